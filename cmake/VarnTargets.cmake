@@ -1,0 +1,48 @@
+# Helpers that every folder uses to declare its library, tests and benchmarks.
+
+set(VARN_PCH_HEADERS
+  <algorithm> <cstdint> <functional> <memory> <optional> <string> <string_view> <utility> <variant> <vector>
+  <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>)
+
+function(varn_pch target)
+  target_precompile_headers(${target} PRIVATE ${VARN_PCH_HEADERS} ${ARGN})
+endfunction()
+
+# varn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library for one folder of src/; its include root is src/ so headers read as "base/Value.h".
+function(varn_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+  varn_pch(${name})
+  if(VARN_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+endfunction()
+
+# varn_test(name SOURCES ... DEPS ... [GUI])
+# One GoogleTest binary per folder, registered with CTest as one test that runs offscreen.
+function(varn_test name)
+  cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE varn_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE varn_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE VARN_FIXTURES="${CMAKE_SOURCE_DIR}/fixtures")
+  varn_pch(${name} <gtest/gtest.h>)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=yes)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()
+
+# varn_bench(name SOURCES ... DEPS ...): built with the tree, never run by the tests.
+function(varn_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE VARN_FIXTURES="${CMAKE_SOURCE_DIR}/fixtures")
+endfunction()

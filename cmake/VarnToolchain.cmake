@@ -1,0 +1,26 @@
+# Compiler, linker and cache settings shared by every target.
+find_program(VARN_CCACHE ccache)
+if(VARN_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VARN_CCACHE})
+endif()
+
+find_program(VARN_LLD ld.lld)
+if(VARN_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra -fdiagnostics-color=always)
+set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+set(CMAKE_AUTOMOC OFF)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Concurrent)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network)
+find_package(nlohmann_json 3.10 REQUIRED)
+if(VARN_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  enable_testing()
+endif()
+if(VARN_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
