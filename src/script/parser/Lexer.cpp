@@ -105,7 +105,7 @@ std::vector<Token> Lexer::run() {
         emit(Tok::ScriptTag, 0, p_);
     }
     code();
-    if (!interps_.empty()) error(n_, "Unterminated string interpolation");
+    if (!interps_.empty()) error(n_, "Unterminated string interpolation.");
     emit(Tok::Eof, n_, n_);
     matchBrackets();
     return std::move(out_);
@@ -157,7 +157,7 @@ bool Lexer::comment() {
             ++p_;
         }
     }
-    if (depth > 0) error(start, "Unterminated multi-line comment");
+    if (depth > 0) error(start, "Unterminated multi-line comment.");
     return true;
 }
 
@@ -228,6 +228,7 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
     const bool raw = str & StrRaw;
     const bool triple = str & StrTriple;
     std::uint32_t partStart = p_;
+    const std::uint32_t opening = first ? p_ - (triple ? 3 : 1) - (raw ? 1 : 0) : p_;
     auto part = [&](bool closing, std::uint32_t end, std::uint8_t extra = 0) {
         Tok kind = first ? (closing ? Tok::String : Tok::StringHead) : (closing ? Tok::StringTail : Tok::StringMid);
         // the opening quote belongs to the first part
@@ -237,7 +238,7 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
     };
     while (true) {
         if (p_ >= n_) {
-            error(partStart, "Unterminated string literal");
+            error(opening, "Unterminated string literal.");
             part(true, n_, StrUnterminated);
             return;
         }
@@ -257,14 +258,14 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
             }
             ++p_;
         } else if ((c == u'\n' || c == u'\r') && !triple) {
-            error(partStart, "Unterminated string literal");
+            error(opening, "Unterminated string literal.");
             part(true, p_, StrUnterminated);
             return;
         } else if (c == u'$' && !raw) {
             char16_t d = at(p_ + 1);
             if (d == u'{') {
                 if (static_cast<int>(interps_.size()) >= maxDepth_) {
-                    error(p_, "Nesting too deep");
+                    error(p_, "Nesting too deep.");
                     p_ += 2;
                     continue;
                 }
@@ -291,7 +292,7 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
                 first = false;
                 continue;
             }
-            error(p_, "A '$' in a string must be followed by an identifier or '{'");
+            error(p_, "A '$' in a string must be followed by an identifier or '{'.");
             ++p_;
         } else {
             ++p_;
@@ -458,7 +459,7 @@ void Lexer::code() {
                 next(1) == u'=' ? op(Tok::BarEq, 2) : op(Tok::Bar, 1);
             break;
         default:
-            error(start, "Unexpected character");
+            error(start, "Unexpected character.");
             ++p_;
             if (QChar::isHighSurrogate(c) && p_ < n_ && QChar::isLowSurrogate(s_[p_])) ++p_;
             break;

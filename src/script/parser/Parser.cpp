@@ -173,8 +173,10 @@ public:
             std::size_t before = p_;
             topLevel();
             if (p_ == before) {
-                error("Expected a declaration.");
-                skipDeclaration();
+                // one token at a time, reporting a run of junk once
+                if (before != lastSkipped_ + 1) error("Expected a declaration.");
+                lastSkipped_ = p_;
+                next();
             }
         }
         Node* n = finish(m, Kind::CompilationUnit);
@@ -186,6 +188,23 @@ private:
     struct Mark {
         std::size_t slot;
         std::uint32_t begin;
+    };
+
+    // A left-nested chain (a + b + c, a.b.c) deepens the tree by one node per link.
+    struct Chain {
+        explicit Chain(Parser& p)
+            : p_(p) {}
+        ~Chain() { p_.depth_ -= added_; }
+        Chain(const Chain&) = delete;
+        Chain& operator=(const Chain&) = delete;
+        bool grow() {
+            ++added_;
+            if (++p_.depth_ <= p_.maxDepth_) return true;
+            p_.tooDeep();
+            return false;
+        }
+        Parser& p_;
+        int added_ = 0;
     };
 
     struct Deeper {
@@ -296,6 +315,8 @@ private:
             for (std::size_t i = 0; i < count; ++i) {
                 slots[i] = scratch_[m.slot + i];
                 const_cast<Node*>(slots[i].node)->parent = n;
+                // an empty child sits at the next token, which may lie past what was read
+                n->end = std::max(n->end, slots[i].node->end);
             }
             n->slots = slots;
             n->slotCount = static_cast<std::uint32_t>(count);
@@ -364,23 +385,10 @@ private:
         }
     }
 
-    void skipDeclaration() {
-        bool first = true;
-        while (!is(Tok::Eof)) {
-            if (!first && startsTopLevel()) return;
-            first = false;
-            Tok k = kind();
-            if (k == Tok::LBrace || k == Tok::LParen || k == Tok::LBracket) {
-                std::size_t m = tok().match;
-                if (m > p_) {
-                    jumpPast(m);
-                    if (k == Tok::LBrace) return;
-                    continue;
-                }
-            }
-            next();
-            if (k == Tok::Semicolon || k == Tok::RBrace) return;
-        }
+    // Inside a body that never closes, a declaration at the start of a line most likely ends it.
+    bool atLineStart() const {
+        std::uint32_t b = tok().begin;
+        return (b == 0 || s_[b - 1] == u'\n') && isWord();
     }
 
     // ---- literals
@@ -808,7 +816,7 @@ private:
                 add(Role::Identifier, identifier());
                 name = finish(pm, Kind::PrefixedIdentifier);
             } else {
-                name = memberName();
+                name = expectIdentifier();
             }
             add(Role::Name, name);
             if (is(Tok::Lt)) add(Role::TypeArguments, typeArguments());
@@ -1314,13 +1322,13 @@ private:
         }
         std::size_t open = p_;
         next();
-        members(className);
+        members(className, t_[open].match == 0);
         close(open, Tok::RBrace);
     }
 
-    void members(QStringView className) {
+    void members(QStringView className, bool unclosed = false) {
         while (!is(Tok::RBrace) && !is(Tok::Eof)) {
-            if (startsOnlyDeclaration()) break;
+            if (startsOnlyDeclaration() || (unclosed && atLineStart())) break;
             std::size_t before = p_;
             Mark m = mark();
             metadata();
@@ -1334,6 +1342,7 @@ private:
 
     // A function, getter, setter, operator, constructor or variable of a library or class body.
     void member(Mark m, QStringView className, bool inClass) {
+        std::uint32_t start = tok().begin;
         std::uint32_t flags = 0;
         Kw keyword = Kw::None;
         while (isWord()) {
@@ -1385,7 +1394,7 @@ private:
             return;
         }
         if ((keyword == Kw::Final || keyword == Kw::Var) && !inClass && atPatternDeclaration()) {
-            Node* decl = patternVariableDeclaration(m, keyword);
+            Node* decl = patternVariableDeclaration(start, keyword);
             expectSemicolon();
             Mark sm = markAt(decl);
             add(Role::Variables, decl);
@@ -1427,7 +1436,7 @@ private:
         if (!isIdent() && !(getter || setter || op) && !isWord()) {
             if (returnType || flags) {
                 error("Expected an identifier.");
-                variables(m, flags, keyword, returnType, nullptr, inClass);
+                variables(m, start, flags, keyword, returnType, nullptr, inClass);
             } else {
                 scratch_.resize(m.slot);
             }
@@ -1441,7 +1450,7 @@ private:
         if (isWord() && isReserved(tok().kw) && !(getter || setter || op)) {
             if (!returnType && !flags && scratch_.size() == m.slot) return;
             error("Expected an identifier.");
-            variables(m, flags, keyword, returnType, nullptr, inClass);
+            variables(m, start, flags, keyword, returnType, nullptr, inClass);
             return;
         }
         Node* name = identifier();
@@ -1453,7 +1462,7 @@ private:
                 topLevelFunction(m, flags, returnType, name, accessor);
             return;
         }
-        variables(m, flags, keyword, returnType, name, inClass);
+        variables(m, start, flags, keyword, returnType, name, inClass);
     }
 
     bool atAccessorOrOperator() const {
@@ -1462,8 +1471,10 @@ private:
         return isKw(Kw::Operator) && (isUserOperator(kind(1)) || kind(1) == Tok::LBracket);
     }
 
-    void variables(Mark m, std::uint32_t flags, Kw keyword, Node* t, Node* firstName, bool inClass) {
-        Node* list = variableList(m.begin, flags, keyword, t, firstName);
+    // `start`: where the declaration begins after its metadata
+    void variables(Mark m, std::uint32_t start, std::uint32_t flags, Kw keyword, Node* t, Node* firstName,
+                   bool inClass) {
+        Node* list = variableList(start, flags, keyword, t, firstName);
         expectSemicolon();
         Mark dm{m.slot, m.begin};
         add(inClass ? Role::Field : Role::Variables, list);
@@ -1629,15 +1640,15 @@ private:
             eat(Tok::RBrace);
             return finish(m, Kind::Block);
         }
-        statements(Tok::RBrace);
+        statements(Tok::RBrace, t_[open].match == 0);
         close(open, Tok::RBrace);
         return finish(m, Kind::Block);
     }
 
     // Statements up to (not including) `end`, a case or default of a switch, or a declaration of a library.
-    void statements(Tok end) {
+    void statements(Tok end, bool unclosed = false) {
         while (!is(end) && !is(Tok::Eof)) {
-            if (startsOnlyDeclaration()) break;
+            if (startsOnlyDeclaration() || (unclosed && atLineStart())) break;
             if (end == Tok::None && (isKw(Kw::Case) || isKw(Kw::Default) || is(Tok::RBrace) || atSwitchLabel())) break;
             std::size_t before = p_;
             add(Role::Statement, statement());
@@ -1808,8 +1819,8 @@ private:
         return j != kNone && kindAt(j) == Tok::LParen;
     }
 
-    Node* patternVariableDeclaration(Mark m, Kw keyword) {
-        Mark dm{scratch_.size(), m.begin};
+    Node* patternVariableDeclaration(std::uint32_t begin, Kw keyword) {
+        Mark dm{scratch_.size(), begin};
         add(Role::Pattern, pattern(PatternContext::Declaration));
         expect(Tok::Eq);
         add(Role::Expression, expression());
@@ -1834,7 +1845,7 @@ private:
             next();
         }
         if ((keyword == Kw::Var || keyword == Kw::Final) && !(flags & Late) && atPatternDeclaration()) {
-            add(Role::Declaration, patternVariableDeclaration(m, keyword));
+            add(Role::Declaration, patternVariableDeclaration(m.begin, keyword));
             expectSemicolon();
             return finish(m, Kind::PatternVariableDeclarationStatement);
         }
@@ -2170,7 +2181,9 @@ private:
     Node* binary(int minPrec) {
         Node* left = unary();
         if (!left) return nullptr;
+        Chain chain(*this);
         while (true) {
+            if (!chain.grow()) return left;
             if ((isKw(Kw::Is) || isKw(Kw::As)) && kRelational >= minPrec) {
                 Mark m = markAt(left);
                 bool isIs = isKw(Kw::Is);
@@ -2317,7 +2330,9 @@ private:
     }
 
     Node* selectors(Node* e) {
+        Chain chain(*this);
         while (true) {
+            if (!chain.grow()) return e;
             Mark m = markAt(e);
             switch (kind()) {
             case Tok::Dot:
@@ -2882,6 +2897,7 @@ private:
     int depth_ = 0;
     int maxDepth_;
     bool typeInExpression_ = false;
+    std::size_t lastSkipped_ = kNone - 1;
 };
 
 std::shared_ptr<const Unit> parse(QString source, ParseOptions options) {
