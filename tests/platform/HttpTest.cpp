@@ -335,6 +335,17 @@ TEST(HttpClient, TransportFailuresAreStatusZeroRecords) {
     EXPECT_EQ(late.status, 0);
     EXPECT_TRUE(late.statusMessage.contains(u"150 ms"_s)) << text(late.statusMessage);
 
+    // A peer that takes the connection but never answers the TLS greeting: the connection is never usable.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Request hanging;
+    hanging.url = u"https://127.0.0.1:%1/"_s.arg(silent.serverPort());
+    hanging.connectTimeout = 100;
+    const Response unanswered = runTask(client.send(hanging));
+    EXPECT_EQ(unanswered.error, ErrorKind::ConnectTimeout) << text(unanswered.errorMessage);
+    EXPECT_EQ(unanswered.status, 0);
+    EXPECT_TRUE(unanswered.statusMessage.contains(u"100 ms"_s)) << text(unanswered.statusMessage);
+
     const Response refused = runTask(client.get(u"http://127.0.0.1:%1/"_s.arg(freePort())));
     EXPECT_EQ(refused.error, ErrorKind::Connection);
     EXPECT_EQ(refused.status, 0);
