@@ -225,7 +225,10 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         response.fail(ErrorKind::Other, body.error);
         co_return response;
     }
-    if (body.present && !request.header(u"Content-Type"_s)) {
+    // A multipart body names its boundary, so its own type wins over any header the caller set.
+    if (multipart) {
+        net.setRawHeader("Content-Type", body.contentType.toUtf8());
+    } else if (body.present && !request.header(u"Content-Type"_s)) {
         const QString type = body.contentType.isEmpty() ? contentType : body.contentType;
         if (!type.isEmpty()) net.setRawHeader("Content-Type", type.toUtf8());
     }
@@ -258,7 +261,11 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     std::unique_ptr<QNetworkReply> reply(raw);
     if (multipart) multipart.release()->setParent(raw);
     if (device) device.release()->setParent(raw);
-    if (request.cancelToken) request.cancelToken->state_->replies.emplace_back(raw);
+    if (request.cancelToken) {
+        auto& replies = request.cancelToken->state_->replies;
+        std::erase_if(replies, [](const QPointer<QNetworkReply>& r) { return r.isNull(); });
+        replies.emplace_back(raw);
+    }
 
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);

@@ -125,6 +125,7 @@ TEST(HttpClient, BodiesArriveAsTheServerExpects) {
              fields.insert(u"pic"_s, Value(base::Ref<base::HostObject>(base::makeRef<FileValue>(
                                          FilePart::fromBytes("PNGDATA", u"a\".png"_s, u"image/png"_s)))));
              r.form = FormData::fromMap(fields);
+             r.setHeader(u"Content-Type"_s, u"application/x-www-form-urlencoded"_s);
              r.form->addFile(u"doc"_s, FilePart::fromFile(upload));
          },
          [](const auto& seen) {
