@@ -139,6 +139,14 @@ base::Value bodyData(const QByteArray& body, ResponseType type, const std::optio
     return {};
 }
 
+// A failure without an answer: status 0 and the reason as the status message.
+Response unanswered(Response response, ErrorKind kind, const QString& message) {
+    response.status = 0;
+    response.statusMessage = message;
+    response.fail(kind, message);
+    return response;
+}
+
 bool hasLineBreak(const QString& s) {
     return s.contains(u'\r') || s.contains(u'\n');
 }
@@ -192,22 +200,16 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s)) {
-        response.statusMessage = u"invalid address: "_s + address;
-        response.fail(ErrorKind::Other, response.statusMessage);
-        co_return response;
+        co_return unanswered(std::move(response), ErrorKind::Other, u"invalid address: "_s + address);
     }
     if (request.cancelToken && request.cancelToken->isCancelled()) {
-        response.statusMessage = u"request cancelled"_s;
-        response.fail(ErrorKind::Cancelled, response.statusMessage);
-        co_return response;
+        co_return unanswered(std::move(response), ErrorKind::Cancelled, u"request cancelled"_s);
     }
 
     QNetworkRequest net(url);
     for (const auto& [name, value] : std::as_const(request.headers)) {
         if (hasLineBreak(name) || hasLineBreak(value)) {
-            response.statusMessage = u"header %1 holds a line break"_s.arg(name);
-            response.fail(ErrorKind::Other, response.statusMessage);
-            co_return response;
+            co_return unanswered(std::move(response), ErrorKind::Other, u"header %1 holds a line break"_s.arg(name));
         }
         net.setRawHeader(name.toUtf8(), value.toUtf8());
     }
@@ -221,9 +223,7 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     std::unique_ptr<QIODevice> device(body.device);
     std::unique_ptr<QHttpMultiPart> multipart(body.multipart);
     if (!body.error.isEmpty()) {
-        response.statusMessage = body.error;
-        response.fail(ErrorKind::Other, body.error);
-        co_return response;
+        co_return unanswered(std::move(response), ErrorKind::Other, body.error);
     }
     // A multipart body names its boundary, so its own type wins over any header the caller set.
     if (multipart) {
@@ -237,9 +237,8 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     if (!request.savePath.isEmpty()) {
         sink = std::make_unique<QSaveFile>(request.savePath);
         if (!sink->open(QIODevice::WriteOnly)) {
-            response.statusMessage = u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString());
-            response.fail(ErrorKind::Other, response.statusMessage);
-            co_return response;
+            co_return unanswered(std::move(response), ErrorKind::Other,
+                                 u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString()));
         }
     }
 
@@ -289,6 +288,8 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         heard();
         if (request.onReceiveProgress) request.onReceiveProgress(received, total);
     });
+    // Progress reports are spaced out by Qt; arriving data restarts the receive time-out at once.
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, heard);
     if (sink) {
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
             const QByteArray chunk = raw->readAll();
@@ -324,9 +325,7 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
             kind = ErrorKind::Connection;
             message = raw->errorString();
         }
-        response.statusMessage = message;
-        response.fail(kind, message);
-        co_return response;
+        co_return unanswered(std::move(response), kind, message);
     }
 
     response.status = statusAttribute.toInt();
