@@ -85,11 +85,14 @@ Status Box::checkOpen() const {
     return Status::success();
 }
 
-bool Box::openFile(QString* error) {
-    const auto fail = [&](const QString& why) {
+Box::Opening Box::openFile(QString* error) {
+    // Only a file that SQLite or our own checks find damaged is moved aside; a busy, locked or unreachable file
+    // is left as it is, since another client may be using it.
+    const auto fail = [&](const QString& why, bool damaged = false) {
+        const int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM;
         *error = why;
         close();
-        return false;
+        return damaged || code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opening::Damaged : Opening::Failed;
     };
     const QByteArray file = QFile::encodeName(path_);
     if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
@@ -104,7 +107,7 @@ bool Box::openFile(QString* error) {
     int appId = 0;
     if (sqlite3_step(stmt) == SQLITE_ROW) appId = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
-    if (appId != 0 && appId != kApplicationId) return fail(u"not a box file"_s);
+    if (appId != 0 && appId != kApplicationId) return fail(u"not a box file"_s, true);
 
     // NORMAL keeps every committed write through a killed process; FULL would only add power-loss safety for
     // the last commits at the price of one disk flush per write.
@@ -115,7 +118,8 @@ bool Box::openFile(QString* error) {
     if (sqlite3_step(stmt) == SQLITE_ROW)
         check = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    if (check != u"ok"_s) return fail(u"damaged file: "_s + (check.isEmpty() ? sqliteMessage(db_) : check));
+    if (check != u"ok"_s)
+        return fail(u"damaged file: "_s + (check.isEmpty() ? sqliteMessage(db_) : check), !check.isEmpty());
 
     const QByteArray schema = "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, "
                               "value BLOB NOT NULL); PRAGMA application_id=" +
@@ -133,7 +137,7 @@ bool Box::openFile(QString* error) {
         const auto value = BoxCodec::decode(bytes, &why);
         if (!value) {
             sqlite3_finalize(stmt);
-            return fail(u"entry \"%1\" cannot be read: %2"_s.arg(key, why));
+            return fail(u"entry \"%1\" cannot be read: %2"_s.arg(key, why), true);
         }
         Slot slot{sqlite3_column_int64(stmt, 0), {}, {}};
         if (isScalar(*value))
@@ -151,7 +155,7 @@ bool Box::openFile(QString* error) {
                            -1, &upsert_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "DELETE FROM entries WHERE key = ?1", -1, &delete_, nullptr) != SQLITE_OK)
         return fail(sqliteMessage(db_));
-    return true;
+    return Opening::Opened;
 }
 
 std::optional<base::Value> Box::find(const QString& key) const {
@@ -282,7 +286,9 @@ std::shared_ptr<Box> BoxStore::open(const QString& name, QString* error, QString
     const QString path = QDir(folder_).filePath(id + u".box"_s);
     std::shared_ptr<Box> box(new Box(name, path));
     QString why;
-    if (!box->openFile(&why)) {
+    const Box::Opening opening = box->openFile(&why);
+    if (opening == Box::Opening::Failed) return refuse(u"box \"%1\" cannot be opened: %2"_s.arg(name, why));
+    if (opening == Box::Opening::Damaged) {
         const QString aside = path + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmsszzz"_s);
         if (!QFile::rename(path, aside))
             return refuse(u"box \"%1\" cannot be opened (%2) nor moved aside"_s.arg(name, why));
@@ -290,7 +296,8 @@ std::shared_ptr<Box> BoxStore::open(const QString& name, QString* error, QString
             if (QFile::exists(path + QLatin1String(suffix)))
                 QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
         QString again;
-        if (!box->openFile(&again)) return refuse(u"box \"%1\" cannot be created: %2"_s.arg(name, again));
+        if (box->openFile(&again) != Box::Opening::Opened)
+            return refuse(u"box \"%1\" cannot be created: %2"_s.arg(name, again));
         const QString message =
             u"box \"%1\" was unreadable (%2); it was moved to %3 and opened empty"_s.arg(name, why, aside);
         qWarning("%s", qUtf8Printable(message));

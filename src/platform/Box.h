@@ -57,8 +57,9 @@ private:
     };
 
     Box(QString name, QString path);
+    enum class Opening { Opened, Damaged, Failed };
     // Opens the file and loads it; on failure `error` says why and the box stays closed.
-    bool openFile(QString* error);
+    Opening openFile(QString* error);
     Status writeOne(const QString& key, const base::Value& value, QHash<QString, Slot>& into);
     Status exec(const char* sql);
     Status failure(const QString& what) const;

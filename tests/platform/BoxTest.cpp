@@ -266,6 +266,17 @@ TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
     }
 }
 
+TEST(Box, AFileThatCannotBeOpenedIsLeftInPlace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"zevided.box"_s));
+    BoxStore store(dir.path());
+    QString error, notice;
+    EXPECT_FALSE(store.open(u"zeVided"_s, &error, &notice));
+    EXPECT_TRUE(error.contains(u"cannot be opened"_s)) << error.toStdString();
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"zevided.box"_s});
+}
+
 TEST(Box, AKilledWriterLosesNoAcknowledgedWrite) {
     QTemporaryDir dir;
     QProcess writer;
