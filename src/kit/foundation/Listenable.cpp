@@ -1,0 +1,48 @@
+#include "kit/foundation/Listenable.h"
+
+#include <algorithm>
+
+namespace kit {
+
+int ChangeNotifier::addListener(Listener listener) {
+    const int id = nextId_++;
+    listeners_.push_back({id, std::make_shared<Listener>(std::move(listener))});
+    return id;
+}
+
+void ChangeNotifier::removeListener(int id) {
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+}
+
+bool ChangeNotifier::hasListeners() const {
+    return !listeners_.empty();
+}
+
+void ChangeNotifier::notifyListeners() {
+    // A copy, so listeners may add or remove listeners (or drop the notifier's last user) while it runs.
+    const std::vector<Entry> snapshot = listeners_;
+    for (const Entry& e : snapshot) {
+        const bool stillThere =
+            std::any_of(listeners_.begin(), listeners_.end(), [&e](const Entry& x) { return x.id == e.id; });
+        if (stillThere) (*e.fn)();
+    }
+}
+
+int MergedListenable::addListener(Listener listener) {
+    const int id = nextId_++;
+    std::vector<int> inner;
+    for (auto& p : parts_)
+        inner.push_back(p ? p->addListener(listener) : 0);
+    ids_.emplace_back(id, std::move(inner));
+    return id;
+}
+
+void MergedListenable::removeListener(int id) {
+    auto it = std::find_if(ids_.begin(), ids_.end(), [id](const auto& e) { return e.first == id; });
+    if (it == ids_.end()) return;
+    for (size_t i = 0; i < parts_.size(); ++i)
+        if (parts_[i]) parts_[i]->removeListener(it->second[i]);
+    ids_.erase(it);
+}
+
+} // namespace kit

@@ -1,0 +1,175 @@
+#include "kit/host/OffscreenHost.h"
+
+#include "kit/rendering/RenderObject.h"
+
+namespace kit {
+
+OffscreenHost::OffscreenHost(Size size, double dpr)
+    : clock_(std::make_shared<ManualTimeSource>())
+    , binding_(clock_) {
+    binding_.setViewConfiguration(size, dpr);
+}
+
+OffscreenHost::~OffscreenHost() = default;
+
+void OffscreenHost::setRoot(WidgetRef root) {
+    binding_.setRootWidget(std::move(root));
+    pump();
+}
+
+void OffscreenHost::setSize(Size size, double dpr) {
+    binding_.setViewConfiguration(size, dpr);
+    pump();
+}
+
+void OffscreenHost::setMediaQueryData(const MediaQueryData& data) {
+    binding_.setMediaQueryData(data);
+    pump();
+}
+
+void OffscreenHost::pump(Duration elapsed) {
+    clock_->advance(elapsed);
+    binding_.scheduler().handleFrame();
+}
+
+int OffscreenHost::pumpAndSettle(Duration step, int maxFrames) {
+    int frames = 0;
+    while (binding_.scheduler().hasScheduledFrame() && frames < maxFrames) {
+        pump(step);
+        ++frames;
+    }
+    return frames;
+}
+
+bool OffscreenHost::hasScheduledFrame() const {
+    return const_cast<ViewBinding&>(binding_).scheduler().hasScheduledFrame();
+}
+
+void OffscreenHost::visitAll(const std::function<bool(Element&)>& visit) const {
+    Element* root = binding_.rootElement();
+    if (!root) return;
+    bool go = true;
+    std::function<void(Element&)> walk = [&](Element& e) {
+        if (!go) return;
+        if (!visit(e)) {
+            go = false;
+            return;
+        }
+        e.visitChildren(walk);
+    };
+    walk(*root);
+}
+
+Element* OffscreenHost::findElement(const KeyRef& key) const {
+    Element* found = nullptr;
+    visitAll([&](Element& e) {
+        if (!keysEqual(e.widget().key(), key)) return true;
+        found = &e;
+        return false;
+    });
+    return found;
+}
+
+RenderBox* OffscreenHost::findRenderBox(const KeyRef& key) const {
+    Element* e = findElement(key);
+    return e ? dynamic_cast<RenderBox*>(e->findRenderObject()) : nullptr;
+}
+
+Rect OffscreenHost::globalRect(const KeyRef& key) const {
+    RenderBox* box = findRenderBox(key);
+    if (!box) return {};
+    const Matrix4 t = box->getTransformTo(nullptr);
+    return t.transformRect(Rect::fromOffsetSize({}, box->size()));
+}
+
+QImage OffscreenHost::image() const {
+    return binding_.frameImage();
+}
+
+QColor OffscreenHost::pixel(double x, double y) const {
+    const QImage& img = binding_.frameImage();
+    const double dpr = img.devicePixelRatio();
+    const QPoint p(int(x * dpr), int(y * dpr));
+    if (!img.rect().contains(p)) return {};
+    return QColor::fromRgba(qUnpremultiply(img.pixel(p)));
+}
+
+void OffscreenHost::send(PointerEvent e) {
+    e.timeStamp = clock_->now();
+    binding_.dispatchPointerEvent(e);
+}
+
+void OffscreenHost::pointerDown(Offset at, int pointer, PointerDeviceKind kind) {
+    pointers_[pointer] = at;
+    send({.type = PointerEventType::down, .pointer = pointer, .kind = kind, .position = at, .buttons = kPrimaryButton});
+}
+
+void OffscreenHost::pointerMove(Offset to, int pointer) {
+    const Offset from = pointers_.count(pointer) ? pointers_[pointer] : to;
+    pointers_[pointer] = to;
+    send({.type = PointerEventType::move,
+          .pointer = pointer,
+          .position = to,
+          .delta = to - from,
+          .buttons = kPrimaryButton});
+}
+
+void OffscreenHost::pointerUp(int pointer) {
+    const Offset at = pointers_.count(pointer) ? pointers_[pointer] : Offset{};
+    pointers_.erase(pointer);
+    send({.type = PointerEventType::up, .pointer = pointer, .position = at});
+}
+
+void OffscreenHost::pointerCancel(int pointer) {
+    const Offset at = pointers_.count(pointer) ? pointers_[pointer] : Offset{};
+    pointers_.erase(pointer);
+    send({.type = PointerEventType::cancel, .pointer = pointer, .position = at});
+}
+
+void OffscreenHost::hover(Offset at) {
+    send({.type = PointerEventType::hover, .pointer = 0, .kind = PointerDeviceKind::mouse, .position = at});
+}
+
+void OffscreenHost::scroll(Offset at, Offset delta) {
+    send({.type = PointerEventType::scroll,
+          .pointer = 0,
+          .kind = PointerDeviceKind::mouse,
+          .position = at,
+          .scrollDelta = delta});
+}
+
+void OffscreenHost::tap(Offset at, int pointer) {
+    pointerDown(at, pointer);
+    pump(std::chrono::milliseconds(50));
+    pointerUp(pointer);
+    pump();
+}
+
+void OffscreenHost::tapKey(const KeyRef& key) {
+    tap(globalRect(key).center());
+}
+
+void OffscreenHost::drag(Offset from, Offset delta, int steps, int pointer) {
+    pointerDown(from, pointer);
+    pump(std::chrono::milliseconds(16));
+    for (int i = 1; i <= steps; ++i) {
+        pointerMove(from + delta * (double(i) / steps), pointer);
+        pump(std::chrono::milliseconds(16));
+    }
+    pointerUp(pointer);
+    pump();
+}
+
+bool OffscreenHost::sendKey(int qtKey, const QString& text, int modifiers) {
+    KeyEvent down{
+        .type = KeyEventType::down, .key = qtKey, .modifiers = modifiers, .text = text, .timeStamp = clock_->now()};
+    const bool handled = binding_.dispatchKeyEvent(down);
+    KeyEvent up = down;
+    up.type = KeyEventType::up;
+    up.text.clear();
+    binding_.dispatchKeyEvent(up);
+    pump();
+    return handled;
+}
+
+} // namespace kit

@@ -1,0 +1,732 @@
+#include "kit/painting/Canvas.h"
+
+#include <QtGui/QPainter>
+
+namespace kit {
+
+namespace {
+
+std::optional<QPainter::CompositionMode> qtMode(BlendMode m) {
+    using Q = QPainter;
+    switch (m) {
+    case BlendMode::clear:
+        return Q::CompositionMode_Clear;
+    case BlendMode::src:
+        return Q::CompositionMode_Source;
+    case BlendMode::dst:
+        return Q::CompositionMode_Destination;
+    case BlendMode::srcOver:
+        return Q::CompositionMode_SourceOver;
+    case BlendMode::dstOver:
+        return Q::CompositionMode_DestinationOver;
+    case BlendMode::srcIn:
+        return Q::CompositionMode_SourceIn;
+    case BlendMode::dstIn:
+        return Q::CompositionMode_DestinationIn;
+    case BlendMode::srcOut:
+        return Q::CompositionMode_SourceOut;
+    case BlendMode::dstOut:
+        return Q::CompositionMode_DestinationOut;
+    case BlendMode::srcATop:
+        return Q::CompositionMode_SourceAtop;
+    case BlendMode::dstATop:
+        return Q::CompositionMode_DestinationAtop;
+    case BlendMode::xor_:
+        return Q::CompositionMode_Xor;
+    case BlendMode::plus:
+        return Q::CompositionMode_Plus;
+    case BlendMode::screen:
+        return Q::CompositionMode_Screen;
+    case BlendMode::overlay:
+        return Q::CompositionMode_Overlay;
+    case BlendMode::darken:
+        return Q::CompositionMode_Darken;
+    case BlendMode::lighten:
+        return Q::CompositionMode_Lighten;
+    case BlendMode::colorDodge:
+        return Q::CompositionMode_ColorDodge;
+    case BlendMode::colorBurn:
+        return Q::CompositionMode_ColorBurn;
+    case BlendMode::hardLight:
+        return Q::CompositionMode_HardLight;
+    case BlendMode::softLight:
+        return Q::CompositionMode_SoftLight;
+    case BlendMode::difference:
+        return Q::CompositionMode_Difference;
+    case BlendMode::exclusion:
+        return Q::CompositionMode_Exclusion;
+    case BlendMode::multiply:
+        return Q::CompositionMode_Multiply;
+    case BlendMode::modulate:
+    case BlendMode::hue:
+    case BlendMode::saturation:
+    case BlendMode::color:
+    case BlendMode::luminosity:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+struct Rgb {
+    double r, g, b;
+};
+double lum(Rgb c) {
+    return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+}
+Rgb clipColor(Rgb c) {
+    const double l = lum(c), n = std::min({c.r, c.g, c.b}), x = std::max({c.r, c.g, c.b});
+    auto fix = [&](double v) {
+        if (n < 0) v = l + (v - l) * l / (l - n);
+        if (x > 1) v = l + (v - l) * (1 - l) / (x - l);
+        return v;
+    };
+    return {fix(c.r), fix(c.g), fix(c.b)};
+}
+Rgb setLum(Rgb c, double l) {
+    const double d = l - lum(c);
+    return clipColor({c.r + d, c.g + d, c.b + d});
+}
+double sat(Rgb c) {
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+}
+Rgb setSat(Rgb c, double s) {
+    double* v[3] = {&c.r, &c.g, &c.b};
+    std::sort(v, v + 3, [](double* a, double* b) { return *a < *b; });
+    if (*v[2] > *v[0]) {
+        *v[1] = (*v[1] - *v[0]) * s / (*v[2] - *v[0]);
+        *v[2] = s;
+    } else {
+        *v[1] = *v[2] = 0;
+    }
+    *v[0] = 0;
+    return c;
+}
+
+} // namespace
+
+bool needsPerPixelBlend(BlendMode mode) {
+    return !qtMode(mode).has_value();
+}
+
+uint32_t blendPixel(BlendMode mode, uint32_t src, uint32_t dst) {
+    const double sa = qAlpha(src) / 255.0, da = qAlpha(dst) / 255.0;
+    if (mode == BlendMode::modulate) {
+        auto mul = [](int a, int b) { return (a * b + 127) / 255; };
+        return qRgba(mul(qRed(src), qRed(dst)), mul(qGreen(src), qGreen(dst)), mul(qBlue(src), qBlue(dst)),
+                     mul(qAlpha(src), qAlpha(dst)));
+    }
+    auto unpremul = [](uint32_t p, double a) {
+        return a > 0 ? Rgb{qRed(p) / 255.0 / a, qGreen(p) / 255.0 / a, qBlue(p) / 255.0 / a} : Rgb{0, 0, 0};
+    };
+    const Rgb cs = unpremul(src, sa), cb = unpremul(dst, da);
+    Rgb b;
+    switch (mode) {
+    case BlendMode::hue:
+        b = setLum(setSat(cs, sat(cb)), lum(cb));
+        break;
+    case BlendMode::saturation:
+        b = setLum(setSat(cb, sat(cs)), lum(cb));
+        break;
+    case BlendMode::color:
+        b = setLum(cs, lum(cb));
+        break;
+    case BlendMode::luminosity:
+        b = setLum(cb, lum(cs));
+        break;
+    default:
+        b = cs;
+        break;
+    }
+    auto channel = [&](double s, double d, double bv) {
+        const double v = s * sa * (1 - da) + d * da * (1 - sa) + sa * da * bv;
+        return int(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
+    const double ao = sa + da - sa * da;
+    return qRgba(channel(cs.r, cb.r, b.r), channel(cs.g, cb.g, b.g), channel(cs.b, cb.b, b.b),
+                 int(std::lround(ao * 255)));
+}
+
+void ColorFilter::apply(QImage& image) const {
+    if (color) {
+        const QColor c = color->toQColor();
+        if (auto q = qtMode(mode)) {
+            QPainter p(&image);
+            p.setCompositionMode(*q);
+            p.fillRect(QRect(QPoint(0, 0), image.size()), c);
+            return;
+        }
+        const uint32_t s = qPremultiply(c.rgba());
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = blendPixel(mode, s, line[x]);
+        }
+        return;
+    }
+    if (!matrix) return;
+    const auto& m = *matrix;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = qUnpremultiply(line[x]);
+            const double in[4] = {double(qRed(px)), double(qGreen(px)), double(qBlue(px)), double(qAlpha(px))};
+            int out[4];
+            for (int row = 0; row < 4; ++row) {
+                const double* r = &m[size_t(row * 5)];
+                const double v = r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3] * in[3] + r[4];
+                out[row] = int(std::lround(std::clamp(v, 0.0, 255.0)));
+            }
+            line[x] = qPremultiply(qRgba(out[0], out[1], out[2], out[3]));
+        }
+    }
+}
+
+namespace {
+
+// One box pass along a line of `n` pixels spaced by `stride`, transparent beyond the ends.
+void boxPass(uint32_t* data, int n, int stride, int radius, std::vector<uint32_t>& tmp) {
+    tmp.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        tmp[size_t(i)] = data[i * stride];
+    const int window = 2 * radius + 1;
+    int sum[4] = {0, 0, 0, 0};
+    auto add = [&](int i, int sign) {
+        if (i < 0 || i >= n) return;
+        const uint32_t p = tmp[size_t(i)];
+        sum[0] += sign * int(p >> 24);
+        sum[1] += sign * int((p >> 16) & 0xff);
+        sum[2] += sign * int((p >> 8) & 0xff);
+        sum[3] += sign * int(p & 0xff);
+    };
+    for (int i = -radius; i < radius; ++i)
+        add(i, 1);
+    for (int i = 0; i < n; ++i) {
+        add(i + radius, 1);
+        data[i * stride] = (uint32_t((sum[0] + window / 2) / window) << 24) |
+                           (uint32_t((sum[1] + window / 2) / window) << 16) |
+                           (uint32_t((sum[2] + window / 2) / window) << 8) | uint32_t((sum[3] + window / 2) / window);
+        add(i - radius, -1);
+    }
+}
+
+} // namespace
+
+void blurImage(QImage& image, double sigmaX, double sigmaY) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto radiusFor = [](double sigma) {
+        return sigma <= 0 ? 0 : int(std::floor(sigma * 3 * std::sqrt(2 * M_PI) / 4 + 0.5) / 2);
+    };
+    const int rx = radiusFor(sigmaX), ry = radiusFor(sigmaY);
+    const int w = image.width(), h = image.height();
+    auto* bits = reinterpret_cast<uint32_t*>(image.bits());
+    const int stride = int(image.bytesPerLine() / 4);
+    std::vector<uint32_t> tmp;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (rx > 0)
+            for (int y = 0; y < h; ++y)
+                boxPass(bits + y * stride, w, 1, rx, tmp);
+        if (ry > 0)
+            for (int x = 0; x < w; ++x)
+                boxPass(bits + x, h, stride, ry, tmp);
+    }
+}
+
+void Gradient::fillStops(QGradient& g) const {
+    const size_t n = colors.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double t = i < stops.size() ? stops[i] : (n > 1 ? double(i) / double(n - 1) : 0.0);
+        g.setColorAt(std::clamp(t, 0.0, 1.0), colors[i].toQColor());
+    }
+    switch (tileMode) {
+    case TileMode::clamp:
+    case TileMode::decal:
+        g.setSpread(QGradient::PadSpread);
+        break;
+    case TileMode::repeated:
+        g.setSpread(QGradient::RepeatSpread);
+        break;
+    case TileMode::mirror:
+        g.setSpread(QGradient::ReflectSpread);
+        break;
+    }
+}
+
+LinearGradient::LinearGradient(Props p)
+    : Gradient(std::move(p.colors), std::move(p.stops), p.tileMode)
+    , begin(p.begin)
+    , end(p.end) {}
+
+QBrush LinearGradient::brush(const Rect& bounds) const {
+    QLinearGradient g(begin.withinRect(bounds).toQPointF(), end.withinRect(bounds).toQPointF());
+    fillStops(g);
+    return QBrush(g);
+}
+
+RadialGradient::RadialGradient(Props p)
+    : Gradient(std::move(p.colors), std::move(p.stops), p.tileMode)
+    , center(p.center)
+    , radius(p.radius)
+    , focal(p.focal)
+    , focalRadius(p.focalRadius) {}
+
+QBrush RadialGradient::brush(const Rect& bounds) const {
+    const double r = radius * bounds.shortestSide();
+    const Offset c = center.withinRect(bounds);
+    const Offset f = focal ? focal->withinRect(bounds) : c;
+    QRadialGradient g(c.toQPointF(), r, f.toQPointF(), focalRadius * bounds.shortestSide());
+    fillStops(g);
+    return QBrush(g);
+}
+
+SweepGradient::SweepGradient(Props p)
+    : Gradient(std::move(p.colors), std::move(p.stops), p.tileMode)
+    , center(p.center)
+    , startAngle(p.startAngle)
+    , endAngle(p.endAngle) {}
+
+QBrush SweepGradient::brush(const Rect& bounds) const {
+    // Qt's conical gradient runs counter-clockwise from its angle; the toolkit's sweep runs clockwise, so the
+    // stops are mirrored and remapped into [startAngle, endAngle] of the full turn.
+    const Offset c = center.withinRect(bounds);
+    QConicalGradient g(c.toQPointF(), 0);
+    const double span = endAngle - startAngle;
+    const size_t n = colors.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double t = i < stops.size() ? stops[i] : (n > 1 ? double(i) / double(n - 1) : 0.0);
+        double turn = std::fmod((startAngle + t * span) / (2 * M_PI), 1.0);
+        if (turn < 0) turn += 1;
+        const double pos = turn == 0 ? (t > 0.5 ? 0.0 : 1.0) : 1 - turn;
+        g.setColorAt(std::clamp(pos, 0.0, 1.0), colors[i].toQColor());
+    }
+    return QBrush(g);
+}
+
+void Path::arcTo(const Rect& oval, double startAngle, double sweepAngle, bool forceMoveTo) {
+    const double start = -startAngle * 180 / M_PI, sweep = -sweepAngle * 180 / M_PI;
+    if (forceMoveTo || p_.elementCount() == 0) p_.arcMoveTo(oval.toQRectF(), start);
+    p_.arcTo(oval.toQRectF(), start, sweep);
+}
+
+void Path::addArc(const Rect& oval, double startAngle, double sweepAngle) {
+    arcTo(oval, startAngle, sweepAngle, true);
+}
+
+void Path::addRRect(const RRect& r) {
+    p_.addPath(Canvas::rrectPath(r));
+}
+
+void Path::addPolygon(const std::vector<Offset>& points, bool close) {
+    if (points.empty()) return;
+    p_.moveTo(points.front().toQPointF());
+    for (size_t i = 1; i < points.size(); ++i)
+        p_.lineTo(points[i].toQPointF());
+    if (close) p_.closeSubpath();
+}
+
+void Path::addPath(const Path& other, Offset offset) {
+    p_.addPath(other.p_.translated(offset.toQPointF()));
+}
+
+bool Path::contains(Offset p) const {
+    return qpath().contains(p.toQPointF());
+}
+
+Path Path::shift(Offset o) const {
+    Path r = *this;
+    r.p_.translate(o.toQPointF());
+    return r;
+}
+
+Path Path::transform(const Matrix4& m) const {
+    Path r;
+    r.fillType = fillType;
+    r.p_ = m.toQTransform().map(p_);
+    return r;
+}
+
+Path Path::combine(PathOperation op, const Path& a, const Path& b) {
+    const QPainterPath qa = a.qpath(), qb = b.qpath();
+    Path r;
+    switch (op) {
+    case PathOperation::difference:
+        r.p_ = qa.subtracted(qb);
+        break;
+    case PathOperation::reverseDifference:
+        r.p_ = qb.subtracted(qa);
+        break;
+    case PathOperation::intersect:
+        r.p_ = qa.intersected(qb);
+        break;
+    case PathOperation::union_:
+        r.p_ = qa.united(qb);
+        break;
+    case PathOperation::xor_:
+        r.p_ = qa.united(qb).subtracted(qa.intersected(qb));
+        break;
+    }
+    return r;
+}
+
+QPainterPath Path::qpath() const {
+    QPainterPath q = p_;
+    q.setFillRule(fillType == PathFillType::evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    return q;
+}
+
+struct Canvas::Impl {
+    struct Level {
+        bool layer = false;
+        QImage image;
+        std::unique_ptr<QPainter> painter;
+        QPoint origin;
+        Paint paint;
+        double blurSigma = 0;
+    };
+    QPainter* base;
+    std::vector<Level> stack;
+
+    QPainter* current() const {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (it->layer) return it->painter.get();
+        return base;
+    }
+    QImage* currentImage() {
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (it->layer) return &it->image;
+        QPaintDevice* dev = base->device();
+        return dev && dev->devType() == QInternal::Image ? static_cast<QImage*>(dev) : nullptr;
+    }
+    QRect deviceRect() {
+        if (QImage* img = currentImage()) return img->rect();
+        QPaintDevice* dev = current()->device();
+        const qreal dpr = dev->devicePixelRatioF();
+        return QRect(0, 0, int(std::ceil(dev->width() * dpr)), int(std::ceil(dev->height() * dpr)));
+    }
+    // The device-pixel rectangle that a layer over `bounds` (local coordinates) needs.
+    QRect layerRect(std::optional<Rect> bounds) {
+        QPainter* p = current();
+        QRect r = deviceRect();
+        if (p->hasClipping()) r &= p->deviceTransform().mapRect(p->clipBoundingRect()).toAlignedRect();
+        if (bounds) r &= p->deviceTransform().mapRect(bounds->toQRectF()).toAlignedRect();
+        return r;
+    }
+    void pushLayer(std::optional<Rect> bounds, const Paint& paint, double blurSigma) {
+        QPainter* parent = current();
+        Level level;
+        level.layer = true;
+        level.paint = paint;
+        level.blurSigma = blurSigma;
+        const QRect r = layerRect(bounds);
+        level.origin = r.topLeft();
+        level.image = QImage(r.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        level.image.fill(Qt::transparent);
+        const QTransform t = parent->deviceTransform() * QTransform::fromTranslate(-r.left(), -r.top());
+        level.painter = std::make_unique<QPainter>(&level.image);
+        level.painter->setRenderHints(parent->renderHints());
+        level.painter->setTransform(t);
+        stack.push_back(std::move(level));
+    }
+    void compositeLayer(Level& level) {
+        level.painter->end();
+        const double scale = std::sqrt(std::abs(current()->deviceTransform().determinant()));
+        if (level.blurSigma > 0) blurImage(level.image, level.blurSigma * scale, level.blurSigma * scale);
+        if (level.paint.colorFilter) level.paint.colorFilter->apply(level.image);
+        QPainter* p = current();
+        QImage* target = currentImage();
+        const qreal dpr = p->device()->devicePixelRatioF();
+        p->save();
+        p->setTransform(QTransform());
+        p->setOpacity(p->opacity() * level.paint.color.opacity());
+        QImage out = level.image;
+        const BlendMode mode = level.paint.blendMode;
+        if (auto q = qtMode(mode)) {
+            p->setCompositionMode(*q);
+        } else if (target) {
+            for (int y = 0; y < out.height(); ++y) {
+                const int ty = y + level.origin.y();
+                if (ty < 0 || ty >= target->height()) continue;
+                auto* line = reinterpret_cast<uint32_t*>(out.scanLine(y));
+                const auto* dst = reinterpret_cast<const uint32_t*>(target->constScanLine(ty));
+                for (int x = 0; x < out.width(); ++x) {
+                    const int tx = x + level.origin.x();
+                    if (tx >= 0 && tx < target->width()) line[x] = blendPixel(mode, line[x], dst[tx]);
+                }
+            }
+            p->setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        out.setDevicePixelRatio(dpr);
+        p->drawImage(QPointF(level.origin) / dpr, out);
+        p->restore();
+    }
+};
+
+Canvas::Canvas(QPainter* painter)
+    : d_(std::make_unique<Impl>()) {
+    d_->base = painter;
+}
+
+Canvas::~Canvas() {
+    restoreToCount(0);
+}
+
+QPainter* Canvas::painter() const {
+    return d_->current();
+}
+
+void Canvas::save() {
+    d_->current()->save();
+    d_->stack.push_back({});
+}
+
+void Canvas::saveLayer(std::optional<Rect> bounds, const Paint& paint) {
+    d_->pushLayer(bounds, paint, 0);
+}
+
+void Canvas::restore() {
+    if (d_->stack.empty()) return;
+    Impl::Level level = std::move(d_->stack.back());
+    d_->stack.pop_back();
+    if (level.layer)
+        d_->compositeLayer(level);
+    else
+        d_->current()->restore();
+}
+
+int Canvas::getSaveCount() const {
+    return int(d_->stack.size()) + 1;
+}
+
+void Canvas::restoreToCount(int count) {
+    while (getSaveCount() > std::max(count, 1))
+        restore();
+}
+
+void Canvas::translate(double dx, double dy) {
+    d_->current()->translate(dx, dy);
+}
+void Canvas::scale(double sx, double sy) {
+    d_->current()->scale(sx, sy);
+}
+void Canvas::rotate(double radians) {
+    d_->current()->rotate(radians * 180 / M_PI);
+}
+void Canvas::skew(double sx, double sy) {
+    d_->current()->shear(sx, sy);
+}
+void Canvas::transform(const Matrix4& m) {
+    d_->current()->setTransform(m.toQTransform(), true);
+}
+Matrix4 Canvas::getTransform() const {
+    return Matrix4::fromQTransform(d_->current()->transform());
+}
+
+void Canvas::clipRect(const Rect& r, ClipOp op, bool doAntiAlias) {
+    QPainter* p = d_->current();
+    p->setRenderHint(QPainter::Antialiasing, doAntiAlias);
+    if (op == ClipOp::intersect) {
+        p->setClipRect(r.toQRectF(), Qt::IntersectClip);
+    } else {
+        QPainterPath all;
+        all.addRect(getLocalClipBounds().expandToInclude(r).toQRectF());
+        QPainterPath hole;
+        hole.addRect(r.toQRectF());
+        p->setClipPath(all.subtracted(hole), Qt::IntersectClip);
+    }
+}
+
+void Canvas::clipRRect(const RRect& r, bool doAntiAlias) {
+    if (r.isRect()) return clipRect(r.rect, ClipOp::intersect, doAntiAlias);
+    d_->current()->setRenderHint(QPainter::Antialiasing, doAntiAlias);
+    d_->current()->setClipPath(rrectPath(r), Qt::IntersectClip);
+}
+
+void Canvas::clipPath(const Path& path, bool doAntiAlias) {
+    d_->current()->setRenderHint(QPainter::Antialiasing, doAntiAlias);
+    d_->current()->setClipPath(path.qpath(), Qt::IntersectClip);
+}
+
+Rect Canvas::getLocalClipBounds() const {
+    QPainter* p = d_->current();
+    if (p->hasClipping()) return Rect::fromQRectF(p->clipBoundingRect());
+    const QRect dev = d_->deviceRect();
+    return Rect::fromQRectF(p->deviceTransform().inverted().mapRect(QRectF(dev)));
+}
+
+void Canvas::drawColor(Color c, BlendMode mode) {
+    drawPaint(Paint{.color = c, .blendMode = mode});
+}
+
+void Canvas::drawPaint(const Paint& paint) {
+    const Rect r = getLocalClipBounds();
+    QPainterPath shape;
+    shape.addRect(r.toQRectF());
+    Paint fill = paint;
+    fill.style = PaintingStyle::fill;
+    drawShape(shape, fill, r);
+}
+
+void Canvas::drawRect(const Rect& r, const Paint& paint) {
+    QPainter* p = d_->current();
+    const bool plain = paint.style == PaintingStyle::fill && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
+                       paint.blendMode == BlendMode::srcOver;
+    if (plain) {
+        // The hot path of every coloured box: no path, no pen.
+        p->fillRect(r.toQRectF(), paint.color.toQColor());
+        return;
+    }
+    QPainterPath shape;
+    shape.addRect(r.toQRectF());
+    drawShape(shape, paint, r);
+}
+
+void Canvas::drawRRect(const RRect& r, const Paint& paint) {
+    if (r.isRect()) return drawRect(r.rect, paint);
+    drawShape(rrectPath(r), paint, r.rect);
+}
+
+void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+    QPainterPath shape = rrectPath(outer).subtracted(rrectPath(inner));
+    drawShape(shape, paint, outer.rect);
+}
+
+void Canvas::drawOval(const Rect& r, const Paint& paint) {
+    QPainterPath shape;
+    shape.addEllipse(r.toQRectF());
+    drawShape(shape, paint, r);
+}
+
+void Canvas::drawCircle(Offset c, double radius, const Paint& paint) {
+    drawOval(Rect::fromCircle(c, radius), paint);
+}
+
+void Canvas::drawArc(const Rect& oval, double startAngle, double sweepAngle, bool useCenter, const Paint& paint) {
+    Path path;
+    if (useCenter) {
+        path.moveTo(oval.center().dx, oval.center().dy);
+        path.arcTo(oval, startAngle, sweepAngle, false);
+        path.close();
+    } else {
+        path.addArc(oval, startAngle, sweepAngle);
+    }
+    drawShape(path.qpath(), paint, oval);
+}
+
+void Canvas::drawLine(Offset a, Offset b, const Paint& paint) {
+    QPainterPath shape;
+    shape.moveTo(a.toQPointF());
+    shape.lineTo(b.toQPointF());
+    Paint stroke = paint;
+    stroke.style = PaintingStyle::stroke;
+    drawShape(shape, stroke, Rect::fromPoints(a, b));
+}
+
+void Canvas::drawPath(const Path& path, const Paint& paint) {
+    drawShape(path.qpath(), paint, path.getBounds());
+}
+
+void Canvas::drawImage(const QImage& image, Offset offset, const Paint& paint) {
+    const QSizeF s = image.deviceIndependentSize();
+    drawImageRect(image, Rect::fromLTWH(0, 0, image.width(), image.height()),
+                  Rect::fromLTWH(offset.dx, offset.dy, s.width(), s.height()), paint);
+}
+
+void Canvas::drawImageRect(const QImage& image, const Rect& src, const Rect& dst, const Paint& paint) {
+    const bool layered = paint.maskFilter || paint.colorFilter || needsPerPixelBlend(paint.blendMode);
+    if (layered) {
+        d_->pushLayer(dst, Paint{.blendMode = paint.blendMode, .colorFilter = paint.colorFilter},
+                      paint.maskFilter ? paint.maskFilter->sigma : 0);
+    }
+    QPainter* p = d_->current();
+    const auto mode = p->compositionMode();
+    const double opacity = p->opacity();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, paint.filterQuality != FilterQuality::none);
+    if (!layered) {
+        if (auto q = qtMode(paint.blendMode)) p->setCompositionMode(*q);
+    }
+    p->setOpacity(opacity * paint.color.opacity());
+    p->drawImage(dst.toQRectF(), image, src.toQRectF());
+    p->setOpacity(opacity);
+    p->setCompositionMode(mode);
+    if (layered) restore();
+}
+
+void Canvas::drawShadow(const Path& path, Color color, double elevation, bool transparentOccluder) {
+    if (elevation <= 0 || color.isTransparent()) return;
+    const double alpha = transparentOccluder ? 0.25 : 0.3;
+    const Paint paint{.color = color.withAlpha(int(color.alpha() * alpha)),
+                      .maskFilter = MaskFilter::blur(elevation * 0.5)};
+    drawPath(path.shift({0, elevation * 0.5}), paint);
+}
+
+void Canvas::blurBackdrop(const Rect& bounds, double sigmaX, double sigmaY) {
+    QImage* target = d_->currentImage();
+    if (!target) return;
+    QPainter* p = d_->current();
+    const QRect r = d_->layerRect(bounds);
+    if (r.isEmpty()) return;
+    const double scale = std::sqrt(std::abs(p->deviceTransform().determinant()));
+    QImage region = target->copy(r);
+    blurImage(region, sigmaX * scale, sigmaY * scale);
+    const qreal dpr = target->devicePixelRatio();
+    region.setDevicePixelRatio(dpr);
+    p->save();
+    p->setTransform(QTransform());
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->drawImage(QPointF(r.topLeft()) / dpr, region);
+    p->restore();
+}
+
+QPainterPath Canvas::rrectPath(const RRect& rr) {
+    const RRect s = rr.scaledRadii();
+    const Rect& b = s.rect;
+    QPainterPath path;
+    auto corner = [&path](Radius r, double cx, double cy, double startDeg, QPointF sharp) {
+        if (r.isZero())
+            path.lineTo(sharp);
+        else
+            path.arcTo(QRectF(cx - r.x, cy - r.y, 2 * r.x, 2 * r.y), startDeg, -90);
+    };
+    path.moveTo(b.left + (s.tl.isZero() ? 0 : s.tl.x), b.top);
+    corner(s.tr, b.right - s.tr.x, b.top + s.tr.y, 90, {b.right, b.top});
+    corner(s.br, b.right - s.br.x, b.bottom - s.br.y, 0, {b.right, b.bottom});
+    corner(s.bl, b.left + s.bl.x, b.bottom - s.bl.y, 270, {b.left, b.bottom});
+    corner(s.tl, b.left + s.tl.x, b.top + s.tl.y, 180, {b.left, b.top});
+    path.closeSubpath();
+    return path;
+}
+
+void Canvas::drawShape(const QPainterPath& shape, const Paint& paint, Rect bounds) {
+    const double sigma = paint.maskFilter ? paint.maskFilter->sigma : 0;
+    const bool layered = sigma > 0 || paint.colorFilter || needsPerPixelBlend(paint.blendMode);
+    if (layered) {
+        const double pad = 3 * sigma + paint.strokeWidth;
+        d_->pushLayer(bounds.inflate(pad), Paint{.blendMode = paint.blendMode, .colorFilter = paint.colorFilter},
+                      sigma);
+    }
+    QPainter* p = d_->current();
+    const auto mode = p->compositionMode();
+    if (!layered) {
+        if (auto q = qtMode(paint.blendMode)) p->setCompositionMode(*q);
+    }
+    p->setRenderHint(QPainter::Antialiasing, paint.isAntiAlias);
+    const QBrush brush = paint.shader ? paint.shader->brush(bounds) : QBrush(paint.color.toQColor());
+    if (paint.style == PaintingStyle::fill) {
+        p->fillPath(shape, brush);
+    } else {
+        QPen pen(brush, paint.strokeWidth);
+        pen.setCosmetic(paint.strokeWidth == 0);
+        pen.setCapStyle(paint.strokeCap == StrokeCap::butt    ? Qt::FlatCap
+                        : paint.strokeCap == StrokeCap::round ? Qt::RoundCap
+                                                              : Qt::SquareCap);
+        pen.setJoinStyle(paint.strokeJoin == StrokeJoin::miter   ? Qt::MiterJoin
+                         : paint.strokeJoin == StrokeJoin::round ? Qt::RoundJoin
+                                                                 : Qt::BevelJoin);
+        pen.setMiterLimit(paint.strokeMiterLimit);
+        p->strokePath(shape, pen);
+    }
+    p->setCompositionMode(mode);
+    if (layered) restore();
+}
+
+} // namespace kit

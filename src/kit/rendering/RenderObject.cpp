@@ -1,0 +1,568 @@
+#include "kit/rendering/RenderObject.h"
+
+#include <QtGui/QPainter>
+
+#include <typeinfo>
+
+namespace kit {
+
+void HitTestResult::add(RenderObject* target, Offset localPosition) {
+    path_.push_back({target, transforms_.empty() ? Matrix4() : transforms_.back(), localPosition});
+}
+
+void HitTestResult::pushTransform(const Matrix4& step) {
+    transforms_.push_back(transforms_.empty() ? step : step * transforms_.back());
+}
+
+void HitTestResult::popTransform() {
+    if (!transforms_.empty()) transforms_.pop_back();
+}
+
+bool HitTestResult::contains(const RenderObject* target) const {
+    return std::any_of(path_.begin(), path_.end(), [target](const HitTestEntry& e) { return e.target == target; });
+}
+
+bool HitTestResult::addWithPaintOffset(Offset offset, Offset position,
+                                       const std::function<bool(HitTestResult&, Offset)>& hit) {
+    pushTransform(Matrix4::translationValues(-offset.dx, -offset.dy));
+    const bool r = hit(*this, position - offset);
+    popTransform();
+    return r;
+}
+
+bool HitTestResult::addWithPaintTransform(const Matrix4& transform, Offset position,
+                                          const std::function<bool(HitTestResult&, Offset)>& hit) {
+    const auto inverse = transform.inverted();
+    if (!inverse) return false; // a collapsed transform shows nothing to hit
+    pushTransform(*inverse);
+    const bool r = hit(*this, inverse->transformPoint(position));
+    popTransform();
+    return r;
+}
+
+void PaintingContext::paintChild(RenderObject* child, Offset offset) {
+    if (!child) return;
+    if (!child->isRepaintBoundary()) {
+        child->needsPaint_ = false;
+        child->paint(*this, offset);
+        return;
+    }
+    const PaintLayer* layer = child->layer();
+    if (child->needsPaint() || !layer || layer->devicePixelRatio != dpr_ || layer->damage)
+        child->repaintLayer(dpr_, std::nullopt);
+    canvas_.drawImage(child->layer()->image, offset, Paint{});
+}
+
+void PaintingContext::pushClipRect(Offset offset, const Rect& clip, const Painter& painter, Clip behavior) {
+    if (behavior == Clip::none) return painter(*this, offset);
+    canvas_.save();
+    canvas_.clipRect(clip.shift(offset), ClipOp::intersect, behavior != Clip::hardEdge);
+    if (behavior == Clip::antiAliasWithSaveLayer) canvas_.saveLayer(clip.shift(offset), Paint{});
+    painter(*this, offset);
+    if (behavior == Clip::antiAliasWithSaveLayer) canvas_.restore();
+    canvas_.restore();
+}
+
+void PaintingContext::pushClipRRect(Offset offset, const RRect& clip, const Painter& painter, Clip behavior) {
+    if (behavior == Clip::none) return painter(*this, offset);
+    canvas_.save();
+    canvas_.clipRRect(clip.shift(offset), behavior != Clip::hardEdge);
+    if (behavior == Clip::antiAliasWithSaveLayer) canvas_.saveLayer(clip.rect.shift(offset), Paint{});
+    painter(*this, offset);
+    if (behavior == Clip::antiAliasWithSaveLayer) canvas_.restore();
+    canvas_.restore();
+}
+
+void PaintingContext::pushClipPath(Offset offset, const Path& clip, const Painter& painter, Clip behavior) {
+    if (behavior == Clip::none) return painter(*this, offset);
+    canvas_.save();
+    canvas_.clipPath(clip.shift(offset), behavior != Clip::hardEdge);
+    if (behavior == Clip::antiAliasWithSaveLayer) canvas_.saveLayer(clip.getBounds().shift(offset), Paint{});
+    painter(*this, offset);
+    if (behavior == Clip::antiAliasWithSaveLayer) canvas_.restore();
+    canvas_.restore();
+}
+
+void PaintingContext::pushTransform(Offset offset, const Matrix4& transform, const Painter& painter) {
+    canvas_.save();
+    canvas_.translate(offset.dx, offset.dy);
+    canvas_.transform(transform);
+    painter(*this, {});
+    canvas_.restore();
+}
+
+void PaintingContext::pushOpacity(Offset offset, double opacity, const Painter& painter) {
+    if (opacity >= 1) return painter(*this, offset);
+    if (opacity <= 0) return;
+    canvas_.saveLayer(std::nullopt, Paint{.color = Colors::black.withOpacity(opacity)});
+    painter(*this, offset);
+    canvas_.restore();
+}
+
+void PaintingContext::pushLayer(const Rect& bounds, const Paint& paint, const Painter& painter) {
+    canvas_.saveLayer(bounds, paint);
+    painter(*this, {});
+    canvas_.restore();
+}
+
+RenderObject::RenderObject() = default;
+
+RenderObject::~RenderObject() {
+    if (owner_) owner_->forget(this);
+}
+
+void RenderObject::attach(PipelineOwner* owner) {
+    owner_ = owner;
+    // Work marked while detached is queued now that there is an owner.
+    if (needsLayout_ && isRelayoutBoundary_) owner_->addDirtyLayout(this);
+    if (needsPaint_ && isRepaintBoundary()) owner_->addDirtyPaint(this);
+    visitChildren([owner](RenderObject* c) { c->attach(owner); });
+}
+
+void RenderObject::detach() {
+    if (owner_) owner_->forget(this);
+    owner_ = nullptr;
+    visitChildren([](RenderObject* c) { c->detach(); });
+}
+
+void RenderObject::visitChildren(const std::function<void(RenderObject*)>&) const {}
+
+void RenderObject::setupParentData(RenderObject* child) {
+    if (!child->parentData_) child->parentData_ = std::make_unique<ParentData>();
+}
+
+void RenderObject::insertRenderChild(RenderObject*, int) {}
+void RenderObject::removeRenderChild(RenderObject*, int) {}
+void RenderObject::setRenderChildren(const std::vector<RenderObject*>&) {}
+
+void RenderObject::redepth(int depth) {
+    depth_ = depth;
+    visitChildren([depth](RenderObject* c) { c->redepth(depth + 1); });
+}
+
+void RenderObject::adoptChild(RenderObject* child) {
+    setupParentData(child);
+    child->parent_ = this;
+    child->redepth(depth_ + 1);
+    if (owner_) child->attach(owner_);
+    // A child's own dirty marks stop at it when it is a boundary; its new parent must lay it out.
+    child->isRelayoutBoundary_ = false;
+    markNeedsLayout();
+}
+
+void RenderObject::dropChild(RenderObject* child) {
+    child->parent_ = nullptr;
+    if (child->attached()) child->detach();
+    markNeedsLayout();
+}
+
+void RenderObject::markNeedsLayout() {
+    if (needsLayout_) return;
+    needsLayout_ = true;
+    if (!isRelayoutBoundary_ && parent_) {
+        parent_->markNeedsLayout();
+    } else if (owner_) {
+        owner_->addDirtyLayout(this);
+        owner_->requestVisualUpdate();
+    }
+}
+
+void RenderObject::scheduleInitialLayout() {
+    isRelayoutBoundary_ = true;
+    needsLayout_ = true;
+    if (owner_) owner_->addDirtyLayout(this);
+}
+
+bool RenderObject::beginLayout(bool constraintsChanged, bool parentUsesSize, bool tight) {
+    isRelayoutBoundary_ = !parentUsesSize || sizedByParent() || tight || !parent_;
+    if (!needsLayout_ && !constraintsChanged) return false;
+    if (owner_) ++owner_->stats_.layouts;
+    return true;
+}
+
+void RenderObject::endLayout() {
+    needsLayout_ = false;
+    markNeedsPaint();
+}
+
+void RenderObject::layoutWithoutResize() {
+    if (owner_) ++owner_->stats_.layouts;
+    performLayout();
+    endLayout();
+}
+
+void RenderObject::markNeedsPaint() {
+    if (needsPaint_) return;
+    needsPaint_ = true;
+    if (isRepaintBoundary()) {
+        if (owner_) {
+            owner_->addDirtyPaint(this);
+            owner_->requestVisualUpdate();
+        }
+    } else if (parent_) {
+        parent_->markNeedsPaint();
+    }
+}
+
+void RenderObject::paint(PaintingContext&, Offset) {}
+
+void RenderObject::applyPaintTransform(const RenderObject* child, Matrix4& transform) const {
+    const Offset o = childOffset(child);
+    if (o.dx != 0 || o.dy != 0) transform = Matrix4::translationValues(o.dx, o.dy) * transform;
+}
+
+Matrix4 RenderObject::getTransformTo(const RenderObject* ancestor) const {
+    Matrix4 t;
+    for (const RenderObject* node = this; node != ancestor && node->parent_; node = node->parent_)
+        node->parent_->applyPaintTransform(node, t);
+    return t;
+}
+
+void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
+    const Rect bounds = paintBounds();
+    const Size size = bounds.size();
+    if (!layer_) layer_ = std::make_unique<PaintLayer>();
+    PaintLayer& layer = *layer_;
+    const QSize pixels(std::max(1, int(std::ceil(size.width * dpr))), std::max(1, int(std::ceil(size.height * dpr))));
+    if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
+        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(dpr);
+        damage.reset();
+    }
+    layer.devicePixelRatio = dpr;
+    layer.size = size;
+    layer.damage.reset();
+    QPainter painter(&layer.image);
+    if (damage) {
+        painter.setClipRect(damage->toQRectF());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(damage->toQRectF(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (owner_) ++owner_->stats_.damagedRepaints;
+    } else {
+        layer.image.fill(Qt::transparent);
+        if (owner_) ++owner_->stats_.layerRepaints;
+    }
+    Canvas canvas(&painter);
+    PaintingContext context(canvas, dpr);
+    needsPaint_ = false;
+    paint(context, Offset{} - bounds.topLeft());
+}
+
+void RenderObject::handleEvent(const PointerEvent&, const HitTestEntry&) {}
+
+void RenderObject::reportError(const QString& message) const {
+    const QString text = debugName() + QStringLiteral(": ") + message;
+    for (const RenderObject* node = this; node; node = node->parent_)
+        if (node->owner_) return node->owner_->reportError(text);
+    qWarning("%s", qPrintable(text));
+}
+
+QString RenderObject::debugName() const {
+    QString name = QString::fromLatin1(typeid(*this).name());
+    // Strip the mangling digits that GCC puts before nested names, leaving a readable class name.
+    const qsizetype at = name.lastIndexOf(QStringLiteral("Render"));
+    if (at >= 0) name = name.mid(at);
+    while (!name.isEmpty() && !name.back().isLetterOrNumber())
+        name.chop(1);
+    if (!name.isEmpty() && name.back() == u'E') name.chop(1);
+    return name;
+}
+
+PipelineOwner::PipelineOwner(std::function<void()> requestVisualUpdate)
+    : requestVisualUpdate_(std::move(requestVisualUpdate)) {}
+
+PipelineOwner::~PipelineOwner() = default;
+
+void PipelineOwner::setRootNode(RenderObject* root) {
+    if (root_ == root) return;
+    if (root_) root_->detach();
+    root_ = root;
+    if (root_) {
+        root_->attach(this);
+        root_->scheduleInitialLayout();
+        requestVisualUpdate();
+    }
+}
+
+void PipelineOwner::requestVisualUpdate() const {
+    if (requestVisualUpdate_) requestVisualUpdate_();
+}
+
+void PipelineOwner::addDirtyLayout(RenderObject* node) {
+    dirtyLayout_.push_back(node);
+}
+void PipelineOwner::addDirtyPaint(RenderObject* node) {
+    dirtyPaint_.push_back(node);
+}
+
+void PipelineOwner::forget(RenderObject* node) {
+    std::erase(dirtyLayout_, node);
+    std::erase(dirtyPaint_, node);
+}
+
+void PipelineOwner::reportError(const QString& message) {
+    if (std::find(errors_.begin(), errors_.end(), message) == errors_.end()) {
+        qWarning("%s", qPrintable(message));
+        errors_.push_back(message);
+    }
+}
+
+void PipelineOwner::flushLayout() {
+    while (!dirtyLayout_.empty()) {
+        std::vector<RenderObject*> dirty;
+        dirty.swap(dirtyLayout_);
+        std::sort(dirty.begin(), dirty.end(), [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; });
+        for (RenderObject* node : dirty)
+            if (node->needsLayout_ && node->owner_ == this && node->isRelayoutBoundary_) node->layoutWithoutResize();
+    }
+}
+
+void PipelineOwner::flushPaint(double dpr) {
+    // Deepest boundaries first, so a repainted boundary's new pixels are ready when its ancestors redraw the
+    // part it covers.
+    auto deeper = [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; };
+    std::vector<RenderObject*> queue;
+    queue.swap(dirtyPaint_);
+    std::make_heap(queue.begin(), queue.end(), deeper);
+    while (!queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end(), deeper);
+        RenderObject* node = queue.back();
+        queue.pop_back();
+        if (node->owner_ != this || !node->isRepaintBoundary()) continue;
+        PaintLayer* layer = node->layer();
+        const bool full = node->needsPaint_ || !layer || layer->devicePixelRatio != dpr;
+        if (!full && !layer->damage) continue;
+        const Size oldSize = layer ? layer->size : Size{};
+        node->repaintLayer(dpr, full ? std::nullopt : layer->damage);
+        // Tell the nearest boundary above which part of it shows this one.
+        RenderObject* above = node->parent_;
+        while (above && !above->isRepaintBoundary())
+            above = above->parent_;
+        if (!above || above->needsPaint_) continue;
+        const Rect covered = Rect::fromOffsetSize({}, node->layer()->size)
+                                 .expandToInclude(Rect::fromOffsetSize({}, oldSize))
+                                 .shift(node->paintBounds().topLeft());
+        Rect damage = node->getTransformTo(above).transformRect(covered);
+        PaintLayer* aboveLayer = above->layer();
+        if (!aboveLayer) continue;
+        const bool queued = aboveLayer->damage.has_value();
+        aboveLayer->damage = queued ? aboveLayer->damage->expandToInclude(damage) : damage;
+        if (!queued) {
+            queue.push_back(above);
+            std::push_heap(queue.begin(), queue.end(), deeper);
+        }
+    }
+}
+
+void RenderBox::layout(const BoxConstraints& c, bool parentUsesSize) {
+    if (!c.isNormalized()) reportError(QStringLiteral("constraints are not normalized: ") + c.toString());
+    const BoxConstraints normalized = c.normalize();
+    const bool changed = !hasSize_ || !(normalized == constraints_);
+    if (!beginLayout(changed, parentUsesSize, normalized.isTight())) return;
+    constraints_ = normalized;
+    if (sizedByParent()) performResize();
+    performLayout();
+    endLayout();
+}
+
+void RenderBox::setSize(Size s) {
+    if (!std::isfinite(s.width) || !std::isfinite(s.height)) {
+        reportError(QStringLiteral("was given an infinite size under ") + constraints_.toString());
+    }
+    Size clamped = constraints_.constrain(s);
+    if (!std::isfinite(clamped.width)) clamped.width = std::isfinite(constraints_.minWidth) ? constraints_.minWidth : 0;
+    if (!std::isfinite(clamped.height))
+        clamped.height = std::isfinite(constraints_.minHeight) ? constraints_.minHeight : 0;
+    size_ = clamped;
+    hasSize_ = true;
+}
+
+void RenderBox::performResize() {
+    setSize(computeDryLayout(constraints_));
+}
+void RenderBox::performLayout() {
+    if (!sizedByParent()) setSize(computeDryLayout(constraints_));
+}
+
+double RenderBox::getMinIntrinsicWidth(double height) {
+    return std::max(0.0, computeMinIntrinsicWidth(height));
+}
+double RenderBox::getMaxIntrinsicWidth(double height) {
+    return std::max(0.0, computeMaxIntrinsicWidth(height));
+}
+double RenderBox::getMinIntrinsicHeight(double width) {
+    return std::max(0.0, computeMinIntrinsicHeight(width));
+}
+double RenderBox::getMaxIntrinsicHeight(double width) {
+    return std::max(0.0, computeMaxIntrinsicHeight(width));
+}
+Size RenderBox::getDryLayout(const BoxConstraints& c) {
+    return computeDryLayout(c.normalize());
+}
+
+std::optional<double> RenderBox::getDistanceToBaseline(TextBaseline baseline, bool onlyReal) {
+    const auto d = computeDistanceToActualBaseline(baseline);
+    if (d || onlyReal) return d;
+    return size_.height;
+}
+
+double RenderBox::computeMinIntrinsicWidth(double) {
+    return 0;
+}
+double RenderBox::computeMaxIntrinsicWidth(double) {
+    return 0;
+}
+double RenderBox::computeMinIntrinsicHeight(double) {
+    return 0;
+}
+double RenderBox::computeMaxIntrinsicHeight(double) {
+    return 0;
+}
+Size RenderBox::computeDryLayout(const BoxConstraints& c) {
+    return c.smallest();
+}
+std::optional<double> RenderBox::computeDistanceToActualBaseline(TextBaseline) {
+    return std::nullopt;
+}
+bool RenderBox::hitTestSelf(Offset) {
+    return false;
+}
+bool RenderBox::hitTestChildren(HitTestResult&, Offset) {
+    return false;
+}
+
+bool RenderBox::hitTest(HitTestResult& result, Offset position) {
+    if (!size_.contains(position)) return false;
+    if (hitTestChildren(result, position) || hitTestSelf(position)) {
+        result.add(this, position);
+        return true;
+    }
+    return false;
+}
+
+Offset RenderBox::localToGlobal(Offset point, const RenderObject* ancestor) const {
+    return getTransformTo(ancestor).transformPoint(point);
+}
+
+Offset RenderBox::globalToLocal(Offset point, const RenderObject* ancestor) const {
+    const auto inverse = getTransformTo(ancestor).inverted();
+    return inverse ? inverse->transformPoint(point) : Offset{};
+}
+
+void RenderBox::setupParentData(RenderObject* child) {
+    if (!child->parentDataAs<BoxParentData>()) child->setParentData(std::make_unique<BoxParentData>());
+}
+
+RenderBoxWithChild::~RenderBoxWithChild() = default;
+
+void RenderBoxWithChild::setChild(RenderBox* child) {
+    if (child_ == child) return;
+    if (child_) dropChild(child_);
+    child_ = child;
+    if (child_) adoptChild(child_);
+}
+
+void RenderBoxWithChild::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+    if (child_) visitor(child_);
+}
+
+void RenderBoxWithChild::insertRenderChild(RenderObject* child, int) {
+    auto* box = dynamic_cast<RenderBox*>(child);
+    if (!box && child) reportError(QStringLiteral("a box can only hold a box child, not ") + child->debugName());
+    setChild(box);
+}
+
+void RenderBoxWithChild::removeRenderChild(RenderObject* child, int) {
+    if (child_ == child) setChild(nullptr);
+}
+
+void RenderBoxWithChild::setRenderChildren(const std::vector<RenderObject*>& children) {
+    insertRenderChild(children.empty() ? nullptr : children.front(), 0);
+}
+
+RenderBoxWithChildren::~RenderBoxWithChildren() = default;
+
+void RenderBoxWithChildren::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+    for (RenderBox* c : children_)
+        if (c) visitor(c);
+}
+
+void RenderBoxWithChildren::insertRenderChild(RenderObject* child, int slot) {
+    auto* box = dynamic_cast<RenderBox*>(child);
+    if (!box) {
+        if (child) reportError(QStringLiteral("a box can only hold box children, not ") + child->debugName());
+        return;
+    }
+    const auto at = size_t(std::max(0, slot));
+    if (at < children_.size() && !children_[at])
+        children_[at] = box;
+    else
+        children_.insert(children_.begin() + std::ptrdiff_t(std::min(at, children_.size())), box);
+    adoptChild(box);
+}
+
+void RenderBoxWithChildren::removeRenderChild(RenderObject* child, int slot) {
+    const auto at = size_t(std::max(0, slot));
+    if (at < children_.size() && children_[at] == child) {
+        children_[at] = nullptr;
+    } else {
+        auto it = std::find(children_.begin(), children_.end(), child);
+        if (it == children_.end()) return;
+        *it = nullptr;
+    }
+    dropChild(child);
+    std::erase(children_, nullptr);
+}
+
+void RenderBoxWithChildren::setRenderChildren(const std::vector<RenderObject*>& children) {
+    std::vector<RenderBox*> next;
+    next.reserve(children.size());
+    for (RenderObject* c : children)
+        if (auto* box = dynamic_cast<RenderBox*>(c)) next.push_back(box);
+    if (next == children_) return;
+    for (RenderBox* old : children_)
+        if (old && std::find(next.begin(), next.end(), old) == next.end()) dropChild(old);
+    for (RenderBox* c : next)
+        if (c->parent() != this) adoptChild(c);
+    children_ = std::move(next);
+    markNeedsLayout();
+}
+
+void RenderBoxWithChildren::defaultPaint(PaintingContext& context, Offset offset) {
+    for (RenderBox* c : children_)
+        if (c) context.paintChild(c, offset + childOffset(c));
+}
+
+bool RenderBoxWithChildren::defaultHitTestChildren(HitTestResult& result, Offset position) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        RenderBox* c = *it;
+        if (!c) continue;
+        const bool hit = result.addWithPaintOffset(childOffset(c), position,
+                                                   [c](HitTestResult& r, Offset p) { return c->hitTest(r, p); });
+        if (hit) return true;
+    }
+    return false;
+}
+
+std::optional<double> RenderBoxWithChildren::defaultComputeDistanceToFirstActualBaseline(TextBaseline baseline) {
+    for (RenderBox* c : children_) {
+        if (!c) continue;
+        if (auto d = c->getDistanceToBaseline(baseline, true)) return *d + childOffset(c).dy;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> RenderBoxWithChildren::defaultComputeDistanceToHighestActualBaseline(TextBaseline baseline) {
+    std::optional<double> best;
+    for (RenderBox* c : children_) {
+        if (!c) continue;
+        if (auto d = c->getDistanceToBaseline(baseline, true)) {
+            const double v = *d + childOffset(c).dy;
+            best = best ? std::min(*best, v) : v;
+        }
+    }
+    return best;
+}
+
+} // namespace kit

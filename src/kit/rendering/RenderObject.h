@@ -1,0 +1,292 @@
+#pragma once
+
+#include "kit/painting/Canvas.h"
+#include "kit/rendering/BoxConstraints.h"
+#include "kit/rendering/Events.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+class RenderObject;
+class PipelineOwner;
+
+// Data a parent keeps on each child (its offset, flex factor ...).
+class ParentData {
+public:
+    virtual ~ParentData() = default;
+};
+
+class BoxParentData : public ParentData {
+public:
+    Offset offset{};
+};
+
+struct HitTestEntry {
+    RenderObject* target = nullptr;
+    Matrix4 transform{}; // global to the target's local coordinates
+    Offset localPosition{};
+};
+
+// The render objects under a pointer, deepest first.
+class HitTestResult {
+public:
+    const std::vector<HitTestEntry>& path() const { return path_; }
+    void add(RenderObject* target, Offset localPosition);
+    void pushTransform(const Matrix4& globalToLocalStep);
+    void popTransform();
+    bool contains(const RenderObject* target) const;
+
+    // Runs `hit` with `position` moved into a child painted at `offset`.
+    bool addWithPaintOffset(Offset offset, Offset position, const std::function<bool(HitTestResult&, Offset)>& hit);
+    // Runs `hit` with `position` moved into a child painted through `transform` (child to parent).
+    bool addWithPaintTransform(const Matrix4& transform, Offset position,
+                               const std::function<bool(HitTestResult&, Offset)>& hit);
+
+private:
+    std::vector<HitTestEntry> path_{};
+    std::vector<Matrix4> transforms_{};
+};
+
+// Paints render objects onto a canvas; repaint boundaries are drawn from their own cached image.
+class PaintingContext {
+public:
+    PaintingContext(Canvas& canvas, double devicePixelRatio)
+        : canvas_(canvas)
+        , dpr_(devicePixelRatio) {}
+    Canvas& canvas() const { return canvas_; }
+    double devicePixelRatio() const { return dpr_; }
+
+    void paintChild(RenderObject* child, Offset offset);
+
+    using Painter = std::function<void(PaintingContext&, Offset)>;
+    void pushClipRect(Offset offset, const Rect& clip, const Painter& painter, Clip behavior = Clip::hardEdge);
+    void pushClipRRect(Offset offset, const RRect& clip, const Painter& painter, Clip behavior = Clip::antiAlias);
+    void pushClipPath(Offset offset, const Path& clip, const Painter& painter, Clip behavior = Clip::antiAlias);
+    void pushTransform(Offset offset, const Matrix4& transform, const Painter& painter);
+    void pushOpacity(Offset offset, double opacity, const Painter& painter);
+    void pushLayer(const Rect& bounds, const Paint& paint, const Painter& painter);
+
+private:
+    Canvas& canvas_;
+    double dpr_{};
+};
+
+// The cached pixels of a repaint boundary.
+struct PaintLayer {
+    QImage image{};
+    double devicePixelRatio = 0;
+    Size size{};
+    std::optional<Rect> damage{}; // a part to repaint in place, in the boundary's coordinates
+};
+
+// The base of every render object (boxes now, slivers later): tree links, dirty flags, layout protocol,
+// painting and hit-testing hooks.
+class RenderObject {
+public:
+    RenderObject();
+    virtual ~RenderObject();
+    RenderObject(const RenderObject&) = delete;
+    RenderObject& operator=(const RenderObject&) = delete;
+
+    RenderObject* parent() const { return parent_; }
+    ParentData* parentData() const { return parentData_.get(); }
+    template <class T> T* parentDataAs() const { return dynamic_cast<T*>(parentData_.get()); }
+    void setParentData(std::unique_ptr<ParentData> data) { parentData_ = std::move(data); }
+    int depth() const { return depth_; }
+    PipelineOwner* owner() const { return owner_; }
+    bool attached() const { return owner_ != nullptr; }
+
+    virtual void attach(PipelineOwner* owner);
+    virtual void detach();
+    virtual void visitChildren(const std::function<void(RenderObject*)>& visitor) const;
+    // Gives a child the parent data type this parent uses.
+    virtual void setupParentData(RenderObject* child);
+
+    // Child management used by the element tree: `slot` is the child's index for multi-child parents.
+    virtual void insertRenderChild(RenderObject* child, int slot);
+    virtual void removeRenderChild(RenderObject* child, int slot);
+    virtual void setRenderChildren(const std::vector<RenderObject*>& children);
+
+    // Layout.
+    bool needsLayout() const { return needsLayout_; }
+    bool isRelayoutBoundary() const { return isRelayoutBoundary_; }
+    void markNeedsLayout();
+    virtual bool sizedByParent() const { return false; }
+    virtual void performResize() {}
+    virtual void performLayout() = 0;
+    void layoutWithoutResize();
+    // Schedules the first layout of a root render object.
+    void scheduleInitialLayout();
+
+    // Painting.
+    virtual bool isRepaintBoundary() const { return false; }
+    bool needsPaint() const { return needsPaint_; }
+    void markNeedsPaint();
+    virtual void paint(PaintingContext& context, Offset offset);
+    virtual Rect paintBounds() const = 0;
+    // Maps a child's coordinates into this object's.
+    virtual void applyPaintTransform(const RenderObject* child, Matrix4& transform) const;
+    // The transform from this object's coordinates to `ancestor`'s (nullptr: the root's).
+    Matrix4 getTransformTo(const RenderObject* ancestor) const;
+    PaintLayer* layer() const { return layer_.get(); }
+    // Paints a repaint boundary into its cached image (all of it, or only `damage`).
+    void repaintLayer(double devicePixelRatio, std::optional<Rect> damage);
+
+    // Pointer events delivered after a hit test found this object.
+    virtual void handleEvent(const PointerEvent& event, const HitTestEntry& entry);
+
+    // Reports a layout or paint mistake of the tree; layout goes on with clamped values.
+    void reportError(const QString& message) const;
+    virtual QString debugName() const;
+
+protected:
+    void adoptChild(RenderObject* child);
+    void dropChild(RenderObject* child);
+    // Called by subclasses' layout(): updates the boundary and returns false when nothing needs doing.
+    bool beginLayout(bool constraintsChanged, bool parentUsesSize, bool tightConstraints);
+    void endLayout();
+
+private:
+    friend class PipelineOwner;
+    friend class PaintingContext;
+    void redepth(int depth);
+
+    RenderObject* parent_ = nullptr;
+    std::unique_ptr<ParentData> parentData_{};
+    PipelineOwner* owner_ = nullptr;
+    int depth_ = 0;
+    bool needsLayout_ = true;
+    bool needsPaint_ = true;
+    bool isRelayoutBoundary_ = false;
+    std::unique_ptr<PaintLayer> layer_{};
+};
+
+// Runs the dirty layout and paint work of one render tree.
+class PipelineOwner {
+public:
+    explicit PipelineOwner(std::function<void()> requestVisualUpdate = {});
+    ~PipelineOwner();
+
+    RenderObject* rootNode() const { return root_; }
+    void setRootNode(RenderObject* root);
+    void requestVisualUpdate() const;
+    void addDirtyLayout(RenderObject* node);
+    void addDirtyPaint(RenderObject* node);
+    void forget(RenderObject* node);
+    bool hasDirtyLayout() const { return !dirtyLayout_.empty(); }
+    bool hasDirtyPaint() const { return !dirtyPaint_.empty(); }
+    void flushLayout();
+    void flushPaint(double devicePixelRatio);
+
+    const std::vector<QString>& errors() const { return errors_; }
+    void clearErrors() { errors_.clear(); }
+    void reportError(const QString& message);
+
+    // Counts for tests and benchmarks of incremental work.
+    struct Stats {
+        int layouts = 0;
+        int layerRepaints = 0;
+        int damagedRepaints = 0;
+    };
+    Stats& stats() { return stats_; }
+
+private:
+    friend class RenderObject;
+    std::function<void()> requestVisualUpdate_;
+    RenderObject* root_ = nullptr;
+    std::vector<RenderObject*> dirtyLayout_{};
+    std::vector<RenderObject*> dirtyPaint_{};
+    std::vector<QString> errors_{};
+    Stats stats_{};
+};
+
+enum class TextBaseline { alphabetic, ideographic };
+
+class BoxHitTestResult : public HitTestResult {};
+
+// A render object in the 2-D box protocol.
+class RenderBox : public RenderObject {
+public:
+    Size size() const { return size_; }
+    bool hasSize() const { return hasSize_; }
+    const BoxConstraints& constraints() const { return constraints_; }
+    void layout(const BoxConstraints& constraints, bool parentUsesSize = false);
+
+    double getMinIntrinsicWidth(double height);
+    double getMaxIntrinsicWidth(double height);
+    double getMinIntrinsicHeight(double width);
+    double getMaxIntrinsicHeight(double width);
+    // Size this box would take under `constraints`, without laying it out.
+    Size getDryLayout(const BoxConstraints& constraints);
+    std::optional<double> getDistanceToBaseline(TextBaseline baseline, bool onlyReal = false);
+
+    virtual bool hitTest(HitTestResult& result, Offset position);
+    Offset globalToLocal(Offset point, const RenderObject* ancestor = nullptr) const;
+    Offset localToGlobal(Offset point, const RenderObject* ancestor = nullptr) const;
+    Rect paintBounds() const override { return Rect::fromOffsetSize({}, size_); }
+    void setupParentData(RenderObject* child) override;
+    void performResize() override;
+    void performLayout() override;
+
+protected:
+    virtual double computeMinIntrinsicWidth(double height);
+    virtual double computeMaxIntrinsicWidth(double height);
+    virtual double computeMinIntrinsicHeight(double width);
+    virtual double computeMaxIntrinsicHeight(double width);
+    virtual Size computeDryLayout(const BoxConstraints& constraints);
+    virtual std::optional<double> computeDistanceToActualBaseline(TextBaseline baseline);
+    virtual bool hitTestSelf(Offset position);
+    virtual bool hitTestChildren(HitTestResult& result, Offset position);
+    // Sets the size, clamping it into the constraints and reporting a size that breaks them.
+    void setSize(Size s);
+
+    Size size_{};
+    bool hasSize_ = false;
+    BoxConstraints constraints_{};
+};
+
+// A box with at most one box child.
+class RenderBoxWithChild : public RenderBox {
+public:
+    ~RenderBoxWithChild() override;
+    RenderBox* child() const { return child_; }
+    void setChild(RenderBox* child);
+    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void insertRenderChild(RenderObject* child, int slot) override;
+    void removeRenderChild(RenderObject* child, int slot) override;
+    void setRenderChildren(const std::vector<RenderObject*>& children) override;
+
+protected:
+    RenderBox* child_ = nullptr;
+};
+
+// A box with a list of box children, in paint order.
+class RenderBoxWithChildren : public RenderBox {
+public:
+    ~RenderBoxWithChildren() override;
+    const std::vector<RenderBox*>& children() const { return children_; }
+    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void insertRenderChild(RenderObject* child, int slot) override;
+    void removeRenderChild(RenderObject* child, int slot) override;
+    void setRenderChildren(const std::vector<RenderObject*>& children) override;
+
+protected:
+    // Paints children at their parent-data offsets, in order.
+    void defaultPaint(PaintingContext& context, Offset offset);
+    // Hit tests children at their offsets, last painted first.
+    bool defaultHitTestChildren(HitTestResult& result, Offset position);
+    std::optional<double> defaultComputeDistanceToFirstActualBaseline(TextBaseline baseline);
+    std::optional<double> defaultComputeDistanceToHighestActualBaseline(TextBaseline baseline);
+
+    std::vector<RenderBox*> children_{};
+};
+
+inline Offset childOffset(const RenderObject* child) {
+    auto* pd = child->parentDataAs<BoxParentData>();
+    return pd ? pd->offset : Offset{};
+}
+
+} // namespace kit

@@ -1,0 +1,57 @@
+#include "kit/scheduler/Scheduler.h"
+
+namespace kit {
+
+Duration SteadyTimeSource::now() const {
+    return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+Scheduler::Scheduler(std::shared_ptr<TimeSource> time)
+    : time_(time ? std::move(time) : std::make_shared<SteadyTimeSource>()) {}
+
+void Scheduler::scheduleFrame() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    if (requester_) requester_();
+}
+
+int Scheduler::scheduleFrameCallback(FrameCallback cb) {
+    const int id = nextId_++;
+    transient_.emplace_back(id, std::move(cb));
+    scheduleFrame();
+    return id;
+}
+
+void Scheduler::cancelFrameCallback(int id) {
+    std::erase_if(transient_, [id](const auto& e) { return e.first == id; });
+}
+
+void Scheduler::addPersistentFrameCallback(FrameCallback cb) {
+    persistent_.push_back(std::move(cb));
+}
+
+void Scheduler::addPostFrameCallback(FrameCallback cb) {
+    postFrame_.push_back(std::move(cb));
+}
+
+void Scheduler::handleFrame() {
+    scheduled_ = false;
+    frameTime_ = time_->now();
+    ++frames_;
+    phase_ = SchedulerPhase::transientCallbacks;
+    auto transient = std::move(transient_);
+    transient_.clear();
+    for (auto& [id, cb] : transient)
+        cb(frameTime_);
+    phase_ = SchedulerPhase::persistentCallbacks;
+    for (auto& cb : persistent_)
+        cb(frameTime_);
+    phase_ = SchedulerPhase::postFrameCallbacks;
+    auto post = std::move(postFrame_);
+    postFrame_.clear();
+    for (auto& cb : post)
+        cb(frameTime_);
+    phase_ = SchedulerPhase::idle;
+}
+
+} // namespace kit

@@ -1,0 +1,158 @@
+#include "kit/widgets/Binding.h"
+
+namespace kit {
+
+namespace {
+
+class RootWidget : public SingleChildRenderObjectWidget {
+public:
+    explicit RootWidget(WidgetRef child)
+        : child_(std::move(child)) {}
+    WidgetRef childWidget() const override { return child_; }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderView>(); }
+
+private:
+    WidgetRef child_;
+};
+
+} // namespace
+
+ViewBinding::ViewBinding(std::shared_ptr<TimeSource> time)
+    : scheduler_(std::move(time))
+    , buildOwner_(&scheduler_)
+    , pipelineOwner_([this] { scheduler_.scheduleFrame(); }) {
+    media_.size = {800, 600};
+    scheduler_.addPersistentFrameCallback([this](Duration) { drawFrame(); });
+}
+
+ViewBinding::~ViewBinding() {
+    if (root_) root_->unmount();
+    root_.reset();
+}
+
+WidgetRef ViewBinding::wrapRoot() const {
+    return std::make_shared<const RootWidget>(make<MediaQuery>({.data = media_, .child = app_}));
+}
+
+void ViewBinding::mountRoot() {
+    if (!root_) {
+        WidgetRef w = wrapRoot();
+        root_ = w->createElement();
+        root_->setWidget(w);
+        root_->setOwner(&buildOwner_);
+        root_->mount(nullptr, 0);
+        RenderView* view = renderView();
+        view->setConfiguration(media_.size, media_.devicePixelRatio);
+        pipelineOwner_.setRootNode(view);
+    } else {
+        root_->update(wrapRoot());
+    }
+    scheduler_.scheduleFrame();
+}
+
+void ViewBinding::setRootWidget(WidgetRef root) {
+    app_ = std::move(root);
+    mountRoot();
+}
+
+void ViewBinding::setViewConfiguration(Size logicalSize, double devicePixelRatio) {
+    MediaQueryData d = media_;
+    d.size = logicalSize;
+    d.devicePixelRatio = devicePixelRatio;
+    setMediaQueryData(d);
+}
+
+void ViewBinding::setMediaQueryData(const MediaQueryData& data) {
+    if (data == media_) return;
+    media_ = data;
+    if (root_) {
+        renderView()->setConfiguration(media_.size, media_.devicePixelRatio);
+        mountRoot();
+    }
+}
+
+RenderView* ViewBinding::renderView() const {
+    auto* e = dynamic_cast<RenderObjectElement*>(root_.get());
+    return e ? static_cast<RenderView*>(e->renderObject()) : nullptr;
+}
+
+void ViewBinding::drawFrame() {
+    buildOwner_.buildScope();
+    pipelineOwner_.flushLayout();
+    pipelineOwner_.flushPaint(media_.devicePixelRatio);
+}
+
+const QImage& ViewBinding::frameImage() const {
+    RenderView* v = renderView();
+    return v && v->layer() ? v->layer()->image : empty_;
+}
+
+HitTestResult ViewBinding::hitTest(Offset position) {
+    HitTestResult result;
+    if (RenderView* v = renderView()) v->hitTest(result, position);
+    return result;
+}
+
+void ViewBinding::dispatchPointerEvent(PointerEvent event) {
+    std::vector<HitTestEntry> path;
+    const bool starts = event.type == PointerEventType::down || event.type == PointerEventType::hover ||
+                        event.type == PointerEventType::scroll || event.type == PointerEventType::added;
+    if (starts) {
+        path = hitTest(event.position).path();
+        if (event.type == PointerEventType::down) pointerPaths_[event.pointer] = path;
+    } else if (auto it = pointerPaths_.find(event.pointer); it != pointerPaths_.end()) {
+        path = it->second;
+        if (event.type == PointerEventType::up || event.type == PointerEventType::cancel) pointerPaths_.erase(it);
+    }
+    for (const HitTestEntry& entry : path) {
+        // A target may go away while an earlier one handles the event; only those still attached get it.
+        if (!entry.target->attached()) continue;
+        PointerEvent local = event;
+        local.localPosition = entry.transform.transformPoint(event.position);
+        entry.target->handleEvent(local, entry);
+    }
+    const auto observers = pointerObservers_;
+    for (const auto& [id, fn] : observers)
+        fn(event);
+}
+
+int ViewBinding::addPointerObserver(std::function<void(const PointerEvent&)> observer) {
+    pointerObservers_.emplace_back(nextId_, std::move(observer));
+    return nextId_++;
+}
+
+void ViewBinding::removePointerObserver(int id) {
+    std::erase_if(pointerObservers_, [id](const auto& e) { return e.first == id; });
+}
+
+int ViewBinding::addKeyHandler(std::function<bool(const KeyEvent&)> handler) {
+    keyHandlers_.emplace_back(nextId_, std::move(handler));
+    return nextId_++;
+}
+
+void ViewBinding::removeKeyHandler(int id) {
+    std::erase_if(keyHandlers_, [id](const auto& e) { return e.first == id; });
+}
+
+bool ViewBinding::dispatchKeyEvent(const KeyEvent& event) {
+    const auto handlers = keyHandlers_;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+        if (it->second(event)) return true;
+    return false;
+}
+
+std::vector<QString> ViewBinding::errors() const {
+    std::vector<QString> all = buildOwner_.errors();
+    const auto& layout = pipelineOwner_.errors();
+    all.insert(all.end(), layout.begin(), layout.end());
+    return all;
+}
+
+void ViewBinding::clearErrors() {
+    buildOwner_.clearErrors();
+    pipelineOwner_.clearErrors();
+}
+
+} // namespace kit

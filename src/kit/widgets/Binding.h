@@ -1,0 +1,70 @@
+#pragma once
+
+#include "kit/scheduler/Scheduler.h"
+#include "kit/widgets/MediaQuery.h"
+
+#include <map>
+
+namespace kit {
+
+class RenderView;
+
+// One view's whole pipeline: scheduler, element tree, render tree, frames, pointer and key routing.
+// Hosts (a window, an offscreen image) own one and feed it sizes, frames and events.
+class ViewBinding {
+public:
+    explicit ViewBinding(std::shared_ptr<TimeSource> time = {});
+    ~ViewBinding();
+    ViewBinding(const ViewBinding&) = delete;
+    ViewBinding& operator=(const ViewBinding&) = delete;
+
+    Scheduler& scheduler() { return scheduler_; }
+    BuildOwner& buildOwner() { return buildOwner_; }
+    PipelineOwner& pipelineOwner() { return pipelineOwner_; }
+
+    // The app's root widget; the binding puts a MediaQuery for the view above it.
+    void setRootWidget(WidgetRef root);
+    void setViewConfiguration(Size logicalSize, double devicePixelRatio);
+    // Data the view reports beyond its size: system padding, keyboard insets, text scale.
+    void setMediaQueryData(const MediaQueryData& data);
+    const MediaQueryData& mediaQueryData() const { return media_; }
+
+    RenderView* renderView() const;
+    Element* rootElement() const { return root_.get(); }
+    // Build, layout and paint of the dirty parts: the persistent callback of every frame.
+    void drawFrame();
+    // The last painted frame, in device pixels.
+    const QImage& frameImage() const;
+
+    HitTestResult hitTest(Offset position);
+    void dispatchPointerEvent(PointerEvent event);
+    // Observers see every pointer event after the hit-test targets did (a gesture arena closes or sweeps here).
+    int addPointerObserver(std::function<void(const PointerEvent&)> observer);
+    void removePointerObserver(int id);
+    // Key handlers run newest first until one returns true; focus handling installs itself here.
+    int addKeyHandler(std::function<bool(const KeyEvent&)> handler);
+    void removeKeyHandler(int id);
+    bool dispatchKeyEvent(const KeyEvent& event);
+
+    // Layout and build errors reported since the last clear.
+    std::vector<QString> errors() const;
+    void clearErrors();
+
+private:
+    void mountRoot();
+    WidgetRef wrapRoot() const;
+
+    Scheduler scheduler_{};
+    BuildOwner buildOwner_{};
+    PipelineOwner pipelineOwner_{};
+    std::unique_ptr<Element> root_{};
+    WidgetRef app_{};
+    MediaQueryData media_{};
+    std::map<int, std::vector<HitTestEntry>> pointerPaths_{};
+    std::vector<std::pair<int, std::function<void(const PointerEvent&)>>> pointerObservers_;
+    std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> keyHandlers_;
+    int nextId_ = 1;
+    QImage empty_{};
+};
+
+} // namespace kit

@@ -1,0 +1,550 @@
+#include "kit/widgets/Framework.h"
+
+#include "kit/scheduler/Scheduler.h"
+
+#include <map>
+
+namespace kit {
+
+bool keysEqual(const KeyRef& a, const KeyRef& b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->equals(*b);
+}
+
+BuildContext* GlobalKeyBase::currentContext() const {
+    return element_;
+}
+const Widget* GlobalKeyBase::currentWidget() const {
+    return element_ ? &element_->widget() : nullptr;
+}
+State* GlobalKeyBase::currentStateBase() const {
+    return element_ ? element_->stateBase() : nullptr;
+}
+
+std::unique_ptr<Element> StatelessWidget::createElement() const {
+    return std::make_unique<StatelessElement>();
+}
+std::unique_ptr<Element> StatefulWidget::createElement() const {
+    return std::make_unique<StatefulElement>();
+}
+std::unique_ptr<Element> InheritedWidget::createElement() const {
+    return std::make_unique<InheritedElement>();
+}
+std::unique_ptr<Element> ParentDataWidget::createElement() const {
+    return std::make_unique<ParentDataElement>();
+}
+std::unique_ptr<Element> LeafRenderObjectWidget::createElement() const {
+    return std::make_unique<LeafRenderObjectElement>();
+}
+std::unique_ptr<Element> SingleChildRenderObjectWidget::createElement() const {
+    return std::make_unique<SingleChildRenderObjectElement>();
+}
+std::unique_ptr<Element> MultiChildRenderObjectWidget::createElement() const {
+    return std::make_unique<MultiChildRenderObjectElement>();
+}
+
+std::unique_ptr<RenderObject> RenderObjectWidget::createRenderObject(BuildContext& context) const {
+    auto r = makeRenderObject();
+    updateRenderObject(context, *r);
+    return r;
+}
+
+void RenderObjectWidget::updateRenderObject(BuildContext&, RenderObject&) const {}
+
+void State::setState(const std::function<void()>& fn) {
+    if (!element_) {
+        qWarning("setState() called on a state that is no longer mounted");
+        return;
+    }
+    if (fn) fn();
+    element_->markNeedsBuild();
+}
+
+BuildContext& State::context() const {
+    return *element_;
+}
+
+std::optional<Size> BuildContext::size() const {
+    auto* box = dynamic_cast<RenderBox*>(findRenderObject());
+    if (!box || !box->hasSize()) return std::nullopt;
+    return box->size();
+}
+
+Scheduler* BuildContext::scheduler() const {
+    return owner() ? owner()->scheduler() : nullptr;
+}
+
+void BuildContext::visitAncestorElements(const std::function<bool(Element&)>& visitor) const {
+    for (Element* e = parentElement(); e; e = e->parentElement())
+        if (!visitor(*e)) return;
+}
+
+Element::~Element() = default;
+
+RenderObject* Element::findRenderObject() const {
+    // Components have exactly one child; the first render object below is theirs.
+    RenderObject* found = nullptr;
+    visitChildren([&found](Element& c) {
+        if (!found) found = c.findRenderObject();
+    });
+    return found;
+}
+
+InheritedElement* Element::getInheritedElementOfType(std::type_index type) const {
+    if (!inherited_) return nullptr;
+    auto it = inherited_->find(type);
+    return it == inherited_->end() ? nullptr : it->second;
+}
+
+InheritedElement* Element::dependOnInheritedElementOfType(std::type_index type) {
+    InheritedElement* e = getInheritedElementOfType(type);
+    if (e && dependencies_.insert(e).second) e->addDependent(this);
+    return e;
+}
+
+void Element::visitChildren(const std::function<void(Element&)>&) const {}
+
+void Element::mount(Element* parent, int slot) {
+    parent_ = parent;
+    slot_ = slot;
+    depth_ = parent ? parent->depth_ + 1 : 0;
+    if (parent) owner_ = parent->owner_;
+    inherited_ = parent ? parent->inherited_ : nullptr;
+    mounted_ = true;
+    if (const KeyRef& key = widget_->key(); key && key->isGlobal()) {
+        auto* g = static_cast<const GlobalKeyBase*>(key.get());
+        if (g->element_ && g->element_ != this && owner_)
+            owner_->reportError(QStringLiteral("a global key was used by two widgets at once"));
+        g->element_ = this;
+    }
+}
+
+void Element::update(WidgetRef newWidget) {
+    widget_ = std::move(newWidget);
+}
+
+void Element::unmount() {
+    if (const KeyRef& key = widget_->key(); key && key->isGlobal()) {
+        auto* g = static_cast<const GlobalKeyBase*>(key.get());
+        if (g->element_ == this) g->element_ = nullptr;
+    }
+    for (InheritedElement* dep : dependencies_)
+        dep->removeDependent(this);
+    dependencies_.clear();
+    if (inDirtyList_ && owner_) owner_->forget(this);
+    mounted_ = false;
+}
+
+void Element::markNeedsBuild() {
+    if (!mounted_ || dirty_) return;
+    dirty_ = true;
+    if (owner_) owner_->scheduleBuildFor(this);
+}
+
+void Element::rebuild() {
+    if (!mounted_ || !dirty_) return;
+    if (owner_) ++owner_->rebuilds_;
+    performRebuild();
+}
+
+void Element::performRebuild() {
+    dirty_ = false;
+}
+
+void Element::didChangeDependencies() {
+    markNeedsBuild();
+}
+
+void Element::updateChild(std::unique_ptr<Element>& child, const WidgetRef& newWidget, int slot) {
+    if (!newWidget) {
+        if (child) {
+            child->unmount();
+            child.reset();
+        }
+        return;
+    }
+    if (child) {
+        if (child->widget_ == newWidget) {
+            if (child->slot_ != slot) child->updateSlot(slot);
+            return;
+        }
+        if (Widget::canUpdate(*child->widget_, *newWidget)) {
+            if (child->slot_ != slot) child->updateSlot(slot);
+            child->update(newWidget);
+            return;
+        }
+        child->unmount();
+        child.reset();
+    }
+    child = inflateWidget(newWidget, slot);
+}
+
+std::unique_ptr<Element> Element::inflateWidget(const WidgetRef& w, int slot) {
+    std::unique_ptr<Element> e = w->createElement();
+    e->widget_ = w;
+    e->mount(this, slot);
+    return e;
+}
+
+void ComponentElement::mount(Element* parent, int slot) {
+    Element::mount(parent, slot);
+    dirty_ = true;
+    rebuild();
+}
+
+void ComponentElement::unmount() {
+    if (child_) {
+        child_->unmount();
+        child_.reset();
+    }
+    Element::unmount();
+}
+
+void ComponentElement::updateSlot(int slot) {
+    Element::updateSlot(slot);
+    if (child_) child_->updateSlot(slot);
+}
+
+void ComponentElement::visitChildren(const std::function<void(Element&)>& visitor) const {
+    if (child_) visitor(*child_);
+}
+
+void ComponentElement::performRebuild() {
+    WidgetRef built = build();
+    dirty_ = false;
+    if (!built && owner_) owner_->reportError(QStringLiteral("build() returned no widget"));
+    updateChild(child_, built, slot_);
+}
+
+void StatelessElement::update(WidgetRef newWidget) {
+    Element::update(std::move(newWidget));
+    dirty_ = true;
+    rebuild();
+}
+
+WidgetRef StatelessElement::build() {
+    return static_cast<const StatelessWidget&>(*widget_).build(*this);
+}
+
+void StatefulElement::mount(Element* parent, int slot) {
+    Element::mount(parent, slot);
+    const auto& w = static_cast<const StatefulWidget&>(*widget_);
+    state_ = w.createState();
+    state_->element_ = this;
+    state_->widget_ = &w;
+    state_->initState();
+    state_->didChangeDependencies();
+    dirty_ = true;
+    rebuild();
+}
+
+void StatefulElement::update(WidgetRef newWidget) {
+    WidgetRef old = widget_;
+    Element::update(std::move(newWidget));
+    state_->widget_ = &static_cast<const StatefulWidget&>(*widget_);
+    state_->didUpdateWidget(static_cast<const StatefulWidget&>(*old));
+    dirty_ = true;
+    rebuild();
+}
+
+void StatefulElement::unmount() {
+    ComponentElement::unmount();
+    state_->deactivate();
+    state_->dispose();
+    state_->element_ = nullptr;
+}
+
+void StatefulElement::didChangeDependencies() {
+    dependenciesChanged_ = true;
+    Element::didChangeDependencies();
+}
+
+void StatefulElement::performRebuild() {
+    if (dependenciesChanged_) {
+        dependenciesChanged_ = false;
+        state_->didChangeDependencies();
+    }
+    ComponentElement::performRebuild();
+}
+
+WidgetRef StatefulElement::build() {
+    return state_->build(*this);
+}
+
+void ProxyElement::update(WidgetRef newWidget) {
+    WidgetRef old = widget_;
+    Element::update(std::move(newWidget));
+    updated(static_cast<const ProxyWidget&>(*old));
+    dirty_ = true;
+    rebuild();
+}
+
+WidgetRef ProxyElement::build() {
+    return static_cast<const ProxyWidget&>(*widget_).childWidget();
+}
+
+void InheritedElement::mount(Element* parent, int slot) {
+    Element* p = parent;
+    auto map = std::make_shared<InheritedMap>(p && p->inherited_ ? *p->inherited_ : InheritedMap{});
+    (*map)[std::type_index(typeid(*widget_))] = this;
+    // ComponentElement::mount copies the parent's map first; replace it with the one holding this element.
+    ComponentElement::Element::mount(parent, slot);
+    inherited_ = std::move(map);
+    dirty_ = true;
+    rebuild();
+}
+
+void InheritedElement::unmount() {
+    for (Element* d : dependents_)
+        d->dependencies_.erase(this);
+    dependents_.clear();
+    ProxyElement::unmount();
+}
+
+void InheritedElement::updated(const ProxyWidget& oldWidget) {
+    const auto& w = static_cast<const InheritedWidget&>(*widget_);
+    if (!w.updateShouldNotify(static_cast<const InheritedWidget&>(oldWidget))) return;
+    for (Element* d : dependents_)
+        d->didChangeDependencies();
+}
+
+void ParentDataElement::applyToDescendants() {
+    const auto& w = static_cast<const ParentDataWidget&>(*widget_);
+    std::function<void(Element&)> visit = [&](Element& e) {
+        if (auto* ro = dynamic_cast<RenderObjectElement*>(&e)) {
+            if (RenderObject* r = ro->renderObject(); r && w.applyParentData(*r) && r->parent())
+                r->parent()->markNeedsLayout();
+            return;
+        }
+        e.visitChildren(visit);
+    };
+    visitChildren(visit);
+}
+
+void ParentDataElement::updated(const ProxyWidget&) {
+    applyToDescendants();
+}
+
+RenderObjectElement::~RenderObjectElement() = default;
+
+void RenderObjectElement::mount(Element* parent, int slot) {
+    Element::mount(parent, slot);
+    renderObject_ = static_cast<const RenderObjectWidget&>(*widget_).createRenderObject(*this);
+    attachRenderObject(slot);
+    dirty_ = false;
+}
+
+void RenderObjectElement::update(WidgetRef newWidget) {
+    Element::update(std::move(newWidget));
+    static_cast<const RenderObjectWidget&>(*widget_).updateRenderObject(*this, *renderObject_);
+    dirty_ = false;
+}
+
+void RenderObjectElement::performRebuild() {
+    static_cast<const RenderObjectWidget&>(*widget_).updateRenderObject(*this, *renderObject_);
+    dirty_ = false;
+}
+
+void RenderObjectElement::unmount() {
+    Element::unmount();
+    detachRenderObject();
+    renderObject_.reset();
+}
+
+void RenderObjectElement::updateSlot(int slot) {
+    slot_ = slot;
+}
+
+void RenderObjectElement::attachRenderObject(int slot) {
+    ancestorRenderObjectElement_ = nullptr;
+    for (Element* e = parent_; e; e = e->parentElement()) {
+        if (auto* ro = dynamic_cast<RenderObjectElement*>(e)) {
+            ancestorRenderObjectElement_ = ro;
+            break;
+        }
+    }
+    if (ancestorRenderObjectElement_) ancestorRenderObjectElement_->insertRenderObjectChild(renderObject_.get(), slot);
+    applyParentData();
+}
+
+void RenderObjectElement::applyParentData() {
+    for (Element* e = parent_; e && e != ancestorRenderObjectElement_; e = e->parentElement()) {
+        if (auto* pd = dynamic_cast<ParentDataElement*>(e)) {
+            static_cast<const ParentDataWidget&>(pd->widget()).applyParentData(*renderObject_);
+        }
+    }
+}
+
+void RenderObjectElement::detachRenderObject() {
+    if (ancestorRenderObjectElement_) ancestorRenderObjectElement_->removeRenderObjectChild(renderObject_.get(), slot_);
+    ancestorRenderObjectElement_ = nullptr;
+}
+
+void RenderObjectElement::insertRenderObjectChild(RenderObject* child, int slot) {
+    renderObject_->insertRenderChild(child, slot);
+}
+
+void RenderObjectElement::removeRenderObjectChild(RenderObject* child, int slot) {
+    renderObject_->removeRenderChild(child, slot);
+}
+
+void SingleChildRenderObjectElement::mount(Element* parent, int slot) {
+    RenderObjectElement::mount(parent, slot);
+    updateChild(child_, static_cast<const SingleChildRenderObjectWidget&>(*widget_).childWidget(), 0);
+}
+
+void SingleChildRenderObjectElement::update(WidgetRef newWidget) {
+    RenderObjectElement::update(std::move(newWidget));
+    updateChild(child_, static_cast<const SingleChildRenderObjectWidget&>(*widget_).childWidget(), 0);
+}
+
+void SingleChildRenderObjectElement::unmount() {
+    if (child_) {
+        child_->unmount();
+        child_.reset();
+    }
+    RenderObjectElement::unmount();
+}
+
+void SingleChildRenderObjectElement::visitChildren(const std::function<void(Element&)>& visitor) const {
+    if (child_) visitor(*child_);
+}
+
+void MultiChildRenderObjectElement::mount(Element* parent, int slot) {
+    RenderObjectElement::mount(parent, slot);
+    const WidgetList& widgets = static_cast<const MultiChildRenderObjectWidget&>(*widget_).childWidgets();
+    children_.reserve(widgets.size());
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        if (!widgets[i]) continue;
+        children_.push_back(inflateWidget(widgets[i], int(children_.size())));
+    }
+}
+
+void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
+    RenderObjectElement::update(std::move(newWidget));
+    updateChildren(static_cast<const MultiChildRenderObjectWidget&>(*widget_).childWidgets());
+}
+
+void MultiChildRenderObjectElement::unmount() {
+    for (auto& c : children_)
+        c->unmount();
+    children_.clear();
+    RenderObjectElement::unmount();
+}
+
+void MultiChildRenderObjectElement::visitChildren(const std::function<void(Element&)>& visitor) const {
+    for (const auto& c : children_)
+        visitor(*c);
+}
+
+void MultiChildRenderObjectElement::insertRenderObjectChild(RenderObject* child, int slot) {
+    renderObject_->insertRenderChild(child, slot);
+}
+
+void MultiChildRenderObjectElement::removeRenderObjectChild(RenderObject* child, int slot) {
+    renderObject_->removeRenderChild(child, slot);
+}
+
+void MultiChildRenderObjectElement::updateChildren(const WidgetList& input) {
+    WidgetList widgets;
+    widgets.reserve(input.size());
+    for (const auto& w : input)
+        if (w) widgets.push_back(w);
+    auto& old = children_;
+    std::vector<std::unique_ptr<Element>> next(widgets.size());
+    size_t newTop = 0, oldTop = 0;
+    size_t newBottom = widgets.size(), oldBottom = old.size();
+    auto fits = [](const Element& e, const Widget& w) { return Widget::canUpdate(e.widget(), w); };
+    // Matching heads are updated in place.
+    while (oldTop < oldBottom && newTop < newBottom && fits(*old[oldTop], *widgets[newTop])) {
+        next[newTop] = std::move(old[oldTop]);
+        updateChild(next[newTop], widgets[newTop], int(newTop));
+        ++newTop;
+        ++oldTop;
+    }
+    // Matching tails are found now and updated last.
+    while (oldTop < oldBottom && newTop < newBottom && fits(*old[oldBottom - 1], *widgets[newBottom - 1])) {
+        --oldBottom;
+        --newBottom;
+    }
+    // In the middle only keyed children are kept, found by key.
+    std::vector<std::pair<KeyRef, std::unique_ptr<Element>>> keyed;
+    for (size_t i = oldTop; i < oldBottom; ++i) {
+        if (old[i]->widget().key())
+            keyed.emplace_back(old[i]->widget().key(), std::move(old[i]));
+        else {
+            old[i]->unmount();
+            old[i].reset();
+        }
+    }
+    for (size_t i = newTop; i < newBottom; ++i) {
+        const KeyRef& key = widgets[i]->key();
+        if (key) {
+            auto it = std::find_if(keyed.begin(), keyed.end(), [&](const auto& e) {
+                return e.second && keysEqual(e.first, key) && fits(*e.second, *widgets[i]);
+            });
+            if (it != keyed.end()) next[i] = std::move(it->second);
+        }
+        updateChild(next[i], widgets[i], int(i));
+    }
+    for (auto& [key, e] : keyed) {
+        if (e) {
+            e->unmount();
+            e.reset();
+        }
+    }
+    for (size_t i = newBottom, j = oldBottom; i < widgets.size(); ++i, ++j) {
+        next[i] = std::move(old[j]);
+        updateChild(next[i], widgets[i], int(i));
+    }
+    children_ = std::move(next);
+    syncRenderChildren();
+}
+
+void MultiChildRenderObjectElement::syncRenderChildren() {
+    std::vector<RenderObject*> list;
+    list.reserve(children_.size());
+    for (const auto& c : children_)
+        if (RenderObject* r = c->findRenderObject()) list.push_back(r);
+    renderObject_->setRenderChildren(list);
+}
+
+void BuildOwner::scheduleBuildFor(Element* e) {
+    if (e->inDirtyList_) return;
+    e->inDirtyList_ = true;
+    dirty_.push_back(e);
+    if (scheduler_) scheduler_->scheduleFrame();
+}
+
+void BuildOwner::forget(Element* e) {
+    std::erase(dirty_, e);
+    std::replace(batch_.begin(), batch_.end(), e, static_cast<Element*>(nullptr));
+    e->inDirtyList_ = false;
+}
+
+void BuildOwner::buildScope() {
+    if (building_) return;
+    building_ = true;
+    while (!dirty_.empty()) {
+        batch_.swap(dirty_);
+        dirty_.clear();
+        std::sort(batch_.begin(), batch_.end(), [](Element* a, Element* b) { return a->depth_ < b->depth_; });
+        // Rebuilding may unmount later entries; forget() clears them from the batch.
+        for (size_t i = 0; i < batch_.size(); ++i) {
+            Element* e = batch_[i];
+            if (!e) continue;
+            e->inDirtyList_ = false;
+            e->rebuild();
+        }
+        batch_.clear();
+    }
+    building_ = false;
+}
+
+void BuildOwner::reportError(const QString& message) {
+    qWarning("%s", qPrintable(message));
+    errors_.push_back(message);
+}
+
+} // namespace kit

@@ -1,0 +1,505 @@
+#pragma once
+
+#include "kit/rendering/RenderObject.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kit {
+
+class BuildContext;
+class BuildOwner;
+class Element;
+class InheritedElement;
+class Scheduler;
+class State;
+class Widget;
+
+using WidgetRef = std::shared_ptr<const Widget>;
+using WidgetList = std::vector<WidgetRef>;
+
+// Builds a widget from its props: make<Container>({.width = 120, .child = ...}).
+template <class W> WidgetRef make(typename W::Props props = {}) {
+    return std::make_shared<const W>(std::move(props));
+}
+
+// ---- keys ----
+
+class Key {
+public:
+    virtual ~Key() = default;
+    virtual bool equals(const Key& other) const = 0;
+    virtual bool isGlobal() const { return false; }
+};
+using KeyRef = std::shared_ptr<const Key>;
+bool keysEqual(const KeyRef& a, const KeyRef& b);
+
+template <class T> class ValueKey : public Key {
+public:
+    explicit ValueKey(T v)
+        : value(std::move(v)) {}
+    T value{};
+    bool equals(const Key& other) const override {
+        auto* o = dynamic_cast<const ValueKey<T>*>(&other);
+        return o && o->value == value;
+    }
+};
+template <class T> KeyRef valueKey(T v) {
+    return std::make_shared<const ValueKey<T>>(std::move(v));
+}
+inline KeyRef valueKey(const char16_t* s) {
+    return valueKey(QString::fromUtf16(s));
+}
+
+// Equal when it names the same object.
+class ObjectKey : public Key {
+public:
+    explicit ObjectKey(const void* o)
+        : object(o) {}
+    const void* object{};
+    bool equals(const Key& other) const override {
+        auto* o = dynamic_cast<const ObjectKey*>(&other);
+        return o && o->object == object;
+    }
+};
+inline KeyRef objectKey(const void* o) {
+    return std::make_shared<const ObjectKey>(o);
+}
+
+// Equal only to itself.
+class UniqueKey : public Key {
+public:
+    bool equals(const Key& other) const override { return this == &other; }
+};
+inline KeyRef uniqueKey() {
+    return std::make_shared<const UniqueKey>();
+}
+
+// A key unique in the whole tree that reaches the element (and state) it is mounted with.
+class GlobalKeyBase : public Key {
+public:
+    bool equals(const Key& other) const override { return this == &other; }
+    bool isGlobal() const override { return true; }
+    Element* currentElement() const { return element_; }
+    BuildContext* currentContext() const;
+    const Widget* currentWidget() const;
+    State* currentStateBase() const;
+
+private:
+    friend class Element;
+    mutable Element* element_ = nullptr;
+};
+
+template <class S = State> class GlobalKey : public GlobalKeyBase {
+public:
+    static std::shared_ptr<const GlobalKey<S>> create() { return std::make_shared<const GlobalKey<S>>(); }
+    S* currentState() const { return dynamic_cast<S*>(currentStateBase()); }
+};
+
+// ---- widgets ----
+
+class Widget {
+public:
+    explicit Widget(KeyRef key = {})
+        : key_(std::move(key)) {}
+    virtual ~Widget() = default;
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+
+    const KeyRef& key() const { return key_; }
+    virtual std::unique_ptr<Element> createElement() const = 0;
+    // An element can take the new widget when both are of one type with equal keys.
+    static bool canUpdate(const Widget& a, const Widget& b) {
+        return typeid(a) == typeid(b) && keysEqual(a.key_, b.key_);
+    }
+
+private:
+    KeyRef key_{};
+};
+
+class StatelessWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual WidgetRef build(BuildContext& context) const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+class StatefulWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual std::unique_ptr<State> createState() const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+class State {
+public:
+    virtual ~State() = default;
+    virtual void initState() {}
+    virtual void didChangeDependencies() {}
+    virtual void didUpdateWidget(const StatefulWidget& oldWidget) { (void)oldWidget; }
+    virtual void deactivate() {}
+    virtual void dispose() {}
+    virtual WidgetRef build(BuildContext& context) = 0;
+
+    // Runs `fn` and rebuilds this state's subtree in the next frame.
+    void setState(const std::function<void()>& fn = {});
+    bool mounted() const { return element_ != nullptr; }
+    BuildContext& context() const;
+    const StatefulWidget& widgetBase() const { return *widget_; }
+
+private:
+    friend class StatefulElement;
+    Element* element_ = nullptr;
+    const StatefulWidget* widget_ = nullptr;
+};
+
+// A state that knows its widget's type.
+template <class W> class StateOf : public State {
+public:
+    const W& widget() const { return static_cast<const W&>(widgetBase()); }
+};
+
+class ProxyWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual WidgetRef childWidget() const = 0;
+};
+
+// Data for a subtree; dependents rebuild when a new widget says they should.
+class InheritedWidget : public ProxyWidget {
+public:
+    using ProxyWidget::ProxyWidget;
+    virtual bool updateShouldNotify(const InheritedWidget& oldWidget) const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+// Sets parent data (flex, position ...) on the render object below it.
+class ParentDataWidget : public ProxyWidget {
+public:
+    using ProxyWidget::ProxyWidget;
+    // Returns true when the data changed, so the parent lays out again.
+    virtual bool applyParentData(RenderObject& renderObject) const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+class RenderObjectWidget : public Widget {
+public:
+    using Widget::Widget;
+    virtual std::unique_ptr<RenderObject> createRenderObject(BuildContext& context) const;
+    virtual void updateRenderObject(BuildContext& context, RenderObject& renderObject) const;
+
+protected:
+    // The new, unconfigured render object; updateRenderObject configures it.
+    virtual std::unique_ptr<RenderObject> makeRenderObject() const = 0;
+};
+
+class LeafRenderObjectWidget : public RenderObjectWidget {
+public:
+    using RenderObjectWidget::RenderObjectWidget;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+class SingleChildRenderObjectWidget : public RenderObjectWidget {
+public:
+    using RenderObjectWidget::RenderObjectWidget;
+    virtual WidgetRef childWidget() const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+class MultiChildRenderObjectWidget : public RenderObjectWidget {
+public:
+    using RenderObjectWidget::RenderObjectWidget;
+    virtual const WidgetList& childWidgets() const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+// ---- build context and elements ----
+
+class BuildContext {
+public:
+    virtual ~BuildContext() = default;
+    virtual const Widget& widget() const = 0;
+    virtual bool mounted() const = 0;
+    virtual BuildOwner* owner() const = 0;
+    // The nearest render object at or below this element.
+    virtual RenderObject* findRenderObject() const = 0;
+    virtual Element* parentElement() const = 0;
+    // Registers this context as a dependent of the nearest inherited element of that widget type.
+    virtual InheritedElement* dependOnInheritedElementOfType(std::type_index type) = 0;
+    virtual InheritedElement* getInheritedElementOfType(std::type_index type) const = 0;
+
+    std::optional<Size> size() const;
+    Scheduler* scheduler() const;
+
+    template <class W> const W* dependOnInheritedWidgetOfExactType();
+    template <class W> const W* getInheritedWidgetOfExactType() const;
+    template <class W> const W* findAncestorWidgetOfExactType() const;
+    template <class S> S* findAncestorStateOfType() const;
+    template <class S> S* findRootAncestorStateOfType() const;
+    template <class R> R* findAncestorRenderObjectOfType() const;
+    void visitAncestorElements(const std::function<bool(Element&)>& visitor) const;
+};
+
+class Element : public BuildContext {
+public:
+    Element() = default;
+    ~Element() override;
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    const Widget& widget() const override { return *widget_; }
+    const WidgetRef& widgetRef() const { return widget_; }
+    bool mounted() const override { return mounted_; }
+    BuildOwner* owner() const override { return owner_; }
+    Element* parentElement() const override { return parent_; }
+    RenderObject* findRenderObject() const override;
+    InheritedElement* dependOnInheritedElementOfType(std::type_index type) override;
+    InheritedElement* getInheritedElementOfType(std::type_index type) const override;
+
+    int depth() const { return depth_; }
+    int slot() const { return slot_; }
+    bool dirty() const { return dirty_; }
+    virtual void visitChildren(const std::function<void(Element&)>& visitor) const;
+    virtual State* stateBase() const { return nullptr; }
+
+    // Lifecycle, driven by the parent and the build owner.
+    void setWidget(WidgetRef w) { widget_ = std::move(w); }
+    void setOwner(BuildOwner* o) { owner_ = o; }
+    virtual void mount(Element* parent, int slot);
+    virtual void update(WidgetRef newWidget);
+    virtual void unmount();
+    virtual void updateSlot(int slot) { slot_ = slot; }
+    void markNeedsBuild();
+    void rebuild();
+    virtual void didChangeDependencies();
+
+protected:
+    virtual void performRebuild();
+    // Reconciles one child with a new widget: keeps it, updates it in place or replaces it.
+    void updateChild(std::unique_ptr<Element>& child, const WidgetRef& newWidget, int slot);
+    std::unique_ptr<Element> inflateWidget(const WidgetRef& w, int slot);
+
+    WidgetRef widget_{};
+    Element* parent_ = nullptr;
+    BuildOwner* owner_ = nullptr;
+    int depth_ = 0;
+    int slot_ = 0;
+    bool mounted_ = false;
+    bool dirty_ = true;
+    bool inDirtyList_ = false;
+    using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
+    std::shared_ptr<const InheritedMap> inherited_{};
+    std::unordered_set<InheritedElement*> dependencies_{};
+
+private:
+    friend class BuildOwner;
+    friend class InheritedElement;
+};
+
+// An element with one child produced by building.
+class ComponentElement : public Element {
+public:
+    void mount(Element* parent, int slot) override;
+    void unmount() override;
+    void updateSlot(int slot) override;
+    void visitChildren(const std::function<void(Element&)>& visitor) const override;
+
+protected:
+    virtual WidgetRef build() = 0;
+    void performRebuild() override;
+    std::unique_ptr<Element> child_{};
+};
+
+class StatelessElement : public ComponentElement {
+public:
+    void update(WidgetRef newWidget) override;
+
+protected:
+    WidgetRef build() override;
+};
+
+class StatefulElement : public ComponentElement {
+public:
+    State* stateBase() const override { return state_.get(); }
+    void mount(Element* parent, int slot) override;
+    void update(WidgetRef newWidget) override;
+    void unmount() override;
+    void didChangeDependencies() override;
+
+protected:
+    WidgetRef build() override;
+    void performRebuild() override;
+
+private:
+    std::unique_ptr<State> state_{};
+    bool dependenciesChanged_ = false;
+};
+
+class ProxyElement : public ComponentElement {
+public:
+    void update(WidgetRef newWidget) override;
+
+protected:
+    WidgetRef build() override;
+    virtual void updated(const ProxyWidget& oldWidget) { (void)oldWidget; }
+};
+
+class InheritedElement : public ProxyElement {
+public:
+    void mount(Element* parent, int slot) override;
+    void unmount() override;
+    void addDependent(Element* e) { dependents_.insert(e); }
+    void removeDependent(Element* e) { dependents_.erase(e); }
+    size_t dependentCount() const { return dependents_.size(); }
+
+protected:
+    void updated(const ProxyWidget& oldWidget) override;
+
+private:
+    std::unordered_set<Element*> dependents_{};
+};
+
+class ParentDataElement : public ProxyElement {
+public:
+    // Applies this widget's data to the render objects just below it.
+    void applyToDescendants();
+
+protected:
+    void updated(const ProxyWidget& oldWidget) override;
+};
+
+class RenderObjectElement : public Element {
+public:
+    ~RenderObjectElement() override;
+    RenderObject* renderObject() const { return renderObject_.get(); }
+    RenderObject* findRenderObject() const override { return renderObject_.get(); }
+    void mount(Element* parent, int slot) override;
+    void update(WidgetRef newWidget) override;
+    void unmount() override;
+    void updateSlot(int slot) override;
+
+    virtual void insertRenderObjectChild(RenderObject* child, int slot);
+    virtual void removeRenderObjectChild(RenderObject* child, int slot);
+    // Applies the parent data widgets between this element and its render parent.
+    void applyParentData();
+
+protected:
+    void performRebuild() override;
+    void attachRenderObject(int slot);
+    void detachRenderObject();
+    std::unique_ptr<RenderObject> renderObject_{};
+    RenderObjectElement* ancestorRenderObjectElement_ = nullptr;
+};
+
+class LeafRenderObjectElement : public RenderObjectElement {};
+
+class SingleChildRenderObjectElement : public RenderObjectElement {
+public:
+    void mount(Element* parent, int slot) override;
+    void update(WidgetRef newWidget) override;
+    void unmount() override;
+    void visitChildren(const std::function<void(Element&)>& visitor) const override;
+
+private:
+    std::unique_ptr<Element> child_{};
+};
+
+class MultiChildRenderObjectElement : public RenderObjectElement {
+public:
+    void mount(Element* parent, int slot) override;
+    void update(WidgetRef newWidget) override;
+    void unmount() override;
+    void visitChildren(const std::function<void(Element&)>& visitor) const override;
+    void insertRenderObjectChild(RenderObject* child, int slot) override;
+    void removeRenderObjectChild(RenderObject* child, int slot) override;
+
+private:
+    void updateChildren(const WidgetList& newWidgets);
+    void syncRenderChildren();
+    std::vector<std::unique_ptr<Element>> children_{};
+};
+
+// Keeps the dirty elements and rebuilds them in depth order once per frame.
+class BuildOwner {
+public:
+    explicit BuildOwner(Scheduler* scheduler = nullptr)
+        : scheduler_(scheduler) {}
+    Scheduler* scheduler() const { return scheduler_; }
+    void scheduleBuildFor(Element* e);
+    void forget(Element* e);
+    void buildScope();
+    bool hasDirtyElements() const { return !dirty_.empty(); }
+    void reportError(const QString& message);
+    const std::vector<QString>& errors() const { return errors_; }
+    void clearErrors() { errors_.clear(); }
+    int rebuildCount() const { return rebuilds_; }
+
+private:
+    friend class Element;
+    Scheduler* scheduler_{};
+    std::vector<Element*> dirty_{};
+    std::vector<Element*> batch_{};
+    std::vector<QString> errors_{};
+    bool building_ = false;
+    int rebuilds_ = 0;
+};
+
+// ---- template members ----
+
+template <class W> const W* BuildContext::dependOnInheritedWidgetOfExactType() {
+    InheritedElement* e = dependOnInheritedElementOfType(typeid(W));
+    return e ? static_cast<const W*>(&e->widget()) : nullptr;
+}
+
+template <class W> const W* BuildContext::getInheritedWidgetOfExactType() const {
+    InheritedElement* e = getInheritedElementOfType(typeid(W));
+    return e ? static_cast<const W*>(&e->widget()) : nullptr;
+}
+
+template <class W> const W* BuildContext::findAncestorWidgetOfExactType() const {
+    const W* found = nullptr;
+    visitAncestorElements([&found](Element& e) {
+        if (typeid(e.widget()) != typeid(W)) return true;
+        found = static_cast<const W*>(&e.widget());
+        return false;
+    });
+    return found;
+}
+
+template <class S> S* BuildContext::findAncestorStateOfType() const {
+    S* found = nullptr;
+    visitAncestorElements([&found](Element& e) {
+        found = dynamic_cast<S*>(e.stateBase());
+        return found == nullptr;
+    });
+    return found;
+}
+
+template <class S> S* BuildContext::findRootAncestorStateOfType() const {
+    S* found = nullptr;
+    visitAncestorElements([&found](Element& e) {
+        if (auto* s = dynamic_cast<S*>(e.stateBase())) found = s;
+        return true;
+    });
+    return found;
+}
+
+template <class R> R* BuildContext::findAncestorRenderObjectOfType() const {
+    R* found = nullptr;
+    visitAncestorElements([&found](Element& e) {
+        auto* ro = dynamic_cast<RenderObjectElement*>(&e);
+        found = ro ? dynamic_cast<R*>(ro->renderObject()) : nullptr;
+        return found == nullptr;
+    });
+    return found;
+}
+
+} // namespace kit
