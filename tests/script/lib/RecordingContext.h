@@ -95,3 +95,28 @@ inline void runCases(script::CallContext& context, const std::vector<Case>& case
 }
 
 } // namespace script_test
+
+namespace script_test {
+
+// A function value standing in for a script function: runs a C++ body and records its arguments.
+class FakeFunction final : public base::Function {
+public:
+    using Body = std::function<base::Value(std::span<const base::Value>)>;
+    explicit FakeFunction(Body body)
+        : body_(std::move(body)) {}
+    static base::Value make(Body body) {
+        return base::Value(base::Ref<base::Function>(new FakeFunction(std::move(body))));
+    }
+
+    base::Value call(std::span<const base::Value> positional, const base::Map* = nullptr) override {
+        calls.emplace_back(positional.begin(), positional.end());
+        return body_(positional);
+    }
+
+    std::vector<std::vector<base::Value>> calls;
+
+private:
+    Body body_;
+};
+
+} // namespace script_test
