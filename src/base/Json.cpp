@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -179,6 +180,17 @@ void appendEscaped(std::string& out, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* end = p + s.size();
     for (; p < end; ++p) {
+        // Plain ASCII runs are copied in one go.
+        const char16_t* run = p;
+        while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+            ++p;
+        if (p > run) {
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(p - run));
+            std::transform(run, p, out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t ch) { return static_cast<char>(ch); });
+            if (p == end) break;
+        }
         const char16_t c = *p;
         if (c < 0x80) {
             switch (c) {

@@ -108,6 +108,8 @@ public:
     Value(const char16_t* s);
     // UTF-8 text.
     Value(const char* utf8);
+    // Other pointers would silently read as bool.
+    template <typename T> Value(T*) = delete;
     Value(Ref<List> list) noexcept;
     Value(Ref<Map> map) noexcept;
     Value(Ref<Function> function) noexcept;
