@@ -1813,6 +1813,7 @@ private:
 
     // After var or final: a pattern rather than a name.
     bool atPatternDeclaration() const {
+        if (startsTypedName()) return false; // final (int, int) pair = ...
         if (is(Tok::LParen) || is(Tok::LBracket) || is(Tok::LBrace)) return true;
         if (!isIdent()) return false;
         std::size_t j = skipType(p_);
