@@ -56,16 +56,16 @@ QLatin1StringView keywordText(Kw kw) {
 }
 
 const Node* Node::child(Role role) const {
-    for (std::uint32_t i = 0; i < slotCount; ++i)
-        if (slots[i].role == role) return slots[i].node;
+    for (std::uint32_t i = 0; i < childCount; ++i)
+        if (childSlots[i].role == role) return childSlots[i].node;
     return nullptr;
 }
 
 Node::Children Node::children(Role role) const {
-    return {slots, slots + slotCount, true, role};
+    return {childSlots, childSlots + childCount, true, role};
 }
 Node::Children Node::all() const {
-    return {slots, slots + slotCount, false, Role::Name};
+    return {childSlots, childSlots + childCount, false, Role::Name};
 }
 
 const QString& Node::stringValue() const {
