@@ -17,8 +17,8 @@ void printTree(QTextStream& out, const dart::Node* node, int depth, QLatin1Strin
     if (node->op != dart::Tok::None) out << QStringLiteral(" ") << dart::tokenText(node->op);
     if (node->kind == dart::Kind::SimpleIdentifier) out << QStringLiteral(" ") << node->name();
     out << QStringLiteral("\n");
-    for (std::uint32_t i = 0; i < node->slotCount; ++i)
-        printTree(out, node->slots[i].node, depth + 1, dart::roleName(node->slots[i].role));
+    for (std::uint32_t i = 0; i < node->childCount; ++i)
+        printTree(out, node->childSlots[i].node, depth + 1, dart::roleName(node->childSlots[i].role));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ constexpr std::array kKeywordTexts = {
 
 const QString kEmpty;
 constexpr std::size_t kMaxStoredErrors = 1000;
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = 16 * 1024;
+constexpr std::size_t kMaxChunk = 1024 * 1024;
 
 } // namespace
 
@@ -55,16 +56,16 @@ QLatin1StringView keywordText(Kw kw) {
 }
 
 const Node* Node::child(Role role) const {
-    for (std::uint32_t i = 0; i < slotCount; ++i)
-        if (slots[i].role == role) return slots[i].node;
+    for (std::uint32_t i = 0; i < childCount; ++i)
+        if (childSlots[i].role == role) return childSlots[i].node;
     return nullptr;
 }
 
 Node::Children Node::children(Role role) const {
-    return {slots, slots + slotCount, true, role};
+    return {childSlots, childSlots + childCount, true, role};
 }
 Node::Children Node::all() const {
-    return {slots, slots + slotCount, false, Role::Name};
+    return {childSlots, childSlots + childCount, false, Role::Name};
 }
 
 const QString& Node::stringValue() const {
@@ -96,8 +97,9 @@ Unit::~Unit() = default;
 void* Unit::allocate(std::size_t bytes, std::size_t align) {
     std::size_t at = (chunkUsed_ + align - 1) & ~(align - 1);
     if (chunks_.empty() || at + bytes > chunkSize_) {
-        chunkSize_ = std::max(kChunk, bytes + align);
-        chunks_.push_back(std::make_unique<std::byte[]>(chunkSize_));
+        // chunks double up to a limit, so small scripts stay small and large ones allocate rarely
+        chunkSize_ = std::max({kChunk, std::min(chunkSize_ * 2, kMaxChunk), bytes + align});
+        chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunkSize_));
         at = 0;
     }
     chunkUsed_ = at + bytes;

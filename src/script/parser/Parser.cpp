@@ -311,15 +311,15 @@ private:
         n->end = std::max(lastEnd_, m.begin);
         std::size_t count = scratch_.size() - m.slot;
         if (count) {
-            Slot* slots = u_.newSlots(count);
+            Slot* childSlots = u_.newSlots(count);
             for (std::size_t i = 0; i < count; ++i) {
-                slots[i] = scratch_[m.slot + i];
-                const_cast<Node*>(slots[i].node)->parent = n;
+                childSlots[i] = scratch_[m.slot + i];
+                const_cast<Node*>(childSlots[i].node)->parent = n;
                 // an empty child sits at the next token, which may lie past what was read
-                n->end = std::max(n->end, slots[i].node->end);
+                n->end = std::max(n->end, childSlots[i].node->end);
             }
-            n->slots = slots;
-            n->slotCount = static_cast<std::uint32_t>(count);
+            n->childSlots = childSlots;
+            n->childCount = static_cast<std::uint32_t>(count);
             scratch_.resize(m.slot);
         }
         return n;
@@ -1813,6 +1813,7 @@ private:
 
     // After var or final: a pattern rather than a name.
     bool atPatternDeclaration() const {
+        if (startsTypedName()) return false; // final (int, int) pair = ...
         if (is(Tok::LParen) || is(Tok::LBracket) || is(Tok::LBrace)) return true;
         if (!isIdent()) return false;
         std::size_t j = skipType(p_);

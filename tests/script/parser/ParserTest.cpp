@@ -432,6 +432,46 @@ TEST(DartParser, ConstructFamiliesParseWithoutErrors) {
     }
 }
 
+TEST(DartParser, StatementsAreToldFromExpressions) {
+    struct Case {
+        const char* statement;
+        Kind kind;
+    } cases[] = {
+        {"a.b.c = 1;", Kind::ExpressionStatement},
+        {"int x;", Kind::VariableDeclarationStatement},
+        {"List<int> x = [];", Kind::VariableDeclarationStatement},
+        {"math.Point<int> p = q;", Kind::VariableDeclarationStatement},
+        {"Function f;", Kind::VariableDeclarationStatement},
+        {"void Function() f;", Kind::VariableDeclarationStatement},
+        {"(int, int) r = (1, 2);", Kind::VariableDeclarationStatement},
+        {"final (int, int) r = x;", Kind::VariableDeclarationStatement},
+        {"final (a, b) = r;", Kind::PatternVariableDeclarationStatement},
+        {"(a, b) = (b, a);", Kind::ExpressionStatement},
+        {"a < b;", Kind::ExpressionStatement},
+        {"a.b<c>(d);", Kind::ExpressionStatement},
+        {"foo();", Kind::ExpressionStatement},
+        {"foo() {}", Kind::FunctionDeclarationStatement},
+        {"T id<T>(T x) => x;", Kind::FunctionDeclarationStatement},
+        {"await foo;", Kind::ExpressionStatement},
+        {"yield x;", Kind::YieldStatement},
+        {"l: x++;", Kind::LabeledStatement},
+        {"const [1];", Kind::ExpressionStatement},
+        {"x is int ? a : b;", Kind::ExpressionStatement},
+        {"a ? b : c;", Kind::ExpressionStatement},
+        {"int.parse(s);", Kind::ExpressionStatement},
+        {"var on = 1;", Kind::VariableDeclarationStatement},
+    };
+    for (const auto& c : cases) {
+        auto unit = parsed(QStringLiteral("f() async* { %1 }").arg(QString::fromUtf8(c.statement)));
+        EXPECT_EQ(unit->errorCount(), 0u) << c.statement << "\n" << errorsOf(*unit).toStdString();
+        const Node* block = findKind(unit->root(), Kind::Block);
+        ASSERT_TRUE(block) << c.statement;
+        const Node* first = block->child(Role::Statement);
+        ASSERT_TRUE(first) << c.statement;
+        EXPECT_EQ(first->kindName(), dart::kindName(c.kind)) << c.statement;
+    }
+}
+
 TEST(DartParser, TreeRolesTheEvaluatorReads) {
     auto unit = parsed(QStringLiteral("int add(int a, [int b = 2]) => a + b;\n"
                                       "void main() { for (var i = 0; i < 3; i++) { if (i == 1) continue; } }"));
