@@ -51,6 +51,26 @@ TEST_F(HttpRequestTest, SuccessHandsBackTheData) {
     EXPECT_EQ(ui.countOf(u"loading"_s), 1) << "no loading indicator while a page prepares";
 }
 
+TEST_F(HttpRequestTest, OptionsAreSetOnTheClientOfTheCall) {
+    request(u"/api/ok"_s);
+    const auto& shared = TqNorm::defaultClient().options;
+    EXPECT_EQ(shared.connectTimeoutMs, 50000);
+    EXPECT_EQ(shared.receiveTimeoutMs, 0) << "no receive limit";
+    EXPECT_EQ(shared.contentType, u"application/x-www-form-urlencoded"_s);
+    EXPECT_TRUE(shared.listFormatMultiBrackets);
+
+    NormHttpClient own;
+    HttpRequestParams p;
+    p.client = &own;
+    p.connectTimeout = 1234;
+    p.receiveTimeout = 99;
+    p.upload = true;
+    request(u"/api/ok"_s, p);
+    EXPECT_EQ(own.options.connectTimeoutMs, 1234);
+    EXPECT_EQ(own.options.receiveTimeoutMs, 99);
+    EXPECT_FALSE(own.options.listFormatMultiBrackets) << "uploads keep the client's list format";
+}
+
 TEST_F(HttpRequestTest, MethodRules) {
     struct Case {
         std::optional<QString> type;

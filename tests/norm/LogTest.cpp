@@ -2,6 +2,7 @@
 #include "base/Clock.h"
 #include "base/TextForm.h"
 #include "norm/TqNorm.h"
+#include "platform/Settings.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,15 @@ TEST_F(LogTest, SecretsNeverReachTheLog) {
     auto list = TqNorm::printLogList();
     EXPECT_EQ(base::textForm((*list)[1].log), u"{user: li, password: ***, code: ***, code2: 1}"_s);
     EXPECT_EQ(base::textForm((*list)[0].log), u"https://x.test/a?code=***&access_token=***&page=2"_s);
+}
+
+TEST_F(LogTest, ConfiguredSecretsAreMaskedToo) {
+    platform::Settings settings;
+    ASSERT_TRUE(settings.set(QString::fromLatin1(platform::keys::ossAccessKeySecret), u"Zq9-secret-value"_s));
+    platform::installSettings(settings);
+    TqNorm::printLog(u"signing with Zq9-secret-value"_s);
+    EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log), u"signing with ***"_s);
+    platform::installSettings(platform::Settings());
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include "norm/TqEncryptUtil.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -122,11 +127,54 @@ TEST_F(OssTest, NoServerGivesStatusZero) {
     EXPECT_TRUE(runTask(oss.getFile(u"apps/a.json"_s)).isNull());
 }
 
+// The status line of a request written byte for byte, as no URL class would send it.
+QByteArray rawStatusLine(int port, const QByteArray& target) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    if (!socket.waitForConnected()) return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead() || socket.bytesAvailable())
+        answer += socket.readAll();
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+TEST_F(OssTest, ObjectKeysStayInsideTheFixtureFolder) {
+    for (const QByteArray target : {"/../README.md", "/apps/%2E%2E/%2E%2E/etc/passwd", "/a/./b", "/api/../codes"})
+        EXPECT_EQ(rawStatusLine(server.port(), target).mid(9, 3), target.startsWith("/api") ? "404" : "400")
+            << target.toStdString();
+}
+
 TEST_F(OssTest, ApplicationDocumentsUnderTheBucketFolders) {
     const auto prod = runTask(client().getFile(u"TqCPEAPP/demo"_s, base::Value::map({{u"time", 1}})));
     EXPECT_TRUE(base::textForm(prod).contains(u"alias\": \"demo\""_s));
     const auto uat = runTask(client().getFile(u"TqCPEAPPDESGIN/demo"_s));
     EXPECT_TRUE(base::textForm(uat).contains(u"demo-uat"_s));
+}
+
+TEST(DevServerProgramTest, ServesOnTheLoopbackUntilStopped) {
+    QProcess program;
+    program.start(QStringLiteral(DEVSERVER_PROGRAM),
+                  {u"--port"_s, u"0"_s, u"--root"_s, QStringLiteral(VARN_FIXTURES "/devserver"), u"--access-key-id"_s,
+                   QString::fromLatin1(normtest::kKeyId), u"--access-key-secret"_s,
+                   QString::fromLatin1(normtest::kKeySecret)});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForReadyRead());
+    const QString banner = QString::fromUtf8(program.readAllStandardOutput());
+    const auto match = QRegularExpression(u"http://127\\.0\\.0\\.1:(\\d+)"_s).match(banner);
+    ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
+    const AliCloudOSS oss(match.captured(0), QString::fromLatin1(normtest::kKeyId),
+                          QString::fromLatin1(normtest::kKeySecret));
+    EXPECT_EQ(base::textForm(runTask(oss.getFile(u"apps/a.json"_s))), u"{name: a, version: 1}"_s);
+    EXPECT_EQ(runTask(oss.putFileReInt(u"apps/a.json"_s, QByteArray("{}"))), 409);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished());
+    EXPECT_EQ(program.exitCode(), 0);
+
+    QProcess usage;
+    usage.start(QStringLiteral(DEVSERVER_PROGRAM), {u"--port"_s, u"x"_s});
+    ASSERT_TRUE(usage.waitForFinished());
+    EXPECT_EQ(usage.exitCode(), 2);
 }
 
 } // namespace
