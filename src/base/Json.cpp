@@ -65,12 +65,19 @@ std::size_t depthOverflowOffset(QByteArrayView text) {
     return static_cast<std::size_t>(text.size());
 }
 
-// The reason of a parser message without its "[json.exception...] parse error at line 1, column 2: " prefix.
+// The reason of a parser message, without its "[json.exception...] parse error at line 1, column 2: " prefix
+// (we give our own position) and without the echo of the input ("; last read: '...'").
 QString reasonOf(const char* what) {
     std::string_view s(what);
     const auto colon = s.find(": ");
     if (s.starts_with("[json.exception") && colon != std::string_view::npos) s.remove_prefix(colon + 2);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    std::string reason(s);
+    constexpr std::string_view echo = "; last read: '";
+    if (const auto at = reason.find(echo); at != std::string::npos) {
+        const auto close = reason.find("'; ", at + echo.size());
+        reason.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
+    }
+    return QString::fromStdString(reason);
 }
 
 QString fromUtf8(const std::string& s) {
@@ -116,7 +123,8 @@ public:
     bool end_array() { return leave(); }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        errorOffset = position;
+        // The parser counts the offending character as read.
+        errorOffset = position > 0 ? position - 1 : 0;
         error = reasonOf(ex.what());
         return false;
     }
@@ -371,8 +379,7 @@ Value jsonDecode(QByteArrayView utf8) {
                             .arg(p.column),
                         p.line, p.column);
     }
-    // The parser reports the offset just past the offending character.
-    const Position p = positionOf(utf8, builder.errorOffset > 0 ? builder.errorOffset - 1 : 0);
+    const Position p = positionOf(utf8, builder.errorOffset);
     throw JsonError(
         QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(p.line).arg(p.column).arg(builder.error), p.line,
         p.column);

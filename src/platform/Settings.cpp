@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/Installed.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
@@ -216,21 +218,12 @@ QString Settings::maskSecrets(QString text) const {
     return text;
 }
 
-namespace {
-std::unique_ptr<Settings>& current() {
-    static std::unique_ptr<Settings> s;
-    return s;
-}
-} // namespace
-
 const Settings& settings() {
-    auto& s = current();
-    if (!s) s = std::make_unique<Settings>(Settings::loadDefault());
-    return *s;
+    return Installed<Settings>::get(&Settings::loadDefault);
 }
 
 void installSettings(Settings settings) {
-    current() = std::make_unique<Settings>(std::move(settings));
+    Installed<Settings>::install(std::move(settings));
 }
 
 } // namespace platform

@@ -1,9 +1,11 @@
 #include "platform/Clipboard.h"
 #include "platform/CommandRunner.h"
 #include "platform/DeviceControls.h"
+#include "platform/DeviceInfo.h"
 #include "platform/FilePicker.h"
 #include "platform/Opener.h"
 #include "platform/Program.h"
+#include "platform/Services.h"
 #include "platform/WeChatSdk.h"
 
 #include "support/RunTask.h"
@@ -214,4 +216,35 @@ TEST(Clipboard, SystemAndMemoryKeepPlainText) {
         c->setText(u"复制 text"_s);
         EXPECT_EQ(c->text(), std::optional<QString>(u"复制 text"_s));
     }
+}
+
+TEST(DeviceInfo, CarriesEveryKeyOfTheRecordWithItsKind) {
+    const base::Value info = platform::SystemDeviceInfo().read(false);
+    ASSERT_TRUE(info.isMap());
+    const char* texts[] = {"computerName", "userName",        "csdVersion", "buildLab",
+                           "buildLabEx",   "displayVersion",  "editionId",  "productId",
+                           "productName",  "registeredOwner", "releaseId",  "deviceId"};
+    const char* ints[] = {"numberOfCores", "systemMemoryInMegabytes", "majorVersion",     "minorVersion", "buildNumber",
+                          "platformId",    "servicePackMajor",        "servicePackMinor", "suitMask",     "productType",
+                          "reserved"};
+    for (const char* key : texts)
+        EXPECT_TRUE(info.get(QString::fromUtf8(key)).isString()) << key;
+    for (const char* key : ints)
+        EXPECT_TRUE(info.get(QString::fromUtf8(key)).isInt()) << key;
+    EXPECT_TRUE(info.get(u"digitalProductId"_s).isList());
+    EXPECT_TRUE(info.asMap()->contains(QStringView(u"installDate")));
+    EXPECT_EQ(info.asMap()->size(), 25);
+    EXPECT_GE(info.get(u"numberOfCores"_s).toInt(), 1);
+    EXPECT_GT(info.get(u"systemMemoryInMegabytes"_s).toInt(), 0);
+}
+
+TEST(Services, StandInsKeepEverythingInsideTheProcess) {
+    platform::installServices(platform::Services::standIns());
+    platform::Services& s = platform::services();
+    EXPECT_TRUE(s.opener->openUrl(u"https://example.com"_s).ok);
+    EXPECT_TRUE(dynamic_cast<platform::RecordingRunner*>(s.commands.get()));
+    EXPECT_TRUE(dynamic_cast<platform::MemoryClipboard*>(s.clipboard.get()));
+    EXPECT_FALSE(s.badge->isSupported());
+    EXPECT_FALSE(runTask(s.weChat->isInstalled()));
+    platform::installServices(platform::Services::desktop());
 }

@@ -1,0 +1,76 @@
+#pragma once
+// The HTTP client layer over QNetworkAccessManager: base options, an interceptor chain and, when asked for, an
+// in-memory cookie store of its own. Calls are awaitable and never throw.
+#include "platform/HttpTypes.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <vector>
+
+class QNetworkCookieJar;
+
+namespace platform::http {
+
+// What an interceptor decides: go on with the next hook, or end the chain with the response as it stands now,
+// as an answer (Resolve) or as a failure (Reject).
+enum class Next { Continue, Resolve, Reject };
+
+class Interceptor {
+public:
+    virtual ~Interceptor() = default;
+    // Before sending; may change the request. Resolve answers without sending, with `response` as the answer;
+    // Reject fails the call with `response` (its error kind defaults to Other).
+    virtual QCoro::Task<Next> onRequest(Request& request, Response& response);
+    // After a successful answer; Reject turns it into a failure that the error hooks see.
+    virtual QCoro::Task<Next> onResponse(Response& response);
+    // After a failure; Resolve turns it into an answer (its error is cleared).
+    virtual QCoro::Task<Next> onError(Response& response);
+};
+
+struct ClientOptions {
+    QString baseUrl{};
+    QList<QPair<QString, QString>> headers{};
+    QString contentType = QStringLiteral("application/json");
+    ResponseType responseType = ResponseType::Json;
+    ListFormat listFormat = ListFormat::Multi;
+    int connectTimeout = 0;
+    int receiveTimeout = 0;
+    // Statuses that count as answers; by default 200 to 299.
+    StatusFilter validStatus{};
+    // Keep cookies that answers set and send them with later requests of this client (and on redirects).
+    bool keepCookies = false;
+};
+
+class Client {
+public:
+    explicit Client(ClientOptions options = {});
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    ClientOptions& options();
+    const ClientOptions& options() const;
+    std::vector<std::shared_ptr<Interceptor>>& interceptors();
+    bool hasInterceptor(const std::shared_ptr<Interceptor>& interceptor) const;
+    QNetworkCookieJar* cookieJar() const;
+
+    QCoro::Task<Response> send(Request request);
+    QCoro::Task<Response> get(QString url, base::Value query = {});
+    QCoro::Task<Response> post(QString url, base::Value data = {});
+    // The body of `url` into `path`; see Request::savePath.
+    QCoro::Task<Response> download(QString url, QString path, Progress onReceiveProgress = {});
+
+    // The full address of a request: base address, path and query written by the list format.
+    QString resolveUrl(const Request& request) const;
+
+private:
+    struct Impl;
+    static QCoro::Task<Response> perform(std::shared_ptr<Impl> impl, Request request, QString address);
+    std::shared_ptr<Impl> impl_;
+};
+
+// Query or form-urlencoded text of a map.
+QByteArray encodeQuery(const base::Map& map, ListFormat format);
+
+} // namespace platform::http

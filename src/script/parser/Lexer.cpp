@@ -1,0 +1,469 @@
+#include "script/parser/Lexer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace dart {
+
+namespace {
+
+bool isIdentStart(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+}
+bool isIdentPart(char16_t c) {
+    return isIdentStart(c) || (c >= u'0' && c <= u'9');
+}
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+bool isHex(char16_t c) {
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+struct KwEntry {
+    const char* text;
+    Kw kw;
+};
+
+constexpr auto kKeywords = [] {
+    std::array<KwEntry, 0
+#define DART_KW_COUNT(name, text) +1
+               DART_KEYWORDS(DART_KW_COUNT)
+#undef DART_KW_COUNT
+               >
+        a{{
+#define DART_KW_ENTRY(name, text) {text, Kw::name},
+            DART_KEYWORDS(DART_KW_ENTRY)
+#undef DART_KW_ENTRY
+        }};
+    // sort by text so lookups can bisect
+    for (std::size_t i = 1; i < a.size(); ++i)
+        for (std::size_t j = i; j > 0; --j) {
+            const char* x = a[j - 1].text;
+            const char* y = a[j].text;
+            while (*x && *x == *y) {
+                ++x;
+                ++y;
+            }
+            if (static_cast<unsigned char>(*x) <= static_cast<unsigned char>(*y)) break;
+            std::swap(a[j - 1], a[j]);
+        }
+    return a;
+}();
+
+int compareWord(const char16_t* s, std::uint32_t n, const char* t) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(t[i]);
+        if (c == 0) return 1;
+        if (s[i] != c) return s[i] < c ? -1 : 1;
+    }
+    return t[n] == 0 ? 0 : -1;
+}
+
+} // namespace
+
+Kw keywordOf(const char16_t* s, std::uint32_t n) {
+    if (n < 2 || n > 10) return Kw::None;
+    std::size_t lo = 1, hi = kKeywords.size(); // entry 0 is the empty text of Kw::None
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        int c = compareWord(s, n, kKeywords[mid].text);
+        if (c == 0) return kKeywords[mid].kw;
+        if (c < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return Kw::None;
+}
+
+Lexer::Lexer(Unit& unit, int maxDepth)
+    : unit_(unit)
+    , s_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
+    , n_(static_cast<std::uint32_t>(unit.source().size()))
+    , maxDepth_(maxDepth) {}
+
+void Lexer::emit(Tok kind, std::uint32_t begin, std::uint32_t end, std::uint8_t str) {
+    Token t;
+    t.kind = kind;
+    t.begin = begin;
+    t.end = end;
+    t.str = str;
+    out_.push_back(t);
+}
+
+void Lexer::error(std::uint32_t at, const char* message) {
+    unit_.addError(at, QString::fromLatin1(message));
+}
+
+std::vector<Token> Lexer::run() {
+    out_.reserve(n_ / 4 + 16);
+    if (n_ >= 2 && s_[0] == u'#' && s_[1] == u'!') {
+        while (p_ < n_ && s_[p_] != u'\n')
+            ++p_;
+        emit(Tok::ScriptTag, 0, p_);
+    }
+    code();
+    if (!interps_.empty()) error(n_, "Unterminated string interpolation");
+    emit(Tok::Eof, n_, n_);
+    matchBrackets();
+    return std::move(out_);
+}
+
+void Lexer::matchBrackets() {
+    std::vector<std::uint32_t> open;
+    auto closes = [](Tok o, Tok c) {
+        return (o == Tok::LParen && c == Tok::RParen) || (o == Tok::LBracket && c == Tok::RBracket) ||
+               (o == Tok::LBrace && c == Tok::RBrace) || (o == Tok::InterpOpen && c == Tok::InterpClose);
+    };
+    for (std::uint32_t i = 0; i < out_.size(); ++i) {
+        Tok k = out_[i].kind;
+        if (k == Tok::LParen || k == Tok::LBracket || k == Tok::LBrace || k == Tok::InterpOpen) {
+            open.push_back(i);
+        } else if (k == Tok::RParen || k == Tok::RBracket || k == Tok::RBrace || k == Tok::InterpClose) {
+            // look only a few levels down so that hostile input stays linear
+            auto last = open.size() > 8 ? open.rbegin() + 8 : open.rend();
+            auto it = std::find_if(open.rbegin(), last, [&](std::uint32_t o) { return closes(out_[o].kind, k); });
+            if (it == last) continue;
+            std::uint32_t o = *it;
+            open.erase(it.base() - 1, open.end());
+            out_[o].match = i;
+            out_[i].match = o;
+        }
+    }
+}
+
+bool Lexer::comment() {
+    if (s_[p_] != u'/') return false;
+    char16_t c = at(p_ + 1);
+    if (c == u'/') {
+        while (p_ < n_ && s_[p_] != u'\n')
+            ++p_;
+        return true;
+    }
+    if (c != u'*') return false;
+    std::uint32_t start = p_;
+    p_ += 2;
+    int depth = 1;
+    while (p_ < n_ && depth > 0) {
+        if (s_[p_] == u'*' && at(p_ + 1) == u'/') {
+            --depth;
+            p_ += 2;
+        } else if (s_[p_] == u'/' && at(p_ + 1) == u'*') {
+            ++depth;
+            p_ += 2;
+        } else {
+            ++p_;
+        }
+    }
+    if (depth > 0) error(start, "Unterminated multi-line comment");
+    return true;
+}
+
+void Lexer::identifier(std::uint32_t start) {
+    while (p_ < n_ && isIdentPart(s_[p_]))
+        ++p_;
+    Token t;
+    t.kind = Tok::Identifier;
+    t.begin = start;
+    t.end = p_;
+    t.kw = keywordOf(s_ + start, p_ - start);
+    out_.push_back(t);
+}
+
+void Lexer::number(std::uint32_t start) {
+    auto digits = [&](bool (*accept)(char16_t)) {
+        while (p_ < n_) {
+            if (accept(s_[p_])) {
+                ++p_;
+            } else if (s_[p_] == u'_') {
+                std::uint32_t q = p_;
+                while (q < n_ && s_[q] == u'_')
+                    ++q;
+                if (q < n_ && accept(s_[q]) && p_ > start && accept(s_[p_ - 1]))
+                    p_ = q;
+                else
+                    break;
+            } else {
+                break;
+            }
+        }
+    };
+    if (s_[p_] == u'0' && (at(p_ + 1) == u'x' || at(p_ + 1) == u'X') && isHex(at(p_ + 2))) {
+        p_ += 2;
+        start = p_;
+        digits(isHex);
+        emit(Tok::Int, start - 2, p_);
+        return;
+    }
+    bool isDouble = false;
+    digits(isDigit);
+    if (at(p_) == u'.' && isDigit(at(p_ + 1))) {
+        isDouble = true;
+        ++p_;
+        std::uint32_t fracStart = p_;
+        std::swap(start, fracStart);
+        digits(isDigit);
+        std::swap(start, fracStart);
+    }
+    char16_t e = at(p_);
+    if (e == u'e' || e == u'E') {
+        std::uint32_t q = p_ + 1;
+        if (at(q) == u'+' || at(q) == u'-') ++q;
+        if (isDigit(at(q))) {
+            isDouble = true;
+            p_ = q;
+            std::uint32_t expStart = p_;
+            std::swap(start, expStart);
+            digits(isDigit);
+            std::swap(start, expStart);
+        }
+    }
+    emit(isDouble ? Tok::Double : Tok::Int, start, p_);
+}
+
+void Lexer::stringBody(std::uint8_t str, bool first) {
+    const char16_t quote = (str & StrDouble) ? u'"' : u'\'';
+    const bool raw = str & StrRaw;
+    const bool triple = str & StrTriple;
+    std::uint32_t partStart = p_;
+    auto part = [&](bool closing, std::uint32_t end, std::uint8_t extra = 0) {
+        Tok kind = first ? (closing ? Tok::String : Tok::StringHead) : (closing ? Tok::StringTail : Tok::StringMid);
+        // the opening quote belongs to the first part
+        std::uint32_t begin = partStart;
+        if (first) begin = partStart - (triple ? 3 : 1) - (raw ? 1 : 0);
+        emit(kind, begin, end, str | extra);
+    };
+    while (true) {
+        if (p_ >= n_) {
+            error(partStart, "Unterminated string literal");
+            part(true, n_, StrUnterminated);
+            return;
+        }
+        char16_t c = s_[p_];
+        if (c == u'\\' && !raw) {
+            p_ += (p_ + 1 < n_) ? 2 : 1;
+        } else if (c == quote) {
+            if (!triple) {
+                ++p_;
+                part(true, p_);
+                return;
+            }
+            if (at(p_ + 1) == quote && at(p_ + 2) == quote) {
+                p_ += 3;
+                part(true, p_);
+                return;
+            }
+            ++p_;
+        } else if ((c == u'\n' || c == u'\r') && !triple) {
+            error(partStart, "Unterminated string literal");
+            part(true, p_, StrUnterminated);
+            return;
+        } else if (c == u'$' && !raw) {
+            char16_t d = at(p_ + 1);
+            if (d == u'{') {
+                if (static_cast<int>(interps_.size()) >= maxDepth_) {
+                    error(p_, "Nesting too deep");
+                    p_ += 2;
+                    continue;
+                }
+                part(false, p_);
+                emit(Tok::InterpOpen, p_, p_ + 2);
+                p_ += 2;
+                interps_.push_back({str, 0});
+                return;
+            }
+            if (isIdentStart(d) && d != u'$') {
+                part(false, p_);
+                std::uint32_t id = p_ + 1;
+                std::uint32_t q = id;
+                while (q < n_ && isIdentPart(s_[q]) && s_[q] != u'$')
+                    ++q;
+                Token t;
+                t.kind = Tok::InterpIdent;
+                t.begin = p_;
+                t.end = q;
+                t.kw = keywordOf(s_ + id, q - id);
+                out_.push_back(t);
+                p_ = q;
+                partStart = p_;
+                first = false;
+                continue;
+            }
+            error(p_, "A '$' in a string must be followed by an identifier or '{'");
+            ++p_;
+        } else {
+            ++p_;
+        }
+    }
+}
+
+void Lexer::code() {
+    while (true) {
+        while (p_ < n_) {
+            char16_t c = s_[p_];
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF || c == u'\f' || c == u'\v')
+                ++p_;
+            else if (!comment())
+                break;
+        }
+        if (p_ >= n_) return;
+        std::uint32_t start = p_;
+        char16_t c = s_[p_];
+        auto next = [&](std::uint32_t k) { return at(p_ + k); };
+        auto op = [&](Tok kind, std::uint32_t len) {
+            p_ += len;
+            emit(kind, start, p_);
+        };
+        if (isIdentStart(c)) {
+            if (c == u'r' && (next(1) == u'\'' || next(1) == u'"')) {
+                ++p_;
+                c = s_[p_];
+            } else {
+                identifier(start);
+                continue;
+            }
+        }
+        if (c == u'\'' || c == u'"') {
+            std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != p_ ? StrRaw : 0);
+            if (next(1) == c && next(2) == c) {
+                str |= StrTriple;
+                p_ += 3;
+            } else {
+                ++p_;
+            }
+            stringBody(str, true);
+            continue;
+        }
+        if (isDigit(c) || (c == u'.' && isDigit(next(1)))) {
+            number(start);
+            continue;
+        }
+        switch (c) {
+        case u'(':
+            op(Tok::LParen, 1);
+            break;
+        case u')':
+            op(Tok::RParen, 1);
+            break;
+        case u'[':
+            op(Tok::LBracket, 1);
+            break;
+        case u']':
+            op(Tok::RBracket, 1);
+            break;
+        case u'{':
+            if (!interps_.empty()) ++interps_.back().braces;
+            op(Tok::LBrace, 1);
+            break;
+        case u'}':
+            if (!interps_.empty() && interps_.back().braces == 0) {
+                op(Tok::InterpClose, 1);
+                std::uint8_t str = interps_.back().str;
+                interps_.pop_back();
+                stringBody(str, false);
+                break;
+            }
+            if (!interps_.empty()) --interps_.back().braces;
+            op(Tok::RBrace, 1);
+            break;
+        case u';':
+            op(Tok::Semicolon, 1);
+            break;
+        case u',':
+            op(Tok::Comma, 1);
+            break;
+        case u':':
+            op(Tok::Colon, 1);
+            break;
+        case u'@':
+            op(Tok::At, 1);
+            break;
+        case u'#':
+            op(Tok::Hash, 1);
+            break;
+        case u'.':
+            if (next(1) == u'.' && next(2) == u'.')
+                op(next(3) == u'?' ? Tok::DotDotDotQuestion : Tok::DotDotDot, next(3) == u'?' ? 4 : 3);
+            else if (next(1) == u'.')
+                op(Tok::DotDot, 2);
+            else
+                op(Tok::Dot, 1);
+            break;
+        case u'?':
+            if (next(1) == u'.' && next(2) == u'.')
+                op(Tok::QuestionDotDot, 3);
+            else if (next(1) == u'.' && !isDigit(next(2)))
+                op(Tok::QuestionDot, 2);
+            else if (next(1) == u'?')
+                next(2) == u'=' ? op(Tok::QuestionQuestionEq, 3) : op(Tok::QuestionQuestion, 2);
+            else
+                op(Tok::Question, 1);
+            break;
+        case u'=':
+            if (next(1) == u'=')
+                op(Tok::EqEq, 2);
+            else if (next(1) == u'>')
+                op(Tok::Arrow, 2);
+            else
+                op(Tok::Eq, 1);
+            break;
+        case u'!':
+            next(1) == u'=' ? op(Tok::BangEq, 2) : op(Tok::Bang, 1);
+            break;
+        case u'<':
+            if (next(1) == u'<')
+                next(2) == u'=' ? op(Tok::LtLtEq, 3) : op(Tok::LtLt, 2);
+            else
+                next(1) == u'=' ? op(Tok::LtEq, 2) : op(Tok::Lt, 1);
+            break;
+        case u'>':
+            op(Tok::Gt, 1);
+            break; // the parser joins >> >= >>= >>> so that type arguments can close
+        case u'+':
+            next(1) == u'+' ? op(Tok::PlusPlus, 2) : next(1) == u'=' ? op(Tok::PlusEq, 2) : op(Tok::Plus, 1);
+            break;
+        case u'-':
+            next(1) == u'-' ? op(Tok::MinusMinus, 2) : next(1) == u'=' ? op(Tok::MinusEq, 2) : op(Tok::Minus, 1);
+            break;
+        case u'*':
+            next(1) == u'=' ? op(Tok::StarEq, 2) : op(Tok::Star, 1);
+            break;
+        case u'/':
+            next(1) == u'=' ? op(Tok::SlashEq, 2) : op(Tok::Slash, 1);
+            break;
+        case u'%':
+            next(1) == u'=' ? op(Tok::PercentEq, 2) : op(Tok::Percent, 1);
+            break;
+        case u'^':
+            next(1) == u'=' ? op(Tok::CaretEq, 2) : op(Tok::Caret, 1);
+            break;
+        case u'~':
+            if (next(1) == u'/')
+                next(2) == u'=' ? op(Tok::TildeSlashEq, 3) : op(Tok::TildeSlash, 2);
+            else
+                op(Tok::Tilde, 1);
+            break;
+        case u'&':
+            if (next(1) == u'&')
+                next(2) == u'=' ? op(Tok::AmpAmpEq, 3) : op(Tok::AmpAmp, 2);
+            else
+                next(1) == u'=' ? op(Tok::AmpEq, 2) : op(Tok::Amp, 1);
+            break;
+        case u'|':
+            if (next(1) == u'|')
+                next(2) == u'=' ? op(Tok::BarBarEq, 3) : op(Tok::BarBar, 2);
+            else
+                next(1) == u'=' ? op(Tok::BarEq, 2) : op(Tok::Bar, 1);
+            break;
+        default:
+            error(start, "Unexpected character");
+            ++p_;
+            if (QChar::isHighSurrogate(c) && p_ < n_ && QChar::isLowSurrogate(s_[p_])) ++p_;
+            break;
+        }
+    }
+}
+
+} // namespace dart

@@ -1,0 +1,315 @@
+#include "platform/Box.h"
+#include "platform/BoxCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using platform::BoxCodec;
+using platform::BoxStore;
+
+namespace {
+
+struct Colour : base::HostObject {
+    QString typeName() const override { return u"Color"_s; }
+};
+
+Value colour() {
+    return Value(base::Ref<base::HostObject>(base::makeRef<Colour>()));
+}
+
+Value roundTrip(const Value& v) {
+    QString error;
+    const auto bytes = BoxCodec::encode(v, &error);
+    EXPECT_TRUE(bytes.has_value()) << error.toStdString();
+    const auto back = bytes ? BoxCodec::decode(*bytes, &error) : std::nullopt;
+    EXPECT_TRUE(back.has_value()) << error.toStdString();
+    return back.value_or(Value());
+}
+
+void sqliteExec(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(BoxCodec, ValuesComeBackWithTheirKinds) {
+    const Value cases[] = {
+        Value(),
+        Value(true),
+        Value(false),
+        Value(0),
+        Value(std::numeric_limits<long long>::min()),
+        Value(std::numeric_limits<long long>::max()),
+        Value(1.0),
+        Value(-0.0),
+        Value(std::numeric_limits<double>::infinity()),
+        Value(u""_s),
+        Value(u"塔默生意 😀 \u0000 end"_s),
+    };
+    for (const Value& v : cases) {
+        const Value back = roundTrip(v);
+        EXPECT_EQ(back.kind(), v.kind()) << v.typeName().toStdString();
+        EXPECT_TRUE(back.identical(v)) << v.typeName().toStdString();
+    }
+    EXPECT_TRUE(std::isnan(roundTrip(Value(std::nan(""))).toDouble()));
+    EXPECT_TRUE(std::signbit(roundTrip(Value(-0.0)).toDouble()));
+
+    const Value nested = Value::map(
+        {{u"b"_s, Value::list({1, 2.5, u"x"_s, Value()})}, {u"a"_s, Value::map({{7, true}})}, {3, u"int key"_s}});
+    const Value back = roundTrip(nested);
+    ASSERT_TRUE(back.isMap());
+    const auto& entries = back.asMap()->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].key.toString(), u"b"_s);
+    EXPECT_EQ(entries[1].key.toString(), u"a"_s);
+    EXPECT_TRUE(entries[2].key.isInt());
+    EXPECT_TRUE(back.get(u"b"_s).at(1).isDouble());
+    EXPECT_TRUE(back.get(u"a"_s).asMap()->value(Value(7)).toBool());
+}
+
+TEST(BoxCodec, RefusesWhatCannotBeStored) {
+    QString error;
+    EXPECT_FALSE(BoxCodec::encode(colour(), &error).has_value());
+    EXPECT_TRUE(error.contains(u"Color"_s)) << error.toStdString();
+    auto list = base::makeRef<base::List>();
+    const Value self(list);
+    list->append(self);
+    EXPECT_FALSE(BoxCodec::encode(self, &error).has_value());
+    list->clear();
+}
+
+TEST(BoxCodec, DamagedBytesAreErrorsNotValues) {
+    const QByteArray good = *BoxCodec::encode(Value::list({1, u"abc"_s}), nullptr);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"unknown tag", QByteArray("\x7f", 1)},
+        {"truncated int", QByteArray("\x03\x01\x02", 3)},
+        {"truncated list", good.left(good.size() - 2)},
+        {"trailing bytes", good + QByteArray(1, '\0')},
+        {"huge count", QByteArray("\x06\xff\xff\xff\xff\x0f", 6)},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(BoxCodec::decode(c.bytes, &error).has_value()) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}
+
+TEST(Box, EntriesSurviveReopening) {
+    QTemporaryDir dir;
+    {
+        BoxStore store(dir.path());
+        auto box = store.open(u"zeVided"_s);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->put(u"DEV_MODE"_s, 1));
+        EXPECT_TRUE(box->put(u"ratio"_s, 2.0));
+        EXPECT_TRUE(box->put(u"info"_s, Value::map({{u"access_token"_s, u"t"_s}, {u"ids"_s, Value::list({1, 2})}})));
+        EXPECT_TRUE(box->put(u"gone"_s, u"x"_s));
+        EXPECT_TRUE(box->remove(u"gone"_s));
+        EXPECT_TRUE(box->put(u"DEV_MODE"_s, 2));
+    }
+    BoxStore store(dir.path());
+    auto box = store.open(u"zeVided"_s);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->keys(), (QStringList{u"DEV_MODE"_s, u"ratio"_s, u"info"_s}));
+    EXPECT_EQ(box->length(), 3);
+    EXPECT_TRUE(box->get(u"DEV_MODE"_s).isInt());
+    EXPECT_EQ(box->get(u"DEV_MODE"_s).toInt(), 2);
+    EXPECT_TRUE(box->get(u"ratio"_s).isDouble());
+    EXPECT_EQ(box->get(u"info"_s).get(u"ids"_s).at(1).toInt(), 2);
+    EXPECT_FALSE(box->contains(u"gone"_s));
+    EXPECT_TRUE(box->get(u"gone"_s).isNull());
+    EXPECT_FALSE(box->find(u"gone"_s).has_value());
+    EXPECT_EQ(box->clear(), std::optional<int>(3));
+    EXPECT_EQ(box->length(), 0);
+}
+
+TEST(Box, ChangingAReturnedListChangesNothingStored) {
+    QTemporaryDir dir;
+    BoxStore store(dir.path());
+    auto box = store.open(u"VarnDB"_s);
+    ASSERT_TRUE(box);
+    const Value list = Value::list({1});
+    ASSERT_TRUE(box->put(u"l"_s, list));
+    list.asList()->append(2);
+    box->get(u"l"_s).asList()->append(3);
+    EXPECT_EQ(box->get(u"l"_s).asList()->size(), 1);
+}
+
+TEST(Box, FailedWritesChangeNothing) {
+    QTemporaryDir dir;
+    BoxStore store(dir.path());
+    auto box = store.open(u"VarnDB"_s);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->put(u"a"_s, 1));
+    const platform::Status refused = box->put(u"a"_s, colour());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.contains(u"Color"_s));
+    EXPECT_EQ(box->get(u"a"_s).toInt(), 1);
+
+    base::Map batch;
+    batch.insert(u"b"_s, 2);
+    batch.insert(u"c"_s, colour());
+    EXPECT_FALSE(box->putAll(batch).ok);
+    EXPECT_FALSE(box->contains(u"b"_s));
+    base::Map good;
+    good.insert(u"b"_s, 2);
+    good.insert(u"c"_s, 3);
+    EXPECT_TRUE(box->putAll(good).ok);
+    box->close();
+    EXPECT_FALSE(box->put(u"d"_s, 4).ok);
+    EXPECT_FALSE(box->clear().has_value());
+
+    auto reopened = store.open(u"VarnDB"_s);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->keys(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+}
+
+TEST(Box, OneNameOneBoxWhateverTheLetterCase) {
+    QTemporaryDir dir;
+    BoxStore store(dir.path());
+    auto a = store.open(u"VarnDB"_s);
+    auto b = store.open(u"varndb"_s);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_TRUE(store.isOpen(u"VARNDB"_s));
+    EXPECT_EQ(QDir(dir.path()).entryList({u"*.box"_s}, QDir::Files), (QStringList{u"varndb.box"_s}));
+}
+
+TEST(Box, HostileNamesAreRefused) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"boxes"_s);
+    BoxStore store(folder);
+    const char* refused[] = {"",     "../zeVided", "..",        "a/b", "a\\b",    "/etc/passwd", "C:evil",
+                             "x..y", ".hidden",    "trailing.", "CON", "nul.box", "com1",        "LPT9.txt",
+                             "a b",  "a\tb",       "a*b",       "a?b", "a\"b",    "a<b"};
+    for (const char* name : refused) {
+        QString error;
+        EXPECT_FALSE(store.open(QString::fromUtf8(name), &error)) << name;
+        EXPECT_TRUE(error.contains(u"not a valid box name"_s)) << name;
+    }
+    EXPECT_FALSE(store.open(QString(65, u'a')));
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+    for (const char* name : {"zeVided", "VarnDB", "varn.cache-1", "缓存_2", "com10"})
+        EXPECT_TRUE(store.open(QString::fromUtf8(name))) << name;
+}
+
+TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> damage;
+    } cases[] = {
+        {"not a database",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(4096, 'z'));
+         }},
+        {"truncated database",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_GT(f.size(), 4096);
+             f.resize(f.size() / 2 + 100);
+         }},
+        {"damaged entry", [](const QString& path) { sqliteExec(path, "UPDATE entries SET value = x'7f01'"); }},
+        {"foreign database", [](const QString& path) { sqliteExec(path, "PRAGMA application_id = 42"); }},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        QString path;
+        {
+            BoxStore store(dir.path());
+            auto box = store.open(u"zeVided"_s);
+            ASSERT_TRUE(box);
+            path = box->filePath();
+            for (int i = 0; i < 200; ++i)
+                ASSERT_TRUE(box->put(u"k%1"_s.arg(i), QString(40, u'v')));
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(path).constData(), &db);
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        c.damage(path);
+
+        BoxStore store(dir.path());
+        QString error, notice;
+        auto box = store.open(u"zeVided"_s, &error, &notice);
+        ASSERT_TRUE(box) << c.name << error.toStdString();
+        EXPECT_TRUE(notice.contains(u"was unreadable"_s)) << c.name;
+        EXPECT_EQ(box->length(), 0) << c.name;
+        EXPECT_TRUE(box->put(u"fresh"_s, 1)) << c.name;
+        const QStringList aside = filesIn(dir.path()).filter(u"zevided.box.corrupt-"_s);
+        EXPECT_FALSE(aside.isEmpty()) << c.name;
+        EXPECT_TRUE(notice.contains(aside.value(0))) << c.name;
+    }
+}
+
+TEST(Box, AFileThatCannotBeOpenedIsLeftInPlace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"zevided.box"_s));
+    BoxStore store(dir.path());
+    QString error, notice;
+    EXPECT_FALSE(store.open(u"zeVided"_s, &error, &notice));
+    EXPECT_TRUE(error.contains(u"cannot be opened"_s)) << error.toStdString();
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"zevided.box"_s});
+}
+
+TEST(Box, AKilledWriterLosesNoAcknowledgedWrite) {
+    QTemporaryDir dir;
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QString::fromUtf8(BOX_WRITER), {dir.path(), u"zeVided"_s, u"1000000"_s});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    long acknowledged = -1;
+    QByteArray pending;
+    while (acknowledged < 2000) {
+        ASSERT_TRUE(writer.waitForReadyRead(10000)) << "writer stopped after " << acknowledged;
+        pending += writer.readAllStandardOutput();
+        const qsizetype lastLine = pending.lastIndexOf('\n');
+        if (lastLine < 0) continue;
+        const QByteArray complete = pending.left(lastLine);
+        pending = pending.mid(lastLine + 1);
+        acknowledged = complete.mid(complete.lastIndexOf('\n') + 1).toLong();
+    }
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
+    pending += writer.readAllStandardOutput();
+    for (const QByteArray& line : pending.split('\n'))
+        if (!line.isEmpty()) acknowledged = std::max(acknowledged, line.toLong());
+
+    BoxStore store(dir.path());
+    QString notice;
+    auto box = store.open(u"zeVided"_s, nullptr, &notice);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+    ASSERT_GE(box->length(), acknowledged + 1);
+    for (long i = 0; i <= acknowledged; ++i) {
+        const Value v = box->get(u"k%1"_s.arg(i));
+        ASSERT_EQ(v.get(u"i"_s).toInt(-1), i);
+        ASSERT_EQ(v.get(u"text"_s).toString(), u"entry %1"_s.arg(i));
+    }
+}

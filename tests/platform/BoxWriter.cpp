@@ -1,0 +1,29 @@
+// Helper for the killed-writer test: writes entries to a box and reports each write once it returned success.
+#include "platform/Box.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::Literals::StringLiterals;
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FOLDER BOX COUNT\n", argv[0]);
+        return 2;
+    }
+    platform::BoxStore store(QString::fromLocal8Bit(argv[1]));
+    QString error;
+    auto box = store.open(QString::fromLocal8Bit(argv[2]), &error);
+    if (!box) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 1;
+    }
+    const long count = std::strtol(argv[3], nullptr, 10);
+    for (long i = 0; i < count; ++i) {
+        const base::Value value = base::Value::map({{u"i"_s, i}, {u"text"_s, u"entry %1"_s.arg(i)}});
+        if (!box->put(u"k%1"_s.arg(i), value)) return 1;
+        std::printf("%ld\n", i);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,443 @@
+#include "platform/HttpClient.h"
+
+#include "LoopbackServer.h"
+#include "support/RunTask.h"
+
+#include "base/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using namespace platform::http;
+using testing_support::LoopbackServer;
+using testing_support::runTask;
+
+namespace {
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// Appends its name and the hook to a shared log; may change, answer or refuse as configured.
+class Recorder : public Interceptor {
+public:
+    Recorder(QString name, std::shared_ptr<QStringList> log)
+        : name(std::move(name))
+        , log(std::move(log)) {}
+    QString name;
+    std::shared_ptr<QStringList> log;
+    Next requestAnswer = Next::Continue;
+    Next responseAnswer = Next::Continue;
+    Next errorAnswer = Next::Continue;
+
+    QCoro::Task<Next> onRequest(Request& request, Response& response) override {
+        *log << name + u".request"_s;
+        request.setHeader(u"X-Chain"_s, request.header(u"X-Chain"_s).value_or(QString()) + name);
+        if (requestAnswer == Next::Resolve) {
+            response.status = 200;
+            response.data = u"answered by "_s + name;
+        }
+        co_return requestAnswer;
+    }
+    QCoro::Task<Next> onResponse(Response& response) override {
+        *log << name + u".response"_s;
+        if (responseAnswer == Next::Reject) response.fail(ErrorKind::Other, name + u" refused"_s);
+        co_return responseAnswer;
+    }
+    QCoro::Task<Next> onError(Response& response) override {
+        *log << name + u".error"_s;
+        if (errorAnswer == Next::Resolve) response.data = u"rescued by "_s + name;
+        co_return errorAnswer;
+    }
+};
+
+} // namespace
+
+TEST(HttpEncoding, ListFormatsAndNesting) {
+    base::Map map;
+    map.insert(u"a"_s, Value::list({1, u"x y"_s}));
+    map.insert(u"m"_s, Value::map({{u"k"_s, 1.0}}));
+    map.insert(u"n"_s, Value());
+    const struct {
+        ListFormat format;
+        const char* expected;
+    } cases[] = {
+        {ListFormat::Multi, "a=1&a=x%20y&m%5Bk%5D=1.0&n="},
+        {ListFormat::Brackets, "a%5B%5D=1&a%5B%5D=x%20y&m%5Bk%5D=1.0&n="},
+        {ListFormat::Csv, "a=1%2Cx%20y&m%5Bk%5D=1.0&n="},
+        {ListFormat::Pipes, "a=1%7Cx%20y&m%5Bk%5D=1.0&n="},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(encodeQuery(map, c.format), QByteArray(c.expected)) << static_cast<int>(c.format);
+}
+
+TEST(HttpClient, BodiesArriveAsTheServerExpects) {
+    LoopbackServer server;
+    QTemporaryDir dir;
+    const QString upload = dir.filePath(u"upload.bin"_s);
+    {
+        QFile f(upload);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'f'));
+    }
+    struct Case {
+        const char* name;
+        std::function<void(Request&)> build;
+        std::function<void(const testing_support::SeenRequest&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"json map",
+         [](Request& r) {
+             r.data = Value::map({{u"a"_s, 1}, {u"b"_s, Value::list({1.5, u"中"_s})}});
+         },
+         [](const auto& seen) {
+             EXPECT_EQ(seen.contentType, "application/json");
+             EXPECT_EQ(seen.body, R"({"a":1,"b":[1.5,"中"]})");
+         }},
+        {"form fields",
+         [](Request& r) {
+             r.contentType = u"application/x-www-form-urlencoded"_s;
+             r.listFormat = ListFormat::Brackets;
+             r.data = Value::map({{u"ids"_s, Value::list({1, 2})}, {u"q"_s, u"a&b=c"_s}});
+         },
+         [](const auto& seen) {
+             EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
+             EXPECT_EQ(seen.body, "ids%5B%5D=1&ids%5B%5D=2&q=a%26b%3Dc");
+         }},
+        {"multipart",
+         [&](Request& r) {
+             base::Map fields;
+             fields.insert(u"title"_s, u"票据"_s);
+             fields.insert(u"count"_s, 3);
+             fields.insert(u"pic"_s, Value(base::Ref<base::HostObject>(base::makeRef<FileValue>(
+                                         FilePart::fromBytes("PNGDATA", u"a\".png"_s, u"image/png"_s)))));
+             r.form = FormData::fromMap(fields);
+             r.setHeader(u"Content-Type"_s, u"application/x-www-form-urlencoded"_s);
+             r.form->addFile(u"doc"_s, FilePart::fromFile(upload));
+         },
+         [](const auto& seen) {
+             EXPECT_EQ(seen.contentType.rfind("multipart/form-data; boundary=", 0), 0u) << seen.contentType;
+             ASSERT_EQ(seen.files.count("title"), 1u);
+             EXPECT_EQ(seen.files.find("title")->second.content, "票据");
+             EXPECT_EQ(seen.files.find("count")->second.content, "3");
+             const auto& pic = seen.files.find("pic")->second;
+             EXPECT_EQ(pic.content, "PNGDATA");
+             EXPECT_EQ(pic.content_type, "image/png");
+             EXPECT_EQ(pic.filename, "a%22.png");
+             const auto& doc = seen.files.find("doc")->second;
+             EXPECT_EQ(doc.filename, "upload.bin");
+             EXPECT_EQ(doc.content, std::string(5000, 'f'));
+         }},
+        {"text",
+         [](Request& r) {
+             r.contentType = u"text/plain; charset=utf-8"_s;
+             r.data = u"plain 文本"_s;
+         },
+         [](const auto& seen) {
+             EXPECT_EQ(seen.contentType, "text/plain; charset=utf-8");
+             EXPECT_EQ(seen.body, "plain 文本");
+         }},
+        {"file as the whole body",
+         [&](Request& r) {
+             r.method = u"PUT"_s;
+             r.file = FilePart::fromFile(upload, {}, u"application/octet-stream"_s);
+         },
+         [](const auto& seen) {
+             EXPECT_EQ(seen.method, "PUT");
+             EXPECT_EQ(seen.body, std::string(5000, 'f'));
+             EXPECT_EQ(seen.header("Content-Length"), "5000");
+         }},
+        {"query with the client's list format",
+         [](Request& r) {
+             r.method = u"GET"_s;
+             r.data = Value();
+             r.query = Value::map({{u"x"_s, Value::list({1, 2})}, {u"token"_s, u"t k"_s}});
+         },
+         [](const auto& seen) { EXPECT_EQ(seen.target, "/echo?x=1&x=2&token=t%20k"); }},
+        {"other method with a header",
+         [](Request& r) {
+             r.method = u"patch"_s;
+             r.setHeader(u"X-Test"_s, u"yes"_s);
+         },
+         [](const auto& seen) {
+             EXPECT_EQ(seen.method, "PATCH");
+             EXPECT_EQ(seen.header("X-Test"), "yes");
+         }},
+    };
+    Client client;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Request r;
+        r.method = u"POST"_s;
+        r.url = server.url("/echo");
+        cases[i].build(r);
+        const Response response = runTask(client.send(r));
+        ASSERT_TRUE(response.ok()) << cases[i].name << text(response.errorMessage);
+        ASSERT_EQ(server.seen().size(), i + 1) << cases[i].name;
+        SCOPED_TRACE(cases[i].name);
+        cases[i].check(server.seen().back());
+    }
+}
+
+TEST(HttpClient, ResponseTypesAndTheStatusFilter) {
+    LoopbackServer server;
+    Client client;
+    const Response json = runTask(client.get(server.url("/json")));
+    ASSERT_TRUE(json.ok());
+    EXPECT_EQ(json.status, 200);
+    EXPECT_TRUE(json.data.get(u"data"_s).at(1).isDouble());
+    EXPECT_EQ(json.data.get(u"message"_s).toString(), u"好"_s);
+
+    const Response plain = runTask(client.get(server.url("/text")));
+    EXPECT_TRUE(plain.data.isString()) << "a JSON-looking text body stays text";
+
+    Request bytes;
+    bytes.url = server.url("/json");
+    bytes.responseType = ResponseType::Bytes;
+    const Response raw = runTask(client.send(bytes));
+    EXPECT_TRUE(raw.data.isNull());
+    EXPECT_TRUE(raw.body.startsWith("{\"code\":200"));
+
+    const Response missing = runTask(client.get(server.url("/status/404")));
+    EXPECT_EQ(missing.error, ErrorKind::BadStatus);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.statusMessage, u"Not Found"_s);
+    EXPECT_EQ(missing.data.toString(), u"failed 404"_s);
+
+    Request conflict;
+    conflict.url = server.url("/status/409");
+    conflict.validStatus = [](int s) { return (s >= 200 && s < 300) || s == 403 || s == 409; };
+    const Response accepted = runTask(client.send(conflict));
+    EXPECT_TRUE(accepted.ok());
+    EXPECT_EQ(accepted.status, 409);
+
+    client.options().baseUrl = server.url("/");
+    EXPECT_EQ(runTask(client.get(u"status/201"_s)).status, 201);
+}
+
+TEST(HttpClient, InterceptorsRunInOrderAndMayAnswerOrRefuse) {
+    LoopbackServer server;
+    auto log = std::make_shared<QStringList>();
+    auto a = std::make_shared<Recorder>(u"a"_s, log);
+    auto b = std::make_shared<Recorder>(u"b"_s, log);
+    Client client;
+    client.interceptors() = {a, b};
+    EXPECT_TRUE(client.hasInterceptor(a));
+    EXPECT_FALSE(client.hasInterceptor(std::make_shared<Recorder>(u"c"_s, log)));
+
+    const struct {
+        const char* name;
+        const char* path;
+        Next aRequest, bRequest, aResponse, bError;
+        QStringList order;
+        bool ok;
+        int requestsSeen;
+    } cases[] = {
+        {"plain",
+         "/echo",
+         Next::Continue,
+         Next::Continue,
+         Next::Continue,
+         Next::Continue,
+         {u"a.request"_s, u"b.request"_s, u"a.response"_s, u"b.response"_s},
+         true,
+         1},
+        {"answered before sending",
+         "/echo",
+         Next::Resolve,
+         Next::Continue,
+         Next::Continue,
+         Next::Continue,
+         {u"a.request"_s, u"a.response"_s, u"b.response"_s},
+         true,
+         0},
+        {"refused before sending",
+         "/echo",
+         Next::Continue,
+         Next::Reject,
+         Next::Continue,
+         Next::Continue,
+         {u"a.request"_s, u"b.request"_s, u"a.error"_s, u"b.error"_s},
+         false,
+         0},
+        {"answer refused",
+         "/echo",
+         Next::Continue,
+         Next::Continue,
+         Next::Reject,
+         Next::Continue,
+         {u"a.request"_s, u"b.request"_s, u"a.response"_s, u"a.error"_s, u"b.error"_s},
+         false,
+         1},
+        {"failure rescued",
+         "/status/500",
+         Next::Continue,
+         Next::Continue,
+         Next::Continue,
+         Next::Resolve,
+         {u"a.request"_s, u"b.request"_s, u"a.error"_s, u"b.error"_s},
+         true,
+         0},
+    };
+    for (const auto& c : cases) {
+        log->clear();
+        a->requestAnswer = c.aRequest;
+        b->requestAnswer = c.bRequest;
+        a->responseAnswer = c.aResponse;
+        b->errorAnswer = c.bError;
+        const std::size_t before = server.seen().size();
+        const Response response = runTask(client.get(server.url(c.path)));
+        EXPECT_EQ(*log, c.order) << c.name;
+        EXPECT_EQ(response.ok(), c.ok) << c.name;
+        EXPECT_EQ(server.seen().size() - before, static_cast<std::size_t>(c.requestsSeen)) << c.name;
+        if (c.requestsSeen && QString::fromUtf8(c.path) == u"/echo"_s) {
+            EXPECT_EQ(server.seen().back().header("X-Chain"), "ab") << c.name;
+        }
+    }
+    EXPECT_EQ(runTask(client.get(server.url("/status/500"))).data.toString(), u"rescued by b"_s);
+}
+
+TEST(HttpClient, CookiesStayWithTheirClient) {
+    LoopbackServer server;
+    Client first({.keepCookies = true});
+    Client second({.keepCookies = true});
+    Client forgetful;
+    for (Client* c : {&first, &forgetful})
+        ASSERT_TRUE(runTask(c->get(server.url("/setcookie"))).ok());
+    EXPECT_EQ(runTask(first.get(server.url("/cookie"))).data.toString(), u"sid=abc123"_s);
+    EXPECT_EQ(runTask(second.get(server.url("/cookie"))).data.toString(), QString());
+    EXPECT_EQ(runTask(forgetful.get(server.url("/cookie"))).data.toString(), QString());
+
+    Client perCall({.keepCookies = true});
+    EXPECT_EQ(runTask(perCall.get(server.url("/redirect-with-cookie"))).data.toString(), u"hop=1"_s)
+        << "a cookie set on a redirect goes with the redirected request";
+}
+
+TEST(HttpClient, TransportFailuresAreStatusZeroRecords) {
+    LoopbackServer server;
+    Client client;
+    Request slow;
+    slow.url = server.url("/slow");
+    slow.receiveTimeout = 150;
+    const Response late = runTask(client.send(slow));
+    EXPECT_EQ(late.error, ErrorKind::ReceiveTimeout);
+    EXPECT_EQ(late.status, 0);
+    EXPECT_TRUE(late.statusMessage.contains(u"150 ms"_s)) << text(late.statusMessage);
+
+    // A peer that takes the connection but never answers the TLS greeting: the connection is never usable.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Request hanging;
+    hanging.url = u"https://127.0.0.1:%1/"_s.arg(silent.serverPort());
+    hanging.connectTimeout = 100;
+    const Response unanswered = runTask(client.send(hanging));
+    EXPECT_EQ(unanswered.error, ErrorKind::ConnectTimeout) << text(unanswered.errorMessage);
+    EXPECT_EQ(unanswered.status, 0);
+    EXPECT_TRUE(unanswered.statusMessage.contains(u"100 ms"_s)) << text(unanswered.statusMessage);
+
+    const Response refused = runTask(client.get(u"http://127.0.0.1:%1/"_s.arg(freePort())));
+    EXPECT_EQ(refused.error, ErrorKind::Connection);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_FALSE(refused.statusMessage.isEmpty());
+
+    CancelToken token;
+    Request cancelled;
+    cancelled.url = server.url("/slow");
+    cancelled.cancelToken = token;
+    auto pending = client.send(cancelled);
+    QTimer::singleShot(20, [token]() mutable { token.cancel(); });
+    const Response stopped = runTask(std::move(pending));
+    EXPECT_EQ(stopped.error, ErrorKind::Cancelled);
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(runTask(client.send(cancelled)).error, ErrorKind::Cancelled) << "a cancelled token stops new calls";
+
+    const struct {
+        const char* url;
+    } invalid[] = {{"not a url"}, {"ftp://127.0.0.1/x"}, {"file:///etc/passwd"}, {"http://"}};
+    for (const auto& c : invalid) {
+        const Response r = runTask(client.get(QString::fromUtf8(c.url)));
+        EXPECT_EQ(r.error, ErrorKind::Other) << c.url;
+        EXPECT_EQ(r.status, 0) << c.url;
+    }
+
+    Request injected;
+    injected.url = server.url("/echo");
+    injected.setHeader(u"X-Test"_s, u"a\r\nX-Evil: 1"_s);
+    EXPECT_EQ(runTask(client.send(injected)).error, ErrorKind::Other);
+    EXPECT_TRUE(server.seen().empty());
+}
+
+TEST(HttpClient, ProgressReachesTheTotal) {
+    LoopbackServer server;
+    Client client;
+    std::vector<std::pair<qint64, qint64>> sent, received;
+    Request upload;
+    upload.method = u"POST"_s;
+    upload.url = server.url("/echo");
+    upload.bytes = QByteArray(300000, 'b');
+    upload.onSendProgress = [&](qint64 done, qint64 total) { sent.emplace_back(done, total); };
+    ASSERT_TRUE(runTask(client.send(upload)).ok());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), std::make_pair(qint64(300000), qint64(300000)));
+
+    Request download;
+    download.url = server.url("/big/400000");
+    download.onReceiveProgress = [&](qint64 done, qint64 total) { received.emplace_back(done, total); };
+    ASSERT_TRUE(runTask(client.send(download)).ok());
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), std::make_pair(qint64(400000), qint64(400000)));
+    for (std::size_t i = 1; i < received.size(); ++i)
+        EXPECT_LE(received[i - 1].first, received[i].first);
+
+    received.clear();
+    download.url = server.url("/unsized");
+    ASSERT_TRUE(runTask(client.send(download)).ok());
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.front().second, -1) << "an unknown length is reported as -1";
+}
+
+TEST(HttpClient, DownloadsNeverLeaveAPartialFile) {
+    LoopbackServer server;
+    QTemporaryDir dir;
+    Client client;
+    const QString target = dir.filePath(u"update.zip"_s);
+
+    const Response good = runTask(client.download(server.url("/big/70000"), target));
+    ASSERT_TRUE(good.ok()) << text(good.errorMessage);
+    EXPECT_EQ(good.savedPath, target);
+    EXPECT_EQ(QFileInfo(target).size(), 70000);
+
+    const struct {
+        const char* name;
+        const char* path;
+        ErrorKind error;
+    } failures[] = {
+        {"connection broken mid-body", "/broken", ErrorKind::Connection},
+        {"error status", "/status/404", ErrorKind::BadStatus},
+    };
+    for (const auto& c : failures) {
+        const QString fresh = dir.filePath(QString::fromUtf8(c.name));
+        const Response r = runTask(client.download(server.url(c.path), fresh));
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_FALSE(QFile::exists(fresh)) << c.name;
+        const Response over = runTask(client.download(server.url(c.path), target));
+        EXPECT_FALSE(over.ok()) << c.name;
+        EXPECT_EQ(QFileInfo(target).size(), 70000) << c.name << ": the earlier file stays whole";
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"update.zip"_s}) << "no temporary files remain";
+
+    const Response nowhere = runTask(client.download(server.url("/big/10"), dir.filePath(u"no/such/folder/f"_s)));
+    EXPECT_EQ(nowhere.error, ErrorKind::Other);
+}
