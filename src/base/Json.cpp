@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -105,22 +106,30 @@ public:
     bool string(string_t& s) { return add(Value(fromUtf8(s))); }
     bool binary(binary_t&) { return false; }
 
-    bool start_object(std::size_t) {
-        if (!enter()) return false;
-        stack_.push_back(Frame{Value(makeRef<Map>()), {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return enter(); }
     bool key(string_t& k) {
-        stack_.back().key = fromUtf8(k);
+        pending_.emplace_back(fromUtf8(k));
         return true;
     }
-    bool end_object() { return leave(); }
-    bool start_array(std::size_t) {
-        if (!enter()) return false;
-        stack_.push_back(Frame{Value(makeRef<List>()), {}});
-        return true;
+    bool end_object() {
+        const std::size_t start = stack_.back().start;
+        stack_.pop_back();
+        auto map = makeRef<Map>();
+        map->reserve(static_cast<std::int64_t>((pending_.size() - start) / 2));
+        for (std::size_t i = start; i < pending_.size(); i += 2)
+            map->insert(std::move(pending_[i]), std::move(pending_[i + 1]));
+        pending_.resize(start);
+        return add(Value(std::move(map)));
     }
-    bool end_array() { return leave(); }
+    bool start_array(std::size_t) { return enter(); }
+    bool end_array() {
+        const std::size_t start = stack_.back().start;
+        stack_.pop_back();
+        const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(start);
+        std::vector<Value> items(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+        pending_.resize(start);
+        return add(Value::list(std::move(items)));
+    }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
         // The parser counts the offending character as read.
@@ -135,37 +144,31 @@ public:
     bool tooDeep = false;
 
 private:
+    // An open list or map; its items (keys and values alternating for a map) wait in pending_ from start on, so
+    // each container is built once at its final size.
     struct Frame {
-        Value container;
-        QString key;
+        std::size_t start;
     };
 
     bool enter() {
-        if (stack_.size() < static_cast<std::size_t>(kJsonMaxDepth)) return true;
-        tooDeep = true;
-        return false;
-    }
-
-    bool leave() {
-        Value done = std::move(stack_.back().container);
-        stack_.pop_back();
-        return add(std::move(done));
+        if (stack_.size() >= static_cast<std::size_t>(kJsonMaxDepth)) {
+            tooDeep = true;
+            return false;
+        }
+        stack_.push_back(Frame{pending_.size()});
+        return true;
     }
 
     bool add(Value v) {
-        if (stack_.empty()) {
+        if (stack_.empty())
             result = std::move(v);
-            return true;
-        }
-        Frame& top = stack_.back();
-        if (List* list = top.container.asList())
-            list->append(std::move(v));
         else
-            top.container.asMap()->insert(Value(std::move(top.key)), std::move(v));
+            pending_.push_back(std::move(v));
         return true;
     }
 
     std::vector<Frame> stack_;
+    std::vector<Value> pending_;
 };
 
 // ---- encoding
@@ -177,6 +180,17 @@ void appendEscaped(std::string& out, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* end = p + s.size();
     for (; p < end; ++p) {
+        // Plain ASCII runs are copied in one go.
+        const char16_t* run = p;
+        while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+            ++p;
+        if (p > run) {
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(p - run));
+            std::transform(run, p, out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t ch) { return static_cast<char>(ch); });
+            if (p == end) break;
+        }
         const char16_t c = *p;
         if (c < 0x80) {
             switch (c) {

@@ -289,6 +289,42 @@ std::size_t hashValue(const Value& v) noexcept {
     return 0;
 }
 
+// ---- teardown
+
+namespace {
+
+// Containers that go with the one being destroyed wait here, so a deeply nested value is torn down in a loop
+// instead of one nested destructor call per level.
+thread_local std::vector<Value>* tearingDown = nullptr;
+
+void takeIfLast(Value& v, std::vector<Value>& out) {
+    if ((v.isList() || v.isMap()) && v.useCount() == 1) out.push_back(std::move(v));
+}
+
+template <typename Children> void dismantle(Children&& moveChildren) {
+    if (tearingDown) {
+        moveChildren(*tearingDown);
+        return;
+    }
+    std::vector<Value> pending;
+    tearingDown = &pending;
+    moveChildren(pending);
+    while (!pending.empty()) {
+        Value last = std::move(pending.back());
+        pending.pop_back();
+    }
+    tearingDown = nullptr;
+}
+
+} // namespace
+
+List::~List() {
+    dismantle([this](std::vector<Value>& out) {
+        for (Value& v : items_)
+            takeIfLast(v, out);
+    });
+}
+
 // ---- Map
 
 namespace {
@@ -313,7 +349,14 @@ Map& Map::operator=(const Map& other) {
     return *this;
 }
 
-Map::~Map() = default;
+Map::~Map() {
+    dismantle([this](std::vector<Value>& out) {
+        for (Entry& e : entries_) {
+            takeIfLast(e.key, out);
+            takeIfLast(e.value, out);
+        }
+    });
+}
 
 template <typename K> std::int64_t Map::indexOf(const K& key, std::size_t hash) const noexcept {
     if (index_.empty()) {

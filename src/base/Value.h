@@ -108,6 +108,8 @@ public:
     Value(const char16_t* s);
     // UTF-8 text.
     Value(const char* utf8);
+    // Other pointers would silently read as bool.
+    template <typename T> Value(T*) = delete;
     Value(Ref<List> list) noexcept;
     Value(Ref<Map> map) noexcept;
     Value(Ref<Function> function) noexcept;
@@ -188,6 +190,8 @@ public:
 
     // Same object: scalars of one kind with equal bits, strings with equal content, payloads by address.
     bool identical(const Value& o) const noexcept;
+    // Holders of the payload; 0 for inline kinds.
+    int useCount() const noexcept { return isShared() ? p_->useCount() : 0; }
     // The script language's ==.
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
@@ -221,6 +225,9 @@ public:
     List() = default;
     explicit List(std::vector<Value> items)
         : items_(std::move(items)) {}
+    List(const List&) = default;
+    List& operator=(const List&) = default;
+    ~List() override;
 
     std::int64_t size() const noexcept { return static_cast<std::int64_t>(items_.size()); }
     bool isEmpty() const noexcept { return items_.empty(); }

@@ -99,6 +99,19 @@ TEST(Value, MovedFromIsNull) {
     EXPECT_EQ(t.toString(), QStringLiteral("text"));
 }
 
+TEST(Value, DeeplyNestedValuesAreReleasedWithoutDeepRecursion) {
+    Value v = Value::list();
+    for (int i = 0; i < 100001; ++i)
+        v = i % 2 ? Value::list({v}) : Value::map({{"k", v}});
+    ASSERT_TRUE(v.isMap());
+    const Value shared = v.get(u"k");
+    v = Value();
+    // A part still held elsewhere survives the teardown intact.
+    EXPECT_EQ(shared.asList()->size(), 1);
+    EXPECT_TRUE(shared.at(0).isMap());
+    EXPECT_TRUE(shared.at(0).get(u"k").isList());
+}
+
 TEST(Value, ReadersFallBackOnOtherKinds) {
     EXPECT_EQ(Value("x").toInt(7), 7);
     EXPECT_EQ(Value(3).toDouble(), 3.0);
