@@ -4,6 +4,7 @@
 #include "base/TextForm.h"
 #include "norm/TqEncryptUtil.h"
 #include "norm/TqNorm.h"
+#include "platform/HttpClient.h"
 #include "platform/Settings.h"
 
 #include <QtCore/QDateTime>
@@ -97,47 +98,45 @@ QString AliCloudOSS::signature(const QString& text) const {
     return TqEncryptUtil::hmacSHA1AndBase64(accessKeySecret, text);
 }
 
-QCoro::Task<base::Ref<HttpResponse>> AliCloudOSS::request(QString method, QString url, QString resource,
-                                                          RequestOptions options) const {
+QCoro::Task<platform::http::Response> AliCloudOSS::request(QString method, QString url, QString resource,
+                                                           RequestOptions options) const {
+    namespace http = platform::http;
     const QString date = timeGetGMT();
     const Headers headers = ossHeaders(date, options.headParams);
-    NormHttpClient client;
-    client.options.contentType = kContentType;
-    const QString authorization =
-        u"OSS "_s + accessKeyId + u':' + signature(stringToSign(method, date, headers, resource));
-    client.options.headers.emplace_back(QByteArrayLiteral("Authorization"), authorization.toUtf8());
-    for (const auto& [name, value] : headers)
-        client.options.headers.emplace_back(name.toUtf8(), value.toUtf8());
-    if (options.responseType) client.options.responseType = *options.responseType;
-    client.options.validateStatus = [](int status) {
+    // A fresh client per request, so that requests in flight never share settings.
+    http::Client client;
+    auto& clientOptions = client.options();
+    clientOptions.contentType = kContentType;
+    clientOptions.headers.append({u"Authorization"_s, u"OSS "_s + accessKeyId + u':' +
+                                                          signature(stringToSign(method, date, headers, resource))});
+    clientOptions.headers.append(headers);
+    if (options.responseType) clientOptions.responseType = *options.responseType;
+    clientOptions.validStatus = [](int status) {
         return (status >= 200 && status < 300) || status == 403 || status == 409;
     };
 
-    NormHttpClient::Send send;
-    send.method = method;
-    send.url = url;
-    send.onSendProgress = options.onSendProgress;
-    send.rawBody = options.data.value_or(QByteArray());
-    if (const auto* query = options.queryParams.asMap(); query && !query->isEmpty()) send.query = options.queryParams;
-    auto result = co_await client.request(std::move(send));
-    if (!result.error) co_return result.response;
-    TqNorm::print(u"oss request fail\n"_s + result.error->message);
-    if (result.error->response) co_return result.error->response;
-    auto response = base::makeRef<HttpResponse>();
-    response->statusCode = 0;
-    response->statusMessage = result.error->message;
-    response->method = method.toUpper();
-    response->url = url;
+    http::Request request;
+    request.method = method.toUpper();
+    request.url = url;
+    // Signed with the content type, so it goes along without a body too.
+    request.setHeader(u"Content-Type"_s, kContentType);
+    if (options.data) request.bytes = std::move(options.data);
+    request.onSendProgress = std::move(options.onSendProgress);
+    if (const auto* query = options.queryParams.asMap(); query && !query->isEmpty())
+        request.query = options.queryParams;
+    http::Response response = co_await client.send(std::move(request));
+    if (!response.ok()) TqNorm::print(u"oss request fail\n"_s + response.errorMessage);
     co_return response;
 }
 
-QCoro::Task<base::Ref<HttpResponse>> AliCloudOSS::getFileReResponse(QString path, base::Value queryParams) const {
+QCoro::Task<std::optional<platform::http::Response>> AliCloudOSS::getFileReResponse(QString path,
+                                                                                    base::Value queryParams) const {
     path = tidyPath(std::move(path));
     RequestOptions options;
     options.queryParams = std::move(queryParams);
-    options.responseType = ResponseType::Json;
+    options.responseType = platform::http::ResponseType::Json;
     auto response = co_await request(u"get"_s, endpoint + u'/' + path, path, std::move(options));
-    if (response->statusCode != 200) co_return {};
+    if (response.status != 200) co_return std::nullopt;
     co_return response;
 }
 
@@ -146,23 +145,24 @@ QCoro::Task<base::Value> AliCloudOSS::getFile(QString path, base::Value queryPar
     co_return response ? response->data : base::Value();
 }
 
-QCoro::Task<base::Ref<HttpResponse>> AliCloudOSS::putFileReResponse(QString path, QByteArray file,
-                                                                    ProgressCallback onSendProgress) const {
+QCoro::Task<platform::http::Response> AliCloudOSS::putFileReResponse(QString path, QByteArray file,
+                                                                     platform::http::Progress onSendProgress) const {
     path = tidyPath(std::move(path));
     RequestOptions options;
     options.data = std::move(file);
-    options.headParams = base::Value::map({{u"x-oss-forbid-overwrite"_s, true}});
+    options.headParams = base::Value::map({{u"x-oss-forbid-overwrite", true}});
     options.onSendProgress = std::move(onSendProgress);
     co_return co_await request(u"put"_s, endpoint + u'/' + path, path, std::move(options));
 }
 
-QCoro::Task<int> AliCloudOSS::putFileReInt(QString path, QByteArray file, ProgressCallback onSendProgress) const {
+QCoro::Task<int> AliCloudOSS::putFileReInt(QString path, QByteArray file,
+                                           platform::http::Progress onSendProgress) const {
     auto response = co_await putFileReResponse(std::move(path), std::move(file), std::move(onSendProgress));
-    co_return response->statusCode;
+    co_return response.status;
 }
 
 QCoro::Task<bool> AliCloudOSS::delFile(QString path) const {
     path = tidyPath(std::move(path));
     auto response = co_await request(u"delete"_s, endpoint + u'/' + path, path);
-    co_return response->statusCode == 204;
+    co_return response.status == 204;
 }

@@ -2,7 +2,7 @@
 // Client of one object-storage bucket over its REST interface, every request signed with the header signature
 // version 1 (HMAC-SHA1 over the string to sign).
 #include "base/Value.h"
-#include "norm/NormHttpClient.h"
+#include "platform/HttpTypes.h"
 
 #include <QCoro/QCoroTask>
 
@@ -31,13 +31,14 @@ public:
 
     // The body when the status is 200, else null.
     QCoro::Task<base::Value> getFile(QString path, base::Value queryParams = {}) const;
-    // The response when the status is 200, else nothing.
-    QCoro::Task<base::Ref<HttpResponse>> getFileReResponse(QString path, base::Value queryParams = {}) const;
+    // The whole response when the status is 200, else nothing.
+    QCoro::Task<std::optional<platform::http::Response>> getFileReResponse(QString path,
+                                                                           base::Value queryParams = {}) const;
     // Uploads without overwriting; the response whatever its status.
-    QCoro::Task<base::Ref<HttpResponse>> putFileReResponse(QString path, QByteArray file,
-                                                           ProgressCallback onSendProgress = {}) const;
+    QCoro::Task<platform::http::Response> putFileReResponse(QString path, QByteArray file,
+                                                            platform::http::Progress onSendProgress = {}) const;
     // 200 stored, 409 an object already exists there, 403 refused, 0 no response.
-    QCoro::Task<int> putFileReInt(QString path, QByteArray file, ProgressCallback onSendProgress = {}) const;
+    QCoro::Task<int> putFileReInt(QString path, QByteArray file, platform::http::Progress onSendProgress = {}) const;
     // True when the status is 204.
     QCoro::Task<bool> delFile(QString path) const;
 
@@ -46,14 +47,14 @@ public:
         QString contentType;
         std::optional<QByteArray> data;
         base::Value headParams;
-        ProgressCallback onSendProgress;
+        platform::http::Progress onSendProgress;
         base::Value queryParams;
         base::Value resourceParams;
-        std::optional<ResponseType> responseType;
+        std::optional<platform::http::ResponseType> responseType;
     };
     // Signs and sends; never yields nothing: without an answer a response with status 0.
-    QCoro::Task<base::Ref<HttpResponse>> request(QString method, QString url, QString resource,
-                                                 RequestOptions options = {}) const;
+    QCoro::Task<platform::http::Response> request(QString method, QString url, QString resource,
+                                                  RequestOptions options = {}) const;
 
     // "Tue, 05 Mar 2024 08:03:09 GMT" of the current time.
     static QString timeGetGMT();

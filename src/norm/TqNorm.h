@@ -2,10 +2,11 @@
 // The utility toolkit: the request wrapper of the platform's result-code protocol, the in-app log and the guarded
 // start, time and colour helpers, and the JSON calls that never throw.
 #include "base/Value.h"
+#include "norm/HttpResponse.h"
 #include "norm/JsonParseStatus.h"
 #include "norm/Log.h"
-#include "norm/NormHttpClient.h"
 #include "norm/TimeRange.h"
+#include "platform/HttpClient.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,14 +27,14 @@ struct HttpRequestParams {
 
     std::optional<QString> type;
     base::Value data;
-    NormHttpClient* client = nullptr;
+    platform::http::Client* client = nullptr;
     int connectTimeout = 50000;
     int receiveTimeout = 0;
-    ResponseType responseType = ResponseType::Plain;
+    platform::http::ResponseType responseType = platform::http::ResponseType::Text;
     QString contentType = QStringLiteral("application/x-www-form-urlencoded");
     bool upload = false;
-    ProgressCallback onSendProgress;
-    ProgressCallback onReceiveProgress;
+    platform::http::Progress onSendProgress;
+    platform::http::Progress onReceiveProgress;
     bool showLoading = true;
     bool showErrTips = true;
     bool noInjection = false;
@@ -54,11 +55,11 @@ public:
     static QCoro::Task<base::Value> httpRequest(QString url, HttpRequestParams params = {});
 
     static std::function<QCoro::Task<void>()> reLoginHandler;
-    static std::shared_ptr<HttpInterceptor> httpInterceptor;
+    static std::shared_ptr<platform::http::Interceptor> httpInterceptor;
     static bool printHttpRequest;
     static bool disableLoading;
     // The shared default client, created on first use.
-    static NormHttpClient& defaultClient();
+    static platform::http::Client& defaultClient();
 
     static JsonParseStatus jsonDecodeTry(QStringView text);
     static JsonParseStatus jsonEncodeTry(const base::Value& value);

@@ -15,7 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 std::function<QCoro::Task<void>()> TqNorm::reLoginHandler;
-std::shared_ptr<HttpInterceptor> TqNorm::httpInterceptor;
+std::shared_ptr<platform::http::Interceptor> TqNorm::httpInterceptor;
 bool TqNorm::printHttpRequest = false;
 bool TqNorm::disableLoading = false;
 
@@ -268,10 +268,30 @@ QCoro::Task<std::optional<base::Value>> applyTable(std::int64_t code, const base
     }
 }
 
-void logTransportError(const Sent& sent, const HttpError& error, const base::Value& data) {
+QString errorKindText(platform::http::ErrorKind kind) {
+    using platform::http::ErrorKind;
+    switch (kind) {
+    case ErrorKind::ConnectTimeout:
+        return u"HttpError [connection timeout]"_s;
+    case ErrorKind::ReceiveTimeout:
+        return u"HttpError [receive timeout]"_s;
+    case ErrorKind::BadStatus:
+        return u"HttpError [bad response]"_s;
+    case ErrorKind::Cancelled:
+        return u"HttpError [request cancelled]"_s;
+    case ErrorKind::Connection:
+        return u"HttpError [connection error]"_s;
+    case ErrorKind::None:
+    case ErrorKind::Other:
+        break;
+    }
+    return u"HttpError [unknown]"_s;
+}
+
+void logTransportError(const Sent& sent, const platform::http::Response& response, const base::Value& data) {
     TqNorm::printLog(u"httpRequest->["_s + sent.method + u"] -> catch!"_s, logColor::red);
-    TqNorm::printLog(error.message, logColor::red);
-    TqNorm::printLog(error.cause, logColor::red);
+    TqNorm::printLog(errorKindText(response.error), logColor::red);
+    TqNorm::printLog(response.errorMessage, logColor::red);
     TqNorm::printLog(sent.url, logColor::red);
     TqNorm::printLog(base::textForm(secretMask::maskValue(data)), logColor::red);
 }
@@ -288,27 +308,27 @@ QString errorText(std::exception_ptr error) {
 
 } // namespace
 
-NormHttpClient& TqNorm::defaultClient() {
-    static NormHttpClient client;
+platform::http::Client& TqNorm::defaultClient() {
+    static platform::http::Client client;
     return client;
 }
 
 QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
+    namespace http = platform::http;
     if (disableLoading) p.showLoading = false;
     auto& ui = normUi();
     if (p.showLoading) ui.showLoading();
-    NormHttpClient& client = p.client ? *p.client : defaultClient();
-    client.options.connectTimeoutMs = p.connectTimeout;
-    client.options.receiveTimeoutMs = p.receiveTimeout;
-    client.options.responseType = p.responseType;
-    client.options.contentType = p.contentType;
+    http::Client& client = p.client ? *p.client : defaultClient();
+    auto& options = client.options();
+    options.connectTimeout = p.connectTimeout;
+    options.receiveTimeout = p.receiveTimeout;
+    options.responseType = p.responseType;
+    options.contentType = p.contentType;
     Sent sent;
     sent.url = url;
     sent.method = p.type ? p.type->toLower() : (p.data.isNull() ? u"get"_s : u"post"_s);
-    if (!p.upload) client.options.listFormatMultiBrackets = true;
-    if (httpInterceptor &&
-        std::find(client.interceptors.begin(), client.interceptors.end(), httpInterceptor) == client.interceptors.end())
-        client.interceptors.push_back(httpInterceptor);
+    if (!p.upload) options.listFormat = http::ListFormat::Brackets;
+    if (httpInterceptor && !client.hasInterceptor(httpInterceptor)) client.interceptors().push_back(httpInterceptor);
     base::Value data = p.data;
     if (p.upload && data.isMap()) {
         data = copyMap(data);
@@ -322,62 +342,54 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     if (lengthOf(data) == 0) data = base::Value();
     sent.data = data;
 
-    NormHttpClient::Send send;
-    send.method = sent.method;
-    send.url = url;
-    send.multipart = sent.multipart;
-    if (sent.method == u"put"_s || sent.method == u"post"_s) {
-        send.data = data;
-        send.onSendProgress = p.onSendProgress;
-        send.onReceiveProgress = p.onReceiveProgress;
-    } else if (sent.method == u"delete"_s) {
-        send.data = data;
+    http::Request request;
+    request.method = sent.method.toUpper();
+    request.url = url;
+    if (sent.method == u"put"_s || sent.method == u"post"_s || sent.method == u"delete"_s) {
+        if (sent.multipart && data.isMap())
+            request.form = http::FormData::fromMap(*data.asMap(), options.listFormat);
+        else
+            request.data = data;
+        if (sent.method != u"delete"_s) {
+            request.onSendProgress = p.onSendProgress;
+            request.onReceiveProgress = p.onReceiveProgress;
+        }
     } else {
         // Any other method goes as a GET; data that is no map cannot be a query and is left out.
-        send.method = u"get"_s;
-        send.multipart = false;
-        if (data.isMap()) send.query = copyMap(data);
-        send.onReceiveProgress = p.onReceiveProgress;
+        request.method = u"GET"_s;
+        if (data.isMap()) request.query = copyMap(data);
+        request.onReceiveProgress = p.onReceiveProgress;
     }
-    const auto result = co_await client.request(std::move(send));
-    base::Ref<HttpResponse> response = result.response;
-    if (!result.error && trace) {
+    http::Response response = co_await client.send(std::move(request));
+    if (response.ok() && trace) {
         printLog(u"httpRequest->[response]⮟"_s);
-        printLog(traceValue(response->data));
+        printLog(traceValue(response.data));
     }
-    if (result.error) {
-        logTransportError(sent, *result.error, data);
-        if (!response) {
-            response = base::makeRef<HttpResponse>();
-            response->statusCode = 0;
-            response->statusMessage = result.error->message;
-            response->data = result.error->cause;
-            response->method = sent.method.toUpper();
-            response->url = url;
-        }
+    if (!response.ok()) {
+        logTransportError(sent, response, data);
+        if (response.status == 0 && response.data.isNull()) response.data = response.errorMessage;
     }
     if (p.showLoading) ui.closeAllLoading();
-    const base::Value responseValue{base::Ref<base::HostObject>(response)};
 
-    if (response->statusCode != 200) {
+    if (response.status != 200) {
         if (p.showErrTips) {
-            QString text = u'(' + QString::number(response->statusCode) + u')' + response->statusMessage;
-            if (!response->data.isNull()) text += base::textForm(response->data);
+            QString text = u'(' + QString::number(response.status) + u')' + response.statusMessage;
+            if (!response.data.isNull()) text += base::textForm(response.data);
             print(text);
             ui.toast(text, logColor::red, kToastMs);
         }
-        if (!p.autoParse) co_return responseValue;
-        if (p.safeMode) co_return failureRecord(response->statusCode, u"发起网络请求失败。"_s);
+        if (!p.autoParse) co_return HttpResponse::wrap(response);
+        if (p.safeMode) co_return failureRecord(response.status, u"发起网络请求失败。"_s);
         co_return base::Value();
     }
-    if (!p.autoParse) co_return responseValue;
+    if (!p.autoParse) co_return HttpResponse::wrap(response);
 
     // An answer that is no envelope goes back as the client handed it over (callers that ask for decoded or raw
     // bodies rely on it); in safe mode it comes as a failure record, so that it never passes for the data.
-    const base::Value body = response->data;
+    const base::Value body = response.data;
     const auto decoded = body.isString() ? jsonDecodeTry(body.toString()) : JsonParseStatus{};
     if (!decoded.success.value_or(false) || !decoded.data.isMap()) {
-        if (p.responseType == ResponseType::Plain)
+        if (p.responseType == http::ResponseType::Text)
             printLog(u"httpRequest->[unreadable answer]:"_s + url, logColor::red);
         if (p.safeMode) co_return failureRecord(200, u"返回的数据无法解析。"_s, body);
         co_return body;

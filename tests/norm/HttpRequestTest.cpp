@@ -53,22 +53,23 @@ TEST_F(HttpRequestTest, SuccessHandsBackTheData) {
 
 TEST_F(HttpRequestTest, OptionsAreSetOnTheClientOfTheCall) {
     request(u"/api/ok"_s);
-    const auto& shared = TqNorm::defaultClient().options;
-    EXPECT_EQ(shared.connectTimeoutMs, 50000);
-    EXPECT_EQ(shared.receiveTimeoutMs, 0) << "no receive limit";
+    const auto& shared = TqNorm::defaultClient().options();
+    EXPECT_EQ(shared.connectTimeout, 50000);
+    EXPECT_EQ(shared.receiveTimeout, 0) << "no receive limit";
     EXPECT_EQ(shared.contentType, u"application/x-www-form-urlencoded"_s);
-    EXPECT_TRUE(shared.listFormatMultiBrackets);
+    EXPECT_EQ(shared.responseType, platform::http::ResponseType::Text);
+    EXPECT_EQ(shared.listFormat, platform::http::ListFormat::Brackets);
 
-    NormHttpClient own;
+    platform::http::Client own;
     HttpRequestParams p;
     p.client = &own;
     p.connectTimeout = 1234;
     p.receiveTimeout = 99;
     p.upload = true;
     request(u"/api/ok"_s, p);
-    EXPECT_EQ(own.options.connectTimeoutMs, 1234);
-    EXPECT_EQ(own.options.receiveTimeoutMs, 99);
-    EXPECT_FALSE(own.options.listFormatMultiBrackets) << "uploads keep the client's list format";
+    EXPECT_EQ(own.options().connectTimeout, 1234);
+    EXPECT_EQ(own.options().receiveTimeout, 99);
+    EXPECT_EQ(own.options().listFormat, platform::http::ListFormat::Multi) << "uploads keep the client's list format";
 }
 
 TEST_F(HttpRequestTest, MethodRules) {
@@ -105,23 +106,24 @@ TEST_F(HttpRequestTest, MethodRules) {
 }
 
 TEST_F(HttpRequestTest, JsonContentTypeAndInterceptor) {
-    struct AddHeader : HttpInterceptor {
+    struct AddHeader : platform::http::Interceptor {
         int seen = 0;
-        void onRequest(HttpRequestOptions& r) override {
+        QCoro::Task<platform::http::Next> onRequest(platform::http::Request& r, platform::http::Response&) override {
             ++seen;
-            r.headers.append(qMakePair(QByteArray("X-Token"), QByteArray("user-token")));
+            r.setHeader(u"X-Token"_s, u"user-token"_s);
+            co_return platform::http::Next::Continue;
         }
     };
     auto interceptor = std::make_shared<AddHeader>();
     TqNorm::httpInterceptor = interceptor;
-    NormHttpClient own;
+    platform::http::Client own;
     HttpRequestParams p;
     p.client = &own;
     p.contentType = u"application/json"_s;
     p.data = form({{u"n", 1}, {u"s", u"x"}});
     request(u"/api/echo"_s, p);
     request(u"/api/echo"_s, p);
-    EXPECT_EQ(own.interceptors.size(), 1u) << "appended once";
+    EXPECT_EQ(own.interceptors().size(), 1u) << "appended once";
     EXPECT_EQ(interceptor->seen, 2);
     const auto sent = server.received().back();
     EXPECT_EQ(sent.body, "{\"n\":1,\"s\":\"x\"}");
@@ -327,7 +329,7 @@ TEST_F(HttpRequestTest, HttpFailures) {
     raw.autoParse = false;
     const auto response = code("404", raw);
     ASSERT_NE(response.asObject<HttpResponse>(), nullptr);
-    EXPECT_EQ(response.asObject<HttpResponse>()->statusCode, 404);
+    EXPECT_EQ(response.asObject<HttpResponse>()->response.status, 404);
 }
 
 TEST_F(HttpRequestTest, UnreadableAnswers) {
@@ -339,10 +341,10 @@ TEST_F(HttpRequestTest, UnreadableAnswers) {
     HttpRequestParams raw;
     raw.autoParse = false;
     const auto response = request(u"/api/ok"_s, raw);
-    EXPECT_EQ(response.asObject<HttpResponse>()->statusCode, 200);
+    EXPECT_EQ(response.asObject<HttpResponse>()->response.status, 200);
 
     HttpRequestParams json;
-    json.responseType = ResponseType::Json;
+    json.responseType = platform::http::ResponseType::Json;
     const auto decoded = request(u"/api/ok"_s, json);
     EXPECT_EQ(base::textForm(decoded.get(u"code")), u"200"_s) << "decoded by the client, no envelope reading";
 }
@@ -358,10 +360,11 @@ TEST_F(HttpRequestTest, TransportFailureIsStatusZeroWithFiveLogLines) {
     const auto lines = logTexts();
     ASSERT_GE(lines.size(), 6);
     EXPECT_EQ(lines[0], u"httpRequest->[post] -> catch!"_s);
-    EXPECT_TRUE(lines[1].startsWith(u"The connection errored"_s));
+    EXPECT_EQ(lines[1], u"HttpError [connection error]"_s);
+    EXPECT_FALSE(lines[2].isEmpty());
     EXPECT_EQ(lines[3], gone);
     EXPECT_EQ(lines[4], u"{password: ***, n: 1}"_s);
-    EXPECT_TRUE(lines[5].startsWith(u"(0)The connection errored"_s));
+    EXPECT_TRUE(lines[5].startsWith(u"(0)"_s + lines[2]));
     EXPECT_TRUE(ui.callsOf(u"toast"_s).at(0).text.startsWith(u"(0)"_s));
     for (const auto& line : lines)
         EXPECT_FALSE(line.contains(u"hunter2"_s));
