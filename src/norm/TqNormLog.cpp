@@ -5,6 +5,8 @@
 #include "base/TextForm.h"
 #include "norm/SecretMask.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
 #include <QtCore/QtGlobal>
 
 #include <map>
@@ -37,7 +39,20 @@ void publish() {
 
 void routeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     const bool error = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
-    TqNorm::printLog(message, error ? logColor::red : logColor::black);
+    const std::uint32_t color = error ? logColor::red : logColor::black;
+    // The log lives on the UI thread; messages of other threads are handed over to it.
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [message, color] { TqNorm::printLog(message, color); }, Qt::QueuedConnection);
+        return;
+    }
+    // A message raised while logging one must not log again.
+    static bool routing = false;
+    if (routing) return;
+    routing = true;
+    TqNorm::printLog(message, color);
+    routing = false;
 }
 
 QCoro::Task<void> guarded(QCoro::Task<void> task) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+
 #include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -94,6 +97,11 @@ TEST_F(LogTest, RunLogsPrintsAndUncaughtErrors) {
     EXPECT_EQ(base::textForm((*list)[1].log), u"拦截到错误\r\nboom in a timer\r\n"_s);
     EXPECT_EQ((*list)[1].color, logColor::red);
     EXPECT_EQ(base::textForm((*list)[0].log), u"a Qt warning"_s);
+
+    std::thread([] { qWarning("from a worker"); }).join();
+    EXPECT_EQ(TqNorm::printLogList()->size(), 4u) << "other threads hand their messages to the UI thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log), u"from a worker"_s);
     qInstallMessageHandler(nullptr);
 }
 
