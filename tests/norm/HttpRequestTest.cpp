@@ -275,7 +275,9 @@ TEST_F(HttpRequestTest, MessageAndChoiceDialogs) {
     server.clearReceived();
     EXPECT_EQ(record(code("406", safe()))->code, 406) << "falls through while the dialog is open";
     EXPECT_EQ(ui.callsOf(u"choice"_s).at(0).text, u"请选择处理方式"_s);
-    EXPECT_TRUE(normtest::spinUntil([&] { return server.received().size() == 2; }));
+    // The follow-up runs on its own; it is done when its loading indicator closes.
+    EXPECT_TRUE(normtest::spinUntil([&] { return ui.countOf(u"closeLoading"_s) == 3; }));
+    ASSERT_EQ(server.received().size(), 2u);
     EXPECT_EQ(server.received().back().path, "/api/echo");
     EXPECT_EQ(server.received().back().method, "POST");
     EXPECT_EQ(server.received().back().body, "c=406");

@@ -142,6 +142,7 @@ std::optional<int> DevServer::start(int port) {
     server_->set_payload_max_length(64 * 1024 * 1024);
     // One request per connection, so that stopping never waits for idle keep-alive connections.
     server_->set_keep_alive_max_count(1);
+    server_->set_read_timeout(2, 0);
     const auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     const char* const pattern = "/.*";
     server_->Get(pattern, route);
