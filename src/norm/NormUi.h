@@ -1,0 +1,88 @@
+#pragma once
+// What the utilities show to the user: toasts, the loading indicator and the prompts of the result-code protocol.
+// The default does nothing visible and answers every prompt as cancelled; the UI installs the real views and tests
+// install a RecordingNormUi.
+#include "base/Value.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class NormUi {
+public:
+    virtual ~NormUi() = default;
+
+    virtual void showLoading() {}
+    virtual void closeAllLoading() {}
+    // A text toast on a background colour (ARGB) for the duration.
+    virtual void toast(const QString& text, std::uint32_t background, int durationMs) {
+        (void)text, (void)background, (void)durationMs;
+    }
+
+    // The choice dialog: one button per entry of `entries` (maps with "name", "color", "api", "method"). Completes
+    // with the picked entry's index, or nothing when the dialog closes without a pick.
+    virtual QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries);
+    // The message box with its buttons; `disabledTime` holds per button the seconds it stays disabled. Completes
+    // with the pressed button's label, or nothing when no box could be shown.
+    virtual QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions,
+                                                           std::vector<int> disabledTime = {}, QString title = {});
+    // The password dialog; completes with the entered text, empty when cancelled, nothing when none was shown.
+    virtual QCoro::Task<std::optional<QString>> showPasswordDialog(QString title, int maxLength, bool allowCancel);
+    // The six-digit PIN dialog; as showPasswordDialog.
+    virtual QCoro::Task<std::optional<QString>> showPasswordNumDialog();
+};
+
+// Records every call and answers prompts from scripted queues; an empty queue answers as the default does.
+class RecordingNormUi : public NormUi {
+public:
+    struct Call {
+        QString kind; // "loading", "closeLoading", "toast", "choice", "dialog", "password", "pin"
+        QString text;
+        std::uint32_t color = 0;
+        int number = 0;
+        bool flag = false;
+        base::Value data;
+        QStringList actions;
+        std::vector<int> disabledTime;
+    };
+
+    void showLoading() override;
+    void closeAllLoading() override;
+    void toast(const QString& text, std::uint32_t background, int durationMs) override;
+    QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
+    QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
+                                                   QString title) override;
+    QCoro::Task<std::optional<QString>> showPasswordDialog(QString title, int maxLength, bool allowCancel) override;
+    QCoro::Task<std::optional<QString>> showPasswordNumDialog() override;
+
+    // The calls of one kind, in order.
+    std::vector<Call> callsOf(const QString& kind) const;
+    int countOf(const QString& kind) const { return static_cast<int>(callsOf(kind).size()); }
+
+    std::vector<Call> calls;
+    std::deque<std::optional<int>> choiceAnswers;
+    std::deque<std::optional<QString>> dialogAnswers;
+    // Answers of the password and PIN dialogs, shared in the order they open.
+    std::deque<std::optional<QString>> passwordAnswers;
+};
+
+// The installed UI; a NormUi that shows nothing unless replaced.
+NormUi& normUi();
+
+// Installs a UI for its lifetime and puts the previous one back afterwards.
+class NormUiOverride {
+public:
+    explicit NormUiOverride(NormUi& ui);
+    NormUiOverride(const NormUiOverride&) = delete;
+    NormUiOverride& operator=(const NormUiOverride&) = delete;
+    ~NormUiOverride();
+
+private:
+    NormUi* previous_;
+};

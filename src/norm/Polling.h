@@ -1,0 +1,83 @@
+#pragma once
+// A work queue that collapses bursts: only the newest job runs, at most once per 600 ms.
+#include "base/Async.h"
+#include "base/Clock.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace pollingDetail {
+// A failing job is logged and the poller goes on.
+void reportFailure(std::exception_ptr error);
+} // namespace pollingDetail
+
+template <typename Job> class Polling {
+public:
+    // Given the newest job and how many jobs were collected with it.
+    using Work = std::function<QCoro::Task<void>(Job job, std::int64_t count)>;
+
+    static constexpr int interval = 600;
+
+    explicit Polling(Work work)
+        : state_(std::make_shared<State>()) {
+        state_->work = std::move(work);
+        loop(state_);
+    }
+    ~Polling() {
+        state_->alive = false;
+        state_->wakeUp.complete(false);
+    }
+    Polling(const Polling&) = delete;
+    Polling& operator=(const Polling&) = delete;
+
+    bool add(Job job) {
+        state_->queue.push_front(std::move(job));
+        if (!state_->wakeUp.isCompleted()) state_->wakeUp.complete(true);
+        return true;
+    }
+
+private:
+    struct State {
+        Work work;
+        std::deque<Job> queue;
+        base::Completer<bool> wakeUp;
+        bool alive = true;
+    };
+
+    static QCoro::Task<void> loop(std::shared_ptr<State> state) {
+        using std::chrono::milliseconds;
+        std::int64_t last = 0;
+        while (true) {
+            const bool woken = co_await state->wakeUp;
+            if (!woken || !state->alive) co_return;
+            // Also lets the jobs of the waking event arrive before the pick.
+            const std::int64_t since = base::currentClock().nowMs() - last;
+            co_await base::delay(milliseconds(since < interval ? interval - since : 0));
+            bool first = true;
+            while (state->alive && !state->queue.empty()) {
+                Job job = std::move(state->queue.front());
+                const auto count = static_cast<std::int64_t>(state->queue.size());
+                state->queue.clear();
+                co_await base::delay(milliseconds(first ? 0 : interval));
+                if (!state->alive) co_return;
+                first = false;
+                try {
+                    co_await state->work(std::move(job), count);
+                } catch (...) {
+                    pollingDetail::reportFailure(std::current_exception());
+                }
+            }
+            if (!state->alive) co_return;
+            last = base::currentClock().nowMs();
+            state->wakeUp = base::Completer<bool>();
+        }
+    }
+
+    std::shared_ptr<State> state_;
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The utility toolkit: the request wrapper of the platform's result-code protocol, the in-app log and the guarded
+// start, time and colour helpers, and the JSON calls that never throw.
+#include "base/Value.h"
+#include "norm/HttpResponse.h"
+#include "norm/JsonParseStatus.h"
+#include "norm/Log.h"
+#include "norm/TimeRange.h"
+#include "platform/HttpClient.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Named options of TqNorm::httpRequest.
+struct HttpRequestParams {
+    // Called for every integer result code other than 200 with (answer, url, data, method); true: handled.
+    using CallBackProcess = std::function<QCoro::Task<std::optional<bool>>(base::Value answer, QString url,
+                                                                           base::Value data, QString method)>;
+
+    std::optional<QString> type;
+    base::Value data;
+    platform::http::Client* client = nullptr;
+    int connectTimeout = 50000;
+    int receiveTimeout = 0;
+    platform::http::ResponseType responseType = platform::http::ResponseType::Text;
+    QString contentType = QStringLiteral("application/x-www-form-urlencoded");
+    bool upload = false;
+    platform::http::Progress onSendProgress;
+    platform::http::Progress onReceiveProgress;
+    bool showLoading = true;
+    bool showErrTips = true;
+    bool noInjection = false;
+    bool autoParse = true;
+    bool safeMode = false;
+    bool forcedProhibitionPrintDebug = false;
+    CallBackProcess tqCallBackProcess;
+};
+
+class TqNorm {
+public:
+    using LogList = std::shared_ptr<const std::vector<Log>>;
+
+    // --- Requests ---
+    // Sends the request and reads the answer as the platform's envelope; never throws for HTTP or transport
+    // failures. Results: the envelope's data for code 200, an HttpRequestData for failures in safe mode, the
+    // Response when autoParse is false, null otherwise.
+    static QCoro::Task<base::Value> httpRequest(QString url, HttpRequestParams params = {});
+
+    static std::function<QCoro::Task<void>()> reLoginHandler;
+    static std::shared_ptr<platform::http::Interceptor> httpInterceptor;
+    static bool printHttpRequest;
+    static bool disableLoading;
+    // The shared default client, created on first use.
+    static platform::http::Client& defaultClient();
+
+    static JsonParseStatus jsonDecodeTry(QStringView text);
+    static JsonParseStatus jsonEncodeTry(const base::Value& value);
+
+    // --- In-app log ---
+    static void printLog(const base::Value& value, std::uint32_t color = logColor::blue);
+    // The program's print routine: a black entry.
+    static void print(const base::Value& value);
+    // An error no other code caught: a red entry.
+    static void reportUncaught(const QString& error, const QString& stackTrace = {});
+    static void reportUncaught(std::exception_ptr error);
+    static std::int64_t printErrMaxNum;
+    // The published list, newest first; every change publishes a new list.
+    static LogList printLogList();
+    // Listeners are told of every published list; the id removes them.
+    static int addPrintLogListener(std::function<void(const LogList&)> listener);
+    static void removePrintLogListener(int id);
+    // Empties the log (tests and the viewer's clear action).
+    static void clearPrintLog();
+
+    // Starts the application inside the guarded start: Qt messages and prints go to the log, uncaught errors of
+    // the root and of spawned tasks go to it in red.
+    static void run(const std::function<void()>& root);
+    // Runs a task that nobody awaits; its failure goes to the log in red.
+    static void spawn(QCoro::Task<void> task);
+
+    // --- Time, colour and file helpers ---
+    static std::vector<std::int64_t> timeGetRange(TimeRange range);
+    static QString timeHandleDate(const QDateTime& time);
+    static std::int64_t timeUnix(const std::optional<QDateTime>& time = std::nullopt);
+    static std::int64_t timeGetUnix(const std::optional<QDateTime>& time = std::nullopt, bool micro = false);
+    static QCoro::Task<void> wait(std::int64_t milliseconds);
+    // ARGB of a number whose lowest byte is red, then green, then blue.
+    static std::uint32_t hexColor(std::int64_t number);
+    static QString fileByteToString(std::int64_t bytes);
+};

@@ -1,0 +1,126 @@
+#include "base/Async.h"
+#include "base/Clock.h"
+#include "base/TextForm.h"
+#include "norm/TqNorm.h"
+#include "platform/Settings.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { TqNorm::clearPrintLog(); }
+    base::ManualClock clock;
+    base::ClockOverride clockOverride{clock};
+};
+
+TEST_F(LogTest, RepeatsOfTheNewestTextAreCounted) {
+    TqNorm::printLog(u"a"_s);
+    clock.advance(5s);
+    TqNorm::printLog(u"a"_s, logColor::red);
+    clock.advance(5s);
+    TqNorm::printLog(u"a"_s);
+    auto list = TqNorm::printLogList();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().num, 3);
+    EXPECT_EQ(list->front().color, logColor::blue);
+    EXPECT_EQ(list->front().time, clock.nowUs());
+
+    TqNorm::printLog(u"b"_s);
+    TqNorm::printLog(u"a"_s);
+    EXPECT_EQ(TqNorm::printLogList()->size(), 3u);
+}
+
+TEST_F(LogTest, NumberAndTextWithEqualTextFormsShareAnEntry) {
+    TqNorm::printLog(1);
+    TqNorm::printLog(u"1"_s);
+    ASSERT_EQ(TqNorm::printLogList()->size(), 1u);
+    EXPECT_EQ(TqNorm::printLogList()->front().num, 2);
+}
+
+TEST_F(LogTest, KeepsTheNewestFiveHundred) {
+    for (int i = 1; i <= 501; ++i)
+        TqNorm::printLog(QString::number(i));
+    auto list = TqNorm::printLogList();
+    ASSERT_EQ(list->size(), 500u);
+    EXPECT_EQ(base::textForm(list->front().log), u"501"_s);
+    EXPECT_EQ(base::textForm(list->back().log), u"2"_s);
+}
+
+TEST_F(LogTest, PublishesANewListOnEveryChange) {
+    int told = 0;
+    const int id = TqNorm::addPrintLogListener([&](const TqNorm::LogList&) { ++told; });
+    TqNorm::printLog(u"x"_s);
+    auto before = TqNorm::printLogList();
+    TqNorm::printLog(u"x"_s);
+    TqNorm::removePrintLogListener(id);
+    TqNorm::printLog(u"y"_s);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(before->front().num, 1) << "a published list must not change afterwards";
+}
+
+TEST_F(LogTest, ToJsonGivesMillisecondsAndArgb) {
+    TqNorm::printLog(base::Value::map({{u"k", 1}}), logColor::red);
+    const auto json = TqNorm::printLogList()->front().toJson();
+    EXPECT_EQ(base::textForm(json),
+              QStringLiteral("{color: 4294198070, log: {k: 1}, num: 1, time: %1}").arg(clock.nowMs()));
+}
+
+QCoro::Task<void> failLater() {
+    co_await base::delay(10ms);
+    throw std::runtime_error("boom in a timer");
+}
+
+TEST_F(LogTest, RunLogsPrintsAndUncaughtErrors) {
+    TqNorm::run([] {
+        TqNorm::print(u"hello"_s);
+        TqNorm::spawn(failLater());
+        throw std::runtime_error("failed at start");
+    });
+    clock.advance(10ms);
+    qWarning("a Qt warning");
+    auto list = TqNorm::printLogList();
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ(base::textForm((*list)[3].log), u"hello"_s);
+    EXPECT_EQ((*list)[3].color, logColor::black);
+    EXPECT_EQ(base::textForm((*list)[2].log), u"拦截到错误\r\nfailed at start\r\n"_s);
+    EXPECT_EQ(base::textForm((*list)[1].log), u"拦截到错误\r\nboom in a timer\r\n"_s);
+    EXPECT_EQ((*list)[1].color, logColor::red);
+    EXPECT_EQ(base::textForm((*list)[0].log), u"a Qt warning"_s);
+
+    std::thread([] { qWarning("from a worker"); }).join();
+    EXPECT_EQ(TqNorm::printLogList()->size(), 4u) << "other threads hand their messages to the UI thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log), u"from a worker"_s);
+    qInstallMessageHandler(nullptr);
+}
+
+TEST_F(LogTest, SecretsNeverReachTheLog) {
+    TqNorm::printLog(
+        base::Value::map({{u"user", u"li"}, {u"password", u"hunter2"}, {u"code", u"4321"}, {u"code2", 1}}));
+    TqNorm::printLog(u"https://x.test/a?code=4321&access_token=tok&page=2"_s);
+    auto list = TqNorm::printLogList();
+    EXPECT_EQ(base::textForm((*list)[1].log), u"{user: li, password: ***, code: ***, code2: 1}"_s);
+    EXPECT_EQ(base::textForm((*list)[0].log), u"https://x.test/a?code=***&access_token=***&page=2"_s);
+}
+
+TEST_F(LogTest, ConfiguredSecretsAreMaskedToo) {
+    platform::Settings settings;
+    ASSERT_TRUE(settings.set(QString::fromLatin1(platform::keys::ossAccessKeySecret), u"Zq9-secret-value"_s));
+    platform::installSettings(settings);
+    TqNorm::printLog(u"signing with Zq9-secret-value"_s);
+    EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log), u"signing with ***"_s);
+    platform::installSettings(platform::Settings());
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The platform stand-in on a free port over the fixture folder, with a recording UI installed.
+#include "DevServer.h"
+#include "base/TextForm.h"
+#include "norm/NormUi.h"
+#include "norm/TqNorm.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace normtest {
+
+inline constexpr char kKeyId[] = "LTAI-test-id";
+inline constexpr char kKeySecret[] = "test-secret-0123456789";
+
+inline devserver::Config serverConfig() {
+    devserver::Config config;
+    config.root = QStringLiteral(VARN_FIXTURES "/devserver");
+    config.accessKeyId = QString::fromLatin1(kKeyId);
+    config.accessKeySecret = QString::fromLatin1(kKeySecret);
+    return config;
+}
+
+// Runs the event loop until the condition holds; the server answers on its own thread.
+inline bool spinUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        TqNorm::clearPrintLog();
+        TqNorm::printHttpRequest = false;
+        TqNorm::disableLoading = false;
+        TqNorm::reLoginHandler = nullptr;
+        TqNorm::httpInterceptor = nullptr;
+    }
+    void TearDown() override { server.stop(); }
+
+    QString url(const QString& path) const { return server.baseUrl() + path; }
+    // Texts of the log, oldest first.
+    static QStringList logTexts() {
+        QStringList out;
+        const auto list = TqNorm::printLogList();
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            out.append(base::textForm(it->log));
+        return out;
+    }
+
+    devserver::DevServer server{serverConfig()};
+    RecordingNormUi ui;
+    NormUiOverride uiOverride{ui};
+};
+
+} // namespace normtest

@@ -1,0 +1,359 @@
+#include "DevServer.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
+#include <QtCore/QMessageAuthenticationCode>
+
+#include <algorithm>
+#include <cctype>
+
+namespace devserver {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// Object keys and API paths may not climb out of the fixture folder.
+bool safeKey(const std::string& key) {
+    if (key.empty() || key.front() == '/' || key.find('\\') != std::string::npos || key.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        const auto end = std::min(key.find('/', start), key.size());
+        const auto segment = key.substr(start, end - start);
+        if (segment == ".." || segment == ".") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void ossError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+    res.status = status;
+    res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>" + code + "</Code>\n  <Message>" +
+                        message + "</Message>\n  <RequestId>devserver</RequestId>\n</Error>\n",
+                    "application/xml");
+}
+
+std::string contentTypeOf(const std::string& key) {
+    const auto dot = key.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : lower(key.substr(dot + 1));
+    if (ext == "json") return "application/json";
+    if (ext == "png") return "image/png";
+    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+    if (ext == "txt") return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+std::optional<std::string> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll().toStdString();
+}
+
+// The query of the request line, decoded; the server's own params mix in form bodies.
+httplib::Params queryOf(const httplib::Request& req) {
+    httplib::Params query;
+    const auto mark = req.target.find('?');
+    if (mark != std::string::npos) httplib::detail::parse_query_text(req.target.substr(mark + 1), query);
+    return query;
+}
+
+std::string queryText(const httplib::Request& req) {
+    const auto mark = req.target.find('?');
+    return mark == std::string::npos ? std::string() : httplib::detail::decode_url(req.target.substr(mark + 1), true);
+}
+
+// Every parameter of the request: query, form or multipart body and the members of a JSON object body.
+Json paramsOf(const httplib::Request& req) {
+    Json params = Json::object();
+    for (const auto& [key, value] : queryOf(req))
+        params[key] = value;
+    for (const auto& [key, file] : req.files)
+        params[key] = file.content;
+    const std::string type = lower(req.get_header_value("Content-Type"));
+    if (type.rfind("application/x-www-form-urlencoded", 0) == 0) {
+        httplib::Params form;
+        httplib::detail::parse_query_text(req.body, form);
+        for (const auto& [key, value] : form)
+            params[key] = value;
+    } else if (!req.body.empty() && req.files.empty()) {
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_object())
+            for (const auto& [key, value] : body.items())
+                params[key] = value;
+    }
+    return params;
+}
+
+std::string paramText(const Json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// A case applies when its method matches and every "when" entry matches: null means absent, "*" any value.
+bool caseMatches(const Json& c, const std::string& method, const Json& params) {
+    if (c.contains("method") && lower(c["method"].get<std::string>()) != lower(method)) return false;
+    if (!c.contains("when")) return true;
+    for (const auto& [key, expected] : c["when"].items()) {
+        const bool present = params.contains(key);
+        if (expected.is_null()) {
+            if (present) return false;
+        } else if (!present) {
+            return false;
+        } else if (!(expected.is_string() && expected.get<std::string>() == "*") &&
+                   paramText(params[key]) != paramText(expected)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string Received::header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+        if (lower(key) == lower(name)) return value;
+    return {};
+}
+
+DevServer::DevServer(Config config)
+    : config_(std::move(config)) {}
+
+DevServer::~DevServer() {
+    stop();
+}
+
+std::optional<int> DevServer::start(int port) {
+    server_ = std::make_unique<httplib::Server>();
+    server_->set_payload_max_length(64 * 1024 * 1024);
+    // One request per connection, so that stopping never waits for idle keep-alive connections.
+    server_->set_keep_alive_max_count(1);
+    server_->set_read_timeout(2, 0);
+    const auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+    const char* const pattern = "/.*";
+    server_->Get(pattern, route);
+    server_->Post(pattern, route);
+    server_->Put(pattern, route);
+    server_->Delete(pattern, route);
+    server_->Patch(pattern, route);
+    server_->Options(pattern, route);
+    if (port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else {
+        port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (port_ <= 0) {
+        server_.reset();
+        port_ = 0;
+        return std::nullopt;
+    }
+    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    // A stop before the loop runs would be lost.
+    while (!server_->is_running())
+        std::this_thread::yield();
+    return port_;
+}
+
+void DevServer::stop() {
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+QString DevServer::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+std::vector<Received> DevServer::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void DevServer::clearReceived() {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+}
+
+void DevServer::handle(const httplib::Request& req, httplib::Response& res) {
+    {
+        Received r{req.method, req.path, queryText(req), req.body, {}};
+        for (const auto& [key, value] : req.headers)
+            r.headers.emplace(key, value);
+        std::lock_guard lock(mutex_);
+        received_.push_back(std::move(r));
+    }
+    if (req.path.rfind("/api/", 0) == 0)
+        handleApi(req, res);
+    else
+        handleObject(req, res);
+}
+
+void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
+    const std::string rel = req.path.substr(5);
+    const auto text =
+        safeKey(rel)
+            ? readFile(config_.root + QStringLiteral("/api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
+            : std::nullopt;
+    if (!text) {
+        res.status = 404;
+        res.set_content("no fixture for " + req.path, "text/plain");
+        return;
+    }
+    const Json fixture = Json::parse(*text, nullptr, false);
+    if (fixture.is_discarded()) {
+        res.status = 500;
+        res.set_content("unreadable fixture for " + req.path, "text/plain");
+        return;
+    }
+    if (!fixture.contains("cases")) {
+        res.set_content(fixture.dump(), "application/json");
+        return;
+    }
+    const Json params = paramsOf(req);
+    for (const auto& c : fixture["cases"]) {
+        if (!caseMatches(c, req.method, params)) continue;
+        res.status = c.value("status", 200);
+        const std::string type = c.value("contentType", std::string("application/json"));
+        if (c.contains("body")) {
+            res.set_content(c["body"].get<std::string>(), type);
+        } else if (c.value("echo", false)) {
+            Json headers = Json::object();
+            for (const auto& [key, value] : req.headers)
+                headers[lower(key)] = value;
+            Json query = Json::object();
+            for (const auto& [key, value] : queryOf(req))
+                query[key] = value;
+            const Json answer = {{"code", 200},
+                                 {"message", "ok"},
+                                 {"data",
+                                  {{"method", req.method},
+                                   {"query", query},
+                                   {"params", params},
+                                   {"body", req.body},
+                                   {"headers", headers}}}};
+            res.set_content(answer.dump(), type);
+        } else {
+            res.set_content(c.value("answer", Json::object()).dump(), type);
+        }
+        return;
+    }
+    res.status = 404;
+    res.set_content("no case of " + req.path + " matches the request", "text/plain");
+}
+
+std::string DevServer::stringToSign(const std::string& method, const std::string& contentMd5,
+                                    const std::string& contentType, const std::string& date,
+                                    const std::map<std::string, std::string>& ossHeaders, const std::string& resource) {
+    std::string out = method + "\n" + contentMd5 + "\n" + contentType + "\n" + date + "\n";
+    for (const auto& [name, value] : ossHeaders)
+        out += name + ":" + value + "\n";
+    return out + resource;
+}
+
+bool DevServer::signatureValid(const httplib::Request& req, const std::string& bucket, const std::string& key,
+                               std::string& failure) const {
+    const std::string authorization = req.get_header_value("Authorization");
+    if (authorization.rfind("OSS ", 0) != 0) {
+        failure = "AccessDenied";
+        return false;
+    }
+    const auto colon = authorization.find(':', 4);
+    if (colon == std::string::npos || authorization.substr(4, colon - 4) != config_.accessKeyId.toStdString() ||
+        config_.accessKeyId.isEmpty()) {
+        failure = "InvalidAccessKeyId";
+        return false;
+    }
+    std::map<std::string, std::string> ossHeaders;
+    for (const auto& [name, value] : req.headers)
+        if (lower(name).rfind("x-oss-", 0) == 0) ossHeaders[lower(name)] = trim(value);
+    const std::string date = req.has_header("Date") ? req.get_header_value("Date") : req.get_header_value("x-oss-date");
+    const std::string text =
+        stringToSign(req.method, req.get_header_value("Content-MD5"), req.get_header_value("Content-Type"), date,
+                     ossHeaders, "/" + bucket + "/" + key);
+    const QByteArray expected =
+        QMessageAuthenticationCode::hash(QByteArray::fromStdString(text), config_.accessKeySecret.toUtf8(),
+                                         QCryptographicHash::Sha1)
+            .toBase64();
+    if (authorization.substr(colon + 1) != expected.toStdString()) {
+        failure = "SignatureDoesNotMatch";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> DevServer::readObject(const std::string& key) const {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = overlay_.find(key);
+        if (it != overlay_.end()) return it->second;
+    }
+    return readFile(config_.root + u'/' + QString::fromStdString(key));
+}
+
+void DevServer::handleObject(const httplib::Request& req, httplib::Response& res) {
+    // The bucket is the first label of the host, as with virtual-hosted addresses of the service.
+    const std::string host = req.get_header_value("Host");
+    const std::string bucket = host.substr(0, host.find('.'));
+    const std::string key = req.path.substr(1);
+    if (!safeKey(key)) {
+        ossError(res, 400, "InvalidObjectName", "The object name is not valid.");
+        return;
+    }
+    const bool read = req.method == "GET" || req.method == "HEAD";
+    const bool signedRequest = req.has_header("Authorization");
+    if (!read || signedRequest || !config_.publicRead) {
+        std::string failure;
+        if (!signatureValid(req, bucket, key, failure)) {
+            ossError(res, 403, failure,
+                     "The request signature we calculated does not match the signature you provided.");
+            return;
+        }
+    }
+    if (read) {
+        const auto object = readObject(key);
+        if (!object) {
+            ossError(res, 404, "NoSuchKey", "The specified key does not exist.");
+            return;
+        }
+        res.set_content(*object, contentTypeOf(key));
+        return;
+    }
+    if (req.method == "PUT") {
+        if (lower(trim(req.get_header_value("x-oss-forbid-overwrite"))) == "true" && readObject(key)) {
+            ossError(res, 409, "FileAlreadyExists",
+                     "The object you specified already exists and can not be overwritten.");
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            overlay_[key] = req.body;
+        }
+        const QByteArray md5 = QCryptographicHash::hash(QByteArray::fromStdString(req.body), QCryptographicHash::Md5);
+        res.set_header("ETag", "\"" + md5.toHex().toUpper().toStdString() + "\"");
+        res.status = 200;
+        return;
+    }
+    if (req.method == "DELETE") {
+        std::lock_guard lock(mutex_);
+        overlay_[key] = std::nullopt;
+        res.status = 204;
+        return;
+    }
+    ossError(res, 405, "MethodNotAllowed", "The specified method is not allowed against this resource.");
+}
+
+} // namespace devserver
