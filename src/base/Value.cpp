@@ -336,7 +336,7 @@ const Value* Map::find(const Value& key) const noexcept {
     return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
 
-const Value* Map::find(QStringView key) const noexcept {
+const Value* Map::findString(QStringView key) const noexcept {
     const auto i = indexOf(key, hashString(key));
     return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
@@ -345,16 +345,7 @@ Value* Map::find(const Value& key) noexcept {
     return const_cast<Value*>(std::as_const(*this).find(key));
 }
 
-Value* Map::find(QStringView key) noexcept {
-    return const_cast<Value*>(std::as_const(*this).find(key));
-}
-
 Value Map::value(const Value& key) const {
-    const Value* v = find(key);
-    return v ? *v : Value();
-}
-
-Value Map::value(QStringView key) const {
     const Value* v = find(key);
     return v ? *v : Value();
 }

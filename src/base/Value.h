@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,9 @@ private:
     std::vector<Value> items_;
 };
 
+template <typename S>
+concept StringKey = std::is_convertible_v<const S&, QStringView> && !std::is_same_v<S, Value>;
+
 // Insertion-ordered map with keys of any kind, matched by the script language's equality.
 class Map : public Shared {
 public:
@@ -260,14 +264,20 @@ public:
     bool isEmpty() const noexcept { return entries_.empty(); }
 
     const Value* find(const Value& key) const noexcept;
-    const Value* find(QStringView key) const noexcept;
     Value* find(const Value& key) noexcept;
-    Value* find(QStringView key) noexcept;
+    // String keys are looked up without building a Value.
+    template <StringKey S> const Value* find(const S& key) const noexcept { return findString(QStringView(key)); }
+    template <StringKey S> Value* find(const S& key) noexcept {
+        return const_cast<Value*>(std::as_const(*this).findString(QStringView(key)));
+    }
     bool contains(const Value& key) const noexcept { return find(key) != nullptr; }
-    bool contains(QStringView key) const noexcept { return find(key) != nullptr; }
+    template <StringKey S> bool contains(const S& key) const noexcept { return find(key) != nullptr; }
     // The entry's value, or null when absent.
     Value value(const Value& key) const;
-    Value value(QStringView key) const;
+    template <StringKey S> Value value(const S& key) const {
+        const Value* v = find(key);
+        return v ? *v : Value();
+    }
 
     // Sets the entry; an existing key keeps its place in the order.
     void insert(Value key, Value value);
@@ -284,6 +294,7 @@ public:
     std::vector<Entry>& entries() noexcept { return entries_; }
 
 private:
+    const Value* findString(QStringView key) const noexcept;
     template <typename K> std::int64_t indexOf(const K& key, std::size_t hash) const noexcept;
     void appendEntry(Value key, Value value, std::size_t hash);
     void rebuildIndex();
