@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace script {
@@ -89,20 +90,33 @@ Value formatStringTime(CallContext&, const Args& a) {
     return checkedDateTime(DateTime::microsFromFields(f, utc), utc);
 }
 
-QString formatPattern(const DateTime& t, const QString& pattern, const QString& locale) {
+// Building a formatter costs far more than formatting, so the formatters of recent patterns are kept.
+icu::SimpleDateFormat* formatterFor(const QString& pattern, const QString& locale) {
+    static thread_local std::map<std::pair<QString, QString>, std::unique_ptr<icu::SimpleDateFormat>> cache;
+    const auto key = std::make_pair(pattern, locale);
+    if (auto it = cache.find(key); it != cache.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString icuPattern(reinterpret_cast<const UChar*>(pattern.utf16()),
                                         static_cast<int32_t>(pattern.size()));
-    icu::SimpleDateFormat format(icuPattern, icu::Locale(locale.toLatin1().constData()), status);
-    if (U_FAILURE(status)) return {};
+    auto format =
+        std::make_unique<icu::SimpleDateFormat>(icuPattern, icu::Locale(locale.toLatin1().constData()), status);
+    if (U_FAILURE(status)) return nullptr;
     // The wall-clock reading is formatted as a UTC instant, on the proleptic Gregorian calendar.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
-    if (auto* calendar = dynamic_cast<icu::GregorianCalendar*>(const_cast<icu::Calendar*>(format.getCalendar())))
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    if (auto* calendar = dynamic_cast<icu::GregorianCalendar*>(const_cast<icu::Calendar*>(format->getCalendar())))
         calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    constexpr std::size_t kKept = 32;
+    if (cache.size() >= kKept) cache.clear();
+    return cache.emplace(key, std::move(format)).first->second.get();
+}
+
+QString formatPattern(const DateTime& t, const QString& pattern, const QString& locale) {
+    icu::SimpleDateFormat* format = formatterFor(pattern, locale);
+    if (!format) return {};
     const std::int64_t wall = t.micros() + t.offsetSeconds() * kMicrosPerSecond;
     const auto ms = static_cast<UDate>(wall / 1000 - (wall % 1000 < 0 ? 1 : 0));
     icu::UnicodeString out;
-    format.format(ms, out);
+    format->format(ms, out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 

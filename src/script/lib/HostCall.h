@@ -151,6 +151,8 @@ public:
     const QString& name() const noexcept { return name_; }
     const Signature& signature() const noexcept { return signature_; }
     bool isAsync() const noexcept { return async_ != nullptr; }
+    // False for an entry whose service comes later.
+    bool isAvailable() const noexcept { return sync_ != nullptr || async_ != nullptr; }
 
     // Checks the arguments, then runs the routine. Throws HostCallError.
     CallResult invoke(CallContext& context, std::span<const base::Value> positional,

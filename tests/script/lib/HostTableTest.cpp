@@ -1,5 +1,7 @@
 #include "RecordingContext.h"
 
+#include "script/lib/Routines.h"
+
 #include <QtCore/QSet>
 
 using base::Value;
@@ -146,4 +148,25 @@ TEST(HostTable, FunctionValuesUseTheCurrentContext) {
     const std::vector<Value> sortArgs{Value::list({2, 1}), entry("intCompareTo")};
     EXPECT_THROW(entry("listSort").asFunction()->call(sortArgs), script::HostCallError);
     EXPECT_TRUE(entry("listSort").asFunction()->textForm().contains(u"listSort"));
+}
+
+TEST(HostTable, EveryFamilyRoutineIsInTheTable) {
+    int families = 0;
+    for (auto family : {script::textRoutines(), script::listMapRoutines(), script::dateTimeRoutines()})
+        for (const script::RoutineDef& def : family) {
+            ++families;
+            const Value* v = script::HostTable::instance().find(QString::fromLatin1(def.name));
+            ASSERT_TRUE(v) << def.name;
+            const auto* f = dynamic_cast<const script::HostFunction*>(v->asFunction());
+            ASSERT_TRUE(f) << def.name;
+            EXPECT_TRUE(f->isAvailable()) << def.name;
+            EXPECT_EQ(f->name(), QString::fromLatin1(def.name));
+        }
+    // Aliases share their routine, so count each function object once.
+    QSet<const base::Function*> available;
+    for (const auto& e : script::varnRunTimeLib()) {
+        const auto* f = dynamic_cast<const script::HostFunction*>(e.value.asFunction());
+        if (f && f->isAvailable()) available.insert(f);
+    }
+    EXPECT_EQ(available.size(), families);
 }

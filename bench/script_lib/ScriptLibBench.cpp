@@ -1,0 +1,85 @@
+// Cost of one host call through the table's call convention, and of the routines that scripts call most.
+#include "script/lib/DateTime.h"
+#include "script/lib/HostCall.h"
+#include "script/lib/HostTable.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtCore/QCoreApplication>
+
+using base::Value;
+
+namespace {
+
+class QuietContext : public script::CallContext {
+public:
+    void tips(const Value&, const QString&) override {}
+};
+
+// A comparison that answers at once, so that the bench measures the passes and not the event loop.
+class Compare final : public base::Function {
+public:
+    Value call(std::span<const Value> args, const base::Map*) override {
+        return Value(static_cast<long long>(args[0].toInt() - args[1].toInt()));
+    }
+};
+
+const script::HostFunction& host(const char16_t* name) {
+    return *dynamic_cast<const script::HostFunction*>(script::HostTable::instance().find(name)->asFunction());
+}
+
+void runCall(benchmark::State& state, const char16_t* name, const std::vector<Value>& args) {
+    QuietContext context;
+    const script::HostFunction& f = host(name);
+    for (auto _ : state) {
+        script::CallResult r = f.invoke(context, args);
+        benchmark::DoNotOptimize(r.value());
+    }
+}
+
+void BM_GetLength(benchmark::State& state) {
+    runCall(state, u"getLength", {Value::list({1, 2, 3})});
+}
+BENCHMARK(BM_GetLength);
+
+void BM_StringLeft(benchmark::State& state) {
+    runCall(state, u"stringLeft", {u"塔默生意abcdef", 4});
+}
+BENCHMARK(BM_StringLeft);
+
+void BM_MoneyToStr(benchmark::State& state) {
+    runCall(state, u"moneyToStr", {123456789, true, true});
+}
+BENCHMARK(BM_MoneyToStr);
+
+void BM_DateTimeFormat(benchmark::State& state) {
+    runCall(state, u"dateTimeFormat", {script::DateTime::make(1'709'202'030'000'000, false), u"dateTime"});
+}
+BENCHMARK(BM_DateTimeFormat);
+
+void BM_ListSort(benchmark::State& state) {
+    QuietContext context;
+    const script::HostFunction& f = host(u"listSort");
+    const Value compare(base::Ref<base::Function>(new Compare));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Value> items;
+        for (std::int64_t i = 0; i < state.range(0); ++i)
+            items.emplace_back(static_cast<long long>((i * 7919) % state.range(0)));
+        const std::vector<Value> args{Value::list(std::move(items)), compare};
+        state.ResumeTiming();
+        script::CallResult r = f.invoke(context, args);
+        benchmark::DoNotOptimize(r.isPending());
+    }
+}
+BENCHMARK(BM_ListSort)->Arg(10)->Arg(50);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
