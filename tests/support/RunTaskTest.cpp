@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -29,4 +30,17 @@ QCoro::Task<int> nested() {
 TEST(RunTask, CompletesTasksThatWaitOnTheEventLoop) {
     EXPECT_EQ(testing_support::runTask(addAfterTimer(2, 3)), 5);
     EXPECT_EQ(testing_support::runTask(nested()), 7);
+}
+
+namespace {
+
+QCoro::Task<int> failAfterTimer() {
+    co_await addAfterTimer(1, 1);
+    throw std::runtime_error("boom");
+}
+
+} // namespace
+
+TEST(RunTask, RethrowsWhatTheTaskThrows) {
+    EXPECT_THROW(testing_support::runTask(failAfterTimer()), std::runtime_error);
 }
