@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -65,12 +66,19 @@ std::size_t depthOverflowOffset(QByteArrayView text) {
     return static_cast<std::size_t>(text.size());
 }
 
-// The reason of a parser message without its "[json.exception...] parse error at line 1, column 2: " prefix.
+// The reason of a parser message, without its "[json.exception...] parse error at line 1, column 2: " prefix
+// (we give our own position) and without the echo of the input ("; last read: '...'").
 QString reasonOf(const char* what) {
     std::string_view s(what);
     const auto colon = s.find(": ");
     if (s.starts_with("[json.exception") && colon != std::string_view::npos) s.remove_prefix(colon + 2);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    std::string reason(s);
+    constexpr std::string_view echo = "; last read: '";
+    if (const auto at = reason.find(echo); at != std::string::npos) {
+        const auto close = reason.find("'; ", at + echo.size());
+        reason.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
+    }
+    return QString::fromStdString(reason);
 }
 
 QString fromUtf8(const std::string& s) {
@@ -98,25 +106,34 @@ public:
     bool string(string_t& s) { return add(Value(fromUtf8(s))); }
     bool binary(binary_t&) { return false; }
 
-    bool start_object(std::size_t) {
-        if (!enter()) return false;
-        stack_.push_back(Frame{Value(makeRef<Map>()), {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return enter(); }
     bool key(string_t& k) {
-        stack_.back().key = fromUtf8(k);
+        pending_.emplace_back(fromUtf8(k));
         return true;
     }
-    bool end_object() { return leave(); }
-    bool start_array(std::size_t) {
-        if (!enter()) return false;
-        stack_.push_back(Frame{Value(makeRef<List>()), {}});
-        return true;
+    bool end_object() {
+        const std::size_t start = stack_.back().start;
+        stack_.pop_back();
+        auto map = makeRef<Map>();
+        map->reserve(static_cast<std::int64_t>((pending_.size() - start) / 2));
+        for (std::size_t i = start; i < pending_.size(); i += 2)
+            map->insert(std::move(pending_[i]), std::move(pending_[i + 1]));
+        pending_.resize(start);
+        return add(Value(std::move(map)));
     }
-    bool end_array() { return leave(); }
+    bool start_array(std::size_t) { return enter(); }
+    bool end_array() {
+        const std::size_t start = stack_.back().start;
+        stack_.pop_back();
+        const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(start);
+        std::vector<Value> items(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+        pending_.resize(start);
+        return add(Value::list(std::move(items)));
+    }
 
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        errorOffset = position;
+        // The parser counts the offending character as read.
+        errorOffset = position > 0 ? position - 1 : 0;
         error = reasonOf(ex.what());
         return false;
     }
@@ -127,37 +144,31 @@ public:
     bool tooDeep = false;
 
 private:
+    // An open list or map; its items (keys and values alternating for a map) wait in pending_ from start on, so
+    // each container is built once at its final size.
     struct Frame {
-        Value container;
-        QString key;
+        std::size_t start;
     };
 
     bool enter() {
-        if (stack_.size() < static_cast<std::size_t>(kJsonMaxDepth)) return true;
-        tooDeep = true;
-        return false;
-    }
-
-    bool leave() {
-        Value done = std::move(stack_.back().container);
-        stack_.pop_back();
-        return add(std::move(done));
+        if (stack_.size() >= static_cast<std::size_t>(kJsonMaxDepth)) {
+            tooDeep = true;
+            return false;
+        }
+        stack_.push_back(Frame{pending_.size()});
+        return true;
     }
 
     bool add(Value v) {
-        if (stack_.empty()) {
+        if (stack_.empty())
             result = std::move(v);
-            return true;
-        }
-        Frame& top = stack_.back();
-        if (List* list = top.container.asList())
-            list->append(std::move(v));
         else
-            top.container.asMap()->insert(Value(std::move(top.key)), std::move(v));
+            pending_.push_back(std::move(v));
         return true;
     }
 
     std::vector<Frame> stack_;
+    std::vector<Value> pending_;
 };
 
 // ---- encoding
@@ -169,6 +180,17 @@ void appendEscaped(std::string& out, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* end = p + s.size();
     for (; p < end; ++p) {
+        // Plain ASCII runs are copied in one go.
+        const char16_t* run = p;
+        while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
+            ++p;
+        if (p > run) {
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(p - run));
+            std::transform(run, p, out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t ch) { return static_cast<char>(ch); });
+            if (p == end) break;
+        }
         const char16_t c = *p;
         if (c < 0x80) {
             switch (c) {
@@ -371,8 +393,7 @@ Value jsonDecode(QByteArrayView utf8) {
                             .arg(p.column),
                         p.line, p.column);
     }
-    // The parser reports the offset just past the offending character.
-    const Position p = positionOf(utf8, builder.errorOffset > 0 ? builder.errorOffset - 1 : 0);
+    const Position p = positionOf(utf8, builder.errorOffset);
     throw JsonError(
         QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(p.line).arg(p.column).arg(builder.error), p.line,
         p.column);

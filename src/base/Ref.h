@@ -2,6 +2,7 @@
 // Intrusive reference counting for the shared payloads of Value (lists, maps, strings, host objects).
 #include <atomic>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace base {
@@ -38,7 +39,8 @@ public:
     Ref(Ref&& o) noexcept
         : p_(std::exchange(o.p_, nullptr)) {}
     template <typename U>
-    Ref(const Ref<U>& o) noexcept
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+    noexcept
         : Ref(o.get()) {}
     ~Ref() {
         if (p_) p_->release();

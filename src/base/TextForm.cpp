@@ -233,7 +233,6 @@ std::optional<double> doubleTryParse(QStringView text) {
     buf.reserve(static_cast<std::size_t>(s.size()));
     qsizetype i = 0;
     int intDigits = 0;
-    int fracDigits = 0;
     int leadingFracZeros = 0;
     bool significant = false;
     for (; i < s.size() && isDigit(s[i].unicode()); ++i) {
@@ -246,7 +245,6 @@ std::optional<double> doubleTryParse(QStringView text) {
         for (++i; i < s.size() && isDigit(s[i].unicode()); ++i) {
             if (!significant && s[i] == u'0') ++leadingFracZeros;
             significant = significant || s[i] != u'0';
-            ++fracDigits;
             buf += static_cast<char>(s[i].unicode());
         }
     }
@@ -260,7 +258,10 @@ std::optional<double> doubleTryParse(QStringView text) {
         for (; i < s.size() && isDigit(s[i].unicode()); ++i)
             buf += static_cast<char>(s[i].unicode());
         if (buf.size() == expStart) return std::nullopt;
-        std::from_chars(buf.data() + expStart - (buf[expStart - 1] == '-' ? 1 : 0), buf.data() + buf.size(), exp);
+        const bool negativeExp = buf[expStart - 1] == '-';
+        const auto res = std::from_chars(buf.data() + expStart, buf.data() + buf.size(), exp);
+        if (res.ec != std::errc()) exp = std::numeric_limits<int>::max();
+        if (negativeExp) exp = -exp;
     }
     if (i != s.size()) return std::nullopt;
     double d = 0;

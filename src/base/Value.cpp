@@ -289,6 +289,42 @@ std::size_t hashValue(const Value& v) noexcept {
     return 0;
 }
 
+// ---- teardown
+
+namespace {
+
+// Containers that go with the one being destroyed wait here, so a deeply nested value is torn down in a loop
+// instead of one nested destructor call per level.
+thread_local std::vector<Value>* tearingDown = nullptr;
+
+void takeIfLast(Value& v, std::vector<Value>& out) {
+    if ((v.isList() || v.isMap()) && v.useCount() == 1) out.push_back(std::move(v));
+}
+
+template <typename Children> void dismantle(Children&& moveChildren) {
+    if (tearingDown) {
+        moveChildren(*tearingDown);
+        return;
+    }
+    std::vector<Value> pending;
+    tearingDown = &pending;
+    moveChildren(pending);
+    while (!pending.empty()) {
+        Value last = std::move(pending.back());
+        pending.pop_back();
+    }
+    tearingDown = nullptr;
+}
+
+} // namespace
+
+List::~List() {
+    dismantle([this](std::vector<Value>& out) {
+        for (Value& v : items_)
+            takeIfLast(v, out);
+    });
+}
+
 // ---- Map
 
 namespace {
@@ -313,7 +349,14 @@ Map& Map::operator=(const Map& other) {
     return *this;
 }
 
-Map::~Map() = default;
+Map::~Map() {
+    dismantle([this](std::vector<Value>& out) {
+        for (Entry& e : entries_) {
+            takeIfLast(e.key, out);
+            takeIfLast(e.value, out);
+        }
+    });
+}
 
 template <typename K> std::int64_t Map::indexOf(const K& key, std::size_t hash) const noexcept {
     if (index_.empty()) {
@@ -336,7 +379,7 @@ const Value* Map::find(const Value& key) const noexcept {
     return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
 
-const Value* Map::find(QStringView key) const noexcept {
+const Value* Map::findString(QStringView key) const noexcept {
     const auto i = indexOf(key, hashString(key));
     return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
@@ -345,16 +388,7 @@ Value* Map::find(const Value& key) noexcept {
     return const_cast<Value*>(std::as_const(*this).find(key));
 }
 
-Value* Map::find(QStringView key) noexcept {
-    return const_cast<Value*>(std::as_const(*this).find(key));
-}
-
 Value Map::value(const Value& key) const {
-    const Value* v = find(key);
-    return v ? *v : Value();
-}
-
-Value Map::value(QStringView key) const {
     const Value* v = find(key);
     return v ? *v : Value();
 }

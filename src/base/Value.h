@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
     Value(const char16_t* s);
     // UTF-8 text.
     Value(const char* utf8);
+    // Other pointers would silently read as bool.
+    template <typename T> Value(T*) = delete;
     Value(Ref<List> list) noexcept;
     Value(Ref<Map> map) noexcept;
     Value(Ref<Function> function) noexcept;
@@ -187,6 +190,8 @@ public:
 
     // Same object: scalars of one kind with equal bits, strings with equal content, payloads by address.
     bool identical(const Value& o) const noexcept;
+    // Holders of the payload; 0 for inline kinds.
+    int useCount() const noexcept { return isShared() ? p_->useCount() : 0; }
     // The script language's ==.
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
@@ -220,6 +225,9 @@ public:
     List() = default;
     explicit List(std::vector<Value> items)
         : items_(std::move(items)) {}
+    List(const List&) = default;
+    List& operator=(const List&) = default;
+    ~List() override;
 
     std::int64_t size() const noexcept { return static_cast<std::int64_t>(items_.size()); }
     bool isEmpty() const noexcept { return items_.empty(); }
@@ -242,6 +250,9 @@ private:
     std::vector<Value> items_;
 };
 
+template <typename S>
+concept StringKey = std::is_convertible_v<const S&, QStringView> && !std::is_same_v<S, Value>;
+
 // Insertion-ordered map with keys of any kind, matched by the script language's equality.
 class Map : public Shared {
 public:
@@ -260,14 +271,20 @@ public:
     bool isEmpty() const noexcept { return entries_.empty(); }
 
     const Value* find(const Value& key) const noexcept;
-    const Value* find(QStringView key) const noexcept;
     Value* find(const Value& key) noexcept;
-    Value* find(QStringView key) noexcept;
+    // String keys are looked up without building a Value.
+    template <StringKey S> const Value* find(const S& key) const noexcept { return findString(QStringView(key)); }
+    template <StringKey S> Value* find(const S& key) noexcept {
+        return const_cast<Value*>(std::as_const(*this).findString(QStringView(key)));
+    }
     bool contains(const Value& key) const noexcept { return find(key) != nullptr; }
-    bool contains(QStringView key) const noexcept { return find(key) != nullptr; }
+    template <StringKey S> bool contains(const S& key) const noexcept { return find(key) != nullptr; }
     // The entry's value, or null when absent.
     Value value(const Value& key) const;
-    Value value(QStringView key) const;
+    template <StringKey S> Value value(const S& key) const {
+        const Value* v = find(key);
+        return v ? *v : Value();
+    }
 
     // Sets the entry; an existing key keeps its place in the order.
     void insert(Value key, Value value);
@@ -284,6 +301,7 @@ public:
     std::vector<Entry>& entries() noexcept { return entries_; }
 
 private:
+    const Value* findString(QStringView key) const noexcept;
     template <typename K> std::int64_t indexOf(const K& key, std::size_t hash) const noexcept;
     void appendEntry(Value key, Value value, std::size_t hash);
     void rebuildIndex();
