@@ -173,12 +173,11 @@ ComponentRef ComponentTypeTable::create(const QString& componentType) {
     return it == entries().cend() ? nullptr : it->factory();
 }
 
-bool ComponentTypeTable::define(const QString& componentType, Factory factory) {
+ComponentTypeTable::Factory ComponentTypeTable::define(const QString& componentType, Factory factory) {
     const auto it = entries().find(componentType);
-    if (it == entries().end()) return false;
-    it->factory = std::move(factory);
+    if (it == entries().end()) return {};
     it->built = true;
-    return true;
+    return std::exchange(it->factory, std::move(factory));
 }
 
 bool ComponentTypeTable::isBuilt(const QString& componentType) {

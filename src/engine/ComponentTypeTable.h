@@ -22,13 +22,14 @@ public:
     static const ComponentTypeRow* row(const QString& componentType);
     // A new component of the type with its constructor's defaults; null for a type outside the table.
     static ComponentRef create(const QString& componentType);
-    // Replaces the constructor of a type of the table; false for any other type.
-    static bool define(const QString& componentType, Factory factory);
+    // Replaces the constructor of a type of the table and returns the one it replaced (none for a type outside
+    // the table, which is left alone).
+    static Factory define(const QString& componentType, Factory factory);
     // Whether the type has a family of its own (not a stand-in).
     static bool isBuilt(const QString& componentType);
 };
 
-template <typename T> bool registerComponentType() {
+template <typename T> ComponentTypeTable::Factory registerComponentType() {
     const QString type = T().componentType;
     return ComponentTypeTable::define(type, [] { return std::make_shared<T>(); });
 }
