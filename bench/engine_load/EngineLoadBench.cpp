@@ -1,0 +1,99 @@
+// Loading a generated document of 10,000 components (JSON text to component tree) and writing it back, each against
+// the plain JSON parse of the same text in the same run, so the figures show what the component model adds.
+#include "base/Json.h"
+#include "engine/AppT.h"
+#include "engine/VarnToast.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+constexpr int kPages = 10;
+constexpr int kRowsPerPage = 499;
+
+// An application of 10 pages; each page a column of 499 rows, each row a container holding a text: 10,001
+// components.
+QByteArray makeDocument() {
+    std::int64_t id = 1;
+    auto node = [&id](const char16_t* type) {
+        auto m = base::Ref<base::Map>(new base::Map);
+        m->insert(u"componentType"_s, QString::fromUtf16(type));
+        m->insert(u"componentId"_s, id);
+        m->insert(u"componentAlias"_s, u"c"_s + QString::number(id));
+        ++id;
+        return m;
+    };
+    auto app = node(u"AppT");
+    app->remove(Value(u"componentAlias"_s));
+    auto pages = base::Ref<base::List>(new base::List);
+    for (int p = 0; p < kPages; ++p) {
+        auto page = node(u"PageT");
+        page->insert(u"routerPath"_s, u"/p"_s + QString::number(p) + u"/"_s);
+        auto column = node(u"ColumnT");
+        auto rows = base::Ref<base::List>(new base::List);
+        for (int r = 0; r < kRowsPerPage; ++r) {
+            auto row = node(u"ContainerT");
+            row->insert(u"width"_s, 120.5);
+            row->insert(u"padding"_s, Value::map({{u"top"_s, 4}, {u"left"_s, 8}}));
+            auto text = node(u"TextT");
+            text->insert(u"data"_s, u"第"_s + QString::number(r) + u"行"_s);
+            row->insert(u"child"_s, Value(text));
+            rows->append(Value(row));
+        }
+        column->insert(u"children"_s, Value(rows));
+        page->insert(u"child"_s, Value(column));
+        pages->append(Value(page));
+    }
+    app->insert(u"pageList"_s, Value(pages));
+    return base::jsonEncodeUtf8(Value(app));
+}
+
+const QByteArray& document() {
+    static const QByteArray text = makeDocument();
+    return text;
+}
+
+void JsonParseOnly(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(base::jsonDecode(QByteArrayView(document())));
+    state.SetBytesProcessed(state.iterations() * document().size());
+}
+
+void ParseAndBuild(benchmark::State& state) {
+    std::size_t components = 0;
+    for (auto _ : state) {
+        auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(document())), nullptr, {});
+        auto* app = dynamic_cast<AppT*>(root.get());
+        if (!app)
+            state.SkipWithError("document refused");
+        else
+            components = static_cast<std::size_t>(app->componentMap.size());
+    }
+    state.counters["components"] = static_cast<double>(components);
+    state.SetBytesProcessed(state.iterations() * document().size());
+}
+
+void ToJson(benchmark::State& state) {
+    auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(document())), nullptr, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(root->toJson());
+}
+
+void ToJsonText(benchmark::State& state) {
+    auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(document())), nullptr, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(base::jsonEncodeUtf8(root->toJson()));
+    state.SetBytesProcessed(state.iterations() * document().size());
+}
+
+BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseAndBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToJsonText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

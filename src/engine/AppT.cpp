@@ -1,0 +1,92 @@
+#include "engine/AppT.h"
+
+#include "engine/EditingEnvironmentType.h"
+#include "engine/PageT.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+AppT::AppT()
+    : Descriptor(u"应用"_s, u"AppT"_s, u"pageList"_s)
+    , initialRoute(u"/"_s) {}
+
+KeyTable<AppT> AppT::describe() {
+    using namespace key_flag;
+    return KeyTable<AppT>()
+        .listSlot(u"pageList"_s, &AppT::pageList, standard | emptyAsNull)
+        .listSlot(u"dataSourceList"_s, &AppT::dataSourceList, answered | settable | json | emptyAsNull)
+        .prop(u"appId"_s, &AppT::appId)
+        .prop(u"appName"_s, &AppT::appName)
+        .event(u"onAppLoad"_s)
+        .event(u"onAppDestroy"_s)
+        .event(u"onSizeChanged"_s)
+        .event(u"onTqHttpRequestStatusCodeProcess"_s)
+        .prop(u"initialRoute"_s, &AppT::initialRoute)
+        .prop(u"initialParams"_s, &AppT::initialParams)
+        .prop(u"sourceCode"_s, &AppT::sourceCode, {.flags = documentOnly})
+        .prop(u"i18n"_s, &AppT::i18n, {.valueType = u"Map"_s});
+}
+
+void AppT::afterConstruct() {
+    if (!initialRoute || initialRoute->isEmpty()) initialRoute = u"/"_s;
+}
+
+kit::WidgetRef AppT::build() {
+    return nullptr;
+}
+
+Component* AppT::componentById(std::int64_t id) const {
+    const auto it = componentMap.constFind(id);
+    return it == componentMap.cend() ? nullptr : it->lock().get();
+}
+
+Component* AppT::componentByAlias(const QString& alias) const {
+    const auto it = aliasMap.constFind(alias);
+    return it == aliasMap.cend() ? nullptr : it->lock().get();
+}
+
+std::vector<PageT*> AppT::pages() const {
+    std::vector<PageT*> out;
+    if (pageList)
+        for (const auto& c : *pageList)
+            if (auto* p = dynamic_cast<PageT*>(c.get())) out.push_back(p);
+    return out;
+}
+
+PageT* AppT::editCpe() {
+    auto current = editPage.lock();
+    if (!current) {
+        const auto all = pages();
+        if (all.empty()) return addPage();
+        PageT* chosen = all.front();
+        for (auto* p : all)
+            if (p->routerPath == initialRoute) {
+                chosen = p;
+                break;
+            }
+        switchPage(chosen, chosen->defaultChildKey());
+        return chosen;
+    }
+    if (!current->componentId || componentById(*current->componentId) != current.get()) {
+        const auto all = pages();
+        if (all.empty()) return addPage();
+        switchPage(all.front(), all.front()->defaultChildKey());
+        return all.front();
+    }
+    return current.get();
+}
+
+PageT* AppT::addPage() {
+    auto page = std::make_shared<PageT>();
+    page->routerPath = u"/"_s;
+    addComponent(this, this, u"pageList"_s, page, -1);
+    switchPage(page.get(), page->defaultChildKey());
+    return page.get();
+}
+
+void AppT::switchPage(PageT* page, const QString& key) {
+    editPage = page ? std::static_pointer_cast<PageT>(page->shared_from_this()) : nullptr;
+    editKey = key;
+    updateDesign();
+    updateTreeList();
+    updateConfig();
+}

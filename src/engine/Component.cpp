@@ -1,0 +1,225 @@
+#include "engine/Component.h"
+
+#include "base/Json.h"
+#include "engine/AppT.h"
+#include "engine/ComponentEvents.h"
+#include "engine/ComponentTree.h"
+#include "engine/Descriptor.h"
+#include "engine/EditingEnvironmentType.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+void CloneMap::set(const QString& key, ComponentRef component) {
+    if (const auto it = index_.constFind(key); it != index_.cend()) {
+        entries_[*it].second = std::move(component);
+        return;
+    }
+    index_.insert(key, entries_.size());
+    entries_.emplace_back(key, std::move(component));
+}
+
+ComponentRef CloneMap::get(const QString& key) const {
+    const auto it = index_.constFind(key);
+    return it == index_.cend() ? nullptr : entries_[*it].second;
+}
+
+Component::Component(QString componentName, QString componentType, QString defaultChildKey,
+                     std::optional<std::int64_t> componentId, std::optional<QString> componentAlias)
+    : componentId(componentId)
+    , componentAlias(std::move(componentAlias))
+    , componentName(std::move(componentName))
+    , componentType(std::move(componentType))
+    , dragCache(Value::map())
+    , defaultChildKey_(std::move(defaultChildKey)) {}
+
+Component::~Component() = default;
+
+namespace {
+// A script-callable method made from a plain function of this component.
+class MethodFunction final : public base::Function {
+public:
+    explicit MethodFunction(std::function<Value()> body)
+        : body_(std::move(body)) {}
+    Value call(std::span<const Value>, const base::Map*) override { return body_(); }
+
+private:
+    std::function<Value()> body_;
+};
+} // namespace
+
+ExtendedMethodList Component::getExtendedMethodList() {
+    std::weak_ptr<Component> weak = weak_from_this();
+    ExtendedMethodList methods;
+    methods.insert(u"update"_s, {base::Ref<base::Function>(new MethodFunction([weak] {
+                       if (auto c = weak.lock()) c->update();
+                       return Value();
+                   }))});
+    methods.insert(u"getApp"_s, {base::Ref<base::Function>(new MethodFunction([weak] {
+                       auto c = weak.lock();
+                       Component* app = c ? componentGetAppOrPage(c.get()) : nullptr;
+                       return app ? Value::weak(*app) : Value();
+                   }))});
+    return methods;
+}
+
+kit::WidgetRef Component::builder() {
+    return build();
+}
+
+ComponentRef Component::slotChild(const QString&) const {
+    return nullptr;
+}
+void Component::setSlotChild(const QString&, ComponentRef) {
+    update();
+}
+ComponentList* Component::slotList(const QString&) {
+    return nullptr;
+}
+void Component::setSlotList(const QString&, std::optional<ComponentList>) {
+    update();
+}
+
+QString Component::canChildBeRemoved(Component*) {
+    return {};
+}
+void Component::childRemoved() {}
+
+void Component::update() {
+    statusController.add(ComponentStatus::build);
+}
+
+std::shared_ptr<KeyExtendedData> Component::setKeyExData(const QString& key, std::shared_ptr<KeyExtendedData> data) {
+    keyExData.insert(key, data);
+    return data;
+}
+
+QCoro::Task<Value> Component::run(QString event, Value argument) {
+    auto keep = shared_from_this();
+    if (componentGetAppOrPage(this) == app_edit()) co_return Value();
+    auto fn = componentGetEventMethod(this, event);
+    if (!fn) co_return Value();
+    const Value leading[] = {argument};
+    co_return co_await fn->invoke(scriptArgs(leading), nullptr);
+}
+
+QString Component::textForm() const {
+    return u"Instance of '"_s + componentType + u"'"_s;
+}
+
+Value Component::handle(const ComponentRef& c) {
+    return c ? Value::weak(*c) : Value();
+}
+
+ComponentRef Component::fromHandle(const Value& v) {
+    auto* c = v.asWeak<Component>();
+    return c ? c->shared_from_this() : nullptr;
+}
+
+QString componentGetShowName(const Component* component) {
+    if (component->componentAlias && !component->componentAlias->isEmpty()) return *component->componentAlias;
+    return u"cpe"_s + (component->componentId ? QString::number(*component->componentId) : u"null"_s);
+}
+
+namespace {
+bool inDesignMode(const Component* component) {
+    return componentGetAppOrPage(const_cast<Component*>(component)) == app_edit();
+}
+} // namespace
+
+kit::WidgetRef editTipsWidget(const Component* component) {
+    const auto& text = ComponentViewHooks::current().text;
+    if (!inDesignMode(component) || !text) return nullptr;
+    return text(component->componentName);
+}
+
+std::vector<kit::WidgetRef> editTipsWidgetList(const Component* component) {
+    auto tip = editTipsWidget(component);
+    if (!tip) return {};
+    return {tip};
+}
+
+void throwValueTypeError(const Value& value, const QString& expected) {
+    throw ComponentTypeError(u"type '"_s + value.typeName() + u"' is not a subtype of type '"_s + expected + u"?'"_s);
+}
+
+Value KeyCodec<Value>::copy(const Value& v) {
+    if (!v.isMap() && !v.isList()) return v;
+    try {
+        return ConfigDataDynamic::toJson(v);
+    } catch (const base::JsonError&) {
+        // Data that is no JSON (a component, a function) is shared, not copied.
+        return v;
+    }
+}
+
+namespace descriptor_detail {
+
+const base::Map& nodeMap(const Value& json) {
+    if (!json.isMap()) throwValueTypeError(json, u"Map<String, dynamic>"_s);
+    return *json.asMap();
+}
+
+void readIdentity(Component& c, const base::Map& json, bool withId, bool withAlias) {
+    if (withId) {
+        const Value id = json.value(QStringView(u"componentId"));
+        if (!id.isNull() && !id.isInt()) throwValueTypeError(id, u"int"_s);
+        c.componentId = id.isNull() ? std::nullopt : std::optional<std::int64_t>(id.toInt());
+    }
+    if (!withAlias) return;
+    const Value alias = json.value(QStringView(u"componentAlias"));
+    if (!alias.isNull() && !alias.isString()) throwValueTypeError(alias, u"String"_s);
+    c.componentAlias = alias.isNull() ? std::nullopt : std::optional<QString>(alias.toString());
+}
+
+void writeIdentity(const Component& c, base::Map& out) {
+    out.insert(u"componentType"_s, c.componentType);
+    out.insert(u"componentId"_s, c.componentId ? Value(*c.componentId) : Value());
+}
+
+void recordClone(Component& original, const ComponentRef& copy, CloneMap& cloneMap) {
+    auto source = original.targetCpe.lock();
+    Component* src = source ? source.get() : &original;
+    cloneMap.set(u"cpe"_s + (src->componentId ? QString::number(*src->componentId) : u"null"_s), copy);
+    if (src->componentAlias && !src->componentAlias->isEmpty()) cloneMap.set(*src->componentAlias, copy);
+    copy->targetCpe = src->weak_from_this();
+}
+
+Value childJson(const ComponentRef& child) {
+    return child ? child->toJson() : Value();
+}
+
+Value listJson(const std::optional<ComponentList>& list, bool emptyAsNull) {
+    if (!list || (emptyAsNull && list->empty())) return {};
+    auto out = base::Ref<base::List>(new base::List);
+    out->reserve(static_cast<std::int64_t>(list->size()));
+    for (const auto& c : *list)
+        out->append(c->toJson());
+    return Value(out);
+}
+
+Value listHandles(const std::optional<ComponentList>& list) {
+    if (!list) return {};
+    auto out = base::Ref<base::List>(new base::List);
+    for (const auto& c : *list)
+        out->append(Value::weak(*c));
+    return Value(out);
+}
+
+ComponentRef childFromValue(const Value& v) {
+    if (v.isNull()) return nullptr;
+    auto* c = v.asWeak<Component>();
+    if (!c) throwValueTypeError(v, ValueType::component);
+    return c->shared_from_this();
+}
+
+std::optional<ComponentList> listFromValue(const Value& v) {
+    if (v.isNull()) return std::nullopt;
+    if (!v.isList()) throwValueTypeError(v, ValueType::componentList);
+    ComponentList out;
+    for (const auto& item : *v.asList())
+        out.push_back(childFromValue(item));
+    return out;
+}
+
+} // namespace descriptor_detail

@@ -1,0 +1,51 @@
+#include "engine/ComponentEvents.h"
+
+#include "engine/AppT.h"
+#include "engine/ComponentTree.h"
+#include "engine/EditingEnvironmentType.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The source's function, run on behalf of a copy: the copy goes with every call.
+class ReboundFunction final : public ScriptFunction {
+public:
+    ReboundFunction(base::Ref<ScriptFunction> target, std::weak_ptr<Component> copy)
+        : target_(std::move(target))
+        , copy_(std::move(copy)) {}
+
+    QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override {
+        auto target = target_;
+        co_return co_await target->invoke(std::move(args), bound ? bound : copy_.lock());
+    }
+    base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
+                          std::shared_ptr<Component> bound) override {
+        return target_->callBound(positional, named, bound ? bound : copy_.lock());
+    }
+
+private:
+    base::Ref<ScriptFunction> target_;
+    std::weak_ptr<Component> copy_;
+};
+
+} // namespace
+
+base::Ref<ScriptFunction> componentGetEventMethod(Component* component, const QString& event) {
+    AppT* app = componentGetApp(component);
+    if (!app || app == app_edit() || !app->runTimeLib) return {};
+    auto target = component->targetCpe.lock();
+    Component* source = target ? target.get() : component;
+    base::Ref<ScriptFunction> fn;
+    if (source->componentAlias && !source->componentAlias->isEmpty())
+        fn = app->runTimeLib->function(u"__"_s + *source->componentAlias + u"_"_s + event);
+    if (!fn && source->componentId)
+        fn = app->runTimeLib->function(u"__cpe"_s + QString::number(*source->componentId) + u"_"_s + event);
+    if (!fn || source == component) return fn;
+    return base::Ref<ScriptFunction>(new ReboundFunction(fn, component->weak_from_this()));
+}
+
+base::Value eventFunctionValue(Component* component, const QString& event) {
+    auto fn = componentGetEventMethod(component, event);
+    return fn ? base::Value(base::Ref<base::Function>(fn)) : base::Value();
+}

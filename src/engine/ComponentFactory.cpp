@@ -1,0 +1,92 @@
+#include "engine/AppT.h"
+#include "engine/ComponentTree.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/PageT.h"
+#include "engine/VarnToast.h"
+
+#include "base/TextForm.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+const QString kDataSourceList = u"dataSourceList"_s;
+
+// A node whose data does not fit its type is left out with its siblings still built: one bad value must not cost
+// the user the whole document.
+void reportBadNode(const Value& json, const QString& error) {
+    VarnToast::showError(u"组件数据有误->"_s + base::textForm(json.get(u"componentType")) + u"(componentId:"_s +
+                         base::textForm(json.get(u"componentId")) + u")："_s + error + u"，已跳过该组件！"_s);
+}
+
+void buildChild(AppT* app, const Value& node, Component* parent, const QString& key) {
+    if (!node.isMap()) {
+        VarnToast::showError(u"组件数据有误->"_s + parent->componentType + u"."_s + key + u"："_s +
+                             u"不是组件节点，已跳过！"_s);
+        return;
+    }
+    Component::parseJson(app, node, parent, key);
+}
+
+void buildChildren(AppT* app, const Value& value, Component* parent, const QString& key) {
+    if (value.isNull()) return;
+    if (parent->getValueType(key) == ValueType::component) return buildChild(app, value, parent, key);
+    if (!value.isList()) return buildChild(app, value, parent, key);
+    // Children appended while the document's list is walked must not disturb the walk.
+    const base::Ref<base::List> items(value.asList());
+    for (const auto& item : *items)
+        buildChild(app, item, parent, key);
+}
+
+} // namespace
+
+ComponentRef Component::parseJson(AppT* app, const Value& json, Component* parent, const QString& key) {
+    const Value type = json.get(u"componentType");
+    ComponentRef component = type.isString() ? ComponentTypeTable::create(type.toString()) : nullptr;
+    if (!component) {
+        VarnToast::showError(u"遇到未受支持的type->"_s + base::textForm(type));
+        return nullptr;
+    }
+    try {
+        component->fromJson(json);
+    } catch (const ComponentTypeError& e) {
+        reportBadNode(json, e.message());
+        return nullptr;
+    }
+
+    auto* newApp = dynamic_cast<AppT*>(component.get());
+    if (newApp) {
+        if (parent) {
+            VarnToast::showError(u"AppT不允许嵌套在Component下！加载被终止！"_s);
+            return nullptr;
+        }
+        if (app) {
+            VarnToast::showError(u"AppT不允许嵌套在AppT下！加载被终止！"_s);
+            return nullptr;
+        }
+        app = newApp;
+    }
+    const bool parentIsApp = dynamic_cast<AppT*>(parent) != nullptr;
+    if (dynamic_cast<PageT*>(component.get()) && !parentIsApp) {
+        VarnToast::showError(u"页面只能放置在应用下！加载被终止！"_s);
+        return nullptr;
+    }
+    if (parentIsApp && !dynamic_cast<PageT*>(component.get()) && component->componentType != u"DataSourceT"_s) {
+        VarnToast::showError(u"应用下方只能放置页面！加载被终止！"_s);
+        return nullptr;
+    }
+
+    if (parent && !key.isEmpty()) {
+        int index = 0;
+        if (parent->getValueType(key) == ValueType::componentList)
+            if (const auto* list = parent->slotList(key)) index = static_cast<int>(list->size());
+        addComponent(app, parent, key, component, index);
+    }
+
+    const base::Map& node = *json.asMap();
+    for (const auto& [slotKey, slotType] : component->getKeyValueType(ComponentKeyType::widget))
+        buildChildren(app, node.value(QStringView(slotKey)), component.get(), slotKey);
+    if (newApp) buildChildren(app, node.value(QStringView(kDataSourceList)), component.get(), kDataSourceList);
+    return component;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A page of an application: one child, a route path unique within the application, a script and back behaviour.
+#include "engine/Descriptor.h"
+
+class ListVariableStack;
+
+class PageT final : public Descriptor<PageT> {
+public:
+    PageT();
+
+    ComponentRef child;
+    std::optional<bool> allowBack = true;
+    std::optional<bool> waitPageInitialize = false;
+    std::optional<QString> routerPath;
+    base::Value pageParams;
+    std::optional<QString> sourceCode;
+    std::shared_ptr<ListVariableStack> variableStack;
+
+    static KeyTable<PageT> describe();
+    kit::WidgetRef build() override;
+};

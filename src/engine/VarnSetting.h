@@ -1,0 +1,40 @@
+#pragma once
+// The services that host and engine exchange. One current instance; the host shell replaces it as a whole.
+#include "base/Value.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+class AppT;
+struct AppBeforeRunInterceptTransfer;
+
+// A host message, as a rule a map whose "msg" names the operation.
+struct HostListen {
+    base::Value data;
+};
+
+struct VarnLocale {
+    QString languageCode;
+    QString countryCode;
+    bool operator==(const VarnLocale&) const = default;
+};
+
+class VarnSetting {
+public:
+    // The engine's defaults: no host, the engine's own application id and sign-in.
+    VarnSetting();
+
+    std::function<QCoro::Task<base::Value>(HostListen)> hostCallback;
+    QString appid;
+    std::function<std::optional<QString>()> getAccessToken;
+    std::function<base::Value()> getUserInfo;
+    std::function<QCoro::Task<void>(AppT&, AppBeforeRunInterceptTransfer&)> appBeforeRunIntercept;
+    std::optional<VarnLocale> locale;
+
+    // The current instance, created with the defaults on first use.
+    static VarnSetting& varnSetting();
+    static void install(VarnSetting setting);
+};
