@@ -382,3 +382,23 @@ TEST(HitTesting, ignoreAndAbsorb) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Scheduler, framesFollowTheHostClockAndItsTimers) {
+    OffscreenHost host({100, 100});
+    host.setRoot(SizedBox::shrink());
+    int fired = 0;
+    base::currentClock().singleShot(std::chrono::milliseconds(600), [&fired] { ++fired; });
+    std::vector<Duration> stamps;
+    host.binding().scheduler().addPostFrameCallback([&stamps](Duration t) { stamps.push_back(t); });
+    const Duration start = Duration(host.clock().nowUs());
+    host.pump(std::chrono::milliseconds(500));
+    EXPECT_EQ(fired, 0);
+    host.pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(fired, 1);
+    ASSERT_EQ(stamps.size(), 1u) << "post-frame callbacks run once";
+    EXPECT_EQ(stamps[0] - start, std::chrono::milliseconds(500));
+}
+
+} // namespace
