@@ -402,3 +402,55 @@ TEST(Scheduler, framesFollowTheHostClockAndItsTimers) {
 }
 
 } // namespace
+
+#include "kit/widgets/FutureBuilder.h"
+
+namespace {
+
+TEST(FutureBuilderTest, waitsThenShowsValueOrError) {
+    struct Case {
+        const char* name;
+        bool fails;
+        ConnectionState state;
+        std::optional<int> data;
+        bool error;
+    };
+    const Case cases[] = {{"value", false, ConnectionState::done, 7, false},
+                          {"error", true, ConnectionState::done, std::nullopt, true}};
+    for (const Case& c : cases) {
+        base::Completer<int> result;
+        AsyncSnapshot<int> seen;
+        OffscreenHost host({100, 100});
+        host.setRoot(
+            make<FutureBuilder<int>>({.future = result, .builder = [&seen](BuildContext&, const AsyncSnapshot<int>& s) {
+                                          seen = s;
+                                          return SizedBox::shrink();
+                                      }}));
+        EXPECT_EQ(seen.connectionState, ConnectionState::waiting) << c.name;
+        if (c.fails)
+            result.fail(std::make_exception_ptr(std::runtime_error("offline")));
+        else
+            result.complete(7);
+        host.pump();
+        EXPECT_EQ(seen.connectionState, c.state) << c.name;
+        EXPECT_EQ(seen.data, c.data) << c.name;
+        EXPECT_EQ(seen.hasError(), c.error) << c.name;
+    }
+}
+
+TEST(FutureBuilderTest, resultAfterRemovalIsDropped) {
+    base::Completer<int> result;
+    int builds = 0;
+    OffscreenHost host({100, 100});
+    host.setRoot(
+        make<FutureBuilder<int>>({.future = result, .builder = [&builds](BuildContext&, const AsyncSnapshot<int>&) {
+                                      ++builds;
+                                      return SizedBox::shrink();
+                                  }}));
+    host.setRoot(SizedBox::shrink());
+    result.complete(1);
+    host.pump();
+    EXPECT_EQ(builds, 1);
+}
+
+} // namespace
