@@ -70,6 +70,7 @@ Eval<Value> FunPack::invoke(std::vector<Value> args) {
     // Keeps this function and its tree alive even if the script replaces it while the call runs.
     base::Ref<FunPack> self(this);
     VarnAstVisitor run(StackTrace{scope, app, codeFile, boundComponent, event});
+    CallDepth depth(run.trace, body);
     co_await runStep(run);
     for (std::size_t i = 0; i < params.size() && i < kMaxScriptArgs; ++i) {
         const Node* param = params[i];

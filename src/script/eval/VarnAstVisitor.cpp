@@ -23,14 +23,6 @@ namespace {
 thread_local int tDepth = 0;
 thread_local int tSteps = 0;
 
-// Counts a step of evaluation for its lifetime.
-struct DepthGuard {
-    DepthGuard() { ++tDepth; }
-    ~DepthGuard() { --tDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-};
-
 // Resumes the run in a later turn of the event loop.
 struct NextTurn {
     bool await_ready() const noexcept { return false; }
@@ -81,8 +73,8 @@ bool stepDue() noexcept {
     return true;
 }
 
-void openBlock(StackTrace& trace, const char16_t* name) {
-    trace.variableStack = trace.variableStack->pushBlock(QString::fromUtf16(name));
+void openBlock(StackTrace& trace, const QString& name) {
+    trace.variableStack = trace.variableStack->pushBlock(name);
 }
 
 void closeBlock(StackTrace& trace) {
@@ -311,7 +303,7 @@ Eval<Value> runNodeListStatement(VarnAstVisitor& v, const Node* owner, Role role
 }
 
 Eval<Value> evalBlock(VarnAstVisitor& v, const Node* node) {
-    openBlock(v.trace, u"代码块");
+    openBlock(v.trace, u"代码块"_s);
     co_await runNodeListStatement(v, node, Role::Statement);
     closeBlock(v.trace);
     co_return Value();
@@ -338,7 +330,7 @@ Eval<Value> evalIf(VarnAstVisitor& v, const Node* node) {
 }
 
 Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
-    openBlock(v.trace, u"switch外层体");
+    openBlock(v.trace, u"switch外层体"_s);
     v.isBreak = v.isContinue = false;
     Value subject = co_await evalChild(v, node, Role::Condition);
     bool matched = false;
@@ -395,7 +387,7 @@ Eval<bool> loopCondition(VarnAstVisitor& v, const Node* parts) {
 }
 
 Eval<Value> evalWhile(VarnAstVisitor& v, const Node* node) {
-    openBlock(v.trace, u"while外层体");
+    openBlock(v.trace, u"while外层体"_s);
     v.isBreak = v.isContinue = false;
     for (;;) {
         const bool go = co_await loopCondition(v, node);
@@ -423,7 +415,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
     const QString name = nameNode ? nameNode->source().toString() : QString();
     auto iteration = [&](Value element) -> Eval<Value> {
         if (declared) {
-            openBlock(v.trace, u"for.in 声明隔离块");
+            openBlock(v.trace, u"for.in 声明隔离块"_s);
             v.trace.variableStack->pushVariable(name, Value());
         }
         getOrSetIdentifierValue(name, v.trace, iterableNode, false, true, std::move(element));
@@ -466,7 +458,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
 }
 
 Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
-    openBlock(v.trace, u"for外层体");
+    openBlock(v.trace, u"for外层体"_s);
     const Node* parts = node->child(Role::ForLoopParts);
     if (!parts) {
         reportUnsupported(v.trace, nullptr, node);
@@ -478,7 +470,7 @@ Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
         for (;;) {
             const bool go = co_await loopCondition(v, parts);
             if (!go) break;
-            openBlock(v.trace, u"for自增区域块");
+            openBlock(v.trace, u"for自增区域块"_s);
             if (decls) co_await evalDeclarationList(v, decls);
             for (std::int64_t i = 0; i < n; ++i) {
                 co_await runSList(v, parts);
@@ -520,7 +512,7 @@ Eval<Value> evalReturn(VarnAstVisitor& v, const Node* node) {
 }
 
 Eval<Value> evalArrowBody(VarnAstVisitor& v, const Node* node) {
-    openBlock(v.trace, u"单行箭头函数开始");
+    openBlock(v.trace, u"单行箭头函数开始"_s);
     v.returnValue = co_await evalChild(v, node, Role::Expression);
     closeBlock(v.trace);
     co_return v.returnValue;
@@ -659,85 +651,83 @@ Eval<Value> ifStatementBody(VarnAstVisitor& v, const Node* node) {
 }
 
 Eval<Value> evalSlow(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
-    DepthGuard guard;
-    if (tDepth > kMaxEvalDepth)
-        throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + v.trace.getErrInfo(node));
     switch (node->kind) {
     case Kind::StringInterpolation:
     case Kind::AdjacentStrings:
-        co_return co_await evalStrings(v, node);
+        return evalStrings(v, node);
     case Kind::ListLiteral:
-        co_return co_await evalList(v, node);
+        return evalList(v, node);
     case Kind::SetOrMapLiteral:
-        co_return co_await evalSetOrMap(v, node);
+        return evalSetOrMap(v, node);
     case Kind::MapLiteralEntry:
-        co_return co_await evalMapEntry(v, node);
+        return evalMapEntry(v, node);
     case Kind::IfElement:
-        co_return co_await evalIfElement(v, node);
+        return evalIfElement(v, node);
     case Kind::BinaryExpression:
-        co_return co_await evalBinary(v, node);
+        return evalBinary(v, node);
     case Kind::PrefixExpression:
     case Kind::PostfixExpression:
-        co_return co_await evalPrefixPostfix(v, node);
+        return evalPrefixPostfix(v, node);
     case Kind::AssignmentExpression:
-        co_return co_await evalAssignment(v, node);
+        return evalAssignment(v, node);
     case Kind::ConditionalExpression:
-        co_return co_await evalConditional(v, node);
+        return evalConditional(v, node);
     case Kind::IndexExpression:
-        co_return co_await evalIndex(v, node, isSet, std::move(newData));
+        return evalIndex(v, node, isSet, std::move(newData));
     case Kind::PropertyAccess:
     case Kind::PrefixedIdentifier:
-        co_return co_await evalMember(v, node, isSet, std::move(newData));
+        return evalMember(v, node, isSet, std::move(newData));
     case Kind::MethodInvocation:
-        co_return co_await evalMethodInvocation(v, node);
+        return evalMethodInvocation(v, node);
     case Kind::FunctionExpressionInvocation:
-        co_return co_await evalExpressionInvocation(v, node);
+        return evalExpressionInvocation(v, node);
     case Kind::FunctionExpression:
-        co_return makeFunction(v, node, QString());
+        return Eval<Value>::ready(makeFunction(v, node, QString()));
     case Kind::FunctionDeclaration: {
         const Node* name = node->child(Role::Name);
-        co_return makeFunction(v, node->child(Role::Function), name ? name->source().toString() : QString());
+        return Eval<Value>::ready(
+            makeFunction(v, node->child(Role::Function), name ? name->source().toString() : QString()));
     }
     case Kind::TopLevelVariableDeclaration:
     case Kind::VariableDeclarationStatement: {
-        if (const Node* list = node->child(Role::Variables)) co_await evalDeclarationList(v, list);
-        co_return Value();
+        if (const Node* list = node->child(Role::Variables)) return evalDeclarationList(v, list);
+        return Eval<Value>::ready(Value());
     }
     case Kind::VariableDeclarationList:
-        co_return co_await evalDeclarationList(v, node);
+        return evalDeclarationList(v, node);
     case Kind::BlockFunctionBody:
-        co_return co_await evalBlockBody(v, node);
+        return evalBlockBody(v, node);
     case Kind::ExpressionFunctionBody:
-        co_return co_await evalArrowBody(v, node);
+        return evalArrowBody(v, node);
     case Kind::Block:
-        co_return co_await evalBlock(v, node);
+        return evalBlock(v, node);
     case Kind::ExpressionStatement:
-        co_return co_await evalExpressionStatement(v, node);
+        return evalExpressionStatement(v, node);
     case Kind::IfStatement:
-        co_return co_await evalIf(v, node);
+        return evalIf(v, node);
     case Kind::SwitchStatement:
-        co_return co_await evalSwitch(v, node);
+        return evalSwitch(v, node);
     case Kind::WhileStatement:
-        co_return co_await evalWhile(v, node);
+        return evalWhile(v, node);
     case Kind::ForStatement:
-        co_return co_await evalFor(v, node);
+        return evalFor(v, node);
     case Kind::ReturnStatement:
-        co_return co_await evalReturn(v, node);
+        return evalReturn(v, node);
     case Kind::BreakStatement:
         v.isBreak = true;
-        co_return Value();
+        return Eval<Value>::ready(Value());
     case Kind::ContinueStatement:
         v.isContinue = true;
-        co_return Value();
+        return Eval<Value>::ready(Value());
     case Kind::InterpolationExpression:
     case Kind::ParenthesizedExpression:
     case Kind::ConstantPattern:
-        co_return co_await evalChild(v, node, Role::Expression);
+        return evalChild(v, node, Role::Expression);
     case Kind::GuardedPattern:
-        co_return co_await evalChild(v, node, Role::Pattern);
+        return evalChild(v, node, Role::Pattern);
     default:
         reportUnsupported(v.trace, node, nullptr);
-        co_return Value();
+        return Eval<Value>::ready(Value());
     }
 }
 
@@ -853,6 +843,16 @@ Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, St
 
 void reportFailure(StackTrace& trace, const QString& head, const Node* node, const QString& failure) {
     trace.host().tips(head + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node), u"e"_s);
+}
+
+CallDepth::CallDepth(StackTrace& trace, const Node* node) {
+    if (tDepth >= kMaxEvalDepth)
+        throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
+    ++tDepth;
+}
+
+CallDepth::~CallDepth() {
+    --tDepth;
 }
 
 int evalDepth() noexcept {

@@ -20,8 +20,17 @@ public:
     base::Value returnValue;
 };
 
-// Nesting of evaluation steps at which a run fails with "Stack Overflow".
-inline constexpr int kMaxEvalDepth = 3000;
+// Nesting of script calls at which a call fails with "Stack Overflow"; source nesting is bounded by the parser.
+inline constexpr int kMaxEvalDepth = 400;
+
+// Counts one script call under way for its lifetime; throws DepthExceeded at the bound.
+class CallDepth {
+public:
+    CallDepth(StackTrace& trace, const dart::Node* node);
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+    ~CallDepth();
+};
 // Loop iterations and calls between two turns of the event loop, so that a long script never freezes the client.
 inline constexpr int kStepsPerTurn = 1 << 16;
 
@@ -40,5 +49,5 @@ base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QStri
 void reportFailure(StackTrace& trace, const QString& head, const dart::Node* node, const QString& failure);
 // Counts a call or loop iteration: stops a run whose application closed, lets the event loop turn now and then.
 script_eval::Eval<base::Value> runStep(VarnAstVisitor& visitor);
-// Evaluation steps now under way on this thread.
+// Script calls now under way on this thread.
 int evalDepth() noexcept;
