@@ -101,6 +101,76 @@ Eval<Value> guarded(VarnAstVisitor& v, QString head, const Node* node, Eval<Valu
     co_return Value();
 }
 
+// Expressions that can never wait (names, literals and the operators over them) are evaluated without frames.
+bool isPlainOperator(Tok op) {
+    return op == Tok::QuestionQuestion || op == Tok::AmpAmp || op == Tok::BarBar || op == Tok::EqEq ||
+           op == Tok::BangEq || script_eval::isArithmeticOperator(op);
+}
+
+bool isPure(const Node* node, int depth = 0) {
+    if (!node || depth > 8) return false;
+    switch (node->kind) {
+    case Kind::SimpleIdentifier:
+    case Kind::IntegerLiteral:
+    case Kind::DoubleLiteral:
+    case Kind::BooleanLiteral:
+    case Kind::NullLiteral:
+    case Kind::SimpleStringLiteral:
+        return true;
+    case Kind::ParenthesizedExpression:
+        return isPure(node->child(Role::Expression), depth + 1);
+    case Kind::BinaryExpression:
+        return !isPlainOperator(node->op) || (isPure(node->child(Role::LeftOperand), depth + 1) &&
+                                              isPure(node->child(Role::RightOperand), depth + 1));
+    default:
+        return false;
+    }
+}
+
+Value evalPure(VarnAstVisitor& v, const Node* node) {
+    switch (node->kind) {
+    case Kind::SimpleIdentifier:
+        return getOrSetIdentifierValue(node->source(), v.trace, node);
+    case Kind::IntegerLiteral:
+        return Value(node->value.intValue);
+    case Kind::DoubleLiteral:
+        return Value(node->value.doubleValue);
+    case Kind::BooleanLiteral:
+        return Value(node->value.boolValue);
+    case Kind::SimpleStringLiteral:
+        return Value(node->stringValue());
+    case Kind::ParenthesizedExpression:
+        return evalPure(v, node->child(Role::Expression));
+    case Kind::BinaryExpression:
+        break;
+    default:
+        return Value();
+    }
+    const Tok op = node->op;
+    if (!isPlainOperator(op)) return Value();
+    try {
+        Value left = evalPure(v, node->child(Role::LeftOperand));
+        const Node* right = node->child(Role::RightOperand);
+        switch (op) {
+        case Tok::QuestionQuestion:
+            return left.isNull() ? evalPure(v, right) : left;
+        case Tok::AmpAmp:
+            return requireBool(left) ? Value(requireBool(evalPure(v, right))) : Value(false);
+        case Tok::BarBar:
+            return requireBool(left) ? Value(true) : Value(requireBool(evalPure(v, right)));
+        case Tok::EqEq:
+            return Value(left == evalPure(v, right));
+        case Tok::BangEq:
+            return Value(!(left == evalPure(v, right)));
+        default:
+            return script_eval::binaryOperator(op, left, evalPure(v, right));
+        }
+    } catch (const ScriptFailure& e) {
+        reportFailure(v.trace, u"运算表达式执行失败\n"_s, node, e.text());
+    }
+    return Value();
+}
+
 Eval<Value> evalSlow(VarnAstVisitor& v, const Node* node, bool isSet, Value newData);
 
 Eval<Value> evalChild(VarnAstVisitor& v, const Node* parent, Role role) {
@@ -753,6 +823,10 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
     case Kind::SimpleStringLiteral:
     case Kind::InterpolationString:
         return Eval<Value>::ready(Value(node->stringValue()));
+    case Kind::BinaryExpression:
+    case Kind::ParenthesizedExpression:
+        if (isPure(node)) return Eval<Value>::ready(evalPure(v, node));
+        return evalSlow(v, node, isSet, std::move(newData));
     default:
         return evalSlow(v, node, isSet, std::move(newData));
     }
