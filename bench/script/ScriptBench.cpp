@@ -1,0 +1,74 @@
+// The interpreter against Lua 5.4 on the same three programs: recursive fib(25), a loop of 1,000,000 iterations
+// with arithmetic, and a map of 100,000 entries built by script. Lua runs as the `lua5.4` program, which times its
+// own work with os.clock, so process start-up does not count.
+#include "script/eval/RunTimeLib.h"
+#include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRun.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class QuietHost final : public ScriptHost {
+public:
+    void tips(const QString&, const QString&) override {}
+    void redToast(const QString&) override {}
+    void log(const QString&) override {}
+};
+
+struct Program {
+    const char* script;
+    const char* lua;
+};
+
+const Program kFib{"fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nmain() { return fib(25); }",
+                   "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+                   "local r = fib(25)"};
+const Program kLoop{"main() { var i = 0; var s = 0; while (i < 1000000) { s = s + i * 2 % 7; i = i + 1; } return s; }",
+                    "local i = 0 local s = 0 while i < 1000000 do s = s + i * 2 % 7 i = i + 1 end"};
+const Program kMap{"main() { var m = {}; var i = 0; while (i < 100000) { m['k$i'] = i; i = i + 1; } return m; }",
+                   "local m = {} local i = 0 while i < 100000 do m['k' .. i] = i i = i + 1 end"};
+
+void runScript(benchmark::State& state, const Program& program) {
+    auto lib = RunTimeLib::create(std::make_shared<QuietHost>(), {});
+    auto top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
+    const base::Value main = lib->read(u"main");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
+}
+
+void runLua(benchmark::State& state, const Program& program) {
+    const QString code = QStringLiteral("local t = os.clock()\n") + QString::fromUtf8(program.lua) +
+                         QStringLiteral("\nio.write(os.clock() - t)");
+    for (auto _ : state) {
+        QProcess lua;
+        lua.start(QStringLiteral("lua5.4"), {QStringLiteral("-e"), code});
+        if (!lua.waitForFinished(60000) || lua.exitCode() != 0) {
+            state.SkipWithError("lua5.4 did not run");
+            return;
+        }
+        state.SetIterationTime(lua.readAllStandardOutput().trimmed().toDouble());
+    }
+}
+
+BENCHMARK_CAPTURE(runScript, fib25, kFib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, fib25, kFib)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runScript, loop1M, kLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, loop1M, kLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runScript, map100k, kMap)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runLua, map100k, kMap)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The coroutine type of evaluation steps. A step starts at once and runs on the caller's stack until it really
+// waits; a step that finishes without waiting costs no suspension and no event-loop turn. Frames come from a
+// free list, since every node of a script costs one.
+#include <coroutine>
+#include <cstddef>
+#include <exception>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace script_eval {
+
+// Recycles coroutine frames by size class (64-byte steps); the UI thread is the only user.
+class FramePool {
+public:
+    static void* allocate(std::size_t n);
+    static void release(void* p, std::size_t n) noexcept;
+};
+
+template <typename T> class Eval {
+public:
+    struct promise_type {
+        std::optional<T> value;
+        std::exception_ptr error;
+        std::coroutine_handle<> continuation;
+
+        static void* operator new(std::size_t n) { return FramePool::allocate(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { FramePool::release(p, n); }
+
+        Eval get_return_object() noexcept { return Eval(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_never initial_suspend() const noexcept { return {}; }
+        auto final_suspend() const noexcept {
+            struct Final {
+                bool await_ready() const noexcept { return false; }
+                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
+                    auto c = h.promise().continuation;
+                    return c ? c : std::noop_coroutine();
+                }
+                void await_resume() const noexcept {}
+            };
+            return Final{};
+        }
+        template <typename U> void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+    };
+
+    // A step whose value is known at once: no frame at all.
+    static Eval ready(T value) { return Eval(std::move(value)); }
+
+    Eval(Eval&& o) noexcept
+        : h_(std::exchange(o.h_, {}))
+        , ready_(std::move(o.ready_)) {}
+    Eval(const Eval&) = delete;
+    Eval& operator=(const Eval&) = delete;
+    Eval& operator=(Eval&&) = delete;
+    ~Eval() {
+        if (h_) h_.destroy();
+    }
+
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    void await_suspend(std::coroutine_handle<> c) const noexcept { h_.promise().continuation = c; }
+    T await_resume() {
+        if (!h_) return std::move(*ready_);
+        auto& p = h_.promise();
+        if (p.error) std::rethrow_exception(p.error);
+        return std::move(*p.value);
+    }
+
+private:
+    explicit Eval(std::coroutine_handle<promise_type> h) noexcept
+        : h_(h) {}
+    explicit Eval(T value)
+        : ready_(std::move(value)) {}
+    std::coroutine_handle<promise_type> h_;
+    std::optional<T> ready_;
+};
+
+} // namespace script_eval

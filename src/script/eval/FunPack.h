@@ -1,0 +1,49 @@
+#pragma once
+// A script function: its parameters and body in the shared syntax tree, its outer block and its binding to a
+// component by name.
+#include "base/Value.h"
+#include "script/eval/Eval.h"
+#include "script/eval/ListVariableStack.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace dart {
+struct Node;
+}
+class RunTimeLib;
+
+inline constexpr int kMaxScriptArgs = 10;
+
+class FunPack final : public base::Function {
+public:
+    FunPack(BlockRef scope, std::shared_ptr<RunTimeLib> app, const dart::Node* body, base::Value codeFile, QString name,
+            const dart::Node* params);
+
+    std::vector<const dart::Node*> params;
+    const dart::Node* body;
+    QString name;
+    BlockRef scope;
+    std::shared_ptr<RunTimeLib> app;
+    base::Value codeFile;
+    base::Value boundComponent;
+    QString event;
+
+    // Runs the function; missing arguments count as NoValue.blank.
+    script_eval::Eval<base::Value> invoke(std::vector<base::Value> args);
+    // From host code: the result, or a PendingValue when the body waits.
+    base::Value call(std::span<const base::Value> positional, const base::Map* named = nullptr) override;
+    QString textForm() const override;
+};
+
+// The component that a handler name's head denotes, when it lists the event.
+base::Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event);
+
+// Calls any function value with positional arguments and waits for its result.
+script_eval::Eval<base::Value> callValue(const base::Value& callee, std::vector<base::Value> positional,
+                                         const base::Map* named);
+// The same for code outside the interpreter.
+QCoro::Task<base::Value> callFunction(base::Value callee, std::vector<base::Value> positional);

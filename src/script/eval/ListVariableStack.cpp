@@ -1,0 +1,97 @@
+#include "script/eval/ListVariableStack.h"
+
+#include "base/TextForm.h"
+
+#include <QtCore/QStringList>
+
+ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction,
+                                     std::shared_ptr<ListVariableStack> parent)
+    : name_(std::move(name))
+    , flag_(flag)
+    , isTopFunction_(isTopFunction)
+    , parent_(std::move(parent)) {}
+
+ListVariableStack::~ListVariableStack() {
+    if (parent_) parent_->remove(this);
+}
+
+std::shared_ptr<ListVariableStack> ListVariableStack::pushBlock(QString name, bool isTopFunction) {
+    auto child = std::make_shared<ListVariableStack>(std::move(name), false, isTopFunction, shared_from_this());
+    items_.push_back(Item{{}, child.get()});
+    return child;
+}
+
+VariableStack* ListVariableStack::pushVariable(QString name, base::Value value) {
+    items_.push_back(Item{{std::move(name), std::move(value)}, nullptr});
+    return &items_.back().variable;
+}
+
+VariableStack* ListVariableStack::findVariable(QStringView name, const ListVariableStack* from) {
+    ListVariableStack* block = this;
+    while (block) {
+        auto& items = block->items_;
+        if (!items.empty()) {
+            std::ptrdiff_t start = static_cast<std::ptrdiff_t>(items.size()) - 1;
+            if (!block->flag_ && from) {
+                while (start >= 0 && items[static_cast<std::size_t>(start)].block != from)
+                    --start;
+            }
+            for (std::ptrdiff_t i = start; i >= 0; --i) {
+                Item& item = items[static_cast<std::size_t>(i)];
+                if (!item.block && item.variable.key == name) return &item.variable;
+            }
+        }
+        from = block;
+        block = block->parent_.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ListVariableStack> ListVariableStack::exeEnd() {
+    auto self = shared_from_this();
+    exeEnd_ = true;
+    while (!items_.empty()) {
+        const Item& last = items_.back();
+        if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
+        items_.pop_back();
+    }
+    if (items_.empty() && parent_ && !isTopFunction_) {
+        auto parent = parent_;
+        parent->remove(this);
+        if (parent->exeEnd_) return parent->exeEnd();
+    }
+    if (isTopFunction_) {
+        exeEnd_ = false;
+        return self;
+    }
+    auto block = self;
+    while (block->exeEnd_ && block->parent_)
+        block = block->parent_;
+    return block;
+}
+
+void ListVariableStack::remove(const ListVariableStack* child) {
+    for (auto i = items_.size(); i-- > 0;) {
+        if (items_[i].block == child) {
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void ListVariableStack::clear() {
+    std::vector<std::shared_ptr<ListVariableStack>> nested;
+    for (const Item& item : items_)
+        if (item.block) nested.push_back(item.block->shared_from_this());
+    std::vector<Item> items;
+    items.swap(items_);
+    for (const auto& block : nested)
+        block->clear();
+}
+
+QString ListVariableStack::toString() const {
+    QStringList parts;
+    for (const Item& item : items_)
+        parts << (item.block ? item.block->toString() : item.variable.key + u':' + base::textForm(item.variable.value));
+    return u'[' + name_ + QStringLiteral(":[[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]]]");
+}

@@ -1,0 +1,174 @@
+#include "script/eval/Operators.h"
+
+#include "base/IntMath.h"
+#include "script/eval/StackTrace.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace script_eval {
+
+using base::Value;
+using dart::Tok;
+
+namespace {
+
+[[noreturn]] void noOperator(const Value& left, Tok op) {
+    throw ScriptFailure(u"NoSuchMethodError: Class '"_s + left.typeName() + u"' has no instance method '"_s +
+                        QLatin1StringView(dart::tokenText(op)) + u"'."_s);
+}
+
+[[noreturn]] void wrongOperand(const Value& right, const QString& expected) {
+    throw ScriptFailure(u"type '"_s + right.typeName() + u"' is not a subtype of type '"_s + expected +
+                        u"' of 'other'"_s);
+}
+
+// Whole-number comparison of an int with a double, exact for every int.
+int compareIntDouble(std::int64_t a, double b) {
+    if (std::isnan(b)) return 2;
+    if (b >= 9223372036854775808.0) return -1;
+    if (b < -9223372036854775808.0) return 1;
+    const double t = std::trunc(b);
+    const auto bi = static_cast<std::int64_t>(t);
+    if (a != bi) return a < bi ? -1 : 1;
+    if (b > t) return -1;
+    if (b < t) return 1;
+    return 0;
+}
+
+// -1, 0, 1, or 2 when unordered (NaN).
+int compareNumbers(const Value& a, const Value& b) {
+    if (a.isInt() && b.isInt()) return a.toInt() < b.toInt() ? -1 : a.toInt() > b.toInt() ? 1 : 0;
+    if (a.isInt()) return compareIntDouble(a.toInt(), b.toDouble());
+    if (b.isInt()) {
+        const int c = compareIntDouble(b.toInt(), a.toDouble());
+        return c == 2 ? 2 : -c;
+    }
+    const double x = a.toDouble(), y = b.toDouble();
+    if (std::isnan(x) || std::isnan(y)) return 2;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+std::int64_t doubleToInt(double d) {
+    if (std::isnan(d) || std::isinf(d)) throw ScriptFailure(u"Unsupported operation: Infinity or NaN toInt"_s);
+    if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
+
+[[noreturn]] void divisionByZero() {
+    throw ScriptFailure(u"IntegerDivisionByZeroException"_s);
+}
+
+Value numberOperator(Tok op, const Value& a, const Value& b) {
+    if (!b.isNum()) wrongOperand(b, u"num"_s);
+    const bool ints = a.isInt() && b.isInt();
+    const std::int64_t x = a.toInt(), y = b.toInt();
+    const double dx = a.toDouble(), dy = b.toDouble();
+    switch (op) {
+    case Tok::Plus:
+        return ints ? Value(base::wrapAdd(x, y)) : Value(dx + dy);
+    case Tok::Minus:
+        return ints ? Value(base::wrapSub(x, y)) : Value(dx - dy);
+    case Tok::Star:
+        return ints ? Value(base::wrapMul(x, y)) : Value(dx * dy);
+    case Tok::Slash:
+        return Value(dx / dy);
+    case Tok::TildeSlash:
+        if (ints) {
+            if (y == 0) divisionByZero();
+            return Value(base::truncDiv(x, y));
+        }
+        return Value(doubleToInt(std::trunc(dx / dy)));
+    case Tok::Percent:
+        if (ints) {
+            if (y == 0) divisionByZero();
+            return Value(base::euclidMod(x, y));
+        } else {
+            double r = std::fmod(dx, dy);
+            if (r < 0) r += std::fabs(dy);
+            return Value(r);
+        }
+    case Tok::Lt:
+        return compareNumbers(a, b) == -1;
+    case Tok::Gt:
+        return compareNumbers(a, b) == 1;
+    case Tok::LtEq: {
+        const int c = compareNumbers(a, b);
+        return c == -1 || c == 0;
+    }
+    case Tok::GtEq: {
+        const int c = compareNumbers(a, b);
+        return c == 1 || c == 0;
+    }
+    default:
+        break;
+    }
+    if (!a.isInt()) noOperator(a, op);
+    if (!b.isInt()) wrongOperand(b, u"int"_s);
+    switch (op) {
+    case Tok::LtLt:
+    case Tok::GtGt:
+        if (y < 0) throw ScriptFailure(u"Invalid argument(s): "_s + QString::number(y));
+        return op == Tok::LtLt ? base::shiftLeft(x, y) : base::shiftRight(x, y);
+    case Tok::Bar:
+        return Value(x | y);
+    case Tok::Amp:
+        return Value(x & y);
+    default:
+        noOperator(a, op);
+    }
+}
+
+} // namespace
+
+bool isArithmeticOperator(Tok op) {
+    switch (op) {
+    case Tok::Plus:
+    case Tok::Minus:
+    case Tok::Star:
+    case Tok::Slash:
+    case Tok::TildeSlash:
+    case Tok::Percent:
+    case Tok::Lt:
+    case Tok::Gt:
+    case Tok::LtEq:
+    case Tok::GtEq:
+    case Tok::LtLt:
+    case Tok::GtGt:
+    case Tok::Bar:
+    case Tok::Amp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Value binaryOperator(Tok op, const Value& a, const Value& b) {
+    if (a.isNum()) return numberOperator(op, a, b);
+    if (a.isString() && op == Tok::Plus) {
+        if (!b.isString()) wrongOperand(b, u"String"_s);
+        return Value(a.toString() + b.toString());
+    }
+    if (a.isList() && op == Tok::Plus) {
+        if (!b.isList()) wrongOperand(b, u"List<dynamic>"_s);
+        std::vector<Value> items = a.asList()->items();
+        items.insert(items.end(), b.asList()->begin(), b.asList()->end());
+        return Value::list(std::move(items));
+    }
+    if (a.isBool() && (op == Tok::Bar || op == Tok::Amp)) {
+        if (!b.isBool()) wrongOperand(b, u"bool"_s);
+        return op == Tok::Bar ? (a.toBool() || b.toBool()) : (a.toBool() && b.toBool());
+    }
+    noOperator(a, op);
+}
+
+Value negate(const Value& v) {
+    if (v.isInt()) return base::wrapNeg(v.toInt());
+    if (v.isDouble()) return -v.toDouble();
+    noOperator(v, Tok::Minus);
+}
+
+} // namespace script_eval

@@ -1,0 +1,222 @@
+#include "script/eval/RunTimeLib.h"
+
+#include "base/TextForm.h"
+#include "script/eval/FunPack.h"
+#include "script/eval/ScriptHost.h"
+#include "script/eval/StackTrace.h"
+#include "script/eval/Values.h"
+#include "script/parser/Ast.h"
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+using base::Value;
+
+namespace {
+
+// An application-bound function.
+class BoundFunction final : public base::Function {
+public:
+    using Body = std::function<Value(std::span<const Value>)>;
+    BoundFunction(QString name, Body body)
+        : name_(std::move(name))
+        , body_(std::move(body)) {}
+    Value call(std::span<const Value> positional, const base::Map* named) override {
+        if (named && !named->isEmpty())
+            throw ScriptFailure(u"NoSuchMethodError: "_s + name_ + u" takes no named arguments"_s);
+        return body_(positional);
+    }
+    QString textForm() const override { return u"Closure: "_s + name_; }
+
+private:
+    QString name_;
+    Body body_;
+};
+
+class ScriptTimer final : public base::HostObject {
+public:
+    explicit ScriptTimer(base::TimerHandle handle)
+        : handle(std::move(handle)) {}
+    QString typeName() const override { return u"Timer"_s; }
+    base::TimerHandle handle;
+};
+
+Value fnValue(base::Ref<BoundFunction> f) {
+    return Value(base::Ref<base::Function>(std::move(f)));
+}
+
+void checkCount(const QString& name, std::span<const Value> args, std::size_t required, std::size_t all) {
+    if (args.size() < required || args.size() > all)
+        throw ScriptFailure(u"NoSuchMethodError: "_s + name + u" was called with %1 arguments"_s.arg(args.size()));
+}
+
+QCoro::Task<void> runTimerCallback(std::weak_ptr<RunTimeLib> weakLib, Value callback, Value timer, std::int64_t tick) {
+    try {
+        std::vector<Value> args{std::move(timer), Value(tick)};
+        co_await callFunction(std::move(callback), std::move(args));
+    } catch (const RunCancelled&) {
+    } catch (const DepthExceeded& e) {
+        if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
+    } catch (const std::exception& e) {
+        if (auto lib = weakLib.lock()) lib->host().log(u"定时器回调执行出错\n"_s + failureText(e));
+    }
+}
+
+} // namespace
+
+const std::vector<QString>& applicationBoundNamesBefore() {
+    static const std::vector<QString> names = {
+        u"pagePush"_s,
+        u"pagePushAndClose"_s,
+        u"pagePop"_s,
+        u"pageCanPop"_s,
+        u"bottomMenu"_s,
+        u"popupMenu"_s,
+        u"bM"_s,
+        u"showModalBottomSheetT"_s,
+        u"showElasticDialog"_s,
+        u"showInputDialog"_s,
+        u"dateTimeSelect"_s,
+        u"dS"_s,
+        u"colorFromColorType"_s,
+        u"timer"_s,
+        u"timerKill"_s,
+        u"requestHooks"_s,
+        u"getRequestHooks"_s,
+        u"putCache"_s,
+        u"getCache"_s,
+        u"delCache"_s,
+        u"clearCache"_s,
+        u"httpRequest"_s,
+    };
+    return names;
+}
+
+const std::vector<QString>& applicationBoundNamesAfter() {
+    static const std::vector<QString> names = {
+        u"tqWeChatLoginWeb"_s, u"tqDownListData"_s, u"tqDownTableData"_s, u"tqOauth"_s,
+        u"tqOauthDecrypted"_s, u"tqOauthUser"_s,    u"tqGetAppInfo"_s,    u"tqUserInfoPopWindowShow"_s,
+        u"tqOSSFilePut"_s,     u"tqOSSFileDel"_s,
+    };
+    return names;
+}
+
+RunTimeLib::RunTimeLib(std::shared_ptr<ScriptHost> host)
+    : host_(std::move(host)) {}
+
+std::shared_ptr<RunTimeLib> RunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& staticTable) {
+    std::shared_ptr<RunTimeLib> lib(new RunTimeLib(std::move(host)));
+    std::weak_ptr<RunTimeLib> weak = lib;
+    auto bound = [&lib](const QString& name) {
+        lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [name](std::span<const Value>) -> Value {
+                               throw ScriptFailure(name + u" is not available yet"_s);
+                           })));
+    };
+    for (const QString& name : applicationBoundNamesBefore()) {
+        if (name == u"timer") {
+            lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [weak, name](std::span<const Value> a) {
+                                   checkCount(name, a, 2, 2);
+                                   auto self = weak.lock();
+                                   if (!self) throw RunCancelled();
+                                   return self->startTimer(
+                                       a[0].isInt() ? a[0].toInt()
+                                                    : throw ScriptFailure(u"type '"_s + a[0].typeName() +
+                                                                          u"' is not a subtype of type 'int'"_s),
+                                       a[1]);
+                               })));
+        } else if (name == u"timerKill") {
+            lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [weak, name](std::span<const Value> a) {
+                                   checkCount(name, a, 1, 1);
+                                   if (auto self = weak.lock()) self->killTimer(a[0]);
+                                   return Value();
+                               })));
+        } else {
+            bound(name);
+        }
+    }
+    for (const auto& [name, value] : staticTable) {
+        lib->index_.insert(Value(name), Value(lib->entries_.size()));
+        lib->entries_.push_back({name, Entry{value, false}});
+    }
+    for (const QString& name : applicationBoundNamesAfter())
+        bound(name);
+    return lib;
+}
+
+void RunTimeLib::registerBound(const QString& name, Value fun) {
+    index_.insert(Value(name), Value(entries_.size()));
+    entries_.push_back({name, Entry{std::move(fun), true}});
+}
+
+RunTimeLib::Entry* RunTimeLib::find(QStringView name) {
+    const Value* at = index_.find(name);
+    return at ? &entries_[static_cast<std::size_t>(at->toInt())].second : nullptr;
+}
+
+Value RunTimeLib::read(QStringView name) {
+    Entry* entry = find(name);
+    return entry ? entry->value : Value();
+}
+
+void RunTimeLib::define(const QString& name, Value value) {
+    if (Entry* entry = find(name)) {
+        *entry = Entry{std::move(value), false};
+        return;
+    }
+    index_.insert(Value(name), Value(entries_.size()));
+    entries_.push_back({name, Entry{std::move(value), false}});
+}
+
+void RunTimeLib::assign(Entry& entry, Value value) {
+    entry.value = std::move(value);
+}
+
+Value RunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
+    auto timer = base::makeRef<ScriptTimer>(base::TimerHandle());
+    Value timerValue(base::Ref<base::HostObject>(timer.get()));
+    std::weak_ptr<RunTimeLib> weak = weak_from_this();
+    // The timer refers to itself weakly so that a killed timer can go.
+    base::HostObject* raw = timer.get();
+    timer->handle = base::currentClock().periodic(std::chrono::milliseconds(std::max<std::int64_t>(milliseconds, 1)),
+                                                  [weak, callback, raw](const base::TimerHandle& handle) {
+                                                      auto self = weak.lock();
+                                                      if (!self || self->closed()) {
+                                                          handle.cancel();
+                                                          return;
+                                                      }
+                                                      for (const Value& t : self->timers_)
+                                                          if (t.asObject() == raw)
+                                                              runTimerCallback(weak, callback, t, handle.tick());
+                                                  });
+    timers_.push_back(timerValue);
+    return timerValue;
+}
+
+void RunTimeLib::killTimer(const Value& timer) {
+    auto* t = timer.asObject<ScriptTimer>();
+    if (!t) return;
+    t->handle.cancel();
+    std::erase_if(timers_, [t](const Value& v) { return v.asObject() == t; });
+}
+
+void RunTimeLib::close() {
+    if (closed_) return;
+    closed_ = true;
+    for (const Value& t : timers_)
+        if (auto* timer = t.asObject<ScriptTimer>()) timer->handle.cancel();
+    timers_.clear();
+}
+
+void ScriptHost::setAlias(const QString&, const Value& component) {
+    if (!component.isNull() && !isComponent(component))
+        throw ScriptFailure(u"type '"_s + component.typeName() + u"' is not a subtype of type 'Component?'"_s);
+}
+
+void ScriptHost::setId(std::int64_t id, const Value& component) {
+    setAlias(QString::number(id), component);
+}
+
+QString ScriptHost::showName(const Value& component) const {
+    return base::textForm(component);
+}

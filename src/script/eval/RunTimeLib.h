@@ -1,0 +1,71 @@
+#pragma once
+// The run time of one running application: its single name table (application-bound functions, a copy of the
+// static host table, the scripts' named functions) and its script timers.
+#include "base/Clock.h"
+#include "base/Value.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace dart {
+class Unit;
+}
+class ScriptHost;
+
+using StaticTable = std::vector<std::pair<QString, base::Value>>;
+
+class RunTimeLib : public std::enable_shared_from_this<RunTimeLib> {
+public:
+    struct Entry {
+        base::Value value;
+        // An application-bound function: writes replace the function, the entry stays.
+        bool extendedMethod = false;
+    };
+
+    // Registers the application-bound names around a copy of the static table, in their fixed order.
+    static std::shared_ptr<RunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& staticTable);
+    RunTimeLib(const RunTimeLib&) = delete;
+    RunTimeLib& operator=(const RunTimeLib&) = delete;
+
+    ScriptHost& host() const noexcept { return *host_; }
+
+    Entry* find(QStringView name);
+    // What a script reads under the name; null when absent.
+    base::Value read(QStringView name);
+    // A named function declaration: replaces any entry of the name.
+    void define(const QString& name, base::Value value);
+    // A script's assignment to a name in the table.
+    void assign(Entry& entry, base::Value value);
+    const std::vector<std::pair<QString, Entry>>& entries() const noexcept { return entries_; }
+
+    // Timers started by `timer` and not yet killed, in start order.
+    base::Value startTimer(std::int64_t milliseconds, base::Value callback);
+    void killTimer(const base::Value& timer);
+    std::size_t timerCount() const noexcept { return timers_.size(); }
+
+    // Parsed scripts whose functions live in this table.
+    void keep(std::shared_ptr<const dart::Unit> unit) { units_.push_back(std::move(unit)); }
+
+    // The application went away: timers stop, runs stop at their next step, the table lets go of its functions.
+    void close();
+    bool closed() const noexcept { return closed_; }
+
+private:
+    explicit RunTimeLib(std::shared_ptr<ScriptHost> host);
+    void registerBound(const QString& name, base::Value fun);
+
+    std::shared_ptr<ScriptHost> host_;
+    std::vector<std::pair<QString, Entry>> entries_;
+    // Name to position in entries_.
+    base::Map index_;
+    std::vector<base::Value> timers_;
+    std::vector<std::shared_ptr<const dart::Unit>> units_;
+    bool closed_ = false;
+};
+
+// The names bound to each application, in registration order; the static table goes between the two groups.
+const std::vector<QString>& applicationBoundNamesBefore();
+const std::vector<QString>& applicationBoundNamesAfter();

@@ -1,0 +1,50 @@
+#pragma once
+// What the interpreter reaches of the application it runs for: the component registries, component members, the
+// script texts and the toast and log services. The engine provides it for each application; the defaults answer
+// for an application without components.
+#include "base/Value.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class ListVariableStack;
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    virtual std::optional<QString> appName() const { return std::nullopt; }
+
+    // Registries: none when the alias or id is not registered.
+    virtual std::optional<base::Value> componentByAlias(QStringView) { return std::nullopt; }
+    virtual std::optional<base::Value> componentById(std::int64_t) { return std::nullopt; }
+    // Throw ScriptFailure for a value that is neither a component nor null.
+    virtual void setAlias(const QString& alias, const base::Value& component);
+    virtual void setId(std::int64_t id, const base::Value& component);
+
+    // Components.
+    virtual bool isComponent(const base::Value&) const { return false; }
+    // Alias, else "cpe" + id.
+    virtual QString showName(const base::Value& component) const;
+    virtual std::optional<base::Value> extendedMethod(const base::Value&, QStringView) { return std::nullopt; }
+    virtual bool hasKey(const base::Value&, QStringView) { return false; }
+    virtual bool hasEvent(const base::Value&, QStringView) { return false; }
+    virtual base::Value getValue(const base::Value&, const QString&, const base::Value&) { return {}; }
+    virtual void setValue(const base::Value&, const QString&, const base::Value&, const base::Value&) {}
+    // The top-level block of an application or page component; null for other values.
+    virtual std::shared_ptr<ListVariableStack> topLevelBlock(const base::Value&) { return nullptr; }
+    // The script text of a code file.
+    virtual QString sourceCode(const base::Value&) const { return {}; }
+    // The URL template of a data source; none for other components.
+    virtual std::optional<QString> dataSourceUrl(const base::Value&) const { return std::nullopt; }
+    // The component of an EditMethodInstance argument; none for other values.
+    virtual std::optional<base::Value> editMethodTarget(const base::Value&) const { return std::nullopt; }
+
+    // Reports: the tip of kind "e", "w" or other; the plain text toast on red; an in-app log line.
+    virtual void tips(const QString& text, const QString& kind) = 0;
+    virtual void redToast(const QString& text) = 0;
+    virtual void log(const QString& text) = 0;
+};

@@ -1,0 +1,107 @@
+#include "script/eval/ScriptRun.h"
+
+#include "base/TextForm.h"
+#include "script/eval/FunPack.h"
+#include "script/eval/RunTimeLib.h"
+#include "script/eval/ScriptHost.h"
+#include "script/eval/Values.h"
+#include "script/eval/VarnAstVisitor.h"
+#include "script/parser/Ast.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+using base::Value;
+
+namespace {
+
+// Runs one step of an entry point; reports what no handler inside reported.
+template <typename F> QCoro::Task<bool> entry(RunTimeLib& lib, F step) {
+    try {
+        co_await step();
+        co_return true;
+    } catch (const RunCancelled&) {
+    } catch (const DepthExceeded& e) {
+        lib.host().tips(e.report(), u"e"_s);
+    } catch (const std::exception& e) {
+        lib.host().log(u"脚本执行出错\n"_s + failureText(e));
+    }
+    co_return false;
+}
+
+// The template as the inside of a single-quoted literal: quotes and backslashes of the literal parts are escaped,
+// ${...} parts are copied as they stand.
+QString quoteTemplate(const QString& url) {
+    QString out;
+    out.reserve(url.size() + 16);
+    for (qsizetype i = 0; i < url.size(); ++i) {
+        const QChar c = url[i];
+        if (c == u'$' && i + 1 < url.size() && url[i + 1] == u'{') {
+            int depth = 0;
+            QChar quote;
+            qsizetype j = i;
+            for (; j < url.size(); ++j) {
+                const QChar d = url[j];
+                out += d;
+                if (!quote.isNull()) {
+                    if (d == u'\\' && j + 1 < url.size())
+                        out += url[++j];
+                    else if (d == quote)
+                        quote = QChar();
+                } else if (d == u'\'' || d == u'"') {
+                    quote = d;
+                } else if (d == u'{') {
+                    ++depth;
+                } else if (d == u'}' && --depth == 0) {
+                    break;
+                }
+            }
+            i = j;
+            continue;
+        }
+        if (c == u'\'' || c == u'\\' || c == u'\n' || c == u'\r') out += u'\\';
+        out += c == u'\n' ? QChar(u'n') : c == u'\r' ? QChar(u'r') : c;
+    }
+    return out;
+}
+
+} // namespace
+
+QCoro::Task<void> runCodeFile(std::shared_ptr<RunTimeLib> lib, Value codeFile, BlockRef block, QString source) {
+    if (source.trimmed().isEmpty()) co_return;
+    auto unit = dart::parse(source);
+    lib->keep(unit);
+    VarnAstVisitor run(StackTrace{block, lib, codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
+    for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration)) {
+        if (lib->closed()) co_return;
+        co_await entry(*lib, [&]() -> QCoro::Task<void> { co_await getAstTypeValue(run, decl); });
+    }
+}
+
+QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<RunTimeLib> lib, Value dataSource, BlockRef appBlock,
+                                     QString url) {
+    auto unit = dart::parse(u"var a='"_s + quoteTemplate(url) + u"';"_s);
+    const dart::Node* init = nullptr;
+    for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration))
+        if (const dart::Node* list = decl->child(dart::Role::Variables))
+            if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
+    VarnAstVisitor run(StackTrace{appBlock, lib, dataSource, dataSource, u"ParseDataSourceUrl"_s});
+    Value result;
+    co_await entry(*lib, [&]() -> QCoro::Task<void> { result = co_await getAstTypeValue(run, init); });
+    co_return base::textForm(result);
+}
+
+Value eventFunction(RunTimeLib& lib, const QString& alias, std::int64_t id, const QString& event) {
+    if (!alias.isEmpty()) {
+        Value f = lib.read(u"__"_s + alias + u'_' + event);
+        if (!f.isNull()) return f;
+    }
+    return lib.read(u"__cpe"_s + QString::number(id) + u'_' + event);
+}
+
+QCoro::Task<Value> runEvent(std::shared_ptr<RunTimeLib> lib, Value function, std::vector<Value> args) {
+    args.resize(kMaxScriptArgs, NoValue::blank());
+    Value result;
+    const bool ok = co_await entry(
+        *lib, [&]() -> QCoro::Task<void> { result = co_await callValue(function, std::move(args), nullptr); });
+    co_return ok ? result : Value();
+}

@@ -1,0 +1,48 @@
+#include "script/eval/StackTrace.h"
+
+#include "base/Json.h"
+#include "script/eval/RunTimeLib.h"
+#include "script/eval/ScriptHost.h"
+#include "script/parser/Ast.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+ScriptHost& StackTrace::host() const {
+    return app->host();
+}
+
+QString StackTrace::getErrInfo(const dart::Node* node) const {
+    const ScriptHost& h = host();
+    if (auto url = h.dataSourceUrl(codeFile))
+        return u"数据源["_s + h.showName(triggerComponent) + u"]中的url代码执行出错。\ncode:"_s + *url;
+    return ErrInfo(h, codeFile, triggerComponent, triggerMethod, node).toString();
+}
+
+ErrInfo::ErrInfo(const ScriptHost& host, base::Value codeFile, base::Value triggerComponent, QString triggerMethod,
+                 const dart::Node* node)
+    : codeFile(std::move(codeFile))
+    , triggerComponent(std::move(triggerComponent))
+    , triggerMethod(std::move(triggerMethod))
+    , node(node)
+    , host_(host) {
+    if (!node) return;
+    const QString source = host_.sourceCode(this->codeFile);
+    const qsizetype end = std::min<qsizetype>(node->end, source.size());
+    line = static_cast<int>(QStringView(source).left(end).count(u'\n')) + 1;
+}
+
+QString ErrInfo::toString() const {
+    const QString unknown = u"未知"_s;
+    const base::Value info = base::Value::map({
+        {u"codeFileName", host_.showName(codeFile)},
+        {u"componentTriggers", triggerComponent.isNull() ? unknown : host_.showName(triggerComponent)},
+        {u"componentMethodTriggers", triggerMethod.isNull() ? unknown : triggerMethod},
+        {u"line", line},
+    });
+    return base::jsonEncode(info);
+}
+
+QString failureText(const std::exception& e) {
+    if (auto* f = dynamic_cast<const ScriptFailure*>(&e)) return f->text();
+    return QString::fromUtf8(e.what());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The call frame of an evaluation run, the error position of a failing node and the failures of scripts.
+#include "base/Value.h"
+#include "script/eval/ListVariableStack.h"
+
+#include <QtCore/QString>
+
+#include <exception>
+#include <memory>
+
+namespace dart {
+struct Node;
+}
+class RunTimeLib;
+class ScriptHost;
+
+struct StackTrace {
+    BlockRef variableStack;
+    std::shared_ptr<RunTimeLib> app;
+    base::Value codeFile;
+    base::Value triggerComponent;
+    // Null when the run has no trigger method.
+    QString triggerMethod;
+
+    ScriptHost& host() const;
+    QString getErrInfo(const dart::Node* node) const;
+};
+
+class ErrInfo {
+public:
+    ErrInfo(const ScriptHost& host, base::Value codeFile, base::Value triggerComponent, QString triggerMethod,
+            const dart::Node* node);
+    // {"codeFileName", "componentTriggers", "componentMethodTriggers", "line"}.
+    QString toString() const;
+
+    base::Value codeFile;
+    base::Value triggerComponent;
+    QString triggerMethod;
+    int line = 1;
+    const dart::Node* node;
+
+private:
+    const ScriptHost& host_;
+};
+
+// A failure of a script step; reporting handlers show its text.
+class ScriptFailure : public std::exception {
+public:
+    explicit ScriptFailure(QString text)
+        : text_(std::move(text)) {}
+    const QString& text() const noexcept { return text_; }
+    const char* what() const noexcept override { return "script failure"; }
+
+private:
+    QString text_;
+};
+
+// The run's application was closed: the run stops quietly.
+class RunCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "run cancelled"; }
+};
+
+// Too deep a nesting of calls or expressions. No handler below the run's entry reports it, so that a deep recursion
+// shows one report instead of one per level.
+class DepthExceeded : public std::exception {
+public:
+    explicit DepthExceeded(QString report)
+        : report_(std::move(report)) {}
+    const QString& report() const noexcept { return report_; }
+    const char* what() const noexcept override { return "evaluation too deep"; }
+
+private:
+    QString report_;
+};
+
+// The text of any failure for reports.
+QString failureText(const std::exception& e);

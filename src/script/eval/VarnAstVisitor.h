@@ -1,0 +1,53 @@
+#pragma once
+// One evaluation run over the syntax tree, and the dispatch that evaluates a node of any kind.
+#include "base/Value.h"
+#include "script/eval/Eval.h"
+#include "script/eval/StackTrace.h"
+
+namespace dart {
+struct Node;
+}
+
+class VarnAstVisitor {
+public:
+    explicit VarnAstVisitor(StackTrace trace)
+        : trace(std::move(trace)) {}
+
+    StackTrace trace;
+    bool isReturn = false;
+    bool isBreak = false;
+    bool isContinue = false;
+    base::Value returnValue;
+};
+
+// Nesting of script calls at which a call fails with "Stack Overflow"; source nesting is bounded by the parser.
+inline constexpr int kMaxEvalDepth = 400;
+
+// Counts one script call under way for its lifetime; throws DepthExceeded at the bound.
+class CallDepth {
+public:
+    CallDepth(StackTrace& trace, const dart::Node* node);
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+    ~CallDepth();
+};
+// Loop iterations and calls between two turns of the event loop, so that a long script never freezes the client.
+inline constexpr int kStepsPerTurn = 1 << 16;
+
+script_eval::Eval<base::Value> getAstTypeValue(VarnAstVisitor& visitor, const dart::Node* node,
+                                               bool isInitializer = false, bool isSet = false,
+                                               base::Value newData = {});
+
+// Names and members (reads yield the value, writes and declarations null).
+base::Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const dart::Node* node,
+                                    bool isInitializer = false, bool isSet = false, base::Value newData = {});
+base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QString& name, StackTrace& trace,
+                                          const dart::Node* node, bool isSet = false, base::Value newData = {},
+                                          bool nullSafe = false);
+
+// The red failure report of a handler: head, source, failure text and error position.
+void reportFailure(StackTrace& trace, const QString& head, const dart::Node* node, const QString& failure);
+// Counts a call or loop iteration: stops a run whose application closed, lets the event loop turn now and then.
+script_eval::Eval<base::Value> runStep(VarnAstVisitor& visitor);
+// Script calls now under way on this thread.
+int evalDepth() noexcept;

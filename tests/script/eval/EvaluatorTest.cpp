@@ -1,0 +1,228 @@
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+using base::Value;
+
+namespace {
+
+struct ExprCase {
+    const char* expr;
+    const char* text; // text form of the value
+    const char* type; // type name of the value
+};
+
+class Expressions : public ::testing::TestWithParam<ExprCase> {};
+
+TEST_P(Expressions, EvaluateToTheirValueAndTextForm) {
+    const ExprCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var x = 5; var s = 'ab'; var n; var l = [1, 2, 3]; var m = {'k': 'v', 2: 'two'};\n"
+                            "var r = %1;")
+                 .arg(QString::fromUtf8(c.expr)));
+    const Value r = app.var(QStringLiteral("r"));
+    EXPECT_EQ(base::textForm(r), QString::fromUtf8(c.text)) << c.expr;
+    EXPECT_EQ(r.typeName(), QString::fromUtf8(c.type)) << c.expr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Expressions,
+    ::testing::Values(
+        ExprCase{"1 + 2", "3", "int"}, ExprCase{"1 + 2 * 3 - 4", "3", "int"}, ExprCase{"(1 + 2) * 3", "9", "int"},
+        ExprCase{"7 ~/ 2", "3", "int"}, ExprCase{"-7 ~/ 2", "-3", "int"}, ExprCase{"7 / 2", "3.5", "double"},
+        ExprCase{"4 / 2", "2.0", "double"}, ExprCase{"-7 % 3", "2", "int"}, ExprCase{"7 % -3", "1", "int"},
+        ExprCase{"-7.5 % 2", "0.5", "double"}, ExprCase{"1 + 0.5", "1.5", "double"},
+        ExprCase{"9223372036854775807 + 1", "-9223372036854775808", "int"},
+        ExprCase{"-9223372036854775807 - 1 ~/ -1", "-9223372036854775806", "int"},
+        ExprCase{"(-9223372036854775807 - 1) ~/ -1", "-9223372036854775808", "int"}, ExprCase{"1 << 3 | 1", "9", "int"},
+        ExprCase{"-16 >> 2", "-4", "int"}, ExprCase{"6 & 3", "2", "int"}, ExprCase{"1 ^ 3", "null", "Null"},
+        ExprCase{"1 < 1.5", "true", "bool"}, ExprCase{"2 >= 2.0", "true", "bool"}, ExprCase{"1 == 1.0", "true", "bool"},
+        ExprCase{"'a' != 'a'", "false", "bool"}, ExprCase{"'a' + 'b'", "ab", "String"},
+        ExprCase{"[1] + [2]", "[1, 2]", "List"}, ExprCase{"n ?? 4", "4", "int"},
+        ExprCase{"x ?? undefinedName", "5", "int"}, ExprCase{"false && undefinedName", "false", "bool"},
+        ExprCase{"true || undefinedName", "true", "bool"}, ExprCase{"true && x > 1", "true", "bool"},
+        ExprCase{"!null", "true", "bool"}, ExprCase{"-x", "-5", "int"},
+        ExprCase{"x > 3 ? 'big' : 'small'", "big", "String"}, ExprCase{"'${1 + 1}x'", "2x", "String"},
+        ExprCase{"'$n'", "null", "String"}, ExprCase{"'a' 'b' \"c\"", "abc", "String"},
+        ExprCase{"'$s-${l}'", "ab-[1, 2, 3]", "String"}, ExprCase{"[1, if (false) 2, 3]", "[1, 3]", "List"},
+        ExprCase{"[if (true) 1 else 2, if (false) 3 else 4]", "[1, 4]", "List"},
+        ExprCase{"{if (true) 'a': 1}", "{a: 1}", "Map"}, ExprCase{"{}", "{}", "Map"}, ExprCase{"l[1]", "2", "int"},
+        ExprCase{"m[2]", "two", "String"}, ExprCase{"m.k", "v", "String"}, ExprCase{"m['none']", "null", "Null"},
+        ExprCase{"x[0]", "null", "Null"}, ExprCase{"n?.k", "null", "Null"}, ExprCase{"(x = 7)", "null", "Null"},
+        ExprCase{"l[0] = 9", "9", "int"}, ExprCase{"x++", "5", "int"}, ExprCase{"++x", "null", "Null"},
+        ExprCase{"x ?\?= 1", "null", "Null"}, ExprCase{"1e21", "1e+21", "double"},
+        ExprCase{"0.1 + 0.2", "0.30000000000000004", "double"}, ExprCase{"1 / 0", "Infinity", "double"}));
+
+TEST(Evaluator, WritesAndCompoundAssignments) {
+    ScriptApp app;
+    app.load(QStringLiteral("var x = 5; var y = 0; var l = [1, 2]; var m = {};\n"
+                            "var a = (y = (x = 6)); var b = x++; var c = --l[0]; var d = (m.k = 3);\n"
+                            "var e = (x += 10); var s = 'a'; var t = (s += 'b'); var z; var u = (z ?\?= 4);"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("x"))), QStringLiteral("17"));
+    EXPECT_TRUE(app.var(QStringLiteral("y")).isNull());
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("b"))), QStringLiteral("6"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("c"))), QStringLiteral("0"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("l"))), QStringLiteral("[0, 2]"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("m"))), QStringLiteral("{k: 3}"));
+    EXPECT_TRUE(app.var(QStringLiteral("d")).isNull());
+    EXPECT_EQ(app.var(QStringLiteral("s")).toString(), QStringLiteral("ab"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("z"))), QStringLiteral("4"));
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
+TEST(Evaluator, NullishAssignmentStillEvaluatesItsRightSide) {
+    ScriptApp app;
+    app.load(QStringLiteral("var x = 1; var calls = 0; f() { calls = calls + 1; return 2; }\n"
+                            "main() { x ?\?= f(); x ?\?= f(); return calls; }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("2"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("x"))), QStringLiteral("1"));
+}
+
+struct FailureCase {
+    const char* statement;
+    const char* head;    // the start of the red tip
+    const char* failure; // a part of the failure's own text
+};
+
+class Failures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failures, ReportTheirHeadSourceAndPositionAndGoOn) {
+    const FailureCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var n; var after = 0; f() {}\nmain() {\n  %1;\n  after = 1;\n}")
+                 .arg(QString::fromUtf8(c.statement)));
+    EXPECT_TRUE(app.call(QStringLiteral("main")).isNull());
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << app.host->tipsSeen.join(u'\n').toStdString();
+    const QString tip = app.host->tipsSeen[0];
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("e|") + QString::fromUtf8(c.head))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromUtf8(c.failure))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral(
+        "{\"codeFileName\":\"null\",\"componentTriggers\":\"未知\",\"componentMethodTriggers\":\"未知\",\"line\":3}")))
+        << tip.toStdString();
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("after"))), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Failures,
+    ::testing::Values(FailureCase{"var r = 1 ~/ 0", "运算表达式执行失败\n1 ~/ 0\n", "IntegerDivisionByZeroException"},
+                      FailureCase{"var r = 1 % 0", "运算表达式执行失败\n", "IntegerDivisionByZeroException"},
+                      FailureCase{"var r = null && true", "运算表达式执行失败\nnull && true\n", "bool"},
+                      FailureCase{"var r = n + 1", "运算表达式执行失败\n", "NoSuchMethodError"},
+                      FailureCase{"var r = 'a' + 1", "运算表达式执行失败\n", "String"},
+                      FailureCase{"var r = 1 << -1", "运算表达式执行失败\n", "Invalid argument"},
+                      FailureCase{"var r = 1 ? 2 : 3", "三元运算出错\n", "bool"},
+                      FailureCase{"var r = [1][5]", "访问list或map的索引出错\n", "RangeError"},
+                      FailureCase{"var r = [1]['a']", "访问list或map的索引出错\n", "int"},
+                      FailureCase{"f(a: 1)", "方法调用失败\nf(a: 1)\n", "named"},
+                      FailureCase{"n(1)", "方法调用失败\nn(1)\n", "not a function"},
+                      FailureCase{"(n)(1)", "表达式函数调用出错\n(n)(1)\n", "not a function"},
+                      FailureCase{"-n", "表达式执行出错\n-n\n", "NoSuchMethodError"},
+                      FailureCase{"if (1) f()", "if条件执行出错\nif (1) f();\n", "bool"},
+                      FailureCase{"var r = [if (2) 1]", "if条件执行出错\nif (2) 1\n", "bool"}));
+
+TEST(Evaluator, UnsupportedKindsAndOperatorsToastAndYieldNull) {
+    ScriptApp app;
+    app.load(QStringLiteral("var x = 2; f() { return 1; }\n"
+                            "main() async { await f(); x *= 3; var y = ~x; var c = x is int; return [x, y, c]; }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("[2, null, null]"));
+    EXPECT_EQ(app.host->toasts, (QStringList{QStringLiteral("遇到暂不受支持的数据类型->AwaitExpression"),
+                                             QStringLiteral("遇到暂不受支持的赋值语句->AssignmentExpression x *= 3"),
+                                             QStringLiteral("遇到暂不受支持的表达式->~x"),
+                                             QStringLiteral("遇到暂不受支持的数据类型->IsExpression")}));
+    EXPECT_TRUE(app.host->logs[0].startsWith(
+        QStringLiteral("遇到暂不受支持的数据类型->AwaitExpression\n 代码所在应用：测试应用 \n 源代码:await f()")))
+        << app.host->logs[0].toStdString();
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty());
+}
+
+TEST(Evaluator, SetLiteralsBecomeEmptyMapsWithOneToastPerElement) {
+    ScriptApp app;
+    app.load(QStringLiteral("var r = {1, 2};"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("r"))), QStringLiteral("{}"));
+    ASSERT_EQ(app.host->toasts.size(), 2);
+    EXPECT_TRUE(
+        app.host->toasts[0].startsWith(QStringLiteral("构建Map数据时发生错误，试图用[int]来构建条目\n{1, 2}\n1\n")));
+}
+
+TEST(Evaluator, UndefinedNamesToastThenTheCallReports) {
+    ScriptApp app;
+    app.load(QStringLiteral("main() {\n  g(1);\n  x = 1;\n}"));
+    app.call(QStringLiteral("main"));
+    const QString pos = QStringLiteral(
+        "{\"codeFileName\":\"null\",\"componentTriggers\":\"未知\",\"componentMethodTriggers\":\"未知\",\"line\":%1}");
+    EXPECT_EQ(app.host->toasts, (QStringList{QStringLiteral("[g]并未定义,请检测你的代码\n") + pos.arg(2),
+                                             QStringLiteral("[x]并未定义,请检测你的代码\n") + pos.arg(3)}));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|方法调用失败\ng(1)\n")));
+}
+
+TEST(Evaluator, MemberRulesOnNullListsAndMaps) {
+    ScriptApp app;
+    app.load(QStringLiteral("var n; var l = [1];\nmain() { n.k; l.length; n?.k(); }"));
+    app.call(QStringLiteral("main"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 4) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|试图在一个空值[null]内取其属性或方法[k]\n")));
+    EXPECT_TRUE(
+        app.host->tipsSeen[1].startsWith(QStringLiteral("e|试图在一个未受支持的类型[List]内取其属性或方法[length]\n")));
+    EXPECT_TRUE(app.host->tipsSeen[2].startsWith(QStringLiteral("e|试图在一个空值[null]内取其属性或方法[k]\n")));
+    EXPECT_TRUE(app.host->tipsSeen[3].startsWith(QStringLiteral("e|方法调用失败\nn?.k()\n")));
+}
+
+TEST(Evaluator, DeepRecursionEndsInOneReportAtTheDepthBound) {
+    ScriptApp app;
+    app.load(QStringLiteral("var after = 0; f(n) { return 1 + f(n + 1); }\nmain() { f(0); after = 1; }"));
+    app.call(QStringLiteral("main"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].contains(QStringLiteral("Stack Overflow")))
+        << app.host->tipsSeen[0].toStdString();
+    EXPECT_EQ(evalDepth(), 0);
+}
+
+TEST(Evaluator, DeeplyNestedSourceEndsInAReport) {
+    ScriptApp app;
+    QString expr = QStringLiteral("1");
+    for (int i = 0; i < 150; ++i)
+        expr = QStringLiteral("(") + expr + QStringLiteral(" + 1)");
+    app.load(QStringLiteral("var r = ") + expr + QStringLiteral(";"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("r"))), QStringLiteral("151"));
+}
+
+TEST(Evaluator, ClosedApplicationStopsTheRunAtItsNextStep) {
+    ScriptApp app;
+    app.load(QStringLiteral("var i = 0; main() { while (true) { i = i + 1; if (i == 100) stop(); } }"));
+    app.lib->define(QStringLiteral("stop"), hostFunction([&app](std::span<const Value>) {
+                        app.lib->close();
+                        return Value();
+                    }));
+    app.call(QStringLiteral("main"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("i"))), QStringLiteral("100"));
+}
+
+TEST(Evaluator, LongLoopsLetTheEventLoopTurn) {
+    ScriptApp app;
+    int turns = 0;
+    app.load(QStringLiteral("var i = 0; main() { while (i < 200000) { i = i + 1; } }"));
+    bool seen = false;
+    base::currentClock().post([&] {
+        seen = true;
+        turns = app.var(QStringLiteral("i")).toInt();
+    });
+    app.call(QStringLiteral("main"));
+    EXPECT_TRUE(seen);
+    EXPECT_GT(turns, 0);
+    EXPECT_LT(turns, 200000);
+}
+
+TEST(Evaluator, PendingHostResultsAreAwaited) {
+    base::Completer<Value> later;
+    ScriptApp app({{QStringLiteral("wait"), hostFunction([&later](std::span<const Value>) {
+                        return Value(base::Ref<base::HostObject>(new PendingValue(later)));
+                    })}});
+    app.load(QStringLiteral("var r = 0; main() { r = wait() + 1; return r; }"));
+    auto task = runEvent(app.lib, app.lib->read(QStringLiteral("main")), {});
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("r"))), QStringLiteral("0"));
+    base::currentClock().post([&later] { later.complete(Value(41)); });
+    EXPECT_EQ(base::textForm(testing_support::runTask(std::move(task))), QStringLiteral("42"));
+}
+
+} // namespace

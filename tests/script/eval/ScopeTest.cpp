@@ -1,0 +1,119 @@
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+using base::Value;
+
+namespace {
+
+TEST(Blocks, LookupSeesOnlyWhatCameBeforeAndEndedBlocksLeave) {
+    auto top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    top->pushVariable(QStringLiteral("a"), 1);
+    auto inner = top->pushBlock(QStringLiteral("代码块"));
+    inner->pushVariable(QStringLiteral("b"), 2);
+    EXPECT_EQ(top->toString(), QStringLiteral("[顶级块:[[a:1, [代码块:[[b:2]]]]]]"));
+    // A top-level block is searched whole, also for what was declared after the nested block.
+    top->pushVariable(QStringLiteral("late"), 3);
+    EXPECT_NE(inner->findVariable(u"late"), nullptr);
+    auto fn = inner->pushBlock(QStringLiteral("匿名函数外层体"));
+    auto body = inner->pushBlock(QStringLiteral("代码块"));
+    inner->pushVariable(QStringLiteral("c"), 4);
+    EXPECT_EQ(fn->findVariable(u"c"), nullptr);
+    EXPECT_NE(fn->findVariable(u"b"), nullptr);
+    EXPECT_EQ(top->findVariable(u"b"), nullptr);
+    // Ending the inner block keeps it while a nested block has not ended.
+    body->exeEnd();
+    EXPECT_EQ(inner->exeEnd(), top);
+    EXPECT_EQ(top->toString(), QStringLiteral("[顶级块:[[a:1, [代码块:[[b:2, [匿名函数外层体:[[]]]]]], late:3]]]"));
+    // When the function's block ends too, the ended, emptied blocks above it go one after the other.
+    EXPECT_EQ(fn->exeEnd(), top);
+    EXPECT_EQ(top->toString(), QStringLiteral("[顶级块:[[a:1, late:3]]]"));
+}
+
+TEST(Blocks, NamedFunctionBlockDropsItsParametersAndStaysOpen) {
+    ScriptApp app;
+    app.load(QStringLiteral("f(a, [b = 2]) { return [a, b]; }\nvar r1 = f(); var r2 = f(1, null); var r3 = f(1);"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("r1"))), QStringLiteral("[null, 2]"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("r2"))), QStringLiteral("[1, null]"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("r3"))), QStringLiteral("[1, 2]"));
+    EXPECT_EQ(app.top->toString().count(QStringLiteral("命名函数外层体:[[]]")), 1) << app.top->toString().toStdString();
+}
+
+TEST(Blocks, ClosuresSeeTheirCreationScopeOnlyInTheirFirstCall) {
+    ScriptApp app;
+    app.load(QStringLiteral("var t = 10; make() { var local = 1; return () => local; }\n"
+                            "make2() { return (p) => p + t; }\n"
+                            "var f = make(); var a = f(); var b = f(); var g = make2(); var c = g(1); var d = g(2);"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("a"))), QStringLiteral("1"));
+    EXPECT_TRUE(app.var(QStringLiteral("b")).isNull());
+    EXPECT_EQ(app.host->toasts.size(), 1);
+    EXPECT_TRUE(app.host->toasts[0].startsWith(QStringLiteral("[local]并未定义")));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("c"))), QStringLiteral("11"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("d"))), QStringLiteral("12"));
+}
+
+struct StatementCase {
+    const char* body;
+    const char* result;
+};
+
+class Statements : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(Statements, RunWithTheirQuirks) {
+    const StatementCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var log = [];\na() { listAdd(log, 'a'); } b() { listAdd(log, 'b'); }\n"
+                            "main() { %1 }")
+                 .arg(QString::fromUtf8(c.body)));
+    const Value r = app.call(QStringLiteral("main"));
+    EXPECT_EQ(base::textForm(r), QString::fromUtf8(c.result)) << c.body;
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Statements,
+    ::testing::Values(
+        StatementCase{"{ return 1; a(); } a(); return 2;", "1"},
+        StatementCase{"while (true) { return 1; } return 2;", "1"},
+        StatementCase{"var fs = []; for (var i = 0; i < 3; i++) { listAdd(fs, () => i); }"
+                      " return [fs[0](), fs[1](), fs[2]()];",
+                      "[0, 1, 2]"},
+        StatementCase{"var n = 0; for (var i = 0; i < 3; i++) { i = 10; n++; } return n;", "3"},
+        StatementCase{"var u = 0; for (var i = 0; i < 4; i++, u++) {} return u;", "10"},
+        StatementCase{"var i; var s = 0; for (i = 0; i < 4; i++) { if (i == 2) continue; s += i; } return [i, s];",
+                      "[4, 4]"},
+        StatementCase{"switch (2) { case 1: case 2: case 3: a(); break; default: b(); } return log;", "[a]"},
+        StatementCase{"switch (9) { case 1: case 2: case 3: a(); break; default: b(); } return log;", "[b]"},
+        StatementCase{"switch (1) { case 1: default: b(); } return log;", "[]"},
+        StatementCase{"switch (1) { case 1 when false: a(); } return log;", "[a]"},
+        StatementCase{"var n = 0; while (n < 5) { n++; switch (n) { case 2: break; case 3: continue; } a(); }"
+                      " return log;",
+                      "[a, a, a, a]"},
+        StatementCase{"var r = []; for (var e in {'a': 1}) { listAdd(r, e); } return r;", "[{key: a, value: 1}]"},
+        StatementCase{"var e; var r = []; for (e in [1, 2, 3]) { if (e == 2) break; listAdd(r, e); } return [r, e];",
+                      "[[1], 2]"},
+        StatementCase{"var x = 1; var x = 2; return x;", "2"},
+        StatementCase{"var x = 1; { var x = 2; a(); } return x;", "1"},
+        StatementCase{"var x = 1; { var y = x + 1; x = y; } return [x, y];", "[2, null]"},
+        StatementCase{"var n = 0; while (true) { n++; if (n > 3) break; } return n;", "4"}));
+
+TEST(Statements, ForInOverATextShowsATipAndRunsNothing) {
+    ScriptApp app;
+    app.load(QStringLiteral("var n = 0; main() { for (var e in 'abc') { n++; } return n; }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("0"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(
+        QStringLiteral("e|[for...in...]只能遍历List及Map，但此时正在遍历[String]\n'abc'\n")));
+}
+
+TEST(Statements, ChangingAListDuringForInFails) {
+    ScriptApp app;
+    app.load(QStringLiteral(
+        "var l = [1, 2]; var n = 0;\nmain() { if (true) { for (var e in l) { listAdd(l, 3); n++; } } }"));
+    app.call(QStringLiteral("main"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].contains(QStringLiteral("Concurrent modification")));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("n"))), QStringLiteral("1"));
+}
+
+} // namespace
