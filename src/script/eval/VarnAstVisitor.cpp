@@ -47,7 +47,7 @@ void reportUnsupported(StackTrace& trace, const Node* node, const Node* parent) 
     const QString kind = kindText(node);
     host.log(u"遇到暂不受支持的数据类型->"_s + kind + u"\n 代码所在应用："_s + host.appName().value_or(u"null"_s) +
              u" \n 源代码:"_s + src(parent));
-    const Node* part = parent && parent->slotCount > 0 ? parent->slots[0].node : nullptr;
+    const Node* part = parent && parent->childCount > 0 ? parent->childSlots[0].node : nullptr;
     host.log(u"所在节点类型："_s + kindText(parent) + u"，其子节点类型："_s + kindText(part));
     host.redToast(u"遇到暂不受支持的数据类型->"_s + kind);
 }
