@@ -2,6 +2,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/text/FontLibrary.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 
 #include <gtest/gtest.h>
@@ -184,5 +185,47 @@ TEST(TextView, defaultStyleAndMaxLinesReachText) {
                                                                                  .maxLines = 1})})})}));
     EXPECT_NEAR(host.sizeOf(kText).height, 28.96, 0.05);
 }
+
+} // namespace
+
+namespace {
+
+struct IconCase {
+    const char* name;
+    IconData icon;
+};
+
+// Red pixels of an icon painted 48 px large; the icon's box must be its size.
+int iconInk(const IconData& icon) {
+    OffscreenHost host({64, 64});
+    host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
+                              .child = make<IconTheme>({.data = {.size = 48, .color = Colors::red},
+                                                        .child = make<Icon>({.key = kText, .icon = icon})})}));
+    if (host.sizeOf(kText) != Size{48, 48}) return -1;
+    const QImage img = host.image();
+    int ink = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            if (img.pixelColor(x, y) == Colors::red.toQColor()) ++ink;
+    return ink;
+}
+
+class IconGlyph : public testing::TestWithParam<IconCase> {};
+
+// Each icon font draws its glyph (the text face has none of these code points, so ink proves the font).
+TEST_P(IconGlyph, paintsFromItsFont) {
+    EXPECT_GT(iconInk(GetParam().icon), 100) << GetParam().name;
+}
+
+TEST(Icons, solidAndRegularFacesOfOneFamilyDiffer) {
+    EXPECT_GT(iconInk(IconData::fontAwesomeSolid(0xf0f3)), iconInk(IconData::fontAwesomeRegular(0xf0f3)) + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, IconGlyph,
+                         testing::Values(IconCase{"material home", IconData::material(0xe88a)},
+                                         IconCase{"font awesome solid user", IconData::fontAwesomeSolid(0xf007)},
+                                         IconCase{"font awesome regular bell", IconData::fontAwesomeRegular(0xf0f3)},
+                                         IconCase{"font awesome brands github", IconData::fontAwesomeBrands(0xf09b)}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace
