@@ -254,3 +254,15 @@ TEST(Editing, controllerNotifiesOnlyOnChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Editing, aTypedKeyOutsideTheBasicPlaneInserts) {
+    TextEditingRules rules;
+    TextEditingValue v{u"a"_s, TextSelection::collapsed(1), {}};
+    EXPECT_TRUE(rules.handleKey(v, KeyEvent{.key = 0, .text = u"\U0001F600"_s}).changed);
+    EXPECT_EQ(v.text, u"a\U0001F600"_s);
+    EXPECT_EQ(v.selection, TextSelection::collapsed(3));
+}
+
+} // namespace

@@ -292,7 +292,8 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
             return {};
         }
     }
-    if (!event.text.isEmpty() && event.text.at(0).isPrint()) return {true, insertText(value, event.text), false};
+    if (!event.text.isEmpty() && QChar::isPrint(event.text.toUcs4().value(0)))
+        return {true, insertText(value, event.text), false};
     return {};
 }
 

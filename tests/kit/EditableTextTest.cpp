@@ -1,0 +1,91 @@
+#include "kit/widgets/EditableText.h"
+#include "KitPrinters.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Basic.h"
+
+#include <QtGui/QInputMethodEvent>
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const KeyRef kField = valueKey(u"field"_s);
+
+struct Field {
+    OffscreenHost host{{300, 100}};
+    TextInput input{host.binding()};
+    std::shared_ptr<TextEditingController> controller = std::make_shared<TextEditingController>();
+    std::vector<QString> submitted{};
+
+    explicit Field(EditableText::Props p = {}) {
+        p.key = kField;
+        p.controller = controller;
+        p.style = TextStyle{.color = Colors::black, .fontSize = 20};
+        p.cursorColor = Colors::red;
+        p.onSubmitted = [this](const QString& s) { submitted.push_back(s); };
+        host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
+                                  .child = make<SizedBox>({.width = 200, .child = make<EditableText>(std::move(p))})}));
+    }
+    EditableTextState* state() { return host.findState<EditableTextState>(kField); }
+};
+
+TEST(EditableTextView, tapFocusesThenKeysAndInputMethodEdit) {
+    Field f;
+    EXPECT_FALSE(f.state()->hasFocus());
+    EXPECT_FALSE(f.host.sendKey(0, u"a"_s));
+    f.host.tapKey(kField);
+    f.host.pump();
+    ASSERT_TRUE(f.state()->hasFocus());
+    f.host.sendKey(0, u"a"_s);
+    f.host.sendKey(0, u"\U0001F600"_s);
+    f.host.sendKey(Qt::Key_Backspace);
+    QInputMethodEvent preedit(u"ni"_s, {});
+    f.input.sendInputMethodEvent(preedit);
+    EXPECT_EQ(f.controller->value().composing, (TextRange{1, 3}));
+    QInputMethodEvent commit;
+    commit.setCommitString(u"你"_s);
+    f.input.sendInputMethodEvent(commit);
+    EXPECT_EQ(f.controller->text(), u"a你"_s);
+    EXPECT_FALSE(f.controller->value().composing.isValid());
+    f.host.sendKey(Qt::Key_Return);
+    EXPECT_EQ(f.submitted, std::vector<QString>{u"a你"_s});
+}
+
+TEST(EditableTextView, caretBlinksOnTheClock) {
+    Field f({.autofocus = true});
+    f.host.pump();
+    ASSERT_TRUE(f.state()->hasFocus());
+    const Rect caret = [&] {
+        auto* listener = dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField));
+        return static_cast<RenderEditable*>(listener->child())->caretRect();
+    }();
+    const Offset probe = caret.center();
+    EXPECT_EQ(f.host.pixel(probe.dx, probe.dy), Colors::red.toQColor());
+    f.host.pump(std::chrono::milliseconds(510));
+    EXPECT_FALSE(f.state()->caretVisible());
+    EXPECT_NE(f.host.pixel(probe.dx, probe.dy), Colors::red.toQColor());
+    f.host.pump(std::chrono::milliseconds(500));
+    EXPECT_TRUE(f.state()->caretVisible());
+}
+
+TEST(EditableTextView, obscuredTextShowsOneDotPerCharacter) {
+    EXPECT_EQ(RenderEditable::displayText(u"a\U0001F600b"_s, true, u"\u2022"_s), u"\u2022\u2022\u200b\u2022"_s);
+    Field shown;
+    shown.controller->setText(u"12345"_s);
+    Field hidden({.obscureText = true});
+    hidden.controller->setText(u"12345"_s);
+    shown.host.pump();
+    hidden.host.pump();
+    auto painted = [](Field& f) {
+        auto* listener = dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField));
+        return static_cast<RenderEditable*>(listener->child())->textPainter().plainText();
+    };
+    EXPECT_EQ(painted(shown), u"12345"_s);
+    EXPECT_EQ(painted(hidden), u"\u2022\u2022\u2022\u2022\u2022"_s);
+    EXPECT_EQ(hidden.controller->text(), u"12345"_s);
+}
+
+} // namespace
