@@ -586,7 +586,10 @@ void Canvas::drawRRect(const RRect& r, const Paint& paint) {
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
-    QPainterPath shape = rrectPath(outer).subtracted(rrectPath(inner));
+    // Even-odd filling of both outlines paints the ring without a costly boolean path operation.
+    QPainterPath shape = rrectPath(outer);
+    shape.addPath(rrectPath(inner));
+    shape.setFillRule(Qt::OddEvenFill);
     drawShape(shape, paint, outer.rect);
 }
 

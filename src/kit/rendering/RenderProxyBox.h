@@ -184,8 +184,8 @@ private:
     Shape shape_{};
     Clip clip_ = Clip::antiAlias;
     BorderRadius radius_{};
-    std::function<Rect(Size)> rectClipper_;
-    std::function<Path(Size)> pathClipper_;
+    std::function<Rect(Size)> rectClipper_{};
+    std::function<Path(Size)> pathClipper_{};
 };
 
 class RenderTransform : public RenderProxyBox {

@@ -286,7 +286,7 @@ class Builder : public StatelessWidget {
 public:
     struct Props {
         KeyRef key{};
-        std::function<WidgetRef(BuildContext&)> builder;
+        std::function<WidgetRef(BuildContext&)> builder{};
     };
     explicit Builder(Props p)
         : StatelessWidget(p.key)
@@ -301,7 +301,7 @@ class StatefulBuilder : public StatefulWidget {
 public:
     struct Props {
         KeyRef key{};
-        std::function<WidgetRef(BuildContext&, const StateSetter&)> builder;
+        std::function<WidgetRef(BuildContext&, const StateSetter&)> builder{};
     };
     explicit StatefulBuilder(Props p)
         : StatefulWidget(p.key)
@@ -342,7 +342,7 @@ class ClipRect : public SingleChildRenderObjectWidget {
 public:
     struct Props {
         KeyRef key{};
-        std::function<Rect(Size)> clipper;
+        std::function<Rect(Size)> clipper{};
         Clip clipBehavior = Clip::hardEdge;
         WidgetRef child{};
     };
@@ -362,7 +362,7 @@ public:
     struct Props {
         KeyRef key{};
         BorderRadius borderRadius{};
-        std::function<Rect(Size)> clipper;
+        std::function<Rect(Size)> clipper{};
         Clip clipBehavior = Clip::antiAlias;
         WidgetRef child{};
     };
@@ -381,7 +381,7 @@ class ClipOval : public SingleChildRenderObjectWidget {
 public:
     struct Props {
         KeyRef key{};
-        std::function<Rect(Size)> clipper;
+        std::function<Rect(Size)> clipper{};
         Clip clipBehavior = Clip::antiAlias;
         WidgetRef child{};
     };
@@ -400,7 +400,7 @@ class ClipPath : public SingleChildRenderObjectWidget {
 public:
     struct Props {
         KeyRef key{};
-        std::function<Path(Size)> clipper;
+        std::function<Path(Size)> clipper{};
         Clip clipBehavior = Clip::antiAlias;
         WidgetRef child{};
     };

@@ -4,17 +4,29 @@ namespace kit {
 
 namespace {
 
+// Holds the render view; it joins the pipeline before any child is mounted, so errors and dirty marks of the
+// first build already reach the owner.
 class RootWidget : public SingleChildRenderObjectWidget {
 public:
-    explicit RootWidget(WidgetRef child)
-        : child_(std::move(child)) {}
+    RootWidget(WidgetRef child, PipelineOwner* owner, const MediaQueryData& media)
+        : child_(std::move(child))
+        , owner_(owner)
+        , media_(media) {}
     WidgetRef childWidget() const override { return child_; }
+    std::unique_ptr<RenderObject> createRenderObject(BuildContext&) const override {
+        auto view = std::make_unique<RenderView>();
+        view->setConfiguration(media_.size, media_.devicePixelRatio);
+        owner_->setRootNode(view.get());
+        return view;
+    }
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderView>(); }
 
 private:
     WidgetRef child_;
+    PipelineOwner* owner_;
+    MediaQueryData media_;
 };
 
 } // namespace
@@ -28,12 +40,14 @@ ViewBinding::ViewBinding(std::shared_ptr<TimeSource> time)
 }
 
 ViewBinding::~ViewBinding() {
+    pipelineOwner_.setRootNode(nullptr);
     if (root_) root_->unmount();
     root_.reset();
 }
 
 WidgetRef ViewBinding::wrapRoot() const {
-    return std::make_shared<const RootWidget>(make<MediaQuery>({.data = media_, .child = app_}));
+    return std::make_shared<const RootWidget>(make<MediaQuery>({.data = media_, .child = app_}),
+                                              const_cast<PipelineOwner*>(&pipelineOwner_), media_);
 }
 
 void ViewBinding::mountRoot() {
@@ -43,9 +57,6 @@ void ViewBinding::mountRoot() {
         root_->setWidget(w);
         root_->setOwner(&buildOwner_);
         root_->mount(nullptr, 0);
-        RenderView* view = renderView();
-        view->setConfiguration(media_.size, media_.devicePixelRatio);
-        pipelineOwner_.setRootNode(view);
     } else {
         root_->update(wrapRoot());
     }

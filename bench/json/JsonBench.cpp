@@ -1,0 +1,138 @@
+// Parse and encode of a generated component-like document of about 5 MB, against nlohmann's own DOM parse of the
+// same bytes. Prints the ratio of our parse into Value to nlohmann's DOM parse at the end.
+#include "base/Json.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+// A tree of components as an application's page description holds them: type, id, properties of mixed kinds,
+// events and children.
+class DocumentGenerator {
+public:
+    std::string generate(std::size_t targetBytes) {
+        std::string out = "{\"appKey\":\"bench/app\",\"version\":\"1.0.3\",\"pages\":[";
+        for (int page = 0; out.size() < targetBytes; ++page) {
+            if (page > 0) out += ',';
+            component(out, 0);
+        }
+        out += "]}";
+        return out;
+    }
+
+private:
+    void component(std::string& out, int depth) {
+        static const char* const types[] = {"ContainerT", "TextT", "ImageT", "ButtonT", "ListViewT", "InputT"};
+        out += "{\"type\":\"";
+        out += types[pick(6)];
+        out += "\",\"id\":\"c" + std::to_string(nextId_++) + "\",\"props\":{";
+        out += "\"width\":" + std::to_string(pick(400)) + ",\"height\":" + std::to_string(pick(300)) + ".5";
+        out += ",\"visible\":";
+        out += pick(2) ? "true" : "false";
+        out += ",\"opacity\":0." + std::to_string(pick(100));
+        out += ",\"color\":\"#ff" + std::to_string(100000 + pick(899999)) + "\"";
+        out += ",\"text\":\"标题 " + std::to_string(pick(1000)) + " — \\\"quoted\\\" text with some length\"";
+        out += ",\"margin\":[" + std::to_string(pick(20)) + "," + std::to_string(pick(20)) + ",0,1.25]";
+        out += ",\"binding\":null,\"scale\":1e-3}";
+        out += ",\"events\":{\"onTap\":\"openPage('detail', {id: " + std::to_string(pick(100)) + "})\"}";
+        out += ",\"children\":[";
+        const int children = depth < 5 ? pick(5) : 0;
+        for (int i = 0; i < children; ++i) {
+            if (i > 0) out += ',';
+            component(out, depth + 1);
+        }
+        out += "]}";
+    }
+
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+    std::mt19937 rng_{20240611};
+    int nextId_ = 0;
+};
+
+const std::string& document() {
+    static const std::string doc = DocumentGenerator().generate(5 * 1024 * 1024);
+    return doc;
+}
+
+void setBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+}
+
+void ParseValue(benchmark::State& state) {
+    const QByteArrayView bytes(document().data(), static_cast<qsizetype>(document().size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(base::jsonDecode(bytes));
+    setBytes(state);
+}
+
+void ParseNlohmannDom(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(document()));
+    setBytes(state);
+}
+
+void ParseNlohmannOrderedDom(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::ordered_json::parse(document()));
+    setBytes(state);
+}
+
+void EncodeValue(benchmark::State& state) {
+    const base::Value v =
+        base::jsonDecode(QByteArrayView(document().data(), static_cast<qsizetype>(document().size())));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(base::jsonEncodeUtf8(v));
+    setBytes(state);
+}
+
+void EncodeNlohmann(benchmark::State& state) {
+    const nlohmann::json j = nlohmann::json::parse(document());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(j.dump());
+    setBytes(state);
+}
+
+// Long enough that the heap has grown before most iterations, for every contestant alike.
+BENCHMARK(ParseValue)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ParseNlohmannDom)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ParseNlohmannOrderedDom)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(EncodeValue)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(EncodeNlohmann)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Keeps the time per iteration of each run so the ratio can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("document: %zu bytes\n", document().size());
+    // One parse each first, so the first measured one does not pay for growing the heap.
+    benchmark::DoNotOptimize(
+        base::jsonDecode(QByteArrayView(document().data(), static_cast<qsizetype>(document().size()))));
+    benchmark::DoNotOptimize(nlohmann::json::parse(document()));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    if (t.count("ParseValue") && t.count("ParseNlohmannDom"))
+        std::printf("parse into Value / nlohmann DOM parse: %.2fx\n", t.at("ParseValue") / t.at("ParseNlohmannDom"));
+    if (t.count("EncodeValue") && t.count("EncodeNlohmann"))
+        std::printf("encode Value / nlohmann dump: %.2fx\n", t.at("EncodeValue") / t.at("EncodeNlohmann"));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Build, layout and paint of a 10,000-box tree at 1280x800, and the frame after one setState deep inside it.
+
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Basic.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace kit;
+
+namespace {
+
+constexpr int kRows = 100;
+constexpr int kColumns = 100;
+
+class Cell : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        Color color{};
+    };
+    explicit Cell(Props p)
+        : StatefulWidget(p.key)
+        , props(p) {}
+    const Props props;
+    std::unique_ptr<State> createState() const override;
+};
+
+class CellState : public StateOf<Cell> {
+public:
+    bool flipped = false;
+    WidgetRef build(BuildContext&) override {
+        const Color c = flipped ? Color(0xFFFFC107) : widget().props.color;
+        return make<Container>({.margin = EdgeInsets::all(1),
+                                .decoration = BoxDecoration{.color = c,
+                                                            .border = Border::all(Color(0xFF333333), 1),
+                                                            .borderRadius = BorderRadius::circular(2)}});
+    }
+};
+
+std::unique_ptr<State> Cell::createState() const {
+    return std::make_unique<CellState>();
+}
+
+const KeyRef kDeep = valueKey(QStringLiteral("deep"));
+
+WidgetRef tree() {
+    WidgetList rows;
+    rows.reserve(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        WidgetList cells;
+        cells.reserve(kColumns);
+        for (int c = 0; c < kColumns; ++c) {
+            const Color color = Color::fromARGB(255, (r * 2) & 0xff, (c * 2) & 0xff, 160);
+            const KeyRef key = r == kRows / 2 && c == kColumns / 2 ? kDeep : KeyRef{};
+            cells.push_back(make<Expanded>({.child = make<Cell>({.key = key, .color = color})}));
+        }
+        rows.push_back(make<Expanded>(
+            {.child = make<RepaintBoundary>(
+                 {.child = make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = cells})})}));
+    }
+    return make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = rows});
+}
+
+void fullFrame(benchmark::State& state) {
+    const WidgetRef root = tree();
+    for (auto _ : state) {
+        OffscreenHost host({1280, 800});
+        host.setRoot(root);
+        benchmark::DoNotOptimize(host.image().constBits());
+    }
+}
+BENCHMARK(fullFrame)->Unit(benchmark::kMillisecond);
+
+void incrementalFrame(benchmark::State& state) {
+    OffscreenHost host({1280, 800});
+    host.setRoot(tree());
+    auto* cell = host.findState<CellState>(kDeep);
+    for (auto _ : state) {
+        cell->setState([cell] { cell->flipped = !cell->flipped; });
+        host.pump();
+        benchmark::DoNotOptimize(host.image().constBits());
+    }
+}
+BENCHMARK(incrementalFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,285 @@
+#include "base/TextForm.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace base {
+
+namespace {
+
+// Lists and maps being written, so a container that holds itself prints as [...] or {...}.
+class TextWriter {
+public:
+    explicit TextWriter(QString& out)
+        : out_(out) {}
+
+    void write(const Value& v) {
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            out_ += u"null";
+            return;
+        case Value::Kind::Bool:
+            out_ += v.toBool() ? u"true" : u"false";
+            return;
+        case Value::Kind::Int:
+            out_ += QString::number(v.toInt());
+            return;
+        case Value::Kind::Double:
+            out_ += doubleToString(v.toDouble());
+            return;
+        case Value::Kind::String:
+            out_ += v.toString();
+            return;
+        case Value::Kind::Function:
+            out_ += v.asFunction()->textForm();
+            return;
+        case Value::Kind::Object:
+            out_ += v.asObject()->textForm();
+            return;
+        case Value::Kind::Weak:
+            out_ += v.asWeak()->textForm();
+            return;
+        case Value::Kind::List:
+            writeList(*v.asList());
+            return;
+        case Value::Kind::Map:
+            writeMap(*v.asMap());
+            return;
+        }
+    }
+
+private:
+    bool enter(const Shared* container) {
+        for (const Shared* s : visiting_) {
+            if (s == container) return false;
+        }
+        visiting_.push_back(container);
+        return true;
+    }
+
+    void writeList(const List& list) {
+        if (!enter(&list)) {
+            out_ += u"[...]";
+            return;
+        }
+        out_ += u'[';
+        bool first = true;
+        for (const Value& item : list) {
+            if (!first) out_ += u", ";
+            first = false;
+            write(item);
+        }
+        out_ += u']';
+        visiting_.pop_back();
+    }
+
+    void writeMap(const Map& map) {
+        if (!enter(&map)) {
+            out_ += u"{...}";
+            return;
+        }
+        out_ += u'{';
+        bool first = true;
+        for (const auto& e : map) {
+            if (!first) out_ += u", ";
+            first = false;
+            write(e.key);
+            out_ += u": ";
+            write(e.value);
+        }
+        out_ += u'}';
+        visiting_.pop_back();
+    }
+
+    QString& out_;
+    std::vector<const Shared*> visiting_;
+};
+
+QStringView trimmed(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].isSpace())
+        ++begin;
+    while (end > begin && text[end - 1].isSpace())
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+int digitValue(char16_t c, int radix) {
+    int d = -1;
+    if (c >= u'0' && c <= u'9')
+        d = c - u'0';
+    else if (c >= u'a' && c <= u'z')
+        d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'Z')
+        d = c - u'A' + 10;
+    return d < radix ? d : -1;
+}
+
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+QString textForm(const Value& v) {
+    if (v.isString()) return v.toString();
+    QString out;
+    appendTextForm(out, v);
+    return out;
+}
+
+void appendTextForm(QString& out, const Value& v) {
+    TextWriter(out).write(v);
+}
+
+void appendDouble(std::string& out, double d) {
+    if (std::isnan(d)) {
+        out += "NaN";
+        return;
+    }
+    if (std::signbit(d)) {
+        out += '-';
+        d = -d;
+    }
+    if (std::isinf(d)) {
+        out += "Infinity";
+        return;
+    }
+    // Shortest round-trip digits as d.ddde±x; place the point as the script language does.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const auto e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e)) {
+        if (c != '.') digits += c;
+    }
+    int exp10 = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
+    const int k = static_cast<int>(digits.size());
+    const int n = exp10 + 1;
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(n - k), '0');
+        out += ".0";
+    } else if (0 < n && n <= 21) {
+        out.append(digits, 0, static_cast<std::size_t>(n));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += n - 1 >= 0 ? '+' : '-';
+        out += std::to_string(std::abs(n - 1));
+    }
+}
+
+QString doubleToString(double d) {
+    std::string out;
+    appendDouble(out, d);
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+std::optional<std::int64_t> intTryParse(QStringView text) {
+    QStringView s = trimmed(text);
+    bool negative = false;
+    if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
+        negative = s[0] == u'-';
+        s = s.mid(1);
+    }
+    int radix = 10;
+    if (s.size() > 2 && s[0] == u'0' && (s[1] == u'x' || s[1] == u'X')) {
+        radix = 16;
+        s = s.mid(2);
+    }
+    if (s.isEmpty()) return std::nullopt;
+    // Decimals must fit the signed range; hexadecimal may use all 64 bits.
+    const std::uint64_t limit =
+        radix == 16 ? std::numeric_limits<std::uint64_t>::max()
+                    : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t acc = 0;
+    for (const QChar c : s) {
+        const int d = digitValue(c.unicode(), radix);
+        if (d < 0) return std::nullopt;
+        if (acc > (limit - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(radix)) return std::nullopt;
+        acc = acc * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
+    }
+    return static_cast<std::int64_t>(negative ? 0 - acc : acc);
+}
+
+std::optional<double> doubleTryParse(QStringView text) {
+    QStringView s = trimmed(text);
+    bool negative = false;
+    if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
+        negative = s[0] == u'-';
+        s = s.mid(1);
+    }
+    if (s == u"NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (s == u"Infinity") return negative ? -HUGE_VAL : HUGE_VAL;
+    // digits [. digits] [e [sign] digits], with at least one digit in the mantissa.
+    std::string buf;
+    buf.reserve(static_cast<std::size_t>(s.size()));
+    qsizetype i = 0;
+    int intDigits = 0;
+    int leadingFracZeros = 0;
+    bool significant = false;
+    for (; i < s.size() && isDigit(s[i].unicode()); ++i) {
+        significant = significant || s[i] != u'0';
+        if (significant) ++intDigits;
+        buf += static_cast<char>(s[i].unicode());
+    }
+    if (i < s.size() && s[i] == u'.') {
+        buf += '.';
+        for (++i; i < s.size() && isDigit(s[i].unicode()); ++i) {
+            if (!significant && s[i] == u'0') ++leadingFracZeros;
+            significant = significant || s[i] != u'0';
+            buf += static_cast<char>(s[i].unicode());
+        }
+    }
+    if (buf.size() - (buf.find('.') == std::string::npos ? 0 : 1) == 0) return std::nullopt;
+    long long exp = 0;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        buf += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) buf += static_cast<char>(s[i++].unicode());
+        const auto expStart = buf.size();
+        for (; i < s.size() && isDigit(s[i].unicode()); ++i)
+            buf += static_cast<char>(s[i].unicode());
+        if (buf.size() == expStart) return std::nullopt;
+        const bool negativeExp = buf[expStart - 1] == '-';
+        const auto res = std::from_chars(buf.data() + expStart, buf.data() + buf.size(), exp);
+        if (res.ec != std::errc()) exp = std::numeric_limits<int>::max();
+        if (negativeExp) exp = -exp;
+    }
+    if (i != s.size()) return std::nullopt;
+    double d = 0;
+    const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), d);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: which one depends on where the first significant digit sits.
+        const long long magnitude = exp + (intDigits > 0 ? intDigits : -leadingFracZeros);
+        d = magnitude > 0 ? HUGE_VAL : 0.0;
+    } else if (res.ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -d : d;
+}
+
+Value numTryParse(QStringView text) {
+    if (const auto i = intTryParse(text)) return Value(*i);
+    if (const auto d = doubleTryParse(text)) return Value(*d);
+    return Value();
+}
+
+} // namespace base

@@ -1,0 +1,32 @@
+#pragma once
+// Text forms of values and number parsing, by the script language's rules.
+#include "base/Value.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace base {
+
+// 1, 1.0, 0.1, 1e+21, 1e-7, NaN, Infinity, true, null, [1, 2], {a: 1, b: [x]}; strings as they are.
+QString textForm(const Value& v);
+// Appends the text form to out.
+void appendTextForm(QString& out, const Value& v);
+
+// Shortest digits that read back to the same double; decimal between 1e-6 and 1e21, exponent form outside;
+// whole numbers keep ".0".
+QString doubleToString(double d);
+// Appends the same text as Latin-1 bytes.
+void appendDouble(std::string& out, double d);
+
+// Decimal integer with an optional sign, or hexadecimal after "0x"; blanks at both ends ignored. Out-of-range
+// decimals give nothing; hexadecimal up to 64 bits wraps into the signed range.
+std::optional<std::int64_t> intTryParse(QStringView text);
+// Decimal number with optional sign, fraction and exponent, or NaN / Infinity; blanks at both ends ignored.
+std::optional<double> doubleTryParse(QStringView text);
+// An int when the text is an integer, else a double, else null.
+Value numTryParse(QStringView text);
+
+} // namespace base

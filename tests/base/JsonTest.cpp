@@ -1,0 +1,208 @@
+#include "base/Json.h"
+#include "base/TextForm.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using base::Value;
+
+namespace {
+
+class Moment final : public base::HostObject {
+public:
+    QString typeName() const override { return QStringLiteral("DateTime"); }
+};
+
+class Component final : public base::WeakObject {
+public:
+    QString typeName() const override { return QStringLiteral("TextT"); }
+    std::optional<Value> jsonForm() const override { return Value::map({{"type", "TextT"}}); }
+};
+
+class Fn final : public base::Function {
+public:
+    Value call(std::span<const Value>, const base::Map*) override { return {}; }
+};
+
+} // namespace
+
+TEST(Json, RoundTrips) {
+    // Text that encodes back to itself unchanged.
+    const char* cases[] = {
+        R"({"b":1,"a":2,"c":{"z":[],"y":{}}})",
+        R"([1,1.0,-0.5,1e+21,1e-7,123456789012345680000.0])",
+        R"({"big":9223372036854775807,"small":-9223372036854775808})",
+        R"(["",null,true,false])",
+        R"("quote \" backslash \\ newline \n tab \t bell \u0007 slash /")",
+        R"(["中文","😀","é"])",
+        R"({"nested":[[[{"deep":[1,[2,[3]]]}]]]})",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const Value v = base::jsonDecode(QByteArrayView(text));
+        EXPECT_EQ(base::jsonEncodeUtf8(v).toStdString(), text);
+    }
+}
+
+TEST(Json, NumbersKeepIntAndDoubleApart) {
+    const Value v = base::jsonDecode(QByteArrayView(
+        "[12, 12.0, 1e3, -7, 9223372036854775807, 9223372036854775808, 100000000000000000000000, -0.0]"));
+    const auto& items = v.asList()->items();
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_TRUE(items[0].isInt());
+    EXPECT_TRUE(items[1].isDouble());
+    EXPECT_TRUE(items[2].isDouble());
+    EXPECT_EQ(items[2].toDouble(), 1000.0);
+    EXPECT_EQ(items[3].toInt(), -7);
+    EXPECT_EQ(items[4].toInt(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_TRUE(items[5].isDouble());
+    EXPECT_EQ(items[5].toDouble(), 9223372036854775808.0);
+    EXPECT_TRUE(items[6].isDouble());
+    EXPECT_EQ(items[6].toDouble(), 1e23);
+    EXPECT_TRUE(std::signbit(items[7].toDouble()));
+    EXPECT_EQ(base::jsonEncode(v), QStringLiteral("[12,12.0,1000.0,-7,9223372036854775807,9223372036854776000.0,"
+                                                  "1e+23,-0.0]"));
+}
+
+TEST(Json, KeysKeepTheirOrderAndTheLastDuplicateWins) {
+    const Value v = base::jsonDecode(u"{\"z\":1,\"a\":2,\"m\":3,\"a\":4}");
+    ASSERT_TRUE(v.isMap());
+    QStringList keys;
+    for (const auto& e : *v.asMap())
+        keys << e.key.toString();
+    EXPECT_EQ(keys, QStringList({QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("m")}));
+    EXPECT_EQ(v.get(u"a"), Value(4));
+}
+
+TEST(Json, UnicodeEscapesAndSurrogatePairs) {
+    const std::pair<const char*, QString> cases[] = {
+        {R"("\u0041\u00e9\u4e2d")", QStringLiteral("Aé中")},
+        {R"("\ud83d\ude00")", QString::fromUtf8("😀")},
+        {R"("\uD83D\uDE00 raw 😀")", QString::fromUtf8("😀 raw 😀")},
+        {R"("\b\f\n\r\t\/")", QStringLiteral("\b\f\n\r\t/")},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(base::jsonDecode(QByteArrayView(text)).toString(), expected);
+
+    // Control characters come out escaped, other characters as UTF-8; a lone surrogate stays an escape.
+    const QString controls = QStringLiteral("a\x01\x1f") + QChar(0xD800) + QStringLiteral("z");
+    EXPECT_EQ(base::jsonEncode(Value(controls)), QStringLiteral("\"a\\u0001\\u001f\\ud800z\""));
+    EXPECT_EQ(base::jsonEncodeUtf8(Value(QString::fromUtf8("😀中"))), QByteArray("\"😀中\""));
+}
+
+TEST(Json, MalformedInputReportsLineAndColumn) {
+    struct Case {
+        const char* text;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"{\"a\": 1,}", 1, 9},
+        {"[1, 2", 1, 6},
+        {"{\n  \"a\": tru\n}", 2, 11},
+        {"{\n  \"键\": [1,\n  2 3]\n}", 3, 5},
+        {"{a: 1}", 1, 2},
+        {"", 1, 1},
+        {"[1] x", 1, 5},
+        {"\"unterminated", 1, 14},
+        {"[01]", 1, 3},
+        {"[NaN]", 1, 2},
+        {"\"\\ud800\"", 1, 8},
+        {"\"bad \xff byte\"", 1, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            base::jsonDecode(QByteArrayView(c.text));
+            ADD_FAILURE() << "no error";
+        } catch (const base::JsonError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.message().toStdString();
+            EXPECT_EQ(e.column(), c.column) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("line %1, column %2").arg(c.line).arg(c.column)));
+            EXPECT_FALSE(e.message().contains(QStringLiteral("last read"))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Json, NestingIsBounded) {
+    const QByteArray fine = QByteArray(base::kJsonMaxDepth, '[') + QByteArray(base::kJsonMaxDepth, ']');
+    EXPECT_TRUE(base::jsonDecodeTry(QByteArrayView(fine)).success);
+
+    const QByteArray deep = "{\"a\":\n" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    try {
+        base::jsonDecode(QByteArrayView(deep));
+        ADD_FAILURE() << "no error";
+    } catch (const base::JsonError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nesting"))) << e.message().toStdString();
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_EQ(e.column(), base::kJsonMaxDepth);
+    }
+
+    Value v = Value::list();
+    for (int i = 0; i < base::kJsonMaxDepth + 1; ++i)
+        v = Value::list({v});
+    EXPECT_FALSE(base::jsonEncodeTry(v).success);
+}
+
+TEST(Json, EncodeRefusesWhatJsonCannotHold) {
+    Value cyclic = Value::list();
+    cyclic.asList()->append(cyclic);
+    const std::pair<Value, const char*> cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {Value::list({std::numeric_limits<double>::infinity()}), "Infinity"},
+        {Value::map({{1, "int key"}}), "1"},
+        {Value(base::makeRef<Fn>()), "Closure"},
+        {Value(base::makeRef<Moment>()), "Instance of 'DateTime'"},
+        {cyclic, "Cyclic"},
+    };
+    for (const auto& [v, mention] : cases) {
+        const auto r = base::jsonEncodeTry(v);
+        EXPECT_FALSE(r.success) << mention;
+        EXPECT_TRUE(r.data.isNull());
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(mention))) << r.error.toStdString();
+        EXPECT_THROW(base::jsonEncode(v), base::JsonError);
+    }
+    cyclic.asList()->clear();
+}
+
+TEST(Json, ObjectsWithAJsonFormAreWrittenAsThatForm) {
+    Component c;
+    EXPECT_EQ(base::jsonEncode(Value::list({Value::weak(c)})), QStringLiteral(R"([{"type":"TextT"}])"));
+    // The same object twice is no cycle.
+    EXPECT_EQ(base::jsonEncode(Value::list({Value::weak(c), Value::weak(c)})),
+              QStringLiteral(R"([{"type":"TextT"},{"type":"TextT"}])"));
+}
+
+TEST(Json, IndentedForm) {
+    const Value v = base::jsonDecode(QByteArrayView(R"({"a":[1,{}],"b":[],"c":{"d":"e"}})"));
+    EXPECT_EQ(base::jsonEncode(v, {.indent = 2}), QStringLiteral("{\n"
+                                                                 "  \"a\": [\n"
+                                                                 "    1,\n"
+                                                                 "    {}\n"
+                                                                 "  ],\n"
+                                                                 "  \"b\": [],\n"
+                                                                 "  \"c\": {\n"
+                                                                 "    \"d\": \"e\"\n"
+                                                                 "  }\n"
+                                                                 "}"));
+}
+
+TEST(Json, TryFormsNeverThrow) {
+    const auto ok = base::jsonDecodeTry(u"  \n{\"a\": 1}\t ");
+    EXPECT_TRUE(ok.success);
+    EXPECT_EQ(ok.data.get(u"a"), Value(1));
+    EXPECT_TRUE(ok.error.isEmpty());
+
+    const auto unfinished = base::jsonDecodeTry(u"{\"a\": 1");
+    EXPECT_FALSE(unfinished.success);
+    EXPECT_TRUE(unfinished.data.isNull());
+    EXPECT_FALSE(unfinished.error.isEmpty());
+
+    EXPECT_TRUE(base::jsonDecodeTry(QByteArrayView(" [1] ")).success);
+    EXPECT_FALSE(base::jsonDecodeTry(u"").success);
+
+    const auto encoded = base::jsonEncodeTry(Value::map({{"a", 1}, {"b", 2.0}}));
+    EXPECT_TRUE(encoded.success);
+    EXPECT_EQ(encoded.data, Value(R"({"a":1,"b":2.0})"));
+}

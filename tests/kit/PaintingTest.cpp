@@ -1,0 +1,188 @@
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Layout.h"
+
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+// True when two colours differ by at most `tolerance` in every channel.
+testing::AssertionResult near(const QColor& actual, const QColor& expected, int tolerance = 2) {
+    const int d = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+                            std::abs(actual.blue() - expected.blue()), std::abs(actual.alpha() - expected.alpha())});
+    if (d <= tolerance) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "got (" << actual.red() << "," << actual.green() << "," << actual.blue()
+                                       << "," << actual.alpha() << ") want (" << expected.red() << ","
+                                       << expected.green() << "," << expected.blue() << "," << expected.alpha() << ")";
+}
+
+const QColor white(255, 255, 255), red(255, 0, 0), blue(0, 0, 255), green(0, 255, 0);
+
+WidgetRef onWhite(WidgetRef child) {
+    return make<ColoredBox>({.color = Colors::white, .child = make<Center>({.child = child})});
+}
+
+struct PixelCase {
+    const char* name;
+    Offset at;
+    QColor expected;
+};
+
+TEST(Painting, roundedBorderedBox) {
+    OffscreenHost host({100, 100});
+    host.setRoot(onWhite(make<Container>({.width = 60,
+                                          .height = 60,
+                                          .decoration = BoxDecoration{.color = Color(0xFFFF0000),
+                                                                      .border = Border::all(Color(0xFF0000FF), 4),
+                                                                      .borderRadius = BorderRadius::circular(10)}})));
+    const PixelCase cases[] = {
+        {"inside", {50, 50}, red},         {"top side", {50, 21.5}, blue},          {"left side", {21.5, 50}, blue},
+        {"bottom side", {50, 78.5}, blue}, {"cut-off corner", {20.5, 20.5}, white}, {"outside", {10, 10}, white},
+    };
+    for (const PixelCase& c : cases)
+        EXPECT_TRUE(near(host.pixel(c.at.dx, c.at.dy), c.expected)) << c.name;
+}
+
+TEST(Painting, unevenBorderSides) {
+    OffscreenHost host({100, 100});
+    host.setRoot(
+        onWhite(make<Container>({.width = 60,
+                                 .height = 60,
+                                 .decoration = BoxDecoration{.border = Border{.top = {Color(0xFFFF0000), 10},
+                                                                              .left = {Color(0xFF0000FF), 2}}}})));
+    EXPECT_TRUE(near(host.pixel(50, 25), red));
+    EXPECT_TRUE(near(host.pixel(21, 50), blue));
+    EXPECT_TRUE(near(host.pixel(78, 50), white)) << "no right side";
+    EXPECT_TRUE(near(host.pixel(50, 32), white));
+}
+
+TEST(Painting, clipsChild) {
+    OffscreenHost host({100, 100});
+    host.setRoot(onWhite(
+        make<ClipRRect>({.borderRadius = BorderRadius::circular(30),
+                         .child = make<ColoredBox>({.color = Color(0xFF00FF00), .child = SizedBox::square(60)})})));
+    EXPECT_TRUE(near(host.pixel(50, 50), green));
+    EXPECT_TRUE(near(host.pixel(22, 22), white)) << "outside the rounded corner";
+    host.setRoot(onWhite(
+        make<ClipOval>({.child = make<ColoredBox>({.color = Color(0xFF00FF00), .child = SizedBox::square(60)})})));
+    EXPECT_TRUE(near(host.pixel(50, 50), green));
+    EXPECT_TRUE(near(host.pixel(25, 25), white));
+    EXPECT_TRUE(near(host.pixel(50, 22), green));
+}
+
+TEST(Painting, opacityLayer) {
+    OffscreenHost host({100, 100});
+    host.setRoot(onWhite(make<Opacity>(
+        {.opacity = 0.5, .child = make<ColoredBox>({.color = Colors::black, .child = SizedBox::square(40)})})));
+    EXPECT_TRUE(near(host.pixel(50, 50), QColor(128, 128, 128)));
+    EXPECT_TRUE(near(host.pixel(10, 10), white));
+}
+
+struct BlendCase {
+    const char* name;
+    BlendMode mode;
+    Color src, dst;
+    QColor expected;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Blend : public testing::TestWithParam<BlendCase> {};
+
+// Paints dst, then a rectangle of src with the mode, and reads the middle.
+TEST_P(Blend, composites) {
+    const BlendCase& c = GetParam();
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Canvas canvas(&painter);
+        canvas.drawRect(Rect::fromLTWH(0, 0, 20, 20), Paint{.color = c.dst});
+        canvas.drawRect(Rect::fromLTWH(5, 5, 10, 10), Paint{.color = c.src, .blendMode = c.mode});
+    }
+    EXPECT_TRUE(near(QColor::fromRgba(qUnpremultiply(image.pixel(10, 10))), c.expected));
+    EXPECT_TRUE(near(QColor::fromRgba(qUnpremultiply(image.pixel(2, 2))), c.dst.toQColor())) << "outside is untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, Blend,
+    testing::Values(
+        BlendCase{"multiply", BlendMode::multiply, Color(0xFF808080), Color(0xFFFF0000), QColor(128, 0, 0)},
+        BlendCase{"screen", BlendMode::screen, Color(0xFF808080), Color(0xFFFF0000), QColor(255, 128, 128)},
+        BlendCase{"modulate", BlendMode::modulate, Color(0xFF808080), Color(0xFFFF0000), QColor(128, 0, 0)},
+        BlendCase{"hue", BlendMode::hue, Color(0xFF0000FF), Color(0xFFFF0000), QColor(54, 54, 255)},
+        BlendCase{"luminosity", BlendMode::luminosity, Color(0xFF808080), Color(0xFFFF0000), QColor(255, 74, 74)},
+        BlendCase{"difference", BlendMode::difference, Color(0xFFFFFFFF), Color(0xFFFF0000), QColor(0, 255, 255)},
+        BlendCase{"source", BlendMode::src, Color(0x80FF0000), Color(0xFF0000FF), QColor(255, 0, 0, 128)}));
+
+TEST(Painting, repaintBoundaryCapturesAtAPixelRatio) {
+    const KeyRef key = valueKey(1);
+    OffscreenHost host({100, 100});
+    host.setRoot(onWhite(make<RepaintBoundary>(
+        {.key = key,
+         .child = make<Container>({.width = 30,
+                                   .height = 20,
+                                   .decoration = BoxDecoration{.color = Color(0xFF0000FF),
+                                                               .border = Border::all(Color(0xFFFF0000), 2)}})})));
+    auto* boundary = dynamic_cast<RenderRepaintBoundary*>(host.findRenderBox(key));
+    ASSERT_NE(boundary, nullptr);
+    const QImage shot = boundary->toImage(2);
+    EXPECT_EQ(shot.size(), QSize(60, 40));
+    EXPECT_TRUE(near(QColor::fromRgba(shot.pixel(30, 20)), blue));
+    EXPECT_TRUE(near(QColor::fromRgba(shot.pixel(1, 1)), red));
+}
+
+TEST(Painting, devicePixelRatioScalesTheFrame) {
+    OffscreenHost host({50, 40}, 2);
+    host.setRoot(onWhite(make<ColoredBox>({.color = Color(0xFFFF0000), .child = SizedBox::square(10)})));
+    EXPECT_EQ(host.image().size(), QSize(100, 80));
+    EXPECT_TRUE(near(host.pixel(25, 20), red));
+    EXPECT_TRUE(near(host.pixel(5, 5), white));
+}
+
+TEST(Painting, gradientAndShadow) {
+    OffscreenHost host({100, 100});
+    host.setRoot(onWhite(make<Container>(
+        {.width = 60,
+         .height = 40,
+         .decoration = BoxDecoration{
+             .boxShadow = {BoxShadow{.color = Color(0xFF000000), .offset = {0, 10}}},
+             .gradient = makeGradient<LinearGradient>({.colors = {Color(0xFFFF0000), Color(0xFF0000FF)}})}})));
+    EXPECT_TRUE(near(host.pixel(21, 50), red, 12));
+    EXPECT_TRUE(near(host.pixel(79, 50), blue, 12));
+    EXPECT_TRUE(near(host.pixel(50, 75), QColor(0, 0, 0))) << "the shadow below the box";
+}
+
+TEST(Painting, colorFilterAndOffstage) {
+    OffscreenHost host({100, 100});
+    host.setRoot(onWhite(
+        make<ColorFiltered>({.colorFilter = ColorFilter::modeFilter(Color(0xFF00FF00), BlendMode::srcIn),
+                             .child = make<ColoredBox>({.color = Color(0xFFFF0000), .child = SizedBox::square(40)})})));
+    EXPECT_TRUE(near(host.pixel(50, 50), green));
+    host.setRoot(onWhite(
+        make<Offstage>({.child = make<ColoredBox>({.color = Color(0xFFFF0000), .child = SizedBox::square(40)})})));
+    EXPECT_TRUE(near(host.pixel(50, 50), white));
+}
+
+TEST(Painting, backdropBlurSoftensAnEdge) {
+    OffscreenHost host({100, 100});
+    host.setRoot(make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                            .children = {make<Expanded>({.child = make<ColoredBox>({.color = Colors::black})}),
+                                         make<Expanded>({.child = make<ColoredBox>({.color = Colors::white})})}}));
+    EXPECT_TRUE(near(host.pixel(49, 50), QColor(0, 0, 0)));
+    host.setRoot(make<Stack>(
+        {.children = {make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                 .children = {make<Expanded>({.child = make<ColoredBox>({.color = Colors::black})}),
+                                              make<Expanded>({.child = make<ColoredBox>({.color = Colors::white})})}}),
+                      Positioned::fill(make<BackdropFilter>({.sigmaX = 5, .sigmaY = 5}))}}));
+    const QColor edge = host.pixel(49, 50);
+    EXPECT_GT(edge.red(), 40);
+    EXPECT_LT(edge.red(), 215);
+}
+
+} // namespace
