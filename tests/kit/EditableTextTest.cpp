@@ -1,4 +1,6 @@
 #include "kit/widgets/EditableText.h"
+#include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
@@ -86,6 +88,52 @@ TEST(EditableTextView, obscuredTextShowsOneDotPerCharacter) {
     EXPECT_EQ(painted(shown), u"12345"_s);
     EXPECT_EQ(painted(hidden), u"\u2022\u2022\u2022\u2022\u2022"_s);
     EXPECT_EQ(hidden.controller->text(), u"12345"_s);
+}
+
+} // namespace
+
+#include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
+
+namespace {
+
+const KeyRef kPrefix = valueKey(u"prefix"_s);
+const KeyRef kSuffix = valueKey(u"suffix"_s);
+const KeyRef kDecorated = valueKey(u"decorated"_s);
+
+TEST(TextFieldView, decorationPartsSitAroundTheInput) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>();
+    host.setRoot(
+        make<Align>({.alignment = Alignment::topLeft(),
+                     .child = make<SizedBox>(
+                         {.width = 240,
+                          .child = make<TextField>(
+                              {.key = kDecorated,
+                               .controller = controller,
+                               .decoration = {.labelText = u"姓名"_s,
+                                              .hintText = u"请输入"_s,
+                                              .helperText = u"必填"_s,
+                                              .counterText = u"0/10"_s,
+                                              .prefixIcon = make<SizedBox>({.key = kPrefix, .width = 24, .height = 24}),
+                                              .suffixIcon = make<SizedBox>({.key = kSuffix, .width = 24, .height = 24}),
+                                              .border = {.kind = InputBorderKind::outline}},
+                               .editable = {.style = TextStyle{.fontSize = 16}}})})}));
+    EXPECT_TRUE(host.errors().empty());
+    const Rect field = host.globalRect(kDecorated);
+    const Rect prefix = host.globalRect(kPrefix);
+    const Rect suffix = host.globalRect(kSuffix);
+    EXPECT_EQ(field.width(), 240);
+    EXPECT_EQ(prefix.left, 13); // the outline's width and padding
+    EXPECT_EQ(suffix.right, 227);
+    EXPECT_GT(prefix.top, 12 * 1.448);           // below the label line
+    EXPECT_LT(prefix.bottom + 12, field.bottom); // helper line below the box
+    // The hint shows while empty and goes once there is text.
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 4u); // label, hint, helper, counter
+    controller->setText(u"张三"_s);
+    host.pump();
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u);
 }
 
 } // namespace
