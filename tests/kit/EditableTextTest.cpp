@@ -1,10 +1,13 @@
 #include "kit/widgets/EditableText.h"
-#include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/SelectableText.h"
+#include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
 
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethodEvent>
 
 #include <gtest/gtest.h>
@@ -134,6 +137,27 @@ TEST(TextFieldView, decorationPartsSitAroundTheInput) {
     controller->setText(u"张三"_s);
     host.pump();
     EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SelectableTextView, selectsAndCopiesButNeverEdits) {
+    OffscreenHost host({300, 100});
+    TextInput input{host.binding()};
+    host.setRoot(make<Align>(
+        {.alignment = Alignment::topLeft(), .child = make<SelectableText>({.key = kField, .data = u"订单号 42"_s})}));
+    host.tapKey(kField);
+    host.sendKey(0, u"x"_s);
+    host.sendKey(Qt::Key_Backspace);
+    host.sendKey(Qt::Key_A, {}, Qt::ControlModifier);
+    host.sendKey(Qt::Key_C, {}, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"订单号 42"_s);
+    auto* state = dynamic_cast<EditableTextState*>(host.findElementsOfType<EditableText>().at(0)->stateBase());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->controller().text(), u"订单号 42"_s);
+    EXPECT_EQ(state->controller().selection(), (TextSelection{0, 6}));
 }
 
 } // namespace
