@@ -134,6 +134,11 @@ TEST(TextFieldView, decorationPartsSitAroundTheInput) {
     EXPECT_LT(prefix.bottom + 12, field.bottom); // helper line below the box
     // The hint shows while empty and goes once there is text.
     EXPECT_EQ(host.findElementsOfType<Text>().size(), 4u); // label, hint, helper, counter
+    // The outline takes the focused colour once a tap focuses the field.
+    EXPECT_NE(host.pixel(field.left + 0.5, prefix.center().dy), Color(0xFF2196F3).toQColor());
+    host.tap(Offset{120, prefix.center().dy});
+    host.pump();
+    EXPECT_EQ(host.pixel(field.left + 0.5, prefix.center().dy), Color(0xFF2196F3).toQColor());
     controller->setText(u"张三"_s);
     host.pump();
     EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u);

@@ -66,6 +66,7 @@ void EditableTextState::requestFocus() {
         controller().setSelection(TextSelection::collapsed(int(controller().text().size())));
     restartBlink();
     setState();
+    if (widget().props.onFocusChange) widget().props.onFocusChange(true);
 }
 
 void EditableTextState::unfocus() {
@@ -75,6 +76,7 @@ void EditableTextState::unfocus() {
     if (auto* in = input()) in->detach(this);
     controller().clearComposing();
     setState();
+    if (widget().props.onFocusChange) widget().props.onFocusChange(false);
 }
 
 void EditableTextState::restartBlink() {

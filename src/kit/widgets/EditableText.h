@@ -29,6 +29,7 @@ public:
         std::function<void()> onEditingComplete{};
         std::function<void(const QString&)> onSubmitted{};
         std::function<void()> onTap{};
+        std::function<void(bool)> onFocusChange{};
     };
     explicit EditableText(Props p)
         : StatefulWidget(p.key)

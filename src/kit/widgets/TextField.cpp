@@ -22,8 +22,12 @@ public:
         EditableText::Props ep = p.editable;
         ep.controller = controller_;
         ep.readOnly = ep.readOnly || !p.enabled;
+        ep.onFocusChange = [this, outer = ep.onFocusChange](bool f) {
+            setState([this, f] { focused_ = f; });
+            if (outer) outer(f);
+        };
         const bool error = d.errorText.has_value();
-        const Color line = error ? d.errorColor : d.enabledColor;
+        const Color line = error ? d.errorColor : focused_ ? d.focusedColor : d.enabledColor;
         const double fontSize = ep.style.effectiveFontSize();
 
         WidgetList field{make<EditableText>(std::move(ep))};
@@ -76,6 +80,7 @@ public:
 private:
     std::shared_ptr<TextEditingController> controller_{};
     int listenerId_ = 0;
+    bool focused_ = false;
 };
 
 } // namespace
