@@ -1,0 +1,63 @@
+#include "kit/text/TextPainter.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace kit;
+
+namespace {
+
+const QString kLabelChars = QString::fromUtf8("报表数据查询合计金额客户名称订单日期状态备注");
+
+QString label(int i) {
+    QString s;
+    for (int k = 0; k < 4 + i % 5; ++k)
+        s += kLabelChars.at((i * 7 + k * 3) % kLabelChars.size());
+    return s;
+}
+
+// 10,000 short labels, each laid out at a column width as table fitting and auto-size do.
+void BM_ShortChineseLabels(benchmark::State& state) {
+    std::vector<QString> labels;
+    for (int i = 0; i < 10000; ++i)
+        labels.push_back(label(i));
+    const TextStyle style{.fontSize = 14, .fontFamily = QStringLiteral("Segoe UI")};
+    for (auto _ : state) {
+        double total = 0;
+        for (const auto& l : labels) {
+            TextPainter p(
+                {.text = TextSpan{.text = l, .style = style}, .maxLines = 1, .ellipsis = QStringLiteral("\u2026")});
+            p.layout(0, 120);
+            total += p.width();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ShortChineseLabels)->Unit(benchmark::kMillisecond);
+
+// One 100 KB (UTF-16) paragraph of mixed Chinese and Latin text wrapped at 600 px.
+void BM_LargeParagraph(benchmark::State& state) {
+    QString text;
+    for (int i = 0; text.size() * 2 < 100 * 1024; ++i)
+        text += label(i) + (i % 3 ? QStringLiteral(" ") : QStringLiteral(" total 2024, "));
+    const TextStyle style{.fontSize = 14};
+    for (auto _ : state) {
+        TextPainter p({.text = TextSpan{.text = text, .style = style}});
+        p.layout(0, 600);
+        benchmark::DoNotOptimize(p.height());
+    }
+}
+BENCHMARK(BM_LargeParagraph)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "kit/text/FontLibrary.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtGui/QFontDatabase>
+
+namespace kit {
+
+namespace {
+
+QStringList fontDirs() {
+    QStringList dirs;
+    const QString env = qEnvironmentVariable("KIT_FONT_DIRS");
+    if (!env.isEmpty()) dirs << env.split(QDir::listSeparator(), Qt::SkipEmptyParts);
+#ifdef KIT_NPM_FONT_DIR
+    dirs << QStringLiteral(KIT_NPM_FONT_DIR);
+#endif
+    dirs << QStringLiteral("/usr/share/fonts/opentype/noto")
+         << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont");
+    return dirs;
+}
+
+} // namespace
+
+FontLibrary& FontLibrary::instance() {
+    static FontLibrary library;
+    return library;
+}
+
+FontLibrary::FontLibrary() {
+    const QStringList dirs = fontDirs();
+    for (const char* file :
+         {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc", "NotoSerifCJK-Regular.ttc", "NotoSerifCJK-Bold.ttc",
+          "MaterialIcons-Regular.ttf", "fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf"})
+        load(dirs, QString::fromLatin1(file));
+
+    for (const char* n : {"Segoe UI", "Roboto", "AlibabaSans", "Alibaba Sans", "AlibabaPuHuiTi", "PingFang SC",
+                          "Microsoft YaHei", "微软雅黑", "Helvetica", "Helvetica Neue", "Arial", "sans-serif",
+                          "Noto Sans", "Noto Sans SC", "Source Han Sans", "思源黑体", "黑体", "SimHei", ".SF UI Text"})
+        addAlias(QString::fromUtf8(n), kSans);
+    for (const char* n : {"serif", "Times New Roman", "SimSun", "宋体", "Noto Serif", "Source Han Serif"})
+        addAlias(QString::fromUtf8(n), kSerif);
+    for (const char* n : {"monospace", "Courier", "Courier New", "Consolas", "Menlo", "Roboto Mono"})
+        addAlias(QString::fromUtf8(n), kMono);
+    for (const char* n : {"MaterialIcons", "Material Icons"})
+        addAlias(QString::fromLatin1(n), kMaterialIcons);
+    for (const char* n : {"FontAwesomeSolid", "FontAwesomeRegular", "Font Awesome 5 Free", "FontAwesome"})
+        addAlias(QString::fromLatin1(n), kFontAwesomeFree);
+    for (const char* n : {"FontAwesomeBrands", "Font Awesome 5 Brands"})
+        addAlias(QString::fromLatin1(n), kFontAwesomeBrands);
+    for (const QString& f : {kSans, kSerif, kMono})
+        addAlias(f, f);
+}
+
+void FontLibrary::load(const QStringList& dirs, const QString& file) {
+    for (const QString& dir : dirs) {
+        const QString path = QDir(dir).filePath(file);
+        if (!QFileInfo::exists(path)) continue;
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) break;
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+            if (!loaded_.contains(family)) loaded_ << family;
+        return;
+    }
+    missing_ << file;
+    qWarning("kit: font file %s not found; install it with scripts/setup", qPrintable(file));
+}
+
+void FontLibrary::addAlias(const QString& name, const QString& family) {
+    aliases_[name.toLower()] = family;
+}
+
+bool FontLibrary::isLoaded(const QString& family) const {
+    return loaded_.contains(family);
+}
+
+QStringList FontLibrary::resolve(const QStringList& wanted) const {
+    QStringList out;
+    for (const QString& name : wanted) {
+        const auto it = aliases_.find(name.trimmed().toLower());
+        if (it != aliases_.end() && !out.contains(it->second)) out << it->second;
+    }
+    // CJK fallback last: it also covers Latin, so no face of the machine is ever picked.
+    if (!out.contains(kSans)) out << kSans;
+    return out;
+}
+
+LayoutDevice* LayoutDevice::instance() {
+    static LayoutDevice device;
+    return &device;
+}
+
+int LayoutDevice::metric(PaintDeviceMetric metric) const {
+    switch (metric) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return 72;
+    case PdmDepth:
+        return 32;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+    case PdmNumColors:
+        return INT_MAX;
+    default:
+        return 1;
+    }
+}
+
+} // namespace kit

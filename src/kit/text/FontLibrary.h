@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtGui/QPaintDevice>
+
+#include <map>
+
+namespace kit {
+
+// The fonts the toolkit draws with: the project-installed faces (Noto CJK, Material icons, Font Awesome),
+// loaded once into the application font database. Document family names map onto them, so text measures the
+// same on every machine whatever fonts it has.
+class FontLibrary {
+public:
+    static FontLibrary& instance();
+
+    // The families to ask Qt for, in order, for the wanted names: known names and aliases resolve to a loaded face,
+    // unknown ones fall back to the CJK sans face.
+    QStringList resolve(const QStringList& wanted) const;
+    bool isLoaded(const QString& family) const;
+    // Files that failed to load, for a clear message at start.
+    const QStringList& missing() const { return missing_; }
+    // Adds an alias (a document's family name) for a loaded family.
+    void addAlias(const QString& name, const QString& family);
+
+    static inline const QString kSans = QStringLiteral("Noto Sans CJK SC");
+    static inline const QString kSerif = QStringLiteral("Noto Serif CJK SC");
+    static inline const QString kMono = QStringLiteral("Noto Sans Mono CJK SC");
+    static inline const QString kMaterialIcons = QStringLiteral("Material Icons");
+    // Solid (weight 900) and regular (weight 400) share this family.
+    static inline const QString kFontAwesomeFree = QStringLiteral("Font Awesome 5 Free");
+    static inline const QString kFontAwesomeBrands = QStringLiteral("Font Awesome 5 Brands");
+
+private:
+    FontLibrary();
+    void load(const QStringList& dirs, const QString& file);
+
+    std::map<QString, QString> aliases_{}; // lower-case name -> loaded family
+    QStringList loaded_{};
+    QStringList missing_{};
+};
+
+// A paint device of 72 dpi that text is laid out for: a font's point size is then its size in logical pixels.
+class LayoutDevice : public QPaintDevice {
+public:
+    static LayoutDevice* instance();
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+};
+
+} // namespace kit

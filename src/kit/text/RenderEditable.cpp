@@ -1,0 +1,89 @@
+#include "kit/text/RenderEditable.h"
+
+#include "kit/painting/Canvas.h"
+
+namespace kit {
+
+QString RenderEditable::displayText(const QString& text, bool obscure, const QString& dot) {
+    if (!obscure) return text;
+    QString out = text;
+    // A low surrogate becomes a zero-width space, so a pair shows one dot and offsets stay the same.
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = out.at(i).isLowSurrogate() ? QChar(0x200B) : dot.at(0);
+    return out;
+}
+
+void RenderEditable::setConfig(Config c) {
+    const bool relayout = !(c.value.text == config_.value.text) || !(c.style == config_.style) ||
+                          c.obscureText != config_.obscureText || c.maxLines != config_.maxLines ||
+                          c.minLines != config_.minLines || c.textAlign != config_.textAlign ||
+                          c.textScaleFactor != config_.textScaleFactor || !hasSize();
+    config_ = std::move(c);
+    if (relayout)
+        markNeedsLayout();
+    else
+        markNeedsPaint();
+}
+
+Size RenderEditable::measure(double maxWidth) {
+    const bool multiline = !config_.maxLines || *config_.maxLines > 1;
+    painter_ = TextPainter(
+        {.text = TextSpan{.text = displayText(config_.value.text, config_.obscureText, config_.obscuringCharacter),
+                          .style = config_.style},
+         .textAlign = config_.textAlign,
+         .textDirection = config_.textDirection,
+         .textScaleFactor = config_.textScaleFactor});
+    const double room = std::isfinite(maxWidth) ? std::max(0.0, maxWidth - config_.cursorWidth) : maxWidth;
+    painter_.layout(std::isfinite(room) ? room : 0, multiline ? room : TextPainter::kInfinity);
+    const double line = painter_.preferredLineHeight();
+    double height = painter_.height();
+    if (config_.minLines) height = std::max(height, *config_.minLines * line);
+    if (config_.maxLines) height = std::min(height, *config_.maxLines * line);
+    const double width = std::isfinite(maxWidth) ? maxWidth : painter_.width() + config_.cursorWidth;
+    return {width, height};
+}
+
+void RenderEditable::performLayout() {
+    setSize(constraints_.constrain(measure(constraints_.maxWidth)));
+}
+
+double RenderEditable::computeMinIntrinsicHeight(double width) {
+    return measure(width).height;
+}
+
+double RenderEditable::computeMaxIntrinsicWidth(double) {
+    return measure(kInfinity).width;
+}
+
+std::optional<double> RenderEditable::computeDistanceToActualBaseline(TextBaseline baseline) {
+    return painter_.computeDistanceToActualBaseline(baseline);
+}
+
+Rect RenderEditable::caretRect() const {
+    const int extent = std::max(0, config_.value.selection.extentOffset);
+    const Offset at = painter_.getOffsetForCaret({extent});
+    return Rect::fromLTWH(at.dx, at.dy, config_.cursorWidth, painter_.getFullHeightForCaret({extent}));
+}
+
+void RenderEditable::paint(PaintingContext& context, Offset offset) {
+    Canvas& canvas = context.canvas();
+    canvas.save();
+    canvas.clipRect(Rect::fromOffsetSize(offset, size_));
+    const auto& sel = config_.value.selection;
+    if (sel.isValid() && !sel.isCollapsed())
+        for (const auto& box : painter_.getBoxesForRange(sel.start(), sel.end()))
+            canvas.drawRect(box.rect.shift(offset), Paint{.color = config_.selectionColor});
+    painter_.paint(canvas, offset);
+    const auto& comp = config_.value.composing;
+    if (comp.isValid() && !comp.isCollapsed()) {
+        const Color c = config_.style.effectiveColor();
+        for (const auto& box : painter_.getBoxesForRange(comp.start, comp.end))
+            canvas.drawRect(Rect::fromLTWH(box.rect.left, box.rect.bottom - 1, box.rect.width(), 1).shift(offset),
+                            Paint{.color = c});
+    }
+    if (config_.showCaret && sel.isValid() && sel.isCollapsed())
+        canvas.drawRect(caretRect().shift(offset), Paint{.color = config_.cursorColor});
+    canvas.restore();
+}
+
+} // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "kit/rendering/RenderObject.h"
+#include "kit/text/TextEditing.h"
+
+namespace kit {
+
+// The box of an editable text: its text, selection highlight, composing underline and caret.
+class RenderEditable : public RenderBox {
+public:
+    struct Config {
+        TextEditingValue value{};
+        TextStyle style{};
+        bool obscureText = false;
+        QString obscuringCharacter = QStringLiteral("\u2022");
+        std::optional<int> maxLines = 1; // none: grows without limit
+        std::optional<int> minLines{};
+        TextAlign textAlign = TextAlign::start;
+        TextDirection textDirection = TextDirection::ltr;
+        double textScaleFactor = 1;
+        bool showCaret = false;
+        Color cursorColor = Color(0xFF2196F3);
+        double cursorWidth = 2;
+        Color selectionColor = Color(0x662196F3);
+    };
+    void setConfig(Config c);
+    const Config& config() const { return config_; }
+    const TextPainter& textPainter() const { return painter_; }
+    // The text as shown: dots for obscured text, one per character, with offsets kept.
+    static QString displayText(const QString& text, bool obscure, const QString& dot);
+    TextPosition positionAt(Offset local) const { return painter_.getPositionForOffset(local); }
+    Rect caretRect() const;
+
+    void performLayout() override;
+    void paint(PaintingContext& context, Offset offset) override;
+
+protected:
+    bool hitTestSelf(Offset) override { return true; }
+    double computeMinIntrinsicHeight(double width) override;
+    double computeMaxIntrinsicHeight(double width) override { return computeMinIntrinsicHeight(width); }
+    double computeMaxIntrinsicWidth(double height) override;
+    std::optional<double> computeDistanceToActualBaseline(TextBaseline baseline) override;
+
+private:
+    Size measure(double maxWidth);
+    Config config_{};
+    TextPainter painter_{};
+};
+
+} // namespace kit

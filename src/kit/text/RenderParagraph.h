@@ -1,0 +1,53 @@
+#pragma once
+
+#include "kit/rendering/RenderObject.h"
+#include "kit/text/TextPainter.h"
+
+namespace kit {
+
+// A paragraph of styled text with its inline widgets as children, in text order.
+class RenderParagraph : public RenderBoxWithChildren {
+public:
+    struct Config {
+        InlineSpan text = TextSpan{};
+        TextAlign textAlign = TextAlign::start;
+        TextDirection textDirection = TextDirection::ltr;
+        bool softWrap = true;
+        TextOverflow overflow = TextOverflow::clip;
+        double textScaleFactor = 1;
+        std::optional<int> maxLines{};
+        TextWidthBasis textWidthBasis = TextWidthBasis::parent;
+        std::optional<Color> selectionColor{};
+    };
+    RenderParagraph();
+    void setConfig(Config c);
+    const Config& config() const { return config_; }
+    const TextPainter& textPainter() const { return painter_; }
+    bool didExceedMaxLines() const { return painter_.didExceedMaxLines(); }
+    // Whether the text did not fit and is cut (clipped, faded or ellipsized).
+    bool hasVisualOverflow() const { return overflowing_; }
+
+    void performLayout() override;
+    void paint(PaintingContext& context, Offset offset) override;
+    void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;
+
+protected:
+    double computeMinIntrinsicWidth(double height) override;
+    double computeMaxIntrinsicWidth(double height) override;
+    double computeMinIntrinsicHeight(double width) override;
+    double computeMaxIntrinsicHeight(double width) override;
+    Size computeDryLayout(const BoxConstraints& constraints) override;
+    std::optional<double> computeDistanceToActualBaseline(TextBaseline baseline) override;
+    bool hitTestSelf(Offset) override { return true; }
+    bool hitTestChildren(HitTestResult& result, Offset position) override;
+
+private:
+    void layoutText(double minWidth, double maxWidth, bool measureChildren);
+    Config config_{};
+    TextPainter painter_{};
+    bool overflowing_ = false;
+    bool fade_ = false;
+    std::function<void()> pressed_{};
+};
+
+} // namespace kit

@@ -1,0 +1,300 @@
+#include "kit/text/TextEditing.h"
+
+#include <QtCore/QTextBoundaryFinder>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+namespace kit {
+
+namespace {
+
+int snapOffset(const QString& t, int o) {
+    o = std::clamp(o, 0, int(t.size()));
+    if (o > 0 && o < t.size() && t.at(o - 1).isHighSurrogate() && t.at(o).isLowSurrogate()) --o;
+    return o;
+}
+
+int stepGrapheme(const QString& t, int o, bool forward) {
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, t);
+    f.setPosition(o);
+    const qsizetype n = forward ? f.toNextBoundary() : f.toPreviousBoundary();
+    return n < 0 ? (forward ? int(t.size()) : 0) : int(n);
+}
+
+// The start of the word before `o`, or the end of the word after it, skipping spaces.
+int stepWord(const QString& t, int o, bool forward) {
+    QTextBoundaryFinder f(QTextBoundaryFinder::Word, t);
+    f.setPosition(o);
+    while (true) {
+        const qsizetype n = forward ? f.toNextBoundary() : f.toPreviousBoundary();
+        if (n < 0) return forward ? int(t.size()) : 0;
+        const auto reasons = f.boundaryReasons();
+        if (forward ? reasons.testFlag(QTextBoundaryFinder::EndOfItem)
+                    : reasons.testFlag(QTextBoundaryFinder::StartOfItem))
+            return int(n);
+        if (n == 0 || n == t.size()) return int(n);
+    }
+}
+
+int lineEdge(const QString& t, int o, bool forward) {
+    if (forward) {
+        const qsizetype n = t.indexOf(QLatin1Char('\n'), o);
+        return n < 0 ? int(t.size()) : int(n);
+    }
+    const qsizetype p = o > 0 ? t.lastIndexOf(QLatin1Char('\n'), o - 1) : -1;
+    return int(p + 1);
+}
+
+} // namespace
+
+TextEditingValue TextEditingValue::normalized() const {
+    TextEditingValue v = *this;
+    if (v.selection.isValid()) {
+        v.selection.baseOffset = snapOffset(text, v.selection.baseOffset);
+        v.selection.extentOffset = snapOffset(text, v.selection.extentOffset);
+    }
+    if (v.composing.isValid()) {
+        v.composing.start = snapOffset(text, v.composing.start);
+        v.composing.end = snapOffset(text, v.composing.end);
+        if (v.composing.isCollapsed()) v.composing = TextRange::empty();
+    }
+    return v;
+}
+
+TextEditingValue TextEditingValue::replaced(TextRange range, const QString& replacement) const {
+    const int s = snapOffset(text, std::min(range.start, range.end));
+    const int e = snapOffset(text, std::max(range.start, range.end));
+    TextEditingValue v;
+    v.text = text.left(s) + replacement + text.mid(e);
+    v.selection = TextSelection::collapsed(s + int(replacement.size()));
+    return v;
+}
+
+TextEditingController::TextEditingController(QString text) {
+    value_.text = std::move(text);
+    value_.selection = TextSelection::collapsed(-1);
+}
+
+void TextEditingController::setValue(TextEditingValue v) {
+    v = v.normalized();
+    if (v == value_) return;
+    value_ = std::move(v);
+    notifyListeners();
+}
+
+void TextEditingController::setText(const QString& text) {
+    setValue({text, TextSelection::collapsed(int(text.size())), TextRange::empty()});
+}
+
+void TextEditingController::setSelection(TextSelection s) {
+    TextEditingValue v = value_;
+    v.selection = s;
+    setValue(v);
+}
+
+void TextEditingController::clearComposing() {
+    TextEditingValue v = value_;
+    v.composing = TextRange::empty();
+    setValue(v);
+}
+
+int characterCount(const QString& text) {
+    int n = 0;
+    for (int o = 0; o < text.size(); o = stepGrapheme(text, o, true))
+        ++n;
+    return n;
+}
+
+TextInputFormatter lengthLimitingFormatter(int maxLength) {
+    return [maxLength](const TextEditingValue& oldValue, const TextEditingValue& newValue) {
+        if (maxLength < 0 || characterCount(newValue.text) <= maxLength) return newValue;
+        if (newValue.composing.isValid()) return newValue;
+        if (characterCount(oldValue.text) >= maxLength && oldValue.text.size() <= newValue.text.size() &&
+            !oldValue.composing.isValid())
+            return oldValue;
+        int cut = 0;
+        for (int i = 0; i < maxLength; ++i)
+            cut = stepGrapheme(newValue.text, cut, true);
+        TextEditingValue v{newValue.text.left(cut), newValue.selection, TextRange::empty()};
+        v.selection.baseOffset = std::min(v.selection.baseOffset, cut);
+        v.selection.extentOffset = std::min(v.selection.extentOffset, cut);
+        return v;
+    };
+}
+
+TextInputFormatter filteringFormatter(const QRegularExpression& pattern, bool allow, const QString& replacement) {
+    return [pattern, allow, replacement](const TextEditingValue&, const TextEditingValue& newValue) {
+        // Rebuilds the text piece by piece, moving every offset with the piece it sits in.
+        const QString& t = newValue.text;
+        QString out;
+        std::vector<int> map(size_t(t.size()) + 1, 0);
+        int at = 0;
+        auto keep = [&](int from, int to) {
+            for (int i = from; i < to; ++i)
+                map[size_t(i)] = int(out.size()) + (i - from);
+            out += t.mid(from, to - from);
+        };
+        auto drop = [&](int from, int to, const QString& with) {
+            for (int i = from; i < to; ++i)
+                map[size_t(i)] = int(out.size());
+            out += with;
+        };
+        for (auto it = pattern.globalMatch(t); it.hasNext();) {
+            const auto m = it.next();
+            if (m.capturedLength() == 0) continue;
+            const int s = int(m.capturedStart()), e = int(m.capturedEnd());
+            if (allow) {
+                drop(at, s, replacement);
+                keep(s, e);
+            } else {
+                keep(at, s);
+                drop(s, e, replacement);
+            }
+            at = e;
+        }
+        if (allow)
+            drop(at, int(t.size()), {});
+        else
+            keep(at, int(t.size()));
+        map[size_t(t.size())] = int(out.size());
+        auto moved = [&](int o) { return o < 0 ? o : map[size_t(std::clamp(o, 0, int(t.size())))]; };
+        TextEditingValue v{
+            out,
+            {moved(newValue.selection.baseOffset), moved(newValue.selection.extentOffset), newValue.selection.affinity},
+            newValue.composing.isValid() ? TextRange{moved(newValue.composing.start), moved(newValue.composing.end)}
+                                         : TextRange::empty()};
+        return v.normalized();
+    };
+}
+
+TextInputFormatter digitsOnlyFormatter() {
+    return filteringFormatter(QRegularExpression(QStringLiteral("[0-9]+")), true);
+}
+
+bool TextEditingRules::commit(TextEditingValue& value, TextEditingValue next) const {
+    next = next.normalized();
+    for (const auto& f : formatters)
+        next = f(value, next).normalized();
+    if (next == value) return false;
+    value = std::move(next);
+    return true;
+}
+
+bool TextEditingRules::insertText(TextEditingValue& value, const QString& text) const {
+    if (readOnly) return false;
+    QString typed = text;
+    if (!multiline) typed.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    const TextRange range = value.composing.isValid()   ? value.composing
+                            : value.selection.isValid() ? TextRange{value.selection.start(), value.selection.end()}
+                                                        : TextRange{int(value.text.size()), int(value.text.size())};
+    return commit(value, value.replaced(range, typed));
+}
+
+bool TextEditingRules::applyInputMethod(TextEditingValue& value, const QString& commitText, const QString& preedit,
+                                        int replacementStart, int replacementLength) const {
+    if (readOnly) return false;
+    TextEditingValue next = value;
+    TextRange range = next.composing.isValid()   ? next.composing
+                      : next.selection.isValid() ? TextRange{next.selection.start(), next.selection.end()}
+                                                 : TextRange{int(next.text.size()), int(next.text.size())};
+    if (replacementLength > 0 || replacementStart != 0) {
+        // Relative to the caret, as input methods give it.
+        const int s = range.start + replacementStart;
+        range = {std::min(range.start, s), std::max(range.end, s + replacementLength)};
+    }
+    next = next.replaced(range, commitText);
+    if (!preedit.isEmpty()) {
+        const int at = next.selection.extentOffset;
+        next.text.insert(at, preedit);
+        next.composing = {at, at + int(preedit.size())};
+        next.selection = TextSelection::collapsed(at + int(preedit.size()));
+    }
+    return commit(value, next);
+}
+
+EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& event) const {
+    if (event.type == KeyEventType::up) return {};
+    const QString& t = value.text;
+    const bool shift = event.modifiers & Qt::ShiftModifier;
+    const bool word = event.modifiers & (Qt::ControlModifier | Qt::AltModifier);
+    const bool control = event.modifiers & Qt::ControlModifier;
+    TextSelection sel = value.selection.isValid() ? value.selection : TextSelection::collapsed(int(t.size()));
+    auto moveTo = [&](int extent, bool keepWhenCollapsing) {
+        TextEditingValue next = value;
+        if (shift)
+            next.selection = {sel.baseOffset, extent};
+        else if (!sel.isCollapsed() && keepWhenCollapsing)
+            next.selection = TextSelection::collapsed(extent > sel.extentOffset ? sel.end() : sel.start());
+        else
+            next.selection = TextSelection::collapsed(extent);
+        next.composing = TextRange::empty();
+        const bool changed = !(next == value);
+        value = next.normalized();
+        return EditResult{true, changed, false};
+    };
+    auto remove = [&](bool forward) {
+        if (readOnly) return EditResult{true, false, false};
+        TextRange r{sel.start(), sel.end()};
+        if (sel.isCollapsed()) {
+            const int o = sel.extentOffset;
+            const int other = word ? stepWord(t, o, forward) : stepGrapheme(t, o, forward);
+            r = {std::min(o, other), std::max(o, other)};
+        }
+        return EditResult{true, commit(value, value.replaced(r, {})), false};
+    };
+    auto clipboard = []() { return QGuiApplication::clipboard(); };
+
+    switch (event.key) {
+    case Qt::Key_Left:
+        return moveTo(word ? stepWord(t, sel.extentOffset, false) : stepGrapheme(t, sel.extentOffset, false), !word);
+    case Qt::Key_Right:
+        return moveTo(word ? stepWord(t, sel.extentOffset, true) : stepGrapheme(t, sel.extentOffset, true), !word);
+    case Qt::Key_Home:
+        return moveTo(control ? 0 : lineEdge(t, sel.extentOffset, false), false);
+    case Qt::Key_End:
+        return moveTo(control ? int(t.size()) : lineEdge(t, sel.extentOffset, true), false);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!multiline) return moveTo(event.key == Qt::Key_Up ? 0 : int(t.size()), false);
+        return {};
+    case Qt::Key_Backspace:
+        return remove(false);
+    case Qt::Key_Delete:
+        return remove(true);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (multiline && !(event.modifiers & Qt::ControlModifier))
+            return {true, insertText(value, QStringLiteral("\n")), false};
+        return {true, false, true};
+    default:
+        break;
+    }
+    if (control) {
+        const QString selected = t.mid(sel.start(), sel.end() - sel.start());
+        switch (event.key) {
+        case Qt::Key_A: {
+            TextEditingValue next = value;
+            next.selection = {0, int(t.size())};
+            const bool changed = !(next == value);
+            value = next;
+            return {true, changed, false};
+        }
+        case Qt::Key_C:
+            if (!obscureText && !selected.isEmpty()) clipboard()->setText(selected);
+            return {true, false, false};
+        case Qt::Key_X:
+            if (obscureText || readOnly || selected.isEmpty()) return {true, false, false};
+            clipboard()->setText(selected);
+            return {true, commit(value, value.replaced({sel.start(), sel.end()}, {})), false};
+        case Qt::Key_V:
+            return {true, insertText(value, clipboard()->text()), false};
+        default:
+            return {};
+        }
+    }
+    if (!event.text.isEmpty() && QChar::isPrint(event.text.toUcs4().value(0)))
+        return {true, insertText(value, event.text), false};
+    return {};
+}
+
+} // namespace kit

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "kit/foundation/Listenable.h"
+#include "kit/rendering/Events.h"
+#include "kit/text/TextPainter.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace kit {
+
+// A range of UTF-16 offsets; (-1, -1) is none.
+struct TextRange {
+    int start = -1;
+    int end = -1;
+    static constexpr TextRange empty() { return {-1, -1}; }
+    constexpr bool isValid() const { return start >= 0 && end >= 0; }
+    constexpr bool isCollapsed() const { return start == end; }
+    bool operator==(const TextRange&) const = default;
+};
+
+struct TextSelection {
+    int baseOffset = -1;
+    int extentOffset = -1;
+    TextAffinity affinity = TextAffinity::downstream;
+    static constexpr TextSelection collapsed(int offset) { return {offset, offset}; }
+    constexpr int start() const { return std::min(baseOffset, extentOffset); }
+    constexpr int end() const { return std::max(baseOffset, extentOffset); }
+    constexpr bool isValid() const { return baseOffset >= 0 && extentOffset >= 0; }
+    constexpr bool isCollapsed() const { return baseOffset == extentOffset; }
+    bool operator==(const TextSelection& o) const {
+        return baseOffset == o.baseOffset && extentOffset == o.extentOffset;
+    }
+};
+
+struct TextEditingValue {
+    QString text{};
+    TextSelection selection = TextSelection::collapsed(-1);
+    TextRange composing{};
+    bool operator==(const TextEditingValue&) const = default;
+
+    // The value with `replacement` in place of `range`, the caret after it; offsets snap out of surrogate pairs.
+    TextEditingValue replaced(TextRange range, const QString& replacement) const;
+    // Offsets clamped into the text and moved off the middle of surrogate pairs.
+    TextEditingValue normalized() const;
+};
+
+// Holds the value an editable text shows; listeners hear every change.
+class TextEditingController : public ChangeNotifier {
+public:
+    explicit TextEditingController(QString text = {});
+    const TextEditingValue& value() const { return value_; }
+    void setValue(TextEditingValue v);
+    const QString& text() const { return value_.text; }
+    // New text with the caret at its end and no composing range.
+    void setText(const QString& text);
+    const TextSelection& selection() const { return value_.selection; }
+    void setSelection(TextSelection s);
+    void clear() { setText({}); }
+    void clearComposing();
+
+private:
+    TextEditingValue value_{};
+};
+
+// Gets the old and the proposed value and returns the one to keep.
+using TextInputFormatter =
+    std::function<TextEditingValue(const TextEditingValue& oldValue, const TextEditingValue& newValue)>;
+
+// At most `maxLength` characters (grapheme clusters); text being composed may pass the limit until committed.
+TextInputFormatter lengthLimitingFormatter(int maxLength);
+// Keeps only the parts that match (allow) or replaces the parts that match (deny).
+TextInputFormatter filteringFormatter(const QRegularExpression& pattern, bool allow, const QString& replacement = {});
+TextInputFormatter digitsOnlyFormatter();
+// Characters as a user counts them.
+int characterCount(const QString& text);
+
+// What a key did to the value beyond changing it.
+struct EditResult {
+    bool handled = false;
+    bool changed = false;
+    bool submitted = false;
+};
+
+// The editing rules of a text field, apart from any view: keys, typed text and input method events in,
+// a new value out. Moves step by grapheme clusters, so surrogate pairs never split.
+class TextEditingRules {
+public:
+    bool multiline = false;
+    bool readOnly = false;
+    bool obscureText = false; // no copy or cut of hidden text
+    std::vector<TextInputFormatter> formatters{};
+
+    EditResult handleKey(TextEditingValue& value, const KeyEvent& event) const;
+    // Inserts typed or pasted text over the selection (and any composing text).
+    bool insertText(TextEditingValue& value, const QString& text) const;
+    // Pre-edit and commit from an input method: the commit replaces the composing text (or the selection),
+    // then the new pre-edit text follows the caret as the composing range.
+    bool applyInputMethod(TextEditingValue& value, const QString& commit, const QString& preedit,
+                          int replacementStart = 0, int replacementLength = 0) const;
+
+private:
+    bool commit(TextEditingValue& value, TextEditingValue next) const;
+};
+
+} // namespace kit

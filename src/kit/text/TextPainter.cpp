@@ -1,0 +1,652 @@
+#include "kit/text/TextPainter.h"
+
+#include "kit/painting/Canvas.h"
+#include "kit/text/FontLibrary.h"
+
+#include <QtCore/QTextBoundaryFinder>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// Wider than any view, for "no wrapping" layouts.
+constexpr double kUnboundedLineWidth = 1e7;
+constexpr char16_t kPlaceholderStandIn = 0x4E00;
+
+struct StyledRun {
+    int start = 0;
+    int length = 0;
+    TextStyle style{};
+    QFont font{};
+    std::function<void()> onTap{};
+    int placeholder = -1;
+    int end() const { return start + length; }
+};
+
+struct LaidLine {
+    QTextLine line{};
+    int start = 0;
+    int end = 0;
+    bool hardBreak = false;
+    double top = 0;
+    double ascent = 0;
+    double descent = 0;
+    double left = 0;
+    double height() const { return ascent + descent; }
+};
+
+QFontMetricsF metricsOf(const QFont& f) {
+    return QFontMetricsF(f, LayoutDevice::instance());
+}
+
+void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, QString& text,
+                 std::vector<StyledRun>& runs, int& placeholders) {
+    if (auto* w = span.widgetSpan()) {
+        StyledRun r{.start = int(text.size()), .length = 1, .style = parent.merge(w->style)};
+        r.font = r.style.toQFont(scale);
+        r.placeholder = placeholders++;
+        text += QChar(kPlaceholderChar);
+        runs.push_back(std::move(r));
+        return;
+    }
+    const TextSpan& t = *span.textSpan();
+    const TextStyle style = parent.merge(t.style);
+    if (!t.text.isEmpty()) {
+        StyledRun r{.start = int(text.size()), .length = int(t.text.size()), .style = style};
+        r.font = style.toQFont(scale);
+        r.onTap = t.onTap;
+        QString piece = t.text;
+        piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        text += piece;
+        runs.push_back(std::move(r));
+    }
+    for (const auto& c : t.children)
+        flattenSpan(c, style, scale, text, runs, placeholders);
+}
+
+} // namespace
+
+struct TextPainter::Impl {
+    QString source{};
+    std::vector<StyledRun> sourceRuns{};
+    TextStyle baseStyle{};
+    QFont baseFont{};
+
+    QString text{};
+    std::vector<StyledRun> runs{};
+    std::unique_ptr<QTextLayout> layout{};
+    std::vector<LaidLine> lines{};
+    std::vector<Rect> placeholderBoxes{};
+    double width = 0;
+    double height = 0;
+    bool exceeded = false;
+    bool laidOut = false;
+    mutable std::optional<double> minIntrinsic{};
+    mutable std::optional<double> maxIntrinsic{};
+
+    void flatten(const Props& props) {
+        source.clear();
+        sourceRuns.clear();
+        baseStyle = {};
+        if (props.text)
+            if (auto* t = props.text->textSpan(); t && t->style) baseStyle = TextStyle{}.merge(t->style);
+        baseFont = baseStyle.toQFont(props.textScaleFactor);
+        int placeholders = 0;
+        if (props.text) flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, placeholders);
+        minIntrinsic.reset();
+        maxIntrinsic.reset();
+    }
+
+    std::unique_ptr<QTextLayout> makeLayout(const QString& s, const std::vector<StyledRun>& rs,
+                                            const std::vector<PlaceholderDimensions>& dims, QTextOption::WrapMode wrap,
+                                            Qt::Alignment align, TextDirection dir) const {
+        // Qt sizes U+FFFC only inside documents: lay out an ideograph (breakable on both sides) in its place,
+        // sized to the widget's width and never drawn.
+        QString shaped = s;
+        for (const auto& r : rs)
+            if (r.placeholder >= 0) shaped[r.start] = QChar(kPlaceholderStandIn);
+        auto l = std::make_unique<QTextLayout>(shaped, baseFont, LayoutDevice::instance());
+        QTextOption opt;
+        opt.setWrapMode(wrap);
+        opt.setAlignment(align);
+        opt.setTextDirection(dir == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        opt.setUseDesignMetrics(true);
+        l->setTextOption(opt);
+        QList<QTextLayout::FormatRange> formats;
+        for (const auto& r : rs) {
+            QTextLayout::FormatRange f{.start = r.start, .length = r.length, .format = {}};
+            QFont font = r.font;
+            if (r.placeholder >= 0) {
+                // The stand-in ideograph is one em wide: its size is the widget's width.
+                const double w = r.placeholder < int(dims.size()) ? dims[size_t(r.placeholder)].size.width : 0;
+                font.setPointSizeF(std::max(0.01, w));
+            }
+            f.format.setFont(font);
+            formats << f;
+        }
+        l->setFormats(formats);
+        return l;
+    }
+
+    // The longest line with the given wrapping at the given width.
+    double longestLine(QTextOption::WrapMode wrap, double lineWidth,
+                       const std::vector<PlaceholderDimensions>& dims) const {
+        auto l = makeLayout(source, sourceRuns, dims, wrap, Qt::AlignLeft, TextDirection::ltr);
+        l->beginLayout();
+        double longest = 0;
+        for (QTextLine line = l->createLine(); line.isValid(); line = l->createLine()) {
+            line.setLineWidth(lineWidth);
+            longest = std::max(longest, line.naturalTextWidth());
+        }
+        l->endLayout();
+        return longest;
+    }
+
+    const StyledRun* runAt(int offset) const {
+        for (const auto& r : runs)
+            if (offset >= r.start && offset < r.end()) return &r;
+        return nullptr;
+    }
+
+    // Ascent and descent of a line from its runs' styles; inline widgets make room for themselves.
+    void measureLine(LaidLine& ll, const std::vector<PlaceholderDimensions>& dims) const {
+        double a = 0, d = 0;
+        bool any = false;
+        std::vector<const StyledRun*> boxes;
+        auto addText = [&](const StyledRun& r) {
+            const QFontMetricsF fm = metricsOf(r.font);
+            double ra = fm.ascent(), rd = fm.descent();
+            if (r.style.height) {
+                const double want = *r.style.height * r.font.pointSizeF();
+                const double k = want / std::max(1e-6, ra + rd);
+                ra *= k;
+                rd *= k;
+            }
+            a = std::max(a, ra);
+            d = std::max(d, rd);
+            any = true;
+        };
+        for (const auto& r : runs) {
+            if (r.end() <= ll.start || r.start >= std::max(ll.end, ll.start + 1)) continue;
+            if (r.placeholder >= 0)
+                boxes.push_back(&r);
+            else
+                addText(r);
+        }
+        if (!any) {
+            const StyledRun* prev = ll.start > 0 ? runAt(ll.start - 1) : nullptr;
+            if (prev && prev->placeholder < 0)
+                addText(*prev);
+            else if (boxes.empty())
+                addText(StyledRun{.style = baseStyle, .font = baseFont});
+        }
+        for (const auto* r : boxes) {
+            if (r->placeholder >= int(dims.size())) continue;
+            const auto& p = dims[size_t(r->placeholder)];
+            const double h = p.size.height;
+            switch (p.alignment) {
+            case PlaceholderAlignment::baseline: {
+                const double b = p.baselineOffset.value_or(h);
+                a = std::max(a, b);
+                d = std::max(d, h - b);
+                break;
+            }
+            case PlaceholderAlignment::aboveBaseline:
+                a = std::max(a, h);
+                break;
+            case PlaceholderAlignment::belowBaseline:
+                d = std::max(d, h);
+                break;
+            case PlaceholderAlignment::top:
+                d = std::max(d, h - a);
+                break;
+            case PlaceholderAlignment::bottom:
+                a = std::max(a, h - d);
+                break;
+            case PlaceholderAlignment::middle:
+                if (a + d < h) {
+                    const double grow = (h - a - d) / 2;
+                    a += grow;
+                    d += grow;
+                }
+                break;
+            }
+        }
+        ll.ascent = a;
+        ll.descent = d;
+    }
+
+    void placeholderRects(const std::vector<PlaceholderDimensions>& dims) {
+        placeholderBoxes.clear();
+        for (const auto& r : runs) {
+            if (r.placeholder < 0 || r.placeholder >= int(dims.size())) continue;
+            const auto& p = dims[size_t(r.placeholder)];
+            for (const auto& ll : lines) {
+                if (r.start < ll.start || r.start >= std::max(ll.end, ll.start + 1)) continue;
+                const double x = ll.line.cursorToX(r.start);
+                const double base = ll.top + ll.ascent;
+                const double h = p.size.height;
+                double y = base - h;
+                switch (p.alignment) {
+                case PlaceholderAlignment::baseline:
+                    y = base - p.baselineOffset.value_or(h);
+                    break;
+                case PlaceholderAlignment::aboveBaseline:
+                    y = base - h;
+                    break;
+                case PlaceholderAlignment::belowBaseline:
+                    y = base;
+                    break;
+                case PlaceholderAlignment::top:
+                    y = ll.top;
+                    break;
+                case PlaceholderAlignment::bottom:
+                    y = ll.top + ll.height() - h;
+                    break;
+                case PlaceholderAlignment::middle:
+                    y = ll.top + (ll.height() - h) / 2;
+                    break;
+                }
+                placeholderBoxes.push_back(Rect::fromLTWH(x, y, p.size.width, h));
+                break;
+            }
+        }
+    }
+
+    // One pass of line breaking at `lineWidth`; returns whether any line wrapped softly.
+    bool breakLines(double lineWidth, bool wrap, std::optional<int> maxLines, Qt::Alignment align, TextDirection dir,
+                    const std::vector<PlaceholderDimensions>& dims) {
+        layout = makeLayout(text, runs, dims, wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
+                            align, dir);
+        lines.clear();
+        exceeded = false;
+        bool soft = false;
+        layout->beginLayout();
+        while (true) {
+            if (maxLines && int(lines.size()) >= *maxLines) {
+                exceeded = lines.empty() ? !text.isEmpty() : lines.back().end < int(text.size());
+                break;
+            }
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(wrap ? std::max(0.0, lineWidth) : kUnboundedLineWidth);
+            LaidLine ll{.line = line, .start = line.textStart(), .end = line.textStart() + line.textLength()};
+            ll.hardBreak = ll.end >= int(text.size()) || text.at(ll.end - 1) == QChar::LineSeparator;
+            if (!ll.hardBreak) soft = true;
+            lines.push_back(ll);
+        }
+        layout->endLayout();
+        double y = 0;
+        for (auto& ll : lines) {
+            measureLine(ll, dims);
+            ll.top = y;
+            y += ll.height();
+        }
+        height = y;
+        return soft || exceeded;
+    }
+};
+
+TextPainter::TextPainter()
+    : TextPainter(Props{}) {}
+
+TextPainter::TextPainter(Props props)
+    : props_(std::move(props))
+    , d_(std::make_unique<Impl>()) {
+    d_->flatten(props_);
+}
+
+TextPainter::~TextPainter() = default;
+TextPainter::TextPainter(TextPainter&&) noexcept = default;
+TextPainter& TextPainter::operator=(TextPainter&&) noexcept = default;
+
+void TextPainter::markNeedsLayout() {
+    d_->laidOut = false;
+}
+
+void TextPainter::setText(std::optional<InlineSpan> text) {
+    props_.text = std::move(text);
+    d_->flatten(props_);
+    markNeedsLayout();
+}
+
+void TextPainter::setTextAlign(TextAlign a) {
+    props_.textAlign = a;
+    markNeedsLayout();
+}
+
+void TextPainter::setTextDirection(TextDirection dir) {
+    props_.textDirection = dir;
+    markNeedsLayout();
+}
+
+void TextPainter::setTextScaleFactor(double f) {
+    if (props_.textScaleFactor == f) return;
+    props_.textScaleFactor = f;
+    d_->flatten(props_);
+    markNeedsLayout();
+}
+
+void TextPainter::setMaxLines(std::optional<int> n) {
+    props_.maxLines = n;
+    markNeedsLayout();
+}
+
+void TextPainter::setEllipsis(std::optional<QString> e) {
+    props_.ellipsis = std::move(e);
+    markNeedsLayout();
+}
+
+void TextPainter::setTextWidthBasis(TextWidthBasis b) {
+    props_.textWidthBasis = b;
+    markNeedsLayout();
+}
+
+void TextPainter::setPlaceholderDimensions(std::vector<PlaceholderDimensions> dims) {
+    placeholders_ = std::move(dims);
+    d_->minIntrinsic.reset();
+    d_->maxIntrinsic.reset();
+    markNeedsLayout();
+}
+
+void TextPainter::layout(double minWidth, double maxWidth) {
+    Impl& d = *d_;
+    const bool wrap = std::isfinite(maxWidth);
+    const TextDirection dir = props_.textDirection;
+    d.text = d.source;
+    d.runs = d.sourceRuns;
+    bool soft = d.breakLines(maxWidth, wrap, props_.maxLines, Qt::AlignLeft, dir, placeholders_);
+
+    if (d.exceeded && props_.ellipsis && !d.lines.empty()) {
+        // Cut the last line where the rest of it and the ellipsis fit, at a grapheme boundary.
+        const LaidLine& last = d.lines.back();
+        int cut = last.end;
+        if (cut > last.start && d.text.at(cut - 1) == QChar::LineSeparator) --cut;
+        const double limit = wrap ? maxWidth : kUnboundedLineWidth;
+        auto fits = [&](int k) {
+            const StyledRun* r = d.runAt(std::max(0, k - 1));
+            const QFont f = r ? r->font : d.baseFont;
+            const double w = last.line.cursorToX(k) - last.line.cursorToX(last.start);
+            return w + metricsOf(f).horizontalAdvance(*props_.ellipsis) <= limit;
+        };
+        while (cut > last.start && !fits(cut))
+            cut = d.layout->previousCursorPosition(cut);
+        const bool exceeded = true;
+        std::erase_if(d.runs, [cut](const StyledRun& r) { return r.start >= cut; });
+        for (auto& r : d.runs)
+            r.length = std::min(r.length, cut - r.start);
+        StyledRun tail = d.runs.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont} : d.runs.back();
+        tail.start = cut;
+        tail.length = int(props_.ellipsis->size());
+        tail.placeholder = -1;
+        d.text = d.text.left(cut) + *props_.ellipsis;
+        d.runs.push_back(tail);
+        soft = d.breakLines(maxWidth, wrap, props_.maxLines, Qt::AlignLeft, dir, placeholders_) || soft;
+        d.exceeded = exceeded;
+    }
+
+    double longest = 0;
+    for (const auto& ll : d.lines)
+        longest = std::max(longest, ll.line.naturalTextWidth());
+    if (props_.textWidthBasis == TextWidthBasis::longestLine)
+        d.width = longest;
+    else
+        d.width = std::clamp(soft && wrap ? maxWidth : longest, minWidth, std::max(minWidth, maxWidth));
+
+    TextAlign align = props_.textAlign;
+    if (align == TextAlign::start) align = dir == TextDirection::ltr ? TextAlign::left : TextAlign::right;
+    if (align == TextAlign::end) align = dir == TextDirection::ltr ? TextAlign::right : TextAlign::left;
+    if (align == TextAlign::justify) {
+        d.breakLines(d.width, wrap, props_.maxLines, Qt::AlignJustify, dir, placeholders_);
+        d.exceeded = d.exceeded || soft;
+        if (dir == TextDirection::rtl) align = TextAlign::right;
+    }
+    for (auto& ll : d.lines) {
+        const double free = d.width - ll.line.naturalTextWidth();
+        const bool justified = props_.textAlign == TextAlign::justify && !ll.hardBreak;
+        ll.left = justified ? 0 : align == TextAlign::right ? free : align == TextAlign::center ? free / 2 : 0;
+        ll.line.setPosition(QPointF(ll.left, ll.top + ll.ascent - ll.line.ascent()));
+    }
+    d.placeholderRects(placeholders_);
+    d.laidOut = true;
+}
+
+double TextPainter::width() const {
+    return d_->width;
+}
+
+double TextPainter::height() const {
+    return d_->height;
+}
+
+double TextPainter::minIntrinsicWidth() const {
+    if (!d_->minIntrinsic) d_->minIntrinsic = d_->longestLine(QTextOption::WordWrap, 0, placeholders_);
+    return *d_->minIntrinsic;
+}
+
+double TextPainter::maxIntrinsicWidth() const {
+    if (!d_->maxIntrinsic) d_->maxIntrinsic = d_->longestLine(QTextOption::NoWrap, kUnboundedLineWidth, placeholders_);
+    return *d_->maxIntrinsic;
+}
+
+bool TextPainter::didExceedMaxLines() const {
+    return d_->exceeded;
+}
+
+double TextPainter::computeDistanceToActualBaseline(TextBaseline baseline) const {
+    if (d_->lines.empty()) return 0;
+    const LaidLine& first = d_->lines.front();
+    // Ideographic baseline sits at the bottom of the em box.
+    return baseline == TextBaseline::alphabetic ? first.ascent : first.ascent + first.descent * 0.5;
+}
+
+double TextPainter::preferredLineHeight() const {
+    const QFontMetricsF fm = metricsOf(d_->baseFont);
+    if (d_->baseStyle.height) return *d_->baseStyle.height * d_->baseFont.pointSizeF();
+    return fm.ascent() + fm.descent();
+}
+
+std::vector<LineMetrics> TextPainter::computeLineMetrics() const {
+    std::vector<LineMetrics> out;
+    int n = 0;
+    for (const auto& ll : d_->lines)
+        out.push_back({.lineNumber = n++,
+                       .start = ll.start,
+                       .end = ll.end,
+                       .hardBreak = ll.hardBreak,
+                       .ascent = ll.ascent,
+                       .descent = ll.descent,
+                       .height = ll.height(),
+                       .width = ll.line.naturalTextWidth(),
+                       .left = ll.left,
+                       .baseline = ll.top + ll.ascent});
+    return out;
+}
+
+QString TextPainter::plainText() const {
+    QString s = d_->text;
+    s.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return s;
+}
+
+TextPosition TextPainter::getPositionForOffset(Offset offset) const {
+    const auto& lines = d_->lines;
+    if (lines.empty()) return {};
+    const LaidLine* hit = &lines.back();
+    if (offset.dy < 0) hit = &lines.front();
+    for (const auto& ll : lines)
+        if (offset.dy >= ll.top && offset.dy < ll.top + ll.height()) {
+            hit = &ll;
+            break;
+        }
+    int pos = hit->line.xToCursor(offset.dx);
+    // A click past a hard break lands before the break, not on the next line.
+    if (pos == hit->end && pos > hit->start && d_->text.at(pos - 1) == QChar::LineSeparator) --pos;
+    const bool upstream = pos == hit->end && &lines.back() != hit && !hit->hardBreak;
+    return {pos, upstream ? TextAffinity::upstream : TextAffinity::downstream};
+}
+
+Offset TextPainter::getOffsetForCaret(TextPosition position) const {
+    const auto& lines = d_->lines;
+    if (lines.empty()) return {};
+    const int o = std::clamp(position.offset, 0, int(d_->text.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LaidLine& ll = lines[i];
+        const bool last = i + 1 == lines.size();
+        const bool inside =
+            o >= ll.start &&
+            (o < ll.end || last || (o == ll.end && position.affinity == TextAffinity::upstream && !ll.hardBreak));
+        if (inside) return {ll.line.cursorToX(o), ll.top};
+    }
+    return {lines.back().line.cursorToX(o), lines.back().top};
+}
+
+double TextPainter::getFullHeightForCaret(TextPosition position) const {
+    const auto& lines = d_->lines;
+    if (lines.empty()) return preferredLineHeight();
+    const double top = getOffsetForCaret(position).dy;
+    for (const auto& ll : lines)
+        if (ll.top == top) return ll.height();
+    return lines.back().height();
+}
+
+std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
+    std::vector<TextBox> out;
+    if (start > end) std::swap(start, end);
+    for (const auto& ll : d_->lines) {
+        const int s = std::max(start, ll.start);
+        const int e = std::min(end, ll.end);
+        if (s >= e) continue;
+        const double x1 = ll.line.cursorToX(s);
+        const double x2 = ll.line.cursorToX(e);
+        out.push_back(
+            {Rect::fromLTRB(std::min(x1, x2), ll.top, std::max(x1, x2), ll.top + ll.height()), props_.textDirection});
+    }
+    return out;
+}
+
+std::vector<Rect> TextPainter::inlinePlaceholderBoxes() const {
+    return d_->placeholderBoxes;
+}
+
+std::pair<int, int> TextPainter::getWordBoundary(int offset) const {
+    const QString& s = d_->text;
+    if (s.isEmpty()) return {0, 0};
+    QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
+    const int o = std::clamp(offset, 0, int(s.size()));
+    f.setPosition(o);
+    int start = f.isAtBoundary() ? o : int(f.toPreviousBoundary());
+    f.setPosition(o);
+    int end = int(f.toNextBoundary());
+    if (end < 0) end = int(s.size());
+    if (start < 0) start = 0;
+    return {start, end};
+}
+
+std::function<void()> TextPainter::tapHandlerAt(Offset offset) const {
+    const auto& lines = d_->lines;
+    for (const auto& ll : lines) {
+        if (offset.dy < ll.top || offset.dy >= ll.top + ll.height()) continue;
+        if (offset.dx < ll.left || offset.dx > ll.left + ll.line.naturalTextWidth()) return {};
+        const int pos = ll.line.xToCursor(offset.dx, QTextLine::CursorOnCharacter);
+        const StyledRun* r = d_->runAt(pos);
+        return r ? r->onTap : std::function<void()>{};
+    }
+    return {};
+}
+
+int TextPainter::nextCaretPosition(int offset) const {
+    if (!d_->layout) return std::min(offset + 1, int(d_->text.size()));
+    return d_->layout->nextCursorPosition(offset);
+}
+
+int TextPainter::previousCaretPosition(int offset) const {
+    if (!d_->layout) return std::max(offset - 1, 0);
+    return d_->layout->previousCursorPosition(offset);
+}
+
+namespace {
+
+void drawDecorationLine(QPainter* p, double x1, double x2, double y, double thickness, TextDecorationStyle style,
+                        const QColor& color) {
+    QPen pen(color, thickness);
+    pen.setCapStyle(Qt::FlatCap);
+    switch (style) {
+    case TextDecorationStyle::dotted:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case TextDecorationStyle::dashed:
+        pen.setStyle(Qt::DashLine);
+        break;
+    default:
+        break;
+    }
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    if (style == TextDecorationStyle::wavy) {
+        QPainterPath path(QPointF(x1, y));
+        const double step = std::max(2.0, thickness * 3);
+        for (double x = x1; x < x2; x += step)
+            path.quadTo(QPointF(x + step / 2, y + (int((x - x1) / step) % 2 ? step : -step) / 2),
+                        QPointF(std::min(x + step, x2), y));
+        p->drawPath(path);
+        return;
+    }
+    p->drawLine(QPointF(x1, y), QPointF(x2, y));
+    if (style == TextDecorationStyle::double_)
+        p->drawLine(QPointF(x1, y + thickness * 2), QPointF(x2, y + thickness * 2));
+}
+
+} // namespace
+
+void TextPainter::paint(Canvas& canvas, Offset offset) const {
+    QPainter* p = canvas.painter();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    const QPointF origin(offset.dx, offset.dy);
+    for (const auto& ll : d_->lines) {
+        const double base = ll.top + ll.ascent;
+        for (const auto& r : d_->runs) {
+            const int s = std::max(r.start, ll.start);
+            const int e = std::min(r.end(), ll.end);
+            if (s >= e || r.placeholder >= 0) continue;
+            const double x1 = ll.line.cursorToX(s), x2 = ll.line.cursorToX(e);
+            if (r.style.backgroundColor)
+                p->fillRect(QRectF(QPointF(std::min(x1, x2), ll.top) + origin, QSizeF(std::abs(x2 - x1), ll.height())),
+                            r.style.backgroundColor->toQColor());
+            const auto glyphs = ll.line.glyphRuns(s, e - s);
+            if (r.style.shadows)
+                for (const auto& sh : *r.style.shadows) {
+                    p->setPen(sh.color.toQColor());
+                    for (const auto& g : glyphs)
+                        p->drawGlyphRun(origin + QPointF(sh.offset.dx, sh.offset.dy), g);
+                }
+            p->setPen(r.style.effectiveColor().toQColor());
+            for (const auto& g : glyphs)
+                p->drawGlyphRun(origin, g);
+            const TextDecoration deco = r.style.decoration.value_or(TextDecoration::none());
+            if (deco.mask == 0) continue;
+            const QFontMetricsF fm = metricsOf(r.font);
+            const double thick = fm.lineWidth() * r.style.decorationThickness.value_or(1);
+            const QColor c = r.style.decorationColor.value_or(r.style.effectiveColor()).toQColor();
+            const auto style = r.style.decorationStyle.value_or(TextDecorationStyle::solid);
+            const double lx = std::min(x1, x2) + offset.dx, rx = std::max(x1, x2) + offset.dx;
+            if (deco.contains(TextDecoration::underline()))
+                drawDecorationLine(p, lx, rx, offset.dy + base + fm.underlinePos(), thick, style, c);
+            if (deco.contains(TextDecoration::overline()))
+                drawDecorationLine(p, lx, rx, offset.dy + base - fm.ascent(), thick, style, c);
+            if (deco.contains(TextDecoration::lineThrough()))
+                drawDecorationLine(p, lx, rx, offset.dy + base - fm.strikeOutPos(), thick, style, c);
+        }
+    }
+    p->restore();
+}
+
+} // namespace kit

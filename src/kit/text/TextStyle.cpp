@@ -1,0 +1,56 @@
+#include "kit/text/TextStyle.h"
+
+#include "kit/text/FontLibrary.h"
+
+namespace kit {
+
+namespace {
+
+template <class T> void take(std::optional<T>& into, const std::optional<T>& from) {
+    if (from) into = from;
+}
+
+} // namespace
+
+TextStyle TextStyle::merge(const std::optional<TextStyle>& other) const {
+    if (!other) return *this;
+    if (!other->inherit) return *other;
+    TextStyle s = *this;
+    take(s.color, other->color);
+    take(s.backgroundColor, other->backgroundColor);
+    take(s.fontSize, other->fontSize);
+    take(s.fontWeight, other->fontWeight);
+    take(s.fontStyle, other->fontStyle);
+    take(s.letterSpacing, other->letterSpacing);
+    take(s.wordSpacing, other->wordSpacing);
+    take(s.textBaseline, other->textBaseline);
+    take(s.height, other->height);
+    take(s.fontFamily, other->fontFamily);
+    take(s.fontFamilyFallback, other->fontFamilyFallback);
+    take(s.decoration, other->decoration);
+    take(s.decorationColor, other->decorationColor);
+    take(s.decorationStyle, other->decorationStyle);
+    take(s.decorationThickness, other->decorationThickness);
+    take(s.shadows, other->shadows);
+    return s;
+}
+
+QFont TextStyle::toQFont(double textScaleFactor) const {
+    QStringList wanted;
+    if (fontFamily) wanted << *fontFamily;
+    if (fontFamilyFallback) wanted << *fontFamilyFallback;
+    QFont f;
+    f.setFamilies(FontLibrary::instance().resolve(wanted));
+    // Laid out on a 72 dpi device, so points are logical pixels (QFont's pixel size takes only integers).
+    f.setPointSizeF(std::max(0.01, effectiveFontSize() * textScaleFactor));
+    f.setWeight(QFont::Weight(fontWeight.value_or(FontWeight::normal()).value));
+    f.setItalic(fontStyle.value_or(FontStyle::normal) == FontStyle::italic);
+    if (letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing * textScaleFactor);
+    if (wordSpacing) f.setWordSpacing(*wordSpacing * textScaleFactor);
+    f.setKerning(true);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+} // namespace kit

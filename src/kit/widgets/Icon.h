@@ -1,0 +1,69 @@
+#pragma once
+
+#include "kit/text/TextStyle.h"
+#include "kit/widgets/Framework.h"
+
+namespace kit {
+
+// A glyph of an icon font: later code maps icon names to these.
+struct IconData {
+    char32_t codePoint = 0;
+    QString fontFamily{};
+    std::optional<FontWeight> fontWeight{}; // picks the face where one family has several (Font Awesome)
+    bool matchTextDirection = false;        // mirrored in right-to-left text
+
+    static IconData material(char32_t cp) { return {cp, QStringLiteral("MaterialIcons"), {}, false}; }
+    static IconData fontAwesomeSolid(char32_t cp) {
+        return {cp, QStringLiteral("FontAwesomeSolid"), FontWeight::w900(), false};
+    }
+    static IconData fontAwesomeRegular(char32_t cp) {
+        return {cp, QStringLiteral("FontAwesomeRegular"), FontWeight::w400(), false};
+    }
+    static IconData fontAwesomeBrands(char32_t cp) { return {cp, QStringLiteral("FontAwesomeBrands"), {}, false}; }
+    bool operator==(const IconData&) const = default;
+};
+
+struct IconThemeData {
+    std::optional<double> size{};
+    std::optional<Color> color{};
+    std::optional<double> opacity{};
+    // This theme with the set fields of `other` on top.
+    IconThemeData merge(const IconThemeData& other) const;
+    bool operator==(const IconThemeData&) const = default;
+};
+
+class IconTheme : public InheritedWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        IconThemeData data{};
+        WidgetRef child{};
+    };
+    explicit IconTheme(Props p)
+        : InheritedWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    bool updateShouldNotify(const InheritedWidget& old) const override;
+    // The nearest theme over the defaults (24 px, black, opaque).
+    static IconThemeData of(BuildContext& context);
+};
+
+// An icon glyph in a square of its size.
+class Icon : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        std::optional<IconData> icon{};
+        std::optional<double> size{};
+        std::optional<Color> color{};
+        std::optional<TextDirection> textDirection{};
+    };
+    explicit Icon(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+} // namespace kit

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "kit/widgets/EditableText.h"
+
+namespace kit {
+
+enum class InputBorderKind { none, underline, outline };
+
+struct InputBorder {
+    InputBorderKind kind = InputBorderKind::underline;
+    double width = 1;
+    double radius = 4; // outline corners
+};
+
+// The parts around a text field: label, hint, helper, error and counter texts, icons and widgets on both sides,
+// the border and the fill.
+struct InputDecoration {
+    std::optional<QString> labelText{};
+    std::optional<QString> hintText{};
+    std::optional<QString> helperText{};
+    std::optional<QString> errorText{};
+    std::optional<QString> counterText{};
+    WidgetRef prefixIcon{};
+    WidgetRef suffixIcon{};
+    WidgetRef prefix{};
+    WidgetRef suffix{};
+    InputBorder border{};
+    bool isDense = false;
+    bool isCollapsed = false; // no padding, border or extra texts
+    bool filled = false;
+    Color fillColor = Color(0x0A000000);
+    std::optional<EdgeInsets> contentPadding{};
+    Color enabledColor = Color(0x61000000);
+    Color focusedColor = Color(0xFF2196F3);
+    Color errorColor = Color(0xFFD32F2F);
+    Color hintColor = Color(0x99000000);
+};
+
+// An EditableText inside its decoration.
+class TextField : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        std::shared_ptr<TextEditingController> controller{}; // one of its own when unset
+        InputDecoration decoration{};
+        EditableText::Props editable{}; // the controller field is ignored
+        bool enabled = true;
+    };
+    explicit TextField(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+};
+
+} // namespace kit
