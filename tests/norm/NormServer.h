@@ -6,7 +6,9 @@
 #include "norm/TqNorm.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +28,16 @@ inline devserver::Config serverConfig() {
 }
 
 // Runs the event loop until the condition holds; the server answers on its own thread.
+// Turns the event loop until done() holds, for at most ten seconds. Each turn really waits (processEvents with a
+// time limit returns at once when nothing is queued), so a slow loaded machine still gets its replies in.
 inline bool spinUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 10000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return done();
 }
 
