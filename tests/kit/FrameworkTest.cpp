@@ -382,3 +382,75 @@ TEST(HitTesting, ignoreAndAbsorb) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Scheduler, framesFollowTheHostClockAndItsTimers) {
+    OffscreenHost host({100, 100});
+    host.setRoot(SizedBox::shrink());
+    int fired = 0;
+    base::currentClock().singleShot(std::chrono::milliseconds(600), [&fired] { ++fired; });
+    std::vector<Duration> stamps;
+    host.binding().scheduler().addPostFrameCallback([&stamps](Duration t) { stamps.push_back(t); });
+    const Duration start = Duration(host.clock().nowUs());
+    host.pump(std::chrono::milliseconds(500));
+    EXPECT_EQ(fired, 0);
+    host.pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(fired, 1);
+    ASSERT_EQ(stamps.size(), 1u) << "post-frame callbacks run once";
+    EXPECT_EQ(stamps[0] - start, std::chrono::milliseconds(500));
+}
+
+} // namespace
+
+#include "kit/widgets/FutureBuilder.h"
+
+namespace {
+
+TEST(FutureBuilderTest, waitsThenShowsValueOrError) {
+    struct Case {
+        const char* name;
+        bool fails;
+        ConnectionState state;
+        std::optional<int> data;
+        bool error;
+    };
+    const Case cases[] = {{"value", false, ConnectionState::done, 7, false},
+                          {"error", true, ConnectionState::done, std::nullopt, true}};
+    for (const Case& c : cases) {
+        base::Completer<int> result;
+        AsyncSnapshot<int> seen;
+        OffscreenHost host({100, 100});
+        host.setRoot(
+            make<FutureBuilder<int>>({.future = result, .builder = [&seen](BuildContext&, const AsyncSnapshot<int>& s) {
+                                          seen = s;
+                                          return SizedBox::shrink();
+                                      }}));
+        EXPECT_EQ(seen.connectionState, ConnectionState::waiting) << c.name;
+        if (c.fails)
+            result.fail(std::make_exception_ptr(std::runtime_error("offline")));
+        else
+            result.complete(7);
+        host.pump();
+        EXPECT_EQ(seen.connectionState, c.state) << c.name;
+        EXPECT_EQ(seen.data, c.data) << c.name;
+        EXPECT_EQ(seen.hasError(), c.error) << c.name;
+    }
+}
+
+TEST(FutureBuilderTest, resultAfterRemovalIsDropped) {
+    base::Completer<int> result;
+    int builds = 0;
+    OffscreenHost host({100, 100});
+    host.setRoot(
+        make<FutureBuilder<int>>({.future = result, .builder = [&builds](BuildContext&, const AsyncSnapshot<int>&) {
+                                      ++builds;
+                                      return SizedBox::shrink();
+                                  }}));
+    host.setRoot(SizedBox::shrink());
+    result.complete(1);
+    host.pump();
+    EXPECT_EQ(builds, 1);
+}
+
+} // namespace

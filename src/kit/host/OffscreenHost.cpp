@@ -5,8 +5,7 @@
 namespace kit {
 
 OffscreenHost::OffscreenHost(Size size, double dpr)
-    : clock_(std::make_shared<ManualTimeSource>())
-    , binding_(clock_) {
+    : binding_(std::make_shared<ClockTimeSource>(&clock_)) {
     binding_.setViewConfiguration(size, dpr);
 }
 
@@ -28,7 +27,7 @@ void OffscreenHost::setMediaQueryData(const MediaQueryData& data) {
 }
 
 void OffscreenHost::pump(Duration elapsed) {
-    clock_->advance(elapsed);
+    clock_.advance(elapsed);
     binding_.scheduler().handleFrame();
 }
 
@@ -95,7 +94,7 @@ QColor OffscreenHost::pixel(double x, double y) const {
 }
 
 void OffscreenHost::send(PointerEvent e) {
-    e.timeStamp = clock_->now();
+    e.timeStamp = Duration(clock_.nowUs());
     binding_.dispatchPointerEvent(e);
 }
 
@@ -161,8 +160,11 @@ void OffscreenHost::drag(Offset from, Offset delta, int steps, int pointer) {
 }
 
 bool OffscreenHost::sendKey(int qtKey, const QString& text, int modifiers) {
-    KeyEvent down{
-        .type = KeyEventType::down, .key = qtKey, .modifiers = modifiers, .text = text, .timeStamp = clock_->now()};
+    KeyEvent down{.type = KeyEventType::down,
+                  .key = qtKey,
+                  .modifiers = modifiers,
+                  .text = text,
+                  .timeStamp = Duration(clock_.nowUs())};
     const bool handled = binding_.dispatchKeyEvent(down);
     KeyEvent up = down;
     up.type = KeyEventType::up;

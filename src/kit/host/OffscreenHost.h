@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "kit/widgets/Binding.h"
 
 #include <QtGui/QColor>
@@ -10,21 +11,22 @@ namespace kit {
 class RenderBox;
 
 // Runs a widget tree without a window: a logical size, a manual clock, frames on demand, pixels in a QImage,
-// and injected pointer and key events. Every view test uses it.
+// and injected pointer and key events. Every view test uses it. While a host lives its manual clock is the
+// current clock, so timers of the code under test advance with pump().
 class OffscreenHost {
 public:
     explicit OffscreenHost(Size size = {800, 600}, double devicePixelRatio = 1);
     ~OffscreenHost();
 
     ViewBinding& binding() { return binding_; }
-    ManualTimeSource& clock() { return *clock_; }
+    base::ManualClock& clock() { return clock_; }
 
     // Sets the root widget and pumps one frame.
     void setRoot(WidgetRef root);
     void setSize(Size size, double devicePixelRatio = 1);
     void setMediaQueryData(const MediaQueryData& data);
 
-    // Advances the clock by `elapsed` and runs a frame.
+    // Advances the clock by `elapsed` (firing the timers due) and runs a frame.
     void pump(Duration elapsed = Duration{0});
     // Pumps frames `step` apart while frames keep being scheduled; returns how many ran.
     int pumpAndSettle(Duration step = std::chrono::milliseconds(16), int maxFrames = 600);
@@ -66,7 +68,8 @@ private:
     void visitAll(const std::function<bool(Element&)>& visit) const;
     void send(PointerEvent e);
 
-    std::shared_ptr<ManualTimeSource> clock_{};
+    base::ManualClock clock_;
+    base::ClockOverride clockOverride_{clock_};
     ViewBinding binding_{};
     std::map<int, Offset> pointers_{};
 };

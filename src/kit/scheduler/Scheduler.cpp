@@ -1,13 +1,19 @@
 #include "kit/scheduler/Scheduler.h"
 
+#include "base/Clock.h"
+
 namespace kit {
 
 Duration SteadyTimeSource::now() const {
     return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
+Duration ClockTimeSource::now() const {
+    return Duration((clock_ ? *clock_ : base::currentClock()).nowUs());
+}
+
 Scheduler::Scheduler(std::shared_ptr<TimeSource> time)
-    : time_(time ? std::move(time) : std::make_shared<SteadyTimeSource>()) {}
+    : time_(time ? std::move(time) : std::make_shared<ClockTimeSource>()) {}
 
 void Scheduler::scheduleFrame() {
     if (scheduled_) return;

@@ -2,6 +2,10 @@
 
 #include "kit/rendering/Events.h"
 
+namespace base {
+class Clock;
+}
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +22,17 @@ public:
 class SteadyTimeSource : public TimeSource {
 public:
     Duration now() const override;
+};
+
+// Reads a clock of the base clock service; without one, whichever clock is current at each reading.
+class ClockTimeSource : public TimeSource {
+public:
+    explicit ClockTimeSource(const base::Clock* clock = nullptr)
+        : clock_(clock) {}
+    Duration now() const override;
+
+private:
+    const base::Clock* clock_;
 };
 
 class ManualTimeSource : public TimeSource {
