@@ -1,14 +1,8 @@
 #include "kit/animation/Ticker.h"
 
-#include "base/Clock.h"
-
 #include <optional>
 
 namespace kit {
-
-Duration ClockTimeSource::now() const {
-    return Duration(base::currentClock().nowUs());
-}
 
 struct Ticker::State {
     Scheduler& scheduler;

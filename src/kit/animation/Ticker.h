@@ -7,12 +7,6 @@
 
 namespace kit {
 
-// Frame time stamps read from the process clock service, so a manual clock drives animations in tests.
-class ClockTimeSource : public TimeSource {
-public:
-    Duration now() const override;
-};
-
 using TickerCallback = std::function<void(Duration elapsed)>;
 
 // Calls its callback once per frame while active, with the time elapsed since the first frame after start().
