@@ -1,0 +1,102 @@
+#pragma once
+
+#include "kit/animation/Curves.h"
+#include "kit/foundation/Listenable.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kit {
+
+enum class AnimationStatus { dismissed, forward, reverse, completed };
+
+using AnimationStatusListener = std::function<void(AnimationStatus)>;
+
+// A value that changes over time: listeners hear every change of value, status listeners every change of status.
+class AnimationBase : public Listenable {
+public:
+    virtual AnimationStatus status() const = 0;
+    virtual int addStatusListener(AnimationStatusListener listener) = 0;
+    virtual void removeStatusListener(int id) = 0;
+
+    bool isDismissed() const { return status() == AnimationStatus::dismissed; }
+    bool isCompleted() const { return status() == AnimationStatus::completed; }
+    bool isAnimating() const { return status() == AnimationStatus::forward || status() == AnimationStatus::reverse; }
+};
+
+template <class T> class Animation : public AnimationBase {
+public:
+    using ValueType = T;
+    virtual T value() const = 0;
+};
+
+template <class T> using AnimationRef = std::shared_ptr<Animation<T>>;
+
+// An animation that changes exactly when its parent does; listeners are the parent's.
+template <class T> class ProxyOfParent : public Animation<T> {
+public:
+    explicit ProxyOfParent(std::shared_ptr<AnimationBase> parent)
+        : parent_(std::move(parent)) {}
+    int addListener(Listenable::Listener listener) override { return parent_->addListener(std::move(listener)); }
+    void removeListener(int id) override { parent_->removeListener(id); }
+    AnimationStatus status() const override { return parent_->status(); }
+    int addStatusListener(AnimationStatusListener l) override { return parent_->addStatusListener(std::move(l)); }
+    void removeStatusListener(int id) override { parent_->removeStatusListener(id); }
+
+protected:
+    std::shared_ptr<AnimationBase> parent_;
+};
+
+// Maps progress in [0, 1] to a value; a Tween, a curve, or a chain of them.
+template <class T> class Animatable {
+public:
+    virtual ~Animatable() = default;
+    virtual T transform(double t) const = 0;
+    T evaluate(const Animation<double>& animation) const { return transform(animation.value()); }
+    AnimationRef<T> animate(AnimationRef<double> parent) const;
+
+protected:
+    virtual std::shared_ptr<const Animatable<T>> clone() const = 0;
+};
+
+// The parent's value run through an animatable.
+template <class T> class AnimatedValue final : public ProxyOfParent<T> {
+public:
+    AnimatedValue(AnimationRef<double> parent, std::shared_ptr<const Animatable<T>> animatable)
+        : ProxyOfParent<T>(parent)
+        , source_(std::move(parent))
+        , animatable_(std::move(animatable)) {}
+    T value() const override { return animatable_->evaluate(*source_); }
+
+private:
+    AnimationRef<double> source_;
+    std::shared_ptr<const Animatable<T>> animatable_;
+};
+
+template <class T> AnimationRef<T> Animatable<T>::animate(AnimationRef<double> parent) const {
+    return std::make_shared<AnimatedValue<T>>(std::move(parent), clone());
+}
+
+// The parent's progress through a curve; `reverseCurve`, when given, serves while the parent runs backwards.
+// The direction is the one the parent started in, kept until it completes or is dismissed, so a curve does not
+// jump when the parent turns around midway.
+class CurvedAnimation final : public ProxyOfParent<double> {
+public:
+    CurvedAnimation(AnimationRef<double> parent, CurveRef curve, CurveRef reverseCurve = {});
+    ~CurvedAnimation() override;
+    CurvedAnimation(const CurvedAnimation&) = delete;
+    CurvedAnimation& operator=(const CurvedAnimation&) = delete;
+
+    double value() const override;
+    const CurveRef& curve() const { return curve_; }
+
+private:
+    AnimationRef<double> source_;
+    CurveRef curve_;
+    CurveRef reverseCurve_;
+    std::optional<AnimationStatus> direction_{};
+    int statusListener_ = 0;
+};
+
+} // namespace kit

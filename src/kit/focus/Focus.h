@@ -1,0 +1,67 @@
+#pragma once
+
+#include "kit/foundation/Listenable.h"
+#include "kit/rendering/Events.h"
+
+#include <functional>
+#include <vector>
+
+namespace kit {
+
+class ViewBinding;
+class FocusManager;
+
+// Something that can hold the keyboard focus; listeners hear when it gains or loses it.
+class FocusNode : public ChangeNotifier {
+public:
+    FocusNode() = default;
+    ~FocusNode() override;
+    FocusNode(const FocusNode&) = delete;
+    FocusNode& operator=(const FocusNode&) = delete;
+
+    // Handles a key event while this node or one inside it has the focus; true when it consumed the event.
+    std::function<bool(const KeyEvent&)> onKeyEvent;
+    bool canRequestFocus = true;
+    bool skipTraversal = false;
+
+    bool hasPrimaryFocus() const;
+    // True when this node or a node inside it has the focus.
+    bool hasFocus() const;
+    void requestFocus();
+    void unfocus();
+    FocusNode* parent() const { return parent_; }
+    FocusManager* manager() const { return manager_; }
+
+private:
+    friend class FocusManager;
+    FocusManager* manager_ = nullptr;
+    FocusNode* parent_ = nullptr;
+};
+
+// The focus of one view: delivers its key events to the focused node and its ancestors, and moves the focus
+// with Tab and Shift+Tab in the order the nodes were attached.
+class FocusManager {
+public:
+    explicit FocusManager(ViewBinding& binding);
+    ~FocusManager();
+    FocusManager(const FocusManager&) = delete;
+    FocusManager& operator=(const FocusManager&) = delete;
+
+    void attach(FocusNode& node, FocusNode* parent = nullptr);
+    void detach(FocusNode& node);
+    FocusNode* primaryFocus() const { return primary_; }
+    void setPrimaryFocus(FocusNode* node);
+    bool nextFocus() { return moveFocus(1); }
+    bool previousFocus() { return moveFocus(-1); }
+    bool handleKeyEvent(const KeyEvent& event);
+
+private:
+    bool moveFocus(int step);
+
+    ViewBinding& binding_;
+    int keyHandler_ = 0;
+    std::vector<FocusNode*> nodes_{};
+    FocusNode* primary_ = nullptr;
+};
+
+} // namespace kit

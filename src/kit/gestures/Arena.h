@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+namespace kit {
+
+// One competitor for a pointer's gesture: exactly one member of each pointer's arena is accepted.
+class GestureArenaMember {
+public:
+    virtual ~GestureArenaMember() = default;
+    virtual void acceptGesture(int pointer) = 0;
+    virtual void rejectGesture(int pointer) = 0;
+};
+
+enum class GestureDisposition { accepted, rejected };
+
+// Decides, per pointer, which member wins. The arena is open while the down event is dispatched; closing it lets a
+// lone member win at once, and sweeping it (after the up event) gives the win to the first member still in.
+class GestureArenaManager {
+public:
+    void add(int pointer, GestureArenaMember* member);
+    void close(int pointer);
+    void sweep(int pointer);
+    void resolve(int pointer, GestureArenaMember* member, GestureDisposition disposition);
+    // Takes a member out without telling it, as when it is being destroyed.
+    void leave(int pointer, GestureArenaMember* member);
+    bool hasArena(int pointer) const { return arenas_.contains(pointer); }
+
+private:
+    struct Arena {
+        std::vector<GestureArenaMember*> members;
+        bool open = true;
+        GestureArenaMember* eagerWinner = nullptr;
+    };
+    void tryToResolve(int pointer);
+    void resolveInFavourOf(int pointer, GestureArenaMember* winner);
+
+    std::map<int, Arena> arenas_{};
+};
+
+} // namespace kit

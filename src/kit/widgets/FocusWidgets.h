@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kit/focus/Focus.h"
+#include "kit/widgets/Basic.h"
+
+namespace kit {
+
+// Puts a view's focus manager at the disposal of the Focus widgets below.
+class FocusManagerScope : public InheritedWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        FocusManager* manager = nullptr;
+        WidgetRef child{};
+    };
+    explicit FocusManagerScope(Props p)
+        : InheritedWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    bool updateShouldNotify(const InheritedWidget& old) const override;
+    static FocusManager* maybeOf(BuildContext& context);
+};
+
+// Makes its subtree focusable: a node (its own unless given one) attached under the nearest Focus above, so that
+// key events the inner nodes leave reach it. A text field takes focus and keys by putting one around itself.
+class Focus : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        std::shared_ptr<FocusNode> focusNode{};
+        bool autofocus = false;
+        std::function<bool(const KeyEvent&)> onKeyEvent{};
+        std::function<void(bool)> onFocusChange{};
+        WidgetRef child{};
+    };
+    explicit Focus(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+    // The node of the nearest Focus above `context`, or null.
+    static FocusNode* of(BuildContext& context);
+};
+
+} // namespace kit

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kit/rendering/RenderProxyBox.h"
+#include "kit/widgets/Basic.h"
+
+#include <QtCore/Qt>
+
+namespace kit {
+
+class ViewBinding;
+
+// A region's cursor: leave the choice to the regions behind (defer), keep everyone from changing it
+// (uncontrolled), or show a system cursor.
+struct MouseCursor {
+    enum class Kind { defer, uncontrolled, system };
+    Kind kind = Kind::defer;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+
+    static constexpr MouseCursor defer() { return {}; }
+    static constexpr MouseCursor uncontrolled() { return {Kind::uncontrolled}; }
+    static constexpr MouseCursor system(Qt::CursorShape s) { return {Kind::system, s}; }
+    constexpr bool operator==(const MouseCursor&) const = default;
+};
+
+class RenderMouseRegion : public RenderProxyBoxWithHitTestBehavior {
+public:
+    using Handler = std::function<void(const PointerEvent&)>;
+    Handler onEnter, onExit, onHover{};
+    MouseCursor cursor{};
+    void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;
+};
+
+class MouseRegion : public SingleChildBoxWidget<RenderMouseRegion> {
+public:
+    struct Props {
+        KeyRef key{};
+        RenderMouseRegion::Handler onEnter{};
+        RenderMouseRegion::Handler onExit{};
+        RenderMouseRegion::Handler onHover{};
+        MouseCursor cursor{};
+        // An opaque region is hit all over, so that regions behind it (not its ancestors) miss the mouse.
+        bool opaque = true;
+        std::optional<HitTestBehavior> hitTestBehavior{};
+        WidgetRef child{};
+    };
+    explicit MouseRegion(Props p)
+        : SingleChildBoxWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+};
+
+// Follows the mouse over one view: tells regions when it enters and leaves them and picks the cursor.
+class MouseTracker {
+public:
+    explicit MouseTracker(ViewBinding& binding);
+    ~MouseTracker();
+    MouseTracker(const MouseTracker&) = delete;
+    MouseTracker& operator=(const MouseTracker&) = delete;
+
+    // Called with each new cursor; a window host sets it on the window.
+    std::function<void(Qt::CursorShape)> onCursorChange;
+    Qt::CursorShape cursor() const { return cursor_; }
+
+private:
+    void track(const PointerEvent& event);
+
+    ViewBinding& binding_;
+    int observer_ = 0;
+    std::vector<RenderMouseRegion*> inside_{};
+    Qt::CursorShape cursor_ = Qt::ArrowCursor;
+};
+
+} // namespace kit
