@@ -2,6 +2,9 @@
 #include "kit/widgets/Basic.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -16,8 +19,14 @@ TEST(WindowHost, paintsOnExposeAndRoutesMouse) {
                                    .onPointerDown = [&downs](const PointerEvent&) { ++downs; },
                                    .child = make<ColoredBox>({.color = Color(0xFFFF0000)})}));
     window.show();
-    for (int i = 0; i < 20 && window.binding().frameImage().isNull(); ++i)
-        QCoreApplication::processEvents();
+    // Frames come from timers: let the loop really wait, so a loaded machine still gets its first frame.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (window.binding().frameImage().isNull() && elapsed.elapsed() < 5000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const QImage& frame = window.binding().frameImage();
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.size(), QSize(120, 80) * window.devicePixelRatio());
