@@ -54,6 +54,7 @@ TEST(ComponentView, StandInShowsItsDisplayNameAndType) {
     host.setRoot(container->builder());
     EXPECT_EQ(shownTexts(host), QStringList{u"容器 (ContainerT)"_s});
     EXPECT_NE(container->context, nullptr);
+    EXPECT_EQ(host.pixel(0.5, 0.5), QColor(0x9E, 0x9E, 0x9E)) << "the placeholder's frame is drawn";
     EXPECT_TRUE(host.errors().empty());
 }
 
