@@ -4,6 +4,7 @@
 #include "engine/AppT.h"
 #include "engine/ComponentEvents.h"
 #include "engine/ComponentTree.h"
+#include "engine/ComponentView.h"
 #include "engine/Descriptor.h"
 #include "engine/EditingEnvironmentType.h"
 
@@ -64,7 +65,8 @@ ExtendedMethodList Component::getExtendedMethodList() {
 }
 
 kit::WidgetRef Component::builder() {
-    return build();
+    // Keyed by the component so that a reordered list slot keeps each view with its component.
+    return kit::make<ComponentView>({.key = kit::objectKey(this), .component = weak_from_this()});
 }
 
 ComponentRef Component::slotChild(const QString&) const {

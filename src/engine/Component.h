@@ -90,6 +90,7 @@ public:
     virtual kit::WidgetRef build() = 0;
     virtual QString getValueType(const QString& key) const = 0;
     virtual ComponentRef clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) = 0;
+    // The live view: build() inside a view that rebuilds on each (coalesced) update.
     virtual kit::WidgetRef builder();
     virtual base::Value getValue(const QString& key, Component* trigger = nullptr) = 0;
     // Raises ComponentTypeError for a value of the wrong type; always rebuilds.
@@ -114,9 +115,6 @@ public:
     QCoro::Task<base::Value> run(QString event, base::Value argument = NoValue::blank());
     // Builds a document node (and its subtree) into `app` under `parent`'s slot `key`; null when refused.
     static ComponentRef parseJson(AppT* app, const base::Value& json, Component* parent, const QString& key);
-
-    // Subscription of the live view to the status stream; kept while the view is alive.
-    ComponentStatusController::Subscription viewSubscription;
 
     QString typeName() const override { return componentType; }
     QString textForm() const override;

@@ -1,6 +1,7 @@
 #include "engine/EditingEnvironmentType.h"
 
 #include "engine/AppT.h"
+#include "kit/widgets/Text.h"
 
 EditingEnvironmentType EditingEnvironment::editingEnvironment = EditingEnvironmentType::other;
 
@@ -53,6 +54,6 @@ void updateConfig() {
 }
 
 ComponentViewHooks& ComponentViewHooks::current() {
-    static ComponentViewHooks hooks;
+    static ComponentViewHooks hooks{.text = [](const QString& text) { return kit::make<kit::Text>({.data = text}); }};
     return hooks;
 }

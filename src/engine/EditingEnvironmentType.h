@@ -34,9 +34,9 @@ void updateTreeList();
 void updateDesign();
 void updateConfig();
 
-// The views that the model asks for without knowing the toolkit; the view layer installs them.
+// Views that the model asks for by text; a designer may install its own.
 struct ComponentViewHooks {
-    // A plain text view (the placeholder of an empty slot in design mode, the name of a type not yet built).
+    // A plain text view (the placeholder of an empty slot in design mode); the kit's Text by default.
     std::function<kit::WidgetRef(const QString& text)> text;
     static ComponentViewHooks& current();
 };

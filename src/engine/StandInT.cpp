@@ -2,7 +2,8 @@
 
 #include "engine/ComponentTree.h"
 #include "engine/Descriptor.h"
-#include "engine/EditingEnvironmentType.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -106,8 +107,20 @@ ComponentRef StandInT::fromJson(const Value& json, bool clone) {
 }
 
 kit::WidgetRef StandInT::build() {
-    const auto& text = ComponentViewHooks::current().text;
-    return text ? text(componentName) : nullptr;
+    using namespace kit;
+    WidgetList children{make<Text>({.data = componentName + u" ("_s + componentType + u")"_s})};
+    for (const auto& s : slots_) {
+        if (s.child) children.push_back(s.child->builder());
+        if (s.children)
+            for (const auto& c : *s.children)
+                children.push_back(c->builder());
+    }
+    // A thin grey frame: visible on any page without passing for a finished component.
+    return make<Container>({.padding = EdgeInsets::all(4),
+                            .decoration = BoxDecoration{.border = Border::all(Color(0xFF9E9E9E))},
+                            .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                                   .crossAxisAlignment = CrossAxisAlignment::start,
+                                                   .children = std::move(children)})});
 }
 
 QString StandInT::getValueType(const QString& key) const {
