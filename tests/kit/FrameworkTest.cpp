@@ -454,3 +454,95 @@ TEST(FutureBuilderTest, resultAfterRemovalIsDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// Where a globally keyed probe sits in each frame: under one of two parents, or gone.
+struct MoveCase {
+    const char* name;
+    std::function<WidgetRef(WidgetRef)> before, after;
+    Size size; // of the keyed subtree's box in its new place
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlobalKeyMove : public testing::TestWithParam<MoveCase> {};
+
+TEST_P(GlobalKeyMove, keepsTheStateInItsNewPlace) {
+    const auto& c = GetParam();
+    auto log = std::make_shared<Log>();
+    auto key = GlobalKey<ProbeState>::create();
+    const KeyRef box = valueKey(QStringLiteral("box"));
+    auto keyed = [&] {
+        return make<Probe>({.key = key, .log = log, .child = make<SizedBox>({.key = box, .width = 20, .height = 10})});
+    };
+    OffscreenHost host({200, 100});
+    host.setRoot(c.before(keyed()));
+    ASSERT_NE(key->currentState(), nullptr);
+    key->currentState()->count = 7;
+    host.setRoot(c.after(keyed()));
+    host.pump();
+    ASSERT_NE(key->currentState(), nullptr) << "the key reaches the state in its new place";
+    EXPECT_EQ(key->currentState()->count, 7);
+    EXPECT_EQ(log->created, 1);
+    EXPECT_EQ(log->disposed, 0);
+    EXPECT_EQ(host.sizeOf(box), c.size);
+    EXPECT_TRUE(host.errors().empty());
+    host.setRoot(SizedBox::shrink());
+    EXPECT_EQ(key->currentState(), nullptr);
+    EXPECT_EQ(log->disposed, 1);
+}
+
+WidgetRef pair(WidgetRef first, WidgetRef second) {
+    return make<Row>({.children = {make<SizedBox>({.width = 50, .child = std::move(first)}),
+                                   make<SizedBox>({.width = 60, .child = std::move(second)})}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Framework, GlobalKeyMove,
+    testing::Values(MoveCase{"into a parent of another type",
+                             [](WidgetRef k) { return make<Center>({.child = k}); },
+                             [](WidgetRef k) { return make<Padding>({.padding = EdgeInsets::all(4), .child = k}); },
+                             {192, 92}},
+                    MoveCase{"to a later sibling",
+                             [](WidgetRef k) { return pair(k, {}); },
+                             [](WidgetRef k) { return pair({}, k); },
+                             {60, 10}},
+                    MoveCase{"to an earlier sibling, whose old parent builds later",
+                             [](WidgetRef k) { return pair({}, k); },
+                             [](WidgetRef k) { return pair(k, {}); },
+                             {50, 10}},
+                    MoveCase{"deeper in the tree",
+                             [](WidgetRef k) { return make<Column>({.children = {k}}); },
+                             [](WidgetRef k) {
+                                 return make<Column>(
+                                     {.children = {make<Center>({.child = make<Align>({.child = k})})}});
+                             },
+                             {20, 10}}));
+
+TEST(Framework, globalKeyMoveRebuildsInheritedDependents) {
+    struct Reader : StatelessWidget {
+        Reader(KeyRef k, int* seen)
+            : StatelessWidget(std::move(k))
+            , seen(seen) {}
+        int* seen;
+        WidgetRef build(BuildContext& c) const override {
+            *seen = c.dependOnInheritedWidgetOfExactType<Shade>()->props.value;
+            return SizedBox::shrink();
+        }
+    };
+    int seen = 0;
+    auto key = GlobalKey<>::create();
+    const WidgetRef reader = std::make_shared<const Reader>(key, &seen);
+    OffscreenHost host({100, 100});
+    host.setRoot(make<Shade>({.value = 1, .child = make<Center>({.child = reader})}));
+    const Element* before = key->currentElement();
+    host.setRoot(make<Shade>({.value = 1, .child = make<Shade>({.value = 2, .child = reader})}));
+    host.pump();
+    EXPECT_EQ(key->currentElement(), before);
+    EXPECT_EQ(seen, 2) << "the moved element reads the inherited value of its new place";
+}
+
+} // namespace

@@ -41,6 +41,7 @@ ViewBinding::ViewBinding(std::shared_ptr<TimeSource> time)
 
 ViewBinding::~ViewBinding() {
     pipelineOwner_.setRootNode(nullptr);
+    buildOwner_.finalizeTree();
     if (root_) root_->unmount();
     root_.reset();
 }
@@ -59,6 +60,7 @@ void ViewBinding::mountRoot() {
         root_->mount(nullptr, 0);
     } else {
         root_->update(wrapRoot());
+        buildOwner_.finalizeTree();
     }
     scheduler_.scheduleFrame();
 }

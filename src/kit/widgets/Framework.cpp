@@ -139,11 +139,12 @@ void Element::unmount() {
 void Element::markNeedsBuild() {
     if (!mounted_ || dirty_) return;
     dirty_ = true;
-    if (owner_) owner_->scheduleBuildFor(this);
+    // An inactive element builds once a global key takes it back.
+    if (owner_ && active_) owner_->scheduleBuildFor(this);
 }
 
 void Element::rebuild() {
-    if (!mounted_ || !dirty_) return;
+    if (!mounted_ || !active_ || !dirty_) return;
     if (owner_) ++owner_->rebuilds_;
     performRebuild();
 }
@@ -158,10 +159,7 @@ void Element::didChangeDependencies() {
 
 void Element::updateChild(std::unique_ptr<Element>& child, const WidgetRef& newWidget, int slot) {
     if (!newWidget) {
-        if (child) {
-            child->unmount();
-            child.reset();
-        }
+        if (child) deactivateChild(std::move(child));
         return;
     }
     if (child) {
@@ -174,17 +172,98 @@ void Element::updateChild(std::unique_ptr<Element>& child, const WidgetRef& newW
             child->update(newWidget);
             return;
         }
-        child->unmount();
-        child.reset();
+        deactivateChild(std::move(child));
     }
     child = inflateWidget(newWidget, slot);
 }
 
 std::unique_ptr<Element> Element::inflateWidget(const WidgetRef& w, int slot) {
+    if (std::unique_ptr<Element> kept = retakeGlobal(w)) {
+        kept->reparent(this);
+        kept->updateSlot(slot);
+        kept->attachRenderObjects(slot);
+        if (kept->widget_ != w) kept->update(w);
+        return kept;
+    }
     std::unique_ptr<Element> e = w->createElement();
     e->widget_ = w;
     e->mount(this, slot);
     return e;
+}
+
+std::unique_ptr<Element> Element::forgetChild(Element&) {
+    return {};
+}
+
+bool Element::holdsGlobalKey() const {
+    if (const KeyRef& key = widget_->key(); key && key->isGlobal()) return true;
+    bool found = false;
+    visitChildren([&found](Element& c) { found = found || c.holdsGlobalKey(); });
+    return found;
+}
+
+void Element::deactivateChild(std::unique_ptr<Element> child) {
+    if (!owner_ || !child->holdsGlobalKey()) {
+        child->unmount();
+        return;
+    }
+    child->detachRenderObjects();
+    std::function<void(Element&)> park = [&park](Element& e) {
+        e.active_ = false;
+        e.visitChildren(park);
+    };
+    park(*child);
+    owner_->inactive_.push_back(std::move(child));
+}
+
+void Element::detachRenderObjects() {
+    visitChildren([](Element& c) { c.detachRenderObjects(); });
+}
+
+void Element::attachRenderObjects(int slot) {
+    visitChildren([slot](Element& c) { c.attachRenderObjects(slot); });
+}
+
+std::unique_ptr<Element> Element::retakeGlobal(const WidgetRef& w) {
+    const KeyRef& key = w->key();
+    if (!owner_ || !key || !key->isGlobal()) return {};
+    Element* e = static_cast<const GlobalKeyBase*>(key.get())->element_;
+    if (!e || !e->mounted_ || !Widget::canUpdate(e->widget(), *w)) return {};
+    for (const Element* a = this; a; a = a->parent_)
+        if (a == e) return {};
+    std::unique_ptr<Element> taken;
+    auto& parked = owner_->inactive_;
+    if (auto it = std::find_if(parked.begin(), parked.end(), [e](const auto& p) { return p.get() == e; });
+        it != parked.end()) {
+        taken = std::move(*it);
+        parked.erase(it);
+    } else if (e->parent_) {
+        // Still in its old place (inactive inside a removed subtree, or active where its parent has not rebuilt yet).
+        taken = e->parent_->forgetChild(*e);
+        if (taken) taken->detachRenderObjects();
+    }
+    return taken;
+}
+
+void Element::reparent(Element* parent) {
+    parent_ = parent;
+    inheritFrom(parent);
+    visitChildren([this](Element& c) { c.reparent(this); });
+}
+
+void Element::inheritFrom(Element* parent) {
+    depth_ = parent->depth_ + 1;
+    owner_ = parent->owner_;
+    active_ = true;
+    inherited_ = parent->inherited_;
+    // The inherited widgets above may differ here: drop the old ones and build again.
+    if (!dependencies_.empty()) {
+        for (InheritedElement* dep : dependencies_)
+            dep->removeDependent(this);
+        dependencies_.clear();
+        didChangeDependencies();
+    }
+    if (dirty_ && owner_) owner_->scheduleBuildFor(this);
 }
 
 void ComponentElement::mount(Element* parent, int slot) {
@@ -208,6 +287,10 @@ void ComponentElement::updateSlot(int slot) {
 
 void ComponentElement::visitChildren(const std::function<void(Element&)>& visitor) const {
     if (child_) visitor(*child_);
+}
+
+std::unique_ptr<Element> ComponentElement::forgetChild(Element& child) {
+    return child_.get() == &child ? std::move(child_) : nullptr;
 }
 
 void ComponentElement::performRebuild() {
@@ -293,6 +376,13 @@ void InheritedElement::mount(Element* parent, int slot) {
     inherited_ = std::move(map);
     dirty_ = true;
     rebuild();
+}
+
+void InheritedElement::inheritFrom(Element* parent) {
+    ProxyElement::inheritFrom(parent);
+    auto map = std::make_shared<InheritedMap>(inherited_ ? *inherited_ : InheritedMap{});
+    (*map)[std::type_index(typeid(*widget_))] = this;
+    inherited_ = std::move(map);
 }
 
 void InheritedElement::unmount() {
@@ -411,6 +501,17 @@ void SingleChildRenderObjectElement::visitChildren(const std::function<void(Elem
     if (child_) visitor(*child_);
 }
 
+std::unique_ptr<Element> SingleChildRenderObjectElement::forgetChild(Element& child) {
+    return child_.get() == &child ? std::move(child_) : nullptr;
+}
+
+// A child taken by a global key leaves an empty place until the next update drops it.
+std::unique_ptr<Element> MultiChildRenderObjectElement::forgetChild(Element& child) {
+    for (auto& c : children_)
+        if (c.get() == &child) return std::move(c);
+    return {};
+}
+
 void MultiChildRenderObjectElement::mount(Element* parent, int slot) {
     RenderObjectElement::mount(parent, slot);
     const WidgetList& widgets = static_cast<const MultiChildRenderObjectWidget&>(*widget_).childWidgets();
@@ -428,14 +529,14 @@ void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
 
 void MultiChildRenderObjectElement::unmount() {
     for (auto& c : children_)
-        c->unmount();
+        if (c) c->unmount();
     children_.clear();
     RenderObjectElement::unmount();
 }
 
 void MultiChildRenderObjectElement::visitChildren(const std::function<void(Element&)>& visitor) const {
     for (const auto& c : children_)
-        visitor(*c);
+        if (c) visitor(*c);
 }
 
 void MultiChildRenderObjectElement::insertRenderObjectChild(RenderObject* child, int slot) {
@@ -451,48 +552,49 @@ void MultiChildRenderObjectElement::updateChildren(const WidgetList& input) {
     widgets.reserve(input.size());
     for (const auto& w : input)
         if (w) widgets.push_back(w);
+    std::erase(children_, nullptr);
+    // A deeper inflation may take an old child by its global key, leaving an empty place in `old`.
     auto& old = children_;
     std::vector<std::unique_ptr<Element>> next(widgets.size());
     size_t newTop = 0, oldTop = 0;
     size_t newBottom = widgets.size(), oldBottom = old.size();
-    auto fits = [](const Element& e, const Widget& w) { return Widget::canUpdate(e.widget(), w); };
+    auto fits = [](const std::unique_ptr<Element>& e, const Widget& w) {
+        return e && Widget::canUpdate(e->widget(), w);
+    };
     // Matching heads are updated in place.
-    while (oldTop < oldBottom && newTop < newBottom && fits(*old[oldTop], *widgets[newTop])) {
+    while (oldTop < oldBottom && newTop < newBottom && fits(old[oldTop], *widgets[newTop])) {
         next[newTop] = std::move(old[oldTop]);
         updateChild(next[newTop], widgets[newTop], int(newTop));
         ++newTop;
         ++oldTop;
     }
     // Matching tails are found now and updated last.
-    while (oldTop < oldBottom && newTop < newBottom && fits(*old[oldBottom - 1], *widgets[newBottom - 1])) {
+    while (oldTop < oldBottom && newTop < newBottom && fits(old[oldBottom - 1], *widgets[newBottom - 1])) {
         --oldBottom;
         --newBottom;
     }
     // In the middle only keyed children are kept, found by key.
     std::vector<std::pair<KeyRef, std::unique_ptr<Element>>> keyed;
     for (size_t i = oldTop; i < oldBottom; ++i) {
-        if (old[i]->widget().key())
+        if (!old[i]) continue;
+        // Globally keyed children wait among the inactive ones, where any new place can take them.
+        if (const KeyRef& key = old[i]->widget().key(); key && !key->isGlobal())
             keyed.emplace_back(old[i]->widget().key(), std::move(old[i]));
-        else {
-            old[i]->unmount();
-            old[i].reset();
-        }
+        else
+            deactivateChild(std::move(old[i]));
     }
     for (size_t i = newTop; i < newBottom; ++i) {
         const KeyRef& key = widgets[i]->key();
         if (key) {
             auto it = std::find_if(keyed.begin(), keyed.end(), [&](const auto& e) {
-                return e.second && keysEqual(e.first, key) && fits(*e.second, *widgets[i]);
+                return keysEqual(e.first, key) && fits(e.second, *widgets[i]);
             });
             if (it != keyed.end()) next[i] = std::move(it->second);
         }
         updateChild(next[i], widgets[i], int(i));
     }
     for (auto& [key, e] : keyed) {
-        if (e) {
-            e->unmount();
-            e.reset();
-        }
+        if (e) deactivateChild(std::move(e));
     }
     for (size_t i = newBottom, j = oldBottom; i < widgets.size(); ++i, ++j) {
         next[i] = std::move(old[j]);
@@ -506,7 +608,7 @@ void MultiChildRenderObjectElement::syncRenderChildren() {
     std::vector<RenderObject*> list;
     list.reserve(children_.size());
     for (const auto& c : children_)
-        if (RenderObject* r = c->findRenderObject()) list.push_back(r);
+        if (RenderObject* r = c ? c->findRenderObject() : nullptr) list.push_back(r);
     renderObject_->setRenderChildren(list);
 }
 
@@ -540,6 +642,16 @@ void BuildOwner::buildScope() {
         batch_.clear();
     }
     building_ = false;
+    finalizeTree();
+}
+
+void BuildOwner::finalizeTree() {
+    while (!inactive_.empty()) {
+        auto removed = std::move(inactive_);
+        inactive_.clear();
+        for (auto& e : removed)
+            e->unmount();
+    }
 }
 
 void BuildOwner::reportError(const QString& message) {

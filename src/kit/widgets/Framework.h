@@ -280,12 +280,20 @@ public:
     void markNeedsBuild();
     void rebuild();
     virtual void didChangeDependencies();
+    bool active() const { return active_; }
+    // Takes `child` out of this element without unmounting it; null when it is not a direct child.
+    virtual std::unique_ptr<Element> forgetChild(Element& child);
 
 protected:
     virtual void performRebuild();
     // Reconciles one child with a new widget: keeps it, updates it in place or replaces it.
     void updateChild(std::unique_ptr<Element>& child, const WidgetRef& newWidget, int slot);
     std::unique_ptr<Element> inflateWidget(const WidgetRef& w, int slot);
+    // Removes a child: a subtree holding a global key waits, inactive, until the frame ends, so that the key can
+    // take it to its new parent with its state; any other subtree is unmounted at once.
+    void deactivateChild(std::unique_ptr<Element> child);
+    virtual void detachRenderObjects();
+    virtual void attachRenderObjects(int slot);
 
     WidgetRef widget_{};
     Element* parent_ = nullptr;
@@ -295,6 +303,7 @@ protected:
     bool mounted_ = false;
     bool dirty_ = true;
     bool inDirtyList_ = false;
+    bool active_ = true;
     using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
     std::shared_ptr<const InheritedMap> inherited_{};
     std::unordered_set<InheritedElement*> dependencies_{};
@@ -302,6 +311,11 @@ protected:
 private:
     friend class BuildOwner;
     friend class InheritedElement;
+    bool holdsGlobalKey() const;
+    // Takes an element that a global key left elsewhere (inactive or still active) for the widget `w`.
+    std::unique_ptr<Element> retakeGlobal(const WidgetRef& w);
+    void reparent(Element* parent);
+    virtual void inheritFrom(Element* parent);
 };
 
 // An element with one child produced by building.
@@ -311,6 +325,7 @@ public:
     void unmount() override;
     void updateSlot(int slot) override;
     void visitChildren(const std::function<void(Element&)>& visitor) const override;
+    std::unique_ptr<Element> forgetChild(Element& child) override;
 
 protected:
     virtual WidgetRef build() = 0;
@@ -364,6 +379,7 @@ protected:
     void updated(const ProxyWidget& oldWidget) override;
 
 private:
+    void inheritFrom(Element* parent) override;
     std::unordered_set<Element*> dependents_{};
 };
 
@@ -395,6 +411,8 @@ protected:
     void performRebuild() override;
     void attachRenderObject(int slot);
     void detachRenderObject();
+    void detachRenderObjects() override { detachRenderObject(); }
+    void attachRenderObjects(int slot) override { attachRenderObject(slot); }
     std::unique_ptr<RenderObject> renderObject_{};
     RenderObjectElement* ancestorRenderObjectElement_ = nullptr;
 };
@@ -407,6 +425,7 @@ public:
     void update(WidgetRef newWidget) override;
     void unmount() override;
     void visitChildren(const std::function<void(Element&)>& visitor) const override;
+    std::unique_ptr<Element> forgetChild(Element& child) override;
 
 private:
     std::unique_ptr<Element> child_{};
@@ -420,6 +439,7 @@ public:
     void visitChildren(const std::function<void(Element&)>& visitor) const override;
     void insertRenderObjectChild(RenderObject* child, int slot) override;
     void removeRenderObjectChild(RenderObject* child, int slot) override;
+    std::unique_ptr<Element> forgetChild(Element& child) override;
 
 private:
     void updateChildren(const WidgetList& newWidgets);
@@ -436,6 +456,8 @@ public:
     void scheduleBuildFor(Element* e);
     void forget(Element* e);
     void buildScope();
+    // Unmounts the subtrees removed in this frame that no global key took back.
+    void finalizeTree();
     bool hasDirtyElements() const { return !dirty_.empty(); }
     void reportError(const QString& message);
     const std::vector<QString>& errors() const { return errors_; }
@@ -447,6 +469,7 @@ private:
     Scheduler* scheduler_{};
     std::vector<Element*> dirty_{};
     std::vector<Element*> batch_{};
+    std::vector<std::unique_ptr<Element>> inactive_{};
     std::vector<QString> errors_{};
     bool building_ = false;
     int rebuilds_ = 0;
