@@ -91,6 +91,8 @@ public:
         return finish();
     }
     bool isCompleted() const noexcept { return state_->done; }
+    // Copies of one completer share one state; this identifies it.
+    bool sameAs(const Completer& other) const noexcept { return state_ == other.state_; }
 
     // Awaitable for the result; rethrows a failure.
     detail::CompleterAwaiter<T> operator co_await() const { return {state_}; }

@@ -59,6 +59,16 @@ TEST(Async, CompleterWakesEveryWaiterOnce) {
     EXPECT_EQ(testing_support::runTask(await(c)), 4);
 }
 
+TEST(Async, CopiesOfACompleterAreOneResult) {
+    base::Completer<int> c;
+    const base::Completer<int> copy = c;
+    base::Completer<int> other;
+    EXPECT_TRUE(c.sameAs(copy));
+    EXPECT_FALSE(c.sameAs(other));
+    copy.complete(1);
+    EXPECT_TRUE(c.isCompleted());
+}
+
 TEST(Async, CompleterPassesFailuresOn) {
     base::Completer<int> c;
     bool caught = false;

@@ -4,7 +4,6 @@
 #include "kit/widgets/Framework.h"
 
 #include <coroutine>
-#include <cstring>
 #include <exception>
 
 namespace kit {
@@ -74,8 +73,7 @@ private:
             if (f) watch(*f, token_);
         }
         bool sameCompleter(const base::Completer<T>& f) const {
-            // Completers compare by shared state: copies of one completer are the same pending result.
-            return std::memcmp(&f, &*current_, sizeof(f)) == 0;
+            return f.sameAs(*current_);
         }
         static detail::Detached watch(base::Completer<T> future, std::shared_ptr<Token> token) {
             std::optional<T> value;
