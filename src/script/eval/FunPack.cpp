@@ -117,7 +117,7 @@ Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event) {
     return *candidate;
 }
 
-Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named) {
+Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named, RunTimeLib* app) {
     base::Function* fn = callee.asFunction();
     if (!fn) notCallable(callee);
     if (auto* script = dynamic_cast<FunPack*>(fn)) {
@@ -128,6 +128,11 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
         co_return co_await script->invoke(std::move(positional));
     }
     base::Ref<base::Function> keep(fn);
+    if (auto* host = dynamic_cast<const script::HostFunction*>(fn); host && app) {
+        script::CallResult called = host->invoke(app->callContext(), positional, named);
+        if (!called.isPending()) co_return called.takeValue();
+        co_return co_await called.takePending();
+    }
     Value result = fn->call(positional, named);
     while (auto* pending = result.asObject<PendingValue>()) {
         base::Completer<Value> completer = pending->completer;
@@ -137,5 +142,5 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
 }
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
-    co_return co_await callValue(callee, std::move(positional), nullptr);
+    co_return co_await callValue(callee, std::move(positional), nullptr, nullptr);
 }

@@ -42,8 +42,9 @@ public:
 // The component that a handler name's head denotes, when it lists the event.
 base::Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event);
 
-// Calls any function value with positional arguments and waits for its result.
+// Calls any function value with positional arguments and waits for its result. Host functions of the table run
+// with the application's call context.
 script_eval::Eval<base::Value> callValue(const base::Value& callee, std::vector<base::Value> positional,
-                                         const base::Map* named);
+                                         const base::Map* named, RunTimeLib* app);
 // The same for code outside the interpreter.
 QCoro::Task<base::Value> callFunction(base::Value callee, std::vector<base::Value> positional);

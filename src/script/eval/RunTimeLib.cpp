@@ -5,6 +5,7 @@
 #include "script/eval/ScriptHost.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
+#include "script/lib/HostTable.h"
 #include "script/parser/Ast.h"
 
 #include <functional>
@@ -54,7 +55,9 @@ void checkCount(const QString& name, std::span<const Value> args, std::size_t re
 QCoro::Task<void> runTimerCallback(std::weak_ptr<RunTimeLib> weakLib, Value callback, Value timer, std::int64_t tick) {
     try {
         std::vector<Value> args{std::move(timer), Value(tick)};
-        co_await callFunction(std::move(callback), std::move(args));
+        auto lib = weakLib.lock();
+        if (!lib) co_return;
+        co_await callValue(callback, std::move(args), nullptr, lib.get());
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
         if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
@@ -105,7 +108,7 @@ const std::vector<QString>& applicationBoundNamesAfter() {
 RunTimeLib::RunTimeLib(std::shared_ptr<ScriptHost> host)
     : host_(std::move(host)) {}
 
-std::shared_ptr<RunTimeLib> RunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& staticTable) {
+std::shared_ptr<RunTimeLib> RunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
     std::shared_ptr<RunTimeLib> lib(new RunTimeLib(std::move(host)));
     std::weak_ptr<RunTimeLib> weak = lib;
     auto bound = [&lib](const QString& name) {
@@ -135,10 +138,10 @@ std::shared_ptr<RunTimeLib> RunTimeLib::create(std::shared_ptr<ScriptHost> host,
             bound(name);
         }
     }
-    for (const auto& [name, value] : staticTable) {
-        lib->index_.insert(Value(name), Value(lib->entries_.size()));
-        lib->entries_.push_back({name, Entry{value, false}});
-    }
+    for (const script::HostEntry& e : script::varnRunTimeLib())
+        lib->define(e.name, e.value);
+    for (const auto& [name, value] : extra)
+        lib->define(name, value);
     for (const QString& name : applicationBoundNamesAfter())
         bound(name);
     return lib;
@@ -206,6 +209,15 @@ void RunTimeLib::close() {
     for (const Value& t : timers_)
         if (auto* timer = t.asObject<ScriptTimer>()) timer->handle.cancel();
     timers_.clear();
+}
+
+void RunTimeLib::Context::tips(const Value& content, const QString& kind) {
+    lib_.host().tips(base::textForm(content), kind);
+}
+
+QCoro::Task<Value> RunTimeLib::Context::callFunction(Value function, std::vector<Value> args) {
+    if (lib_.closed()) throw RunCancelled();
+    co_return co_await callValue(function, std::move(args), nullptr, &lib_);
 }
 
 void ScriptHost::setAlias(const QString&, const Value& component) {

@@ -3,6 +3,7 @@
 // static host table, the scripts' named functions) and its script timers.
 #include "base/Clock.h"
 #include "base/Value.h"
+#include "script/lib/HostCall.h"
 
 #include <QtCore/QString>
 
@@ -25,12 +26,15 @@ public:
         bool extendedMethod = false;
     };
 
-    // Registers the application-bound names around a copy of the static table, in their fixed order.
-    static std::shared_ptr<RunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& staticTable);
+    // Registers the application-bound names around a copy of the host function table, in their fixed order. An
+    // extra entry replaces the table's entry of its name, or follows the table.
+    static std::shared_ptr<RunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& extra = {});
     RunTimeLib(const RunTimeLib&) = delete;
     RunTimeLib& operator=(const RunTimeLib&) = delete;
 
     ScriptHost& host() const noexcept { return *host_; }
+    // What host routines reach of this application.
+    script::CallContext& callContext() noexcept { return context_; }
 
     Entry* find(QStringView name);
     // What a script reads under the name; null when absent.
@@ -54,10 +58,22 @@ public:
     bool closed() const noexcept { return closed_; }
 
 private:
+    class Context final : public script::CallContext {
+    public:
+        explicit Context(RunTimeLib& lib)
+            : lib_(lib) {}
+        void tips(const base::Value& content, const QString& kind) override;
+        QCoro::Task<base::Value> callFunction(base::Value function, std::vector<base::Value> args) override;
+
+    private:
+        RunTimeLib& lib_;
+    };
+
     explicit RunTimeLib(std::shared_ptr<ScriptHost> host);
     void registerBound(const QString& name, base::Value fun);
 
     std::shared_ptr<ScriptHost> host_;
+    Context context_{*this};
     std::vector<std::pair<QString, Entry>> entries_;
     // Name to position in entries_.
     base::Map index_;

@@ -101,7 +101,8 @@ Value eventFunction(RunTimeLib& lib, const QString& alias, std::int64_t id, cons
 QCoro::Task<Value> runEvent(std::shared_ptr<RunTimeLib> lib, Value function, std::vector<Value> args) {
     args.resize(kMaxScriptArgs, NoValue::blank());
     Value result;
-    const bool ok = co_await entry(
-        *lib, [&]() -> QCoro::Task<void> { result = co_await callValue(function, std::move(args), nullptr); });
+    const bool ok = co_await entry(*lib, [&]() -> QCoro::Task<void> {
+        result = co_await callValue(function, std::move(args), nullptr, lib.get());
+    });
     co_return ok ? result : Value();
 }

@@ -698,13 +698,13 @@ Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node) {
     } else {
         callee = getOrSetIdentifierValue(name, v.trace, methodName ? methodName : node);
     }
-    co_return co_await callValue(callee, std::move(args.positional), args.named.get());
+    co_return co_await callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
 }
 
 Eval<Value> expressionInvocationBody(VarnAstVisitor& v, const Node* node) {
     FunctionArguments args = co_await buildFunctionArguments(v, node->child(Role::ArgumentList));
     Value callee = co_await evalChild(v, node, Role::Function);
-    co_return co_await callValue(callee, std::move(args.positional), args.named.get());
+    co_return co_await callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
 }
 
 Eval<Value> expressionStatementBody(VarnAstVisitor& v, const Node* node) {

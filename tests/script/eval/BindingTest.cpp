@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "script/lib/HostTable.h"
 
 #include "base/Clock.h"
 
@@ -84,7 +85,11 @@ TEST(RunTime, NameTableOrderAndReplacement) {
     ASSERT_GE(entries.size(), 32u);
     EXPECT_EQ(entries.front().first, QStringLiteral("pagePush"));
     EXPECT_EQ(entries[21].first, QStringLiteral("httpRequest"));
-    EXPECT_EQ(entries[22].first, QStringLiteral("tips"));
+    // The host function table follows the first group in its own order, the extra entry replacing its namesake.
+    const auto& table = script::varnRunTimeLib();
+    ASSERT_GE(entries.size(), 32u + table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(entries[22 + i].first, table[i].name) << i;
     EXPECT_EQ(entries.back().first, QStringLiteral("tqOSSFileDel"));
     EXPECT_TRUE(entries[0].second.extendedMethod);
 

@@ -136,10 +136,6 @@ struct ScriptApp {
                                printed << (a.empty() ? QString() : base::textForm(a[0]));
                                return base::Value();
                            }));
-        extra.emplace_back(QStringLiteral("listAdd"), hostFunction([](std::span<const base::Value> a) {
-                               a[0].asList()->append(a[1]);
-                               return base::Value();
-                           }));
         lib = RunTimeLib::create(host, extra);
     }
     void load(const QString& source) {
