@@ -2,8 +2,8 @@
 
 #include "base/TextForm.h"
 
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
@@ -41,7 +41,7 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
 
 } // namespace
 
-FunPack::FunPack(BlockRef scope, std::shared_ptr<RunTimeLib> app, const Node* body, Value codeFile, QString name,
+FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const Node* body, Value codeFile, QString name,
                  const Node* paramList)
     : body(body)
     , name(std::move(name))
@@ -102,7 +102,7 @@ QString FunPack::textForm() const {
     return u"Closure: (dynamic) => dynamic"_s + (name.isEmpty() ? QString() : u" from Function '"_s + name + u"'"_s);
 }
 
-Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event) {
+Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event) {
     ScriptHost& host = app.host();
     std::optional<Value> candidate;
     if (head.startsWith(u"cpe")) {
@@ -117,7 +117,8 @@ Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event) {
     return *candidate;
 }
 
-Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named, RunTimeLib* app) {
+Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named,
+                      ScriptRunTimeLib* app) {
     base::Function* fn = callee.asFunction();
     if (!fn) notCallable(callee);
     if (auto* script = dynamic_cast<FunPack*>(fn)) {

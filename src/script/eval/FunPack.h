@@ -14,20 +14,20 @@
 namespace dart {
 struct Node;
 }
-class RunTimeLib;
+class ScriptRunTimeLib;
 
 inline constexpr int kMaxScriptArgs = 10;
 
 class FunPack final : public base::Function {
 public:
-    FunPack(BlockRef scope, std::shared_ptr<RunTimeLib> app, const dart::Node* body, base::Value codeFile, QString name,
-            const dart::Node* params);
+    FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const dart::Node* body, base::Value codeFile,
+            QString name, const dart::Node* params);
 
     std::vector<const dart::Node*> params;
     const dart::Node* body;
     QString name;
     BlockRef scope;
-    std::shared_ptr<RunTimeLib> app;
+    std::shared_ptr<ScriptRunTimeLib> app;
     base::Value codeFile;
     base::Value boundComponent;
     QString event;
@@ -40,11 +40,11 @@ public:
 };
 
 // The component that a handler name's head denotes, when it lists the event.
-base::Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event);
+base::Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event);
 
 // Calls any function value with positional arguments and waits for its result. Host functions of the table run
 // with the application's call context.
 script_eval::Eval<base::Value> callValue(const base::Value& callee, std::vector<base::Value> positional,
-                                         const base::Map* named, RunTimeLib* app);
+                                         const base::Map* named, ScriptRunTimeLib* app);
 // The same for code outside the interpreter.
 QCoro::Task<base::Value> callFunction(base::Value callee, std::vector<base::Value> positional);

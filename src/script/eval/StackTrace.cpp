@@ -1,8 +1,8 @@
 #include "script/eval/StackTrace.h"
 
 #include "base/Json.h"
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/lib/HostCall.h"
 #include "script/parser/Ast.h"
 

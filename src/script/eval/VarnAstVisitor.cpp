@@ -4,8 +4,8 @@
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/Operators.h"
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/parser/Ast.h"
 
@@ -843,8 +843,8 @@ Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const Node* n
         var->value = std::move(newData);
         return {};
     }
-    RunTimeLib& lib = *trace.app;
-    if (RunTimeLib::Entry* entry = lib.find(name)) {
+    ScriptRunTimeLib& lib = *trace.app;
+    if (ScriptRunTimeLib::Entry* entry = lib.find(name)) {
         if (!isSet) return entry->value;
         lib.assign(*entry, std::move(newData));
         return {};

@@ -18,7 +18,7 @@ class ScriptHost;
 
 using StaticTable = std::vector<std::pair<QString, base::Value>>;
 
-class RunTimeLib : public std::enable_shared_from_this<RunTimeLib> {
+class ScriptRunTimeLib : public std::enable_shared_from_this<ScriptRunTimeLib> {
 public:
     struct Entry {
         base::Value value;
@@ -28,9 +28,9 @@ public:
 
     // Registers the application-bound names around a copy of the host function table, in their fixed order. An
     // extra entry replaces the table's entry of its name, or follows the table.
-    static std::shared_ptr<RunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& extra = {});
-    RunTimeLib(const RunTimeLib&) = delete;
-    RunTimeLib& operator=(const RunTimeLib&) = delete;
+    static std::shared_ptr<ScriptRunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& extra = {});
+    ScriptRunTimeLib(const ScriptRunTimeLib&) = delete;
+    ScriptRunTimeLib& operator=(const ScriptRunTimeLib&) = delete;
 
     ScriptHost& host() const noexcept { return *host_; }
     // What host routines reach of this application.
@@ -60,16 +60,16 @@ public:
 private:
     class Context final : public script::CallContext {
     public:
-        explicit Context(RunTimeLib& lib)
+        explicit Context(ScriptRunTimeLib& lib)
             : lib_(lib) {}
         void tips(const base::Value& content, const QString& kind) override;
         QCoro::Task<base::Value> callFunction(base::Value function, std::vector<base::Value> args) override;
 
     private:
-        RunTimeLib& lib_;
+        ScriptRunTimeLib& lib_;
     };
 
-    explicit RunTimeLib(std::shared_ptr<ScriptHost> host);
+    explicit ScriptRunTimeLib(std::shared_ptr<ScriptHost> host);
     void registerBound(const QString& name, base::Value fun);
 
     std::shared_ptr<ScriptHost> host_;
