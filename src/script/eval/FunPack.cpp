@@ -1,7 +1,7 @@
 #include "script/eval/FunPack.h"
 
 #include "base/TextForm.h"
-
+#include "engine/Component.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
@@ -60,7 +60,7 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     }
 }
 
-Eval<Value> FunPack::invoke(std::vector<Value> args) {
+Eval<Value> FunPack::invoke(std::vector<Value> args, Value bound) {
     if (!args.empty()) {
         if (auto target = app->host().editMethodTarget(args[0])) {
             boundComponent = *target;
@@ -69,7 +69,8 @@ Eval<Value> FunPack::invoke(std::vector<Value> args) {
     }
     // Keeps this function and its tree alive even if the script replaces it while the call runs.
     base::Ref<FunPack> self(this);
-    VarnAstVisitor run(StackTrace{scope, app, codeFile, boundComponent, event});
+    if (bound.isNull()) bound = boundComponent;
+    VarnAstVisitor run(StackTrace{scope, app, codeFile, std::move(bound), event});
     CallDepth depth(run.trace, body);
     co_await runStep(run);
     for (std::size_t i = 0; i < params.size() && i < kMaxScriptArgs; ++i) {
@@ -86,12 +87,19 @@ Eval<Value> FunPack::invoke(std::vector<Value> args) {
     co_return run.returnValue;
 }
 
-Value FunPack::call(std::span<const Value> positional, const base::Map* named) {
+QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> bound) {
+    Value component;
+    if (bound) component = Value::weak(*bound);
+    co_return co_await invoke(std::vector<Value>(args.begin(), args.end()), std::move(component));
+}
+
+Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {
     if (named && !named->isEmpty())
         throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + textForm());
     if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
         throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + textForm());
-    Eval<Value> run = invoke(std::vector<Value>(positional.begin(), positional.end()));
+    Eval<Value> run =
+        invoke(std::vector<Value>(positional.begin(), positional.end()), bound ? Value::weak(*bound) : Value());
     if (run.await_ready()) return run.await_resume();
     base::Completer<Value> completer;
     settle(std::move(run), completer);

@@ -2,6 +2,7 @@
 // A script function: its parameters and body in the shared syntax tree, its outer block and its binding to a
 // component by name.
 #include "base/Value.h"
+#include "engine/RunTimeLib.h"
 #include "script/eval/Eval.h"
 #include "script/eval/ListVariableStack.h"
 
@@ -18,7 +19,7 @@ class ScriptRunTimeLib;
 
 inline constexpr int kMaxScriptArgs = 10;
 
-class FunPack final : public base::Function {
+class FunPack final : public ScriptFunction {
 public:
     FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const dart::Node* body, base::Value codeFile,
             QString name, const dart::Node* params);
@@ -33,9 +34,13 @@ public:
     QString event;
 
     // Runs the function; missing arguments count as NoValue.blank.
-    script_eval::Eval<base::Value> invoke(std::vector<base::Value> args);
+    // A non-null bound component runs this call on its behalf instead of the function's own.
+    script_eval::Eval<base::Value> invoke(std::vector<base::Value> args, base::Value bound = {});
+    // From the engine.
+    QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override;
     // From host code: the result, or a PendingValue when the body waits.
-    base::Value call(std::span<const base::Value> positional, const base::Map* named = nullptr) override;
+    base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
+                          std::shared_ptr<Component> bound) override;
     QString textForm() const override;
 };
 

@@ -204,6 +204,13 @@ void ScriptRunTimeLib::killTimer(const Value& timer) {
     std::erase_if(timers_, [t](const Value& v) { return v.asObject() == t; });
 }
 
+base::Ref<ScriptFunction> ScriptRunTimeLib::function(const QString& name) const {
+    const Value* at = index_.find(name);
+    if (!at) return {};
+    const Value& value = entries_[static_cast<std::size_t>(at->toInt())].second.value;
+    return base::Ref<ScriptFunction>(dynamic_cast<ScriptFunction*>(value.asFunction()));
+}
+
 void ScriptRunTimeLib::close() {
     if (closed_) return;
     closed_ = true;

@@ -3,6 +3,7 @@
 // static host table, the scripts' named functions) and its script timers.
 #include "base/Clock.h"
 #include "base/Value.h"
+#include "engine/RunTimeLib.h"
 #include "script/lib/HostCall.h"
 
 #include <QtCore/QString>
@@ -18,7 +19,7 @@ class ScriptHost;
 
 using StaticTable = std::vector<std::pair<QString, base::Value>>;
 
-class ScriptRunTimeLib : public std::enable_shared_from_this<ScriptRunTimeLib> {
+class ScriptRunTimeLib final : public RunTimeLib, public std::enable_shared_from_this<ScriptRunTimeLib> {
 public:
     struct Entry {
         base::Value value;
@@ -55,6 +56,9 @@ public:
 
     // The application went away: timers stop, runs stop at their next step, the table lets go of its functions.
     void close();
+
+    base::Ref<ScriptFunction> function(const QString& name) const override;
+    void cancelTimers() override { close(); }
     bool closed() const noexcept { return closed_; }
 
 private:

@@ -144,3 +144,26 @@ TEST(RunTime, UrlTemplatesSeeTheApplicationScopeAndStayText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Binding, TheEngineReachesScriptFunctionsThroughItsInterface) {
+    ScriptApp app;
+    app.load(QStringLiteral("var seen = [];\n__btn1_onTap(a, b) { listAdd(seen, a); return b; }\n"
+                            "tick(t, n) {}\nvar t = timer(50, tick);"));
+    RunTimeLib& engineSide = *app.lib;
+    base::Ref<ScriptFunction> fn = engineSide.function(QStringLiteral("__btn1_onTap"));
+    ASSERT_TRUE(fn);
+    const std::vector<Value> leading{Value(3)};
+    const Value result = testing_support::runTask(fn->invoke(scriptArgs(leading), nullptr));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("seen"))), QStringLiteral("[3]"));
+    EXPECT_EQ(base::textForm(result), QStringLiteral("null"));
+    // Host functions and absent names are no script functions.
+    EXPECT_FALSE(engineSide.function(QStringLiteral("getLength")));
+    EXPECT_FALSE(engineSide.function(QStringLiteral("absent")));
+    EXPECT_EQ(app.lib->timerCount(), 1u);
+    engineSide.cancelTimers();
+    EXPECT_EQ(app.lib->timerCount(), 0u);
+}
+
+} // namespace
