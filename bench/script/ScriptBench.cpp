@@ -1,9 +1,9 @@
 // The interpreter against Lua 5.4 on the same three programs: recursive fib(25), a loop of 1,000,000 iterations
 // with arithmetic, and a map of 100,000 entries built by script. Lua runs as the `lua5.4` program, which times its
 // own work with os.clock, so process start-up does not count.
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRun.h"
+#include "script/eval/ScriptRunTimeLib.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
@@ -34,7 +34,7 @@ const Program kMap{"main() { var m = {}; var i = 0; while (i < 100000) { m['k$i'
                    "local m = {} local i = 0 while i < 100000 do m['k' .. i] = i i = i + 1 end"};
 
 void runScript(benchmark::State& state, const Program& program) {
-    auto lib = RunTimeLib::create(std::make_shared<QuietHost>(), {});
+    auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
     auto top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
     QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
     const base::Value main = lib->read(u"main");

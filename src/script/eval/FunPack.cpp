@@ -1,9 +1,9 @@
 #include "script/eval/FunPack.h"
 
 #include "base/TextForm.h"
-
-#include "script/eval/RunTimeLib.h"
+#include "engine/Component.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
@@ -41,7 +41,7 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
 
 } // namespace
 
-FunPack::FunPack(BlockRef scope, std::shared_ptr<RunTimeLib> app, const Node* body, Value codeFile, QString name,
+FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const Node* body, Value codeFile, QString name,
                  const Node* paramList)
     : body(body)
     , name(std::move(name))
@@ -60,7 +60,7 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<RunTimeLib> app, const Node* bo
     }
 }
 
-Eval<Value> FunPack::invoke(std::vector<Value> args) {
+Eval<Value> FunPack::invoke(std::vector<Value> args, Value bound) {
     if (!args.empty()) {
         if (auto target = app->host().editMethodTarget(args[0])) {
             boundComponent = *target;
@@ -69,7 +69,8 @@ Eval<Value> FunPack::invoke(std::vector<Value> args) {
     }
     // Keeps this function and its tree alive even if the script replaces it while the call runs.
     base::Ref<FunPack> self(this);
-    VarnAstVisitor run(StackTrace{scope, app, codeFile, boundComponent, event});
+    if (bound.isNull()) bound = boundComponent;
+    VarnAstVisitor run(StackTrace{scope, app, codeFile, std::move(bound), event});
     CallDepth depth(run.trace, body);
     co_await runStep(run);
     for (std::size_t i = 0; i < params.size() && i < kMaxScriptArgs; ++i) {
@@ -86,12 +87,19 @@ Eval<Value> FunPack::invoke(std::vector<Value> args) {
     co_return run.returnValue;
 }
 
-Value FunPack::call(std::span<const Value> positional, const base::Map* named) {
+QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> bound) {
+    Value component;
+    if (bound) component = Value::weak(*bound);
+    co_return co_await invoke(std::vector<Value>(args.begin(), args.end()), std::move(component));
+}
+
+Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {
     if (named && !named->isEmpty())
         throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + textForm());
     if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
         throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + textForm());
-    Eval<Value> run = invoke(std::vector<Value>(positional.begin(), positional.end()));
+    Eval<Value> run =
+        invoke(std::vector<Value>(positional.begin(), positional.end()), bound ? Value::weak(*bound) : Value());
     if (run.await_ready()) return run.await_resume();
     base::Completer<Value> completer;
     settle(std::move(run), completer);
@@ -102,7 +110,7 @@ QString FunPack::textForm() const {
     return u"Closure: (dynamic) => dynamic"_s + (name.isEmpty() ? QString() : u" from Function '"_s + name + u"'"_s);
 }
 
-Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event) {
+Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event) {
     ScriptHost& host = app.host();
     std::optional<Value> candidate;
     if (head.startsWith(u"cpe")) {
@@ -117,7 +125,8 @@ Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event) {
     return *candidate;
 }
 
-Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named) {
+Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named,
+                      ScriptRunTimeLib* app) {
     base::Function* fn = callee.asFunction();
     if (!fn) notCallable(callee);
     if (auto* script = dynamic_cast<FunPack*>(fn)) {
@@ -128,6 +137,11 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
         co_return co_await script->invoke(std::move(positional));
     }
     base::Ref<base::Function> keep(fn);
+    if (auto* host = dynamic_cast<const script::HostFunction*>(fn); host && app) {
+        script::CallResult called = host->invoke(app->callContext(), positional, named);
+        if (!called.isPending()) co_return called.takeValue();
+        co_return co_await called.takePending();
+    }
     Value result = fn->call(positional, named);
     while (auto* pending = result.asObject<PendingValue>()) {
         base::Completer<Value> completer = pending->completer;
@@ -137,5 +151,5 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
 }
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
-    co_return co_await callValue(callee, std::move(positional), nullptr);
+    co_return co_await callValue(callee, std::move(positional), nullptr, nullptr);
 }

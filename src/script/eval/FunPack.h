@@ -2,6 +2,7 @@
 // A script function: its parameters and body in the shared syntax tree, its outer block and its binding to a
 // component by name.
 #include "base/Value.h"
+#include "engine/RunTimeLib.h"
 #include "script/eval/Eval.h"
 #include "script/eval/ListVariableStack.h"
 
@@ -14,36 +15,41 @@
 namespace dart {
 struct Node;
 }
-class RunTimeLib;
+class ScriptRunTimeLib;
 
 inline constexpr int kMaxScriptArgs = 10;
 
-class FunPack final : public base::Function {
+class FunPack final : public ScriptFunction {
 public:
-    FunPack(BlockRef scope, std::shared_ptr<RunTimeLib> app, const dart::Node* body, base::Value codeFile, QString name,
-            const dart::Node* params);
+    FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const dart::Node* body, base::Value codeFile,
+            QString name, const dart::Node* params);
 
     std::vector<const dart::Node*> params;
     const dart::Node* body;
     QString name;
     BlockRef scope;
-    std::shared_ptr<RunTimeLib> app;
+    std::shared_ptr<ScriptRunTimeLib> app;
     base::Value codeFile;
     base::Value boundComponent;
     QString event;
 
     // Runs the function; missing arguments count as NoValue.blank.
-    script_eval::Eval<base::Value> invoke(std::vector<base::Value> args);
+    // A non-null bound component runs this call on its behalf instead of the function's own.
+    script_eval::Eval<base::Value> invoke(std::vector<base::Value> args, base::Value bound = {});
+    // From the engine.
+    QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override;
     // From host code: the result, or a PendingValue when the body waits.
-    base::Value call(std::span<const base::Value> positional, const base::Map* named = nullptr) override;
+    base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
+                          std::shared_ptr<Component> bound) override;
     QString textForm() const override;
 };
 
 // The component that a handler name's head denotes, when it lists the event.
-base::Value isCpeMethod(RunTimeLib& app, QStringView head, QStringView event);
+base::Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event);
 
-// Calls any function value with positional arguments and waits for its result.
+// Calls any function value with positional arguments and waits for its result. Host functions of the table run
+// with the application's call context.
 script_eval::Eval<base::Value> callValue(const base::Value& callee, std::vector<base::Value> positional,
-                                         const base::Map* named);
+                                         const base::Map* named, ScriptRunTimeLib* app);
 // The same for code outside the interpreter.
 QCoro::Task<base::Value> callFunction(base::Value callee, std::vector<base::Value> positional);

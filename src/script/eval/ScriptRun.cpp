@@ -2,8 +2,8 @@
 
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
@@ -15,7 +15,7 @@ using base::Value;
 namespace {
 
 // Runs one step of an entry point; reports what no handler inside reported.
-template <typename F> QCoro::Task<bool> entry(RunTimeLib& lib, F step) {
+template <typename F> QCoro::Task<bool> entry(ScriptRunTimeLib& lib, F step) {
     try {
         co_await step();
         co_return true;
@@ -66,7 +66,7 @@ QString quoteTemplate(const QString& url) {
 
 } // namespace
 
-QCoro::Task<void> runCodeFile(std::shared_ptr<RunTimeLib> lib, Value codeFile, BlockRef block, QString source) {
+QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeFile, BlockRef block, QString source) {
     if (source.trimmed().isEmpty()) co_return;
     auto unit = dart::parse(source);
     lib->keep(unit);
@@ -77,7 +77,7 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<RunTimeLib> lib, Value codeFile, B
     }
 }
 
-QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<RunTimeLib> lib, Value dataSource, BlockRef appBlock,
+QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Value dataSource, BlockRef appBlock,
                                      QString url) {
     auto unit = dart::parse(u"var a='"_s + quoteTemplate(url) + u"';"_s);
     const dart::Node* init = nullptr;
@@ -90,7 +90,7 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<RunTimeLib> lib, Value data
     co_return base::textForm(result);
 }
 
-Value eventFunction(RunTimeLib& lib, const QString& alias, std::int64_t id, const QString& event) {
+Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id, const QString& event) {
     if (!alias.isEmpty()) {
         Value f = lib.read(u"__"_s + alias + u'_' + event);
         if (!f.isNull()) return f;
@@ -98,10 +98,11 @@ Value eventFunction(RunTimeLib& lib, const QString& alias, std::int64_t id, cons
     return lib.read(u"__cpe"_s + QString::number(id) + u'_' + event);
 }
 
-QCoro::Task<Value> runEvent(std::shared_ptr<RunTimeLib> lib, Value function, std::vector<Value> args) {
+QCoro::Task<Value> runEvent(std::shared_ptr<ScriptRunTimeLib> lib, Value function, std::vector<Value> args) {
     args.resize(kMaxScriptArgs, NoValue::blank());
     Value result;
-    const bool ok = co_await entry(
-        *lib, [&]() -> QCoro::Task<void> { result = co_await callValue(function, std::move(args), nullptr); });
+    const bool ok = co_await entry(*lib, [&]() -> QCoro::Task<void> {
+        result = co_await callValue(function, std::move(args), nullptr, lib.get());
+    });
     co_return ok ? result : Value();
 }

@@ -1,8 +1,9 @@
 #include "script/eval/StackTrace.h"
 
 #include "base/Json.h"
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
+#include "script/lib/HostCall.h"
 #include "script/parser/Ast.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,5 +45,6 @@ QString ErrInfo::toString() const {
 
 QString failureText(const std::exception& e) {
     if (auto* f = dynamic_cast<const ScriptFailure*>(&e)) return f->text();
+    if (auto* f = dynamic_cast<const script::HostCallError*>(&e)) return f->message();
     return QString::fromUtf8(e.what());
 }

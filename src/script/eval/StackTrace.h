@@ -11,12 +11,12 @@
 namespace dart {
 struct Node;
 }
-class RunTimeLib;
+class ScriptRunTimeLib;
 class ScriptHost;
 
 struct StackTrace {
     BlockRef variableStack;
-    std::shared_ptr<RunTimeLib> app;
+    std::shared_ptr<ScriptRunTimeLib> app;
     base::Value codeFile;
     base::Value triggerComponent;
     // Null when the run has no trigger method.

@@ -1,22 +1,5 @@
 #include "script/eval/Values.h"
 
-QString NoValue::typeName() const {
-    return QStringLiteral("NoValue");
-}
-
-QString NoValue::textForm() const {
-    return QStringLiteral("NoValue.blank");
-}
-
-const base::Value& NoValue::blank() {
-    static const base::Value value(base::Ref<base::HostObject>(new NoValue));
-    return value;
-}
-
-bool NoValue::isBlank(const base::Value& v) {
-    return v.isObject() && dynamic_cast<NoValue*>(v.asObject()) != nullptr;
-}
-
 QString IfNotValid::typeName() const {
     return QStringLiteral("IfNotValid");
 }

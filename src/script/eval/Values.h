@@ -1,16 +1,9 @@
 #pragma once
-// The interpreter's own marker values and the pending result of a call that completes later.
+// The interpreter's own marker values and the pending result of a call that completes later. The unsupplied
+// argument is the engine's NoValue.
 #include "base/Async.h"
 #include "base/Value.h"
-
-// The argument a caller did not supply.
-class NoValue final : public base::HostObject {
-public:
-    QString typeName() const override;
-    QString textForm() const override;
-    static const base::Value& blank();
-    static bool isBlank(const base::Value& v);
-};
+#include "engine/NoValue.h"
 
 // The value of a collection `if` without `else` whose condition is false; collections leave it out.
 class IfNotValid final : public base::HostObject {

@@ -4,8 +4,8 @@
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/Operators.h"
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/parser/Ast.h"
 
@@ -698,13 +698,13 @@ Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node) {
     } else {
         callee = getOrSetIdentifierValue(name, v.trace, methodName ? methodName : node);
     }
-    co_return co_await callValue(callee, std::move(args.positional), args.named.get());
+    co_return co_await callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
 }
 
 Eval<Value> expressionInvocationBody(VarnAstVisitor& v, const Node* node) {
     FunctionArguments args = co_await buildFunctionArguments(v, node->child(Role::ArgumentList));
     Value callee = co_await evalChild(v, node, Role::Function);
-    co_return co_await callValue(callee, std::move(args.positional), args.named.get());
+    co_return co_await callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
 }
 
 Eval<Value> expressionStatementBody(VarnAstVisitor& v, const Node* node) {
@@ -843,8 +843,8 @@ Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const Node* n
         var->value = std::move(newData);
         return {};
     }
-    RunTimeLib& lib = *trace.app;
-    if (RunTimeLib::Entry* entry = lib.find(name)) {
+    ScriptRunTimeLib& lib = *trace.app;
+    if (ScriptRunTimeLib::Entry* entry = lib.find(name)) {
         if (!isSet) return entry->value;
         lib.assign(*entry, std::move(newData));
         return {};

@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "script/lib/HostTable.h"
 
 #include "base/Clock.h"
 
@@ -84,7 +85,11 @@ TEST(RunTime, NameTableOrderAndReplacement) {
     ASSERT_GE(entries.size(), 32u);
     EXPECT_EQ(entries.front().first, QStringLiteral("pagePush"));
     EXPECT_EQ(entries[21].first, QStringLiteral("httpRequest"));
-    EXPECT_EQ(entries[22].first, QStringLiteral("tips"));
+    // The host function table follows the first group in its own order, the extra entry replacing its namesake.
+    const auto& table = script::varnRunTimeLib();
+    ASSERT_GE(entries.size(), 32u + table.size());
+    for (std::size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(entries[22 + i].first, table[i].name) << i;
     EXPECT_EQ(entries.back().first, QStringLiteral("tqOSSFileDel"));
     EXPECT_TRUE(entries[0].second.extendedMethod);
 
@@ -136,6 +141,29 @@ TEST(RunTime, UrlTemplatesSeeTheApplicationScopeAndStayText) {
         app.lib, Value(), app.top, QStringLiteral("http://${host}/a?q=${m['k']}&x=it's\\n';tips('x');'")));
     EXPECT_EQ(url, QStringLiteral("http://h/a?q=v&x=it's\\n';tips('x');'"));
     EXPECT_TRUE(app.host->tipsSeen.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Binding, TheEngineReachesScriptFunctionsThroughItsInterface) {
+    ScriptApp app;
+    app.load(QStringLiteral("var seen = [];\n__btn1_onTap(a, b) { listAdd(seen, a); return b; }\n"
+                            "tick(t, n) {}\nvar t = timer(50, tick);"));
+    RunTimeLib& engineSide = *app.lib;
+    base::Ref<ScriptFunction> fn = engineSide.function(QStringLiteral("__btn1_onTap"));
+    ASSERT_TRUE(fn);
+    const std::vector<Value> leading{Value(3)};
+    const Value result = testing_support::runTask(fn->invoke(scriptArgs(leading), nullptr));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("seen"))), QStringLiteral("[3]"));
+    EXPECT_EQ(base::textForm(result), QStringLiteral("null"));
+    // Host functions and absent names are no script functions.
+    EXPECT_FALSE(engineSide.function(QStringLiteral("getLength")));
+    EXPECT_FALSE(engineSide.function(QStringLiteral("absent")));
+    EXPECT_EQ(app.lib->timerCount(), 1u);
+    engineSide.cancelTimers();
+    EXPECT_EQ(app.lib->timerCount(), 0u);
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // run a script and read what it left.
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
-#include "script/eval/RunTimeLib.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRun.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "support/RunTask.h"
@@ -127,7 +127,7 @@ inline base::Value hostFunction(std::function<base::Value(std::span<const base::
 
 struct ScriptApp {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
-    std::shared_ptr<RunTimeLib> lib;
+    std::shared_ptr<ScriptRunTimeLib> lib;
     BlockRef top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
     QStringList printed;
 
@@ -136,11 +136,7 @@ struct ScriptApp {
                                printed << (a.empty() ? QString() : base::textForm(a[0]));
                                return base::Value();
                            }));
-        extra.emplace_back(QStringLiteral("listAdd"), hostFunction([](std::span<const base::Value> a) {
-                               a[0].asList()->append(a[1]);
-                               return base::Value();
-                           }));
-        lib = RunTimeLib::create(host, extra);
+        lib = ScriptRunTimeLib::create(host, extra);
     }
     void load(const QString& source) {
         host->appSource = source;

@@ -3,6 +3,8 @@
 // static host table, the scripts' named functions) and its script timers.
 #include "base/Clock.h"
 #include "base/Value.h"
+#include "engine/RunTimeLib.h"
+#include "script/lib/HostCall.h"
 
 #include <QtCore/QString>
 
@@ -17,7 +19,7 @@ class ScriptHost;
 
 using StaticTable = std::vector<std::pair<QString, base::Value>>;
 
-class RunTimeLib : public std::enable_shared_from_this<RunTimeLib> {
+class ScriptRunTimeLib final : public RunTimeLib, public std::enable_shared_from_this<ScriptRunTimeLib> {
 public:
     struct Entry {
         base::Value value;
@@ -25,12 +27,15 @@ public:
         bool extendedMethod = false;
     };
 
-    // Registers the application-bound names around a copy of the static table, in their fixed order.
-    static std::shared_ptr<RunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& staticTable);
-    RunTimeLib(const RunTimeLib&) = delete;
-    RunTimeLib& operator=(const RunTimeLib&) = delete;
+    // Registers the application-bound names around a copy of the host function table, in their fixed order. An
+    // extra entry replaces the table's entry of its name, or follows the table.
+    static std::shared_ptr<ScriptRunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& extra = {});
+    ScriptRunTimeLib(const ScriptRunTimeLib&) = delete;
+    ScriptRunTimeLib& operator=(const ScriptRunTimeLib&) = delete;
 
     ScriptHost& host() const noexcept { return *host_; }
+    // What host routines reach of this application.
+    script::CallContext& callContext() noexcept { return context_; }
 
     Entry* find(QStringView name);
     // What a script reads under the name; null when absent.
@@ -51,13 +56,28 @@ public:
 
     // The application went away: timers stop, runs stop at their next step, the table lets go of its functions.
     void close();
+
+    base::Ref<ScriptFunction> function(const QString& name) const override;
+    void cancelTimers() override { close(); }
     bool closed() const noexcept { return closed_; }
 
 private:
-    explicit RunTimeLib(std::shared_ptr<ScriptHost> host);
+    class Context final : public script::CallContext {
+    public:
+        explicit Context(ScriptRunTimeLib& lib)
+            : lib_(lib) {}
+        void tips(const base::Value& content, const QString& kind) override;
+        QCoro::Task<base::Value> callFunction(base::Value function, std::vector<base::Value> args) override;
+
+    private:
+        ScriptRunTimeLib& lib_;
+    };
+
+    explicit ScriptRunTimeLib(std::shared_ptr<ScriptHost> host);
     void registerBound(const QString& name, base::Value fun);
 
     std::shared_ptr<ScriptHost> host_;
+    Context context_{*this};
     std::vector<std::pair<QString, Entry>> entries_;
     // Name to position in entries_.
     base::Map index_;

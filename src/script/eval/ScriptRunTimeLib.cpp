@@ -1,10 +1,11 @@
-#include "script/eval/RunTimeLib.h"
+#include "script/eval/ScriptRunTimeLib.h"
 
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
+#include "script/lib/HostTable.h"
 #include "script/parser/Ast.h"
 
 #include <functional>
@@ -51,10 +52,13 @@ void checkCount(const QString& name, std::span<const Value> args, std::size_t re
         throw ScriptFailure(u"NoSuchMethodError: "_s + name + u" was called with %1 arguments"_s.arg(args.size()));
 }
 
-QCoro::Task<void> runTimerCallback(std::weak_ptr<RunTimeLib> weakLib, Value callback, Value timer, std::int64_t tick) {
+QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Value callback, Value timer,
+                                   std::int64_t tick) {
     try {
         std::vector<Value> args{std::move(timer), Value(tick)};
-        co_await callFunction(std::move(callback), std::move(args));
+        auto lib = weakLib.lock();
+        if (!lib) co_return;
+        co_await callValue(callback, std::move(args), nullptr, lib.get());
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
         if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
@@ -102,12 +106,12 @@ const std::vector<QString>& applicationBoundNamesAfter() {
     return names;
 }
 
-RunTimeLib::RunTimeLib(std::shared_ptr<ScriptHost> host)
+ScriptRunTimeLib::ScriptRunTimeLib(std::shared_ptr<ScriptHost> host)
     : host_(std::move(host)) {}
 
-std::shared_ptr<RunTimeLib> RunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& staticTable) {
-    std::shared_ptr<RunTimeLib> lib(new RunTimeLib(std::move(host)));
-    std::weak_ptr<RunTimeLib> weak = lib;
+std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
+    std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));
+    std::weak_ptr<ScriptRunTimeLib> weak = lib;
     auto bound = [&lib](const QString& name) {
         lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [name](std::span<const Value>) -> Value {
                                throw ScriptFailure(name + u" is not available yet"_s);
@@ -135,31 +139,31 @@ std::shared_ptr<RunTimeLib> RunTimeLib::create(std::shared_ptr<ScriptHost> host,
             bound(name);
         }
     }
-    for (const auto& [name, value] : staticTable) {
-        lib->index_.insert(Value(name), Value(lib->entries_.size()));
-        lib->entries_.push_back({name, Entry{value, false}});
-    }
+    for (const script::HostEntry& e : script::varnRunTimeLib())
+        lib->define(e.name, e.value);
+    for (const auto& [name, value] : extra)
+        lib->define(name, value);
     for (const QString& name : applicationBoundNamesAfter())
         bound(name);
     return lib;
 }
 
-void RunTimeLib::registerBound(const QString& name, Value fun) {
+void ScriptRunTimeLib::registerBound(const QString& name, Value fun) {
     index_.insert(Value(name), Value(entries_.size()));
     entries_.push_back({name, Entry{std::move(fun), true}});
 }
 
-RunTimeLib::Entry* RunTimeLib::find(QStringView name) {
+ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(QStringView name) {
     const Value* at = index_.find(name);
     return at ? &entries_[static_cast<std::size_t>(at->toInt())].second : nullptr;
 }
 
-Value RunTimeLib::read(QStringView name) {
+Value ScriptRunTimeLib::read(QStringView name) {
     Entry* entry = find(name);
     return entry ? entry->value : Value();
 }
 
-void RunTimeLib::define(const QString& name, Value value) {
+void ScriptRunTimeLib::define(const QString& name, Value value) {
     if (Entry* entry = find(name)) {
         *entry = Entry{std::move(value), false};
         return;
@@ -168,14 +172,14 @@ void RunTimeLib::define(const QString& name, Value value) {
     entries_.push_back({name, Entry{std::move(value), false}});
 }
 
-void RunTimeLib::assign(Entry& entry, Value value) {
+void ScriptRunTimeLib::assign(Entry& entry, Value value) {
     entry.value = std::move(value);
 }
 
-Value RunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
+Value ScriptRunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
     auto timer = base::makeRef<ScriptTimer>(base::TimerHandle());
     Value timerValue(base::Ref<base::HostObject>(timer.get()));
-    std::weak_ptr<RunTimeLib> weak = weak_from_this();
+    std::weak_ptr<ScriptRunTimeLib> weak = weak_from_this();
     // The timer refers to itself weakly so that a killed timer can go.
     base::HostObject* raw = timer.get();
     timer->handle = base::currentClock().periodic(std::chrono::milliseconds(std::max<std::int64_t>(milliseconds, 1)),
@@ -193,19 +197,35 @@ Value RunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
     return timerValue;
 }
 
-void RunTimeLib::killTimer(const Value& timer) {
+void ScriptRunTimeLib::killTimer(const Value& timer) {
     auto* t = timer.asObject<ScriptTimer>();
     if (!t) return;
     t->handle.cancel();
     std::erase_if(timers_, [t](const Value& v) { return v.asObject() == t; });
 }
 
-void RunTimeLib::close() {
+base::Ref<ScriptFunction> ScriptRunTimeLib::function(const QString& name) const {
+    const Value* at = index_.find(name);
+    if (!at) return {};
+    const Value& value = entries_[static_cast<std::size_t>(at->toInt())].second.value;
+    return base::Ref<ScriptFunction>(dynamic_cast<ScriptFunction*>(value.asFunction()));
+}
+
+void ScriptRunTimeLib::close() {
     if (closed_) return;
     closed_ = true;
     for (const Value& t : timers_)
         if (auto* timer = t.asObject<ScriptTimer>()) timer->handle.cancel();
     timers_.clear();
+}
+
+void ScriptRunTimeLib::Context::tips(const Value& content, const QString& kind) {
+    lib_.host().tips(base::textForm(content), kind);
+}
+
+QCoro::Task<Value> ScriptRunTimeLib::Context::callFunction(Value function, std::vector<Value> args) {
+    if (lib_.closed()) throw RunCancelled();
+    co_return co_await callValue(function, std::move(args), nullptr, &lib_);
 }
 
 void ScriptHost::setAlias(const QString&, const Value& component) {

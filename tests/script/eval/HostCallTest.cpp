@@ -1,0 +1,59 @@
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+using base::Value;
+
+namespace {
+
+struct HostCallCase {
+    const char* body;   // the body of main()
+    const char* result; // text form of what main returns
+    const char* tip;    // the red tip it leaves, empty for none
+};
+
+class HostCalls : public ::testing::TestWithParam<HostCallCase> {};
+
+TEST_P(HostCalls, RunTheTableRoutinesWithTheApplicationContext) {
+    const HostCallCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("main() {\n  %1\n}").arg(QString::fromUtf8(c.body)));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(c.result)) << c.body;
+    const QString tip = QString::fromUtf8(c.tip);
+    if (tip.isEmpty()) {
+        EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    } else {
+        ASSERT_EQ(app.host->tipsSeen.size(), 1) << c.body;
+        EXPECT_TRUE(app.host->tipsSeen[0].startsWith(tip)) << app.host->tipsSeen[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostCalls,
+    ::testing::Values(
+        HostCallCase{"return getLength('abcd');", "4", ""},
+        HostCallCase{"return gL([1, 2, 3]) + getLength({'a': 1});", "4", ""},
+        HostCallCase{"return stringLeft('hello', 2);", "he", ""},
+        HostCallCase{"return stringLeft(5, 2);", "null",
+                     "e|方法调用失败\nstringLeft(5, 2)\ntype 'int' is not a subtype of type 'String' of 'text'\n"},
+        HostCallCase{"return stringLeft('abc', 9);", "null",
+                     "e|方法调用失败\nstringLeft('abc', 9)\nRangeError (end): Invalid value: Not in inclusive range "
+                     "0..3: 9\n"},
+        HostCallCase{"return getLength();", "null", "e|方法调用失败\ngetLength()\nNoSuchMethodError: Closure call"},
+        // A routine's own toast goes through the application's tips.
+        HostCallCase{"listAdd(null, 1); return 1;", "1", "e|list是一个空的对象,无法进行listAdd操作"},
+        // The comparator is a script function: the routine waits on each of its answers.
+        HostCallCase{"var l = [3, 1, 2, 5, 4]; listSort(l, (a, b) => a - b); return l;", "[1, 2, 3, 4, 5]", ""},
+        HostCallCase{"var l = [2, 3, 1]; listSort(l, (a, b) { return b - a; }); return l;", "[3, 2, 1]", ""},
+        HostCallCase{"var l = [2, 1]; listSort(l, (a, b) => 'x'); return l;", "[2, 1]",
+                     "e|方法调用失败\nlistSort(l, (a, b) => 'x')\ntype 'String' is not a subtype of type 'int'"}));
+
+TEST(HostCalls, AComparatorThatFailsReportsItsOwnFailureAndTheSortGoesOn) {
+    ScriptApp app;
+    app.load(QStringLiteral("main() {\n  var l = [2, 1];\n  listSort(l, (a, b) => undefinedName);\n  return l;\n}"));
+    app.call(QStringLiteral("main"));
+    ASSERT_FALSE(app.host->tipsSeen.isEmpty());
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|"))) << app.host->tipsSeen[0].toStdString();
+}
+
+} // namespace
