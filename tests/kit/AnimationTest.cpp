@@ -366,6 +366,210 @@ TEST(AnimationController, TickerStartsItsClockAtTheFirstFrame) {
     EXPECT_DOUBLE_EQ(c.value(), 0.25);
 }
 
+enum class Outcome { pending, completed, canceled };
+
+Outcome outcomeOf(const TickerFuture& f) {
+    return f.isCompleted() ? Outcome::completed : f.isCanceled() ? Outcome::canceled : Outcome::pending;
+}
+
+struct FutureCase {
+    const char* name;
+    std::function<TickerFuture(AnimationController&, Frames&)> act;
+    Outcome outcome;
+    int completions; // how often whenComplete ran
+    int endings;     // how often whenCompleteOrCancel ran
+};
+
+TEST(TickerFuture, TellsHowEachRunEnded) {
+    const FutureCase cases[] = {
+        {"a run that reaches its end",
+         [](AnimationController& c, Frames& f) {
+             auto run = c.forward();
+             f.frame();
+             f.frame(100ms);
+             return run;
+         },
+         Outcome::completed, 1, 1},
+        {"stopped midway",
+         [](AnimationController& c, Frames& f) {
+             auto run = c.forward();
+             f.frame();
+             f.frame(50ms);
+             c.stop();
+             return run;
+         },
+         Outcome::canceled, 0, 1},
+        {"replaced by another run",
+         [](AnimationController& c, Frames& f) {
+             auto run = c.forward();
+             f.frame();
+             f.frame(50ms);
+             c.reverse();
+             f.frame(16ms);
+             f.frame(100ms);
+             return run;
+         },
+         Outcome::canceled, 0, 1},
+        {"still running",
+         [](AnimationController& c, Frames& f) {
+             auto run = c.forward();
+             f.frame();
+             f.frame(50ms);
+             return run;
+         },
+         Outcome::pending, 0, 0},
+        {"a repetition never completes",
+         [](AnimationController& c, Frames& f) {
+             auto run = c.repeat();
+             f.frame();
+             for (int i = 0; i < 5; ++i)
+                 f.frame(100ms);
+             return run;
+         },
+         Outcome::pending, 0, 0},
+        {"disposed midway",
+         [](AnimationController& c, Frames& f) {
+             auto run = c.forward();
+             f.frame();
+             c.dispose();
+             return run;
+         },
+         Outcome::canceled, 0, 1},
+        {"a call on a disposed controller",
+         [](AnimationController& c, Frames&) {
+             c.dispose();
+             return c.forward();
+         },
+         Outcome::canceled, 0, 1},
+        {"zero duration completes at once",
+         [](AnimationController& c, Frames&) {
+             c.setDuration(0ms);
+             return c.forward();
+         },
+         Outcome::completed, 1, 1},
+    };
+    for (const auto& tc : cases) {
+        Frames f;
+        AnimationController c(f.scheduler, {.duration = 100ms});
+        const TickerFuture run = tc.act(c, f);
+        int completions = 0, endings = 0;
+        run.whenComplete([&] { ++completions; });
+        run.whenCompleteOrCancel([&] { ++endings; });
+        EXPECT_EQ(outcomeOf(run), tc.outcome) << tc.name;
+        EXPECT_EQ(completions, tc.completions) << tc.name;
+        EXPECT_EQ(endings, tc.endings) << tc.name;
+    }
+}
+
+TEST(TickerFuture, WaitersRunWhenTheRunEnds) {
+    Frames f;
+    AnimationController c(f.scheduler, {.duration = 100ms});
+    std::vector<double> seenAt;
+    c.forward().whenComplete([&] { seenAt.push_back(c.value()); });
+    f.frame();
+    f.frame(50ms);
+    EXPECT_TRUE(seenAt.empty());
+    f.frame(50ms);
+    EXPECT_EQ(seenAt, std::vector<double>{1.0});
+}
+
+TEST(AnimationController, RepeatWithoutAPeriodHoldsAtItsEnd) {
+    Frames f;
+    AnimationController c(f.scheduler, {.duration = 0ms});
+    const auto run = c.repeat();
+    EXPECT_TRUE(run.isCompleted());
+    EXPECT_DOUBLE_EQ(c.value(), 1.0);
+    EXPECT_FALSE(f.scheduler.hasTransientCallbacks());
+}
+
+TEST(AnimationController, FlingSettlesOnTheBoundItIsThrownAt) {
+    for (const double velocity : {1.0, -1.0, 5.0}) {
+        Frames f;
+        AnimationController c(f.scheduler, {.duration = 300ms, .value = 0.5});
+        Recorder r;
+        r.watch(c);
+        const auto run = c.fling(velocity);
+        f.frame();
+        int frames = 0;
+        while (c.isTicking() && frames++ < 200)
+            f.frame(16ms);
+        const double bound = velocity > 0 ? 1.0 : 0.0;
+        EXPECT_TRUE(run.isCompleted()) << velocity;
+        EXPECT_DOUBLE_EQ(c.value(), bound) << velocity;
+        EXPECT_LT(frames, 60) << velocity;
+        EXPECT_TRUE(std::is_sorted(r.values.begin(), r.values.end(), [velocity](double a, double b) {
+            return velocity > 0 ? a < b : a > b;
+        })) << velocity;
+        EXPECT_EQ(r.statuses.back(), velocity > 0 ? S::completed : S::dismissed) << velocity;
+    }
+}
+
+TEST(SpringSimulation, EachDampingStartsWhereToldAndComesToRest) {
+    struct Case {
+        const char* name;
+        SpringDescription spring;
+    };
+    const Case cases[] = {{"critical", SpringDescription::withDampingRatio(1, 100, 1)},
+                          {"over", SpringDescription::withDampingRatio(1, 100, 2)},
+                          {"under", SpringDescription::withDampingRatio(1, 100, 0.3)}};
+    for (const auto& tc : cases) {
+        const SpringSimulation sim(tc.spring, 0, 1, 2);
+        EXPECT_NEAR(sim.x(0), 0, 1e-12) << tc.name;
+        EXPECT_NEAR(sim.dx(0), 2, 1e-12) << tc.name;
+        // The velocity is the slope of the position.
+        EXPECT_NEAR(sim.dx(0.1), (sim.x(0.1 + 1e-6) - sim.x(0.1 - 1e-6)) / 2e-6, 1e-4) << tc.name;
+        EXPECT_FALSE(sim.isDone(0)) << tc.name;
+        EXPECT_TRUE(sim.isDone(10)) << tc.name;
+        EXPECT_NEAR(sim.x(10), 1, 1e-3) << tc.name;
+    }
+    // Only the underdamped spring overshoots.
+    const SpringSimulation under(SpringDescription::withDampingRatio(1, 100, 0.3), 0, 1, 0);
+    EXPECT_GT(under.x(0.3), 1.0);
+}
+
+TEST(ReverseAnimation, RunsItsParentBackwards) {
+    Frames f;
+    auto c = AnimationController::create(f.scheduler, {.duration = 100ms});
+    ReverseAnimation reversed(c);
+    std::vector<S> heard;
+    reversed.addStatusListener([&](S s) { heard.push_back(s); });
+    EXPECT_EQ(reversed.status(), S::completed);
+    EXPECT_DOUBLE_EQ(reversed.value(), 1.0);
+    c->forward();
+    f.frame();
+    f.frame(25ms);
+    EXPECT_DOUBLE_EQ(reversed.value(), 0.75);
+    f.frame(75ms);
+    EXPECT_EQ(heard, (std::vector<S>{S::reverse, S::dismissed}));
+}
+
+TEST(TickerGroup, MutesItsTickersAndEndsThemForGood) {
+    Frames f;
+    TickerGroup group;
+    std::vector<Duration> heard;
+    Ticker ticker(
+        f.scheduler, [&](Duration d) { heard.push_back(d); }, &group);
+    ticker.start();
+    f.frame();
+    group.setMuted(true);
+    EXPECT_TRUE(ticker.muted());
+    f.frame(10ms); // muted: time passes unheard
+    group.setMuted(false);
+    f.frame(10ms);
+    EXPECT_EQ(heard, (std::vector<Duration>{0ms, 20ms}));
+    EXPECT_EQ(group.liveCount(), 1);
+    group.disposeAll();
+    EXPECT_TRUE(ticker.isDisposed());
+    ticker.start();
+    EXPECT_FALSE(ticker.isActive());
+    EXPECT_FALSE(f.scheduler.hasTransientCallbacks());
+    // A ticker made for an ended group starts out ended.
+    Ticker late(
+        f.scheduler, [](Duration) {}, &group);
+    late.start();
+    EXPECT_FALSE(late.isActive());
+}
+
 // ---- curved animations and tweens ----
 
 TEST(CurvedAnimation, KeepsItsDirectionUntilTheRunEnds) {

@@ -1,5 +1,8 @@
+#include "KitPrinters.h"
+#include "kit/animation/AnimationController.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/ImplicitAnimations.h"
+#include "kit/widgets/TickerProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,12 @@ template <class W, class V> V shown(OffscreenHost& host, V W::Props::*field) {
     const auto found = host.findElementsOfType<W>();
     EXPECT_EQ(found.size(), 1u);
     return found.empty() ? V{} : static_cast<const W&>(found.front()->widget()).props.*field;
+}
+
+const KeyRef kBox = valueKey(1);
+
+WidgetRef box(double w = 20, double h = 20) {
+    return make<SizedBox>({.key = kBox, .width = w, .height = h});
 }
 
 TEST(ImplicitAnimations, OpacityPassesThroughItsMidValues) {
@@ -52,6 +61,152 @@ TEST(ImplicitAnimations, PaddingFollowsItsCurve) {
     host.pump();
     host.pump(50ms);
     EXPECT_EQ(shown<Padding>(host, &Padding::Props::padding), EdgeInsets::all(15));
+}
+
+TEST(ImplicitAnimations, ContainerGrowsAndRecoloursFrameByFrame) {
+    OffscreenHost host({300, 300});
+    const auto show = [&](double width, Color color) {
+        host.setRoot(
+            make<Align>({.alignment = Alignment::topLeft(),
+                         .child = make<AnimatedContainer>(
+                             {.key = kBox, .width = width, .height = 50, .color = color, .duration = 300ms})}));
+    };
+    show(100, Color(0xFF000000));
+    EXPECT_EQ(host.sizeOf(kBox), (Size{100, 50}));
+    show(200, Color(0xFF0000FF));
+    host.pump();
+    const double widths[] = {100 + 100 / 3.0, 100 + 200 / 3.0, 200};
+    const int blues[] = {85, 170, 255};
+    for (int i = 0; i < 3; ++i) {
+        host.pump(100ms);
+        EXPECT_NEAR(host.sizeOf(kBox).width, widths[i], 1e-9) << i;
+        EXPECT_EQ(host.pixel(5, 5).blue(), blues[i]) << i;
+    }
+    host.pump();
+    EXPECT_FALSE(host.hasScheduledFrame());
+}
+
+TEST(ImplicitAnimations, AlignMovesItsChildAcrossTheBox) {
+    OffscreenHost host({120, 120});
+    const auto show = [&](Alignment a) {
+        host.setRoot(make<AnimatedAlign>({.alignment = a, .duration = 200ms, .child = box()}));
+    };
+    show(Alignment::topLeft());
+    show(Alignment::bottomRight());
+    host.pump();
+    host.pump(50ms);
+    EXPECT_EQ(host.globalRect(kBox).topLeft(), (Offset{25, 25}));
+    host.pump(150ms);
+    EXPECT_EQ(host.globalRect(kBox).topLeft(), (Offset{100, 100}));
+}
+
+TEST(ImplicitAnimations, PositionedRetargetsFromWhereItIsAndReportsEachEnd) {
+    OffscreenHost host({300, 100});
+    int ends = 0;
+    const auto show = [&](double left) {
+        host.setRoot(
+            make<Stack>({.children = {make<AnimatedPositioned>(
+                             {.left = left, .top = 0, .duration = 100ms, .onEnd = [&] { ++ends; }, .child = box()})}}));
+    };
+    show(0);
+    show(100);
+    host.pump();
+    host.pump(50ms);
+    EXPECT_DOUBLE_EQ(host.globalRect(kBox).left, 50);
+    show(0);
+    host.pump();
+    host.pump(50ms);
+    EXPECT_DOUBLE_EQ(host.globalRect(kBox).left, 25);
+    EXPECT_EQ(ends, 0);
+    host.pump(50ms);
+    EXPECT_DOUBLE_EQ(host.globalRect(kBox).left, 0);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(ImplicitAnimations, DefaultTextStyleBlendsSizeAndSwitchesAlignmentAtOnce) {
+    OffscreenHost host({100, 100});
+    const auto show = [&](double size, TextAlign align) {
+        host.setRoot(make<AnimatedDefaultTextStyle>(
+            {.style = {.fontSize = size}, .textAlign = align, .duration = 100ms, .child = box()}));
+    };
+    show(10, TextAlign::left);
+    show(20, TextAlign::center);
+    host.pump();
+    host.pump(25ms);
+    EXPECT_EQ(shown<DefaultTextStyle>(host, &DefaultTextStyle::Props::style).fontSize, 12.5);
+    EXPECT_EQ(shown<DefaultTextStyle>(host, &DefaultTextStyle::Props::textAlign), TextAlign::center);
+}
+
+TEST(ImplicitAnimations, MutedByTickerModeTheyHoldUntilTurnedBackOn) {
+    OffscreenHost host({100, 100});
+    const auto show = [&](bool enabled, double opacity) {
+        host.setRoot(make<TickerMode>(
+            {.enabled = enabled,
+             .child = make<TickerMode>(
+                 {.child = make<AnimatedOpacity>({.opacity = opacity, .duration = 100ms, .child = box()})})}));
+    };
+    show(true, 1);
+    show(false, 0);
+    host.pump();
+    host.pump(50ms);
+    EXPECT_DOUBLE_EQ(shown<Opacity>(host, &Opacity::Props::opacity), 1.0);
+    // Time went on while muted: turned back on, it shows where the run has got to.
+    show(true, 0);
+    host.pump(25ms);
+    EXPECT_DOUBLE_EQ(shown<Opacity>(host, &Opacity::Props::opacity), 0.25);
+}
+
+// Starts a controller and never disposes of it.
+class Forgetful : public StatefulWidget {
+public:
+    struct Props {
+        std::shared_ptr<AnimationController>* out = nullptr;
+    };
+    explicit Forgetful(Props p)
+        : props(p) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+};
+
+class ForgetfulState : public SingleTickerProviderStateMixin<Forgetful> {
+public:
+    void initState() override {
+        *widget().props.out = AnimationController::create(*this, {.duration = 100ms});
+        (*widget().props.out)->forward();
+    }
+    WidgetRef build(BuildContext&) override { return make<SizedBox>({}); }
+};
+
+std::unique_ptr<State> Forgetful::createState() const {
+    return std::make_unique<ForgetfulState>();
+}
+
+TEST(TickerProviders, EndTheTickersOfTheirStateWhenItGoes) {
+    OffscreenHost host({100, 100});
+    std::shared_ptr<AnimationController> controller;
+    host.setRoot(make<Forgetful>({.out = &controller}));
+    host.pump(25ms);
+    EXPECT_TRUE(controller->isTicking());
+    host.setRoot(make<SizedBox>({}));
+    const double left = controller->value();
+    host.pump(25ms);
+    controller->forward(0.0);
+    host.pump(25ms);
+    EXPECT_DOUBLE_EQ(controller->value(), 0.0);
+    EXPECT_FALSE(controller->isTicking());
+    EXPECT_LT(left, 1.0);
+    EXPECT_FALSE(host.binding().scheduler().hasTransientCallbacks());
+}
+
+TEST(TickerProviders, ASingleProviderRefusesASecondLiveTicker) {
+    OffscreenHost host({100, 100});
+    std::shared_ptr<AnimationController> controller;
+    host.setRoot(make<Forgetful>({.out = &controller}));
+    auto* state = dynamic_cast<ForgetfulState*>(host.findElementsOfType<Forgetful>().front()->stateBase());
+    ASSERT_NE(state, nullptr);
+    EXPECT_THROW(AnimationController(*state, {}), std::logic_error);
+    controller.reset(); // its ticker goes with it, so another may be made
+    EXPECT_NO_THROW(AnimationController(*state, {}));
 }
 
 } // namespace

@@ -2,6 +2,24 @@
 
 namespace kit {
 
+AnimationStatus ReverseAnimation::reversed(AnimationStatus s) {
+    switch (s) {
+    case AnimationStatus::forward:
+        return AnimationStatus::reverse;
+    case AnimationStatus::reverse:
+        return AnimationStatus::forward;
+    case AnimationStatus::completed:
+        return AnimationStatus::dismissed;
+    case AnimationStatus::dismissed:
+        return AnimationStatus::completed;
+    }
+    return s;
+}
+
+int ReverseAnimation::addStatusListener(AnimationStatusListener listener) {
+    return parent_->addStatusListener([listener = std::move(listener)](AnimationStatus s) { listener(reversed(s)); });
+}
+
 CurvedAnimation::CurvedAnimation(AnimationRef<double> parent, CurveRef curve, CurveRef reverseCurve)
     : ProxyOfParent<double>(parent)
     , source_(std::move(parent))

@@ -78,6 +78,43 @@ template <class T> AnimationRef<T> Animatable<T>::animate(AnimationRef<double> p
     return std::make_shared<AnimatedValue<T>>(std::move(parent), clone());
 }
 
+// The parent run backwards: 1 - its value, forward and reverse swapped, completed and dismissed swapped.
+class ReverseAnimation final : public Animation<double> {
+public:
+    explicit ReverseAnimation(AnimationRef<double> parent)
+        : parent_(std::move(parent)) {}
+    static AnimationStatus reversed(AnimationStatus s);
+
+    double value() const override { return 1.0 - parent_->value(); }
+    AnimationStatus status() const override { return reversed(parent_->status()); }
+    int addListener(Listenable::Listener listener) override { return parent_->addListener(std::move(listener)); }
+    void removeListener(int id) override { parent_->removeListener(id); }
+    int addStatusListener(AnimationStatusListener listener) override;
+    void removeStatusListener(int id) override { parent_->removeStatusListener(id); }
+    const AnimationRef<double>& parent() const { return parent_; }
+
+private:
+    AnimationRef<double> parent_;
+};
+
+// A value that never changes.
+template <class T> class AlwaysStoppedAnimation final : public Animation<T> {
+public:
+    explicit AlwaysStoppedAnimation(T value, AnimationStatus status = AnimationStatus::forward)
+        : value_(std::move(value))
+        , status_(status) {}
+    T value() const override { return value_; }
+    AnimationStatus status() const override { return status_; }
+    int addListener(Listenable::Listener) override { return 0; }
+    void removeListener(int) override {}
+    int addStatusListener(AnimationStatusListener) override { return 0; }
+    void removeStatusListener(int) override {}
+
+private:
+    T value_;
+    AnimationStatus status_;
+};
+
 // The parent's progress through a curve; `reverseCurve`, when given, serves while the parent runs backwards.
 // The direction is the one the parent started in, kept until it completes or is dismissed, so a curve does not
 // jump when the parent turns around midway.

@@ -2,11 +2,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kit {
 
+TickerFuture::TickerFuture()
+    : state_(std::make_shared<State>()) {}
+
+TickerFuture TickerFuture::complete() {
+    TickerFuture f;
+    f.state_->outcome = Outcome::completed;
+    return f;
+}
+
+TickerFuture TickerFuture::canceled() {
+    TickerFuture f;
+    f.state_->outcome = Outcome::canceled;
+    return f;
+}
+
+void TickerFuture::whenComplete(std::function<void()> fn) const {
+    if (isCompleted())
+        fn();
+    else if (isPending())
+        state_->waiting.emplace_back(false, std::move(fn));
+}
+
+void TickerFuture::whenCompleteOrCancel(std::function<void()> fn) const {
+    if (isPending())
+        state_->waiting.emplace_back(true, std::move(fn));
+    else
+        fn();
+}
+
+void TickerFuture::settle(Outcome outcome) const {
+    if (!isPending()) return;
+    state_->outcome = outcome;
+    const auto waiting = std::move(state_->waiting);
+    state_->waiting.clear();
+    for (const auto& [onCancelToo, fn] : waiting)
+        if (outcome == Outcome::completed || onCancelToo) fn();
+}
+
 AnimationController::AnimationController(Scheduler& scheduler, Options options)
-    : ticker_(std::make_unique<Ticker>(scheduler, [this](Duration elapsed) { tick(elapsed); }))
+    : AnimationController(
+          [&scheduler](TickerCallback cb) { return std::make_unique<Ticker>(scheduler, std::move(cb)); }, options) {}
+
+AnimationController::AnimationController(TickerProvider& vsync, Options options)
+    : AnimationController([&vsync](TickerCallback cb) { return vsync.createTicker(std::move(cb)); }, options) {}
+
+AnimationController::AnimationController(std::function<std::unique_ptr<Ticker>(TickerCallback)> makeTicker,
+                                         Options options)
+    : ticker_(makeTicker([this](Duration elapsed) { tick(elapsed); }))
     , duration_(options.duration)
     , reverseDuration_(options.reverseDuration)
     , lower_(options.lowerBound)
@@ -66,29 +113,27 @@ void AnimationController::setValue(double v) {
     setStatus(status_);
 }
 
-void AnimationController::forward(std::optional<double> from) {
-    if (disposed_) return;
+TickerFuture AnimationController::forward(std::optional<double> from) {
     if (from) setValue(*from);
-    animateInternal(upper_, std::nullopt, Curves::linear, true);
+    return animateInternal(upper_, std::nullopt, Curves::linear, true);
 }
 
-void AnimationController::reverse(std::optional<double> from) {
-    if (disposed_) return;
+TickerFuture AnimationController::reverse(std::optional<double> from) {
     if (from) setValue(*from);
-    animateInternal(lower_, std::nullopt, Curves::linear, false);
+    return animateInternal(lower_, std::nullopt, Curves::linear, false);
 }
 
-void AnimationController::animateTo(double target, std::optional<Duration> duration, CurveRef curve) {
-    animateInternal(target, duration, std::move(curve), true);
+TickerFuture AnimationController::animateTo(double target, std::optional<Duration> duration, CurveRef curve) {
+    return animateInternal(target, duration, std::move(curve), true);
 }
 
-void AnimationController::animateBack(double target, std::optional<Duration> duration, CurveRef curve) {
-    animateInternal(target, duration, std::move(curve), false);
+TickerFuture AnimationController::animateBack(double target, std::optional<Duration> duration, CurveRef curve) {
+    return animateInternal(target, duration, std::move(curve), false);
 }
 
-void AnimationController::animateInternal(double target, std::optional<Duration> duration, CurveRef curve,
-                                          bool forwards) {
-    if (disposed_) return;
+TickerFuture AnimationController::animateInternal(double target, std::optional<Duration> duration, CurveRef curve,
+                                                  bool forwards) {
+    if (disposed_) return TickerFuture::canceled();
     stop();
     repeat_.reset();
     forwards_ = forwards;
@@ -99,29 +144,63 @@ void AnimationController::animateInternal(double target, std::optional<Duration>
         const double fraction = range > 0 ? std::abs(target - value_) / range : 1.0;
         length = Duration(std::llround(double(directionDuration(forwards).count()) * fraction));
     }
-    startRun({value_, target, length, curve ? std::move(curve) : Curves::linear, Duration(0)});
+    return startRun({value_, target, length, curve ? std::move(curve) : Curves::linear, Duration(0)});
 }
 
-void AnimationController::repeat(std::optional<double> min, std::optional<double> max, bool reverse,
-                                 std::optional<Duration> period) {
-    if (disposed_) return;
+TickerFuture AnimationController::repeat(std::optional<double> min, std::optional<double> max, bool reverse,
+                                         std::optional<Duration> period) {
+    if (disposed_) return TickerFuture::canceled();
     stop();
     Repeat r{min.value_or(lower_), max.value_or(upper_), reverse, period.value_or(duration_)};
     r.min = std::clamp(r.min, lower_, upper_);
     r.max = std::clamp(std::max(r.min, r.max), lower_, upper_);
     if (r.period <= Duration(0) || r.max == r.min) {
+        // Nothing to repeat over: hold at the end rather than spin on an empty period.
         setValue(r.max);
-        return;
+        return TickerFuture::complete();
     }
     repeat_ = r;
     forwards_ = true;
     value_ = std::clamp(value_, r.min, r.max);
     // The first pass starts from the current value and takes the share of the period that is left.
     const double fraction = (r.max - value_) / (r.max - r.min);
-    startRun({value_, r.max, Duration(std::llround(double(r.period.count()) * fraction)), Curves::linear, Duration(0)});
+    return startRun(
+        {value_, r.max, Duration(std::llround(double(r.period.count()) * fraction)), Curves::linear, Duration(0)});
 }
 
-void AnimationController::startRun(Run run) {
+TickerFuture AnimationController::fling(double velocity) {
+    // Aims a little past the bound so the spring reaches it in finite time.
+    constexpr double kOvershoot = 0.01;
+    const double target = velocity < 0 ? lower_ - kOvershoot : upper_ + kOvershoot;
+    const auto spring = SpringDescription::withDampingRatio(1, 500, 1);
+    return animateWith(std::make_shared<SpringSimulation>(spring, value_, target, velocity, kOvershoot,
+                                                          std::numeric_limits<double>::infinity()));
+}
+
+TickerFuture AnimationController::animateWith(SimulationRef simulation) {
+    if (disposed_) return TickerFuture::canceled();
+    stop();
+    forwards_ = simulation->dx(0) >= 0;
+    Run run{value_, value_, Duration::max(), Curves::linear, Duration(0), std::move(simulation)};
+    if (run.simulation->isDone(0)) run.length = Duration(0);
+    run.to = std::clamp(run.simulation->x(0), lower_, upper_);
+    return startRun(std::move(run));
+}
+
+double AnimationController::velocity() const {
+    if (!run_ || !isTicking()) return 0;
+    if (run_->simulation) return run_->simulation->dx(lastElapsedSeconds_);
+    const double seconds = std::chrono::duration<double>(run_->length).count();
+    const double t = std::clamp(lastElapsedSeconds_ / seconds, 0.0, 1.0);
+    // The slope of the curve, taken numerically: curves only give values.
+    constexpr double h = 1e-4;
+    const double a = run_->curve->transform(std::max(0.0, t - h)), b = run_->curve->transform(std::min(1.0, t + h));
+    return (run_->to - run_->from) * (b - a) / (std::min(1.0, t + h) - std::max(0.0, t - h)) / seconds;
+}
+
+TickerFuture AnimationController::startRun(Run run) {
+    pending_ = TickerFuture();
+    const TickerFuture future = *pending_;
     if (run.length <= Duration(0)) {
         // Nothing to animate: jump to the end and report only the outcome.
         repeat_.reset();
@@ -129,11 +208,13 @@ void AnimationController::startRun(Run run) {
         value_ = run.to;
         if (changed) listeners_.notifyListeners();
         finishRun();
-        return;
+        return future;
     }
     run_ = std::move(run);
+    lastElapsedSeconds_ = 0;
     setStatus(forwards_ ? AnimationStatus::forward : AnimationStatus::reverse);
     ticker_->start();
+    return future;
 }
 
 void AnimationController::tick(Duration elapsed) {
@@ -141,6 +222,13 @@ void AnimationController::tick(Duration elapsed) {
     // Several passes of a repeat may fall into one long frame; each takes its own share of the time.
     while (run_) {
         const Duration into = elapsed - run_->startedAt;
+        lastElapsedSeconds_ = std::chrono::duration<double>(into).count();
+        if (run_->simulation) {
+            value_ = std::clamp(run_->simulation->x(lastElapsedSeconds_), lower_, upper_);
+            if (!run_->simulation->isDone(lastElapsedSeconds_)) break;
+            run_.reset();
+            break;
+        }
         if (into < run_->length) {
             const double t = double(into.count()) / double(run_->length.count());
             value_ = run_->from + (run_->to - run_->from) * run_->curve->transform(t);
@@ -167,13 +255,23 @@ void AnimationController::tick(Duration elapsed) {
 }
 
 void AnimationController::finishRun() {
+    std::optional<TickerFuture> done = std::move(pending_);
+    pending_.reset();
     setStatus(forwards_ ? AnimationStatus::completed : AnimationStatus::dismissed);
+    if (done) done->settle(TickerFuture::Outcome::completed);
+}
+
+void AnimationController::cancelPending() {
+    std::optional<TickerFuture> canceled = std::move(pending_);
+    pending_.reset();
+    if (canceled) canceled->settle(TickerFuture::Outcome::canceled);
 }
 
 void AnimationController::stop() {
     run_.reset();
     repeat_.reset();
     if (ticker_) ticker_->stop();
+    cancelPending();
 }
 
 void AnimationController::dispose() {

@@ -1,13 +1,42 @@
 #pragma once
 
 #include "kit/animation/Animation.h"
+#include "kit/animation/Simulation.h"
 #include "kit/animation/Ticker.h"
 
 #include <vector>
 
 namespace kit {
 
-// Drives a value between two bounds over time, one frame at a time from its scheduler.
+// The outcome of one run of a controller: complete when the run reaches its target, cancelled when the controller
+// is stopped, set, turned to another run or disposed first. A repetition never completes.
+class TickerFuture {
+public:
+    static TickerFuture complete();
+    static TickerFuture canceled();
+
+    bool isCompleted() const { return state_->outcome == Outcome::completed; }
+    bool isCanceled() const { return state_->outcome == Outcome::canceled; }
+    bool isPending() const { return state_->outcome == Outcome::pending; }
+    // Runs `fn` when the run completes (at once when it already has); never for a cancelled run.
+    void whenComplete(std::function<void()> fn) const;
+    // Runs `fn` when the run ends either way.
+    void whenCompleteOrCancel(std::function<void()> fn) const;
+
+private:
+    friend class AnimationController;
+    enum class Outcome { pending, completed, canceled };
+    struct State {
+        Outcome outcome = Outcome::pending;
+        std::vector<std::pair<bool, std::function<void()>>> waiting{}; // (also on cancel, callback)
+    };
+    TickerFuture();
+    void settle(Outcome outcome) const;
+
+    std::shared_ptr<State> state_;
+};
+
+// Drives a value between two bounds over time, one frame at a time from its ticker.
 class AnimationController final : public Animation<double> {
 public:
     struct Options {
@@ -21,12 +50,17 @@ public:
     };
 
     AnimationController(Scheduler& scheduler, Options options);
+    // Takes its ticker from `vsync`, e.g. a widget state, so it is muted and ended with it.
+    AnimationController(TickerProvider& vsync, Options options);
     ~AnimationController() override;
     AnimationController(const AnimationController&) = delete;
     AnimationController& operator=(const AnimationController&) = delete;
 
     static std::shared_ptr<AnimationController> create(Scheduler& scheduler, Options options) {
         return std::make_shared<AnimationController>(scheduler, options);
+    }
+    static std::shared_ptr<AnimationController> create(TickerProvider& vsync, Options options) {
+        return std::make_shared<AnimationController>(vsync, options);
     }
 
     double value() const override { return value_; }
@@ -47,14 +81,21 @@ public:
     // Stops any run and jumps to `v`, clamped to the bounds.
     void setValue(double v);
     void reset() { setValue(lower_); }
-    void forward(std::optional<double> from = {});
-    void reverse(std::optional<double> from = {});
+    TickerFuture forward(std::optional<double> from = {});
+    TickerFuture reverse(std::optional<double> from = {});
     // Runs to `target`; without an explicit duration, the controller's duration scaled by the distance left.
-    void animateTo(double target, std::optional<Duration> duration = {}, CurveRef curve = {});
-    void animateBack(double target, std::optional<Duration> duration = {}, CurveRef curve = {});
+    TickerFuture animateTo(double target, std::optional<Duration> duration = {}, CurveRef curve = {});
+    TickerFuture animateBack(double target, std::optional<Duration> duration = {}, CurveRef curve = {});
     // Runs from min to max over and over (back and forth when `reverse`), one `period` per pass.
-    void repeat(std::optional<double> min = {}, std::optional<double> max = {}, bool reverse = false,
-                std::optional<Duration> period = {});
+    TickerFuture repeat(std::optional<double> min = {}, std::optional<double> max = {}, bool reverse = false,
+                        std::optional<Duration> period = {});
+    // Flings towards the upper bound (velocity > 0) or the lower one on a critically damped spring, starting at
+    // `velocity` units per second.
+    TickerFuture fling(double velocity = 1.0);
+    // Follows a simulation (in seconds) until it is done; the value is kept within the bounds.
+    TickerFuture animateWith(SimulationRef simulation);
+    // Units per second in the current frame; 0 when not running.
+    double velocity() const;
     // Stops where it is; the status stays as it was.
     void stop();
     // Stops for good: no further frame reaches it and every later call is ignored.
@@ -67,6 +108,7 @@ private:
         Duration length{0};
         CurveRef curve;
         Duration startedAt{0};
+        SimulationRef simulation{};
     };
     struct Repeat {
         double min = 0, max = 1;
@@ -74,8 +116,10 @@ private:
         Duration period{0};
     };
 
-    void animateInternal(double target, std::optional<Duration> duration, CurveRef curve, bool forwards);
-    void startRun(Run run);
+    AnimationController(std::function<std::unique_ptr<Ticker>(TickerCallback)> makeTicker, Options options);
+    TickerFuture animateInternal(double target, std::optional<Duration> duration, CurveRef curve, bool forwards);
+    TickerFuture startRun(Run run);
+    void cancelPending();
     void tick(Duration elapsed);
     void finishRun();
     void setStatus(AnimationStatus s);
@@ -95,6 +139,8 @@ private:
     AnimationStatus lastReported_ = AnimationStatus::dismissed;
     std::optional<Run> run_{};
     std::optional<Repeat> repeat_{};
+    std::optional<TickerFuture> pending_{};
+    double lastElapsedSeconds_ = 0;
     bool disposed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "kit/animation/Ticker.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kit {
@@ -9,8 +10,15 @@ struct Ticker::State {
     TickerCallback onTick;
     bool active = false;
     bool muted = false;
+    bool disposed = false;
     int callbackId = 0;
     std::optional<Duration> startTime{};
+
+    void halt() {
+        active = false;
+        if (callbackId) scheduler.cancelFrameCallback(callbackId);
+        callbackId = 0;
+    }
 
     void schedule(const std::shared_ptr<State>& self) {
         std::weak_ptr<State> weak = self;
@@ -26,25 +34,24 @@ struct Ticker::State {
     }
 };
 
-Ticker::Ticker(Scheduler& scheduler, TickerCallback onTick)
-    : state_(std::make_shared<State>(State{scheduler, std::move(onTick)})) {}
+Ticker::Ticker(Scheduler& scheduler, TickerCallback onTick, TickerGroup* group)
+    : state_(std::make_shared<State>(State{scheduler, std::move(onTick)})) {
+    if (group) group->add(state_);
+}
 
 Ticker::~Ticker() {
     stop();
 }
 
 void Ticker::start() {
-    if (state_->active) return;
+    if (state_->active || state_->disposed) return;
     state_->active = true;
     state_->startTime.reset();
     state_->schedule(state_);
 }
 
 void Ticker::stop() {
-    if (!state_->active) return;
-    state_->active = false;
-    if (state_->callbackId) state_->scheduler.cancelFrameCallback(state_->callbackId);
-    state_->callbackId = 0;
+    if (state_->active) state_->halt();
 }
 
 bool Ticker::isActive() const {
@@ -57,6 +64,42 @@ void Ticker::setMuted(bool muted) {
 
 bool Ticker::muted() const {
     return state_->muted;
+}
+
+bool Ticker::isDisposed() const {
+    return state_->disposed;
+}
+
+TickerGroup::~TickerGroup() {
+    disposeAll();
+}
+
+void TickerGroup::add(const std::shared_ptr<Ticker::State>& state) {
+    std::erase_if(tickers_, [](const auto& weak) { return weak.expired(); });
+    state->muted = muted_;
+    state->disposed = disposed_;
+    tickers_.push_back(state);
+}
+
+void TickerGroup::setMuted(bool muted) {
+    muted_ = muted;
+    for (const auto& weak : tickers_)
+        if (auto state = weak.lock()) state->muted = muted;
+}
+
+void TickerGroup::disposeAll() {
+    disposed_ = true;
+    for (const auto& weak : tickers_) {
+        auto state = weak.lock();
+        if (!state) continue;
+        state->disposed = true;
+        state->halt();
+    }
+    tickers_.clear();
+}
+
+int TickerGroup::liveCount() const {
+    return int(std::count_if(tickers_.begin(), tickers_.end(), [](const auto& weak) { return !weak.expired(); }));
 }
 
 } // namespace kit

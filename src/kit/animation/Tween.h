@@ -1,8 +1,10 @@
 #pragma once
 
 #include "kit/animation/Animation.h"
+#include "kit/animation/Lerp.h"
 #include "kit/painting/Decoration.h"
 #include "kit/painting/Geometry.h"
+#include "kit/text/TextStyle.h"
 
 #include <cmath>
 #include <vector>
@@ -42,6 +44,28 @@ inline Radius lerpValue(Radius a, Radius b, double t) {
 inline BorderRadius lerpValue(const BorderRadius& a, const BorderRadius& b, double t) {
     return {lerpValue(a.topLeft, b.topLeft, t), lerpValue(a.topRight, b.topRight, t),
             lerpValue(a.bottomLeft, b.bottomLeft, t), lerpValue(a.bottomRight, b.bottomRight, t)};
+}
+inline Decoration lerpValue(const Decoration& a, const Decoration& b, double t) {
+    return lerpDecoration(a, b, t);
+}
+inline Matrix4 lerpValue(const Matrix4& a, const Matrix4& b, double t) {
+    return lerpMatrix(a, b, t);
+}
+inline TextStyle lerpValue(const TextStyle& a, const TextStyle& b, double t) {
+    return lerpTextStyle(a, b, t);
+}
+inline BoxConstraints lerpValue(const BoxConstraints& a, const BoxConstraints& b, double t) {
+    // An unbounded side stays unbounded rather than turning into NaN.
+    const auto side = [t](double x, double y) {
+        return std::isinf(x) || std::isinf(y) ? (t < 0.5 ? x : y) : x + (y - x) * t;
+    };
+    return BoxConstraints(side(a.minWidth, b.minWidth), side(a.maxWidth, b.maxWidth), side(a.minHeight, b.minHeight),
+                          side(a.maxHeight, b.maxHeight));
+}
+// A value that appears or vanishes does so at once: only two present values blend.
+template <class T> std::optional<T> lerpValue(const std::optional<T>& a, const std::optional<T>& b, double t) {
+    if (a && b) return lerpValue(*a, *b, t);
+    return b;
 }
 
 // Interpolates from `begin` to `end`; exact at both ends, even for values that do not interpolate exactly.

@@ -2,69 +2,222 @@
 
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Tween.h"
+#include "kit/widgets/TickerProvider.h"
 
 namespace kit {
 
 namespace {
 
-// Runs from the value shown now to each new target the widget names; `Traits` reads the target and builds.
-template <class W, class T, class Traits> class ImplicitAnimationState : public StateOf<W> {
+// `b` with the listed fields blended from `a`: fields not listed take the new value at once.
+template <class V, class... M> V lerpFields(const V& a, const V& b, double t, M V::*... fields) {
+    V out = b;
+    ((out.*fields = lerpValue(a.*fields, b.*fields, t)), ...);
+    return out;
+}
+
+// Runs from the value shown now to each new target the widget names. `Traits` reads the target (a `Value` with
+// ==), blends two of them and builds the widget for one.
+template <class W, class Traits> class ImplicitAnimationState : public SingleTickerProviderStateMixin<W> {
+    using Value = typename Traits::Value;
+    using Base = SingleTickerProviderStateMixin<W>;
+
 public:
     void initState() override {
-        const T start = Traits::target(this->widget());
-        tween_ = std::make_unique<Tween<T>>(start, start);
-        controller_ = AnimationController::create(*this->context().scheduler(),
-                                                  {.duration = this->widget().props.duration, .value = 1.0});
+        begin_ = end_ = Traits::target(this->widget());
+        controller_ = AnimationController::create(*this, {.duration = this->widget().props.duration, .value = 1.0});
         controller_->addListener([this] {
             if (!updating_) this->setState();
+        });
+        controller_->addStatusListener([this](AnimationStatus s) {
+            if (s == AnimationStatus::completed && this->widget().props.onEnd) this->widget().props.onEnd();
         });
     }
     void didUpdateWidget(const StatefulWidget&) override {
         controller_->setDuration(this->widget().props.duration);
-        const T next = Traits::target(this->widget());
-        if (next == tween_->end) return;
+        Value next = Traits::target(this->widget());
+        if (next == end_) return;
         // The widget rebuilds after this anyway: the jump back to the start needs no rebuild of its own.
         updating_ = true;
-        tween_ = std::make_unique<Tween<T>>(value(), next);
+        begin_ = value();
+        end_ = std::move(next);
         controller_->forward(0.0);
         updating_ = false;
     }
-    void dispose() override { controller_->dispose(); }
+    void dispose() override {
+        controller_->dispose();
+        Base::dispose();
+    }
     WidgetRef build(BuildContext&) override { return Traits::build(this->widget(), value()); }
 
 private:
-    T value() const {
+    Value value() const {
         const CurveRef& curve = this->widget().props.curve;
-        return tween_->transform((curve ? curve : Curves::linear)->transform(controller_->value()));
+        const double t = (curve ? curve : Curves::linear)->transform(controller_->value());
+        if (t == 1.0) return end_;
+        return Traits::lerp(begin_, end_, t);
     }
 
-    std::unique_ptr<Tween<T>> tween_;
+    Value begin_{}, end_{};
     std::shared_ptr<AnimationController> controller_;
     bool updating_ = false;
 };
 
-struct OpacityTraits {
+template <class W, class Traits> std::unique_ptr<State> implicitState() {
+    return std::make_unique<ImplicitAnimationState<W, Traits>>();
+}
+
+template <class V> struct WholeValue {
+    using Value = V;
+    static V lerp(const V& a, const V& b, double t) { return lerpValue(a, b, t); }
+};
+
+struct OpacityTraits : WholeValue<double> {
     static double target(const AnimatedOpacity& w) { return w.props.opacity; }
     static WidgetRef build(const AnimatedOpacity& w, double v) {
         return make<Opacity>({.opacity = v, .child = w.props.child});
     }
 };
 
-struct PaddingTraits {
+struct PaddingTraits : WholeValue<EdgeInsets> {
     static EdgeInsets target(const AnimatedPadding& w) { return w.props.padding; }
     static WidgetRef build(const AnimatedPadding& w, EdgeInsets v) {
         return make<Padding>({.padding = v, .child = w.props.child});
     }
 };
 
+struct AlignTraits {
+    struct Value {
+        Alignment alignment{};
+        std::optional<double> widthFactor{}, heightFactor{};
+        bool operator==(const Value&) const = default;
+    };
+    static Value target(const AnimatedAlign& w) {
+        return {w.props.alignment, w.props.widthFactor, w.props.heightFactor};
+    }
+    static Value lerp(const Value& a, const Value& b, double t) {
+        return lerpFields(a, b, t, &Value::alignment, &Value::widthFactor, &Value::heightFactor);
+    }
+    static WidgetRef build(const AnimatedAlign& w, const Value& v) {
+        return make<Align>({.widthFactor = v.widthFactor,
+                            .heightFactor = v.heightFactor,
+                            .alignment = v.alignment,
+                            .child = w.props.child});
+    }
+};
+
+struct ContainerTraits {
+    struct Value {
+        std::optional<BoxConstraints> constraints{};
+        std::optional<EdgeInsets> margin{}, padding{};
+        std::optional<Alignment> alignment{};
+        std::optional<Decoration> decoration{}, foregroundDecoration{};
+        std::optional<Matrix4> transform{};
+        std::optional<Alignment> transformAlignment{};
+        bool operator==(const Value&) const = default;
+    };
+    static Value target(const AnimatedContainer& w) {
+        const auto& p = w.props;
+        std::optional<BoxConstraints> constraints = p.constraints;
+        if (p.width || p.height)
+            constraints =
+                constraints ? constraints->tighten(p.width, p.height) : BoxConstraints::tightFor(p.width, p.height);
+        std::optional<Decoration> decoration = p.decoration;
+        if (p.color) decoration = BoxDecoration{.color = p.color};
+        return {constraints,         p.margin, p.padding, p.alignment, decoration, p.foregroundDecoration, p.transform,
+                p.transformAlignment};
+    }
+    static Value lerp(const Value& a, const Value& b, double t) {
+        return lerpFields(a, b, t, &Value::constraints, &Value::margin, &Value::padding, &Value::alignment,
+                          &Value::decoration, &Value::foregroundDecoration, &Value::transform,
+                          &Value::transformAlignment);
+    }
+    static WidgetRef build(const AnimatedContainer& w, const Value& v) {
+        return make<Container>({.constraints = v.constraints,
+                                .margin = v.margin,
+                                .padding = v.padding,
+                                .alignment = v.alignment,
+                                .decoration = v.decoration,
+                                .foregroundDecoration = v.foregroundDecoration,
+                                .transform = v.transform,
+                                .transformAlignment = v.transformAlignment,
+                                .clipBehavior = w.props.clipBehavior,
+                                .child = w.props.child});
+    }
+};
+
+struct PositionedTraits {
+    struct Value {
+        std::optional<double> left{}, top{}, right{}, bottom{}, width{}, height{};
+        bool operator==(const Value&) const = default;
+    };
+    static Value target(const AnimatedPositioned& w) {
+        const auto& p = w.props;
+        return {p.left, p.top, p.right, p.bottom, p.width, p.height};
+    }
+    static Value lerp(const Value& a, const Value& b, double t) {
+        return lerpFields(a, b, t, &Value::left, &Value::top, &Value::right, &Value::bottom, &Value::width,
+                          &Value::height);
+    }
+    static WidgetRef build(const AnimatedPositioned& w, const Value& v) {
+        return make<Positioned>({.left = v.left,
+                                 .top = v.top,
+                                 .right = v.right,
+                                 .bottom = v.bottom,
+                                 .width = v.width,
+                                 .height = v.height,
+                                 .child = w.props.child});
+    }
+};
+
+struct TextStyleTraits : WholeValue<TextStyle> {
+    static TextStyle target(const AnimatedDefaultTextStyle& w) { return w.props.style; }
+    static WidgetRef build(const AnimatedDefaultTextStyle& w, const TextStyle& v) {
+        const auto& p = w.props;
+        return make<DefaultTextStyle>({.style = v,
+                                       .textAlign = p.textAlign,
+                                       .softWrap = p.softWrap,
+                                       .overflow = p.overflow,
+                                       .maxLines = p.maxLines,
+                                       .child = p.child});
+    }
+};
+
 } // namespace
 
 std::unique_ptr<State> AnimatedOpacity::createState() const {
-    return std::make_unique<ImplicitAnimationState<AnimatedOpacity, double, OpacityTraits>>();
+    return implicitState<AnimatedOpacity, OpacityTraits>();
 }
 
 std::unique_ptr<State> AnimatedPadding::createState() const {
-    return std::make_unique<ImplicitAnimationState<AnimatedPadding, EdgeInsets, PaddingTraits>>();
+    return implicitState<AnimatedPadding, PaddingTraits>();
+}
+
+std::unique_ptr<State> AnimatedAlign::createState() const {
+    return implicitState<AnimatedAlign, AlignTraits>();
+}
+
+std::unique_ptr<State> AnimatedContainer::createState() const {
+    return implicitState<AnimatedContainer, ContainerTraits>();
+}
+
+WidgetRef AnimatedPositioned::fromRect(const Rect& rect, WidgetRef child, Duration duration, CurveRef curve,
+                                       KeyRef key) {
+    return make<AnimatedPositioned>({.key = std::move(key),
+                                     .left = rect.left,
+                                     .top = rect.top,
+                                     .width = rect.width(),
+                                     .height = rect.height(),
+                                     .duration = duration,
+                                     .curve = std::move(curve),
+                                     .child = std::move(child)});
+}
+
+std::unique_ptr<State> AnimatedPositioned::createState() const {
+    return implicitState<AnimatedPositioned, PositionedTraits>();
+}
+
+std::unique_ptr<State> AnimatedDefaultTextStyle::createState() const {
+    return implicitState<AnimatedDefaultTextStyle, TextStyleTraits>();
 }
 
 } // namespace kit

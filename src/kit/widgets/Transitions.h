@@ -1,7 +1,10 @@
 #pragma once
 
+// Widgets that show their child as an animation's current value gives it, rebuilding on every change.
+
 #include "kit/animation/Animation.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Layout.h"
 
 namespace kit {
 
@@ -21,6 +24,39 @@ public:
     std::unique_ptr<State> createState() const override;
 };
 
+// Paints (and hit-tests) its child moved by a fraction of the child's own size.
+class RenderFractionalTranslation : public RenderProxyBox {
+public:
+    void setTranslation(Offset translation, bool transformHitTests);
+    Offset shift() const { return {translation_.dx * size_.width, translation_.dy * size_.height}; }
+    void paint(PaintingContext& context, Offset offset) override;
+    void applyPaintTransform(const RenderObject* child, Matrix4& transform) const override;
+    bool hitTest(HitTestResult& result, Offset position) override;
+
+protected:
+    bool hitTestChildren(HitTestResult& result, Offset position) override;
+
+private:
+    Offset translation_{};
+    bool transformHitTests_ = true;
+};
+
+class FractionalTranslation : public SingleChildBoxWidget<RenderFractionalTranslation> {
+public:
+    struct Props {
+        KeyRef key{};
+        Offset translation{};
+        bool transformHitTests = true;
+        WidgetRef child{};
+    };
+    explicit FractionalTranslation(Props p)
+        : SingleChildBoxWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+};
+
 // Its child at the opacity the animation gives.
 class FadeTransition : public StatelessWidget {
 public:
@@ -30,6 +66,147 @@ public:
         WidgetRef child{};
     };
     explicit FadeTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// Its child moved by the animation's offset, in multiples of the child's size; under right-to-left text (when
+// `textDirection` or the ambient direction says so) dx is mirrored.
+class SlideTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AnimationRef<Offset> position{};
+        std::optional<TextDirection> textDirection{};
+        bool transformHitTests = true;
+        WidgetRef child{};
+    };
+    explicit SlideTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// Its child scaled by the animation's value about `alignment`.
+class ScaleTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AnimationRef<double> scale{};
+        Alignment alignment = Alignment::center();
+        WidgetRef child{};
+    };
+    explicit ScaleTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// Its child turned clockwise about `alignment` by the animation's value in whole turns.
+class RotationTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AnimationRef<double> turns{};
+        Alignment alignment = Alignment::center();
+        WidgetRef child{};
+    };
+    explicit RotationTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// Its child clipped to the animation's share of its extent along `axis`; `axisAlignment` (-1 start, 0 centre, 1 end)
+// says which part of the child stays in view. Negative shares count as 0.
+class SizeTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        Axis axis = Axis::vertical;
+        AnimationRef<double> sizeFactor{};
+        double axisAlignment = 0;
+        WidgetRef child{};
+    };
+    explicit SizeTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// An Align whose alignment follows the animation.
+class AlignTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AnimationRef<Alignment> alignment{};
+        std::optional<double> widthFactor{};
+        std::optional<double> heightFactor{};
+        WidgetRef child{};
+    };
+    explicit AlignTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// Insets of a box from each edge of its container, as a Stack places positioned children.
+struct RelativeRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+
+    static constexpr RelativeRect fromLTRB(double l, double t, double r, double b) { return {l, t, r, b}; }
+    static constexpr RelativeRect fromRect(const Rect& rect, const Rect& container) {
+        return {rect.left - container.left, rect.top - container.top, container.right - rect.right,
+                container.bottom - rect.bottom};
+    }
+    static constexpr RelativeRect fromSize(const Rect& rect, Size container) {
+        return {rect.left, rect.top, container.width - rect.right, container.height - rect.bottom};
+    }
+    constexpr Rect toRect(const Rect& container) const {
+        return {container.left + left, container.top + top, container.right - right, container.bottom - bottom};
+    }
+    constexpr bool operator==(const RelativeRect&) const = default;
+};
+inline RelativeRect lerpValue(const RelativeRect& a, const RelativeRect& b, double t) {
+    return {a.left + (b.left - a.left) * t, a.top + (b.top - a.top) * t, a.right + (b.right - a.right) * t,
+            a.bottom + (b.bottom - a.bottom) * t};
+}
+
+// A Positioned (in a Stack) whose insets follow the animation.
+class PositionedTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AnimationRef<RelativeRect> rect{};
+        WidgetRef child{};
+    };
+    explicit PositionedTransition(Props p)
+        : StatelessWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// A DecoratedBox whose decoration follows the animation.
+class DecoratedBoxTransition : public StatelessWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AnimationRef<Decoration> decoration{};
+        DecorationPosition position = DecorationPosition::background;
+        WidgetRef child{};
+    };
+    explicit DecoratedBoxTransition(Props p)
         : StatelessWidget(p.key)
         , props(std::move(p)) {}
     const Props props{};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kit/animation/Curves.h"
+#include "kit/rendering/RenderProxyBox.h"
+#include "kit/widgets/Basic.h"
+
+#include <chrono>
+
+namespace kit {
+
+class AnimationController;
+
+// Sizes itself to its child, but moves to each new child size over time instead of jumping; meanwhile the child
+// is placed by `alignment` and clipped where it sticks out.
+class RenderAnimatedSize : public RenderShiftedBox {
+public:
+    ~RenderAnimatedSize() override;
+    void setController(std::shared_ptr<AnimationController> controller);
+    void setAlignment(Alignment a);
+    // How long a change to a smaller size takes; the controller's duration when unset.
+    void setShrinkDuration(std::optional<Duration> d);
+    void setCurve(CurveRef curve);
+    void setClipBehavior(Clip clip);
+    void performLayout() override;
+    void paint(PaintingContext& context, Offset offset) override;
+
+protected:
+    Size computeDryLayout(const BoxConstraints& constraints) override;
+
+private:
+    Size animatedSize() const;
+
+    std::shared_ptr<AnimationController> controller_{};
+    int listener_ = 0;
+    Alignment alignment_{};
+    CurveRef curve_{};
+    std::optional<Duration> shrinkDuration_{};
+    Clip clip_ = Clip::hardEdge;
+    std::optional<Size> begin_{}, end_{};
+    bool laying_ = false;
+};
+
+// Animates its own size to follow its child's over `duration` (`reverseDuration`, when set, for a change to a smaller
+// size), along `curve`.
+class AnimatedSize : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        Alignment alignment = Alignment::center();
+        Duration duration{std::chrono::milliseconds(200)};
+        std::optional<Duration> reverseDuration{};
+        CurveRef curve{};
+        Clip clipBehavior = Clip::hardEdge;
+        std::function<void()> onEnd{};
+        WidgetRef child{};
+    };
+    explicit AnimatedSize(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+};
+
+} // namespace kit
