@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 using namespace kit;
 using namespace std::chrono_literals;
 
@@ -84,6 +86,75 @@ TEST(ImplicitAnimations, ContainerGrowsAndRecoloursFrameByFrame) {
     }
     host.pump();
     EXPECT_FALSE(host.hasScheduledFrame());
+}
+
+TEST(ImplicitAnimations, ContainerBlendsEachOfItsValues) {
+    struct Case {
+        const char* name;
+        AnimatedContainer::Props from, to;
+        std::function<bool(const Container::Props&)> midway; // a quarter of the way
+    };
+    const Matrix4 quarterTurn = Matrix4::rotationZ(std::numbers::pi / 2);
+    const Case cases[] = {
+        {"margin",
+         {.margin = EdgeInsets::all(0)},
+         {.margin = EdgeInsets::all(8)},
+         [](const Container::Props& p) { return p.margin == EdgeInsets::all(2); }},
+        {"padding",
+         {.padding = EdgeInsets::all(4)},
+         {.padding = EdgeInsets::all(8)},
+         [](const Container::Props& p) { return p.padding == EdgeInsets::all(5); }},
+        {"alignment",
+         {.alignment = Alignment::topLeft()},
+         {.alignment = Alignment::topRight()},
+         [](const Container::Props& p) {
+             return p.alignment == Alignment{-0.5, -1};
+         }},
+        {"height alone",
+         {.height = 10},
+         {.height = 50},
+         [](const Container::Props& p) { return p.constraints == BoxConstraints(0, kInfinity, 20, 20); }},
+        {"foreground decoration",
+         {.foregroundDecoration = BoxDecoration{.borderRadius = BorderRadius::circular(0)}},
+         {.foregroundDecoration = BoxDecoration{.borderRadius = BorderRadius::circular(8)}},
+         [](const Container::Props& p) {
+             return std::get<BoxDecoration>(*p.foregroundDecoration).borderRadius == BorderRadius::circular(2);
+         }},
+        {"transform turns along the blended rotation",
+         {.transform = Matrix4::identity()},
+         {.transform = quarterTurn},
+         [](const Container::Props& p) {
+             // The rotations blend as unit quaternions, normalised after a straight blend.
+             const double half = std::numbers::pi / 4;
+             const double angle = 2 * std::atan2(0.25 * std::sin(half), 0.75 + 0.25 * std::cos(half));
+             const Offset o = p.transform->transformPoint({1, 0});
+             return std::abs(o.dx - std::cos(angle)) < 1e-9 && std::abs(o.dy - std::sin(angle)) < 1e-9;
+         }},
+        {"transform alignment",
+         {.transformAlignment = Alignment::center()},
+         {.transformAlignment = Alignment::bottomCenter()},
+         [](const Container::Props& p) {
+             return p.transformAlignment == Alignment{0, 0.25};
+         }},
+        {"a value that appears shows at once",
+         {},
+         {.padding = EdgeInsets::all(8)},
+         [](const Container::Props& p) { return p.padding == EdgeInsets::all(8); }},
+    };
+    for (const auto& tc : cases) {
+        OffscreenHost host({100, 100});
+        const auto show = [&](AnimatedContainer::Props p) {
+            p.duration = 100ms;
+            host.setRoot(make<AnimatedContainer>(std::move(p)));
+        };
+        show(tc.from);
+        show(tc.to);
+        host.pump();
+        host.pump(25ms);
+        const auto found = host.findElementsOfType<Container>();
+        ASSERT_EQ(found.size(), 1u) << tc.name;
+        EXPECT_TRUE(tc.midway(static_cast<const Container&>(found.front()->widget()).props)) << tc.name;
+    }
 }
 
 TEST(ImplicitAnimations, AlignMovesItsChildAcrossTheBox) {

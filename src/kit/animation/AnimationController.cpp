@@ -160,12 +160,15 @@ TickerFuture AnimationController::repeat(std::optional<double> min, std::optiona
         return TickerFuture::complete();
     }
     repeat_ = r;
-    forwards_ = true;
     value_ = std::clamp(value_, r.min, r.max);
+    // At the top a pass has just ended: the next one starts over, or turns down when it goes back and forth.
+    forwards_ = value_ < r.max || !r.reverse;
+    const double from = value_ < r.max || r.reverse ? value_ : r.min;
+    const double to = forwards_ ? r.max : r.min;
     // The first pass starts from the current value and takes the share of the period that is left.
-    const double fraction = (r.max - value_) / (r.max - r.min);
+    const double fraction = std::abs(to - from) / (r.max - r.min);
     return startRun(
-        {value_, r.max, Duration(std::llround(double(r.period.count()) * fraction)), Curves::linear, Duration(0)});
+        {from, to, Duration(std::llround(double(r.period.count()) * fraction)), Curves::linear, Duration(0)});
 }
 
 TickerFuture AnimationController::fling(double velocity) {

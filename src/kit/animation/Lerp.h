@@ -23,7 +23,8 @@ BoxDecoration lerpBoxDecoration(const BoxDecoration& a, const BoxDecoration& b, 
 ShapeDecoration lerpShapeDecoration(const ShapeDecoration& a, const ShapeDecoration& b, double t);
 // Decorations of one kind blend; of different kinds they switch halfway.
 Decoration lerpDecoration(const Decoration& a, const Decoration& b, double t);
-// Translation and scale blend linearly and rotation along the shorter arc, so a turn keeps its size.
+// Translation and scale blend linearly; rotation blends as a unit quaternion (normalised after a straight blend,
+// along the shorter arc), so a turn keeps its size.
 Matrix4 lerpMatrix(const Matrix4& a, const Matrix4& b, double t);
 TextStyle lerpTextStyle(const TextStyle& a, const TextStyle& b, double t);
 
