@@ -42,6 +42,7 @@ TEST(AnimatedSize, FollowsItsChildFromTheSizeShownNow) {
     };
     show(50, 50);
     EXPECT_EQ(host.sizeOf(kOuter), (Size{50, 50}));
+    EXPECT_DOUBLE_EQ(host.findRenderBox(kOuter)->getMaxIntrinsicWidth(kInfinity), 50);
     show(100, 20);
     host.pump();
     host.pump(50ms);
@@ -134,6 +135,19 @@ TEST(AnimatedSwitcher, FadesTheNewChildInAndTheOldOneOut) {
     EXPECT_DOUBLE_EQ(opacityOf(host, 3), 1.0);
     EXPECT_EQ(host.findElementsOfType<FadeTransition>().size(), 1u);
     EXPECT_FALSE(host.hasScheduledFrame());
+}
+
+TEST(AnimatedSwitcher, RemovedMidwayLeavesNothingRunning) {
+    OffscreenHost host({200, 200});
+    host.setRoot(make<AnimatedSwitcher>({.child = box(1, 20, 20), .duration = 100ms}));
+    host.setRoot(make<AnimatedSwitcher>({.child = box(2, 20, 20), .duration = 100ms}));
+    host.pump();
+    host.pump(50ms);
+    host.setRoot(make<SizedBox>({}));
+    host.pump(50ms);
+    EXPECT_FALSE(host.binding().scheduler().hasTransientCallbacks());
+    EXPECT_FALSE(host.hasScheduledFrame());
+    EXPECT_TRUE(host.errors().empty());
 }
 
 TEST(AnimatedSwitcher, UsesTheGivenTransitionAndLayout) {

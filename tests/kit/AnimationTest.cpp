@@ -516,6 +516,23 @@ TEST(AnimationController, FlingSettlesOnTheBoundItIsThrownAt) {
     }
 }
 
+TEST(AnimationController, VelocityIsTheSlopeOfTheRunInUnitsPerSecond) {
+    Frames f;
+    AnimationController c(f.scheduler, {.duration = 200ms});
+    EXPECT_DOUBLE_EQ(c.velocity(), 0);
+    c.forward();
+    f.frame();
+    f.frame(50ms);
+    EXPECT_NEAR(c.velocity(), 5.0, 1e-6);
+    c.animateTo(0.0, 100ms, Curves::decelerate);
+    f.frame(16ms);
+    f.frame(50ms);
+    // d/dt of 0.25 * (1 - (1 - t)^2) over 0.1 s at t = 0.5, towards 0.
+    EXPECT_NEAR(c.velocity(), -0.25 * 2 * 0.5 / 0.1, 1e-4);
+    c.stop();
+    EXPECT_DOUBLE_EQ(c.velocity(), 0);
+}
+
 TEST(SpringSimulation, EachDampingStartsWhereToldAndComesToRest) {
     struct Case {
         const char* name;

@@ -68,25 +68,30 @@ void RenderAnimatedSize::performLayout() {
         }
     }
     setSize(constraints_.constrain(animatedSize()));
-    alignChild(alignment_);
+    if (child_) child_->parentDataAs<BoxParentData>()->offset = alignment_.inscribe(size_, child_->size());
     laying_ = false;
 }
 
-Size RenderAnimatedSize::computeDryLayout(const BoxConstraints& constraints) {
-    if (!child_) return constraints.smallest();
-    return constraints.constrain(child_->getDryLayout(constraints));
+std::optional<double> RenderAnimatedSize::computeDistanceToActualBaseline(TextBaseline baseline) {
+    auto d = RenderProxyBox::computeDistanceToActualBaseline(baseline);
+    if (d && child_) *d += childOffset(child_).dy;
+    return d;
+}
+
+bool RenderAnimatedSize::hitTestChildren(HitTestResult& result, Offset position) {
+    if (!child_) return false;
+    return result.addWithPaintOffset(childOffset(child_), position,
+                                     [this](HitTestResult& r, Offset p) { return child_->hitTest(r, p); });
 }
 
 void RenderAnimatedSize::paint(PaintingContext& context, Offset offset) {
     if (!child_) return;
+    const auto paintChild = [this](PaintingContext& c, Offset o) { c.paintChild(child_, o + childOffset(child_)); };
     const bool overflows = child_->size().width > size_.width || child_->size().height > size_.height;
-    if (!overflows || clip_ == Clip::none) {
-        RenderShiftedBox::paint(context, offset);
-        return;
-    }
-    context.pushClipRect(
-        offset, Rect::fromOffsetSize({}, size_),
-        [this](PaintingContext& c, Offset o) { RenderShiftedBox::paint(c, o); }, clip_);
+    if (!overflows || clip_ == Clip::none)
+        paintChild(context, offset);
+    else
+        context.pushClipRect(offset, Rect::fromOffsetSize({}, size_), paintChild, clip_);
 }
 
 namespace {

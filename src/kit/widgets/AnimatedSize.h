@@ -12,7 +12,7 @@ class AnimationController;
 
 // Sizes itself to its child, but moves to each new child size over time instead of jumping; meanwhile the child
 // is placed by `alignment` and clipped where it sticks out.
-class RenderAnimatedSize : public RenderShiftedBox {
+class RenderAnimatedSize : public RenderProxyBox {
 public:
     ~RenderAnimatedSize() override;
     void setController(std::shared_ptr<AnimationController> controller);
@@ -25,7 +25,9 @@ public:
     void paint(PaintingContext& context, Offset offset) override;
 
 protected:
-    Size computeDryLayout(const BoxConstraints& constraints) override;
+    // Intrinsics and dry layout are the child's: the size it is heading for.
+    std::optional<double> computeDistanceToActualBaseline(TextBaseline baseline) override;
+    bool hitTestChildren(HitTestResult& result, Offset position) override;
 
 private:
     Size animatedSize() const;
