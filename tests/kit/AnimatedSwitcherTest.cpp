@@ -1,4 +1,5 @@
 #include "kit/widgets/AnimatedSwitcher.h"
+#include "kit/widgets/ImplicitAnimations.h"
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/AnimatedSize.h"
@@ -100,6 +101,27 @@ TEST(AnimatedCrossFade, FadesBetweenItsChildrenAndMovesBetweenTheirSizes) {
     host.tap({10, 10});
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(host.hasScheduledFrame());
+}
+
+TEST(AnimatedCrossFade, TheHiddenChildsAnimationsWaitUntilItShowsAgain) {
+    OffscreenHost host({200, 200});
+    const auto show = [&](CrossFadeState state, double innerOpacity) {
+        host.setRoot(make<AnimatedCrossFade>(
+            {.firstChild = make<AnimatedOpacity>({.opacity = innerOpacity, .duration = 100ms, .child = box(1, 20, 20)}),
+             .secondChild = box(2, 20, 20),
+             .crossFadeState = state,
+             .duration = 100ms}));
+    };
+    show(CrossFadeState::showFirst, 1);
+    show(CrossFadeState::showSecond, 1);
+    host.pumpAndSettle();
+    show(CrossFadeState::showSecond, 0);
+    host.pump();
+    host.pump(50ms);
+    EXPECT_DOUBLE_EQ(opacityOf(host, 1), 1.0);
+    show(CrossFadeState::showFirst, 0);
+    host.pumpAndSettle();
+    EXPECT_DOUBLE_EQ(opacityOf(host, 1), 0.0);
 }
 
 TEST(AnimatedSwitcher, FadesTheNewChildInAndTheOldOneOut) {
