@@ -26,18 +26,27 @@ public:
     WidgetRef build(BuildContext& context) override {
         ModalRoute* route = ModalRoute::of(context);
         const auto& o = widget().options;
-        const double height = MediaQuery::of(context).size.height;
+        const Size window = MediaQuery::of(context).size;
+        const double height = window.height;
+        const double width = std::min(o.maxWidth.value_or(kInfinity), window.width);
         WidgetRef content = make<ConstrainedBox>(
             {.key = contentKey_,
-             .constraints = BoxConstraints(0, o.maxWidth.value_or(kInfinity), 0,
-                                           o.isScrollControlled ? height : height * 9.0 / 16.0),
+             .constraints = BoxConstraints(width, width, 0, o.isScrollControlled ? height : height * 9.0 / 16.0),
              .child =
                  make<ColoredBox>({.color = o.backgroundColor.value_or(Colors::white), .child = o.builder(context)})});
-        if (o.enableDrag && route)
-            content = make<GestureDetector>(
-                {.onVerticalDragUpdate = [this, route](const DragUpdateDetails& d) { drag(*route, d); },
-                 .onVerticalDragEnd = [this, route](const DragEndDetails& d) { release(*route, d); },
-                 .child = content});
+        if (o.enableDrag && route) {
+            // Events may still arrive in the frame after the route has gone.
+            std::weak_ptr<ModalRoute> weak = std::static_pointer_cast<ModalRoute>(route->shared_from_this());
+            content = make<GestureDetector>({.onVerticalDragUpdate =
+                                                 [this, weak](const DragUpdateDetails& d) {
+                                                     if (auto r = weak.lock()) drag(*r, d);
+                                                 },
+                                             .onVerticalDragEnd =
+                                                 [this, weak](const DragEndDetails& d) {
+                                                     if (auto r = weak.lock()) release(*r, d);
+                                                 },
+                                             .child = content});
+        }
         std::shared_ptr<AnimationController> controller = route ? route->controller() : nullptr;
         return make<AnimatedBuilder>(
             {.animation = controller,

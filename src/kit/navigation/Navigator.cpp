@@ -50,8 +50,14 @@ std::unique_ptr<State> Navigator::createState() const {
 }
 
 NavigatorState* Navigator::maybeOf(BuildContext& context, bool rootNavigator) {
-    return rootNavigator ? context.findRootAncestorStateOfType<NavigatorState>()
-                         : context.findAncestorStateOfType<NavigatorState>();
+    // The navigator's own context finds the navigator itself.
+    auto* element = dynamic_cast<Element*>(&context);
+    NavigatorState* own = element ? dynamic_cast<NavigatorState*>(element->stateBase()) : nullptr;
+    if (rootNavigator) {
+        NavigatorState* root = context.findRootAncestorStateOfType<NavigatorState>();
+        return root ? root : own;
+    }
+    return own ? own : context.findAncestorStateOfType<NavigatorState>();
 }
 
 NavigatorState& Navigator::of(BuildContext& context, bool rootNavigator) {

@@ -147,10 +147,12 @@ class WillPopScopeState : public StateOf<WillPopScope> {
 public:
     void didChangeDependencies() override {
         ModalRoute* route = ModalRoute::of(context());
-        if (route == route_) return;
+        if (route == route_.lock().get()) return;
         unregister();
-        route_ = route;
-        if (route_) id_ = route_->addWillPopCallback([this]() { return ask(); });
+        if (!route) return;
+        // The route may go before this guard leaves the tree.
+        route_ = std::static_pointer_cast<ModalRoute>(route->shared_from_this());
+        id_ = route->addWillPopCallback([this]() { return ask(); });
     }
     void dispose() override {
         unregister();
@@ -166,10 +168,10 @@ private:
         co_return allowed;
     }
     void unregister() {
-        if (route_) route_->removeWillPopCallback(id_);
-        route_ = nullptr;
+        if (auto r = route_.lock()) r->removeWillPopCallback(id_);
+        route_.reset();
     }
-    ModalRoute* route_ = nullptr;
+    std::weak_ptr<ModalRoute> route_{};
     int id_ = 0;
 };
 

@@ -88,9 +88,15 @@ struct NavScene {
     bool built(const QString& name) { return host.findElement(valueKey(name)) != nullptr; }
 };
 
+// Awaits the completer itself: its task() helper trips a compiler fault that frees its state twice.
+inline QCoro::Task<RouteResult> awaitResult(base::Completer<RouteResult> c) {
+    RouteResult r = co_await c;
+    co_return r;
+}
+
 template <class T> T resultOf(const base::Completer<RouteResult>& c) {
     EXPECT_TRUE(c.isCompleted());
-    RouteResult r = testing_support::runTask(c.task());
+    RouteResult r = testing_support::runTask(awaitResult(c));
     return r.has_value() ? std::any_cast<T>(r) : T{};
 }
 
