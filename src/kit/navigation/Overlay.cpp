@@ -136,7 +136,34 @@ WidgetRef OverlayState::build(BuildContext&) {
         if (e->opaque()) onstage = false;
     }
     std::reverse(children.begin(), children.end());
-    return make<Stack>({.fit = StackFit::expand, .clipBehavior = widget().props.clipBehavior, .children = children});
+    auto* box = dynamic_cast<RenderBox*>(context().findRenderObject());
+    for (const Feedback& f : feedback_) {
+        const Offset local = box && box->attached() ? box->globalToLocal(f.at) : f.at;
+        children.push_back(make<Positioned>({.key = valueKey(f.id),
+                                             .left = local.dx,
+                                             .top = local.dy,
+                                             .child = make<IgnorePointer>({.child = f.widget})}));
+    }
+    return make<DragFeedbackOverlayScope>(
+        {.overlay = this,
+         .child = make<Stack>(
+             {.fit = StackFit::expand, .clipBehavior = widget().props.clipBehavior, .children = children})});
+}
+
+DragFeedbackOverlay::EntryId OverlayState::show(WidgetRef feedback, Offset globalPosition) {
+    feedback_.push_back({nextFeedback_, std::move(feedback), globalPosition});
+    changed();
+    return nextFeedback_++;
+}
+
+void OverlayState::move(EntryId entry, Offset globalPosition) {
+    for (Feedback& f : feedback_)
+        if (f.id == entry) f.at = globalPosition;
+    changed();
+}
+
+void OverlayState::hide(EntryId entry) {
+    if (std::erase_if(feedback_, [entry](const Feedback& f) { return f.id == entry; })) changed();
 }
 
 } // namespace kit

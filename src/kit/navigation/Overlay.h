@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/DragFeedbackOverlay.h"
 
 namespace kit {
 
@@ -62,7 +63,8 @@ public:
     static OverlayState* maybeOf(BuildContext& context, bool rootOverlay = false);
 };
 
-class OverlayState : public StateOf<Overlay> {
+// Also shows the feedback of drags that start below it, above all its entries.
+class OverlayState : public StateOf<Overlay>, public DragFeedbackOverlay {
 public:
     void initState() override;
     void dispose() override;
@@ -78,10 +80,21 @@ public:
     void rearrange(const std::vector<OverlayEntryRef>& ordered);
     void remove(OverlayEntry& entry);
 
+    EntryId show(WidgetRef feedback, Offset globalPosition) override;
+    void move(EntryId entry, Offset globalPosition) override;
+    void hide(EntryId entry) override;
+
 private:
+    struct Feedback {
+        EntryId id = 0;
+        WidgetRef widget{};
+        Offset at{};
+    };
     void take(const OverlayEntryRef& entry);
     void changed();
     std::vector<OverlayEntryRef> entries_{};
+    std::vector<Feedback> feedback_{};
+    EntryId nextFeedback_ = 1;
 };
 
 } // namespace kit

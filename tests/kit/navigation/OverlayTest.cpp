@@ -87,3 +87,39 @@ TEST(Overlay, MarkNeedsBuildRebuildsOnlyThatEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Overlay, ShowsDragFeedbackAboveItsEntries) {
+    OverlayScene s;
+    auto top = s.entry(u"top"_s, Colors::red);
+    DragFeedbackOverlay* offered = nullptr;
+    auto probe = OverlayEntry::create({.builder = [&offered](BuildContext& c) {
+        offered = DragFeedbackOverlayScope::maybeOf(c);
+        return SizedBox::shrink();
+    }});
+    s.host.setRoot(make<Overlay>({.key = s.key, .initialEntries = {probe, top}}));
+    s.host.pump();
+    ASSERT_EQ(offered, &s.overlay());
+
+    const auto id = offered->show(make<SizedBox>({.key = valueKey(u"feedback"_s),
+                                                  .width = 10,
+                                                  .height = 10,
+                                                  .child = make<ColoredBox>({.color = Colors::blue})}),
+                                  {20, 30});
+    s.host.pump();
+    EXPECT_EQ(s.host.globalRect(valueKey(u"feedback"_s)), Rect::fromLTWH(20, 30, 10, 10));
+    EXPECT_EQ(s.host.pixel(25, 35).rgba(), Colors::blue.value);
+    offered->move(id, {50, 60});
+    s.host.pump();
+    EXPECT_EQ(s.host.globalRect(valueKey(u"feedback"_s)).topLeft(), (Offset{50, 60}));
+    s.overlay().insert(s.entry(u"later"_s, Colors::green)); // a later entry stays below the feedback
+    s.host.pump();
+    EXPECT_EQ(s.host.pixel(55, 65).rgba(), Colors::blue.value);
+    offered->hide(id);
+    offered->hide(id);
+    s.host.pump();
+    EXPECT_EQ(s.host.findElement(valueKey(u"feedback"_s)), nullptr);
+}
+
+} // namespace
