@@ -53,8 +53,6 @@ public:
 
     // Asked before a back request pops the route.
     virtual QCoro::Task<RoutePopDisposition> willPop();
-    // Whether a pop now would leave a route behind (the first route bubbles).
-    virtual bool willHandlePopInternally() const { return false; }
 
 protected:
     friend class NavigatorState;

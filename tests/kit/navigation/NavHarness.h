@@ -85,7 +85,6 @@ struct NavScene {
             });
         return onstage;
     }
-    bool built(const QString& name) { return host.findElement(valueKey(name)) != nullptr; }
 };
 
 // Awaits the completer itself: its task() helper trips a compiler fault that frees its state twice.

@@ -174,6 +174,39 @@ TEST(Navigator, TransitionsRunOnTheManualClock) {
     EXPECT_FALSE(s.shows(u"/slide"_s));
 }
 
+TEST(Navigator, ReplacedPageStaysUnderTheEntranceThenGoes) {
+    NavScene s;
+    s.show({});
+    s.nav().pushNamed(u"/old"_s);
+    s.host.pumpAndSettle();
+    s.nav().pushReplacement(pageRoute(u"/new"_s, PageTransition::slideFromRight));
+    s.host.pump();
+    s.host.pump(150ms);
+    EXPECT_TRUE(s.shows(u"/old"_s));
+    EXPECT_EQ(s.stack(), (Names{"/", "/new"}));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.host.findElement(valueKey(u"/old"_s)), nullptr);
+}
+
+TEST(Navigator, CoveredPageWithoutKeptStateIsNotBuilt) {
+    NavScene s;
+    s.show({.onGenerateRoute = [](const RouteSettings& st) -> RouteRef {
+        const QString name = st.name;
+        return makePageRoute({.settings = st,
+                              .builder = [name](BuildContext&) { return page(name); },
+                              .transition = PageTransition::none,
+                              .maintainState = name != u"/dropped"_s});
+    }});
+    s.nav().pushNamed(u"/dropped"_s);
+    s.nav().pushNamed(u"/top"_s);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.host.findElement(valueKey(u"/dropped"_s)), nullptr);
+    EXPECT_NE(s.host.findElement(valueKey(u"/"_s)), nullptr); // kept, offstage
+    s.nav().pop();
+    s.host.pumpAndSettle();
+    EXPECT_TRUE(s.shows(u"/dropped"_s));
+}
+
 TEST(Navigator, FadeTransitionFollowsTheController) {
     NavScene s;
     s.show({});
