@@ -172,9 +172,10 @@ public:
                 {.padding = EdgeInsets::fromLTRB(0, 0, 0, MediaQuery::of(context).viewInsets.bottom), .child = shown});
         if (entry_->textAlign) return shown;
         WidgetList layers;
+        // Taps close on release: the pointer's targets must outlive the whole tap.
         if (!o.passThrough) {
             layers.push_back(make<Listener>({.behavior = HitTestBehavior::opaque,
-                                             .onPointerDown =
+                                             .onPointerUp =
                                                  [close, tapCloses = o.closeOnTapOutside](const PointerEvent&) {
                                                      if (tapCloses) close();
                                                  },
@@ -184,7 +185,7 @@ public:
                 layers.push_back(make<IgnorePointer>({.child = make<ColoredBox>({.color = o.backgroundColor})}));
             if (o.closeOnTapOutside)
                 layers.push_back(make<Listener>({.behavior = HitTestBehavior::translucent,
-                                                 .onPointerDown = [close](const PointerEvent&) { close(); },
+                                                 .onPointerUp = [close](const PointerEvent&) { close(); },
                                                  .child = SizedBox::expand()}));
         }
         layers.push_back(shown);

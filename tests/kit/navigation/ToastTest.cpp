@@ -199,6 +199,22 @@ TEST(Toast, AttachedViewSitsAtItsTargetAndClosesOnATapOutside) {
     EXPECT_EQ(closed, 1);
 }
 
+TEST(Toast, TapOutsideClosesOnRelease) {
+    ToastScene s;
+    s.open();
+    int closed = 0;
+    s.service.showAttached(
+        {.attachedBuilder = [](const CloseFunc&) { return make<SizedBox>({.width = 10, .height = 10}); },
+         .onClose = [&] { ++closed; }});
+    s.host.pumpAndSettle();
+    s.host.pointerDown({150, 250});
+    s.host.pump(500ms);
+    EXPECT_EQ(closed, 0); // held down: still open, so the pointer's targets stay
+    s.host.pointerUp();
+    s.host.pumpAndSettle();
+    EXPECT_EQ(closed, 1);
+}
+
 TEST(Toast, KeepsClearOfTheKeyboard) {
     ToastScene s;
     s.open();
