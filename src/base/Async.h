@@ -97,8 +97,9 @@ public:
     // Awaitable for the result; rethrows a failure.
     detail::CompleterAwaiter<T> operator co_await() const { return {state_}; }
     QCoro::Task<T> task() const {
-        auto state = state_;
-        co_return co_await detail::CompleterAwaiter<T>{state};
+        // A named awaiter: GCC 12 frees a braced temporary inside co_await twice.
+        const detail::CompleterAwaiter<T> awaiter{state_};
+        co_return co_await awaiter;
     }
 
 private:
