@@ -143,6 +143,24 @@ WidgetRef buttons(Log& log) {
     });
 }
 
+WidgetRef longPresses(Log& log) {
+    return make<GestureDetector>({
+        .onLongPress = [&log] { log.push_back("longPress"); },
+        .onSecondaryLongPress = [&log] { log.push_back("secondaryLongPress"); },
+        .onSecondaryLongPressUp = [&log] { log.push_back("secondaryLongPressUp"); },
+        .child = box(),
+    });
+}
+
+WidgetRef panFromDown(Log& log) {
+    return make<GestureDetector>({
+        .onPanDown = [&log](const DragDownDetails& d) { log.push_back(fmt("panDown", d.localPosition.dx)); },
+        .onPanStart = [&log](const DragStartDetails& d) { log.push_back(fmt("panStart", d.globalPosition.dx)); },
+        .onPanCancel = [&log] { log.push_back("panCancel"); },
+        .child = box(),
+    });
+}
+
 struct Case {
     const char* name;
     std::function<WidgetRef(Log&)> tree;
@@ -235,6 +253,14 @@ INSTANTIATE_TEST_SUITE_P(
              [](Log& l) { return buttons(l); },
              {mouseDown(50, 50, kTertiaryButton), U()},
              {"tertiaryTap"}},
+        Case{"a held right button is a secondary long press",
+             [](Log& l) { return longPresses(l); },
+             {mouseDown(50, 50, kSecondaryButton), W(600), U()},
+             {"secondaryLongPress", "secondaryLongPressUp"}},
+        Case{"a pan reports the press before it starts",
+             [](Log& l) { return panFromDown(l); },
+             {D(50, 50), M(70, 50), M(90, 50), U()},
+             {fmt("panDown", 50), fmt("panStart", 50)}},
         Case{"a left click reaches no unbound primary tap",
              [](Log& l) { return buttons(l); },
              {mouseDown(50, 50, kPrimaryButton), U()},

@@ -143,7 +143,7 @@ void TapGestureRecognizer::reset() {
 bool DragGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
     if (phase_ != Phase::ready) return false;
     if (!pressed(down, kPrimaryButton)) return false;
-    return onStart || onUpdate || onEnd || onCancel;
+    return onDown || onStart || onUpdate || onEnd || onCancel;
 }
 
 void DragGestureRecognizer::onPointerAdded(const PointerEvent& down) {
@@ -156,6 +156,7 @@ void DragGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     downTime_ = down.timeStamp;
     tracker_.clear();
     tracker_.add(down.timeStamp, down.position);
+    if (onDown) onDown({down.position, down.localPosition});
 }
 
 Offset DragGestureRecognizer::alongAxis(Offset d) const {
@@ -323,7 +324,7 @@ void DoubleTapGestureRecognizer::reset() {
 // ---- long press ----
 
 bool LongPressGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
-    if (down_ || !pressed(down, kPrimaryButton)) return false;
+    if (down_ || !pressed(down, button)) return false;
     return onLongPressStart || onLongPress || onLongPressMoveUpdate || onLongPressEnd || onLongPressUp ||
            onLongPressCancel;
 }

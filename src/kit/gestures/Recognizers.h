@@ -164,6 +164,7 @@ public:
     using GestureRecognizer::GestureRecognizer;
 
     std::chrono::milliseconds duration = kLongPressTimeout;
+    int button = kPrimaryButton;
     std::function<void(const LongPressStartDetails&)> onLongPressStart;
     std::function<void()> onLongPress;
     std::function<void(const LongPressMoveUpdateDetails&)> onLongPressMoveUpdate;
@@ -189,6 +190,10 @@ private:
     base::ScopedTimer timer_{};
 };
 
+struct DragDownDetails {
+    Offset globalPosition{};
+    Offset localPosition{};
+};
 struct DragStartDetails {
     Offset globalPosition{};
     Offset localPosition{};
@@ -217,6 +222,8 @@ public:
         , axis_(axis) {}
 
     DragStartBehavior dragStartBehavior = DragStartBehavior::start;
+    // The pointer touched down and may start a drag.
+    std::function<void(const DragDownDetails&)> onDown;
     std::function<void(const DragStartDetails&)> onStart;
     std::function<void(const DragUpdateDetails&)> onUpdate;
     std::function<void(const DragEndDetails&)> onEnd;

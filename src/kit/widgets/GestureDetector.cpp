@@ -104,19 +104,38 @@ void addTap(std::map<std::string, GestureRecognizerFactory>& gestures, const cha
 }
 
 void addDrag(std::map<std::string, GestureRecognizerFactory>& gestures, const char* name, DragAxis axis,
-             DragStartBehavior behavior, const std::function<void(const DragStartDetails&)>& start,
+             DragStartBehavior behavior, const std::function<void(const DragDownDetails&)>& down,
+             const std::function<void(const DragStartDetails&)>& start,
              const std::function<void(const DragUpdateDetails&)>& update,
              const std::function<void(const DragEndDetails&)>& end, const std::function<void()>& cancel) {
-    if (!any(start, update, end, cancel)) return;
+    if (!any(down, start, update, end, cancel)) return;
     gestures[name] = recognizerFactory<DragGestureRecognizer>(
         [=](DragGestureRecognizer& r) {
             r.dragStartBehavior = behavior;
+            r.onDown = down;
             r.onStart = start;
             r.onUpdate = update;
             r.onEnd = end;
             r.onCancel = cancel;
         },
         axis);
+}
+
+void addLongPress(std::map<std::string, GestureRecognizerFactory>& gestures, const char* name, int button,
+                  const std::function<void(const LongPressStartDetails&)>& start, const std::function<void()>& press,
+                  const std::function<void(const LongPressMoveUpdateDetails&)>& move,
+                  const std::function<void(const LongPressEndDetails&)>& end, const std::function<void()>& up,
+                  const std::function<void()>& cancel) {
+    if (!any(start, press, move, end, up, cancel)) return;
+    gestures[name] = recognizerFactory<LongPressGestureRecognizer>([=](LongPressGestureRecognizer& r) {
+        r.button = button;
+        r.onLongPressStart = start;
+        r.onLongPress = press;
+        r.onLongPressMoveUpdate = move;
+        r.onLongPressEnd = end;
+        r.onLongPressUp = up;
+        r.onLongPressCancel = cancel;
+    });
 }
 
 } // namespace
@@ -139,21 +158,17 @@ WidgetRef GestureDetector::build(BuildContext&) const {
             r.onDoubleTap = p.onDoubleTap;
             r.onDoubleTapCancel = p.onDoubleTapCancel;
         });
-    if (any(p.onLongPressStart, p.onLongPress, p.onLongPressMoveUpdate, p.onLongPressEnd, p.onLongPressUp,
-            p.onLongPressCancel))
-        g["longPress"] = recognizerFactory<LongPressGestureRecognizer>([p](LongPressGestureRecognizer& r) {
-            r.onLongPressStart = p.onLongPressStart;
-            r.onLongPress = p.onLongPress;
-            r.onLongPressMoveUpdate = p.onLongPressMoveUpdate;
-            r.onLongPressEnd = p.onLongPressEnd;
-            r.onLongPressUp = p.onLongPressUp;
-            r.onLongPressCancel = p.onLongPressCancel;
-        });
-    addDrag(g, "horizontalDrag", DragAxis::horizontal, p.dragStartBehavior, p.onHorizontalDragStart,
-            p.onHorizontalDragUpdate, p.onHorizontalDragEnd, p.onHorizontalDragCancel);
-    addDrag(g, "verticalDrag", DragAxis::vertical, p.dragStartBehavior, p.onVerticalDragStart, p.onVerticalDragUpdate,
-            p.onVerticalDragEnd, p.onVerticalDragCancel);
-    addDrag(g, "pan", DragAxis::free, p.dragStartBehavior, p.onPanStart, p.onPanUpdate, p.onPanEnd, p.onPanCancel);
+    addLongPress(g, "longPress", kPrimaryButton, p.onLongPressStart, p.onLongPress, p.onLongPressMoveUpdate,
+                 p.onLongPressEnd, p.onLongPressUp, p.onLongPressCancel);
+    addLongPress(g, "secondaryLongPress", kSecondaryButton, p.onSecondaryLongPressStart, p.onSecondaryLongPress,
+                 p.onSecondaryLongPressMoveUpdate, p.onSecondaryLongPressEnd, p.onSecondaryLongPressUp,
+                 p.onSecondaryLongPressCancel);
+    addDrag(g, "horizontalDrag", DragAxis::horizontal, p.dragStartBehavior, p.onHorizontalDragDown,
+            p.onHorizontalDragStart, p.onHorizontalDragUpdate, p.onHorizontalDragEnd, p.onHorizontalDragCancel);
+    addDrag(g, "verticalDrag", DragAxis::vertical, p.dragStartBehavior, p.onVerticalDragDown, p.onVerticalDragStart,
+            p.onVerticalDragUpdate, p.onVerticalDragEnd, p.onVerticalDragCancel);
+    addDrag(g, "pan", DragAxis::free, p.dragStartBehavior, p.onPanDown, p.onPanStart, p.onPanUpdate, p.onPanEnd,
+            p.onPanCancel);
     if (any(p.onScaleStart, p.onScaleUpdate, p.onScaleEnd))
         g["scale"] = recognizerFactory<ScaleGestureRecognizer>([p](ScaleGestureRecognizer& r) {
             r.onStart = p.onScaleStart;

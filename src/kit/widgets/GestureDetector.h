@@ -79,6 +79,8 @@ public:
     struct Props {
         KeyRef key{};
         std::optional<HitTestBehavior> behavior{};
+        // Accepted for callers that pass it; the toolkit keeps no accessibility tree.
+        bool excludeFromSemantics = false;
         DragStartBehavior dragStartBehavior = DragStartBehavior::start;
         std::function<void(const TapDownDetails&)> onTapDown{};
         std::function<void(const TapUpDetails&)> onTapUp{};
@@ -101,14 +103,23 @@ public:
         std::function<void(const LongPressEndDetails&)> onLongPressEnd{};
         std::function<void()> onLongPressUp{};
         std::function<void()> onLongPressCancel{};
+        std::function<void(const LongPressStartDetails&)> onSecondaryLongPressStart{};
+        std::function<void()> onSecondaryLongPress{};
+        std::function<void(const LongPressMoveUpdateDetails&)> onSecondaryLongPressMoveUpdate{};
+        std::function<void(const LongPressEndDetails&)> onSecondaryLongPressEnd{};
+        std::function<void()> onSecondaryLongPressUp{};
+        std::function<void()> onSecondaryLongPressCancel{};
+        std::function<void(const DragDownDetails&)> onHorizontalDragDown{};
         std::function<void(const DragStartDetails&)> onHorizontalDragStart{};
         std::function<void(const DragUpdateDetails&)> onHorizontalDragUpdate{};
         std::function<void(const DragEndDetails&)> onHorizontalDragEnd{};
         std::function<void()> onHorizontalDragCancel{};
+        std::function<void(const DragDownDetails&)> onVerticalDragDown{};
         std::function<void(const DragStartDetails&)> onVerticalDragStart{};
         std::function<void(const DragUpdateDetails&)> onVerticalDragUpdate{};
         std::function<void(const DragEndDetails&)> onVerticalDragEnd{};
         std::function<void()> onVerticalDragCancel{};
+        std::function<void(const DragDownDetails&)> onPanDown{};
         std::function<void(const DragStartDetails&)> onPanStart{};
         std::function<void(const DragUpdateDetails&)> onPanUpdate{};
         std::function<void(const DragEndDetails&)> onPanEnd{};
