@@ -143,6 +143,13 @@ WidgetRef buttons(Log& log) {
     });
 }
 
+WidgetRef rotation(Log& log) {
+    return make<GestureDetector>({
+        .onScaleUpdate = [&log](const ScaleUpdateDetails& d) { log.push_back(fmt("rotation", d.rotation)); },
+        .child = box(),
+    });
+}
+
 WidgetRef longPresses(Log& log) {
     return make<GestureDetector>({
         .onLongPress = [&log] { log.push_back("longPress"); },
@@ -245,6 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
              panInScale,
              {D(50, 50), M(70, 50), M(90, 50), M(100, 50), U()},
              {"panStart", fmt("pan", 10), "panEnd"}},
+        // Alone, the scale wins the first finger at once; the second finger starts a new gesture whose rotation
+        // is that of the line between the two (clockwise on the screen is positive).
+        Case{"a twist reports its rotation",
+             [](Log& l) { return rotation(l); },
+             {D(100, 100, 1), D(140, 100, 2), M(100, 140, 2), U(2), U(1)},
+             {fmt("rotation", 0), fmt("rotation", 1.57)}},
         Case{"a right click is a secondary tap",
              [](Log& l) { return buttons(l); },
              {mouseDown(50, 50, kSecondaryButton), U()},

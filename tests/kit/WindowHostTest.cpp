@@ -1,11 +1,13 @@
 #include "kit/host/WindowHost.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/MouseRegion.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -79,4 +81,20 @@ TEST(WindowHost, mousePressesHoverAndCursor) {
     send(window, QEvent::MouseButtonRelease, {40, 30}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(log, (std::vector<std::string>{"down #1 b1", "move #1 b3", "move #1 b2", "up #1 b0", "down #2 b1",
                                              "up #2 b0"}));
+}
+
+// Key events reach the focus manager the window installed: Tab moves the focus without any set-up.
+TEST(WindowHost, keysMoveTheFocus) {
+    WindowHost window;
+    window.resize(60, 60);
+    auto first = std::make_shared<FocusNode>(), second = std::make_shared<FocusNode>();
+    window.setRoot(make<Column>({.children = {make<Focus>({.focusNode = first, .child = make<SizedBox>({})}),
+                                              make<Focus>({.focusNode = second, .child = make<SizedBox>({})})}}));
+    window.show();
+    waitForFrame(window);
+    for (FocusNode* expected : {first.get(), second.get(), first.get()}) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &tab);
+        EXPECT_EQ(window.services().focusManager().primaryFocus(), expected);
+    }
 }
