@@ -101,6 +101,27 @@ TEST(HitTestBehavior, WhichDetectorsHearAPressOnEmptySpace) {
     }
 }
 
+// A listener over empty space in front of one that fills the view: which of the two hear a press.
+TEST(HitTestBehavior, WhatLiesBehindIsHitOnlyThroughATranslucentFront) {
+    const std::vector<std::pair<HitTestBehavior, Log>> cases{
+        {HitTestBehavior::deferToChild, {"back"}},
+        {HitTestBehavior::opaque, {"front"}},
+        {HitTestBehavior::translucent, {"front", "back"}},
+    };
+    for (const auto& [front, expected] : cases) {
+        OffscreenHost host({100, 100});
+        Log log;
+        const auto listener = [&log](const char* name, HitTestBehavior b) {
+            return make<Listener>({.behavior = b,
+                                   .onPointerDown = [&log, name](const PointerEvent&) { log.push_back(name); },
+                                   .child = make<SizedBox>({.width = 100, .height = 100})});
+        };
+        host.setRoot(make<Stack>({.children = {listener("back", HitTestBehavior::opaque), listener("front", front)}}));
+        host.tap({50, 50});
+        EXPECT_EQ(log, expected) << int(front);
+    }
+}
+
 TEST(ForcePress, StartsPeaksAndEndsWithPressureOnly) {
     OffscreenHost host({100, 100});
     Log log;
