@@ -151,3 +151,52 @@ TEST(DragAndDrop, RemovingTheDraggableMidDragEndsItQuietly) {
 }
 
 } // namespace
+
+namespace {
+
+// A target hears every move over it with the data and where the feedback's corner is; the draggable hears the drag's
+// updates and, at the end, the drop's place.
+TEST(DragAndDrop, MovesOverATargetCarryTheDataAndTheFeedbackCorner) {
+    OffscreenHost host({300, 100});
+    Log log;
+    Offset endedAt{};
+    host.setRoot(make<Row>(
+        {.children = {
+             make<SizedBox>({.width = 50,
+                             .height = 50,
+                             .child = make<Draggable>({
+                                 .child = make<ColoredBox>({}),
+                                 .feedback = make<SizedBox>({.width = 10, .height = 10}),
+                                 .data = std::any(7),
+                                 .dragAnchor = DragAnchor::pointer,
+                                 .feedbackOffset = {-5, -5},
+                                 .onDragUpdate =
+                                     [&log](const DragUpdateDetails& d) {
+                                         log.push_back("update " + std::to_string(int(d.delta.dx)));
+                                     },
+                                 .onDragEnd = [&endedAt](const DraggableDetails& d) { endedAt = d.offset; },
+                             })}),
+             make<SizedBox>(
+                 {.width = 100,
+                  .height = 100,
+                  .child = make<DragTarget>({
+                      .builder = [](BuildContext&, const auto&, const auto&) { return make<ColoredBox>({}); },
+                      .onMove =
+                          [&log](const DragTargetDetails& d) {
+                              log.push_back("move " + std::to_string(std::any_cast<int>(d.data)) + " at " +
+                                            std::to_string(int(d.offset.dx)));
+                          },
+                  })}),
+         }}));
+    host.pointerDown({25, 25});
+    for (double x : {65.0, 80.0, 95.0}) {
+        host.pointerMove({x, 25});
+        host.pump(std::chrono::milliseconds(16));
+    }
+    host.pointerUp();
+    host.pump();
+    EXPECT_EQ(log, (Log{"move 7 at 60", "update 40", "move 7 at 75", "update 15", "move 7 at 90", "update 15"}));
+    EXPECT_EQ(endedAt, (Offset{90, 20}));
+}
+
+} // namespace
