@@ -1,15 +1,38 @@
 #include "kit/host/WindowHost.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
+#include "kit/widgets/MouseRegion.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 
 #include <gtest/gtest.h>
 
 using namespace kit;
+
+namespace {
+
+// Frames come from timers: let the loop really wait, so a loaded machine still gets its first frame.
+void waitForFrame(WindowHost& window) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (window.binding().frameImage().isNull() && elapsed.elapsed() < 5000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void send(WindowHost& window, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, at, at, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &e);
+}
+
+} // namespace
 
 TEST(WindowHost, paintsOnExposeAndRoutesMouse) {
     int downs = 0;
@@ -19,14 +42,7 @@ TEST(WindowHost, paintsOnExposeAndRoutesMouse) {
                                    .onPointerDown = [&downs](const PointerEvent&) { ++downs; },
                                    .child = make<ColoredBox>({.color = Color(0xFFFF0000)})}));
     window.show();
-    // Frames come from timers: let the loop really wait, so a loaded machine still gets its first frame.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (window.binding().frameImage().isNull() && elapsed.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    waitForFrame(window);
     const QImage& frame = window.binding().frameImage();
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.size(), QSize(120, 80) * window.devicePixelRatio());
@@ -35,4 +51,50 @@ TEST(WindowHost, paintsOnExposeAndRoutesMouse) {
                       Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &press);
     EXPECT_EQ(downs, 1);
+}
+
+// The window turns Qt's mouse into pointers with a fresh id per press, and sets the cursor that the regions ask for.
+TEST(WindowHost, mousePressesHoverAndCursor) {
+    std::vector<std::string> log;
+    WindowHost window;
+    window.resize(120, 80);
+    const auto record = [&log](const PointerEvent& e) {
+        const char* type = e.type == PointerEventType::down ? "down" : e.type == PointerEventType::up ? "up" : "move";
+        log.push_back(std::string(type) + " #" + std::to_string(e.pointer) + " b" + std::to_string(e.buttons));
+    };
+    window.setRoot(make<MouseRegion>({.cursor = MouseCursor::system(Qt::PointingHandCursor),
+                                      .child = make<Listener>({.behavior = HitTestBehavior::opaque,
+                                                               .onPointerDown = record,
+                                                               .onPointerMove = record,
+                                                               .onPointerUp = record,
+                                                               .child = make<ColoredBox>({})})}));
+    window.show();
+    waitForFrame(window);
+    ASSERT_FALSE(window.binding().frameImage().isNull());
+    send(window, QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window.cursor().shape(), Qt::PointingHandCursor);
+    send(window, QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonPress, {30, 30}, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    send(window, QEvent::MouseButtonRelease, {30, 30}, Qt::LeftButton, Qt::RightButton);
+    send(window, QEvent::MouseButtonRelease, {30, 30}, Qt::RightButton, Qt::NoButton);
+    send(window, QEvent::MouseButtonPress, {40, 30}, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonRelease, {40, 30}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"down #1 b1", "move #1 b3", "move #1 b2", "up #1 b0", "down #2 b1",
+                                             "up #2 b0"}));
+}
+
+// Key events reach the focus manager the window installed: Tab moves the focus without any set-up.
+TEST(WindowHost, keysMoveTheFocus) {
+    WindowHost window;
+    window.resize(60, 60);
+    auto first = std::make_shared<FocusNode>(), second = std::make_shared<FocusNode>();
+    window.setRoot(make<Column>({.children = {make<Focus>({.focusNode = first, .child = make<SizedBox>({})}),
+                                              make<Focus>({.focusNode = second, .child = make<SizedBox>({})})}}));
+    window.show();
+    waitForFrame(window);
+    for (FocusNode* expected : {first.get(), second.get(), first.get()}) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &tab);
+        EXPECT_EQ(window.services().focusManager().primaryFocus(), expected);
+    }
 }
