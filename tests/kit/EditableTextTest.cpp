@@ -166,3 +166,130 @@ TEST(SelectableTextView, selectsAndCopiesButNeverEdits) {
 }
 
 } // namespace
+
+#include "kit/widgets/FocusWidgets.h"
+
+namespace {
+
+const KeyRef kFirst = valueKey(u"first"_s);
+const KeyRef kSecond = valueKey(u"second"_s);
+
+// Two fields under a view's focus manager.
+struct Form {
+    OffscreenHost host{{300, 200}};
+    FocusManager focus{host.binding()};
+    TextInput input{host.binding()};
+    std::shared_ptr<TextEditingController> first = std::make_shared<TextEditingController>();
+    std::shared_ptr<TextEditingController> second = std::make_shared<TextEditingController>();
+    std::shared_ptr<FocusNode> secondNode = std::make_shared<FocusNode>();
+
+    Form() {
+        auto field = [](const KeyRef& key, std::shared_ptr<TextEditingController> c,
+                        std::shared_ptr<FocusNode> node = {}) {
+            return make<SizedBox>(
+                {.width = 200,
+                 .child = make<EditableText>({.key = key,
+                                              .controller = std::move(c),
+                                              .focusNode = std::move(node),
+                                              .style = TextStyle{.fontSize = 20},
+                                              .maxLines = {}})});
+        };
+        host.setRoot(make<FocusManagerScope>(
+            {.manager = &focus,
+             .child = make<Align>(
+                 {.alignment = Alignment::topLeft(),
+                  .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                         .children = {field(kFirst, first), field(kSecond, second, secondNode)}})})}));
+    }
+    EditableTextState* state(const KeyRef& key) { return host.findState<EditableTextState>(key); }
+    Offset at(const KeyRef& key, int offset) {
+        const Rect r = host.globalRect(key);
+        return r.topLeft() + Offset{offset * 20.0 + 5, 10};
+    }
+};
+
+TEST(EditableTextView, focusNodesCarryFocusKeysAndInputMethods) {
+    Form f;
+    f.host.tapKey(kFirst);
+    ASSERT_TRUE(f.state(kFirst)->focusNode().hasPrimaryFocus());
+    EXPECT_TRUE(f.state(kFirst)->hasFocus());
+    f.host.sendKey(0, u"甲"_s);
+    // Tab moves the focus through the manager; keys and input methods follow it.
+    f.host.sendKey(Qt::Key_Tab);
+    EXPECT_FALSE(f.state(kFirst)->hasFocus());
+    EXPECT_TRUE(f.secondNode->hasPrimaryFocus());
+    EXPECT_TRUE(f.state(kSecond)->hasFocus());
+    f.host.sendKey(0, u"乙"_s);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"丙"_s);
+    EXPECT_TRUE(f.input.sendInputMethodEvent(commit));
+    f.host.pump();
+    EXPECT_EQ(f.first->text(), u"甲"_s);
+    EXPECT_EQ(f.second->text(), u"乙丙"_s);
+    EXPECT_EQ(f.input.inputMethodQuery(Qt::ImSurroundingText).toString(), u"乙丙"_s);
+    EXPECT_EQ(f.input.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_TRUE(f.input.inputMethodQuery(Qt::ImEnabled).toBool());
+    const QRectF caret = f.input.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    EXPECT_NEAR(caret.left(), f.host.globalRect(kSecond).left + 40, 0.5);
+    EXPECT_GT(caret.top(), f.host.globalRect(kFirst).bottom - 0.5);
+    // Unfocused, nothing takes text and input methods turn off.
+    f.secondNode->unfocus();
+    f.host.pump();
+    EXPECT_FALSE(f.state(kSecond)->hasFocus());
+    EXPECT_FALSE(f.input.sendInputMethodEvent(commit));
+    EXPECT_FALSE(f.input.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(f.host.sendKey(0, u"丁"_s));
+}
+
+TEST(EditableTextView, mouseDragsDoubleClicksAndShiftClicksSelect) {
+    Form f;
+    f.first->setText(u"一二三四五 six"_s);
+    f.host.pump();
+    auto press = [&](int offset) { f.host.pointerDown(f.at(kFirst, offset), 1, PointerDeviceKind::mouse); };
+    press(1);
+    f.host.pointerMove(f.at(kFirst, 3));
+    f.host.pointerMove(f.at(kFirst, 4));
+    f.host.pointerUp();
+    EXPECT_EQ(f.first->selection(), (TextSelection{1, 4}));
+    EXPECT_TRUE(f.state(kFirst)->hasFocus());
+    // A second press at once in the same place selects the word there.
+    f.host.pump(std::chrono::milliseconds(400));
+    const Offset six = f.host.globalRect(kFirst).topLeft() + Offset{110, 10};
+    f.host.pointerDown(six, 1, PointerDeviceKind::mouse);
+    f.host.pointerUp();
+    f.host.pump(std::chrono::milliseconds(100));
+    EXPECT_TRUE(f.first->selection().isCollapsed());
+    f.host.pointerDown(six, 1, PointerDeviceKind::mouse);
+    f.host.pointerUp();
+    EXPECT_EQ(f.first->selection(), (TextSelection{6, 9}));
+    // Shift held: a click extends from the selection's base.
+    f.host.pump(std::chrono::milliseconds(400));
+    f.first->setSelection(TextSelection::collapsed(1));
+    f.host.binding().dispatchKeyEvent({.type = KeyEventType::down, .key = Qt::Key_Shift});
+    press(3);
+    f.host.pointerUp();
+    f.host.binding().dispatchKeyEvent({.type = KeyEventType::up, .key = Qt::Key_Shift});
+    EXPECT_EQ(f.first->selection(), (TextSelection{1, 3}));
+    // A touch drag leaves the selection to the lift, where it places the caret.
+    f.host.pump(std::chrono::milliseconds(400));
+    f.host.drag(f.at(kFirst, 0), {40, 0});
+    EXPECT_EQ(f.first->selection(), (TextSelection{2, 2}));
+}
+
+TEST(EditableTextView, arrowsMoveByLaidOutLines) {
+    Form f;
+    f.host.tapKey(kFirst);
+    f.first->setValue({u"一二三四五六七八九十一二三"_s, TextSelection::collapsed(2), TextRange::empty()});
+    f.host.pump();
+    f.host.sendKey(Qt::Key_Down);
+    EXPECT_EQ(f.first->selection(), (TextSelection{11, 11})); // nine ideographs a line beside the caret's room
+    f.host.sendKey(Qt::Key_End);
+    EXPECT_EQ(f.first->selection(), (TextSelection{13, 13}));
+    f.host.sendKey(Qt::Key_Up);
+    EXPECT_EQ(f.first->selection(), (TextSelection{4, 4}));
+    f.host.sendKey(Qt::Key_End);
+    EXPECT_EQ(f.first->selection(), (TextSelection{9, 9}));
+    EXPECT_EQ(f.first->selection().affinity, TextAffinity::upstream);
+}
+
+} // namespace

@@ -60,9 +60,9 @@ std::optional<double> RenderEditable::computeDistanceToActualBaseline(TextBaseli
 }
 
 Rect RenderEditable::caretRect() const {
-    const int extent = std::max(0, config_.value.selection.extentOffset);
-    const Offset at = painter_.getOffsetForCaret({extent});
-    return Rect::fromLTWH(at.dx, at.dy, config_.cursorWidth, painter_.getFullHeightForCaret({extent}));
+    const TextPosition caret{std::max(0, config_.value.selection.extentOffset), config_.value.selection.affinity};
+    const Offset at = painter_.getOffsetForCaret(caret);
+    return Rect::fromLTWH(at.dx, at.dy, config_.cursorWidth, painter_.getFullHeightForCaret(caret));
 }
 
 void RenderEditable::paint(PaintingContext& context, Offset offset) {
