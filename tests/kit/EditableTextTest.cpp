@@ -132,13 +132,14 @@ TEST(TextFieldView, decorationPartsSitAroundTheInput) {
     EXPECT_EQ(suffix.right, 227);
     EXPECT_GT(prefix.top, 12 * 1.448);           // below the label line
     EXPECT_LT(prefix.bottom + 12, field.bottom); // helper line below the box
-    // The hint shows while empty and goes once there is text.
-    EXPECT_EQ(host.findElementsOfType<Text>().size(), 4u); // label, hint, helper, counter
+    // The hint waits while the label rests in the field, shows once the label floats, and goes with text.
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u); // label, helper, counter
     // The outline takes the focused colour once a tap focuses the field.
     EXPECT_NE(host.pixel(field.left + 0.5, prefix.center().dy), Color(0xFF2196F3).toQColor());
     host.tap(Offset{120, prefix.center().dy});
-    host.pump();
+    host.pumpAndSettle();
     EXPECT_EQ(host.pixel(field.left + 0.5, prefix.center().dy), Color(0xFF2196F3).toQColor());
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 4u);
     controller->setText(u"张三"_s);
     host.pump();
     EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u);
@@ -186,13 +187,12 @@ struct Form {
     Form() {
         auto field = [](const KeyRef& key, std::shared_ptr<TextEditingController> c,
                         std::shared_ptr<FocusNode> node = {}) {
-            return make<SizedBox>(
-                {.width = 200,
-                 .child = make<EditableText>({.key = key,
-                                              .controller = std::move(c),
-                                              .focusNode = std::move(node),
-                                              .style = TextStyle{.fontSize = 20},
-                                              .maxLines = {}})});
+            return make<SizedBox>({.width = 200,
+                                   .child = make<EditableText>({.key = key,
+                                                                .controller = std::move(c),
+                                                                .focusNode = std::move(node),
+                                                                .style = TextStyle{.fontSize = 20},
+                                                                .maxLines = {}})});
         };
         host.setRoot(make<FocusManagerScope>(
             {.manager = &focus,
@@ -290,6 +290,42 @@ TEST(EditableTextView, arrowsMoveByLaidOutLines) {
     f.host.sendKey(Qt::Key_End);
     EXPECT_EQ(f.first->selection(), (TextSelection{9, 9}));
     EXPECT_EQ(f.first->selection().affinity, TextAffinity::upstream);
+}
+
+} // namespace
+
+#include "kit/host/WindowHost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QInputMethodQueryEvent>
+
+namespace {
+
+TEST(EditableTextView, windowForwardsInputMethodEventsAndQueries) {
+    WindowHost window;
+    window.resize(300, 100);
+    auto controller = std::make_shared<TextEditingController>(u"你"_s);
+    window.setRoot(
+        make<Align>({.alignment = Alignment::topLeft(),
+                     .child = make<SizedBox>(
+                         {.width = 200,
+                          .child = make<EditableText>(
+                              {.controller = controller, .style = TextStyle{.fontSize = 20}, .autofocus = true})})}));
+    window.binding().drawFrame();
+    QInputMethodEvent preedit(u"hao"_s, {});
+    QCoreApplication::sendEvent(&window, &preedit);
+    EXPECT_EQ(controller->value().composing, (TextRange{1, 4}));
+    QInputMethodEvent commit;
+    commit.setCommitString(u"好"_s);
+    QCoreApplication::sendEvent(&window, &commit);
+    EXPECT_EQ(controller->text(), u"你好"_s);
+    window.binding().drawFrame();
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImCursorPosition | Qt::ImSurroundingText | Qt::ImCursorRectangle);
+    QCoreApplication::sendEvent(&window, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+    EXPECT_EQ(query.value(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(query.value(Qt::ImSurroundingText).toString(), u"你好"_s);
+    EXPECT_NEAR(query.value(Qt::ImCursorRectangle).toRectF().left(), 40, 0.5);
 }
 
 } // namespace

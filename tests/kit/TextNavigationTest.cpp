@@ -60,18 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {5, 5}},
         MoveCase{"shift down extends", kWrapped, {1, 1}, {{Qt::Key_Down, kShift}}, {1, 5}},
         MoveCase{"home goes to the wrapped line's start", kWrapped, {6, 6}, {{Qt::Key_Home, 0}}, {4, 4}},
-        MoveCase{"end stays on the wrapped line",
-                 kWrapped,
-                 {5, 5},
-                 {{Qt::Key_End, 0}},
-                 {8, 8},
-                 TextAffinity::upstream},
-        MoveCase{"end stops before a line break",
-                 kBroken,
-                 {0, 0},
-                 {{Qt::Key_End, 0}},
-                 {2, 2},
-                 TextAffinity::upstream},
+        MoveCase{"end stays on the wrapped line", kWrapped, {5, 5}, {{Qt::Key_End, 0}}, {8, 8}, TextAffinity::upstream},
+        MoveCase{"end stops before a line break", kBroken, {0, 0}, {{Qt::Key_End, 0}}, {2, 2}, TextAffinity::upstream},
         MoveCase{"up from the end of a wrapped line",
                  kWrapped,
                  {5, 5},
@@ -116,14 +106,13 @@ TEST(TextMeasure, rangeBoxesFollowMixedDirections) {
 // Pixels darker than the white ground, and the darkest of them.
 std::pair<int, int> shadowInk(std::optional<double> blur) {
     OffscreenHost host({120, 80});
-    const std::vector<Shadow> shadows{
-        Shadow{.color = Colors::black, .offset = {0, 0}, .blurRadius = blur.value_or(0)}};
+    const std::vector<Shadow> shadows{Shadow{.color = Colors::black, .offset = {0, 0}, .blurRadius = blur.value_or(0)}};
     host.setRoot(make<ColoredBox>(
         {.color = Colors::white,
-         .child = make<Center>({.child = make<Text>({.data = u"一"_s,
-                                                     .style = TextStyle{.color = Colors::transparent,
-                                                                        .fontSize = 40,
-                                                                        .shadows = shadows}})})}));
+         .child = make<Center>(
+             {.child = make<Text>(
+                  {.data = u"一"_s,
+                   .style = TextStyle{.color = Colors::transparent, .fontSize = 40, .shadows = shadows}})})}));
     const QImage img = host.image();
     int ink = 0, darkest = 255;
     for (int y = 0; y < img.height(); ++y)

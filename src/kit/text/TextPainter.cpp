@@ -607,8 +607,7 @@ std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
                         joined = true;
                     }
                 }
-                if (!joined)
-                    out.push_back({r, isRightToLeft(text.at(i)) ? TextDirection::rtl : TextDirection::ltr});
+                if (!joined) out.push_back({r, isRightToLeft(text.at(i)) ? TextDirection::rtl : TextDirection::ltr});
             }
             i = next;
         }

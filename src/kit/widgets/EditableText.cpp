@@ -58,7 +58,8 @@ void EditableTextState::listen() {
     if (c == listening_) return;
     if (listening_) listening_->removeListener(listenerId_);
     listening_ = c;
-    if (c) listenerId_ = c->addListener([this] {
+    if (c)
+        listenerId_ = c->addListener([this] {
             setState();
             // The input method reads the caret of the new layout, so it hears after the frame.
             if (Scheduler* s = focused_ ? context().scheduler() : nullptr)
@@ -238,7 +239,7 @@ void EditableTextState::selectAt(Offset local, bool extend, bool word) {
     TextEditingValue v = controller().value();
     if (word) {
         const auto [start, end] = widget().props.obscureText ? std::pair<int, int>{0, int(v.text.size())}
-                                                              : box->textPainter().getWordBoundary(at.offset);
+                                                             : box->textPainter().getWordBoundary(at.offset);
         v.selection = {start, end};
     } else if (extend && sel.isValid()) {
         v.selection = {sel.baseOffset, at.offset, at.affinity};
