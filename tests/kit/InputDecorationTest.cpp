@@ -151,3 +151,30 @@ TEST(InputDecoration, errorColoursTheLineAndPrefixWidgetsPushTheText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InputDecoration, maxLengthLimitsAndCountsWithAffixTexts) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>();
+    host.setRoot(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<SizedBox>(
+             {.width = 240,
+              .child = make<TextField>({.controller = controller,
+                                        .decoration = {.prefixText = u"¥"_s, .suffixText = u"元"_s},
+                                        .editable = {.autofocus = true, .keyboardType = TextInputType::number},
+                                        .maxLength = 3})})}));
+    for (const QString& s : {u"1"_s, u"\U0001F600"_s, u"3"_s, u"4"_s})
+        host.sendKey(0, s);
+    EXPECT_EQ(controller->text(), u"1\U0001F6003"_s);
+    std::vector<QString> texts;
+    for (Element* e : host.findElementsOfType<Text>())
+        texts.push_back(static_cast<const Text&>(e->widget()).props.data);
+    EXPECT_EQ(texts, (std::vector<QString>{u"¥"_s, u"元"_s, u""_s, u"3/3"_s}));
+    const auto hints = Qt::InputMethodHints(input.inputMethodQuery(Qt::ImHints).toInt());
+    EXPECT_TRUE(hints.testFlag(Qt::ImhFormattedNumbersOnly));
+}
+
+} // namespace

@@ -199,6 +199,29 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
         Qt::InputMethodHints hints = Qt::ImhNone;
         if (p.obscureText) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
         if (!p.maxLines || *p.maxLines > 1) hints |= Qt::ImhMultiLine;
+        switch (p.keyboardType) {
+        case TextInputType::number:
+            hints |= Qt::ImhFormattedNumbersOnly;
+            break;
+        case TextInputType::phone:
+            hints |= Qt::ImhDialableCharactersOnly;
+            break;
+        case TextInputType::datetime:
+            hints |= Qt::ImhDate | Qt::ImhTime;
+            break;
+        case TextInputType::emailAddress:
+            hints |= Qt::ImhEmailCharactersOnly;
+            break;
+        case TextInputType::url:
+            hints |= Qt::ImhUrlCharactersOnly;
+            break;
+        case TextInputType::visiblePassword:
+            hints |= Qt::ImhNoPredictiveText | Qt::ImhSensitiveData;
+            break;
+        case TextInputType::text:
+        case TextInputType::multiline:
+            break;
+        }
         return int(hints);
     }
     case Qt::ImCursorRectangle: {
@@ -288,9 +311,10 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                   .textAlign = p.textAlign,
                                   .textDirection = p.textDirection.value_or(Directionality::of(context)),
                                   .textScaleFactor = media ? media->textScaleFactor : 1.0,
-                                  .showCaret = focused_ && caretOn_,
+                                  .showCaret = focused_ && caretOn_ && p.showCursor,
                                   .cursorColor = p.cursorColor,
-                                  .selectionColor = p.selectionColor};
+                                  .selectionColor = p.selectionColor,
+                                  .cursorHeight = p.cursorHeight};
     WidgetRef box = make<Listener>({.behavior = HitTestBehavior::opaque,
                                     .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
                                     .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },

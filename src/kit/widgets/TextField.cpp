@@ -148,6 +148,7 @@ public:
         EditableText::Props ep = p.editable;
         ep.controller = controller_;
         ep.readOnly = ep.readOnly || !p.enabled;
+        if (p.maxLength) ep.inputFormatters.push_back(lengthLimitingFormatter(*p.maxLength));
         ep.onFocusChange = [this, outer = ep.onFocusChange](bool f) {
             setState([this, f] { focused_ = f; });
             floatLabel();
@@ -167,9 +168,12 @@ public:
                 {.child = make<Text>({.data = *d.hintText,
                                       .style = style.merge(TextStyle{.color = d.hintColor}).merge(d.hintStyle),
                                       .maxLines = 1})}));
+        const TextStyle affix = style.merge(TextStyle{.color = d.hintColor});
         WidgetList row;
         if (d.prefix) row.push_back(d.prefix);
+        if (d.prefixText) row.push_back(make<Text>({.data = *d.prefixText, .style = affix, .maxLines = 1}));
         row.push_back(make<Expanded>({.child = make<Stack>({.children = field})}));
+        if (d.suffixText) row.push_back(make<Text>({.data = *d.suffixText, .style = affix, .maxLines = 1}));
         if (d.suffix) row.push_back(d.suffix);
         WidgetRef input = make<Row>({.crossAxisAlignment = CrossAxisAlignment::center, .children = row});
         if (d.isCollapsed) return input;
@@ -216,12 +220,15 @@ public:
                      {.data = *d.labelText, .style = labelStyle, .overflow = TextOverflow::ellipsis, .maxLines = 1})}));
         }
         const std::optional<QString> below = error ? d.errorText : d.helperText;
-        if (below || d.counterText) {
+        std::optional<QString> counter = d.counterText;
+        if (!counter && p.maxLength)
+            counter = QString::number(characterCount(controller_->text())) + u'/' + QString::number(*p.maxLength);
+        if (below || counter) {
             const TextStyle small = TextStyle{.color = error ? d.errorColor : d.hintColor, .fontSize = 12}.merge(
                 error ? d.errorStyle : d.helperStyle);
             WidgetList texts{
                 make<Expanded>({.child = make<Text>({.data = below.value_or(QString()), .style = small})})};
-            if (d.counterText) texts.push_back(make<Text>({.data = *d.counterText, .style = small}));
+            if (counter) texts.push_back(make<Text>({.data = *counter, .style = small}));
             layout.hasHelper = true;
             children.push_back(make<Row>({.children = texts}));
         }

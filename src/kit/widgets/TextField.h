@@ -39,6 +39,8 @@ struct InputDecoration {
     std::optional<TextStyle> hintStyle{};
     std::optional<TextStyle> helperStyle{}; // also the counter's
     std::optional<TextStyle> errorStyle{};
+    std::optional<QString> prefixText{};
+    std::optional<QString> suffixText{};
 };
 
 // An EditableText inside its decoration.
@@ -50,6 +52,8 @@ public:
         InputDecoration decoration{};
         EditableText::Props editable{}; // the controller field is ignored
         bool enabled = true;
+        // At most this many characters, with a "n/max" counter unless the decoration gives one.
+        std::optional<int> maxLength{};
     };
     explicit TextField(Props p)
         : StatefulWidget(p.key)
