@@ -276,6 +276,20 @@ TEST(EditableTextView, mouseDragsDoubleClicksAndShiftClicksSelect) {
     EXPECT_EQ(f.first->selection(), (TextSelection{2, 2}));
 }
 
+TEST(EditableTextView, withoutInteractiveSelectionAPointerOnlyPlacesTheCaret) {
+    Field f({.enableInteractiveSelection = false});
+    f.controller->setText(u"一二三四五"_s);
+    f.host.pump();
+    const Offset origin = f.host.globalRect(kField).topLeft();
+    f.host.pointerDown(origin + Offset{25, 10}, 1, PointerDeviceKind::mouse);
+    f.host.pointerMove(origin + Offset{85, 10});
+    f.host.pointerUp();
+    EXPECT_EQ(f.controller->selection(), (TextSelection{1, 1}));
+    f.host.pointerDown(origin + Offset{25, 10}, 1, PointerDeviceKind::mouse);
+    f.host.pointerUp();
+    EXPECT_EQ(f.controller->selection(), (TextSelection{1, 1})); // no word on a double click
+}
+
 TEST(EditableTextView, arrowsMoveByLaidOutLines) {
     Form f;
     f.host.tapKey(kFirst);

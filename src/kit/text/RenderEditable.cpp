@@ -17,7 +17,8 @@ void RenderEditable::setConfig(Config c) {
     const bool relayout = !(c.value.text == config_.value.text) || !(c.style == config_.style) ||
                           c.obscureText != config_.obscureText || c.maxLines != config_.maxLines ||
                           c.minLines != config_.minLines || c.textAlign != config_.textAlign ||
-                          c.textScaleFactor != config_.textScaleFactor || !hasSize();
+                          c.textScaleFactor != config_.textScaleFactor || c.textDirection != config_.textDirection ||
+                          c.cursorWidth != config_.cursorWidth || c.expands != config_.expands || !hasSize();
     config_ = std::move(c);
     if (relayout)
         markNeedsLayout();
@@ -44,7 +45,9 @@ Size RenderEditable::measure(double maxWidth) {
 }
 
 void RenderEditable::performLayout() {
-    setSize(constraints_.constrain(measure(constraints_.maxWidth)));
+    Size s = measure(constraints_.maxWidth);
+    if (config_.expands && std::isfinite(constraints_.maxHeight)) s.height = constraints_.maxHeight;
+    setSize(constraints_.constrain(s));
 }
 
 double RenderEditable::computeMinIntrinsicHeight(double width) {

@@ -23,6 +23,7 @@ public:
         double cursorWidth = 2;
         Color selectionColor = Color(0x662196F3);
         std::optional<double> cursorHeight{};
+        bool expands = false; // fills the height it is given
     };
     void setConfig(Config c);
     const Config& config() const { return config_; }

@@ -199,6 +199,7 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
         Qt::InputMethodHints hints = Qt::ImhNone;
         if (p.obscureText) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
         if (!p.maxLines || *p.maxLines > 1) hints |= Qt::ImhMultiLine;
+        if (!p.autocorrect || !p.enableSuggestions) hints |= Qt::ImhNoPredictiveText;
         switch (p.keyboardType) {
         case TextInputType::number:
             hints |= Qt::ImhFormattedNumbersOnly;
@@ -274,27 +275,30 @@ void EditableTextState::selectAt(Offset local, bool extend, bool word) {
     restartBlink();
 }
 
+void EditableTextState::press(const PointerEvent& e) {
+    requestFocus();
+    const bool interactive = widget().props.enableInteractiveSelection;
+    const bool extend = interactive && (shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
+    const bool word = isDoubleTap(e) && interactive && !extend;
+    selectAt(e.localPosition, extend, word);
+}
+
 // A mouse places the caret at once and drags a selection; a touch places it when lifted, so that a drag
 // over the field can scroll what holds it.
 void EditableTextState::pointerDown(const PointerEvent& e) {
     if (e.kind != PointerDeviceKind::mouse) return;
-    requestFocus();
-    const bool extend = shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-    selectAt(e.localPosition, extend, !extend && isDoubleTap(e));
-    dragging_ = true;
+    press(e);
+    mousePress_ = true;
+    dragging_ = widget().props.enableInteractiveSelection;
 }
 
 void EditableTextState::pointerMove(const PointerEvent& e) {
-    if (!dragging_) return;
-    selectAt(e.localPosition, true, false);
+    if (dragging_) selectAt(e.localPosition, true, false);
 }
 
 void EditableTextState::pointerUp(const PointerEvent& e) {
-    if (!dragging_) {
-        requestFocus();
-        const bool extend = shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-        selectAt(e.localPosition, extend, !extend && isDoubleTap(e));
-    }
+    if (!mousePress_) press(e);
+    mousePress_ = false;
     dragging_ = false;
     if (widget().props.onTap) widget().props.onTap();
 }
@@ -313,8 +317,10 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                   .textScaleFactor = media ? media->textScaleFactor : 1.0,
                                   .showCaret = focused_ && caretOn_ && p.showCursor,
                                   .cursorColor = p.cursorColor,
+                                  .cursorWidth = p.cursorWidth,
                                   .selectionColor = p.selectionColor,
-                                  .cursorHeight = p.cursorHeight};
+                                  .cursorHeight = p.cursorHeight,
+                                  .expands = p.expands};
     WidgetRef box = make<Listener>({.behavior = HitTestBehavior::opaque,
                                     .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
                                     .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },

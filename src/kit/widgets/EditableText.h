@@ -40,6 +40,13 @@ public:
         TextInputType keyboardType = TextInputType::text;
         bool showCursor = true;
         std::optional<double> cursorHeight{}; // the line's height when unset
+        double cursorWidth = 2;
+        // Off, the input method neither corrects nor suggests; obscured text never gets either.
+        bool autocorrect = true;
+        bool enableSuggestions = true;
+        bool expands = false; // fills the height its parent gives it
+        // Off, the pointer only places the caret: no drag, word or shift selection.
+        bool enableInteractiveSelection = true;
     };
     explicit EditableText(Props p)
         : StatefulWidget(p.key)
@@ -83,6 +90,7 @@ private:
     // Where a press at `local` puts the selection; `word` selects the word there.
     void selectAt(Offset local, bool extend, bool word);
     bool isDoubleTap(const PointerEvent& e);
+    void press(const PointerEvent& e);
     void pointerDown(const PointerEvent& e);
     void pointerMove(const PointerEvent& e);
     void pointerUp(const PointerEvent& e);
@@ -96,6 +104,7 @@ private:
     bool focused_ = false;
     bool shiftDown_ = false;
     bool dragging_ = false;
+    bool mousePress_ = false;
     std::optional<double> verticalX_{};
     std::optional<PointerEvent> lastTap_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // post-frame callbacks outlive no state

@@ -6,6 +6,15 @@ namespace kit {
 
 enum class InputBorderKind { none, underline, outline };
 
+// Where the text sits in a box taller than it: -1 top, 0 centre, 1 bottom.
+struct TextAlignVertical {
+    double y = -1;
+    static constexpr TextAlignVertical top() { return {-1}; }
+    static constexpr TextAlignVertical center() { return {0}; }
+    static constexpr TextAlignVertical bottom() { return {1}; }
+    constexpr bool operator==(const TextAlignVertical&) const = default;
+};
+
 struct InputBorder {
     InputBorderKind kind = InputBorderKind::underline;
     double width = 1;
@@ -41,6 +50,7 @@ struct InputDecoration {
     std::optional<TextStyle> errorStyle{};
     std::optional<QString> prefixText{};
     std::optional<QString> suffixText{};
+    WidgetRef icon{}; // before the box, outside the border
 };
 
 // An EditableText inside its decoration.
@@ -54,6 +64,7 @@ public:
         bool enabled = true;
         // At most this many characters, with a "n/max" counter unless the decoration gives one.
         std::optional<int> maxLength{};
+        TextAlignVertical textAlignVertical = TextAlignVertical::center();
     };
     explicit TextField(Props p)
         : StatefulWidget(p.key)
