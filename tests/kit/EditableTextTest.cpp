@@ -290,6 +290,24 @@ TEST(EditableTextView, withoutInteractiveSelectionAPointerOnlyPlacesTheCaret) {
     EXPECT_EQ(f.controller->selection(), (TextSelection{1, 1})); // no word on a double click
 }
 
+TEST(EditableTextView, longTextScrollsToKeepTheCaretInView) {
+    Field f({.autofocus = true});
+    f.host.pump();
+    for (int i = 0; i < 15; ++i)
+        f.host.sendKey(0, u"字"_s);
+    auto* box = static_cast<RenderEditable*>(dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField))->child());
+    const Rect caret = box->caretRect();
+    EXPECT_NEAR(box->scrollOffset().dx, 15 * 20 + 2 - 200, 0.5);
+    EXPECT_NEAR(caret.right, 200, 0.1);
+    EXPECT_EQ(f.host.pixel(caret.center().dx, caret.center().dy), Colors::red.toQColor());
+    // A tap lands on the text under it, scrolled as it is.
+    f.host.tap(f.host.globalRect(kField).topLeft() + Offset{45, 10});
+    EXPECT_EQ(f.controller->selection(), (TextSelection{7, 7}));
+    EXPECT_NEAR(box->scrollOffset().dx, 102, 0.5);
+    f.host.sendKey(Qt::Key_Home);
+    EXPECT_EQ(box->scrollOffset().dx, 0);
+}
+
 TEST(EditableTextView, arrowsMoveByLaidOutLines) {
     Form f;
     f.host.tapKey(kFirst);
@@ -317,7 +335,7 @@ namespace {
 
 TEST(EditableTextView, windowForwardsInputMethodEventsAndQueries) {
     WindowHost window;
-    window.resize(300, 100);
+    window.binding().setViewConfiguration({300, 100}, 1); // as a shown window of that size would
     auto controller = std::make_shared<TextEditingController>(u"你"_s);
     window.setRoot(
         make<Align>({.alignment = Alignment::topLeft(),

@@ -5,7 +5,8 @@
 
 namespace kit {
 
-// The box of an editable text: its text, selection highlight, composing underline and caret.
+// The box of an editable text: its text, selection highlight, composing underline and caret. Text longer than
+// the box scrolls so that the caret (the selection's extent) stays in view.
 class RenderEditable : public RenderBox {
 public:
     struct Config {
@@ -30,8 +31,11 @@ public:
     const TextPainter& textPainter() const { return painter_; }
     // The text as shown: dots for obscured text, one per character, with offsets kept.
     static QString displayText(const QString& text, bool obscure, const QString& dot);
-    TextPosition positionAt(Offset local) const { return painter_.getPositionForOffset(local); }
-    Rect caretRect() const;
+    TextPosition positionAt(Offset local) const { return painter_.getPositionForOffset(local + scroll_); }
+    // In this box's coordinates, after scrolling.
+    Rect caretRect() const { return textCaretRect().shift(Offset{} - scroll_); }
+    // How far the text is scrolled: across for one line, down for several.
+    Offset scrollOffset() const { return scroll_; }
 
     void performLayout() override;
     void paint(PaintingContext& context, Offset offset) override;
@@ -45,8 +49,11 @@ protected:
 
 private:
     Size measure(double maxWidth);
+    Rect textCaretRect() const;
+    void revealCaret();
     Config config_{};
     TextPainter painter_{};
+    Offset scroll_{};
 };
 
 } // namespace kit
