@@ -63,10 +63,7 @@ TEST(EditableTextView, caretBlinksOnTheClock) {
     Field f({.autofocus = true});
     f.host.pump();
     ASSERT_TRUE(f.state()->hasFocus());
-    const Rect caret = [&] {
-        auto* listener = dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField));
-        return static_cast<RenderEditable*>(listener->child())->caretRect();
-    }();
+    const Rect caret = f.state()->renderEditable()->caretRect();
     const Offset probe = caret.center();
     EXPECT_EQ(f.host.pixel(probe.dx, probe.dy), Colors::red.toQColor());
     f.host.pump(std::chrono::milliseconds(510));
@@ -84,10 +81,7 @@ TEST(EditableTextView, obscuredTextShowsOneDotPerCharacter) {
     hidden.controller->setText(u"12345"_s);
     shown.host.pump();
     hidden.host.pump();
-    auto painted = [](Field& f) {
-        auto* listener = dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField));
-        return static_cast<RenderEditable*>(listener->child())->textPainter().plainText();
-    };
+    auto painted = [](Field& f) { return f.state()->renderEditable()->textPainter().plainText(); };
     EXPECT_EQ(painted(shown), u"12345"_s);
     EXPECT_EQ(painted(hidden), u"\u2022\u2022\u2022\u2022\u2022"_s);
     EXPECT_EQ(hidden.controller->text(), u"12345"_s);
@@ -270,9 +264,11 @@ TEST(EditableTextView, mouseDragsDoubleClicksAndShiftClicksSelect) {
     f.host.pointerUp();
     f.host.binding().dispatchKeyEvent({.type = KeyEventType::up, .key = Qt::Key_Shift});
     EXPECT_EQ(f.first->selection(), (TextSelection{1, 3}));
-    // A touch drag leaves the selection to the lift, where it places the caret.
+    // A touch drag is no tap: it leaves the selection alone for whatever scrolls; a touch tap places the caret.
     f.host.pump(std::chrono::milliseconds(400));
     f.host.drag(f.at(kFirst, 0), {40, 0});
+    EXPECT_EQ(f.first->selection(), (TextSelection{1, 3}));
+    f.host.tap(f.at(kFirst, 2));
     EXPECT_EQ(f.first->selection(), (TextSelection{2, 2}));
 }
 
@@ -295,7 +291,7 @@ TEST(EditableTextView, longTextScrollsToKeepTheCaretInView) {
     f.host.pump();
     for (int i = 0; i < 15; ++i)
         f.host.sendKey(0, u"字"_s);
-    auto* box = static_cast<RenderEditable*>(dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField))->child());
+    RenderEditable* box = f.state()->renderEditable();
     const Rect caret = box->caretRect();
     EXPECT_NEAR(box->scrollOffset().dx, 15 * 20 + 2 - 200, 0.5);
     EXPECT_NEAR(caret.right, 200, 0.1);

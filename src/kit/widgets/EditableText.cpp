@@ -3,6 +3,7 @@
 #include "kit/scheduler/Scheduler.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/FocusWidgets.h"
+#include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/MediaQuery.h"
 
 #include <QtGui/QGuiApplication>
@@ -73,9 +74,12 @@ TextInput* EditableTextState::input() const {
     return mounted() ? TextInput::of(context().owner()) : nullptr;
 }
 
-RenderEditable* EditableTextState::editable() const {
-    auto* listener = mounted() ? dynamic_cast<RenderBoxWithChild*>(context().findRenderObject()) : nullptr;
-    return listener ? dynamic_cast<RenderEditable*>(listener->child()) : nullptr;
+RenderEditable* EditableTextState::renderEditable() const {
+    RenderObject* r = mounted() ? context().findRenderObject() : nullptr;
+    // Down through the pointer listeners around it.
+    while (auto* wrapper = dynamic_cast<RenderBoxWithChild*>(r))
+        r = wrapper->child();
+    return dynamic_cast<RenderEditable*>(r);
 }
 
 void EditableTextState::requestFocus() {
@@ -143,7 +147,7 @@ void EditableTextState::scheduleBlink() {
 
 TextEditingRules EditableTextState::rules() {
     const auto& p = widget().props;
-    RenderEditable* box = editable();
+    RenderEditable* box = renderEditable();
     return {.multiline = !p.maxLines || *p.maxLines > 1,
             .readOnly = p.readOnly,
             .obscureText = p.obscureText,
@@ -226,7 +230,7 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
         return int(hints);
     }
     case Qt::ImCursorRectangle: {
-        RenderEditable* box = editable();
+        RenderEditable* box = renderEditable();
         if (!box) return QRectF();
         const Rect caret = box->caretRect();
         const Offset topLeft = box->localToGlobal({caret.left, caret.top});
@@ -256,7 +260,7 @@ bool EditableTextState::isDoubleTap(const PointerEvent& e) {
 }
 
 void EditableTextState::selectAt(Offset local, bool extend, bool word) {
-    RenderEditable* box = editable();
+    RenderEditable* box = renderEditable();
     if (!box) return;
     const TextPosition at = box->positionAt(local);
     const TextSelection sel = controller().selection();
@@ -283,12 +287,12 @@ void EditableTextState::press(const PointerEvent& e) {
     selectAt(e.localPosition, extend, word);
 }
 
-// A mouse places the caret at once and drags a selection; a touch places it when lifted, so that a drag
-// over the field can scroll what holds it.
+// A mouse places the caret at once and drags a selection; a touch places it only when its tap wins, so that a
+// drag over the field scrolls what holds it instead.
 void EditableTextState::pointerDown(const PointerEvent& e) {
-    if (e.kind != PointerDeviceKind::mouse) return;
+    mousePress_ = e.kind == PointerDeviceKind::mouse;
+    if (!mousePress_) return;
     press(e);
-    mousePress_ = true;
     dragging_ = widget().props.enableInteractiveSelection;
 }
 
@@ -297,9 +301,12 @@ void EditableTextState::pointerMove(const PointerEvent& e) {
 }
 
 void EditableTextState::pointerUp(const PointerEvent& e) {
-    if (!mousePress_) press(e);
-    mousePress_ = false;
+    lastUp_ = e;
     dragging_ = false;
+}
+
+void EditableTextState::tapped() {
+    if (!mousePress_ && lastUp_) press(*lastUp_);
     if (widget().props.onTap) widget().props.onTap();
 }
 
@@ -326,6 +333,8 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                     .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },
                                     .onPointerUp = [this](const PointerEvent& e) { pointerUp(e); },
                                     .child = std::make_shared<const EditableBox>(config)});
+    box = make<GestureDetector>(
+        {.behavior = HitTestBehavior::opaque, .onTap = [this] { tapped(); }, .child = std::move(box)});
     return make<Focus>({.focusNode = node_,
                         .autofocus = p.autofocus,
                         .onKeyEvent = [this](const KeyEvent& e) { return handleKey(e); },

@@ -74,6 +74,7 @@ public:
     TextEditingController& controller() const { return *widget().props.controller; }
 
     FocusNode& focusNode() const { return *node_; }
+    RenderEditable* renderEditable() const;
 
     bool handleTextKey(const KeyEvent& event) override;
     void handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
@@ -86,7 +87,6 @@ private:
     void gainFocus();
     void loseFocus();
     void adoptNode();
-    RenderEditable* editable() const;
     // Where a press at `local` puts the selection; `word` selects the word there.
     void selectAt(Offset local, bool extend, bool word);
     bool isDoubleTap(const PointerEvent& e);
@@ -94,6 +94,7 @@ private:
     void pointerDown(const PointerEvent& e);
     void pointerMove(const PointerEvent& e);
     void pointerUp(const PointerEvent& e);
+    void tapped();
     void apply(TextEditingValue next);
     void restartBlink();
     void scheduleBlink();
@@ -107,6 +108,7 @@ private:
     bool mousePress_ = false;
     std::optional<double> verticalX_{};
     std::optional<PointerEvent> lastTap_{};
+    std::optional<PointerEvent> lastUp_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // post-frame callbacks outlive no state
     bool caretOn_ = false;
     Duration blinkStart_{0};
