@@ -211,3 +211,47 @@ TEST(InputDecoration, iconExpandsAndVerticalAlignmentPlaceTheText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>(u"甲"_s);
+    host.setRoot(make<ColoredBox>(
+        {.color = Colors::white,
+         .child = make<Align>(
+             {.alignment = Alignment::topLeft(),
+              .child = make<SizedBox>({.width = 240,
+                                       .child = make<TextField>({.key = kField,
+                                                                 .controller = controller,
+                                                                 .editable = {.style = TextStyle{.fontSize = 20}},
+                                                                 .enabled = false})})})}));
+    host.tapKey(kField);
+    EXPECT_EQ(input.client(), nullptr);
+    host.sendKey(0, u"乙"_s);
+    EXPECT_EQ(controller->text(), u"甲"_s);
+    const Rect r = host.globalRect(kField);
+    EXPECT_GT(qGray(host.pixel(r.left + 100, r.bottom - 0.5).rgb()), 200); // the faint disabled line
+}
+
+TEST(EditableTextScroll, severalLinesScrollDownToTheCaret) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>(u"一\n二\n三\n四"_s);
+    host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
+                              .child = make<SizedBox>({.width = 200,
+                                                       .child = make<EditableText>({.key = kField,
+                                                                                    .controller = controller,
+                                                                                    .style = TextStyle{.fontSize = 20},
+                                                                                    .autofocus = true,
+                                                                                    .maxLines = 2})})}));
+    auto* state = host.findState<EditableTextState>(kField);
+    const double line = 20 * 1.448;
+    EXPECT_NEAR(state->renderEditable()->size().height, 2 * line, 0.1);
+    EXPECT_NEAR(state->renderEditable()->scrollOffset().dy, 2 * line, 0.1); // the caret at the end
+    host.sendKey(Qt::Key_Home, {}, Qt::ControlModifier);
+    EXPECT_EQ(state->renderEditable()->scrollOffset().dy, 0);
+}
+
+} // namespace

@@ -161,14 +161,18 @@ public:
             if (outer) outer(f);
         };
         const bool error = d.errorText.has_value();
-        const Color accent = error ? d.errorColor : focused_ ? d.focusedColor : d.enabledColor;
+        const Color accent = !p.enabled ? d.disabledColor
+                             : error    ? d.errorColor
+                             : focused_ ? d.focusedColor
+                                        : d.enabledColor;
+        if (!p.enabled) ep.style = ep.style.merge(TextStyle{.color = d.hintColor});
         const TextStyle& style = ep.style;
         const double fontSize = style.effectiveFontSize();
         const bool label = d.labelText && !d.isCollapsed;
         const double t = floating_ ? floating_->value() : (labelFloats() ? 1 : 0);
 
         // The hint shows in an empty field, once a label (if any) has floated out of its way.
-        WidgetList field{make<EditableText>(std::move(ep))};
+        WidgetList field{make<IgnorePointer>({.ignoring = !p.enabled, .child = make<EditableText>(std::move(ep))})};
         if (d.hintText && controller_->text().isEmpty() && (!label || (focused_ && t >= 1)))
             field.push_back(make<IgnorePointer>(
                 {.child = make<Text>({.data = *d.hintText,
