@@ -22,7 +22,11 @@ struct Scene {
             .onHorizontalDragEnd = [this](const DragEndDetails&) { log.push_back("end"); },
             .child = inner,
         });
-        host.setRoot(sharedArena ? make<GestureArenaScope>({.arena = &gestures.arena(), .child = outer}) : outer);
+        // The host offers its own arena to every tree; a tree set on the binding directly has none.
+        if (sharedArena)
+            host.setRoot(make<GestureArenaScope>({.arena = &gestures.arena(), .child = outer}));
+        else
+            host.binding().setRootWidget(outer);
         host.pump();
     }
 };

@@ -11,7 +11,7 @@ namespace {
 // An outer region filling the view with an inner one in its top-left quarter.
 struct Regions {
     OffscreenHost host{{100, 100}};
-    MouseTracker tracker{host.binding()};
+    MouseTracker& tracker = host.services().mouseTracker();
     std::vector<std::string> log;
     std::vector<Qt::CursorShape> cursors;
 

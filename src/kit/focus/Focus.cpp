@@ -24,11 +24,31 @@ bool FocusNode::hasFocus() const {
 }
 
 void FocusNode::requestFocus() {
-    if (manager_ && canRequestFocus) manager_->setPrimaryFocus(this);
+    if (!manager_ || !canRequestFocus) return;
+    FocusNode* target = this;
+    if (isScope())
+        if (FocusNode* last = static_cast<FocusScopeNode*>(this)->focusedChild_; last && last->manager_ == manager_)
+            target = last;
+    manager_->setPrimaryFocus(target);
 }
 
 void FocusNode::unfocus() {
-    if (hasFocus()) manager_->setPrimaryFocus(nullptr);
+    if (!hasFocus()) return;
+    FocusScopeNode* scope = enclosingScope();
+    if (scope) scope->focusedChild_ = nullptr;
+    manager_->setPrimaryFocus(scope);
+}
+
+FocusScopeNode* FocusNode::enclosingScope() const {
+    for (FocusNode* n = parent_; n; n = n->parent_)
+        if (n->isScope()) return static_cast<FocusScopeNode*>(n);
+    return nullptr;
+}
+
+bool FocusNode::isInside(const FocusNode& ancestor) const {
+    for (const FocusNode* n = this; n; n = n->parent_)
+        if (n == &ancestor) return true;
+    return false;
 }
 
 FocusManager::FocusManager(ViewBinding& binding)
@@ -52,8 +72,12 @@ void FocusManager::attach(FocusNode& node, FocusNode* parent) {
 void FocusManager::detach(FocusNode& node) {
     if (node.manager_ != this) return;
     std::erase(nodes_, &node);
-    for (FocusNode* n : nodes_)
+    for (FocusNode* n : nodes_) {
         if (n->parent_ == &node) n->parent_ = node.parent_;
+        if (n->isScope() && static_cast<FocusScopeNode*>(n)->focusedChild_ == &node)
+            static_cast<FocusScopeNode*>(n)->focusedChild_ = nullptr;
+    }
+    if (node.isScope()) static_cast<FocusScopeNode&>(node).focusedChild_ = nullptr;
     const bool hadFocus = node.hasFocus();
     if (primary_ == &node) primary_ = nullptr;
     node.manager_ = nullptr;
@@ -73,14 +97,22 @@ void FocusManager::setPrimaryFocus(FocusNode* node) {
         else
             std::erase(changed, n);
     primary_ = node;
+    if (node)
+        for (FocusScopeNode* s = node->enclosingScope(); s; s = s->enclosingScope())
+            s->focusedChild_ = node;
     for (FocusNode* n : changed)
         n->notifyListeners();
 }
 
 bool FocusManager::moveFocus(int step) {
+    // Traversal stays within the scope of the focus; with no focus it covers every node.
+    const FocusNode* scope = primary_ && primary_->isScope() ? primary_
+                             : primary_                      ? primary_->enclosingScope()
+                                                             : nullptr;
     std::vector<FocusNode*> order;
     for (FocusNode* n : nodes_)
-        if (n->canRequestFocus && !n->skipTraversal) order.push_back(n);
+        if (n->canRequestFocus && !n->skipTraversal && !n->isScope() && (!scope || n->isInside(*scope)))
+            order.push_back(n);
     if (order.empty()) return false;
     const auto it = std::find(order.begin(), order.end(), primary_);
     const long n = long(order.size());

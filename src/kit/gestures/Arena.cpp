@@ -19,12 +19,27 @@ void GestureArenaManager::close(int pointer) {
 void GestureArenaManager::sweep(int pointer) {
     auto it = arenas_.find(pointer);
     if (it == arenas_.end()) return;
+    if (it->second.held) {
+        it->second.sweepPending = true;
+        return;
+    }
     const auto members = it->second.members;
     arenas_.erase(it);
     if (members.empty()) return;
     members.front()->acceptGesture(pointer);
     for (std::size_t i = 1; i < members.size(); ++i)
         members[i]->rejectGesture(pointer);
+}
+
+void GestureArenaManager::hold(int pointer) {
+    if (auto it = arenas_.find(pointer); it != arenas_.end()) it->second.held = true;
+}
+
+void GestureArenaManager::release(int pointer) {
+    auto it = arenas_.find(pointer);
+    if (it == arenas_.end()) return;
+    it->second.held = false;
+    if (it->second.sweepPending) sweep(pointer);
 }
 
 void GestureArenaManager::resolve(int pointer, GestureArenaMember* member, GestureDisposition disposition) {

@@ -22,6 +22,9 @@ public:
     void add(int pointer, GestureArenaMember* member);
     void close(int pointer);
     void sweep(int pointer);
+    // A held arena is not swept at the up event but when released, so that a member can wait for a second tap.
+    void hold(int pointer);
+    void release(int pointer);
     void resolve(int pointer, GestureArenaMember* member, GestureDisposition disposition);
     // Takes a member out without telling it, as when it is being destroyed.
     void leave(int pointer, GestureArenaMember* member);
@@ -31,6 +34,8 @@ private:
     struct Arena {
         std::vector<GestureArenaMember*> members;
         bool open = true;
+        bool held = false;
+        bool sweepPending = false;
         GestureArenaMember* eagerWinner = nullptr;
     };
     void tryToResolve(int pointer);

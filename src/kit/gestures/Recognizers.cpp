@@ -1,6 +1,8 @@
 #include "kit/gestures/Recognizers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kit {
 
@@ -28,21 +30,58 @@ void GestureRecognizer::resolve(GestureDisposition disposition) {
         arena_.resolve(p, this, disposition);
 }
 
+void GestureRecognizer::resolvePointer(int pointer, GestureDisposition disposition) {
+    arena_.resolve(pointer, this, disposition);
+}
+
 void GestureRecognizer::stopTracking(int pointer) {
     pointers_.erase(pointer);
+}
+
+bool GestureRecognizer::pressed(const PointerEvent& down, int buttons) {
+    if (down.kind == PointerDeviceKind::mouse) return down.buttons & buttons;
+    return buttons & kPrimaryButton;
+}
+
+void VelocityTracker::add(Duration time, Offset position) {
+    samples_.push_back({time, position});
+}
+
+Offset VelocityTracker::velocity() const {
+    if (samples_.size() < 2) return {};
+    // The movement over the last 100 ms; older samples belong to an earlier part of the stroke.
+    const Sample& end = samples_.back();
+    const Sample* begin = &samples_.front();
+    for (const Sample& s : samples_)
+        if (end.time - s.time <= std::chrono::milliseconds(100)) {
+            begin = &s;
+            break;
+        }
+    const double seconds = std::chrono::duration<double>(end.time - begin->time).count();
+    if (seconds <= 0) return {};
+    return (end.position - begin->position) / seconds;
 }
 
 // ---- tap ----
 
 bool TapGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
     if (down_) return false; // one tap at a time
-    if (down.kind == PointerDeviceKind::mouse && !(down.buttons & button)) return false;
-    if (down.kind != PointerDeviceKind::mouse && button != kPrimaryButton) return false;
+    if (!pressed(down, button)) return false;
     return onTapDown || onTapUp || onTap || onTapCancel;
 }
 
 void TapGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     down_ = down;
+    // A press that the arena leaves undecided still shows as down after a moment.
+    pressDeadline_ = base::currentClock().singleShot(kPressTimeout, [this] {
+        if (down_ && !up_) sendDown();
+    });
+}
+
+void TapGestureRecognizer::sendDown() {
+    if (sentDown_) return;
+    sentDown_ = true;
+    if (onTapDown) onTapDown({down_->position, down_->localPosition, down_->kind});
 }
 
 void TapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
@@ -72,10 +111,7 @@ void TapGestureRecognizer::giveUp(int pointer) {
 void TapGestureRecognizer::acceptGesture(int pointer) {
     if (!down_ || down_->pointer != pointer) return;
     won_ = true;
-    if (!sentDown_) {
-        sentDown_ = true;
-        if (onTapDown) onTapDown({down_->position, down_->localPosition, down_->kind});
-    }
+    sendDown();
     if (up_) checkUp();
 }
 
@@ -95,6 +131,7 @@ void TapGestureRecognizer::checkUp() {
 }
 
 void TapGestureRecognizer::reset() {
+    pressDeadline_.cancel();
     down_.reset();
     up_.reset();
     won_ = false;
@@ -105,7 +142,7 @@ void TapGestureRecognizer::reset() {
 
 bool DragGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
     if (phase_ != Phase::ready) return false;
-    if (down.kind == PointerDeviceKind::mouse && !(down.buttons & kPrimaryButton)) return false;
+    if (!pressed(down, kPrimaryButton)) return false;
     return onStart || onUpdate || onEnd || onCancel;
 }
 
@@ -116,7 +153,9 @@ void DragGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     initialLocal_ = down.localPosition;
     pending_ = {};
     last_ = down;
-    samples_ = {{down.timeStamp, down.position}};
+    downTime_ = down.timeStamp;
+    tracker_.clear();
+    tracker_.add(down.timeStamp, down.position);
 }
 
 Offset DragGestureRecognizer::alongAxis(Offset d) const {
@@ -154,7 +193,7 @@ void DragGestureRecognizer::onPointerEvent(const PointerEvent& event) {
     case PointerEventType::move: {
         const Offset delta = event.position - last_.position;
         last_ = event;
-        samples_.push_back({event.timeStamp, event.position});
+        tracker_.add(event.timeStamp, event.position);
         if (phase_ == Phase::accepted) {
             update(event, delta);
         } else {
@@ -198,7 +237,7 @@ void DragGestureRecognizer::acceptGesture(int pointer) {
         // Starts where the drag was recognised; the slop already travelled is not reported again.
         if (onStart) onStart({last_.position, last_.localPosition, last_.timeStamp});
     } else {
-        if (onStart) onStart({initialPosition_, initialLocal_, samples_.front().time});
+        if (onStart) onStart({initialPosition_, initialLocal_, downTime_});
         update(last_, moved);
     }
 }
@@ -210,18 +249,337 @@ void DragGestureRecognizer::rejectGesture(int pointer) {
 }
 
 DragEndDetails DragGestureRecognizer::velocity() const {
-    // The movement over the last 100 ms of samples; older ones belong to an earlier part of the stroke.
-    const Sample& end = samples_.back();
-    const Sample* begin = &samples_.front();
-    for (const Sample& s : samples_)
-        if (end.time - s.time <= std::chrono::milliseconds(100)) {
-            begin = &s;
-            break;
-        }
-    const double seconds = std::chrono::duration<double>(end.time - begin->time).count();
-    if (seconds <= 0) return {};
-    const Offset v = alongAxis((end.position - begin->position) / seconds);
+    const Offset v = alongAxis(tracker_.velocity());
     return {v, primary(v)};
+}
+
+// ---- double tap ----
+
+bool DoubleTapGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
+    if (current_ || !pressed(down, kPrimaryButton)) return false;
+    return onDoubleTapDown || onDoubleTap || onDoubleTapCancel;
+}
+
+void DoubleTapGestureRecognizer::onPointerAdded(const PointerEvent& down) {
+    // A second press too far from the first starts over as a first tap.
+    if (first_ && (down.position - first_->position).distance() > kDoubleTapSlop) reset();
+    current_ = down;
+    if (!first_) return;
+    timeout_.cancel();
+    if (onDoubleTapDown) onDoubleTapDown({down.position, down.localPosition, down.kind});
+}
+
+void DoubleTapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
+    if (!current_ || event.pointer != current_->pointer) return;
+    switch (event.type) {
+    case PointerEventType::move:
+        if ((event.position - current_->position).distance() > kTouchSlop) reset();
+        break;
+    case PointerEventType::up:
+        if (!first_) {
+            first_ = current_;
+            current_.reset();
+            arena().hold(first_->pointer);
+            timeout_ = base::currentClock().singleShot(kDoubleTapTimeout, [this] { reset(); });
+        } else {
+            const int first = first_->pointer;
+            const int second = current_->pointer;
+            first_.reset();
+            current_.reset();
+            resolvePointer(first, GestureDisposition::accepted);
+            resolvePointer(second, GestureDisposition::accepted);
+            arena().release(first);
+            if (onDoubleTap) onDoubleTap();
+        }
+        break;
+    case PointerEventType::cancel:
+        reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void DoubleTapGestureRecognizer::rejectGesture(int pointer) {
+    if ((current_ && current_->pointer == pointer) || (first_ && first_->pointer == pointer)) reset();
+}
+
+void DoubleTapGestureRecognizer::reset() {
+    timeout_.cancel();
+    const auto first = std::exchange(first_, std::nullopt);
+    const auto current = std::exchange(current_, std::nullopt);
+    if (first && current && onDoubleTapCancel) onDoubleTapCancel();
+    if (current) {
+        stopTracking(current->pointer);
+        resolvePointer(current->pointer, GestureDisposition::rejected);
+    }
+    if (first) {
+        // Gives the first tap's arena to whoever else wanted it, now that no second tap comes.
+        resolvePointer(first->pointer, GestureDisposition::rejected);
+        arena().release(first->pointer);
+    }
+}
+
+// ---- long press ----
+
+bool LongPressGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
+    if (down_ || !pressed(down, kPrimaryButton)) return false;
+    return onLongPressStart || onLongPress || onLongPressMoveUpdate || onLongPressEnd || onLongPressUp ||
+           onLongPressCancel;
+}
+
+void LongPressGestureRecognizer::onPointerAdded(const PointerEvent& down) {
+    down_ = down;
+    started_ = false;
+    velocity_.clear();
+    velocity_.add(down.timeStamp, down.position);
+    timer_ = base::currentClock().singleShot(duration, [this] {
+        resolve(GestureDisposition::accepted);
+        if (down_) start();
+    });
+}
+
+void LongPressGestureRecognizer::start() {
+    started_ = true;
+    if (onLongPressStart) onLongPressStart({down_->position, down_->localPosition});
+    if (onLongPress) onLongPress();
+}
+
+void LongPressGestureRecognizer::onPointerEvent(const PointerEvent& event) {
+    if (!down_ || event.pointer != down_->pointer) return;
+    switch (event.type) {
+    case PointerEventType::move:
+        velocity_.add(event.timeStamp, event.position);
+        if (started_) {
+            if (onLongPressMoveUpdate)
+                onLongPressMoveUpdate({event.position, event.localPosition, event.position - down_->position,
+                                       event.localPosition - down_->localPosition});
+        } else if ((event.position - down_->position).distance() > kTouchSlop) {
+            resolve(GestureDisposition::rejected);
+            reset();
+        }
+        break;
+    case PointerEventType::up:
+        if (started_) {
+            velocity_.add(event.timeStamp, event.position);
+            const LongPressEndDetails end{event.position, event.localPosition, velocity_.velocity()};
+            reset();
+            if (onLongPressEnd) onLongPressEnd(end);
+            if (onLongPressUp) onLongPressUp();
+        } else {
+            resolve(GestureDisposition::rejected);
+            reset();
+        }
+        break;
+    case PointerEventType::cancel: {
+        const bool wasStarted = started_;
+        resolve(GestureDisposition::rejected);
+        reset();
+        if (wasStarted && onLongPressCancel) onLongPressCancel();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LongPressGestureRecognizer::rejectGesture(int pointer) {
+    if (down_ && down_->pointer == pointer) reset();
+}
+
+void LongPressGestureRecognizer::reset() {
+    timer_.cancel();
+    if (down_) stopTracking(down_->pointer);
+    down_.reset();
+    started_ = false;
+}
+
+// ---- scale ----
+
+bool ScaleGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
+    if (!pressed(down, kPrimaryButton)) return false;
+    return onStart || onUpdate || onEnd;
+}
+
+void ScaleGestureRecognizer::onPointerAdded(const PointerEvent& down) {
+    Pointer& p = pointers_[down.pointer];
+    p.global = down.position;
+    p.local = down.localPosition;
+    p.velocity.add(down.timeStamp, down.position);
+    order_.push_back(down.pointer);
+    if (phase_ == Phase::ready) phase_ = Phase::possible;
+    reconfigure({});
+}
+
+ScaleGestureRecognizer::Shape ScaleGestureRecognizer::shape() const {
+    Shape s;
+    if (pointers_.empty()) return s;
+    const double n = double(pointers_.size());
+    for (const auto& [id, p] : pointers_) {
+        s.focal += p.global / n;
+        s.localFocal += p.local / n;
+    }
+    for (const auto& [id, p] : pointers_) {
+        const Offset d = p.global - s.focal;
+        s.span += d.distance() / n;
+        s.hSpan += std::abs(d.dx) / n;
+        s.vSpan += std::abs(d.dy) / n;
+    }
+    if (order_.size() >= 2) s.line = pointers_.at(order_[1]).global - pointers_.at(order_[0]).global;
+    return s;
+}
+
+void ScaleGestureRecognizer::reconfigure(Offset velocity) {
+    initial_ = shape();
+    lastFocal_ = initial_.focal;
+    if (phase_ != Phase::started) return;
+    phase_ = Phase::accepted;
+    if (onEnd) onEnd({velocity, int(pointers_.size())});
+    if (!pointers_.empty()) start();
+}
+
+void ScaleGestureRecognizer::start() {
+    phase_ = Phase::started;
+    const Shape now = shape();
+    if (onStart) onStart({now.focal, now.localFocal, int(pointers_.size())});
+}
+
+void ScaleGestureRecognizer::update() {
+    const Shape now = shape();
+    if (phase_ == Phase::possible) {
+        const bool spread = std::abs(now.span - initial_.span) > kScaleSlop;
+        const bool moved = (now.focal - initial_.focal).distance() > kPanSlop;
+        if (spread || moved) resolve(GestureDisposition::accepted);
+        return;
+    }
+    if (phase_ != Phase::started || !onUpdate) {
+        lastFocal_ = now.focal;
+        return;
+    }
+    const auto ratio = [](double now, double initial) { return initial > 0 ? now / initial : 1.0; };
+    double rotation = 0;
+    if (now.line && initial_.line)
+        rotation = std::atan2(now.line->dy, now.line->dx) - std::atan2(initial_.line->dy, initial_.line->dx);
+    // Keeps a turn past the half circle continuous rather than jumping by a whole turn.
+    if (rotation > std::numbers::pi) rotation -= 2 * std::numbers::pi;
+    if (rotation < -std::numbers::pi) rotation += 2 * std::numbers::pi;
+    const Offset delta = now.focal - lastFocal_;
+    lastFocal_ = now.focal;
+    onUpdate({now.focal, now.localFocal, ratio(now.span, initial_.span), ratio(now.hSpan, initial_.hSpan),
+              ratio(now.vSpan, initial_.vSpan), rotation, int(pointers_.size()), delta});
+}
+
+void ScaleGestureRecognizer::onPointerEvent(const PointerEvent& event) {
+    auto it = pointers_.find(event.pointer);
+    if (it == pointers_.end()) return;
+    switch (event.type) {
+    case PointerEventType::move:
+        it->second.global = event.position;
+        it->second.local = event.localPosition;
+        it->second.velocity.add(event.timeStamp, event.position);
+        update();
+        break;
+    case PointerEventType::up:
+    case PointerEventType::cancel: {
+        it->second.velocity.add(event.timeStamp, event.position);
+        const Offset velocity = event.type == PointerEventType::up ? it->second.velocity.velocity() : Offset{};
+        pointers_.erase(it);
+        std::erase(order_, event.pointer);
+        if (pointers_.empty()) {
+            if (phase_ == Phase::possible) resolvePointer(event.pointer, GestureDisposition::rejected);
+            if (phase_ == Phase::started && onEnd) onEnd({velocity, 0});
+            phase_ = Phase::ready;
+        } else {
+            reconfigure(velocity);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ScaleGestureRecognizer::acceptGesture(int pointer) {
+    if (!pointers_.contains(pointer) || phase_ != Phase::possible) return;
+    start();
+    update();
+}
+
+void ScaleGestureRecognizer::rejectGesture(int pointer) {
+    if (!pointers_.erase(pointer)) return;
+    std::erase(order_, pointer);
+    stopTracking(pointer);
+    if (pointers_.empty()) phase_ = Phase::ready;
+}
+
+// ---- force press ----
+
+bool ForcePressGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
+    if (down_ || down.pressureMax <= down.pressureMin) return false;
+    return onStart || onPeak || onUpdate || onEnd;
+}
+
+double ForcePressGestureRecognizer::normalised(const PointerEvent& e) {
+    return std::clamp((e.pressure - e.pressureMin) / (e.pressureMax - e.pressureMin), 0.0, 1.0);
+}
+
+ForcePressDetails ForcePressGestureRecognizer::details(const PointerEvent& e) const {
+    return {e.position, e.localPosition, normalised(e)};
+}
+
+void ForcePressGestureRecognizer::onPointerAdded(const PointerEvent& down) {
+    down_ = down;
+    last_ = down;
+    won_ = pressedHard_ = started_ = peaked_ = false;
+}
+
+void ForcePressGestureRecognizer::startIfWon() {
+    if (started_ || !won_ || !pressedHard_) return;
+    started_ = true;
+    if (onStart) onStart(details(last_));
+}
+
+void ForcePressGestureRecognizer::onPointerEvent(const PointerEvent& event) {
+    if (!down_ || event.pointer != down_->pointer) return;
+    if (event.type == PointerEventType::move) {
+        last_ = event;
+        const double p = normalised(event);
+        if (!pressedHard_) {
+            if (p > startPressure) {
+                pressedHard_ = true;
+                if (won_)
+                    startIfWon();
+                else
+                    resolve(GestureDisposition::accepted);
+            } else if ((event.position - down_->position).distance() > kTouchSlop) {
+                resolve(GestureDisposition::rejected);
+            }
+            return;
+        }
+        if (!started_) return;
+        if (p > peakPressure && !peaked_) {
+            peaked_ = true;
+            if (onPeak) onPeak(details(event));
+        }
+        if (onUpdate) onUpdate(details(event));
+    } else if (event.type == PointerEventType::up || event.type == PointerEventType::cancel) {
+        const bool started = started_;
+        if (!started) resolve(GestureDisposition::rejected);
+        down_.reset();
+        if (started && onEnd) onEnd(details(last_));
+    }
+}
+
+void ForcePressGestureRecognizer::acceptGesture(int pointer) {
+    if (!down_ || down_->pointer != pointer) return;
+    won_ = true;
+    startIfWon();
+}
+
+void ForcePressGestureRecognizer::rejectGesture(int pointer) {
+    if (!down_ || down_->pointer != pointer) return;
+    down_.reset();
+    stopTracking(pointer);
 }
 
 } // namespace kit

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "kit/gestures/Arena.h"
 #include "kit/rendering/Events.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -13,6 +15,29 @@ namespace kit {
 // How far a touch may wander before it counts as a drag, in logical pixels.
 inline constexpr double kTouchSlop = 18.0;
 inline constexpr double kPanSlop = kTouchSlop * 2;
+// How far the pointers of a pinch must spread or close before it counts as scaling.
+inline constexpr double kScaleSlop = kTouchSlop;
+// How far apart two taps may land and still make a double tap.
+inline constexpr double kDoubleTapSlop = 100.0;
+inline constexpr std::chrono::milliseconds kPressTimeout{100};
+inline constexpr std::chrono::milliseconds kDoubleTapTimeout{300};
+inline constexpr std::chrono::milliseconds kLongPressTimeout{500};
+
+// Estimates a pointer's velocity from its recent positions.
+class VelocityTracker {
+public:
+    void add(Duration time, Offset position);
+    void clear() { samples_.clear(); }
+    // Logical pixels per second over the last 100 ms of samples; zero with fewer than two.
+    Offset velocity() const;
+
+private:
+    struct Sample {
+        Duration time;
+        Offset position;
+    };
+    std::vector<Sample> samples_{};
+};
 
 // Follows the pointers it was given at their down event and competes for them in the arena.
 class GestureRecognizer : public GestureArenaMember {
@@ -34,7 +59,12 @@ protected:
     virtual void onPointerAdded(const PointerEvent& down) = 0;
     virtual void onPointerEvent(const PointerEvent& event) = 0;
     void resolve(GestureDisposition disposition);
+    // Resolves one pointer's arena, also after the pointer went up.
+    void resolvePointer(int pointer, GestureDisposition disposition);
     void stopTracking(int pointer);
+    GestureArenaManager& arena() { return arena_; }
+    // True when the device pressed one of `buttons` (touch and stylus press the primary one).
+    static bool pressed(const PointerEvent& down, int buttons);
 
 private:
     GestureArenaManager& arena_;
@@ -77,10 +107,86 @@ private:
     void giveUp(int pointer);
     void reset();
 
+    void sendDown();
+
     std::optional<PointerEvent> down_{};
     std::optional<PointerEvent> up_{};
     bool won_ = false;
     bool sentDown_ = false;
+    base::ScopedTimer pressDeadline_{};
+};
+
+// Two taps in quick succession near each other. While it waits for the second tap it holds the first tap's arena,
+// so that a single tap competing with it is only decided once the second tap can no longer come.
+class DoubleTapGestureRecognizer final : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+
+    std::function<void(const TapDownDetails&)> onDoubleTapDown;
+    std::function<void()> onDoubleTap;
+    std::function<void()> onDoubleTapCancel;
+
+    void acceptGesture(int) override {}
+    void rejectGesture(int pointer) override;
+
+protected:
+    bool isPointerAllowed(const PointerEvent& down) const override;
+    void onPointerAdded(const PointerEvent& down) override;
+    void onPointerEvent(const PointerEvent& event) override;
+
+private:
+    void reset();
+
+    std::optional<PointerEvent> current_{}; // the tap in progress
+    std::optional<PointerEvent> first_{};   // the down of a completed first tap
+    base::ScopedTimer timeout_{};
+};
+
+struct LongPressStartDetails {
+    Offset globalPosition{};
+    Offset localPosition{};
+};
+struct LongPressMoveUpdateDetails {
+    Offset globalPosition{};
+    Offset localPosition{};
+    Offset offsetFromOrigin{};
+    Offset localOffsetFromOrigin{};
+};
+struct LongPressEndDetails {
+    Offset globalPosition{};
+    Offset localPosition{};
+    Offset velocity{};
+};
+
+// A press held in place for `duration`. It claims the pointer when the time is up, which cancels a competing tap.
+class LongPressGestureRecognizer final : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+
+    std::chrono::milliseconds duration = kLongPressTimeout;
+    std::function<void(const LongPressStartDetails&)> onLongPressStart;
+    std::function<void()> onLongPress;
+    std::function<void(const LongPressMoveUpdateDetails&)> onLongPressMoveUpdate;
+    std::function<void(const LongPressEndDetails&)> onLongPressEnd;
+    std::function<void()> onLongPressUp;
+    std::function<void()> onLongPressCancel;
+
+    void acceptGesture(int) override {}
+    void rejectGesture(int pointer) override;
+
+protected:
+    bool isPointerAllowed(const PointerEvent& down) const override;
+    void onPointerAdded(const PointerEvent& down) override;
+    void onPointerEvent(const PointerEvent& event) override;
+
+private:
+    void start();
+    void reset();
+
+    std::optional<PointerEvent> down_{};
+    bool started_ = false;
+    VelocityTracker velocity_{};
+    base::ScopedTimer timer_{};
 };
 
 struct DragStartDetails {
@@ -125,10 +231,6 @@ protected:
     void onPointerEvent(const PointerEvent& event) override;
 
 private:
-    struct Sample {
-        Duration time;
-        Offset position;
-    };
     Offset alongAxis(Offset d) const;
     double primary(Offset d) const;
     bool pastSlop() const;
@@ -142,7 +244,114 @@ private:
     Offset initialLocal_{};
     Offset pending_{};
     PointerEvent last_{};
-    std::vector<Sample> samples_{};
+    Duration downTime_{0};
+    VelocityTracker tracker_{};
+};
+
+struct ScaleStartDetails {
+    Offset focalPoint{};
+    Offset localFocalPoint{};
+    int pointerCount = 0;
+};
+struct ScaleUpdateDetails {
+    Offset focalPoint{};
+    Offset localFocalPoint{};
+    // Relative to the spread of the pointers when the current set of pointers began.
+    double scale = 1;
+    double horizontalScale = 1;
+    double verticalScale = 1;
+    // Radians, clockwise, of the line through the first two pointers; zero with one pointer.
+    double rotation = 0;
+    int pointerCount = 0;
+    Offset focalPointDelta{};
+};
+struct ScaleEndDetails {
+    Offset velocity{};
+    int pointerCount = 0;
+};
+
+// Pinches and rotations of one or more pointers around their focal point (their average). With one pointer it
+// reports moves as a pan would. Adding or lifting a pointer ends the current gesture and starts a new one, so that
+// scale and rotation are always relative to the pointers now down.
+class ScaleGestureRecognizer final : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+
+    std::function<void(const ScaleStartDetails&)> onStart;
+    std::function<void(const ScaleUpdateDetails&)> onUpdate;
+    std::function<void(const ScaleEndDetails&)> onEnd;
+
+    void acceptGesture(int pointer) override;
+    void rejectGesture(int pointer) override;
+
+protected:
+    bool isPointerAllowed(const PointerEvent& down) const override;
+    void onPointerAdded(const PointerEvent& down) override;
+    void onPointerEvent(const PointerEvent& event) override;
+
+private:
+    struct Pointer {
+        Offset global{};
+        Offset local{};
+        VelocityTracker velocity{};
+    };
+    struct Shape {
+        Offset focal{};
+        Offset localFocal{};
+        double span = 0, hSpan = 0, vSpan = 0;
+        std::optional<Offset> line{}; // from the first pointer to the second
+    };
+    Shape shape() const;
+    // The pointers changed: a started gesture ends with `velocity` and the new set starts from here.
+    void reconfigure(Offset velocity);
+    void start();
+    void update();
+
+    enum class Phase { ready, possible, accepted, started } phase_ = Phase::ready;
+    std::map<int, Pointer> pointers_{};
+    std::vector<int> order_{};
+    Shape initial_{};
+    Offset lastFocal_{};
+};
+
+struct ForcePressDetails {
+    Offset globalPosition{};
+    Offset localPosition{};
+    double pressure = 0; // normalised to [0, 1] over the device's range
+};
+
+// A press that grows firm, on devices that report pressure. It starts past `startPressure` and peaks past
+// `peakPressure`; a device without pressure never takes part.
+class ForcePressGestureRecognizer final : public GestureRecognizer {
+public:
+    using GestureRecognizer::GestureRecognizer;
+
+    double startPressure = 0.4;
+    double peakPressure = 0.85;
+    std::function<void(const ForcePressDetails&)> onStart;
+    std::function<void(const ForcePressDetails&)> onPeak;
+    std::function<void(const ForcePressDetails&)> onUpdate;
+    std::function<void(const ForcePressDetails&)> onEnd;
+
+    void acceptGesture(int pointer) override;
+    void rejectGesture(int pointer) override;
+
+protected:
+    bool isPointerAllowed(const PointerEvent& down) const override;
+    void onPointerAdded(const PointerEvent& down) override;
+    void onPointerEvent(const PointerEvent& event) override;
+
+private:
+    static double normalised(const PointerEvent& e);
+    ForcePressDetails details(const PointerEvent& e) const;
+    void startIfWon();
+
+    std::optional<PointerEvent> down_{};
+    PointerEvent last_{};
+    bool won_ = false;
+    bool pressedHard_ = false;
+    bool started_ = false;
+    bool peaked_ = false;
 };
 
 } // namespace kit

@@ -9,10 +9,13 @@ OffscreenHost::OffscreenHost(Size size, double dpr)
     binding_.setViewConfiguration(size, dpr);
 }
 
-OffscreenHost::~OffscreenHost() = default;
+OffscreenHost::~OffscreenHost() {
+    // The tree's recognisers and focus nodes refer to the view's services: it goes first.
+    if (binding_.rootElement()) binding_.setRootWidget(make<SizedBox>({}));
+}
 
 void OffscreenHost::setRoot(WidgetRef root) {
-    binding_.setRootWidget(std::move(root));
+    binding_.setRootWidget(services_.wrap(std::move(root)));
     pump();
 }
 
@@ -93,48 +96,60 @@ QColor OffscreenHost::pixel(double x, double y) const {
     return QColor::fromRgba(qUnpremultiply(img.pixel(p)));
 }
 
-void OffscreenHost::send(PointerEvent e) {
+void OffscreenHost::dispatch(PointerEvent e) {
     e.timeStamp = Duration(clock_.nowUs());
     binding_.dispatchPointerEvent(e);
 }
 
-void OffscreenHost::pointerDown(Offset at, int pointer, PointerDeviceKind kind) {
-    pointers_[pointer] = at;
-    send({.type = PointerEventType::down, .pointer = pointer, .kind = kind, .position = at, .buttons = kPrimaryButton});
+void OffscreenHost::send(PointerEventType type, Finger& finger, Offset at) {
+    const Offset from = finger.position;
+    finger.position = at;
+    dispatch({.type = type,
+              .pointer = finger.id,
+              .kind = finger.kind,
+              .position = at,
+              .delta = at - from,
+              .buttons = type == PointerEventType::up ? 0 : finger.buttons});
+}
+
+void OffscreenHost::pointerDown(Offset at, int pointer, PointerDeviceKind kind, int buttons) {
+    Finger& f = fingers_[pointer];
+    f = {nextPointerId_++, at, kind, buttons};
+    send(PointerEventType::down, f, at);
 }
 
 void OffscreenHost::pointerMove(Offset to, int pointer) {
-    const Offset from = pointers_.count(pointer) ? pointers_[pointer] : to;
-    pointers_[pointer] = to;
-    send({.type = PointerEventType::move,
-          .pointer = pointer,
-          .position = to,
-          .delta = to - from,
-          .buttons = kPrimaryButton});
+    auto it = fingers_.find(pointer);
+    if (it == fingers_.end()) return;
+    send(PointerEventType::move, it->second, to);
 }
 
 void OffscreenHost::pointerUp(int pointer) {
-    const Offset at = pointers_.count(pointer) ? pointers_[pointer] : Offset{};
-    pointers_.erase(pointer);
-    send({.type = PointerEventType::up, .pointer = pointer, .position = at});
+    auto it = fingers_.find(pointer);
+    if (it == fingers_.end()) return;
+    Finger f = it->second;
+    fingers_.erase(it);
+    send(PointerEventType::up, f, f.position);
 }
 
 void OffscreenHost::pointerCancel(int pointer) {
-    const Offset at = pointers_.count(pointer) ? pointers_[pointer] : Offset{};
-    pointers_.erase(pointer);
-    send({.type = PointerEventType::cancel, .pointer = pointer, .position = at});
+    auto it = fingers_.find(pointer);
+    if (it == fingers_.end()) return;
+    Finger f = it->second;
+    fingers_.erase(it);
+    send(PointerEventType::cancel, f, f.position);
 }
 
 void OffscreenHost::hover(Offset at) {
-    send({.type = PointerEventType::hover, .pointer = 0, .kind = PointerDeviceKind::mouse, .position = at});
+    dispatch({.type = PointerEventType::hover, .pointer = 0, .kind = PointerDeviceKind::mouse, .position = at});
 }
 
 void OffscreenHost::scroll(Offset at, Offset delta) {
-    send({.type = PointerEventType::scroll,
-          .pointer = 0,
-          .kind = PointerDeviceKind::mouse,
-          .position = at,
-          .scrollDelta = delta});
+    dispatch({.type = PointerEventType::scroll,
+              .pointer = 0,
+              .kind = PointerDeviceKind::mouse,
+              .position = at,
+              .scrollDelta = delta});
 }
 
 void OffscreenHost::tap(Offset at, int pointer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "kit/host/ViewServices.h"
 #include "kit/widgets/Binding.h"
 
 #include <QtGui/QColor>
@@ -11,14 +12,16 @@ namespace kit {
 class RenderBox;
 
 // Runs a widget tree without a window: a logical size, a manual clock, frames on demand, pixels in a QImage,
-// and injected pointer and key events. Every view test uses it. While a host lives its manual clock is the
-// current clock, so timers of the code under test advance with pump().
+// and injected pointer and key events, with the view's gestures, hover, focus and drag feedback in place. Every view
+// test uses it. While a host lives its manual clock is the current clock, so timers of the code under test advance with
+// pump().
 class OffscreenHost {
 public:
     explicit OffscreenHost(Size size = {800, 600}, double devicePixelRatio = 1);
     ~OffscreenHost();
 
     ViewBinding& binding() { return binding_; }
+    ViewServices& services() { return services_; }
     base::ManualClock& clock() { return clock_; }
 
     // Sets the root widget and pumps one frame.
@@ -48,11 +51,15 @@ public:
     QImage image() const;
     QColor pixel(double x, double y) const;
 
-    // Pointer input in logical view coordinates.
-    void pointerDown(Offset at, int pointer = 1, PointerDeviceKind kind = PointerDeviceKind::touch);
+    // Pointer input in logical view coordinates. `pointer` names a finger (or the mouse); each of its presses gets
+    // a fresh pointer id, as a device reports them.
+    void pointerDown(Offset at, int pointer = 1, PointerDeviceKind kind = PointerDeviceKind::touch,
+                     int buttons = kPrimaryButton);
     void pointerMove(Offset to, int pointer = 1);
     void pointerUp(int pointer = 1);
     void pointerCancel(int pointer = 1);
+    // Sends an event as it stands, stamped with the clock's time.
+    void dispatch(PointerEvent e);
     void hover(Offset at);
     void scroll(Offset at, Offset delta);
     void tap(Offset at, int pointer = 1);
@@ -65,13 +72,21 @@ public:
     void clearErrors() { binding_.clearErrors(); }
 
 private:
+    struct Finger {
+        int id = 0;
+        Offset position{};
+        PointerDeviceKind kind = PointerDeviceKind::touch;
+        int buttons = 0;
+    };
     void visitAll(const std::function<bool(Element&)>& visit) const;
-    void send(PointerEvent e);
+    void send(PointerEventType type, Finger& finger, Offset at);
 
     base::ManualClock clock_;
     base::ClockOverride clockOverride_{clock_};
     ViewBinding binding_{};
-    std::map<int, Offset> pointers_{};
+    ViewServices services_{binding_};
+    std::map<int, Finger> fingers_{};
+    int nextPointerId_ = 1;
 };
 
 template <class W> std::vector<Element*> OffscreenHost::findElementsOfType() const {

@@ -3,10 +3,12 @@
 #include "kit/rendering/RenderProxyBox.h"
 
 #include <QtGui/QBackingStore>
+#include <QtGui/QCursor>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPointingDevice>
 
 namespace kit {
 
@@ -15,15 +17,18 @@ WindowHost::WindowHost(QWindow* parent)
     , store_(new QBackingStore(this)) {
     setSurfaceType(QSurface::RasterSurface);
     binding_.scheduler().setFrameRequester([this] { requestUpdate(); });
+    services_.mouseTracker().onCursorChange = [this](Qt::CursorShape shape) { setCursor(QCursor(shape)); };
     configure();
 }
 
 WindowHost::~WindowHost() {
+    // The tree's recognisers and focus nodes refer to the view's services: it goes first.
+    if (binding_.rootElement()) binding_.setRootWidget(make<SizedBox>({}));
     delete store_;
 }
 
 void WindowHost::setRoot(WidgetRef root) {
-    binding_.setRootWidget(std::move(root));
+    binding_.setRootWidget(services_.wrap(std::move(root)));
 }
 
 void WindowHost::configure() {
@@ -59,18 +64,76 @@ void WindowHost::drawFrame() {
     store_->flush(all);
 }
 
-void WindowHost::sendPointer(PointerEventType type, QPointF position, Qt::MouseButtons buttons,
-                             PointerDeviceKind kind) {
-    const Offset at = Offset::fromQPointF(position);
-    PointerEvent e{.type = type,
-                   .pointer = kind == PointerDeviceKind::mouse ? 1 : 2,
-                   .kind = kind,
-                   .position = at,
-                   .delta = at - lastPointer_,
-                   .buttons = int(buttons.toInt())};
+void WindowHost::dispatch(PointerEvent e) {
+    auto [it, fresh] = lastPositions_.try_emplace(e.pointer, e.position);
+    e.delta = e.position - it->second;
+    it->second = e.position;
+    if (e.type == PointerEventType::up || e.type == PointerEventType::cancel) lastPositions_.erase(it);
     e.timeStamp = binding_.scheduler().time().now();
-    lastPointer_ = at;
     binding_.dispatchPointerEvent(e);
+}
+
+void WindowHost::sendMouse(QMouseEvent* m) {
+    // A second button pressed or released while another is held changes the buttons of the same pointer.
+    const int buttons = int(m->buttons().toInt());
+    PointerEventType type = buttons ? PointerEventType::move : PointerEventType::hover;
+    if (m->type() == QEvent::MouseButtonPress && buttons == int(m->button())) {
+        type = PointerEventType::down;
+        mousePointer_ = nextPointer_++;
+    } else if (m->type() == QEvent::MouseButtonRelease && !buttons) {
+        type = PointerEventType::up;
+    }
+    dispatch({.type = type,
+              .pointer = mousePointer_,
+              .kind = PointerDeviceKind::mouse,
+              .position = Offset::fromQPointF(m->position()),
+              .buttons = type == PointerEventType::up ? 0 : buttons});
+}
+
+void WindowHost::sendTouch(QTouchEvent* t) {
+    const bool pressure = t->device() && t->device()->capabilities().testFlag(QInputDevice::Capability::Pressure);
+    for (const QEventPoint& p : t->points()) {
+        PointerEventType type = PointerEventType::move;
+        if (t->type() == QEvent::TouchCancel)
+            type = PointerEventType::cancel;
+        else if (p.state() == QEventPoint::Pressed)
+            type = PointerEventType::down;
+        else if (p.state() == QEventPoint::Released)
+            type = PointerEventType::up;
+        else if (p.state() != QEventPoint::Updated)
+            continue;
+        if (type == PointerEventType::down) touchPointers_[p.id()] = nextPointer_++;
+        auto it = touchPointers_.find(p.id());
+        if (it == touchPointers_.end()) continue;
+        const int pointer = it->second;
+        if (type == PointerEventType::up || type == PointerEventType::cancel) touchPointers_.erase(it);
+        dispatch({.type = type,
+                  .pointer = pointer,
+                  .kind = PointerDeviceKind::touch,
+                  .position = Offset::fromQPointF(p.position()),
+                  .buttons = type == PointerEventType::up ? 0 : kPrimaryButton,
+                  .pressure = pressure ? p.pressure() : 1.0,
+                  .pressureMin = pressure ? 0.0 : 1.0,
+                  .pressureMax = 1.0});
+    }
+}
+
+void WindowHost::sendTablet(QTabletEvent* t) {
+    PointerEventType type = t->buttons() ? PointerEventType::move : PointerEventType::hover;
+    if (t->type() == QEvent::TabletPress) {
+        type = PointerEventType::down;
+        mousePointer_ = nextPointer_++;
+    } else if (t->type() == QEvent::TabletRelease) {
+        type = PointerEventType::up;
+    }
+    dispatch({.type = type,
+              .pointer = mousePointer_,
+              .kind = PointerDeviceKind::stylus,
+              .position = Offset::fromQPointF(t->position()),
+              .buttons = type == PointerEventType::up ? 0 : int(t->buttons().toInt()),
+              .pressure = t->pressure(),
+              .pressureMin = 0,
+              .pressureMax = 1});
 }
 
 bool WindowHost::event(QEvent* e) {
@@ -80,19 +143,24 @@ bool WindowHost::event(QEvent* e) {
         return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        PointerEventType type = PointerEventType::move;
-        if (e->type() == QEvent::MouseButtonPress) type = PointerEventType::down;
-        if (e->type() == QEvent::MouseButtonRelease) type = PointerEventType::up;
-        if (type == PointerEventType::move && m->buttons() == Qt::NoButton) type = PointerEventType::hover;
-        sendPointer(type, m->position(), m->buttons(), PointerDeviceKind::mouse);
+    case QEvent::MouseMove:
+        sendMouse(static_cast<QMouseEvent*>(e));
         return true;
-    }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        sendTouch(static_cast<QTouchEvent*>(e));
+        return true;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        sendTablet(static_cast<QTabletEvent*>(e));
+        return true;
     case QEvent::Wheel: {
         auto* w = static_cast<QWheelEvent*>(e);
         PointerEvent p{.type = PointerEventType::scroll,
-                       .pointer = 1,
+                       .pointer = mousePointer_,
                        .kind = PointerDeviceKind::mouse,
                        .position = Offset::fromQPointF(w->position()),
                        // Qt reports the wheel as the content movement; the toolkit wants the scroll offset change.

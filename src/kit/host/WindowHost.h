@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kit/host/ViewServices.h"
 #include "kit/text/TextInput.h"
 #include "kit/widgets/Binding.h"
+
+#include <map>
 
 #include <QtGui/QWindow>
 
@@ -10,13 +13,15 @@ class QBackingStore;
 namespace kit {
 
 // A top-level window showing a widget tree: raster backing store, device pixel ratio, resize, a frame only when
-// something asked for one, and Qt's mouse, touch, wheel and key events turned into the toolkit's events.
+// something asked for one, and Qt's mouse, touch, tablet, wheel and key events turned into the toolkit's events.
+// Gestures, hover with the window's cursor, focus and drag feedback work without set-up.
 class WindowHost : public QWindow {
 public:
     explicit WindowHost(QWindow* parent = nullptr);
     ~WindowHost() override;
 
     ViewBinding& binding() { return binding_; }
+    ViewServices& services() { return services_; }
     TextInput& textInput() { return textInput_; }
     void setRoot(WidgetRef root);
 
@@ -28,12 +33,21 @@ protected:
 private:
     void configure();
     void drawFrame();
-    void sendPointer(PointerEventType type, QPointF position, Qt::MouseButtons buttons, PointerDeviceKind kind);
+    void sendMouse(QMouseEvent* m);
+    void sendTouch(QTouchEvent* t);
+    void sendTablet(QTabletEvent* t);
+    // Stamps the event with the time and its pointer's movement since the last event.
+    void dispatch(PointerEvent e);
 
     ViewBinding binding_;
+    ViewServices services_{binding_};
     TextInput textInput_{binding_};
     QBackingStore* store_;
-    Offset lastPointer_;
+    // Each press gets a fresh pointer id; the mouse keeps one between presses for its hover events.
+    int nextPointer_ = 1;
+    int mousePointer_ = 0;
+    std::map<int, int> touchPointers_{}; // Qt's point id to ours
+    std::map<int, Offset> lastPositions_{};
 };
 
 } // namespace kit

@@ -16,6 +16,7 @@ enum class PointerEventType { down, move, up, cancel, hover, scroll, added, remo
 inline constexpr int kPrimaryButton = 0x01;
 inline constexpr int kSecondaryButton = 0x02;
 inline constexpr int kMiddleButton = 0x04;
+inline constexpr int kTertiaryButton = kMiddleButton;
 
 // One pointer event in logical pixels; `position` is global, `localPosition` is filled in per hit-test entry.
 struct PointerEvent {
@@ -27,6 +28,10 @@ struct PointerEvent {
     Offset delta{};
     Offset scrollDelta{};
     int buttons = 0;
+    // A device that cannot sense pressure reports 1 within [1, 1]; one that can, its range (Qt's is [0, 1]).
+    double pressure = 1;
+    double pressureMin = 1;
+    double pressureMax = 1;
     Duration timeStamp{0};
 
     bool isDown() const { return type == PointerEventType::down; }

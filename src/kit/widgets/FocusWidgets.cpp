@@ -62,7 +62,34 @@ private:
     bool hadFocus_ = false;
 };
 
+class FocusScopeState : public StateOf<FocusScope> {
+public:
+    WidgetRef build(BuildContext&) override {
+        const auto& p = widget().props;
+        if (p.node) node_ = p.node;
+        if (!node_) node_ = std::make_shared<FocusScopeNode>();
+        return make<Focus>({.focusNode = node_,
+                            .autofocus = p.autofocus,
+                            .onKeyEvent = p.onKeyEvent,
+                            .onFocusChange = p.onFocusChange,
+                            .child = p.child});
+    }
+
+private:
+    std::shared_ptr<FocusScopeNode> node_{};
+};
+
 } // namespace
+
+std::unique_ptr<State> FocusScope::createState() const {
+    return std::make_unique<FocusScopeState>();
+}
+
+FocusScopeNode* FocusScope::of(BuildContext& context) {
+    FocusNode* node = Focus::of(context);
+    if (!node) return nullptr;
+    return node->isScope() ? static_cast<FocusScopeNode*>(node) : node->enclosingScope();
+}
 
 std::unique_ptr<State> Focus::createState() const {
     return std::make_unique<FocusState>();

@@ -43,4 +43,24 @@ public:
     static FocusNode* of(BuildContext& context);
 };
 
+// Keeps Tab traversal inside its subtree and remembers the node that had the focus there.
+class FocusScope : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        std::shared_ptr<FocusScopeNode> node{};
+        bool autofocus = false;
+        std::function<bool(const KeyEvent&)> onKeyEvent{};
+        std::function<void(bool)> onFocusChange{};
+        WidgetRef child{};
+    };
+    explicit FocusScope(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+    // The nearest scope above `context`, or null.
+    static FocusScopeNode* of(BuildContext& context);
+};
+
 } // namespace kit

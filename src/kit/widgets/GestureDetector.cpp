@@ -29,15 +29,16 @@ GestureArenaManager* GestureArenaScope::maybeOf(BuildContext& context) {
 
 namespace {
 
-using P = GestureDetector::Props;
-
-class GestureDetectorState : public StateOf<GestureDetector> {
+class RawGestureDetectorState : public StateOf<RawGestureDetector> {
 public:
     WidgetRef build(BuildContext& context) override {
         GestureArenaManager* shared = GestureArenaScope::maybeOf(context);
         GestureArenaManager& arena = shared ? *shared : ownArena_;
-        if (&arena != arena_) makeRecognisers(arena);
-        configure();
+        if (&arena != arena_) {
+            recognisers_.clear();
+            arena_ = &arena;
+        }
+        sync();
         const bool decidesAlone = !shared;
         const auto& props = widget().props;
         return make<Listener>({
@@ -45,7 +46,7 @@ public:
                 props.behavior.value_or(props.child ? HitTestBehavior::deferToChild : HitTestBehavior::translucent),
             .onPointerDown =
                 [this, decidesAlone](const PointerEvent& e) {
-                    for (auto* r : recognisers())
+                    for (auto& [name, r] : recognisers_)
                         r->addPointer(e);
                     if (decidesAlone) arena_->close(e.pointer);
                 },
@@ -57,68 +58,116 @@ public:
     }
 
 private:
-    std::vector<GestureRecognizer*> recognisers() {
-        return {tap_.get(), secondaryTap_.get(), horizontal_.get(), vertical_.get(), pan_.get()};
+    void sync() {
+        const auto& gestures = widget().props.gestures;
+        std::erase_if(recognisers_, [&](const auto& entry) { return !gestures.contains(entry.first); });
+        for (const auto& [name, factory] : gestures) {
+            auto& r = recognisers_[name];
+            if (!r) r = factory.create(*arena_);
+            if (factory.configure) factory.configure(*r);
+        }
     }
 
     void route(const PointerEvent& e, bool sweep) {
-        for (auto* r : recognisers())
+        // A callback may rebuild the detector and drop recognisers: walk a snapshot of the names.
+        std::vector<GestureRecognizer*> now;
+        for (auto& [name, r] : recognisers_)
+            now.push_back(r.get());
+        for (auto* r : now)
             r->handleEvent(e);
         if (sweep) arena_->sweep(e.pointer);
-    }
-
-    void makeRecognisers(GestureArenaManager& arena) {
-        arena_ = &arena;
-        tap_ = std::make_unique<TapGestureRecognizer>(arena);
-        secondaryTap_ = std::make_unique<TapGestureRecognizer>(arena);
-        secondaryTap_->button = kSecondaryButton;
-        horizontal_ = std::make_unique<DragGestureRecognizer>(arena, DragAxis::horizontal);
-        vertical_ = std::make_unique<DragGestureRecognizer>(arena, DragAxis::vertical);
-        pan_ = std::make_unique<DragGestureRecognizer>(arena, DragAxis::free);
-    }
-
-    // A recogniser callback is set only while the widget binds it; the call goes to the widget current then.
-    template <class... A> std::function<void(A...)> forward(std::function<void(A...)> P::*member) {
-        if (!(widget().props.*member)) return {};
-        return [this, member](A... a) {
-            if (const auto& f = widget().props.*member) f(a...);
-        };
-    }
-
-    void configureDrag(DragGestureRecognizer& r, std::function<void(const DragStartDetails&)> P::*start,
-                       std::function<void(const DragUpdateDetails&)> P::*update,
-                       std::function<void(const DragEndDetails&)> P::*end, std::function<void()> P::*cancel) {
-        r.dragStartBehavior = widget().props.dragStartBehavior;
-        r.onStart = forward(start);
-        r.onUpdate = forward(update);
-        r.onEnd = forward(end);
-        r.onCancel = forward(cancel);
-    }
-
-    void configure() {
-        tap_->onTapDown = forward(&P::onTapDown);
-        tap_->onTapUp = forward(&P::onTapUp);
-        tap_->onTap = forward(&P::onTap);
-        tap_->onTapCancel = forward(&P::onTapCancel);
-        secondaryTap_->onTap = forward(&P::onSecondaryTap);
-        configureDrag(*horizontal_, &P::onHorizontalDragStart, &P::onHorizontalDragUpdate, &P::onHorizontalDragEnd,
-                      &P::onHorizontalDragCancel);
-        configureDrag(*vertical_, &P::onVerticalDragStart, &P::onVerticalDragUpdate, &P::onVerticalDragEnd,
-                      &P::onVerticalDragCancel);
-        configureDrag(*pan_, &P::onPanStart, &P::onPanUpdate, &P::onPanEnd, &P::onPanCancel);
     }
 
     // Declared before the recognisers so that it outlives them.
     GestureArenaManager ownArena_{};
     GestureArenaManager* arena_ = nullptr;
-    std::unique_ptr<TapGestureRecognizer> tap_, secondaryTap_;
-    std::unique_ptr<DragGestureRecognizer> horizontal_, vertical_, pan_;
+    std::map<std::string, std::unique_ptr<GestureRecognizer>> recognisers_{};
 };
+
+using P = GestureDetector::Props;
+
+bool any(const auto&... callbacks) {
+    return (bool(callbacks) || ...);
+}
+
+void addTap(std::map<std::string, GestureRecognizerFactory>& gestures, const char* name, int button,
+            const std::function<void(const TapDownDetails&)>& down, const std::function<void(const TapUpDetails&)>& up,
+            const std::function<void()>& tap, const std::function<void()>& cancel) {
+    if (!any(down, up, tap, cancel)) return;
+    gestures[name] = recognizerFactory<TapGestureRecognizer>([=](TapGestureRecognizer& r) {
+        r.button = button;
+        r.onTapDown = down;
+        r.onTapUp = up;
+        r.onTap = tap;
+        r.onTapCancel = cancel;
+    });
+}
+
+void addDrag(std::map<std::string, GestureRecognizerFactory>& gestures, const char* name, DragAxis axis,
+             DragStartBehavior behavior, const std::function<void(const DragStartDetails&)>& start,
+             const std::function<void(const DragUpdateDetails&)>& update,
+             const std::function<void(const DragEndDetails&)>& end, const std::function<void()>& cancel) {
+    if (!any(start, update, end, cancel)) return;
+    gestures[name] = recognizerFactory<DragGestureRecognizer>(
+        [=](DragGestureRecognizer& r) {
+            r.dragStartBehavior = behavior;
+            r.onStart = start;
+            r.onUpdate = update;
+            r.onEnd = end;
+            r.onCancel = cancel;
+        },
+        axis);
+}
 
 } // namespace
 
-std::unique_ptr<State> GestureDetector::createState() const {
-    return std::make_unique<GestureDetectorState>();
+std::unique_ptr<State> RawGestureDetector::createState() const {
+    return std::make_unique<RawGestureDetectorState>();
+}
+
+WidgetRef GestureDetector::build(BuildContext&) const {
+    const P& p = props;
+    std::map<std::string, GestureRecognizerFactory> g;
+    addTap(g, "tap", kPrimaryButton, p.onTapDown, p.onTapUp, p.onTap, p.onTapCancel);
+    addTap(g, "secondaryTap", kSecondaryButton, p.onSecondaryTapDown, p.onSecondaryTapUp, p.onSecondaryTap,
+           p.onSecondaryTapCancel);
+    addTap(g, "tertiaryTap", kTertiaryButton, p.onTertiaryTapDown, p.onTertiaryTapUp, p.onTertiaryTap,
+           p.onTertiaryTapCancel);
+    if (any(p.onDoubleTapDown, p.onDoubleTap, p.onDoubleTapCancel))
+        g["doubleTap"] = recognizerFactory<DoubleTapGestureRecognizer>([p](DoubleTapGestureRecognizer& r) {
+            r.onDoubleTapDown = p.onDoubleTapDown;
+            r.onDoubleTap = p.onDoubleTap;
+            r.onDoubleTapCancel = p.onDoubleTapCancel;
+        });
+    if (any(p.onLongPressStart, p.onLongPress, p.onLongPressMoveUpdate, p.onLongPressEnd, p.onLongPressUp,
+            p.onLongPressCancel))
+        g["longPress"] = recognizerFactory<LongPressGestureRecognizer>([p](LongPressGestureRecognizer& r) {
+            r.onLongPressStart = p.onLongPressStart;
+            r.onLongPress = p.onLongPress;
+            r.onLongPressMoveUpdate = p.onLongPressMoveUpdate;
+            r.onLongPressEnd = p.onLongPressEnd;
+            r.onLongPressUp = p.onLongPressUp;
+            r.onLongPressCancel = p.onLongPressCancel;
+        });
+    addDrag(g, "horizontalDrag", DragAxis::horizontal, p.dragStartBehavior, p.onHorizontalDragStart,
+            p.onHorizontalDragUpdate, p.onHorizontalDragEnd, p.onHorizontalDragCancel);
+    addDrag(g, "verticalDrag", DragAxis::vertical, p.dragStartBehavior, p.onVerticalDragStart, p.onVerticalDragUpdate,
+            p.onVerticalDragEnd, p.onVerticalDragCancel);
+    addDrag(g, "pan", DragAxis::free, p.dragStartBehavior, p.onPanStart, p.onPanUpdate, p.onPanEnd, p.onPanCancel);
+    if (any(p.onScaleStart, p.onScaleUpdate, p.onScaleEnd))
+        g["scale"] = recognizerFactory<ScaleGestureRecognizer>([p](ScaleGestureRecognizer& r) {
+            r.onStart = p.onScaleStart;
+            r.onUpdate = p.onScaleUpdate;
+            r.onEnd = p.onScaleEnd;
+        });
+    if (any(p.onForcePressStart, p.onForcePressPeak, p.onForcePressUpdate, p.onForcePressEnd))
+        g["forcePress"] = recognizerFactory<ForcePressGestureRecognizer>([p](ForcePressGestureRecognizer& r) {
+            r.onStart = p.onForcePressStart;
+            r.onPeak = p.onForcePressPeak;
+            r.onUpdate = p.onForcePressUpdate;
+            r.onEnd = p.onForcePressEnd;
+        });
+    return make<RawGestureDetector>({.gestures = std::move(g), .behavior = p.behavior, .child = p.child});
 }
 
 } // namespace kit

@@ -3,6 +3,9 @@
 #include "kit/gestures/Recognizers.h"
 #include "kit/widgets/Basic.h"
 
+#include <map>
+#include <string>
+
 namespace kit {
 
 class ViewBinding;
@@ -39,9 +42,39 @@ public:
     static GestureArenaManager* maybeOf(BuildContext& context);
 };
 
-// Taps and drags of its subtree. Only the gestures with a bound callback take part; a detector with no arena
-// scope above it decides on its own.
-class GestureDetector : public StatefulWidget {
+// Makes and configures one recogniser of a RawGestureDetector.
+struct GestureRecognizerFactory {
+    std::function<std::unique_ptr<GestureRecognizer>(GestureArenaManager&)> create{};
+    std::function<void(GestureRecognizer&)> configure{};
+};
+
+template <class R, class... A>
+GestureRecognizerFactory recognizerFactory(std::function<void(R&)> configure, A... args) {
+    return {[args...](GestureArenaManager& arena) { return std::make_unique<R>(arena, args...); },
+            [configure = std::move(configure)](GestureRecognizer& r) { configure(static_cast<R&>(r)); }};
+}
+
+// Feeds the pointers that go down on its subtree to the recognisers it is given. Each recogniser lives as long as
+// its name stays in `gestures` and is configured again at every build. With no arena scope above, its recognisers
+// compete in an arena of their own.
+class RawGestureDetector : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        std::map<std::string, GestureRecognizerFactory> gestures{};
+        std::optional<HitTestBehavior> behavior{};
+        WidgetRef child{};
+    };
+    explicit RawGestureDetector(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+};
+
+// The gestures of its subtree. Only the gestures with a bound callback take part; a bound double tap makes a single
+// tap wait until no second tap can follow.
+class GestureDetector : public StatelessWidget {
 public:
     struct Props {
         KeyRef key{};
@@ -51,7 +84,23 @@ public:
         std::function<void(const TapUpDetails&)> onTapUp{};
         std::function<void()> onTap{};
         std::function<void()> onTapCancel{};
+        std::function<void(const TapDownDetails&)> onSecondaryTapDown{};
+        std::function<void(const TapUpDetails&)> onSecondaryTapUp{};
         std::function<void()> onSecondaryTap{};
+        std::function<void()> onSecondaryTapCancel{};
+        std::function<void(const TapDownDetails&)> onTertiaryTapDown{};
+        std::function<void(const TapUpDetails&)> onTertiaryTapUp{};
+        std::function<void()> onTertiaryTap{};
+        std::function<void()> onTertiaryTapCancel{};
+        std::function<void(const TapDownDetails&)> onDoubleTapDown{};
+        std::function<void()> onDoubleTap{};
+        std::function<void()> onDoubleTapCancel{};
+        std::function<void(const LongPressStartDetails&)> onLongPressStart{};
+        std::function<void()> onLongPress{};
+        std::function<void(const LongPressMoveUpdateDetails&)> onLongPressMoveUpdate{};
+        std::function<void(const LongPressEndDetails&)> onLongPressEnd{};
+        std::function<void()> onLongPressUp{};
+        std::function<void()> onLongPressCancel{};
         std::function<void(const DragStartDetails&)> onHorizontalDragStart{};
         std::function<void(const DragUpdateDetails&)> onHorizontalDragUpdate{};
         std::function<void(const DragEndDetails&)> onHorizontalDragEnd{};
@@ -64,13 +113,20 @@ public:
         std::function<void(const DragUpdateDetails&)> onPanUpdate{};
         std::function<void(const DragEndDetails&)> onPanEnd{};
         std::function<void()> onPanCancel{};
+        std::function<void(const ScaleStartDetails&)> onScaleStart{};
+        std::function<void(const ScaleUpdateDetails&)> onScaleUpdate{};
+        std::function<void(const ScaleEndDetails&)> onScaleEnd{};
+        std::function<void(const ForcePressDetails&)> onForcePressStart{};
+        std::function<void(const ForcePressDetails&)> onForcePressPeak{};
+        std::function<void(const ForcePressDetails&)> onForcePressUpdate{};
+        std::function<void(const ForcePressDetails&)> onForcePressEnd{};
         WidgetRef child{};
     };
     explicit GestureDetector(Props p)
-        : StatefulWidget(p.key)
+        : StatelessWidget(p.key)
         , props(std::move(p)) {}
     const Props props{};
-    std::unique_ptr<State> createState() const override;
+    WidgetRef build(BuildContext& context) const override;
 };
 
 } // namespace kit
