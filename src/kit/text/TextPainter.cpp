@@ -583,11 +583,18 @@ std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
             out.push_back({Rect::fromLTRB(std::min(x1, x2), top, std::max(x1, x2), bottom), TextDirection::ltr});
             continue;
         }
-        // Runs of either direction sit apart on screen: one box per character from its glyphs, joined where
-        // they touch.
+        // Runs of either direction sit apart on screen: one box per stretch of one direction (neutral characters
+        // go with the stretch before them) from its glyphs, joined where they touch.
         const size_t first = out.size();
         for (int i = s; i < e;) {
-            const int next = std::clamp(d_->layout->nextCursorPosition(i), i + 1, e);
+            const bool rtl = isRightToLeft(text.at(i));
+            int next = i + 1;
+            while (next < e) {
+                const auto d = text.at(next).direction();
+                const bool strong = d == QChar::DirL || d == QChar::DirR || d == QChar::DirAL;
+                if (strong && isRightToLeft(text.at(next)) != rtl) break;
+                ++next;
+            }
             double a = kInfinity, b = -kInfinity;
             for (const QGlyphRun& g : ll.line.glyphRuns(i, next - i)) {
                 const auto positions = g.positions();
@@ -607,7 +614,7 @@ std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
                         joined = true;
                     }
                 }
-                if (!joined) out.push_back({r, isRightToLeft(text.at(i)) ? TextDirection::rtl : TextDirection::ltr});
+                if (!joined) out.push_back({r, rtl ? TextDirection::rtl : TextDirection::ltr});
             }
             i = next;
         }
