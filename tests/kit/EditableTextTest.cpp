@@ -59,6 +59,19 @@ TEST(EditableTextView, tapFocusesThenKeysAndInputMethodEdit) {
     EXPECT_EQ(f.submitted, std::vector<QString>{u"a你"_s});
 }
 
+TEST(EditableTextView, aRemovedFocusedFieldLeavesTheInput) {
+    Field f({.autofocus = true});
+    f.host.pump();
+    ASSERT_TRUE(f.state()->hasFocus());
+    ASSERT_NE(f.input.client(), nullptr);
+    f.host.setRoot(make<SizedBox>({}));
+    EXPECT_EQ(f.input.client(), nullptr);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"字"_s);
+    EXPECT_FALSE(f.input.sendInputMethodEvent(commit));
+    EXPECT_FALSE(f.host.sendKey(0, u"a"_s));
+}
+
 TEST(EditableTextView, caretBlinksOnTheClock) {
     Field f({.autofocus = true});
     f.host.pump();
