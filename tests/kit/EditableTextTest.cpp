@@ -72,6 +72,14 @@ TEST(EditableTextView, aRemovedFocusedFieldLeavesTheInput) {
     EXPECT_FALSE(f.host.sendKey(0, u"a"_s));
 }
 
+TEST(EditableTextView, theMouseShowsATextBeamOverTheField) {
+    Field f;
+    f.host.hover(f.host.globalRect(kField).center());
+    EXPECT_EQ(f.host.services().mouseTracker().cursor(), Qt::IBeamCursor);
+    f.host.hover({250, 90});
+    EXPECT_EQ(f.host.services().mouseTracker().cursor(), Qt::ArrowCursor);
+}
+
 TEST(EditableTextView, caretBlinksOnTheClock) {
     Field f({.autofocus = true});
     f.host.pump();

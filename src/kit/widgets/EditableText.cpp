@@ -335,6 +335,8 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                     .child = std::make_shared<const EditableBox>(config)});
     box = make<GestureDetector>(
         {.behavior = HitTestBehavior::opaque, .onTap = [this] { tapped(); }, .child = std::move(box)});
+    box = make<MouseRegion>(
+        {.cursor = p.mouseCursor.value_or(MouseCursor::system(Qt::IBeamCursor)), .child = std::move(box)});
     return make<Focus>({.focusNode = node_,
                         .autofocus = p.autofocus,
                         .onKeyEvent = [this](const KeyEvent& e) { return handleKey(e); },

@@ -4,6 +4,7 @@
 #include "kit/text/RenderEditable.h"
 #include "kit/text/TextInput.h"
 #include "kit/widgets/Framework.h"
+#include "kit/widgets/MouseRegion.h"
 
 namespace kit {
 
@@ -47,6 +48,7 @@ public:
         bool expands = false; // fills the height its parent gives it
         // Off, the pointer only places the caret: no drag, word or shift selection.
         bool enableInteractiveSelection = true;
+        std::optional<MouseCursor> mouseCursor{}; // the text beam when unset
     };
     explicit EditableText(Props p)
         : StatefulWidget(p.key)
