@@ -51,6 +51,20 @@ void BM_LargeParagraph(benchmark::State& state) {
 }
 BENCHMARK(BM_LargeParagraph)->Unit(benchmark::kMillisecond);
 
+// Selection boxes over the whole 100 KB paragraph, as painting a select-all does; the second half of the
+// paragraph carries Hebrew words, so its lines take the per-character path of mixed directions.
+void BM_SelectionBoxes(benchmark::State& state) {
+    QString text;
+    for (int i = 0; text.size() * 2 < 100 * 1024; ++i)
+        text +=
+            label(i) + (text.size() * 4 < 100 * 1024 ? QStringLiteral(" ") : QStringLiteral(" \u05D0\u05D1\u05D2 "));
+    TextPainter p({.text = TextSpan{.text = text, .style = TextStyle{.fontSize = 14}}});
+    p.layout(0, 600);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.getBoxesForRange(0, int(text.size())).size());
+}
+BENCHMARK(BM_SelectionBoxes)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

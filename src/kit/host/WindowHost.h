@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/host/ViewServices.h"
+#include "kit/text/TextInput.h"
 #include "kit/widgets/Binding.h"
 
 #include <map>
@@ -21,6 +22,7 @@ public:
 
     ViewBinding& binding() { return binding_; }
     ViewServices& services() { return services_; }
+    TextInput& textInput() { return textInput_; }
     void setRoot(WidgetRef root);
 
 protected:
@@ -39,6 +41,7 @@ private:
 
     ViewBinding binding_;
     ViewServices services_{binding_};
+    TextInput textInput_{binding_};
     QBackingStore* store_;
     // Each press gets a fresh pointer id; the mouse keeps one between presses for its hover events.
     int nextPointer_ = 1;

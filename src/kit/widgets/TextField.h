@@ -6,14 +6,24 @@ namespace kit {
 
 enum class InputBorderKind { none, underline, outline };
 
+// Where the text sits in a box taller than it: -1 top, 0 centre, 1 bottom.
+struct TextAlignVertical {
+    double y = -1;
+    static constexpr TextAlignVertical top() { return {-1}; }
+    static constexpr TextAlignVertical center() { return {0}; }
+    static constexpr TextAlignVertical bottom() { return {1}; }
+    constexpr bool operator==(const TextAlignVertical&) const = default;
+};
+
 struct InputBorder {
     InputBorderKind kind = InputBorderKind::underline;
     double width = 1;
-    double radius = 4; // outline corners
+    double focusedWidth = 2;
+    double radius = 4; // outline corners, and the top corners of a filled underline
 };
 
 // The parts around a text field: label, hint, helper, error and counter texts, icons and widgets on both sides,
-// the border and the fill.
+// the border and the fill. The label rests in an empty unfocused field and floats above it otherwise.
 struct InputDecoration {
     std::optional<QString> labelText{};
     std::optional<QString> hintText{};
@@ -34,6 +44,14 @@ struct InputDecoration {
     Color focusedColor = Color(0xFF2196F3);
     Color errorColor = Color(0xFFD32F2F);
     Color hintColor = Color(0x99000000);
+    std::optional<TextStyle> labelStyle{};
+    std::optional<TextStyle> hintStyle{};
+    std::optional<TextStyle> helperStyle{}; // also the counter's
+    std::optional<TextStyle> errorStyle{};
+    std::optional<QString> prefixText{};
+    std::optional<QString> suffixText{};
+    WidgetRef icon{};                        // before the box, outside the border
+    Color disabledColor = Color(0x1F000000); // border and text of a disabled field
 };
 
 // An EditableText inside its decoration.
@@ -44,7 +62,10 @@ public:
         std::shared_ptr<TextEditingController> controller{}; // one of its own when unset
         InputDecoration decoration{};
         EditableText::Props editable{}; // the controller field is ignored
-        bool enabled = true;
+        bool enabled = true;            // disabled: no focus, no taps, dimmed
+        // At most this many characters, with a "n/max" counter unless the decoration gives one.
+        std::optional<int> maxLength{};
+        TextAlignVertical textAlignVertical = TextAlignVertical::center();
     };
     explicit TextField(Props p)
         : StatefulWidget(p.key)
