@@ -145,7 +145,7 @@ double BouncingScrollPhysics::applyPhysicsToUserOffset(const ScrollMetrics& p, d
     const double overscrollPastStart = std::max(p.minScrollExtent - p.pixels, 0.0);
     const double overscrollPastEnd = std::max(p.pixels - p.maxScrollExtent, 0.0);
     // Moving further out meets growing resistance; moving back in does not.
-    const bool easing = (overscrollPastStart > 0 && offset < 0) || (overscrollPastEnd > 0 && offset > 0);
+    const bool easing = (overscrollPastStart > 0 && offset > 0) || (overscrollPastEnd > 0 && offset < 0);
     if (easing) return offset;
     const double fraction = p.viewportDimension > 0 ? std::min(overscrollPast / p.viewportDimension, 1.0) : 1.0;
     const double friction = 0.52 * std::pow(1 - fraction, 2);
