@@ -1,6 +1,6 @@
 #include "kit/scroll/ReorderableListView.h"
 
-#include "kit/widgets/Layout.h"
+#include "kit/widgets/Basic.h"
 
 #include <map>
 
@@ -117,14 +117,15 @@ private:
                                                               make<SizedBox>({.height = 3}), line()}})});
         WidgetRef handle = make<ReorderableDragStartListener>({.index = index, .child = grip});
         if (axis() == Axis::vertical) {
-            return make<Stack>(
-                {.children = {
-                     make<Padding>({.padding = EdgeInsets::only(0, 0, kHandle, 0), .child = child}),
-                     make<Positioned>({.top = 0, .right = 0, .bottom = 0, .width = kHandle, .child = handle})}});
+            return make<IntrinsicHeight>(
+                {.child = make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                     .children = {make<Expanded>({.child = std::move(child)}),
+                                                  make<SizedBox>({.width = kHandle, .child = handle})}})});
         }
-        return make<Stack>(
-            {.children = {make<Padding>({.padding = EdgeInsets::only(0, 0, 0, kHandle), .child = child}),
-                          make<Positioned>({.left = 0, .right = 0, .bottom = 0, .height = kHandle, .child = handle})}});
+        return make<IntrinsicWidth>(
+            {.child = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                    .children = {make<Expanded>({.child = std::move(child)}),
+                                                 make<SizedBox>({.height = kHandle, .child = handle})}})});
     }
     static WidgetRef line() {
         return make<SizedBox>({.width = 16, .height = 2, .child = make<ColoredBox>({.color = Color(0x8A000000)})});
@@ -155,9 +156,9 @@ public:
         if (list_) list_->unregisterItem(widget().props.index, &context());
     }
     WidgetRef build(BuildContext&) override {
+        // Always a transform, so that the subtree (and a drag running in it) stays as the shift changes.
         const double shift = list_ ? list_->shiftOf(widget().props.index) : 0;
-        if (shift == 0) return widget().props.child;
-        const bool vertical = list_->axis() == Axis::vertical;
+        const bool vertical = !list_ || list_->axis() == Axis::vertical;
         return make<Transform>({.transform = Matrix4::translationValues(vertical ? 0 : shift, vertical ? shift : 0),
                                 .child = widget().props.child});
     }

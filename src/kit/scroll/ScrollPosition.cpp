@@ -9,6 +9,9 @@
 namespace kit {
 
 namespace {
+// Long enough for any scroll motion to have come to rest.
+constexpr double kSettled = 1e6;
+
 double seconds(Duration d) {
     return double(d.count()) / 1e6;
 }
@@ -189,7 +192,8 @@ void ScrollPosition::tick(Duration elapsed) {
     const double t = seconds(elapsed);
     if (activity_ == Activity::ballistic && simulation_) {
         const bool done = simulation_->isDone(t);
-        const double overscroll = setPixels(simulation_->x(t));
+        // A settled motion lands exactly where it was heading.
+        const double overscroll = setPixels(simulation_->x(done ? kSettled : t));
         if (done || overscroll != 0) goIdle();
     } else if (activity_ == Activity::animating) {
         const double progress = duration_.count() > 0 ? std::min(1.0, seconds(elapsed) / seconds(duration_)) : 1.0;

@@ -297,8 +297,10 @@ public:
         return make<KeepAlive>({.keepAlive = holders_ > 0, .child = widget().props.child});
     }
 
-    std::shared_ptr<AutomaticKeepAlive::Handle> acquire() {
+    // `child` is the render object below, for a request made while the subtree is still being mounted.
+    std::shared_ptr<AutomaticKeepAlive::Handle> acquire(RenderObject* child) {
         ++holders_;
+        child_ = child;
         apply();
         auto token = std::make_shared<Token>();
         token->owner = self_;
@@ -314,13 +316,16 @@ private:
     // Sets the flag on the child's render object at once; the next build carries it on.
     void apply() {
         if (!mounted()) return;
-        if (RenderObject* r = context().findRenderObject()) {
+        RenderObject* r = context().findRenderObject();
+        if (!r) r = child_;
+        if (r) {
             KeepAlive probe({.keepAlive = holders_ > 0});
             probe.applyParentData(*r);
         }
     }
 
     int holders_ = 0;
+    RenderObject* child_ = nullptr;
     std::shared_ptr<AutomaticKeepAliveState*> self_ = std::make_shared<AutomaticKeepAliveState*>(this);
 };
 
@@ -331,8 +336,16 @@ std::unique_ptr<State> AutomaticKeepAlive::createState() const {
 }
 
 std::shared_ptr<AutomaticKeepAlive::Handle> AutomaticKeepAlive::keep(BuildContext& context) {
-    auto* state = context.findAncestorStateOfType<AutomaticKeepAliveState>();
-    return state ? state->acquire() : nullptr;
+    // The nearest render object between the asking context and the keep-alive, mounted before either finished.
+    auto* own = dynamic_cast<RenderObjectElement*>(&context);
+    RenderObject* child = own ? own->renderObject() : nullptr;
+    AutomaticKeepAliveState* state = nullptr;
+    context.visitAncestorElements([&](Element& e) {
+        if ((state = dynamic_cast<AutomaticKeepAliveState*>(e.stateBase()))) return false;
+        if (auto* r = dynamic_cast<RenderObjectElement*>(&e)) child = r->renderObject();
+        return true;
+    });
+    return state ? state->acquire(child) : nullptr;
 }
 
 } // namespace kit
