@@ -1,5 +1,6 @@
 #include "ScrollFixture.h"
 
+#include "kit/scroll/LinkedScrollControllerGroup.h"
 #include "kit/scroll/PageView.h"
 #include "kit/scroll/ReorderableListView.h"
 #include "kit/scroll/Scrollbar.h"
@@ -251,6 +252,42 @@ TEST(EnsureVisible, RevealsThroughTwoNestedScrollables) {
         EXPECT_GE(shown.top, 0);
         EXPECT_LE(shown.bottom, 400);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LinkedScrollControllerGroup, ViewsMoveTogether) {
+    Scene s{{300, 300}};
+    LinkedScrollControllerGroup group;
+    auto header = group.addAndGet();
+    auto body = group.addAndGet();
+    auto footer = group.addAndGet();
+    auto strip = [&s](const std::shared_ptr<ScrollController>& c, int base) {
+        return make<SizedBox>(
+            {.height = 100,
+             .child = make<ListView>(
+                 {.scroll = {.scrollDirection = Axis::horizontal, .controller = c},
+                  .itemCount = 20,
+                  .itemBuilder = [&s, base](BuildContext& ctx, int i) { return s.rows(100)(ctx, base + i); }})});
+    };
+    s.show(make<Column>({.children = {strip(header, 0), strip(body, 100), strip(footer, 200)}}));
+    s.host.drag({150, 150}, {-200, 0}, 10);
+    s.host.pumpAndSettle();
+    const double moved = body->offset();
+    EXPECT_GT(moved, 150);
+    EXPECT_EQ(header->offset(), moved);
+    EXPECT_EQ(footer->offset(), moved);
+    EXPECT_EQ(s.rect(3).left, s.rect(103).left);
+    group.animateTo(500, std::chrono::milliseconds(100));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(header->offset(), 500);
+    EXPECT_EQ(footer->offset(), 500);
+    group.resetScroll();
+    s.host.pump();
+    EXPECT_EQ(group.offset(), 0);
+    EXPECT_EQ(body->offset(), 0);
 }
 
 } // namespace
