@@ -51,11 +51,12 @@ bool ScrollPosition::applyContentDimensions(double min, double max) {
     min_ = min;
     max_ = max;
     haveDimensions_ = true;
-    // Content that shrank under a resting offset takes the offset with it.
-    if (activity_ == Activity::idle && !physics_->has(ScrollPhysicsKind::bouncing)) {
-        const double clamped = std::clamp(pixels_, min_, max_);
-        if (clamped != pixels_) {
-            pixels_ = clamped;
+    // Content that shrank under a resting offset takes the offset with it; with overscroll it springs back.
+    if (activity_ == Activity::idle && metrics().outOfRange()) {
+        if (physics_->has(ScrollPhysicsKind::bouncing)) {
+            goBallistic(0);
+        } else {
+            pixels_ = std::clamp(pixels_, min_, max_);
             return false;
         }
     }
@@ -181,8 +182,8 @@ void ScrollPosition::goBallistic(double velocity) {
         goIdle();
         return;
     }
-    const bool byUser = byUser_;
-    begin(Activity::ballistic, byUser);
+    // The motion after a release is no longer the user's.
+    begin(Activity::ballistic, false);
     simulation_ = std::move(sim);
     if (!ticker_) ticker_ = std::make_unique<Ticker>(*scheduler, [this](Duration e) { tick(e); });
     ticker_->start();

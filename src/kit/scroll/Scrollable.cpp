@@ -117,9 +117,10 @@ void ScrollableState::didUpdateWidget(const StatefulWidget& oldWidget) {
 
 void ScrollableState::dispose() {
     position_->removeListener(listener_);
+    // The tree above is going: a running motion ends without telling it.
+    position_->setContext(nullptr);
     position_->goIdle();
     if (ScrollController* c = controller()) c->detach(position_.get());
-    position_->setContext(nullptr);
 }
 
 Scheduler* ScrollableState::scrollScheduler() const {

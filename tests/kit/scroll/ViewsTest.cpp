@@ -2,6 +2,7 @@
 
 #include "kit/scroll/LinkedScrollControllerGroup.h"
 #include "kit/scroll/PageView.h"
+#include "kit/scroll/PullToRefresh.h"
 #include "kit/scroll/ReorderableListView.h"
 #include "kit/scroll/Scrollbar.h"
 
@@ -288,6 +289,53 @@ TEST(LinkedScrollControllerGroup, ViewsMoveTogether) {
     s.host.pump();
     EXPECT_EQ(group.offset(), 0);
     EXPECT_EQ(body->offset(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PullToRefresh, PullRefreshesAndTheEndLoadsMore) {
+    Scene s{{300, 400}};
+    auto refresh = std::make_shared<RefreshController>();
+    auto scroll = std::make_shared<ScrollController>();
+    int refreshes = 0, loads = 0;
+    s.show(make<PullToRefresh>({.controller = refresh,
+                                .scroll = {.controller = scroll},
+                                .onRefresh = [&refreshes] { ++refreshes; },
+                                .onLoad = [&loads] { ++loads; },
+                                .slivers = {make<SliverList>({.delegate = std::make_shared<SliverChildBuilderDelegate>(
+                                                                  SliverChildBuilderDelegate::Props{
+                                                                      .builder = s.rows(50), .childCount = 20})})}}));
+    // A short pull springs back without refreshing; a long one refreshes.
+    s.host.drag({150, 100}, {0, 40}, 4);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(refreshes, 0);
+    s.host.drag({150, 100}, {0, 300}, 10);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(refresh->refreshing());
+    EXPECT_EQ(s.rect(0).top, 60); // the header holds its place above the rows
+    refresh->finishRefresh();
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.rect(0).top, 0);
+    // Reaching the end loads the next page, once, until it is finished; no more stops it.
+    scroll->jumpTo(600);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(loads, 1);
+    scroll->jumpTo(1000);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(loads, 1);
+    refresh->finishLoad(true);
+    s.host.pump();
+    scroll->jumpTo(0);
+    s.host.pump();
+    scroll->jumpTo(10000);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(loads, 1);
+    refresh->callRefresh();
+    s.host.pump();
+    EXPECT_EQ(refreshes, 2);
 }
 
 } // namespace
