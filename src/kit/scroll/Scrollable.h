@@ -1,0 +1,85 @@
+#pragma once
+
+#include "kit/gestures/Recognizers.h"
+#include "kit/scroll/ScrollController.h"
+#include "kit/widgets/Framework.h"
+
+namespace kit {
+
+class RenderAbstractViewport;
+class ScrollableState;
+
+// Makes its viewport scroll: owns a scroll position (through the controller, or one of its own), turns drags,
+// flings and the wheel into moves of it, and reports them as scroll notifications.
+class Scrollable : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AxisDirection axisDirection = AxisDirection::down;
+        std::shared_ptr<ScrollController> controller{};
+        ScrollPhysicsRef physics{};
+        DragStartBehavior dragStartBehavior = DragStartBehavior::start;
+        std::function<WidgetRef(BuildContext&, ScrollPosition&)> viewportBuilder{};
+    };
+    explicit Scrollable(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+
+    // The nearest scroll view above `context`.
+    static ScrollableState* maybeOf(BuildContext& context);
+    // Reveals the render object of `context` (or `rect` of it) in every scroll view above it, each scrolling as
+    // little as it can; jumps, or animates with the ease curve over `duration`. `onDone` runs when every scroll
+    // has ended. False when there is nothing to reveal or nothing to scroll.
+    static bool ensureVisible(BuildContext& context, Duration duration = Duration{0}, std::optional<Rect> rect = {},
+                              std::function<void()> onDone = {});
+};
+
+// The callbacks of a drag along one axis.
+struct AxisDrag {
+    std::function<void(const DragStartDetails&)> onStart{};
+    std::function<void(const DragUpdateDetails&)> onUpdate{};
+    std::function<void(const DragEndDetails&)> onEnd{};
+    std::function<void()> onCancel{};
+};
+
+// An opaque detector of drags along `axis` only.
+WidgetRef axisDragDetector(Axis axis, AxisDrag drag, WidgetRef child,
+                           DragStartBehavior dragStartBehavior = DragStartBehavior::start);
+
+// The physics every scroll view falls back on.
+ScrollPhysicsRef defaultScrollPhysics();
+
+class ScrollableState : public StateOf<Scrollable>, public ScrollContext {
+public:
+    ScrollPosition& position() const { return *position_; }
+    RenderAbstractViewport* viewport() const;
+    // Scrolls this view so that `object` (or `rect` of it) shows; returns the revealed part in the viewport's
+    // coordinates after the scroll, or nothing when the object is not inside this view.
+    std::optional<Rect> reveal(const RenderObject& object, std::optional<Rect> rect, Duration duration,
+                               const std::function<void()>& onDone);
+
+    void initState() override;
+    void didUpdateWidget(const StatefulWidget& oldWidget) override;
+    void dispose() override;
+    WidgetRef build(BuildContext& context) override;
+
+    Scheduler* scrollScheduler() const override;
+    AxisDirection axisDirection() const override { return widget().props.axisDirection; }
+    void notifyScroll(const ScrollNotification& notification) override;
+
+private:
+    ScrollPhysicsRef effectivePhysics() const;
+    bool canDrag() const;
+    // Offset units per pointer unit: content moves with the finger, so offsets run against the drag.
+    double sign() const;
+    ScrollController* controller() const;
+
+    std::unique_ptr<ScrollController> ownController_{};
+    std::unique_ptr<ScrollPosition> position_{};
+    int listener_ = 0;
+    bool canDrag_ = false;
+};
+
+} // namespace kit

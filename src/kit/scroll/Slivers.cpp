@@ -1,0 +1,351 @@
+#include "kit/scroll/Slivers.h"
+
+#include "kit/widgets/Basic.h"
+
+#include <map>
+
+namespace kit {
+
+// ---- viewport ----
+
+std::unique_ptr<RenderObject> Viewport::makeRenderObject() const {
+    return std::make_unique<RenderViewport>();
+}
+
+void Viewport::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& v = static_cast<RenderViewport&>(r);
+    v.setAxisDirection(props.axisDirection);
+    v.setOffset(props.offset);
+    v.setCacheExtent(props.cacheExtent);
+    v.setShrinkWrap(props.shrinkWrap);
+    v.setClipBehavior(props.clipBehavior);
+}
+
+// ---- child delegates ----
+
+WidgetRef ChildWrapping::wrap(WidgetRef child) const {
+    if (!child) return child;
+    if (addRepaintBoundaries) child = make<RepaintBoundary>({.child = std::move(child)});
+    if (addAutomaticKeepAlives) child = make<AutomaticKeepAlive>({.child = std::move(child)});
+    return child;
+}
+
+WidgetRef SliverChildBuilderDelegate::build(BuildContext& context, int index) const {
+    if (index < 0 || (props.childCount && index >= *props.childCount) || !props.builder) return {};
+    return ChildWrapping{props.addAutomaticKeepAlives, props.addRepaintBoundaries}.wrap(props.builder(context, index));
+}
+
+WidgetRef SliverChildListDelegate::build(BuildContext&, int index) const {
+    if (index < 0 || index >= int(props.children.size())) return {};
+    return ChildWrapping{props.addAutomaticKeepAlives, props.addRepaintBoundaries}.wrap(props.children[size_t(index)]);
+}
+
+// ---- lazy slivers ----
+
+namespace {
+
+class SliverMultiBoxAdaptorElement : public RenderObjectElement, public SliverChildManager {
+public:
+    void mount(Element* parent, int slot) override {
+        RenderObjectElement::mount(parent, slot);
+        adaptor().setChildManager(this);
+    }
+    void update(WidgetRef w) override {
+        RenderObjectElement::update(std::move(w));
+        rebuildChildren();
+    }
+    void unmount() override {
+        adaptor().setChildManager(nullptr);
+        for (auto& [index, child] : children_)
+            if (child) child->unmount();
+        children_.clear();
+        RenderObjectElement::unmount();
+    }
+    void visitChildren(const std::function<void(Element&)>& visitor) const override {
+        for (auto& [index, child] : children_)
+            if (child) visitor(*child);
+    }
+    std::unique_ptr<Element> forgetChild(Element& child) override {
+        for (auto& [index, c] : children_)
+            if (c.get() == &child) return std::move(c);
+        return {};
+    }
+
+    bool createChild(int index) override {
+        WidgetRef w = delegate().build(*this, index);
+        if (!w) return false;
+        updateChild(children_[index], w, index);
+        return true;
+    }
+    void removeChild(RenderBox* child) override {
+        const int index = adaptor().indexOf(child);
+        auto it = children_.find(index);
+        if (it == children_.end()) return;
+        updateChild(it->second, {}, index);
+        children_.erase(it);
+    }
+    std::optional<int> childCount() const override { return delegate().childCount(); }
+
+protected:
+    void performRebuild() override {
+        RenderObjectElement::performRebuild();
+        rebuildChildren();
+    }
+
+private:
+    RenderSliverMultiBoxAdaptor& adaptor() const { return static_cast<RenderSliverMultiBoxAdaptor&>(*renderObject_); }
+    const SliverChildDelegate& delegate() const {
+        static const SliverChildListDelegate none({});
+        const auto& d = static_cast<const SliverMultiBoxAdaptorWidget&>(*widget_).delegate();
+        return d ? *d : none;
+    }
+    // A new delegate rebuilds the children it has built; those it no longer has go.
+    void rebuildChildren() {
+        std::vector<int> gone;
+        for (auto& [index, child] : children_) {
+            WidgetRef w = delegate().build(*this, index);
+            updateChild(child, w, index);
+            if (!child) gone.push_back(index);
+        }
+        for (int index : gone)
+            children_.erase(index);
+        renderObject_->markNeedsLayout();
+    }
+
+    std::map<int, std::unique_ptr<Element>> children_{};
+};
+
+} // namespace
+
+std::unique_ptr<Element> SliverMultiBoxAdaptorWidget::createElement() const {
+    return std::make_unique<SliverMultiBoxAdaptorElement>();
+}
+
+std::unique_ptr<RenderObject> SliverList::makeRenderObject() const {
+    return std::make_unique<RenderSliverList>();
+}
+
+std::unique_ptr<RenderObject> SliverFixedExtentList::makeRenderObject() const {
+    return std::make_unique<RenderSliverFixedExtentList>();
+}
+
+void SliverFixedExtentList::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& list = static_cast<RenderSliverFixedExtentList&>(r);
+    if (list.itemExtent == props.itemExtent) return;
+    list.itemExtent = props.itemExtent;
+    list.markNeedsLayout();
+}
+
+std::unique_ptr<RenderObject> SliverGrid::makeRenderObject() const {
+    return std::make_unique<RenderSliverGrid>();
+}
+
+void SliverGrid::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& grid = static_cast<RenderSliverGrid&>(r);
+    grid.gridDelegate = props.gridDelegate;
+    grid.markNeedsLayout();
+}
+
+std::unique_ptr<RenderObject> SliverFillViewport::makeRenderObject() const {
+    return std::make_unique<RenderSliverFillViewport>();
+}
+
+void SliverFillViewport::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& pages = static_cast<RenderSliverFillViewport&>(r);
+    if (pages.viewportFraction == props.viewportFraction) return;
+    pages.viewportFraction = props.viewportFraction;
+    pages.markNeedsLayout();
+}
+
+// ---- single-child slivers ----
+
+std::unique_ptr<RenderObject> SliverToBoxAdapter::makeRenderObject() const {
+    return std::make_unique<RenderSliverToBoxAdapter>();
+}
+
+std::unique_ptr<RenderObject> SliverPadding::makeRenderObject() const {
+    return std::make_unique<RenderSliverPadding>();
+}
+
+void SliverPadding::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& s = static_cast<RenderSliverPadding&>(r);
+    if (s.padding == props.padding) return;
+    s.padding = props.padding;
+    s.markNeedsLayout();
+}
+
+std::unique_ptr<RenderObject> SliverFillRemaining::makeRenderObject() const {
+    return std::make_unique<RenderSliverFillRemaining>();
+}
+
+void SliverFillRemaining::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& s = static_cast<RenderSliverFillRemaining&>(r);
+    if (s.hasScrollBody == props.hasScrollBody) return;
+    s.hasScrollBody = props.hasScrollBody;
+    s.markNeedsLayout();
+}
+
+// ---- persistent header ----
+
+namespace {
+
+class PersistentHeaderElement : public RenderObjectElement {
+public:
+    void mount(Element* parent, int slot) override {
+        RenderObjectElement::mount(parent, slot);
+        header().buildChild = [this](double shrink, bool overlaps) { build(shrink, overlaps); };
+    }
+    void update(WidgetRef w) override {
+        RenderObjectElement::update(std::move(w));
+        stale_ = true;
+        header().markNeedsLayout();
+    }
+    void unmount() override {
+        header().buildChild = nullptr;
+        if (child_) {
+            child_->unmount();
+            child_.reset();
+        }
+        RenderObjectElement::unmount();
+    }
+    void visitChildren(const std::function<void(Element&)>& visitor) const override {
+        if (child_) visitor(*child_);
+    }
+    std::unique_ptr<Element> forgetChild(Element& child) override {
+        return child_.get() == &child ? std::move(child_) : nullptr;
+    }
+
+protected:
+    void performRebuild() override {
+        RenderObjectElement::performRebuild();
+        stale_ = true;
+        header().markNeedsLayout();
+    }
+
+private:
+    RenderSliverPersistentHeader& header() const { return static_cast<RenderSliverPersistentHeader&>(*renderObject_); }
+    void build(double shrink, bool overlaps) {
+        if (!stale_ && child_ && shrink == shrink_ && overlaps == overlaps_) return;
+        stale_ = false;
+        shrink_ = shrink;
+        overlaps_ = overlaps;
+        const auto& w = static_cast<const SliverPersistentHeader&>(*widget_);
+        updateChild(child_, w.props.delegate ? w.props.delegate->build(*this, shrink, overlaps) : WidgetRef{}, 0);
+    }
+
+    std::unique_ptr<Element> child_{};
+    bool stale_ = true;
+    double shrink_ = 0;
+    bool overlaps_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Element> SliverPersistentHeader::createElement() const {
+    return std::make_unique<PersistentHeaderElement>();
+}
+
+std::unique_ptr<RenderObject> SliverPersistentHeader::makeRenderObject() const {
+    return std::make_unique<RenderSliverPersistentHeader>();
+}
+
+void SliverPersistentHeader::updateRenderObject(BuildContext&, RenderObject& r) const {
+    auto& h = static_cast<RenderSliverPersistentHeader&>(r);
+    h.minExtent = props.delegate ? props.delegate->minExtent() : 0;
+    h.maxExtent = props.delegate ? props.delegate->maxExtent() : 0;
+    h.pinned = props.pinned;
+    h.floating = props.floating;
+    h.markNeedsLayout();
+}
+
+// ---- sticky group ----
+
+SliverStickyHeader::SliverStickyHeader(Props p)
+    : MultiChildRenderObjectWidget(p.key)
+    , props(std::move(p)) {
+    children_ = {props.header ? props.header : make<SizedBox>({.height = 0}),
+                 props.sliver ? props.sliver : make<SliverToBoxAdapter>({})};
+}
+
+std::unique_ptr<RenderObject> SliverStickyHeader::makeRenderObject() const {
+    return std::make_unique<RenderSliverStickyHeader>();
+}
+
+// ---- keep-alive ----
+
+bool KeepAlive::applyParentData(RenderObject& renderObject) const {
+    auto* pd = renderObject.parentDataAs<SliverParentData>();
+    if (!pd || pd->keepAlive == props.keepAlive) return false;
+    pd->keepAlive = props.keepAlive;
+    // A child that no longer wants to stay is let go at the sliver's next layout.
+    if (!props.keepAlive && renderObject.parent()) renderObject.parent()->markNeedsLayout();
+    return true;
+}
+
+namespace {
+
+class AutomaticKeepAliveState : public StateOf<AutomaticKeepAlive> {
+public:
+    struct Token : AutomaticKeepAlive::Handle {
+        std::weak_ptr<AutomaticKeepAliveState*> owner;
+        ~Token() override {
+            if (auto o = owner.lock()) (*o)->release();
+        }
+    };
+
+    WidgetRef build(BuildContext&) override {
+        return make<KeepAlive>({.keepAlive = holders_ > 0, .child = widget().props.child});
+    }
+
+    // `child` is the render object below, for a request made while the subtree is still being mounted.
+    std::shared_ptr<AutomaticKeepAlive::Handle> acquire(RenderObject* child) {
+        ++holders_;
+        child_ = child;
+        apply();
+        auto token = std::make_shared<Token>();
+        token->owner = self_;
+        return token;
+    }
+
+    void release() {
+        if (holders_ > 0) --holders_;
+        apply();
+    }
+
+private:
+    // Sets the flag on the child's render object at once; the next build carries it on.
+    void apply() {
+        if (!mounted()) return;
+        RenderObject* r = context().findRenderObject();
+        if (!r) r = child_;
+        if (r) {
+            KeepAlive probe({.keepAlive = holders_ > 0});
+            probe.applyParentData(*r);
+        }
+    }
+
+    int holders_ = 0;
+    RenderObject* child_ = nullptr;
+    std::shared_ptr<AutomaticKeepAliveState*> self_ = std::make_shared<AutomaticKeepAliveState*>(this);
+};
+
+} // namespace
+
+std::unique_ptr<State> AutomaticKeepAlive::createState() const {
+    return std::make_unique<AutomaticKeepAliveState>();
+}
+
+std::shared_ptr<AutomaticKeepAlive::Handle> AutomaticKeepAlive::keep(BuildContext& context) {
+    // The nearest render object between the asking context and the keep-alive, mounted before either finished.
+    auto* own = dynamic_cast<RenderObjectElement*>(&context);
+    RenderObject* child = own ? own->renderObject() : nullptr;
+    AutomaticKeepAliveState* state = nullptr;
+    context.visitAncestorElements([&](Element& e) {
+        if ((state = dynamic_cast<AutomaticKeepAliveState*>(e.stateBase()))) return false;
+        if (auto* r = dynamic_cast<RenderObjectElement*>(&e)) child = r->renderObject();
+        return true;
+    });
+    return state ? state->acquire(child) : nullptr;
+}
+
+} // namespace kit

@@ -1,0 +1,294 @@
+#pragma once
+
+#include "kit/scroll/RenderSliverList.h"
+#include "kit/scroll/RenderViewport.h"
+#include "kit/widgets/Framework.h"
+
+namespace kit {
+
+// Shows slivers one after another, moved by a scroll position.
+class Viewport : public MultiChildRenderObjectWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        AxisDirection axisDirection = AxisDirection::down;
+        ScrollPosition* offset = nullptr;
+        double cacheExtent = kDefaultCacheExtent;
+        bool shrinkWrap = false;
+        Clip clipBehavior = Clip::hardEdge;
+        WidgetList slivers{};
+    };
+    explicit Viewport(Props p)
+        : MultiChildRenderObjectWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    const WidgetList& childWidgets() const override { return props.slivers; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+// Builds the children of a lazy sliver by index.
+class SliverChildDelegate {
+public:
+    virtual ~SliverChildDelegate() = default;
+    // The child at `index`, wrapped as the delegate asks; null past the end.
+    virtual WidgetRef build(BuildContext& context, int index) const = 0;
+    // Null when only building tells where the children end.
+    virtual std::optional<int> childCount() const = 0;
+};
+using SliverChildDelegateRef = std::shared_ptr<const SliverChildDelegate>;
+
+struct ChildWrapping {
+    bool addAutomaticKeepAlives = true;
+    bool addRepaintBoundaries = true;
+    WidgetRef wrap(WidgetRef child) const;
+};
+
+class SliverChildBuilderDelegate : public SliverChildDelegate {
+public:
+    struct Props {
+        std::function<WidgetRef(BuildContext&, int)> builder{};
+        std::optional<int> childCount{};
+        bool addAutomaticKeepAlives = true;
+        bool addRepaintBoundaries = true;
+    };
+    explicit SliverChildBuilderDelegate(Props p)
+        : props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context, int index) const override;
+    std::optional<int> childCount() const override { return props.childCount; }
+};
+
+class SliverChildListDelegate : public SliverChildDelegate {
+public:
+    struct Props {
+        WidgetList children{};
+        bool addAutomaticKeepAlives = true;
+        bool addRepaintBoundaries = true;
+    };
+    explicit SliverChildListDelegate(Props p)
+        : props(std::move(p)) {}
+    const Props props{};
+    WidgetRef build(BuildContext& context, int index) const override;
+    std::optional<int> childCount() const override { return int(props.children.size()); }
+};
+
+// The base of the lazy slivers: its element builds and drops children as the render sliver asks.
+class SliverMultiBoxAdaptorWidget : public RenderObjectWidget {
+public:
+    using RenderObjectWidget::RenderObjectWidget;
+    virtual const SliverChildDelegateRef& delegate() const = 0;
+    std::unique_ptr<Element> createElement() const override;
+};
+
+class SliverList : public SliverMultiBoxAdaptorWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        SliverChildDelegateRef delegate{};
+    };
+    explicit SliverList(Props p)
+        : SliverMultiBoxAdaptorWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    const SliverChildDelegateRef& delegate() const override { return props.delegate; }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+class SliverFixedExtentList : public SliverMultiBoxAdaptorWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        double itemExtent = 0;
+        SliverChildDelegateRef delegate{};
+    };
+    explicit SliverFixedExtentList(Props p)
+        : SliverMultiBoxAdaptorWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    const SliverChildDelegateRef& delegate() const override { return props.delegate; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+class SliverGrid : public SliverMultiBoxAdaptorWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        SliverGridDelegateRef gridDelegate{};
+        SliverChildDelegateRef delegate{};
+    };
+    explicit SliverGrid(Props p)
+        : SliverMultiBoxAdaptorWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    const SliverChildDelegateRef& delegate() const override { return props.delegate; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+class SliverFillViewport : public SliverMultiBoxAdaptorWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        double viewportFraction = 1;
+        SliverChildDelegateRef delegate{};
+    };
+    explicit SliverFillViewport(Props p)
+        : SliverMultiBoxAdaptorWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    const SliverChildDelegateRef& delegate() const override { return props.delegate; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+class SliverToBoxAdapter : public SingleChildRenderObjectWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        WidgetRef child{};
+    };
+    explicit SliverToBoxAdapter(Props p)
+        : SingleChildRenderObjectWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+class SliverPadding : public SingleChildRenderObjectWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        EdgeInsets padding{};
+        WidgetRef sliver{};
+    };
+    explicit SliverPadding(Props p)
+        : SingleChildRenderObjectWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.sliver; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+class SliverFillRemaining : public SingleChildRenderObjectWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        bool hasScrollBody = true;
+        WidgetRef child{};
+    };
+    explicit SliverFillRemaining(Props p)
+        : SingleChildRenderObjectWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+// Builds a persistent header at its current extent.
+class SliverPersistentHeaderDelegate {
+public:
+    virtual ~SliverPersistentHeaderDelegate() = default;
+    virtual double minExtent() const = 0;
+    virtual double maxExtent() const = 0;
+    virtual WidgetRef build(BuildContext& context, double shrinkOffset, bool overlapsContent) const = 0;
+};
+using SliverPersistentHeaderDelegateRef = std::shared_ptr<const SliverPersistentHeaderDelegate>;
+
+class SliverPersistentHeader : public RenderObjectWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        SliverPersistentHeaderDelegateRef delegate{};
+        bool pinned = false;
+        bool floating = false;
+    };
+    explicit SliverPersistentHeader(Props p)
+        : RenderObjectWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<Element> createElement() const override;
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+};
+
+// A group whose header sticks to the leading edge while its sliver passes under it.
+class SliverStickyHeader : public MultiChildRenderObjectWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        WidgetRef header{};
+        WidgetRef sliver{};
+    };
+    explicit SliverStickyHeader(Props p);
+    const Props props{};
+    const WidgetList& childWidgets() const override { return children_; }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override;
+
+private:
+    WidgetList children_{};
+};
+
+// Marks a child of a lazy sliver to be kept (with its state) while it is scrolled out of the cache window.
+class KeepAlive : public ParentDataWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        bool keepAlive = false;
+        WidgetRef child{};
+    };
+    explicit KeepAlive(Props p)
+        : ParentDataWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    bool applyParentData(RenderObject& renderObject) const override;
+};
+
+// Keeps its subtree alive in a lazy sliver while anything below holds a handle from keep().
+class AutomaticKeepAlive : public StatefulWidget {
+public:
+    struct Props {
+        KeyRef key{};
+        WidgetRef child{};
+    };
+    explicit AutomaticKeepAlive(Props p)
+        : StatefulWidget(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+    std::unique_ptr<State> createState() const override;
+
+    class Handle {
+    public:
+        virtual ~Handle() = default;
+    };
+    // Asks the nearest AutomaticKeepAlive above `context` to keep its child until the handle goes; null where
+    // there is none.
+    static std::shared_ptr<Handle> keep(BuildContext& context);
+};
+
+} // namespace kit

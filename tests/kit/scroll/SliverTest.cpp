@@ -1,0 +1,180 @@
+#include "ScrollFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace scroll_test;
+
+namespace {
+
+TEST(GridView, PlacesTilesExactly) {
+    struct Case {
+        const char* name;
+        GridView::Props props;
+        int tile;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"three across with spacing",
+         {.crossAxisCount = 3, .mainAxisSpacing = 15, .crossAxisSpacing = 15},
+         4,
+         Rect::fromLTWH(105, 105, 90, 90)},
+        {"aspect ratio two", {.crossAxisCount = 2, .childAspectRatio = 2}, 3, Rect::fromLTWH(150, 75, 150, 75)},
+        {"tiles no wider than 70", {.maxCrossAxisExtent = 70}, 5, Rect::fromLTWH(0, 60, 60, 60)},
+        {"fixed main extent", {.crossAxisCount = 3, .mainAxisExtent = 40}, 7, Rect::fromLTWH(100, 80, 100, 40)},
+        {"padding", {.padding = EdgeInsets::all(10), .crossAxisCount = 2}, 2, Rect::fromLTWH(10, 150, 140, 140)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        GridView::Props props = c.props;
+        props.itemCount = 40;
+        props.itemBuilder = s.rows(1);
+        s.show(make<GridView>(std::move(props)));
+        EXPECT_EQ(s.rect(c.tile), c.rect);
+    }
+}
+
+TEST(GridView, BuildsOnlyVisibleRows) {
+    Scene s;
+    auto c = std::make_shared<ScrollController>();
+    s.show(make<GridView>({.scroll = {.controller = c, .cacheExtent = 0.0},
+                           .crossAxisCount = 3,
+                           .itemCount = 3000,
+                           .itemBuilder = s.rows(1)}));
+    // Rows of 100 in 600: six rows, 18 tiles.
+    EXPECT_EQ(s.host.findElementsOfType<SizedBox>().size(), 18u);
+    c->jumpTo(100000);
+    s.host.pump();
+    EXPECT_FALSE(s.present(0));
+    EXPECT_TRUE(s.present(3000 - 1));
+    EXPECT_EQ(s.rect(2999), Rect::fromLTWH(200, 500, 100, 100));
+    EXPECT_EQ(c->offset(), 1000 * 100 - 600);
+}
+
+struct Header : SliverPersistentHeaderDelegate {
+    Header(double min, double max, std::vector<double>* shrinks = nullptr)
+        : min(min)
+        , max(max)
+        , shrinks(shrinks) {}
+    double min, max;
+    std::vector<double>* shrinks;
+    double minExtent() const override { return min; }
+    double maxExtent() const override { return max; }
+    WidgetRef build(BuildContext&, double shrink, bool) const override {
+        if (shrinks) shrinks->push_back(shrink);
+        return make<SizedBox>({.key = valueKey(-1)});
+    }
+};
+
+TEST(PersistentHeader, PinnedFloatingAndScrolling) {
+    struct Case {
+        const char* name;
+        bool pinned;
+        bool floating;
+        double offset;
+        Rect header;
+    };
+    const Case cases[] = {
+        {"pinned shrinks to its minimum", true, false, 300, Rect::fromLTWH(0, 0, 300, 50)},
+        {"pinned half shrunk", true, false, 30, Rect::fromLTWH(0, 0, 300, 70)},
+        {"scrolling header leaves with the content", false, false, 60, Rect::fromLTWH(0, -10, 300, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        auto controller = std::make_shared<ScrollController>();
+        s.show(make<CustomScrollView>(
+            {.scroll = {.controller = controller},
+             .slivers = {
+                 make<SliverPersistentHeader>(
+                     {.delegate = std::make_shared<Header>(50, 100), .pinned = c.pinned, .floating = c.floating}),
+                 make<SliverList>(
+                     {.delegate = std::make_shared<SliverChildBuilderDelegate>(
+                          SliverChildBuilderDelegate::Props{.builder = s.rows(50), .childCount = 100})})}}));
+        controller->jumpTo(c.offset);
+        s.host.pump();
+        EXPECT_EQ(s.rect(-1), c.header);
+    }
+}
+
+TEST(PersistentHeader, FloatingComesBackWhenScrollingTowardsTheStart) {
+    Scene s;
+    auto c = std::make_shared<ScrollController>();
+    s.show(make<CustomScrollView>(
+        {.scroll = {.controller = c},
+         .slivers = {
+             make<SliverPersistentHeader>({.delegate = std::make_shared<Header>(60, 60), .floating = true}),
+             make<SliverList>({.delegate = std::make_shared<SliverChildBuilderDelegate>(
+                                   SliverChildBuilderDelegate::Props{.builder = s.rows(50), .childCount = 100})})}}));
+    s.host.drag({150, 500}, {0, -400}, 20);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.host.findRenderBox(valueKey(-1)) == nullptr || s.rect(-1).bottom <= 0, true);
+    // A short drag back down brings it in over the content.
+    s.host.drag({150, 300}, {0, 80}, 8);
+    EXPECT_EQ(s.rect(-1).top, 0);
+    EXPECT_GT(c->offset(), 60);
+}
+
+TEST(StickyHeader, StaysAtTheTopUntilTheNextGroupPushesIt) {
+    Scene s;
+    auto c = std::make_shared<ScrollController>();
+    auto group = [&s](int id) {
+        return make<SliverStickyHeader>(
+            {.header = make<SizedBox>({.key = valueKey(1000 + id), .height = 40}),
+             .sliver = make<SliverFixedExtentList>(
+                 {.itemExtent = 50,
+                  .delegate = std::make_shared<SliverChildBuilderDelegate>(SliverChildBuilderDelegate::Props{
+                      .builder = [&s, id](BuildContext& ctx, int i) { return s.rows(50)(ctx, id * 100 + i); },
+                      .childCount = 10})})});
+    };
+    s.show(make<CustomScrollView>({.scroll = {.controller = c}, .slivers = {group(0), group(1), group(2)}}));
+    EXPECT_EQ(s.rect(1000), Rect::fromLTWH(0, 0, 300, 40));
+    EXPECT_EQ(s.rect(0).top, 40);
+    EXPECT_EQ(s.rect(1001).top, 540);
+    c->jumpTo(200);
+    s.host.pump();
+    EXPECT_EQ(s.rect(1000).top, 0); // pinned while its rows pass under it
+    EXPECT_EQ(s.rect(4).top, 40);
+    c->jumpTo(520);
+    s.host.pump();
+    EXPECT_EQ(s.rect(1000).top, -20); // the group ends 20 above the header's bottom
+    EXPECT_EQ(s.rect(1001).top, 20);
+    c->jumpTo(700);
+    s.host.pump();
+    EXPECT_EQ(s.rect(1001).top, 0);
+}
+
+TEST(Slivers, AdapterPaddingAndFillRemaining) {
+    Scene s;
+    s.show(make<CustomScrollView>(
+        {.slivers = {make<SliverToBoxAdapter>({.child = make<SizedBox>({.key = valueKey(1), .height = 100})}),
+                     make<SliverPadding>({.padding = EdgeInsets::fromLTRB(10, 20, 30, 40),
+                                          .sliver = make<SliverToBoxAdapter>(
+                                              {.child = make<SizedBox>({.key = valueKey(2), .height = 100})})}),
+                     make<SliverFillRemaining>({.child = make<SizedBox>({.key = valueKey(3)})})}}));
+    EXPECT_EQ(s.rect(1), Rect::fromLTWH(0, 0, 300, 100));
+    EXPECT_EQ(s.rect(2), Rect::fromLTWH(10, 120, 260, 100));
+    EXPECT_EQ(s.rect(3), Rect::fromLTWH(0, 260, 300, 340));
+}
+
+TEST(SingleChildScrollView, NestedForBothAxes) {
+    Scene s{{200, 200}};
+    auto vertical = std::make_shared<ScrollController>();
+    auto horizontal = std::make_shared<ScrollController>();
+    s.show(make<SingleChildScrollView>(
+        {.controller = vertical,
+         .child = make<SingleChildScrollView>(
+             {.scrollDirection = Axis::horizontal,
+              .controller = horizontal,
+              .child = make<SizedBox>({.key = valueKey(1), .width = 500, .height = 800})})}));
+    EXPECT_EQ(vertical->position()->maxScrollExtent(), 600);
+    EXPECT_EQ(horizontal->position()->maxScrollExtent(), 300);
+    s.host.drag({100, 100}, {-100, 0}, 10);
+    s.host.drag({100, 150}, {0, -120}, 10);
+    s.host.pumpAndSettle();
+    EXPECT_GT(horizontal->offset(), 50);
+    EXPECT_GT(vertical->offset(), 70);
+    EXPECT_EQ(s.rect(1).topLeft(), (Offset{-horizontal->offset(), -vertical->offset()}));
+}
+
+} // namespace
