@@ -176,8 +176,9 @@ TickerFuture AnimationController::fling(double velocity) {
     constexpr double kOvershoot = 0.01;
     const double target = velocity < 0 ? lower_ - kOvershoot : upper_ + kOvershoot;
     const auto spring = SpringDescription::withDampingRatio(1, 500, 1);
-    return animateWith(std::make_shared<SpringSimulation>(spring, value_, target, velocity, kOvershoot,
-                                                          std::numeric_limits<double>::infinity()));
+    return animateWith(std::make_shared<SpringSimulation>(
+        spring, value_, target, velocity,
+        Tolerance{.distance = kOvershoot, .velocity = std::numeric_limits<double>::infinity()}));
 }
 
 TickerFuture AnimationController::animateWith(SimulationRef simulation) {

@@ -9,10 +9,9 @@ SpringDescription SpringDescription::withDampingRatio(double mass, double stiffn
 }
 
 SpringSimulation::SpringSimulation(SpringDescription spring, double start, double end, double velocity,
-                                   double tolerance, double velocityTolerance)
-    : end_(end)
-    , tolerance_(tolerance)
-    , velocityTolerance_(velocityTolerance) {
+                                   Tolerance tolerance)
+    : Simulation(tolerance)
+    , end_(end) {
     const double distance = start - end;
     const double cmk = spring.damping * spring.damping - 4 * spring.mass * spring.stiffness;
     if (cmk == 0) {
@@ -63,7 +62,7 @@ double SpringSimulation::dx(double t) const {
 }
 
 bool SpringSimulation::isDone(double t) const {
-    return std::abs(x(t) - end_) < tolerance_ && std::abs(dx(t)) < velocityTolerance_;
+    return std::abs(x(t) - end_) < tolerance.distance && std::abs(dx(t)) < tolerance.velocity;
 }
 
 } // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/animation/Simulation.h"
+
 #include "kit/painting/Geometry.h"
 
 #include <memory>
@@ -42,12 +44,6 @@ struct ScrollMetrics {
 };
 
 // How close values must be to count as equal when a simulation settles.
-struct Tolerance {
-    double distance = 1e-3;
-    double time = 1e-3;
-    double velocity = 1e-3;
-};
-
 enum class ScrollPhysicsKind { clamping, bouncing, never, always, page, fixedExtent };
 
 class ScrollPhysics;

@@ -58,69 +58,6 @@ bool ClampingScrollSimulation::isDone(double time) const {
     return friction_.isDone(time) || p <= min_ || p >= max_;
 }
 
-SpringDescription SpringDescription::withDampingRatio(double mass, double stiffness, double ratio) {
-    return {mass, stiffness, ratio * 2 * std::sqrt(mass * stiffness)};
-}
-
-SpringSimulation::SpringSimulation(SpringDescription s, double start, double end, double velocity, Tolerance tolerance)
-    : Simulation(tolerance)
-    , end_(end) {
-    const double d0 = start - end;
-    const double cmk = s.damping * s.damping - 4 * s.mass * s.stiffness;
-    if (std::abs(cmk) < 1e-9) {
-        kind_ = Kind::critical;
-        r1_ = -s.damping / (2 * s.mass);
-        c1_ = d0;
-        c2_ = velocity - r1_ * d0;
-    } else if (cmk > 0) {
-        kind_ = Kind::over;
-        r1_ = (-s.damping - std::sqrt(cmk)) / (2 * s.mass);
-        r2_ = (-s.damping + std::sqrt(cmk)) / (2 * s.mass);
-        c2_ = (velocity - r1_ * d0) / (r2_ - r1_);
-        c1_ = d0 - c2_;
-    } else {
-        kind_ = Kind::under;
-        w_ = std::sqrt(4 * s.mass * s.stiffness - s.damping * s.damping) / (2 * s.mass);
-        r1_ = -s.damping / (2 * s.mass);
-        c1_ = d0;
-        c2_ = (velocity - r1_ * d0) / w_;
-    }
-}
-
-double SpringSimulation::x(double t) const {
-    switch (kind_) {
-    case Kind::critical:
-        return end_ + (c1_ + c2_ * t) * std::exp(r1_ * t);
-    case Kind::over:
-        return end_ + c1_ * std::exp(r1_ * t) + c2_ * std::exp(r2_ * t);
-    case Kind::under:
-        return end_ + std::exp(r1_ * t) * (c1_ * std::cos(w_ * t) + c2_ * std::sin(w_ * t));
-    }
-    return end_;
-}
-
-double SpringSimulation::dx(double t) const {
-    switch (kind_) {
-    case Kind::critical: {
-        const double e = std::exp(r1_ * t);
-        return r1_ * (c1_ + c2_ * t) * e + c2_ * e;
-    }
-    case Kind::over:
-        return c1_ * r1_ * std::exp(r1_ * t) + c2_ * r2_ * std::exp(r2_ * t);
-    case Kind::under: {
-        const double e = std::exp(r1_ * t);
-        const double c = std::cos(w_ * t);
-        const double s = std::sin(w_ * t);
-        return e * (c2_ * w_ * c - c1_ * w_ * s) + r1_ * e * (c2_ * s + c1_ * c);
-    }
-    }
-    return 0;
-}
-
-bool SpringSimulation::isDone(double t) const {
-    return std::abs(x(t) - end_) < tolerance.distance && std::abs(dx(t)) < tolerance.velocity;
-}
-
 SpringDescription scrollSpring() {
     return SpringDescription::withDampingRatio(0.5, 100, 1.1);
 }
