@@ -88,6 +88,25 @@ TEST(Waiting, AFailureAfterAWaitIsReportedAndTheRunGoesOn) {
         << app.host->tipsSeen[0].toStdString();
 }
 
+TEST(Waiting, AnApplicationClosedWhileARunWaitsStopsTheRunAtItsNextStep) {
+    base::Completer<Value> later;
+    ScriptApp app({{QStringLiteral("wait"), hostFunction([&later](std::span<const Value>) {
+                        return Value(base::Ref<base::HostObject>(new PendingValue(later)));
+                    })}});
+    app.load(QStringLiteral("var i = 0; main() { while (true) { i = i + wait(); } }\nsecond() { wait(); i = -1; }"));
+    auto first = runEvent(app.lib, app.lib->read(QStringLiteral("main")), {});
+    auto second = runEvent(app.lib, app.lib->read(QStringLiteral("second")), {});
+    base::currentClock().post([&] {
+        app.lib->close();
+        later.complete(Value(1));
+    });
+    EXPECT_TRUE(testing_support::runTask(std::move(first)).isNull());
+    EXPECT_TRUE(testing_support::runTask(std::move(second)).isNull());
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("i"))), QStringLiteral("1"));
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty());
+    EXPECT_EQ(evalDepth(), 0);
+}
+
 TEST(Waiting, RecursionThroughDeeplyNestedSourceEndsInOneReport) {
     // Each level nests far on the thread's stack; the run must stop with a report, not overflow it.
     QString expr = QStringLiteral("f(n + 1)");
