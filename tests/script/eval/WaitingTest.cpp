@@ -90,9 +90,7 @@ TEST(Waiting, AFailureAfterAWaitIsReportedAndTheRunGoesOn) {
 
 TEST(Waiting, AnApplicationClosedWhileARunWaitsStopsTheRunAtItsNextStep) {
     base::Completer<Value> later;
-    ScriptApp app({{QStringLiteral("wait"), hostFunction([&later](std::span<const Value>) {
-                        return Value(base::Ref<base::HostObject>(new PendingValue(later)));
-                    })}});
+    ScriptApp app({{QStringLiteral("wait"), waitsFor(later)}});
     app.load(QStringLiteral("var i = 0; main() { while (true) { i = i + wait(); } }\nsecond() { wait(); i = -1; }"));
     auto first = runEvent(app.lib, app.lib->read(QStringLiteral("main")), {});
     auto second = runEvent(app.lib, app.lib->read(QStringLiteral("second")), {});
