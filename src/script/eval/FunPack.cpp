@@ -8,6 +8,8 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
 
+#include <typeinfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
@@ -189,7 +191,9 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
                       ScriptRunTimeLib* app) {
     base::Function* fn = callee.asFunction();
     if (!fn) notCallable(callee);
-    if (auto* script = dynamic_cast<FunPack*>(fn)) {
+    // Both classes are final: comparing types is enough, and cheaper than a cast search on every call.
+    if (typeid(*fn) == typeid(FunPack)) {
+        auto* script = static_cast<FunPack*>(fn);
         if (named && !named->isEmpty())
             throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + script->textForm());
         if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
@@ -197,7 +201,8 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
         return script->invoke(std::move(positional));
     }
     base::Ref<base::Function> keep(fn);
-    if (auto* host = dynamic_cast<const script::HostFunction*>(fn); host && app) {
+    if (typeid(*fn) == typeid(script::HostFunction) && app) {
+        const auto* host = static_cast<const script::HostFunction*>(fn);
         script::CallResult called = host->invoke(app->callContext(), positional, named);
         if (!called.isPending()) return Eval<Value>::ready(called.takeValue());
         return awaitTask(std::move(keep), called.takePending());
