@@ -45,18 +45,18 @@ inline const Node* kid(const Node* node, Role role) {
     return nullptr;
 }
 
-thread_local std::uint64_t tFactsEpoch = 1;
+std::uint64_t factsEpoch = 1;
 
 // Facts about a node that never change, computed once per node and kept in a small direct-mapped cache: the tree
 // is shared and read-only, so the facts cannot live in it. A new tree may reuse the addresses of a freed one, so
-// every parse starts a new epoch.
+// every parse starts a new epoch. Scripts run on the UI thread only, like the frame pool.
 class NodeFacts {
 public:
     template <typename F> bool get(const Node* node, F compute) {
         Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(node) >> 4) & (kSize - 1)];
-        if (slot.node != node || slot.epoch != tFactsEpoch) {
+        if (slot.node != node || slot.epoch != factsEpoch) {
             slot.node = node;
-            slot.epoch = tFactsEpoch;
+            slot.epoch = factsEpoch;
             slot.value = compute(node);
         }
         return slot.value;
@@ -257,7 +257,7 @@ std::optional<Value> shortCircuit(Tok op, const Value& left) {
 }
 
 bool isPureCached(const Node* node) {
-    thread_local NodeFacts facts;
+    static NodeFacts facts;
     return facts.get(node, [](const Node* n) { return isPure(n); });
 }
 
@@ -281,7 +281,7 @@ bool declaresAnything(const Node* node) {
 }
 
 bool needsOwnBlock(const Node* block) {
-    thread_local NodeFacts facts;
+    static NodeFacts facts;
     return facts.get(block, [](const Node* n) { return declaresAnything(n); });
 }
 
@@ -1148,7 +1148,7 @@ CallDepth::~CallDepth() {
 }
 
 void forgetNodeFacts() noexcept {
-    ++tFactsEpoch;
+    ++factsEpoch;
 }
 
 int evalDepth() noexcept {
