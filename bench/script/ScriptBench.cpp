@@ -1,6 +1,7 @@
 // The interpreter against Lua 5.4 on the same three programs: recursive fib(25), a loop of 1,000,000 iterations
 // with arithmetic, and a map of 100,000 entries built by script. Lua runs as the `lua5.4` program, which times its
 // own work with os.clock, so process start-up does not count.
+#include "base/TextForm.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRun.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -23,21 +24,31 @@ public:
 struct Program {
     const char* script;
     const char* lua;
+    const char* result; // text form of main's value, or of its length for a map
 };
 
 const Program kFib{"fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nmain() { return fib(25); }",
                    "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-                   "local r = fib(25)"};
+                   "local r = fib(25)",
+                   "75025"};
 const Program kLoop{"main() { var i = 0; var s = 0; while (i < 1000000) { s = s + i * 2 % 7; i = i + 1; } return s; }",
-                    "local i = 0 local s = 0 while i < 1000000 do s = s + i * 2 % 7 i = i + 1 end"};
+                    "local i = 0 local s = 0 while i < 1000000 do s = s + i * 2 % 7 i = i + 1 end", "2999997"};
 const Program kMap{"main() { var m = {}; var i = 0; while (i < 100000) { m['k$i'] = i; i = i + 1; } return m; }",
-                   "local m = {} local i = 0 while i < 100000 do m['k' .. i] = i i = i + 1 end"};
+                   "local m = {} local i = 0 while i < 100000 do m['k' .. i] = i i = i + 1 end", "100000"};
 
 void runScript(benchmark::State& state, const Program& program) {
     auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
     auto top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
     QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
     const base::Value main = lib->read(u"main");
+    // A run that fails inside gives a wrong value fast: check it once before timing.
+    const base::Value first = QCoro::waitFor(runEvent(lib, main, {}));
+    const base::Map* map = first.asMap();
+    const QString text = map ? QString::number(map->size()) : base::textForm(first);
+    if (text != QString::fromUtf8(program.result)) {
+        state.SkipWithError("wrong result");
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
 }

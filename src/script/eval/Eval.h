@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace script_eval {
@@ -20,6 +21,7 @@ public:
 
 template <typename T> class Eval {
 public:
+    using value_type = T;
     struct promise_type {
         std::optional<T> value;
         std::exception_ptr error;
@@ -59,6 +61,8 @@ public:
     }
 
     bool await_ready() const noexcept { return !h_ || h_.done(); }
+    // Finished, with a value or a failure that await_resume raises.
+    bool done() const noexcept { return await_ready(); }
     void await_suspend(std::coroutine_handle<> c) const noexcept { h_.promise().continuation = c; }
     T await_resume() {
         if (!h_) return std::move(*ready_);
@@ -75,5 +79,18 @@ private:
     std::coroutine_handle<promise_type> h_;
     std::optional<T> ready_;
 };
+
+template <typename R, typename T, typename F> Eval<R> thenEval(Eval<T> step, F next) {
+    T value = co_await std::move(step);
+    co_return co_await next(std::move(value));
+}
+
+// Goes on with `next` at once when `step` finished without waiting, else after it; `next` yields the following
+// step. Captures of `next` outlive the call when the step waits: take values, never references to locals.
+template <typename T, typename F> auto bind(Eval<T> step, F next) -> std::invoke_result_t<F, T> {
+    using R = typename std::invoke_result_t<F, T>::value_type;
+    if (step.done()) return next(step.await_resume());
+    return thenEval<R>(std::move(step), std::move(next));
+}
 
 } // namespace script_eval

@@ -8,12 +8,15 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
 
+#include <typeinfo>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
 using dart::Kind;
 using dart::Node;
 using dart::Role;
+using script_eval::bind;
 using script_eval::Eval;
 
 namespace {
@@ -39,6 +42,66 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
                         base::textForm(callee));
 }
 
+// One call under way: its function, arguments and run, and its place in the call depth, kept while it waits.
+struct CallRun {
+    CallRun(base::Ref<FunPack> self, std::vector<Value> args, StackTrace trace, const Node* body)
+        : self(std::move(self))
+        , args(std::move(args))
+        , run(std::move(trace))
+        , depth(run.trace, body) {}
+    base::Ref<FunPack> self;
+    std::vector<Value> args;
+    VarnAstVisitor run;
+    CallDepth depth;
+};
+
+Eval<Value> keepWhileWaiting(std::unique_ptr<CallRun>, Eval<Value> step) {
+    co_return co_await std::move(step);
+}
+
+void bindParameter(CallRun& c, std::size_t i, Value fallback) {
+    const QString& name = c.self->paramNames[i];
+    if (name.isNull()) return;
+    const bool given = i < c.args.size() && !NoValue::isBlank(c.args[i]);
+    c.self->scope->pushVariable(name, given ? c.args[i] : std::move(fallback));
+}
+
+Eval<Value> parametersFrom(CallRun& c, std::size_t i);
+
+Eval<Value> parametersTail(CallRun& c, std::size_t i, Eval<Value> pending) {
+    bindParameter(c, i, co_await std::move(pending));
+    co_return co_await parametersFrom(c, i + 1);
+}
+
+// Defaults are evaluated whether or not the argument was given, after the parameters before them are bound.
+Eval<Value> parametersFrom(CallRun& c, std::size_t i) {
+    const auto& params = c.self->params;
+    for (; i < params.size() && i < static_cast<std::size_t>(kMaxScriptArgs); ++i) {
+        const Node* param = params[i];
+        const Node* def = param->kind == Kind::DefaultFormalParameter ? param->child(Role::DefaultValue) : nullptr;
+        if (!def) {
+            bindParameter(c, i, Value());
+            continue;
+        }
+        Eval<Value> fallback = getAstTypeValue(c.run, def);
+        if (!fallback.done()) return parametersTail(c, i, std::move(fallback));
+        bindParameter(c, i, fallback.await_resume());
+    }
+    return Eval<Value>::ready(Value());
+}
+
+Eval<Value> awaitTask(base::Ref<base::Function>, QCoro::Task<Value> task) {
+    co_return co_await std::move(task);
+}
+
+Eval<Value> awaitPending(base::Ref<base::Function>, Value result) {
+    while (auto* pending = result.asObject<PendingValue>()) {
+        base::Completer<Value> completer = pending->completer;
+        result = co_await completer;
+    }
+    co_return result;
+}
+
 } // namespace
 
 FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const Node* body, Value codeFile, QString name,
@@ -49,8 +112,11 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     , app(std::move(app))
     , codeFile(std::move(codeFile)) {
     if (paramList)
-        for (const Node* p : paramList->children(Role::Parameter))
+        for (const Node* p : paramList->children(Role::Parameter)) {
             params.push_back(p);
+            const Node* nameNode = parameterName(p);
+            paramNames.push_back(nameNode ? nameNode->source().toString() : QString());
+        }
     if (this->name.startsWith(u"__")) {
         const auto parts = QStringView(this->name).mid(2).split(u'_');
         if (parts.size() == 2) {
@@ -64,27 +130,23 @@ Eval<Value> FunPack::invoke(std::vector<Value> args, Value bound) {
     if (!args.empty()) {
         if (auto target = app->host().editMethodTarget(args[0])) {
             boundComponent = *target;
-            co_return Value(base::Ref<base::Function>(this));
+            return Eval<Value>::ready(Value(base::Ref<base::Function>(this)));
         }
     }
-    // Keeps this function and its tree alive even if the script replaces it while the call runs.
-    base::Ref<FunPack> self(this);
     if (bound.isNull()) bound = boundComponent;
-    VarnAstVisitor run(StackTrace{scope, app, codeFile, std::move(bound), event});
-    CallDepth depth(run.trace, body);
-    co_await runStep(run);
-    for (std::size_t i = 0; i < params.size() && i < kMaxScriptArgs; ++i) {
-        const Node* param = params[i];
-        const Node* nameNode = parameterName(param);
-        Value fallback;
-        if (param->kind == Kind::DefaultFormalParameter)
-            if (const Node* def = param->child(Role::DefaultValue)) fallback = co_await getAstTypeValue(run, def);
-        Value value = i < args.size() && !NoValue::isBlank(args[i]) ? args[i] : fallback;
-        if (nameNode) scope->pushVariable(nameNode->source().toString(), std::move(value));
-    }
-    co_await getAstTypeValue(run, body);
-    scope->exeEnd();
-    co_return run.returnValue;
+    auto call = std::make_unique<CallRun>(base::Ref<FunPack>(this), std::move(args),
+                                          StackTrace{scope, app, codeFile, std::move(bound), event}, body);
+    CallRun* c = call.get();
+    Eval<Value> step = bind(runStep(c->run), [c](Value) {
+        return bind(parametersFrom(*c, 0), [c](Value) {
+            return bind(getAstTypeValue(c->run, c->self->body), [c](Value) {
+                c->self->scope->exeEnd();
+                return Eval<Value>::ready(c->run.returnValue);
+            });
+        });
+    });
+    if (step.done()) return Eval<Value>::ready(step.await_resume());
+    return keepWhileWaiting(std::move(call), std::move(step));
 }
 
 QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> bound) {
@@ -129,25 +191,25 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
                       ScriptRunTimeLib* app) {
     base::Function* fn = callee.asFunction();
     if (!fn) notCallable(callee);
-    if (auto* script = dynamic_cast<FunPack*>(fn)) {
+    // Both classes are final: comparing types is enough, and cheaper than a cast search on every call.
+    if (typeid(*fn) == typeid(FunPack)) {
+        auto* script = static_cast<FunPack*>(fn);
         if (named && !named->isEmpty())
             throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + script->textForm());
         if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
             throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + script->textForm());
-        co_return co_await script->invoke(std::move(positional));
+        return script->invoke(std::move(positional));
     }
     base::Ref<base::Function> keep(fn);
-    if (auto* host = dynamic_cast<const script::HostFunction*>(fn); host && app) {
+    if (typeid(*fn) == typeid(script::HostFunction) && app) {
+        const auto* host = static_cast<const script::HostFunction*>(fn);
         script::CallResult called = host->invoke(app->callContext(), positional, named);
-        if (!called.isPending()) co_return called.takeValue();
-        co_return co_await called.takePending();
+        if (!called.isPending()) return Eval<Value>::ready(called.takeValue());
+        return awaitTask(std::move(keep), called.takePending());
     }
     Value result = fn->call(positional, named);
-    while (auto* pending = result.asObject<PendingValue>()) {
-        base::Completer<Value> completer = pending->completer;
-        result = co_await completer;
-    }
-    co_return result;
+    if (!result.asObject<PendingValue>()) return Eval<Value>::ready(std::move(result));
+    return awaitPending(std::move(keep), std::move(result));
 }
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {

@@ -25,6 +25,8 @@ public:
             QString name, const dart::Node* params);
 
     std::vector<const dart::Node*> params;
+    // Their names, null for a parameter without one.
+    std::vector<QString> paramNames;
     const dart::Node* body;
     QString name;
     BlockRef scope;

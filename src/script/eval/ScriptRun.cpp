@@ -8,24 +8,35 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
 
 namespace {
 
-// Runs one step of an entry point; reports what no handler inside reported.
-template <typename F> QCoro::Task<bool> entry(ScriptRunTimeLib& lib, F step) {
+// Awaits one step of an entry point; reports what no handler inside reported. The step is a coroutine of its own,
+// so that what its start raises waits in it too.
+QCoro::Task<std::optional<Value>> entry(ScriptRunTimeLib& lib, script_eval::Eval<Value> step) {
     try {
-        co_await step();
-        co_return true;
+        Value value = co_await std::move(step);
+        co_return value;
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
         lib.host().tips(e.report(), u"e"_s);
     } catch (const std::exception& e) {
         lib.host().log(u"脚本执行出错\n"_s + failureText(e));
     }
-    co_return false;
+    co_return std::nullopt;
+}
+
+script_eval::Eval<Value> evaluate(VarnAstVisitor& run, const dart::Node* node) {
+    co_return co_await getAstTypeValue(run, node);
+}
+
+script_eval::Eval<Value> call(Value function, std::vector<Value> args, ScriptRunTimeLib* lib) {
+    co_return co_await callValue(function, std::move(args), nullptr, lib);
 }
 
 // The template as the inside of a single-quoted literal: quotes and backslashes of the literal parts are escaped,
@@ -69,25 +80,26 @@ QString quoteTemplate(const QString& url) {
 QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeFile, BlockRef block, QString source) {
     if (source.trimmed().isEmpty()) co_return;
     auto unit = dart::parse(source);
+    forgetNodeFacts();
     lib->keep(unit);
     VarnAstVisitor run(StackTrace{block, lib, codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
     for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration)) {
         if (lib->closed()) co_return;
-        co_await entry(*lib, [&]() -> QCoro::Task<void> { co_await getAstTypeValue(run, decl); });
+        co_await entry(*lib, evaluate(run, decl));
     }
 }
 
 QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Value dataSource, BlockRef appBlock,
                                      QString url) {
     auto unit = dart::parse(u"var a='"_s + quoteTemplate(url) + u"';"_s);
+    forgetNodeFacts();
     const dart::Node* init = nullptr;
     for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration))
         if (const dart::Node* list = decl->child(dart::Role::Variables))
             if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
     VarnAstVisitor run(StackTrace{appBlock, lib, dataSource, dataSource, u"ParseDataSourceUrl"_s});
-    Value result;
-    co_await entry(*lib, [&]() -> QCoro::Task<void> { result = co_await getAstTypeValue(run, init); });
-    co_return base::textForm(result);
+    const std::optional<Value> result = co_await entry(*lib, evaluate(run, init));
+    co_return base::textForm(result.value_or(Value()));
 }
 
 Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id, const QString& event) {
@@ -100,9 +112,6 @@ Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id
 
 QCoro::Task<Value> runEvent(std::shared_ptr<ScriptRunTimeLib> lib, Value function, std::vector<Value> args) {
     args.resize(kMaxScriptArgs, NoValue::blank());
-    Value result;
-    const bool ok = co_await entry(*lib, [&]() -> QCoro::Task<void> {
-        result = co_await callValue(function, std::move(args), nullptr, lib.get());
-    });
-    co_return ok ? result : Value();
+    const std::optional<Value> result = co_await entry(*lib, call(std::move(function), std::move(args), lib.get()));
+    co_return result.value_or(Value());
 }

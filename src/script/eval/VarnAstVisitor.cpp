@@ -9,6 +9,12 @@
 #include "script/eval/Values.h"
 #include "script/parser/Ast.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
@@ -30,6 +36,40 @@ struct NextTurn {
         base::currentClock().post([h] { h.resume(); });
     }
     void await_resume() const noexcept {}
+};
+
+// The first child with the role, inline: the evaluator asks for children at every node.
+inline const Node* kid(const Node* node, Role role) {
+    for (std::uint32_t i = 0; i < node->childCount; ++i)
+        if (node->childSlots[i].role == role) return node->childSlots[i].node;
+    return nullptr;
+}
+
+std::uint64_t factsEpoch = 1;
+
+// Facts about a node that never change, computed once per node and kept in a small direct-mapped cache: the tree
+// is shared and read-only, so the facts cannot live in it. A new tree may reuse the addresses of a freed one, so
+// every parse starts a new epoch. Scripts run on the UI thread only, like the frame pool.
+class NodeFacts {
+public:
+    template <typename F> bool get(const Node* node, F compute) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(node) >> 4) & (kSize - 1)];
+        if (slot.node != node || slot.epoch != factsEpoch) {
+            slot.node = node;
+            slot.epoch = factsEpoch;
+            slot.value = compute(node);
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr std::size_t kSize = 4096;
+    struct Slot {
+        const Node* node = nullptr;
+        std::uint64_t epoch = 0;
+        bool value = false;
+    };
+    std::array<Slot, kSize> slots_{};
 };
 
 QString src(const Node* node) {
@@ -73,12 +113,48 @@ bool stepDue() noexcept {
     return true;
 }
 
+// The lowest stack address that evaluation may reach on this thread: steps that finish at once nest on the
+// thread's stack, and a run stops with the depth report well before the stack ends.
+thread_local std::uintptr_t tStackFloor = 0;
+
+std::uintptr_t findStackFloor() {
+    pthread_attr_t attr;
+    void* base = nullptr;
+    std::size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstack(&attr, &base, &size);
+        pthread_attr_destroy(&attr);
+    }
+    return reinterpret_cast<std::uintptr_t>(base) + std::clamp<std::size_t>(size / 4, 64 * 1024, 1024 * 1024);
+}
+
+std::uintptr_t stackFloor() {
+    if (!tStackFloor) tStackFloor = findStackFloor();
+    return tStackFloor;
+}
+
+void checkStack(const StackTrace& trace, const Node* node) {
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackFloor())
+        throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
+}
+
 void openBlock(StackTrace& trace, const QString& name) {
     trace.variableStack = trace.variableStack->pushBlock(name);
 }
 
 void closeBlock(StackTrace& trace) {
     trace.variableStack = trace.variableStack->exeEnd();
+}
+
+using script_eval::bind;
+
+Eval<Value> ready(Value v = {}) {
+    return Eval<Value>::ready(std::move(v));
+}
+
+// The step's value dropped: statements yield null.
+Eval<Value> discard(Eval<Value> step) {
+    return bind(std::move(step), [](Value) { return ready(); });
 }
 
 // Catches the failures that a reporting handler reports; cancellation and depth pass through.
@@ -101,6 +177,24 @@ Eval<Value> guarded(VarnAstVisitor& v, QString head, const Node* node, Eval<Valu
     co_return Value();
 }
 
+// The same handler around a step that usually finishes at once: no frame unless the step waits.
+template <typename F> Eval<Value> guard(VarnAstVisitor& v, const QString& head, const Node* node, F body) {
+    try {
+        Eval<Value> step = body();
+        if (step.done()) return ready(step.await_resume());
+        return guarded(v, head, node, std::move(step));
+    } catch (const ScriptFailure& e) {
+        reportFailure(v.trace, head, node, e.text());
+    } catch (const RunCancelled&) {
+        throw;
+    } catch (const DepthExceeded&) {
+        throw;
+    } catch (const std::exception& e) {
+        reportFailure(v.trace, head, node, failureText(e));
+    }
+    return ready();
+}
+
 // Expressions that can never wait (names, literals and the operators over them) are evaluated without frames.
 bool isPlainOperator(Tok op) {
     return op == Tok::QuestionQuestion || op == Tok::AmpAmp || op == Tok::BarBar || op == Tok::EqEq ||
@@ -118,13 +212,77 @@ bool isPure(const Node* node, int depth = 0) {
     case Kind::SimpleStringLiteral:
         return true;
     case Kind::ParenthesizedExpression:
-        return isPure(node->child(Role::Expression), depth + 1);
+        return isPure(kid(node, Role::Expression), depth + 1);
     case Kind::BinaryExpression:
-        return !isPlainOperator(node->op) || (isPure(node->child(Role::LeftOperand), depth + 1) &&
-                                              isPure(node->child(Role::RightOperand), depth + 1));
+        return !isPlainOperator(node->op) ||
+               (isPure(kid(node, Role::LeftOperand), depth + 1) && isPure(kid(node, Role::RightOperand), depth + 1));
     default:
         return false;
     }
+}
+
+// The right operand's part of a binary operator whose left operand did not decide alone.
+Value combine(Tok op, const Value& left, const Value& right) {
+    switch (op) {
+    case Tok::QuestionQuestion:
+        return right;
+    case Tok::AmpAmp:
+    case Tok::BarBar:
+        return Value(requireBool(right));
+    case Tok::EqEq:
+        return Value(left == right);
+    case Tok::BangEq:
+        return Value(!(left == right));
+    default:
+        return script_eval::binaryOperator(op, left, right);
+    }
+}
+
+// Whether the left operand decides the operator's value alone.
+std::optional<Value> shortCircuit(Tok op, const Value& left) {
+    switch (op) {
+    case Tok::QuestionQuestion:
+        if (!left.isNull()) return left;
+        break;
+    case Tok::AmpAmp:
+        if (!requireBool(left)) return Value(false);
+        break;
+    case Tok::BarBar:
+        if (requireBool(left)) return Value(true);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool isPureCached(const Node* node) {
+    static NodeFacts facts;
+    return facts.get(node, [](const Node* n) { return isPure(n); });
+}
+
+// Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
+// block without either would stay empty, so its statements run in the enclosing block. A function's body block
+// always opens: it marks where its call's parameters end in the function's shared outer block.
+bool declaresAnything(const Node* node) {
+    switch (node->kind) {
+    case Kind::VariableDeclarationStatement:
+    case Kind::VariableDeclarationList:
+    case Kind::FunctionDeclarationStatement:
+    case Kind::FunctionDeclaration:
+    case Kind::FunctionExpression:
+        return true;
+    default:
+        break;
+    }
+    for (std::uint32_t i = 0; i < node->childCount; ++i)
+        if (declaresAnything(node->childSlots[i].node)) return true;
+    return false;
+}
+
+bool needsOwnBlock(const Node* block) {
+    static NodeFacts facts;
+    return facts.get(block, [](const Node* n) { return declaresAnything(n); });
 }
 
 Value evalPure(VarnAstVisitor& v, const Node* node) {
@@ -140,7 +298,7 @@ Value evalPure(VarnAstVisitor& v, const Node* node) {
     case Kind::SimpleStringLiteral:
         return Value(node->stringValue());
     case Kind::ParenthesizedExpression:
-        return evalPure(v, node->child(Role::Expression));
+        return evalPure(v, kid(node, Role::Expression));
     case Kind::BinaryExpression:
         break;
     default:
@@ -149,22 +307,9 @@ Value evalPure(VarnAstVisitor& v, const Node* node) {
     const Tok op = node->op;
     if (!isPlainOperator(op)) return Value();
     try {
-        Value left = evalPure(v, node->child(Role::LeftOperand));
-        const Node* right = node->child(Role::RightOperand);
-        switch (op) {
-        case Tok::QuestionQuestion:
-            return left.isNull() ? evalPure(v, right) : left;
-        case Tok::AmpAmp:
-            return requireBool(left) ? Value(requireBool(evalPure(v, right))) : Value(false);
-        case Tok::BarBar:
-            return requireBool(left) ? Value(true) : Value(requireBool(evalPure(v, right)));
-        case Tok::EqEq:
-            return Value(left == evalPure(v, right));
-        case Tok::BangEq:
-            return Value(!(left == evalPure(v, right)));
-        default:
-            return script_eval::binaryOperator(op, left, evalPure(v, right));
-        }
+        Value left = evalPure(v, kid(node, Role::LeftOperand));
+        if (auto decided = shortCircuit(op, left)) return *decided;
+        return combine(op, left, evalPure(v, kid(node, Role::RightOperand)));
     } catch (const ScriptFailure& e) {
         reportFailure(v.trace, u"运算表达式执行失败\n"_s, node, e.text());
     }
@@ -174,32 +319,39 @@ Value evalPure(VarnAstVisitor& v, const Node* node) {
 Eval<Value> evalSlow(VarnAstVisitor& v, const Node* node, bool isSet, Value newData);
 
 Eval<Value> evalChild(VarnAstVisitor& v, const Node* parent, Role role) {
-    const Node* child = parent->child(role);
+    const Node* child = kid(parent, role);
     if (!child) {
         reportUnsupported(v.trace, nullptr, parent);
-        return Eval<Value>::ready(Value());
+        return ready();
     }
     return getAstTypeValue(v, child);
 }
 
+// The index of the next child with the role at or after `i`; childCount when none.
+std::uint32_t nextChild(const Node* owner, Role role, std::uint32_t i) {
+    while (i < owner->childCount && owner->childSlots[i].role != role)
+        ++i;
+    return i;
+}
+
 Eval<Value> ifElementBody(VarnAstVisitor& v, const Node* node);
-Eval<Value> binaryBody(VarnAstVisitor& v, const Node* node, Tok op);
-Eval<Value> assignmentBody(VarnAstVisitor& v, const Node* node);
-Eval<Value> conditionalBody(VarnAstVisitor& v, const Node* node);
-Eval<Value> indexBody(VarnAstVisitor& v, const Node* node, bool isSet, Value newData);
-Eval<Value> memberBody(VarnAstVisitor& v, const Node* node, bool plain, bool isSet, Value newData);
-Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node);
-Eval<Value> expressionInvocationBody(VarnAstVisitor& v, const Node* node);
-Eval<Value> expressionStatementBody(VarnAstVisitor& v, const Node* node);
-Eval<Value> ifStatementBody(VarnAstVisitor& v, const Node* node);
 
 // ---- strings and collections
 
-Eval<Value> evalStrings(VarnAstVisitor& v, const Node* node) {
-    QString out;
-    for (const Node* part : node->children(Role::Element))
-        base::appendTextForm(out, co_await getAstTypeValue(v, part));
-    co_return Value(std::move(out));
+Eval<Value> stringsFrom(VarnAstVisitor& v, const Node* node, std::uint32_t i, QString out);
+
+Eval<Value> stringsTail(VarnAstVisitor& v, const Node* node, std::uint32_t i, QString out, Eval<Value> pending) {
+    base::appendTextForm(out, co_await std::move(pending));
+    co_return co_await stringsFrom(v, node, i + 1, std::move(out));
+}
+
+Eval<Value> stringsFrom(VarnAstVisitor& v, const Node* node, std::uint32_t i, QString out) {
+    for (i = nextChild(node, Role::Element, i); i < node->childCount; i = nextChild(node, Role::Element, i + 1)) {
+        Eval<Value> part = getAstTypeValue(v, node->childSlots[i].node);
+        if (!part.done()) return stringsTail(v, node, i, std::move(out), std::move(part));
+        base::appendTextForm(out, part.await_resume());
+    }
+    return ready(Value(std::move(out)));
 }
 
 Eval<Value> evalList(VarnAstVisitor& v, const Node* node) {
@@ -238,12 +390,18 @@ Eval<Value> evalIfElement(VarnAstVisitor& v, const Node* node) {
 
 // ---- operators
 
+Eval<Value> binaryBody(VarnAstVisitor& v, const Node* node, Tok op) {
+    return bind(evalChild(v, node, Role::LeftOperand), [&v, node, op](Value left) {
+        if (auto decided = shortCircuit(op, left)) return ready(std::move(*decided));
+        return bind(evalChild(v, node, Role::RightOperand),
+                    [op, left = std::move(left)](Value right) { return ready(combine(op, left, right)); });
+    });
+}
+
 Eval<Value> evalBinary(VarnAstVisitor& v, const Node* node) {
     const Tok op = node->op;
-    if (op != Tok::QuestionQuestion && op != Tok::AmpAmp && op != Tok::BarBar && op != Tok::EqEq && op != Tok::BangEq &&
-        !script_eval::isArithmeticOperator(op))
-        return Eval<Value>::ready(Value());
-    return guarded(v, u"运算表达式执行失败\n"_s, node, binaryBody(v, node, op));
+    if (!isPlainOperator(op)) return ready();
+    return guard(v, u"运算表达式执行失败\n"_s, node, [&v, node, op] { return binaryBody(v, node, op); });
 }
 
 // Writes through a target node (name, member or index); other nodes are only evaluated.
@@ -260,35 +418,70 @@ Eval<Value> writeTarget(VarnAstVisitor& v, const Node* target, Value value) {
 }
 
 Eval<Value> evalPrefixPostfix(VarnAstVisitor& v, const Node* node) {
-    const Node* operand = node->child(Role::Operand);
-    const bool prefix = node->kind == Kind::PrefixExpression;
-    Value old = co_await evalChild(v, node, Role::Operand);
-    switch (node->op) {
-    case Tok::PlusPlus:
-    case Tok::MinusMinus: {
-        Value updated = script_eval::binaryOperator(node->op == Tok::PlusPlus ? Tok::Plus : Tok::Minus, old, Value(1));
-        Value written = co_await writeTarget(v, operand, updated);
-        co_return prefix ? written : old;
-    }
-    case Tok::Bang:
-        if (prefix) co_return Value(!(old.isNull() ? false : requireBool(old)));
-        break;
-    case Tok::Minus:
-        if (prefix) co_return script_eval::negate(old);
-        break;
-    default:
-        break;
-    }
-    reportUnsupportedText(v.trace, u"遇到暂不受支持的表达式->"_s + src(node));
-    co_return Value();
+    return bind(evalChild(v, node, Role::Operand), [&v, node](Value old) {
+        const Node* operand = kid(node, Role::Operand);
+        const bool prefix = node->kind == Kind::PrefixExpression;
+        switch (node->op) {
+        case Tok::PlusPlus:
+        case Tok::MinusMinus: {
+            Value updated =
+                script_eval::binaryOperator(node->op == Tok::PlusPlus ? Tok::Plus : Tok::Minus, old, Value(1));
+            return bind(writeTarget(v, operand, std::move(updated)),
+                        [prefix, old = std::move(old)](Value written) { return ready(prefix ? written : old); });
+        }
+        case Tok::Bang:
+            if (prefix) return ready(Value(!(old.isNull() ? false : requireBool(old))));
+            break;
+        case Tok::Minus:
+            if (prefix) return ready(script_eval::negate(old));
+            break;
+        default:
+            break;
+        }
+        reportUnsupportedText(v.trace, u"遇到暂不受支持的表达式->"_s + src(node));
+        return ready();
+    });
+}
+
+Eval<Value> assignmentBody(VarnAstVisitor& v, const Node* node) {
+    return bind(evalChild(v, node, Role::RightHandSide), [&v, node](Value right) {
+        const Node* left = kid(node, Role::LeftHandSide);
+        if (!left) {
+            reportUnsupported(v.trace, nullptr, node);
+            return ready();
+        }
+        switch (node->op) {
+        case Tok::Eq:
+            return writeTarget(v, left, std::move(right));
+        case Tok::PlusEq:
+        case Tok::MinusEq:
+            return bind(getAstTypeValue(v, left), [&v, node, left, right = std::move(right)](Value current) {
+                const Tok op = node->op == Tok::PlusEq ? Tok::Plus : Tok::Minus;
+                return writeTarget(v, left, script_eval::binaryOperator(op, current, right));
+            });
+        case Tok::QuestionQuestionEq:
+            return bind(getAstTypeValue(v, left), [&v, left, right = std::move(right)](Value current) {
+                if (!current.isNull()) return ready();
+                return writeTarget(v, left, right);
+            });
+        default:
+            reportUnsupportedText(v.trace,
+                                  u"遇到暂不受支持的赋值语句->"_s + QString(node->kindName()) + u' ' + src(node));
+            return ready();
+        }
+    });
 }
 
 Eval<Value> evalAssignment(VarnAstVisitor& v, const Node* node) {
-    return guarded(v, u"赋值语句执行出错\n"_s, node, assignmentBody(v, node));
+    return guard(v, u"赋值语句执行出错\n"_s, node, [&v, node] { return assignmentBody(v, node); });
 }
 
 Eval<Value> evalConditional(VarnAstVisitor& v, const Node* node) {
-    return guarded(v, u"三元运算出错\n"_s, node, conditionalBody(v, node));
+    return guard(v, u"三元运算出错\n"_s, node, [&v, node] {
+        return bind(evalChild(v, node, Role::Condition), [&v, node](Value condition) {
+            return evalChild(v, node, requireBool(condition) ? Role::ThenExpression : Role::ElseExpression);
+        });
+    });
 }
 
 [[noreturn]] void indexRange(std::int64_t index, std::int64_t size) {
@@ -296,16 +489,54 @@ Eval<Value> evalConditional(VarnAstVisitor& v, const Node* node) {
         u"RangeError (index): Index out of range: index should be less than %1: %2"_s.arg(size).arg(index));
 }
 
+Value indexValue(const Value& target, const Value& index, bool isSet, const Value& newData) {
+    if (base::Map* map = target.asMap()) {
+        if (!isSet) return map->value(index);
+        map->insert(index, newData);
+        return newData;
+    }
+    base::List* list = target.asList();
+    if (!index.isInt())
+        throw ScriptFailure(u"type '"_s + index.typeName() + u"' is not a subtype of type 'int' of 'index'"_s);
+    const std::int64_t i = index.toInt();
+    if (i < 0 || i >= list->size()) indexRange(i, list->size());
+    if (!isSet) return (*list)[i];
+    (*list)[i] = newData;
+    return newData;
+}
+
 Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
-    return guarded(v, u"访问list或map的索引出错\n"_s, node, indexBody(v, node, isSet, std::move(newData)));
+    return guard(v, u"访问list或map的索引出错\n"_s, node, [&v, node, isSet, &newData] {
+        return bind(evalChild(v, node, Role::Target),
+                    [&v, node, isSet, newData = std::move(newData)](Value target) mutable {
+                        if (!target.isList() && !target.isMap()) return ready();
+                        return bind(evalChild(v, node, Role::Index),
+                                    [isSet, target = std::move(target), newData = std::move(newData)](Value index) {
+                                        return ready(indexValue(target, index, isSet, newData));
+                                    });
+                    });
+    });
+}
+
+const QString& memberHead(bool isSet, bool plain) {
+    static const QString heads[2][2] = {{u"访问多级目标属性或方法出错\n"_s, u"访问目标属性或方法出错\n"_s},
+                                        {u"设置多级目标属性或方法出错\n"_s, u"设置目标属性或方法出错\n"_s}};
+    return heads[isSet][plain];
 }
 
 // t.m and t?.m on an expression, a.m on a plain name.
 Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
     const bool plain = node->kind == Kind::PrefixedIdentifier;
-    const QString head = QString::fromUtf16(isSet ? u"设置" : u"访问") +
-                         (plain ? u"目标属性或方法出错\n"_s : u"多级目标属性或方法出错\n"_s);
-    return guarded(v, head, node, memberBody(v, node, plain, isSet, std::move(newData)));
+    return guard(v, memberHead(isSet, plain), node, [&v, node, plain, isSet, &newData] {
+        return bind(evalChild(v, node, plain ? Role::Prefix : Role::Target),
+                    [&v, node, plain, isSet, newData = std::move(newData)](Value target) {
+                        const Node* nameNode = kid(node, plain ? Role::Identifier : Role::PropertyName);
+                        const QString name = nameNode ? nameNode->source().toString() : QString();
+                        const bool nullSafe = !plain && node->op == Tok::QuestionDot;
+                        return ready(getOrSetTargetIdentifierValue(
+                            target, name, v.trace, node->parent ? node->parent : node, isSet, newData, nullSafe));
+                    });
+    });
 }
 
 // ---- calls
@@ -315,37 +546,77 @@ struct FunctionArguments {
     base::Ref<base::Map> named;
 };
 
-Eval<FunctionArguments> buildFunctionArguments(VarnAstVisitor& v, const Node* list) {
-    FunctionArguments args;
-    if (!list) co_return args;
-    for (const Node* arg : list->children(Role::Argument)) {
-        if (arg->kind == Kind::NamedExpression) {
-            const Node* label = arg->child(Role::Name);
-            const Node* labelName = label ? label->child(Role::Name) : nullptr;
-            Value value = co_await evalChild(v, arg, Role::Expression);
-            if (!args.named) args.named = base::makeRef<base::Map>();
-            args.named->insert(Value(labelName ? labelName->source() : QStringView()), std::move(value));
-        } else {
-            args.positional.push_back(co_await getAstTypeValue(v, arg));
-        }
+void placeArgument(FunctionArguments& args, const Node* arg, Value value) {
+    if (arg->kind != Kind::NamedExpression) {
+        args.positional.push_back(std::move(value));
+        return;
     }
-    co_return args;
+    const Node* label = kid(arg, Role::Name);
+    const Node* labelName = label ? kid(label, Role::Name) : nullptr;
+    if (!args.named) args.named = base::makeRef<base::Map>();
+    args.named->insert(Value(labelName ? labelName->source() : QStringView()), std::move(value));
+}
+
+Eval<FunctionArguments> argumentsFrom(VarnAstVisitor& v, const Node* list, std::uint32_t i, FunctionArguments args);
+
+Eval<FunctionArguments> argumentsTail(VarnAstVisitor& v, const Node* list, std::uint32_t i, FunctionArguments args,
+                                      Eval<Value> pending) {
+    placeArgument(args, list->childSlots[i].node, co_await std::move(pending));
+    co_return co_await argumentsFrom(v, list, i + 1, std::move(args));
+}
+
+Eval<FunctionArguments> argumentsFrom(VarnAstVisitor& v, const Node* list, std::uint32_t i, FunctionArguments args) {
+    for (i = nextChild(list, Role::Argument, i); i < list->childCount; i = nextChild(list, Role::Argument, i + 1)) {
+        const Node* arg = list->childSlots[i].node;
+        Eval<Value> value =
+            arg->kind == Kind::NamedExpression ? evalChild(v, arg, Role::Expression) : getAstTypeValue(v, arg);
+        if (!value.done()) return argumentsTail(v, list, i, std::move(args), std::move(value));
+        placeArgument(args, arg, value.await_resume());
+    }
+    return Eval<FunctionArguments>::ready(std::move(args));
+}
+
+Eval<FunctionArguments> buildFunctionArguments(VarnAstVisitor& v, const Node* list) {
+    if (!list) return Eval<FunctionArguments>::ready({});
+    return argumentsFrom(v, list, 0, {});
+}
+
+Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node) {
+    return bind(buildFunctionArguments(v, kid(node, Role::ArgumentList)), [&v, node](FunctionArguments args) {
+        const Node* methodName = kid(node, Role::MethodName);
+        const QStringView name = methodName ? methodName->source() : QStringView();
+        if (const Node* target = kid(node, Role::Target)) {
+            return bind(getAstTypeValue(v, target), [&v, node, name, args = std::move(args)](Value t) mutable {
+                Value callee =
+                    getOrSetTargetIdentifierValue(t, name.toString(), v.trace, node->parent ? node->parent : node);
+                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
+            });
+        }
+        Value callee = getOrSetIdentifierValue(name, v.trace, methodName ? methodName : node);
+        return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
+    });
 }
 
 Eval<Value> evalMethodInvocation(VarnAstVisitor& v, const Node* node) {
-    return guarded(v, u"方法调用失败\n"_s, node, methodInvocationBody(v, node));
+    return guard(v, u"方法调用失败\n"_s, node, [&v, node] { return methodInvocationBody(v, node); });
 }
 
 Eval<Value> evalExpressionInvocation(VarnAstVisitor& v, const Node* node) {
-    return guarded(v, u"表达式函数调用出错\n"_s, node, expressionInvocationBody(v, node));
+    return guard(v, u"表达式函数调用出错\n"_s, node, [&v, node] {
+        return bind(buildFunctionArguments(v, kid(node, Role::ArgumentList)), [&v, node](FunctionArguments args) {
+            return bind(evalChild(v, node, Role::Function), [&v, args = std::move(args)](Value callee) mutable {
+                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
+            });
+        });
+    });
 }
 
 // ---- functions
 
 Value makeFunction(VarnAstVisitor& v, const Node* function, const QString& name) {
     StackTrace& t = v.trace;
-    const Node* body = function ? function->child(Role::Body) : nullptr;
-    const Node* params = function ? function->child(Role::Parameters) : nullptr;
+    const Node* body = function ? kid(function, Role::Body) : nullptr;
+    const Node* params = function ? kid(function, Role::Parameters) : nullptr;
     if (name.isEmpty()) {
         BlockRef scope = t.variableStack->pushBlock(u"匿名函数外层体"_s);
         return Value(
@@ -357,46 +628,89 @@ Value makeFunction(VarnAstVisitor& v, const Node* function, const QString& name)
     return t.app->read(name);
 }
 
-Eval<Value> evalBlockBody(VarnAstVisitor& v, const Node* node);
-
 // ---- statements
 
+Eval<Value> statementsFrom(VarnAstVisitor& v, const Node* owner, Role role, std::uint32_t i);
+
+bool stopsStatements(const VarnAstVisitor& v) {
+    return v.isReturn || v.isContinue || v.isBreak;
+}
+
+Eval<Value> statementsTail(VarnAstVisitor& v, const Node* owner, Role role, std::uint32_t i, Eval<Value> pending) {
+    co_await std::move(pending);
+    if (stopsStatements(v)) co_return Value();
+    co_return co_await statementsFrom(v, owner, role, i + 1);
+}
+
 // Runs statements until a flag asks to stop.
-Eval<Value> runNodeListStatement(VarnAstVisitor& v, const Node* owner, Role role) {
-    for (const Node* statement : owner->children(role)) {
+Eval<Value> statementsFrom(VarnAstVisitor& v, const Node* owner, Role role, std::uint32_t i) {
+    for (i = nextChild(owner, role, i); i < owner->childCount; i = nextChild(owner, role, i + 1)) {
         if (v.isReturn) break;
         checkAlive(v.trace);
-        co_await getAstTypeValue(v, statement);
-        if (v.isReturn || v.isContinue || v.isBreak) break;
+        Eval<Value> step = getAstTypeValue(v, owner->childSlots[i].node);
+        if (!step.done()) return statementsTail(v, owner, role, i, std::move(step));
+        step.await_resume();
+        if (stopsStatements(v)) break;
     }
-    co_return Value();
+    return ready();
+}
+
+Eval<Value> runNodeListStatement(VarnAstVisitor& v, const Node* owner, Role role) {
+    return statementsFrom(v, owner, role, 0);
 }
 
 Eval<Value> evalBlock(VarnAstVisitor& v, const Node* node) {
+    const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
+    if (!body && !needsOwnBlock(node)) return runNodeListStatement(v, node, Role::Statement);
     openBlock(v.trace, u"代码块"_s);
-    co_await runNodeListStatement(v, node, Role::Statement);
-    closeBlock(v.trace);
-    co_return Value();
+    return bind(runNodeListStatement(v, node, Role::Statement), [&v](Value) {
+        closeBlock(v.trace);
+        return ready();
+    });
+}
+
+Eval<Value> declarationsFrom(VarnAstVisitor& v, const Node* list, std::uint32_t i);
+
+Eval<Value> declare(VarnAstVisitor& v, const Node* decl, Value value) {
+    if (const Node* name = kid(decl, Role::Name)) return getAstTypeValue(v, name, true, false, std::move(value));
+    return ready();
+}
+
+Eval<Value> declarationsTail(VarnAstVisitor& v, const Node* list, std::uint32_t i, Eval<Value> pending) {
+    Value value = co_await std::move(pending);
+    co_await declare(v, list->childSlots[i].node, std::move(value));
+    co_return co_await declarationsFrom(v, list, i + 1);
+}
+
+Eval<Value> declarationsFrom(VarnAstVisitor& v, const Node* list, std::uint32_t i) {
+    for (i = nextChild(list, Role::Variable, i); i < list->childCount; i = nextChild(list, Role::Variable, i + 1)) {
+        const Node* decl = list->childSlots[i].node;
+        const Node* init = kid(decl, Role::Initializer);
+        Eval<Value> value = init ? getAstTypeValue(v, init) : ready();
+        if (!value.done()) return declarationsTail(v, list, i, std::move(value));
+        Eval<Value> declared = declare(v, decl, value.await_resume());
+        declared.await_resume();
+    }
+    return ready();
 }
 
 Eval<Value> evalDeclarationList(VarnAstVisitor& v, const Node* list) {
-    for (const Node* decl : list->children(Role::Variable)) {
-        const Node* init = decl->child(Role::Initializer);
-        Value value;
-        if (init) value = co_await getAstTypeValue(v, init);
-        if (const Node* name = decl->child(Role::Name))
-            co_await getAstTypeValue(v, name, true, false, std::move(value));
-    }
-    co_return Value();
+    return declarationsFrom(v, list, 0);
 }
 
 Eval<Value> evalExpressionStatement(VarnAstVisitor& v, const Node* node) {
-    const Node* e = node->child(Role::Expression);
-    return guarded(v, u"表达式执行出错\n"_s, e ? e : node, expressionStatementBody(v, node));
+    const Node* e = kid(node, Role::Expression);
+    return guard(v, u"表达式执行出错\n"_s, e ? e : node, [&v, node] { return evalChild(v, node, Role::Expression); });
 }
 
 Eval<Value> evalIf(VarnAstVisitor& v, const Node* node) {
-    return guarded(v, u"if条件执行出错\n"_s, node, ifStatementBody(v, node));
+    return guard(v, u"if条件执行出错\n"_s, node, [&v, node] {
+        return bind(evalChild(v, node, Role::Condition), [&v, node](Value condition) {
+            if (requireBool(condition)) return discard(evalChild(v, node, Role::ThenStatement));
+            if (const Node* e = kid(node, Role::ElseStatement)) return discard(getAstTypeValue(v, e));
+            return ready();
+        });
+    });
 }
 
 Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
@@ -411,8 +725,8 @@ Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
             defaultMember = member;
             continue;
         }
-        const Node* pattern = member->child(Role::GuardedPattern);
-        if (!pattern) pattern = member->child(Role::Expression);
+        const Node* pattern = kid(member, Role::GuardedPattern);
+        if (!pattern) pattern = kid(member, Role::Expression);
         Value value;
         if (pattern) value = co_await getAstTypeValue(v, pattern);
         if (value == subject) matched = true;
@@ -442,18 +756,20 @@ bool loopEnds(VarnAstVisitor& v) {
     return false;
 }
 
-Eval<Value> loopStep(VarnAstVisitor& v) {
+Eval<Value> nextTurn(VarnAstVisitor& v) {
+    co_await NextTurn{};
     checkAlive(v.trace);
-    if (stepDue()) {
-        co_await NextTurn{};
-        checkAlive(v.trace);
-    }
     co_return Value();
 }
 
+Eval<Value> loopStep(VarnAstVisitor& v) {
+    checkAlive(v.trace);
+    if (stepDue()) return nextTurn(v);
+    return ready();
+}
+
 Eval<bool> loopCondition(VarnAstVisitor& v, const Node* parts) {
-    Value c = co_await evalChild(v, parts, Role::Condition);
-    co_return requireBool(c);
+    return bind(evalChild(v, parts, Role::Condition), [](Value c) { return Eval<bool>::ready(requireBool(c)); });
 }
 
 Eval<Value> evalWhile(VarnAstVisitor& v, const Node* node) {
@@ -470,37 +786,54 @@ Eval<Value> evalWhile(VarnAstVisitor& v, const Node* node) {
     co_return Value();
 }
 
+Eval<Value> updatersFrom(VarnAstVisitor& v, const Node* parts, std::uint32_t i);
+
+Eval<Value> updatersTail(VarnAstVisitor& v, const Node* parts, std::uint32_t i, Eval<Value> pending) {
+    co_await std::move(pending);
+    co_return co_await updatersFrom(v, parts, i + 1);
+}
+
+Eval<Value> updatersFrom(VarnAstVisitor& v, const Node* parts, std::uint32_t i) {
+    for (i = nextChild(parts, Role::Updater, i); i < parts->childCount; i = nextChild(parts, Role::Updater, i + 1)) {
+        Eval<Value> step = getAstTypeValue(v, parts->childSlots[i].node);
+        if (!step.done()) return updatersTail(v, parts, i, std::move(step));
+        step.await_resume();
+    }
+    return ready();
+}
+
 Eval<Value> runSList(VarnAstVisitor& v, const Node* parts) {
-    for (const Node* updater : parts->children(Role::Updater))
-        co_await getAstTypeValue(v, updater);
+    return updatersFrom(v, parts, 0);
+}
+
+// One pass of a for-in body with the element bound to the loop variable.
+Eval<Value> forEachIteration(VarnAstVisitor& v, const Node* node, const Node* iterableNode, bool declared,
+                             const QString& name, Value element) {
+    if (declared) {
+        openBlock(v.trace, u"for.in 声明隔离块"_s);
+        v.trace.variableStack->pushVariable(name, Value());
+    }
+    getOrSetIdentifierValue(name, v.trace, iterableNode, false, true, std::move(element));
+    co_await evalChild(v, node, Role::Body);
+    if (declared) closeBlock(v.trace);
     co_return Value();
 }
 
 Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool declared) {
     v.isBreak = v.isContinue = false;
-    const Node* iterableNode = parts->child(Role::Iterable);
+    const Node* iterableNode = kid(parts, Role::Iterable);
     Value iterable = co_await evalChild(v, parts, Role::Iterable);
-    const Node* nameNode = declared ? parts->child(Role::LoopVariable) : parts->child(Role::Identifier);
-    if (declared && nameNode) nameNode = nameNode->child(Role::Name);
+    const Node* nameNode = declared ? kid(parts, Role::LoopVariable) : kid(parts, Role::Identifier);
+    if (declared && nameNode) nameNode = kid(nameNode, Role::Name);
     const QString name = nameNode ? nameNode->source().toString() : QString();
-    auto iteration = [&](Value element) -> Eval<Value> {
-        if (declared) {
-            openBlock(v.trace, u"for.in 声明隔离块"_s);
-            v.trace.variableStack->pushVariable(name, Value());
-        }
-        getOrSetIdentifierValue(name, v.trace, iterableNode, false, true, std::move(element));
-        co_await evalChild(v, node, Role::Body);
-        if (declared) closeBlock(v.trace);
-        co_return Value();
-    };
     if (base::List* list = iterable.asList()) {
         const std::int64_t size = list->size();
         for (std::int64_t i = 0; i < size; ++i) {
             if (list->size() != size)
                 throw ScriptFailure(
-                    QStringLiteral("Concurrent modification during iteration: Instance(length:%1) of '_GrowableList'.")
-                        .arg(list->size()));
-            co_await iteration((*list)[i]);
+                    u"Concurrent modification during iteration: Instance(length:%1) of '_GrowableList'."_s.arg(
+                        list->size()));
+            co_await forEachIteration(v, node, iterableNode, declared, name, (*list)[i]);
             if (loopEnds(v)) break;
             co_await loopStep(v);
         }
@@ -515,7 +848,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
         for (std::size_t i = 0; static_cast<std::int64_t>(i) < map->size(); ++i) {
             if (i >= keys.size()) indexRange(static_cast<std::int64_t>(i), static_cast<std::int64_t>(keys.size()));
             Value pair = Value::map({{u"key", keys[i]}, {u"value", map->value(keys[i])}});
-            co_await iteration(std::move(pair));
+            co_await forEachIteration(v, node, iterableNode, declared, name, std::move(pair));
             if (loopEnds(v)) break;
             co_await loopStep(v);
         }
@@ -529,11 +862,11 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
 
 Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
     openBlock(v.trace, u"for外层体"_s);
-    const Node* parts = node->child(Role::ForLoopParts);
+    const Node* parts = kid(node, Role::ForLoopParts);
     if (!parts) {
         reportUnsupported(v.trace, nullptr, node);
     } else if (parts->kind == Kind::ForPartsWithDeclarations) {
-        const Node* decls = parts->child(Role::Variables);
+        const Node* decls = kid(parts, Role::Variables);
         if (decls) co_await evalDeclarationList(v, decls);
         v.isBreak = v.isContinue = false;
         std::int64_t n = 0;
@@ -576,155 +909,39 @@ Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
 }
 
 Eval<Value> evalReturn(VarnAstVisitor& v, const Node* node) {
-    if (const Node* e = node->child(Role::Expression)) v.returnValue = co_await getAstTypeValue(v, e);
-    v.isReturn = true;
-    co_return Value();
+    const Node* e = kid(node, Role::Expression);
+    return bind(e ? getAstTypeValue(v, e) : ready(v.returnValue), [&v](Value value) {
+        v.returnValue = std::move(value);
+        v.isReturn = true;
+        return ready();
+    });
 }
 
 Eval<Value> evalArrowBody(VarnAstVisitor& v, const Node* node) {
     openBlock(v.trace, u"单行箭头函数开始"_s);
-    v.returnValue = co_await evalChild(v, node, Role::Expression);
-    closeBlock(v.trace);
-    co_return v.returnValue;
+    return bind(evalChild(v, node, Role::Expression), [&v](Value value) {
+        v.returnValue = std::move(value);
+        closeBlock(v.trace);
+        return ready(v.returnValue);
+    });
 }
 
 Eval<Value> evalBlockBody(VarnAstVisitor& v, const Node* node) {
-    co_await evalChild(v, node, Role::Body);
-    co_return v.returnValue;
+    return bind(evalChild(v, node, Role::Body), [&v](Value) { return ready(v.returnValue); });
 }
 
 Eval<Value> ifElementBody(VarnAstVisitor& v, const Node* node) {
     const bool condition = requireBool(co_await evalChild(v, node, Role::Condition));
     if (condition) co_return co_await evalChild(v, node, Role::ThenElement);
-    if (const Node* e = node->child(Role::ElseElement)) co_return co_await getAstTypeValue(v, e);
+    if (const Node* e = kid(node, Role::ElseElement)) co_return co_await getAstTypeValue(v, e);
     co_return IfNotValid::make();
-}
-
-Eval<Value> binaryBody(VarnAstVisitor& v, const Node* node, Tok op) {
-    Value left = co_await evalChild(v, node, Role::LeftOperand);
-    switch (op) {
-    case Tok::QuestionQuestion:
-        if (!left.isNull()) co_return left;
-        co_return co_await evalChild(v, node, Role::RightOperand);
-        break;
-    case Tok::AmpAmp:
-        if (!requireBool(left)) co_return Value(false);
-        co_return Value(requireBool(co_await evalChild(v, node, Role::RightOperand)));
-        break;
-    case Tok::BarBar:
-        if (requireBool(left)) co_return Value(true);
-        co_return Value(requireBool(co_await evalChild(v, node, Role::RightOperand)));
-        break;
-    case Tok::EqEq:
-        co_return Value(left == co_await evalChild(v, node, Role::RightOperand));
-    case Tok::BangEq:
-        co_return Value(!(left == co_await evalChild(v, node, Role::RightOperand)));
-    default: {
-        Value right = co_await evalChild(v, node, Role::RightOperand);
-        co_return script_eval::binaryOperator(op, left, right);
-    }
-    }
-}
-
-Eval<Value> assignmentBody(VarnAstVisitor& v, const Node* node) {
-    const Node* left = node->child(Role::LeftHandSide);
-    Value right = co_await evalChild(v, node, Role::RightHandSide);
-    if (!left) {
-        reportUnsupported(v.trace, nullptr, node);
-        co_return Value();
-    }
-    switch (node->op) {
-    case Tok::Eq:
-        co_return co_await writeTarget(v, left, std::move(right));
-    case Tok::PlusEq:
-    case Tok::MinusEq: {
-        Value current = co_await getAstTypeValue(v, left);
-        Value result = script_eval::binaryOperator(node->op == Tok::PlusEq ? Tok::Plus : Tok::Minus, current, right);
-        co_return co_await writeTarget(v, left, std::move(result));
-    }
-    case Tok::QuestionQuestionEq: {
-        Value current = co_await getAstTypeValue(v, left);
-        if (!current.isNull()) co_return Value();
-        co_return co_await writeTarget(v, left, std::move(right));
-    }
-    default:
-        reportUnsupportedText(v.trace, u"遇到暂不受支持的赋值语句->"_s + QString(node->kindName()) + u' ' + src(node));
-        co_return Value();
-    }
-}
-
-Eval<Value> conditionalBody(VarnAstVisitor& v, const Node* node) {
-    const bool condition = requireBool(co_await evalChild(v, node, Role::Condition));
-    if (condition) co_return co_await evalChild(v, node, Role::ThenExpression);
-    co_return co_await evalChild(v, node, Role::ElseExpression);
-}
-
-Eval<Value> indexBody(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
-    Value target = co_await evalChild(v, node, Role::Target);
-    if (!target.isList() && !target.isMap()) co_return Value();
-    Value index = co_await evalChild(v, node, Role::Index);
-    if (base::Map* map = target.asMap()) {
-        if (!isSet) co_return map->value(index);
-        map->insert(index, newData);
-        co_return newData;
-    }
-    base::List* list = target.asList();
-    if (!index.isInt())
-        throw ScriptFailure(u"type '"_s + index.typeName() + u"' is not a subtype of type 'int' of 'index'"_s);
-    const std::int64_t i = index.toInt();
-    if (i < 0 || i >= list->size()) indexRange(i, list->size());
-    if (!isSet) co_return (*list)[i];
-    (*list)[i] = newData;
-    co_return newData;
-}
-
-Eval<Value> memberBody(VarnAstVisitor& v, const Node* node, bool plain, bool isSet, Value newData) {
-    Value target = co_await evalChild(v, node, plain ? Role::Prefix : Role::Target);
-    const Node* nameNode = node->child(plain ? Role::Identifier : Role::PropertyName);
-    const QString name = nameNode ? nameNode->source().toString() : QString();
-    const bool nullSafe = !plain && node->op == Tok::QuestionDot;
-    co_return getOrSetTargetIdentifierValue(target, name, v.trace, node->parent ? node->parent : node, isSet, newData,
-                                            nullSafe);
-}
-
-Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node) {
-    FunctionArguments args = co_await buildFunctionArguments(v, node->child(Role::ArgumentList));
-    const Node* methodName = node->child(Role::MethodName);
-    const QStringView name = methodName ? methodName->source() : QStringView();
-    Value callee;
-    if (const Node* target = node->child(Role::Target)) {
-        Value t = co_await getAstTypeValue(v, target);
-        callee = getOrSetTargetIdentifierValue(t, name.toString(), v.trace, node->parent ? node->parent : node);
-    } else {
-        callee = getOrSetIdentifierValue(name, v.trace, methodName ? methodName : node);
-    }
-    co_return co_await callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
-}
-
-Eval<Value> expressionInvocationBody(VarnAstVisitor& v, const Node* node) {
-    FunctionArguments args = co_await buildFunctionArguments(v, node->child(Role::ArgumentList));
-    Value callee = co_await evalChild(v, node, Role::Function);
-    co_return co_await callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
-}
-
-Eval<Value> expressionStatementBody(VarnAstVisitor& v, const Node* node) {
-    co_return co_await evalChild(v, node, Role::Expression);
-}
-
-Eval<Value> ifStatementBody(VarnAstVisitor& v, const Node* node) {
-    const bool condition = requireBool(co_await evalChild(v, node, Role::Condition));
-    if (condition)
-        co_await evalChild(v, node, Role::ThenStatement);
-    else if (const Node* e = node->child(Role::ElseStatement))
-        co_await getAstTypeValue(v, e);
-    co_return Value();
 }
 
 Eval<Value> evalSlow(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
     switch (node->kind) {
     case Kind::StringInterpolation:
     case Kind::AdjacentStrings:
-        return evalStrings(v, node);
+        return stringsFrom(v, node, 0, QString());
     case Kind::ListLiteral:
         return evalList(v, node);
     case Kind::SetOrMapLiteral:
@@ -754,13 +971,13 @@ Eval<Value> evalSlow(VarnAstVisitor& v, const Node* node, bool isSet, Value newD
     case Kind::FunctionExpression:
         return Eval<Value>::ready(makeFunction(v, node, QString()));
     case Kind::FunctionDeclaration: {
-        const Node* name = node->child(Role::Name);
+        const Node* name = kid(node, Role::Name);
         return Eval<Value>::ready(
-            makeFunction(v, node->child(Role::Function), name ? name->source().toString() : QString()));
+            makeFunction(v, kid(node, Role::Function), name ? name->source().toString() : QString()));
     }
     case Kind::TopLevelVariableDeclaration:
     case Kind::VariableDeclarationStatement: {
-        if (const Node* list = node->child(Role::Variables)) return evalDeclarationList(v, list);
+        if (const Node* list = kid(node, Role::Variables)) return evalDeclarationList(v, list);
         return Eval<Value>::ready(Value());
     }
     case Kind::VariableDeclarationList:
@@ -808,6 +1025,7 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
         reportUnsupported(v.trace, nullptr, nullptr);
         return Eval<Value>::ready(Value());
     }
+    checkStack(v.trace, node);
     switch (node->kind) {
     case Kind::SimpleIdentifier:
         return Eval<Value>::ready(
@@ -825,7 +1043,7 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
         return Eval<Value>::ready(Value(node->stringValue()));
     case Kind::BinaryExpression:
     case Kind::ParenthesizedExpression:
-        if (isPure(node)) return Eval<Value>::ready(evalPure(v, node));
+        if (isPureCached(node)) return Eval<Value>::ready(evalPure(v, node));
         return evalSlow(v, node, isSet, std::move(newData));
     default:
         return evalSlow(v, node, isSet, std::move(newData));
@@ -927,6 +1145,10 @@ CallDepth::CallDepth(StackTrace& trace, const Node* node) {
 
 CallDepth::~CallDepth() {
     --tDepth;
+}
+
+void forgetNodeFacts() noexcept {
+    ++factsEpoch;
 }
 
 int evalDepth() noexcept {

@@ -49,5 +49,7 @@ base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QStri
 void reportFailure(StackTrace& trace, const QString& head, const dart::Node* node, const QString& failure);
 // Counts a call or loop iteration: stops a run whose application closed, lets the event loop turn now and then.
 script_eval::Eval<base::Value> runStep(VarnAstVisitor& visitor);
+// Forgets what the evaluator learnt about the nodes of earlier trees; called after each parse.
+void forgetNodeFacts() noexcept;
 // Script calls now under way on this thread.
 int evalDepth() noexcept;

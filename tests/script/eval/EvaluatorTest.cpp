@@ -215,9 +215,7 @@ TEST(Evaluator, LongLoopsLetTheEventLoopTurn) {
 
 TEST(Evaluator, PendingHostResultsAreAwaited) {
     base::Completer<Value> later;
-    ScriptApp app({{QStringLiteral("wait"), hostFunction([&later](std::span<const Value>) {
-                        return Value(base::Ref<base::HostObject>(new PendingValue(later)));
-                    })}});
+    ScriptApp app({{QStringLiteral("wait"), waitsFor(later)}});
     app.load(QStringLiteral("var r = 0; main() { r = wait() + 1; return r; }"));
     auto task = runEvent(app.lib, app.lib->read(QStringLiteral("main")), {});
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("r"))), QStringLiteral("0"));

@@ -125,6 +125,13 @@ inline base::Value hostFunction(std::function<base::Value(std::span<const base::
     return base::Value(base::Ref<base::Function>(new RecordingHost::Callback(std::move(f))));
 }
 
+// A host function whose every call yields what `later` completes with.
+inline base::Value waitsFor(base::Completer<base::Value> later) {
+    return hostFunction([later](std::span<const base::Value>) {
+        return base::Value(base::Ref<base::HostObject>(new PendingValue(later)));
+    });
+}
+
 struct ScriptApp {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     std::shared_ptr<ScriptRunTimeLib> lib;

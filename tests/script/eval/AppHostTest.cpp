@@ -1,0 +1,114 @@
+// A document loaded by the engine: its scripts prepared over the application, its events raised by the engine and
+// run by the interpreter, with the member rules of components, applications and pages.
+#include "engine/EngineTestSupport.h"
+
+#include "base/TextForm.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/NoValue.h"
+#include "script/eval/AppScriptHost.h"
+#include "script/eval/ListVariableStack.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using testing_support::runTask;
+
+namespace {
+
+// A button with a text and a tap event, standing in for the button family.
+class TapT final : public Descriptor<TapT> {
+public:
+    TapT()
+        : Descriptor(u"按钮"_s, u"RaisedButtonT"_s, u"child"_s) {}
+    ComponentRef child;
+    std::optional<QString> text;
+    static KeyTable<TapT> describe() {
+        return KeyTable<TapT>()
+            .alias()
+            .prop(u"text"_s, &TapT::text)
+            .event(u"onTap"_s)
+            .event(u"onLongPress"_s)
+            .slot(u"child"_s, &TapT::child);
+    }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appName":"演示",
+  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }",
+  "pageList":[{"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
+    "sourceCode":"var count = 10;\nvar after;",
+    "child":{"componentType":"ColumnT","componentId":3,"children":[
+      {"componentType":"RaisedButtonT","componentId":4,"componentAlias":"buy","text":"buy"},
+      {"componentType":"RaisedButtonT","componentId":5,"componentAlias":""},
+      {"componentType":"RaisedButtonT","componentId":6,"componentAlias":"label"}]}}]})";
+
+struct LoadedApp : ::testing::Test {
+    void SetUp() override {
+        previous = registerComponentType<TapT>();
+        app = engine_test::parseApp(engine_test::json(kDocument));
+        ASSERT_TRUE(app);
+        lib = runTask(prepareAppScripts(app));
+    }
+    void TearDown() override {
+        if (lib) lib->close();
+        ComponentTypeTable::define(u"RaisedButtonT"_s, previous);
+    }
+    Value tap(std::int64_t id, Value argument = NoValue::blank()) {
+        return runTask(app->componentById(id)->run(u"onTap"_s, std::move(argument)));
+    }
+    Value topLevel(const std::shared_ptr<ListVariableStack>& block, const QString& name) {
+        VariableStack* v = block ? block->findVariable(name) : nullptr;
+        return v ? v->value : Value(u"<absent>"_s);
+    }
+    QString text(std::int64_t id) { return base::textForm(app->componentById(id)->getValue(u"text"_s)); }
+
+    ComponentTypeTable::Factory previous;
+    engine_test::ToastRecorder toasts;
+    std::shared_ptr<AppT> app;
+    std::shared_ptr<ScriptRunTimeLib> lib;
+};
+
+TEST_F(LoadedApp, PreparesTheApplicationAndItsPagesIntoOneNameTable) {
+    EXPECT_EQ(app->runTimeLib, lib);
+    EXPECT_EQ(base::textForm(topLevel(app->variableStack, u"total"_s)), u"0"_s);
+    auto* page = app->pages().front();
+    EXPECT_EQ(base::textForm(topLevel(page->variableStack, u"count"_s)), u"10"_s);
+    EXPECT_TRUE(lib->function(u"__buy_onTap"_s));
+    EXPECT_TRUE(lib->function(u"__cpe6_onTap"_s));
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
+TEST_F(LoadedApp, TapsRunByAliasAndByIdReadingAndWritingComponentsAndTopLevelVariables) {
+    tap(4, Value(2));
+    tap(4, Value(3));
+    EXPECT_EQ(text(4), u"bought 5"_s);
+    EXPECT_EQ(base::textForm(topLevel(app->variableStack, u"total"_s)), u"5"_s);
+    EXPECT_EQ(base::textForm(topLevel(app->pages().front()->variableStack, u"count"_s)), u"12"_s);
+    // Component 6 has an alias without a function, so its function goes by id.
+    tap(6);
+    EXPECT_EQ(text(6), u"5 of 12"_s);
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
+TEST_F(LoadedApp, AFailedStatementReportsItsPositionAndTheEventGoesOn) {
+    tap(5);
+    ASSERT_EQ(toasts.toasts.size(), 1u);
+    EXPECT_EQ(toasts.toasts[0].backgroundColor, VarnToast::kRed);
+    EXPECT_EQ(toasts.toasts[0].text,
+              u"运算表达式执行失败\n1 ~/ 0\nIntegerDivisionByZeroException\n"
+              u"{\"codeFileName\":\"cpe1\",\"componentTriggers\":\"cpe5\",\"componentMethodTriggers\":\"onTap\","
+              u"\"line\":9}"_s);
+    EXPECT_EQ(base::textForm(topLevel(app->pages().front()->variableStack, u"after"_s)), u"went on"_s);
+}
+
+TEST_F(LoadedApp, AMemberAComponentLacksIsReported) {
+    runTask(app->componentById(4)->run(u"onLongPress"_s));
+    ASSERT_EQ(toasts.toasts.size(), 1u);
+    EXPECT_TRUE(toasts.toasts[0].text.startsWith(u"试图访问目标组件的属性或方法[nothing]并不存在\n"_s))
+        << toasts.toasts[0].text.toStdString();
+    EXPECT_TRUE(toasts.toasts[0].text.contains(u"\"componentTriggers\":\"buy\""_s));
+}
+
+} // namespace
