@@ -126,6 +126,11 @@ TEST(EngineEnumerations, KeepTheirSpellingAndPrintWithTheirType) {
     EXPECT_EQ(dateTimeTypeFromJson(Value("dateTime")), DateTimeType::dateTime);
     for (const char* name : {"datetime", "DateTime", "date "})
         EXPECT_FALSE(dateTimeTypeFromJson(Value(name))) << name;
+    // The script date formatting knows a kind value by its type name and encoded name.
+    const Value kind = KeyCodec<std::optional<DateTimeType>>::get(DateTimeType::time);
+    ASSERT_NE(kind.asObject(), nullptr);
+    EXPECT_EQ(kind.asObject()->typeName(), u"DateTimeType"_s);
+    EXPECT_EQ(kind.asObject()->jsonForm(), Value("time"));
 }
 
 TEST(ChartCodecs, NoneBelongsToSomeTablesOnly) {
