@@ -132,13 +132,14 @@ TEST(TextFieldView, decorationPartsSitAroundTheInput) {
     EXPECT_EQ(suffix.right, 227);
     EXPECT_GT(prefix.top, 12 * 1.448);           // below the label line
     EXPECT_LT(prefix.bottom + 12, field.bottom); // helper line below the box
-    // The hint shows while empty and goes once there is text.
-    EXPECT_EQ(host.findElementsOfType<Text>().size(), 4u); // label, hint, helper, counter
+    // The hint waits while the label rests in the field, shows once the label floats, and goes with text.
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u); // label, helper, counter
     // The outline takes the focused colour once a tap focuses the field.
     EXPECT_NE(host.pixel(field.left + 0.5, prefix.center().dy), Color(0xFF2196F3).toQColor());
     host.tap(Offset{120, prefix.center().dy});
-    host.pump();
+    host.pumpAndSettle();
     EXPECT_EQ(host.pixel(field.left + 0.5, prefix.center().dy), Color(0xFF2196F3).toQColor());
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 4u);
     controller->setText(u"张三"_s);
     host.pump();
     EXPECT_EQ(host.findElementsOfType<Text>().size(), 3u);
@@ -163,6 +164,168 @@ TEST(SelectableTextView, selectsAndCopiesButNeverEdits) {
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->controller().text(), u"订单号 42"_s);
     EXPECT_EQ(state->controller().selection(), (TextSelection{0, 6}));
+}
+
+} // namespace
+
+#include "kit/widgets/FocusWidgets.h"
+
+namespace {
+
+const KeyRef kFirst = valueKey(u"first"_s);
+const KeyRef kSecond = valueKey(u"second"_s);
+
+// Two fields under a view's focus manager.
+struct Form {
+    OffscreenHost host{{300, 200}};
+    FocusManager focus{host.binding()};
+    TextInput input{host.binding()};
+    std::shared_ptr<TextEditingController> first = std::make_shared<TextEditingController>();
+    std::shared_ptr<TextEditingController> second = std::make_shared<TextEditingController>();
+    std::shared_ptr<FocusNode> secondNode = std::make_shared<FocusNode>();
+
+    Form() {
+        auto field = [](const KeyRef& key, std::shared_ptr<TextEditingController> c,
+                        std::shared_ptr<FocusNode> node = {}) {
+            return make<SizedBox>({.width = 200,
+                                   .child = make<EditableText>({.key = key,
+                                                                .controller = std::move(c),
+                                                                .focusNode = std::move(node),
+                                                                .style = TextStyle{.fontSize = 20},
+                                                                .maxLines = {}})});
+        };
+        host.setRoot(make<FocusManagerScope>(
+            {.manager = &focus,
+             .child = make<Align>(
+                 {.alignment = Alignment::topLeft(),
+                  .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                         .children = {field(kFirst, first), field(kSecond, second, secondNode)}})})}));
+    }
+    EditableTextState* state(const KeyRef& key) { return host.findState<EditableTextState>(key); }
+    Offset at(const KeyRef& key, int offset) {
+        const Rect r = host.globalRect(key);
+        return r.topLeft() + Offset{offset * 20.0 + 5, 10};
+    }
+};
+
+TEST(EditableTextView, focusNodesCarryFocusKeysAndInputMethods) {
+    Form f;
+    f.host.tapKey(kFirst);
+    ASSERT_TRUE(f.state(kFirst)->focusNode().hasPrimaryFocus());
+    EXPECT_TRUE(f.state(kFirst)->hasFocus());
+    f.host.sendKey(0, u"甲"_s);
+    // Tab moves the focus through the manager; keys and input methods follow it.
+    f.host.sendKey(Qt::Key_Tab);
+    EXPECT_FALSE(f.state(kFirst)->hasFocus());
+    EXPECT_TRUE(f.secondNode->hasPrimaryFocus());
+    EXPECT_TRUE(f.state(kSecond)->hasFocus());
+    f.host.sendKey(0, u"乙"_s);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"丙"_s);
+    EXPECT_TRUE(f.input.sendInputMethodEvent(commit));
+    f.host.pump();
+    EXPECT_EQ(f.first->text(), u"甲"_s);
+    EXPECT_EQ(f.second->text(), u"乙丙"_s);
+    EXPECT_EQ(f.input.inputMethodQuery(Qt::ImSurroundingText).toString(), u"乙丙"_s);
+    EXPECT_EQ(f.input.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_TRUE(f.input.inputMethodQuery(Qt::ImEnabled).toBool());
+    const QRectF caret = f.input.inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    EXPECT_NEAR(caret.left(), f.host.globalRect(kSecond).left + 40, 0.5);
+    EXPECT_GT(caret.top(), f.host.globalRect(kFirst).bottom - 0.5);
+    // Unfocused, nothing takes text and input methods turn off.
+    f.secondNode->unfocus();
+    f.host.pump();
+    EXPECT_FALSE(f.state(kSecond)->hasFocus());
+    EXPECT_FALSE(f.input.sendInputMethodEvent(commit));
+    EXPECT_FALSE(f.input.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(f.host.sendKey(0, u"丁"_s));
+}
+
+TEST(EditableTextView, mouseDragsDoubleClicksAndShiftClicksSelect) {
+    Form f;
+    f.first->setText(u"一二三四五 six"_s);
+    f.host.pump();
+    auto press = [&](int offset) { f.host.pointerDown(f.at(kFirst, offset), 1, PointerDeviceKind::mouse); };
+    press(1);
+    f.host.pointerMove(f.at(kFirst, 3));
+    f.host.pointerMove(f.at(kFirst, 4));
+    f.host.pointerUp();
+    EXPECT_EQ(f.first->selection(), (TextSelection{1, 4}));
+    EXPECT_TRUE(f.state(kFirst)->hasFocus());
+    // A second press at once in the same place selects the word there.
+    f.host.pump(std::chrono::milliseconds(400));
+    const Offset six = f.host.globalRect(kFirst).topLeft() + Offset{110, 10};
+    f.host.pointerDown(six, 1, PointerDeviceKind::mouse);
+    f.host.pointerUp();
+    f.host.pump(std::chrono::milliseconds(100));
+    EXPECT_TRUE(f.first->selection().isCollapsed());
+    f.host.pointerDown(six, 1, PointerDeviceKind::mouse);
+    f.host.pointerUp();
+    EXPECT_EQ(f.first->selection(), (TextSelection{6, 9}));
+    // Shift held: a click extends from the selection's base.
+    f.host.pump(std::chrono::milliseconds(400));
+    f.first->setSelection(TextSelection::collapsed(1));
+    f.host.binding().dispatchKeyEvent({.type = KeyEventType::down, .key = Qt::Key_Shift});
+    press(3);
+    f.host.pointerUp();
+    f.host.binding().dispatchKeyEvent({.type = KeyEventType::up, .key = Qt::Key_Shift});
+    EXPECT_EQ(f.first->selection(), (TextSelection{1, 3}));
+    // A touch drag leaves the selection to the lift, where it places the caret.
+    f.host.pump(std::chrono::milliseconds(400));
+    f.host.drag(f.at(kFirst, 0), {40, 0});
+    EXPECT_EQ(f.first->selection(), (TextSelection{2, 2}));
+}
+
+TEST(EditableTextView, arrowsMoveByLaidOutLines) {
+    Form f;
+    f.host.tapKey(kFirst);
+    f.first->setValue({u"一二三四五六七八九十一二三"_s, TextSelection::collapsed(2), TextRange::empty()});
+    f.host.pump();
+    f.host.sendKey(Qt::Key_Down);
+    EXPECT_EQ(f.first->selection(), (TextSelection{11, 11})); // nine ideographs a line beside the caret's room
+    f.host.sendKey(Qt::Key_End);
+    EXPECT_EQ(f.first->selection(), (TextSelection{13, 13}));
+    f.host.sendKey(Qt::Key_Up);
+    EXPECT_EQ(f.first->selection(), (TextSelection{4, 4}));
+    f.host.sendKey(Qt::Key_End);
+    EXPECT_EQ(f.first->selection(), (TextSelection{9, 9}));
+    EXPECT_EQ(f.first->selection().affinity, TextAffinity::upstream);
+}
+
+} // namespace
+
+#include "kit/host/WindowHost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QInputMethodQueryEvent>
+
+namespace {
+
+TEST(EditableTextView, windowForwardsInputMethodEventsAndQueries) {
+    WindowHost window;
+    window.resize(300, 100);
+    auto controller = std::make_shared<TextEditingController>(u"你"_s);
+    window.setRoot(
+        make<Align>({.alignment = Alignment::topLeft(),
+                     .child = make<SizedBox>(
+                         {.width = 200,
+                          .child = make<EditableText>(
+                              {.controller = controller, .style = TextStyle{.fontSize = 20}, .autofocus = true})})}));
+    window.binding().drawFrame();
+    QInputMethodEvent preedit(u"hao"_s, {});
+    QCoreApplication::sendEvent(&window, &preedit);
+    EXPECT_EQ(controller->value().composing, (TextRange{1, 4}));
+    QInputMethodEvent commit;
+    commit.setCommitString(u"好"_s);
+    QCoreApplication::sendEvent(&window, &commit);
+    EXPECT_EQ(controller->text(), u"你好"_s);
+    window.binding().drawFrame();
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImCursorPosition | Qt::ImSurroundingText | Qt::ImCursorRectangle);
+    QCoreApplication::sendEvent(&window, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+    EXPECT_EQ(query.value(Qt::ImCursorPosition).toInt(), 2);
+    EXPECT_EQ(query.value(Qt::ImSurroundingText).toString(), u"你好"_s);
+    EXPECT_NEAR(query.value(Qt::ImCursorRectangle).toRectF().left(), 40, 0.5);
 }
 
 } // namespace

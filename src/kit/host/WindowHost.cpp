@@ -3,6 +3,8 @@
 #include "kit/rendering/RenderProxyBox.h"
 
 #include <QtGui/QBackingStore>
+#include <QtGui/QInputMethodEvent>
+#include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 
@@ -111,6 +113,23 @@ bool WindowHost::event(QEvent* e) {
         ke.timeStamp = binding_.scheduler().time().now();
         if (binding_.dispatchKeyEvent(ke)) return true;
         break;
+    }
+    case QEvent::InputMethod:
+        if (textInput_.sendInputMethodEvent(*static_cast<QInputMethodEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        break;
+    case QEvent::InputMethodQuery: {
+        auto* q = static_cast<QInputMethodQueryEvent*>(e);
+        const auto asked = quint32(q->queries().toInt());
+        for (quint32 bit = 1; bit; bit <<= 1)
+            if (asked & bit) {
+                const auto query = Qt::InputMethodQuery(bit);
+                q->setValue(query, textInput_.inputMethodQuery(query));
+            }
+        q->accept();
+        return true;
     }
     case QEvent::ScreenChangeInternal:
         configure();

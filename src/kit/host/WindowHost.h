@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/text/TextInput.h"
 #include "kit/widgets/Binding.h"
 
 #include <QtGui/QWindow>
@@ -16,6 +17,7 @@ public:
     ~WindowHost() override;
 
     ViewBinding& binding() { return binding_; }
+    TextInput& textInput() { return textInput_; }
     void setRoot(WidgetRef root);
 
 protected:
@@ -29,6 +31,7 @@ private:
     void sendPointer(PointerEventType type, QPointF position, Qt::MouseButtons buttons, PointerDeviceKind kind);
 
     ViewBinding binding_;
+    TextInput textInput_{binding_};
     QBackingStore* store_;
     Offset lastPointer_;
 };

@@ -60,9 +60,11 @@ std::optional<double> RenderEditable::computeDistanceToActualBaseline(TextBaseli
 }
 
 Rect RenderEditable::caretRect() const {
-    const int extent = std::max(0, config_.value.selection.extentOffset);
-    const Offset at = painter_.getOffsetForCaret({extent});
-    return Rect::fromLTWH(at.dx, at.dy, config_.cursorWidth, painter_.getFullHeightForCaret({extent}));
+    const TextPosition caret{std::max(0, config_.value.selection.extentOffset), config_.value.selection.affinity};
+    const Offset at = painter_.getOffsetForCaret(caret);
+    const double line = painter_.getFullHeightForCaret(caret);
+    const double height = config_.cursorHeight.value_or(line);
+    return Rect::fromLTWH(at.dx, at.dy + (line - height) / 2, config_.cursorWidth, height);
 }
 
 void RenderEditable::paint(PaintingContext& context, Offset offset) {

@@ -22,6 +22,7 @@ public:
         Color cursorColor = Color(0xFF2196F3);
         double cursorWidth = 2;
         Color selectionColor = Color(0x662196F3);
+        std::optional<double> cursorHeight{};
     };
     void setConfig(Config c);
     const Config& config() const { return config_; }

@@ -77,7 +77,7 @@ TextEditingController::TextEditingController(QString text) {
 
 void TextEditingController::setValue(TextEditingValue v) {
     v = v.normalized();
-    if (v == value_) return;
+    if (v == value_ && v.selection.affinity == value_.selection.affinity) return;
     value_ = std::move(v);
     notifyListeners();
 }
@@ -219,14 +219,16 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
     const bool word = event.modifiers & (Qt::ControlModifier | Qt::AltModifier);
     const bool control = event.modifiers & Qt::ControlModifier;
     TextSelection sel = value.selection.isValid() ? value.selection : TextSelection::collapsed(int(t.size()));
-    auto moveTo = [&](int extent, bool keepWhenCollapsing) {
+    const bool vertical = event.key == Qt::Key_Up || event.key == Qt::Key_Down;
+    if (verticalX && !vertical) verticalX->reset();
+    auto moveTo = [&](int extent, bool keepWhenCollapsing, TextAffinity affinity = TextAffinity::downstream) {
         TextEditingValue next = value;
         if (shift)
-            next.selection = {sel.baseOffset, extent};
+            next.selection = {sel.baseOffset, extent, affinity};
         else if (!sel.isCollapsed() && keepWhenCollapsing)
             next.selection = TextSelection::collapsed(extent > sel.extentOffset ? sel.end() : sel.start());
         else
-            next.selection = TextSelection::collapsed(extent);
+            next.selection = {extent, extent, affinity};
         next.composing = TextRange::empty();
         const bool changed = !(next == value);
         value = next.normalized();
@@ -243,6 +245,7 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
         return EditResult{true, commit(value, value.replaced(r, {})), false};
     };
     auto clipboard = []() { return QGuiApplication::clipboard(); };
+    const TextPosition caret{sel.extentOffset, sel.affinity};
 
     switch (event.key) {
     case Qt::Key_Left:
@@ -250,13 +253,25 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
     case Qt::Key_Right:
         return moveTo(word ? stepWord(t, sel.extentOffset, true) : stepGrapheme(t, sel.extentOffset, true), !word);
     case Qt::Key_Home:
-        return moveTo(control ? 0 : lineEdge(t, sel.extentOffset, false), false);
+        if (control) return moveTo(0, false);
+        if (layout) return moveTo(layout->getLineBoundary(caret).first, false);
+        return moveTo(lineEdge(t, sel.extentOffset, false), false);
     case Qt::Key_End:
-        return moveTo(control ? int(t.size()) : lineEdge(t, sel.extentOffset, true), false);
+        if (control) return moveTo(int(t.size()), false);
+        // Upstream keeps the caret at the end of a wrapped line rather than the start of the next.
+        if (layout) return moveTo(layout->getLineBoundary(caret).second, false, TextAffinity::upstream);
+        return moveTo(lineEdge(t, sel.extentOffset, true), false);
     case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!multiline) return moveTo(event.key == Qt::Key_Up ? 0 : int(t.size()), false);
-        return {};
+    case Qt::Key_Down: {
+        const int lines = event.key == Qt::Key_Up ? -1 : 1;
+        if (!multiline) return moveTo(lines < 0 ? 0 : int(t.size()), false);
+        if (!layout) return {};
+        std::optional<double> kept;
+        std::optional<double>& x = verticalX ? *verticalX : kept;
+        if (!x) x = layout->getOffsetForCaret(caret).dx;
+        const TextPosition to = layout->getPositionOnLine(caret, lines, *x);
+        return moveTo(to.offset, false, to.affinity);
+    }
     case Qt::Key_Backspace:
         return remove(false);
     case Qt::Key_Delete:

@@ -89,6 +89,10 @@ public:
     bool readOnly = false;
     bool obscureText = false; // no copy or cut of hidden text
     std::vector<TextInputFormatter> formatters{};
+    // The laid-out text, for Up/Down and Home/End by visual line; without it lines end at line breaks.
+    const TextPainter* layout = nullptr;
+    // The x that a run of Up/Down moves keeps; every other key clears it.
+    std::optional<double>* verticalX = nullptr;
 
     EditResult handleKey(TextEditingValue& value, const KeyEvent& event) const;
     // Inserts typed or pasted text over the selection (and any composing text).

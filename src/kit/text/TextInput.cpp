@@ -2,6 +2,8 @@
 
 #include "kit/widgets/Binding.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QInputMethod>
 #include <QtGui/QInputMethodEvent>
 
 #include <unordered_map>
@@ -31,6 +33,28 @@ TextInput::~TextInput() {
 TextInput* TextInput::of(const BuildOwner* owner) {
     const auto it = textInputs().find(owner);
     return it == textInputs().end() ? nullptr : it->second;
+}
+
+void TextInput::attach(TextInputClient* client) {
+    if (client_ == client) return;
+    client_ = client;
+    update();
+}
+
+void TextInput::detach(const TextInputClient* client) {
+    if (client_ != client) return;
+    client_ = nullptr;
+    if (auto* im = QGuiApplication::inputMethod()) im->reset();
+    update();
+}
+
+QVariant TextInput::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (!client_) return query == Qt::ImEnabled ? QVariant(false) : QVariant();
+    return client_->inputMethodQuery(query);
+}
+
+void TextInput::update() const {
+    if (auto* im = QGuiApplication::inputMethod()) im->update(Qt::ImQueryAll);
 }
 
 bool TextInput::sendInputMethodEvent(const QInputMethodEvent& event) {

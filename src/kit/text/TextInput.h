@@ -3,6 +3,7 @@
 #include "kit/rendering/Events.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 class QInputMethodEvent;
 
@@ -18,6 +19,8 @@ public:
     virtual bool handleTextKey(const KeyEvent& event) = 0;
     virtual void handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
                                    int replacementLength) = 0;
+    // What an input method asks of the text: caret rectangle in view coordinates, surrounding text, hints.
+    virtual QVariant inputMethodQuery(Qt::InputMethodQuery) const { return {}; }
 };
 
 // Routes one view's text input to the editable text that holds the input focus. A host creates one next to its
@@ -30,13 +33,15 @@ public:
     TextInput& operator=(const TextInput&) = delete;
 
     static TextInput* of(const BuildOwner* owner);
-    void attach(TextInputClient* client) { client_ = client; }
-    void detach(const TextInputClient* client) {
-        if (client_ == client) client_ = nullptr;
-    }
+    void attach(TextInputClient* client);
+    void detach(const TextInputClient* client);
     TextInputClient* client() const { return client_; }
     // An input method event as Qt delivers it; false when no editable text has the focus.
     bool sendInputMethodEvent(const QInputMethodEvent& event);
+    // The focused text's answer; with none, input methods are off.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+    // Tells the platform's input method that the focused text, its caret or its selection changed.
+    void update() const;
 
 private:
     ViewBinding& binding_;

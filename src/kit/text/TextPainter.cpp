@@ -8,6 +8,7 @@
 #include <QtGui/QGlyphRun>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRawFont>
 
 #include <cmath>
 
@@ -475,6 +476,34 @@ QString TextPainter::plainText() const {
     return s;
 }
 
+namespace {
+
+// The line a caret position sits on: at a soft break, upstream stays on the line before.
+size_t lineIndexOf(const std::vector<LaidLine>& lines, int offset, TextAffinity affinity) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LaidLine& ll = lines[i];
+        const bool last = i + 1 == lines.size();
+        if (offset >= ll.start &&
+            (offset < ll.end || last || (offset == ll.end && affinity == TextAffinity::upstream && !ll.hardBreak)))
+            return i;
+    }
+    return lines.empty() ? 0 : lines.size() - 1;
+}
+
+// The caret nearest to `x` on a line. Qt never answers a soft-wrapped line's end, which the caret may hold
+// (upstream), so the last character's right half gives that end.
+int cursorAt(const LaidLine& ll, const QTextLayout& layout, const QString& text, double x) {
+    int pos = ll.line.xToCursor(x);
+    if (!ll.hardBreak && pos < ll.end && layout.nextCursorPosition(pos) >= ll.end &&
+        x >= (ll.line.cursorToX(pos) + ll.line.cursorToX(ll.end)) / 2)
+        pos = ll.end;
+    // A click past a hard break lands before the break, not on the next line.
+    if (pos == ll.end && pos > ll.start && text.at(pos - 1) == QChar::LineSeparator) --pos;
+    return pos;
+}
+
+} // namespace
+
 TextPosition TextPainter::getPositionForOffset(Offset offset) const {
     const auto& lines = d_->lines;
     if (lines.empty()) return {};
@@ -485,9 +514,7 @@ TextPosition TextPainter::getPositionForOffset(Offset offset) const {
             hit = &ll;
             break;
         }
-    int pos = hit->line.xToCursor(offset.dx);
-    // A click past a hard break lands before the break, not on the next line.
-    if (pos == hit->end && pos > hit->start && d_->text.at(pos - 1) == QChar::LineSeparator) --pos;
+    const int pos = cursorAt(*hit, *d_->layout, d_->text, offset.dx);
     const bool upstream = pos == hit->end && &lines.back() != hit && !hit->hardBreak;
     return {pos, upstream ? TextAffinity::upstream : TextAffinity::downstream};
 }
@@ -496,37 +523,96 @@ Offset TextPainter::getOffsetForCaret(TextPosition position) const {
     const auto& lines = d_->lines;
     if (lines.empty()) return {};
     const int o = std::clamp(position.offset, 0, int(d_->text.size()));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const LaidLine& ll = lines[i];
-        const bool last = i + 1 == lines.size();
-        const bool inside =
-            o >= ll.start &&
-            (o < ll.end || last || (o == ll.end && position.affinity == TextAffinity::upstream && !ll.hardBreak));
-        if (inside) return {ll.line.cursorToX(o), ll.top};
-    }
-    return {lines.back().line.cursorToX(o), lines.back().top};
+    const LaidLine& ll = lines[lineIndexOf(lines, o, position.affinity)];
+    return {ll.line.cursorToX(o), ll.top};
+}
+
+std::pair<int, int> TextPainter::getLineBoundary(TextPosition position) const {
+    const auto& lines = d_->lines;
+    if (lines.empty()) return {0, 0};
+    const int o = std::clamp(position.offset, 0, int(d_->text.size()));
+    const LaidLine& ll = lines[lineIndexOf(lines, o, position.affinity)];
+    int end = ll.end;
+    if (end > ll.start && d_->text.at(end - 1) == QChar::LineSeparator) --end;
+    return {ll.start, end};
+}
+
+TextPosition TextPainter::getPositionOnLine(TextPosition from, int lines, double x) const {
+    const auto& all = d_->lines;
+    const int length = int(d_->text.size());
+    if (all.empty()) return {lines < 0 ? 0 : length};
+    const long target = long(lineIndexOf(all, std::clamp(from.offset, 0, length), from.affinity)) + lines;
+    if (target < 0) return {0};
+    if (target >= long(all.size())) return {length};
+    const LaidLine& ll = all[size_t(target)];
+    const int pos = cursorAt(ll, *d_->layout, d_->text, x);
+    const bool upstream = pos == ll.end && !ll.hardBreak;
+    return {pos, upstream ? TextAffinity::upstream : TextAffinity::downstream};
 }
 
 double TextPainter::getFullHeightForCaret(TextPosition position) const {
     const auto& lines = d_->lines;
     if (lines.empty()) return preferredLineHeight();
-    const double top = getOffsetForCaret(position).dy;
-    for (const auto& ll : lines)
-        if (ll.top == top) return ll.height();
-    return lines.back().height();
+    const int o = std::clamp(position.offset, 0, int(d_->text.size()));
+    return lines[lineIndexOf(lines, o, position.affinity)].height();
 }
+
+namespace {
+
+bool isRightToLeft(QChar c) {
+    const auto d = c.direction();
+    return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+}
+
+} // namespace
 
 std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
     std::vector<TextBox> out;
     if (start > end) std::swap(start, end);
+    const QString& text = d_->text;
     for (const auto& ll : d_->lines) {
         const int s = std::max(start, ll.start);
         const int e = std::min(end, ll.end);
         if (s >= e) continue;
-        const double x1 = ll.line.cursorToX(s);
-        const double x2 = ll.line.cursorToX(e);
-        out.push_back(
-            {Rect::fromLTRB(std::min(x1, x2), ll.top, std::max(x1, x2), ll.top + ll.height()), props_.textDirection});
+        const double top = ll.top, bottom = ll.top + ll.height();
+        bool mixed = props_.textDirection == TextDirection::rtl;
+        for (int i = s; i < e && !mixed; ++i)
+            mixed = isRightToLeft(text.at(i));
+        if (!mixed) {
+            const double x1 = ll.line.cursorToX(s), x2 = ll.line.cursorToX(e);
+            out.push_back({Rect::fromLTRB(std::min(x1, x2), top, std::max(x1, x2), bottom), TextDirection::ltr});
+            continue;
+        }
+        // Runs of either direction sit apart on screen: one box per character from its glyphs, joined where
+        // they touch.
+        const size_t first = out.size();
+        for (int i = s; i < e;) {
+            const int next = std::clamp(d_->layout->nextCursorPosition(i), i + 1, e);
+            double a = kInfinity, b = -kInfinity;
+            for (const QGlyphRun& g : ll.line.glyphRuns(i, next - i)) {
+                const auto positions = g.positions();
+                const auto advances = g.rawFont().advancesForGlyphIndexes(g.glyphIndexes());
+                for (qsizetype k = 0; k < positions.size() && k < advances.size(); ++k) {
+                    a = std::min(a, positions[k].x());
+                    b = std::max(b, positions[k].x() + advances[k].x());
+                }
+            }
+            if (a < b) {
+                const Rect r = Rect::fromLTRB(a, top, b, bottom);
+                bool joined = false;
+                for (size_t k = first; k < out.size() && !joined; ++k) {
+                    Rect& o = out[k].rect;
+                    if (std::abs(o.right - r.left) < 0.01 || std::abs(r.right - o.left) < 0.01) {
+                        o = Rect::fromLTRB(std::min(o.left, r.left), top, std::max(o.right, r.right), bottom);
+                        joined = true;
+                    }
+                }
+                if (!joined) out.push_back({r, isRightToLeft(text.at(i)) ? TextDirection::rtl : TextDirection::ltr});
+            }
+            i = next;
+        }
+        std::sort(out.begin() + long(first), out.end(),
+                  [](const TextBox& x, const TextBox& y) { return x.rect.left < y.rect.left; });
     }
     return out;
 }
@@ -603,6 +689,36 @@ void drawDecorationLine(QPainter* p, double x1, double x2, double y, double thic
         p->drawLine(QPointF(x1, y + thickness * 2), QPointF(x2, y + thickness * 2));
 }
 
+// A soft shadow: the glyphs drawn into an image in device pixels, blurred, then put down.
+void drawBlurredGlyphs(QPainter* p, const QList<QGlyphRun>& glyphs, QPointF at, const QColor& color, double sigma) {
+    QRectF bounds;
+    for (const auto& g : glyphs)
+        bounds |= g.boundingRect().translated(at);
+    if (bounds.isEmpty()) return;
+    bounds.adjust(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma);
+    const QTransform device = p->deviceTransform();
+    const QRect area = device.mapRect(bounds).toAlignedRect();
+    if (area.isEmpty()) return;
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter ip(&image);
+        ip.setRenderHints(p->renderHints());
+        ip.setTransform(device * QTransform::fromTranslate(-area.left(), -area.top()));
+        ip.setPen(color);
+        for (const auto& g : glyphs)
+            ip.drawGlyphRun(at, g);
+    }
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    blurImage(image, sigma * scale, sigma * scale);
+    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1;
+    image.setDevicePixelRatio(dpr);
+    p->save();
+    p->setTransform(QTransform());
+    p->drawImage(QPointF(area.topLeft()) / dpr, image);
+    p->restore();
+}
+
 } // namespace
 
 void TextPainter::paint(Canvas& canvas, Offset offset) const {
@@ -624,9 +740,14 @@ void TextPainter::paint(Canvas& canvas, Offset offset) const {
             const auto glyphs = ll.line.glyphRuns(s, e - s);
             if (r.style.shadows)
                 for (const auto& sh : *r.style.shadows) {
+                    const QPointF at = origin + QPointF(sh.offset.dx, sh.offset.dy);
+                    if (sh.blurRadius > 0) {
+                        drawBlurredGlyphs(p, glyphs, at, sh.color.toQColor(), convertRadiusToSigma(sh.blurRadius));
+                        continue;
+                    }
                     p->setPen(sh.color.toQColor());
                     for (const auto& g : glyphs)
-                        p->drawGlyphRun(origin + QPointF(sh.offset.dx, sh.offset.dy), g);
+                        p->drawGlyphRun(at, g);
                 }
             p->setPen(r.style.effectiveColor().toQColor());
             for (const auto& g : glyphs)

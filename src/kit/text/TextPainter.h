@@ -98,6 +98,11 @@ public:
     std::pair<int, int> getWordBoundary(int offset) const;
     // The tap callback of the span under an offset in the paragraph, if any.
     std::function<void()> tapHandlerAt(Offset offset) const;
+    // The visual line holding a caret position, as [start, end) without its line break.
+    std::pair<int, int> getLineBoundary(TextPosition position) const;
+    // The caret one visual line up (`lines` < 0) or down at horizontal position `x`; past the first or the last
+    // line it goes to the start or the end of the text.
+    TextPosition getPositionOnLine(TextPosition from, int lines, double x) const;
     // Grapheme steps that never split a surrogate pair or a cluster.
     int nextCaretPosition(int offset) const;
     int previousCaretPosition(int offset) const;

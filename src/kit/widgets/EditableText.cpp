@@ -2,7 +2,10 @@
 
 #include "kit/scheduler/Scheduler.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/MediaQuery.h"
+
+#include <QtGui/QGuiApplication>
 
 namespace kit {
 
@@ -29,11 +32,14 @@ std::unique_ptr<State> EditableText::createState() const {
 
 void EditableTextState::initState() {
     listen();
-    if (widget().props.autofocus) requestFocus();
+    adoptNode();
+    // Without a focus manager above, focus is the view's TextInput alone.
+    if (widget().props.autofocus && !context().getInheritedWidgetOfExactType<FocusManagerScope>()) requestFocus();
 }
 
 void EditableTextState::didUpdateWidget(const StatefulWidget&) {
     listen();
+    if (widget().props.focusNode && widget().props.focusNode != node_) adoptNode();
 }
 
 void EditableTextState::dispose() {
@@ -43,24 +49,58 @@ void EditableTextState::dispose() {
     if (auto* in = input()) in->detach(this);
 }
 
+void EditableTextState::adoptNode() {
+    node_ = widget().props.focusNode ? widget().props.focusNode : std::make_shared<FocusNode>();
+}
+
 void EditableTextState::listen() {
     TextEditingController* c = widget().props.controller.get();
     if (c == listening_) return;
     if (listening_) listening_->removeListener(listenerId_);
     listening_ = c;
-    if (c) listenerId_ = c->addListener([this] { setState(); });
+    if (c)
+        listenerId_ = c->addListener([this] {
+            setState();
+            // The input method reads the caret of the new layout, so it hears after the frame.
+            if (Scheduler* s = focused_ ? context().scheduler() : nullptr)
+                s->addPostFrameCallback([this, alive = std::weak_ptr<bool>(alive_)](Duration) {
+                    if (auto* in = !alive.expired() && focused_ ? input() : nullptr) in->update();
+                });
+        });
 }
 
 TextInput* EditableTextState::input() const {
     return mounted() ? TextInput::of(context().owner()) : nullptr;
 }
 
+RenderEditable* EditableTextState::editable() const {
+    auto* listener = mounted() ? dynamic_cast<RenderBoxWithChild*>(context().findRenderObject()) : nullptr;
+    return listener ? dynamic_cast<RenderEditable*>(listener->child()) : nullptr;
+}
+
 void EditableTextState::requestFocus() {
+    if (node_->manager())
+        node_->requestFocus();
+    else
+        gainFocus();
+}
+
+void EditableTextState::unfocus() {
+    if (node_->manager())
+        node_->unfocus();
+    else
+        loseFocus();
+}
+
+void EditableTextState::gainFocus() {
     if (focused_) return;
     TextInput* in = input();
-    if (!in) return;
-    if (auto* other = dynamic_cast<EditableTextState*>(in->client())) other->unfocus();
-    in->attach(this);
+    if (!in && !node_->manager()) return;
+    if (in) {
+        if (auto* other = dynamic_cast<EditableTextState*>(in->client()); other && !other->node_->manager())
+            other->unfocus();
+        in->attach(this);
+    }
     focused_ = true;
     if (!controller().selection().isValid())
         controller().setSelection(TextSelection::collapsed(int(controller().text().size())));
@@ -69,10 +109,12 @@ void EditableTextState::requestFocus() {
     if (widget().props.onFocusChange) widget().props.onFocusChange(true);
 }
 
-void EditableTextState::unfocus() {
+void EditableTextState::loseFocus() {
     if (!focused_) return;
     focused_ = false;
     caretOn_ = false;
+    dragging_ = false;
+    shiftDown_ = false;
     if (auto* in = input()) in->detach(this);
     controller().clearComposing();
     setState();
@@ -99,12 +141,15 @@ void EditableTextState::scheduleBlink() {
     });
 }
 
-TextEditingRules EditableTextState::rules() const {
+TextEditingRules EditableTextState::rules() {
     const auto& p = widget().props;
+    RenderEditable* box = editable();
     return {.multiline = !p.maxLines || *p.maxLines > 1,
             .readOnly = p.readOnly,
             .obscureText = p.obscureText,
-            .formatters = p.inputFormatters};
+            .formatters = p.inputFormatters,
+            .layout = box ? &box->textPainter() : nullptr,
+            .verticalX = &verticalX_};
 }
 
 void EditableTextState::apply(TextEditingValue next) {
@@ -115,7 +160,16 @@ void EditableTextState::apply(TextEditingValue next) {
 }
 
 bool EditableTextState::handleTextKey(const KeyEvent& event) {
+    // With a focus manager the keys come through the focus node.
+    return !node_->manager() && handleKey(event);
+}
+
+bool EditableTextState::handleKey(const KeyEvent& event) {
     if (!focused_) return false;
+    if (event.key == Qt::Key_Shift) {
+        shiftDown_ = event.type != KeyEventType::up;
+        return false;
+    }
     TextEditingValue v = controller().value();
     const EditResult r = rules().handleKey(v, event);
     if (r.changed) apply(v);
@@ -130,7 +184,119 @@ bool EditableTextState::handleTextKey(const KeyEvent& event) {
 void EditableTextState::handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
                                           int replacementLength) {
     TextEditingValue v = controller().value();
+    verticalX_.reset();
     if (rules().applyInputMethod(v, commit, preedit, replacementStart, replacementLength)) apply(v);
+}
+
+QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const auto& p = widget().props;
+    const TextEditingValue& v = controller().value();
+    const TextSelection sel = v.selection.isValid() ? v.selection : TextSelection::collapsed(int(v.text.size()));
+    switch (query) {
+    case Qt::ImEnabled:
+        return !p.readOnly;
+    case Qt::ImHints: {
+        Qt::InputMethodHints hints = Qt::ImhNone;
+        if (p.obscureText) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+        if (!p.maxLines || *p.maxLines > 1) hints |= Qt::ImhMultiLine;
+        switch (p.keyboardType) {
+        case TextInputType::number:
+            hints |= Qt::ImhFormattedNumbersOnly;
+            break;
+        case TextInputType::phone:
+            hints |= Qt::ImhDialableCharactersOnly;
+            break;
+        case TextInputType::datetime:
+            hints |= Qt::ImhDate | Qt::ImhTime;
+            break;
+        case TextInputType::emailAddress:
+            hints |= Qt::ImhEmailCharactersOnly;
+            break;
+        case TextInputType::url:
+            hints |= Qt::ImhUrlCharactersOnly;
+            break;
+        case TextInputType::visiblePassword:
+            hints |= Qt::ImhNoPredictiveText | Qt::ImhSensitiveData;
+            break;
+        case TextInputType::text:
+        case TextInputType::multiline:
+            break;
+        }
+        return int(hints);
+    }
+    case Qt::ImCursorRectangle: {
+        RenderEditable* box = editable();
+        if (!box) return QRectF();
+        const Rect caret = box->caretRect();
+        const Offset topLeft = box->localToGlobal({caret.left, caret.top});
+        return QRectF(topLeft.dx, topLeft.dy, caret.width(), caret.height());
+    }
+    case Qt::ImSurroundingText:
+        return p.obscureText ? QString() : v.text;
+    case Qt::ImCursorPosition:
+        return sel.extentOffset;
+    case Qt::ImAnchorPosition:
+        return sel.baseOffset;
+    case Qt::ImCurrentSelection:
+        return p.obscureText ? QString() : v.text.mid(sel.start(), sel.end() - sel.start());
+    case Qt::ImReadOnly:
+        return p.readOnly;
+    default:
+        return {};
+    }
+}
+
+bool EditableTextState::isDoubleTap(const PointerEvent& e) {
+    const bool twice = lastTap_ && e.timeStamp - lastTap_->timeStamp <= kDoubleTapTimeout &&
+                       (e.position - lastTap_->position).distance() <= kDoubleTapSlop;
+    // A third press starts over.
+    lastTap_ = twice ? std::nullopt : std::optional<PointerEvent>(e);
+    return twice;
+}
+
+void EditableTextState::selectAt(Offset local, bool extend, bool word) {
+    RenderEditable* box = editable();
+    if (!box) return;
+    const TextPosition at = box->positionAt(local);
+    const TextSelection sel = controller().selection();
+    TextEditingValue v = controller().value();
+    if (word) {
+        const auto [start, end] = widget().props.obscureText ? std::pair<int, int>{0, int(v.text.size())}
+                                                             : box->textPainter().getWordBoundary(at.offset);
+        v.selection = {start, end};
+    } else if (extend && sel.isValid()) {
+        v.selection = {sel.baseOffset, at.offset, at.affinity};
+    } else {
+        v.selection = {at.offset, at.offset, at.affinity};
+    }
+    verticalX_.reset();
+    controller().setValue(v);
+    restartBlink();
+}
+
+// A mouse places the caret at once and drags a selection; a touch places it when lifted, so that a drag
+// over the field can scroll what holds it.
+void EditableTextState::pointerDown(const PointerEvent& e) {
+    if (e.kind != PointerDeviceKind::mouse) return;
+    requestFocus();
+    const bool extend = shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    selectAt(e.localPosition, extend, !extend && isDoubleTap(e));
+    dragging_ = true;
+}
+
+void EditableTextState::pointerMove(const PointerEvent& e) {
+    if (!dragging_) return;
+    selectAt(e.localPosition, true, false);
+}
+
+void EditableTextState::pointerUp(const PointerEvent& e) {
+    if (!dragging_) {
+        requestFocus();
+        const bool extend = shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+        selectAt(e.localPosition, extend, !extend && isDoubleTap(e));
+    }
+    dragging_ = false;
+    if (widget().props.onTap) widget().props.onTap();
 }
 
 WidgetRef EditableTextState::build(BuildContext& context) {
@@ -145,21 +311,20 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                   .textAlign = p.textAlign,
                                   .textDirection = p.textDirection.value_or(Directionality::of(context)),
                                   .textScaleFactor = media ? media->textScaleFactor : 1.0,
-                                  .showCaret = focused_ && caretOn_,
+                                  .showCaret = focused_ && caretOn_ && p.showCursor,
                                   .cursorColor = p.cursorColor,
-                                  .selectionColor = p.selectionColor};
-    return make<Listener>(
-        {.behavior = HitTestBehavior::opaque,
-         .onPointerUp =
-             [this](const PointerEvent& e) {
-                 requestFocus();
-                 auto* listener = dynamic_cast<RenderBoxWithChild*>(this->context().findRenderObject());
-                 if (auto* box = listener ? dynamic_cast<RenderEditable*>(listener->child()) : nullptr)
-                     controller().setSelection(TextSelection::collapsed(box->positionAt(e.localPosition).offset));
-                 restartBlink();
-                 if (widget().props.onTap) widget().props.onTap();
-             },
-         .child = std::make_shared<const EditableBox>(config)});
+                                  .selectionColor = p.selectionColor,
+                                  .cursorHeight = p.cursorHeight};
+    WidgetRef box = make<Listener>({.behavior = HitTestBehavior::opaque,
+                                    .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
+                                    .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },
+                                    .onPointerUp = [this](const PointerEvent& e) { pointerUp(e); },
+                                    .child = std::make_shared<const EditableBox>(config)});
+    return make<Focus>({.focusNode = node_,
+                        .autofocus = p.autofocus,
+                        .onKeyEvent = [this](const KeyEvent& e) { return handleKey(e); },
+                        .onFocusChange = [this](bool has) { has ? gainFocus() : loseFocus(); },
+                        .child = std::move(box)});
 }
 
 } // namespace kit

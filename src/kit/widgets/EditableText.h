@@ -1,18 +1,25 @@
 #pragma once
 
+#include "kit/focus/Focus.h"
 #include "kit/text/RenderEditable.h"
 #include "kit/text/TextInput.h"
 #include "kit/widgets/Framework.h"
 
 namespace kit {
 
-// A text the user edits: keys and input methods through the view's TextInput while focused, a blinking caret on
-// the frame clock, selection and composing painting. Focus is taken by a tap or `autofocus`.
+// A text the user edits: keys through its focus node (or the view's TextInput where the view has no focus
+// manager), input methods through the TextInput while focused, a blinking caret on the frame clock, selection and
+// composing painting. Focus is taken by a tap or `autofocus`; a mouse drags a selection, a double click selects a
+// word and a shift click extends the selection.
+// What the text holds, so that an input method can offer the right keys.
+enum class TextInputType { text, multiline, number, phone, datetime, emailAddress, url, visiblePassword };
+
 class EditableText : public StatefulWidget {
 public:
     struct Props {
         KeyRef key{};
         std::shared_ptr<TextEditingController> controller{};
+        std::shared_ptr<FocusNode> focusNode{}; // one of its own when unset
         TextStyle style{};
         TextAlign textAlign = TextAlign::start;
         std::optional<TextDirection> textDirection{};
@@ -30,6 +37,9 @@ public:
         std::function<void(const QString&)> onSubmitted{};
         std::function<void()> onTap{};
         std::function<void(bool)> onFocusChange{};
+        TextInputType keyboardType = TextInputType::text;
+        bool showCursor = true;
+        std::optional<double> cursorHeight{}; // the line's height when unset
     };
     explicit EditableText(Props p)
         : StatefulWidget(p.key)
@@ -41,6 +51,9 @@ public:
 class EditableTextState : public StateOf<EditableText>, public TextInputClient {
 public:
     static constexpr Duration kBlinkHalfPeriod = std::chrono::milliseconds(500);
+    // Two presses this close in time and place make a double click.
+    static constexpr Duration kDoubleTapTimeout = std::chrono::milliseconds(300);
+    static constexpr double kDoubleTapSlop = 8;
 
     void initState() override;
     void didUpdateWidget(const StatefulWidget& oldWidget) override;
@@ -53,19 +66,39 @@ public:
     bool caretVisible() const { return caretOn_; }
     TextEditingController& controller() const { return *widget().props.controller; }
 
+    FocusNode& focusNode() const { return *node_; }
+
     bool handleTextKey(const KeyEvent& event) override;
     void handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
                            int replacementLength) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
-    TextEditingRules rules() const;
+    TextEditingRules rules();
+    bool handleKey(const KeyEvent& event);
+    void gainFocus();
+    void loseFocus();
+    void adoptNode();
+    RenderEditable* editable() const;
+    // Where a press at `local` puts the selection; `word` selects the word there.
+    void selectAt(Offset local, bool extend, bool word);
+    bool isDoubleTap(const PointerEvent& e);
+    void pointerDown(const PointerEvent& e);
+    void pointerMove(const PointerEvent& e);
+    void pointerUp(const PointerEvent& e);
     void apply(TextEditingValue next);
     void restartBlink();
     void scheduleBlink();
     void listen();
     TextInput* input() const;
 
+    std::shared_ptr<FocusNode> node_{};
     bool focused_ = false;
+    bool shiftDown_ = false;
+    bool dragging_ = false;
+    std::optional<double> verticalX_{};
+    std::optional<PointerEvent> lastTap_{};
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // post-frame callbacks outlive no state
     bool caretOn_ = false;
     Duration blinkStart_{0};
     int blinkCallback_ = 0;

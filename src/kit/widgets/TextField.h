@@ -9,11 +9,12 @@ enum class InputBorderKind { none, underline, outline };
 struct InputBorder {
     InputBorderKind kind = InputBorderKind::underline;
     double width = 1;
-    double radius = 4; // outline corners
+    double focusedWidth = 2;
+    double radius = 4; // outline corners, and the top corners of a filled underline
 };
 
 // The parts around a text field: label, hint, helper, error and counter texts, icons and widgets on both sides,
-// the border and the fill.
+// the border and the fill. The label rests in an empty unfocused field and floats above it otherwise.
 struct InputDecoration {
     std::optional<QString> labelText{};
     std::optional<QString> hintText{};
@@ -34,6 +35,12 @@ struct InputDecoration {
     Color focusedColor = Color(0xFF2196F3);
     Color errorColor = Color(0xFFD32F2F);
     Color hintColor = Color(0x99000000);
+    std::optional<TextStyle> labelStyle{};
+    std::optional<TextStyle> hintStyle{};
+    std::optional<TextStyle> helperStyle{}; // also the counter's
+    std::optional<TextStyle> errorStyle{};
+    std::optional<QString> prefixText{};
+    std::optional<QString> suffixText{};
 };
 
 // An EditableText inside its decoration.
@@ -45,6 +52,8 @@ public:
         InputDecoration decoration{};
         EditableText::Props editable{}; // the controller field is ignored
         bool enabled = true;
+        // At most this many characters, with a "n/max" counter unless the decoration gives one.
+        std::optional<int> maxLength{};
     };
     explicit TextField(Props p)
         : StatefulWidget(p.key)

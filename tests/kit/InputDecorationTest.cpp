@@ -1,0 +1,180 @@
+#include "KitPrinters.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const KeyRef kField = valueKey(u"field"_s);
+const KeyRef kPrefix = valueKey(u"prefix"_s);
+
+struct Decorated {
+    OffscreenHost host{{300, 200}};
+    TextInput input{host.binding()};
+    std::shared_ptr<TextEditingController> controller = std::make_shared<TextEditingController>();
+
+    explicit Decorated(InputDecoration d) {
+        host.setRoot(make<ColoredBox>(
+            {.color = Colors::white,
+             .child =
+                 make<Align>({.alignment = Alignment::topLeft(),
+                              .child = make<SizedBox>(
+                                  {.width = 240,
+                                   .child = make<TextField>({.key = kField,
+                                                             .controller = controller,
+                                                             .decoration = std::move(d),
+                                                             .editable = {.style = TextStyle{.fontSize = 20}}})})})}));
+    }
+    Rect field() const { return host.globalRect(kField); }
+    int grey(double x, double y) const { return qGray(host.pixel(x, y).rgb()); }
+    // A text's box in view coordinates.
+    Rect textBox(const QString& data) const {
+        for (Element* e : host.findElementsOfType<Text>())
+            if (static_cast<const Text&>(e->widget()).props.data == data) {
+                auto* box = dynamic_cast<RenderBox*>(e->findRenderObject());
+                return Rect::fromOffsetSize(box->localToGlobal({}), box->size());
+            }
+        return {};
+    }
+    Rect label() const { return textBox(u"姓名"_s); }
+    std::vector<QString> texts() const {
+        std::vector<QString> out;
+        for (Element* e : host.findElementsOfType<Text>())
+            out.push_back(static_cast<const Text&>(e->widget()).props.data);
+        return out;
+    }
+};
+
+TEST(InputDecoration, labelRestsInTheEmptyFieldAndFloatsOnTheClock) {
+    Decorated f({.labelText = u"姓名"_s, .hintText = u"请输入"_s});
+    const Rect rest = f.label();
+    const double floatedLine = 15 * 1.448; // three quarters of the text size
+    EXPECT_NEAR(rest.height(), 20 * 1.448, 0.1);
+    EXPECT_NEAR(rest.top, floatedLine + 12, 0.1); // in the field, below the floating line and the padding
+    EXPECT_EQ(f.texts(), std::vector<QString>{u"姓名"_s});
+
+    f.host.tapKey(kField);
+    f.host.pump(std::chrono::milliseconds(60));
+    const Rect moving = f.label();
+    EXPECT_LT(moving.top, rest.top);
+    EXPECT_GT(moving.top, 0);
+    EXPECT_LT(moving.height(), rest.height());
+    f.host.pumpAndSettle();
+    const Rect floated = f.label();
+    EXPECT_NEAR(floated.top, 0, 0.01);
+    EXPECT_NEAR(floated.height(), floatedLine, 0.1);
+    EXPECT_EQ(floated.left, rest.left);
+    EXPECT_EQ(f.texts(), (std::vector<QString>{u"请输入"_s, u"姓名"_s}));
+    EXPECT_NEAR(f.textBox(u"请输入"_s).top, rest.top, 0.1); // where the label rested
+
+    // Text keeps it up after the focus goes; an empty unfocused field takes it back down.
+    f.controller->setText(u"张三"_s);
+    for (Element* e : f.host.findElementsOfType<EditableText>())
+        static_cast<EditableTextState*>(e->stateBase())->unfocus();
+    f.host.pumpAndSettle();
+    EXPECT_NEAR(f.label().top, 0, 0.01);
+    f.controller->clear();
+    f.host.pumpAndSettle();
+    EXPECT_EQ(f.label(), rest);
+}
+
+struct PartsCase {
+    const char* name;
+    InputDecoration decoration;
+    bool bottomLine; // a line under the box
+    bool sideLine;   // a line on the box's left edge
+    int insideGrey;  // the box's ground
+    double height;   // the whole field's height
+    std::vector<QString> texts{};
+};
+
+class DecorationParts : public testing::TestWithParam<PartsCase> {};
+
+TEST_P(DecorationParts, borderFillAndLinesSitInPlace) {
+    const auto& c = GetParam();
+    Decorated f(c.decoration);
+    EXPECT_TRUE(f.host.errors().empty()) << c.name;
+    const Rect r = f.field();
+    EXPECT_NEAR(r.height(), c.height, 0.1) << c.name;
+    const bool below = !c.decoration.isCollapsed && (c.decoration.helperText || c.decoration.errorText);
+    const double boxBottom = r.bottom - (below ? 4 + 12 * 1.448 : 0);
+    EXPECT_EQ(f.grey(r.left + 100, boxBottom - 0.5) < 200, c.bottomLine) << c.name;
+    EXPECT_EQ(f.grey(r.left + 0.5, boxBottom - 10) < 200, c.sideLine) << c.name;
+    EXPECT_NEAR(f.grey(r.left + 200, boxBottom - 6), c.insideGrey, 1) << c.name;
+    EXPECT_EQ(f.texts(), c.texts) << c.name;
+}
+
+const double kLine = 20 * 1.448;
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, DecorationParts,
+    testing::Values(
+        PartsCase{"underline", {}, true, false, 255, kLine + 24 + 1},
+        PartsCase{"outline", {.border = {.kind = InputBorderKind::outline}}, true, true, 255, kLine + 32 + 2},
+        PartsCase{"no border", {.border = {.kind = InputBorderKind::none}}, false, false, 255, kLine + 24},
+        PartsCase{"filled", {.filled = true}, true, false, 245, kLine + 24 + 1},
+        PartsCase{"dense", {.isDense = true}, true, false, 255, kLine + 16 + 1},
+        PartsCase{"collapsed", {.helperText = u"帮助"_s, .isCollapsed = true}, false, false, 255, kLine},
+        PartsCase{"content padding", {.contentPadding = EdgeInsets::symmetric(0, 2)}, true, false, 255, kLine + 4 + 1},
+        PartsCase{"helper and counter",
+                  {.helperText = u"必填"_s, .counterText = u"0/10"_s},
+                  true,
+                  false,
+                  255,
+                  kLine + 24 + 1 + 4 + 12 * 1.448,
+                  {u"必填"_s, u"0/10"_s}},
+        PartsCase{"an error replaces the helper",
+                  {.helperText = u"必填"_s, .errorText = u"格式错误"_s},
+                  true,
+                  false,
+                  255,
+                  kLine + 24 + 1 + 4 + 12 * 1.448,
+                  {u"格式错误"_s}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(InputDecoration, errorColoursTheLineAndPrefixWidgetsPushTheText) {
+    Decorated f({.errorText = u"错"_s,
+                 .prefixIcon = make<SizedBox>({.key = kPrefix, .width = 30, .height = 10}),
+                 .prefix = make<Text>({.data = u"¥"_s})});
+    const Rect r = f.field();
+    const double boxBottom = r.bottom - 4 - 12 * 1.448;
+    EXPECT_EQ(f.host.pixel(r.left + 100, boxBottom - 0.5), Color(0xFFD32F2F).toQColor());
+    EXPECT_EQ(f.host.globalRect(kPrefix).left, 0);
+    auto* editable = f.host.findElementsOfType<EditableText>().at(0)->findRenderObject();
+    EXPECT_GT(static_cast<RenderBox*>(editable)->localToGlobal({}).dx, 30 + 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputDecoration, maxLengthLimitsAndCountsWithAffixTexts) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>();
+    host.setRoot(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<SizedBox>(
+             {.width = 240,
+              .child = make<TextField>({.controller = controller,
+                                        .decoration = {.prefixText = u"¥"_s, .suffixText = u"元"_s},
+                                        .editable = {.autofocus = true, .keyboardType = TextInputType::number},
+                                        .maxLength = 3})})}));
+    for (const QString& s : {u"1"_s, u"\U0001F600"_s, u"3"_s, u"4"_s})
+        host.sendKey(0, s);
+    EXPECT_EQ(controller->text(), u"1\U0001F6003"_s);
+    std::vector<QString> texts;
+    for (Element* e : host.findElementsOfType<Text>())
+        texts.push_back(static_cast<const Text&>(e->widget()).props.data);
+    EXPECT_EQ(texts, (std::vector<QString>{u"¥"_s, u"元"_s, u""_s, u"3/3"_s}));
+    const auto hints = Qt::InputMethodHints(input.inputMethodQuery(Qt::ImHints).toInt());
+    EXPECT_TRUE(hints.testFlag(Qt::ImhFormattedNumbersOnly));
+}
+
+} // namespace
