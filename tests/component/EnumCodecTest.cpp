@@ -32,7 +32,7 @@ TEST(EnumCodecTable, EveryNameReadAndWrittenGivesItselfBack) {
         QStringList unique = all;
         EXPECT_EQ(unique.removeDuplicates(), 0) << codec->typeName().toStdString();
     }
-    EXPECT_EQ(names, 291);
+    EXPECT_EQ(names, 296);
 }
 
 TEST(EnumCodecTable, NullForeignAndWrongTypedNamesReadAsNull) {
@@ -61,6 +61,7 @@ TEST(EnumCodecTable, CodecsAreFoundByTheirValueTypeNames) {
         {u"FilterQuality"_s, 4},
         {u"BlendMode"_s, 29},
         {u"BoxFit"_s, 7},
+        {u"MaterialType"_s, 5},
         {u"ScrollPhysics"_s, 4},
         {u"TextAlign"_s, 6},
         {u"TextAlignVertical"_s, 3},

@@ -1,6 +1,6 @@
 #pragma once
 #include "component/enum/EnumCodec.h"
-#include "kit/popup/PreferDirection.h"
+#include "kit/popup/AttachedLayout.h"
 
 template <> struct EnumCodecOf<kit::PreferDirection> { static const EnumCodec<kit::PreferDirection>& codec(); };
 
