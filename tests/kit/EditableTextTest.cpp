@@ -63,10 +63,7 @@ TEST(EditableTextView, caretBlinksOnTheClock) {
     Field f({.autofocus = true});
     f.host.pump();
     ASSERT_TRUE(f.state()->hasFocus());
-    const Rect caret = [&] {
-        auto* listener = dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField));
-        return static_cast<RenderEditable*>(listener->child())->caretRect();
-    }();
+    const Rect caret = f.state()->renderEditable()->caretRect();
     const Offset probe = caret.center();
     EXPECT_EQ(f.host.pixel(probe.dx, probe.dy), Colors::red.toQColor());
     f.host.pump(std::chrono::milliseconds(510));
@@ -84,10 +81,7 @@ TEST(EditableTextView, obscuredTextShowsOneDotPerCharacter) {
     hidden.controller->setText(u"12345"_s);
     shown.host.pump();
     hidden.host.pump();
-    auto painted = [](Field& f) {
-        auto* listener = dynamic_cast<RenderBoxWithChild*>(f.host.findRenderBox(kField));
-        return static_cast<RenderEditable*>(listener->child())->textPainter().plainText();
-    };
+    auto painted = [](Field& f) { return f.state()->renderEditable()->textPainter().plainText(); };
     EXPECT_EQ(painted(shown), u"12345"_s);
     EXPECT_EQ(painted(hidden), u"\u2022\u2022\u2022\u2022\u2022"_s);
     EXPECT_EQ(hidden.controller->text(), u"12345"_s);
@@ -270,10 +264,44 @@ TEST(EditableTextView, mouseDragsDoubleClicksAndShiftClicksSelect) {
     f.host.pointerUp();
     f.host.binding().dispatchKeyEvent({.type = KeyEventType::up, .key = Qt::Key_Shift});
     EXPECT_EQ(f.first->selection(), (TextSelection{1, 3}));
-    // A touch drag leaves the selection to the lift, where it places the caret.
+    // A touch drag is no tap: it leaves the selection alone for whatever scrolls; a touch tap places the caret.
     f.host.pump(std::chrono::milliseconds(400));
     f.host.drag(f.at(kFirst, 0), {40, 0});
+    EXPECT_EQ(f.first->selection(), (TextSelection{1, 3}));
+    f.host.tap(f.at(kFirst, 2));
     EXPECT_EQ(f.first->selection(), (TextSelection{2, 2}));
+}
+
+TEST(EditableTextView, withoutInteractiveSelectionAPointerOnlyPlacesTheCaret) {
+    Field f({.enableInteractiveSelection = false});
+    f.controller->setText(u"一二三四五"_s);
+    f.host.pump();
+    const Offset origin = f.host.globalRect(kField).topLeft();
+    f.host.pointerDown(origin + Offset{25, 10}, 1, PointerDeviceKind::mouse);
+    f.host.pointerMove(origin + Offset{85, 10});
+    f.host.pointerUp();
+    EXPECT_EQ(f.controller->selection(), (TextSelection{1, 1}));
+    f.host.pointerDown(origin + Offset{25, 10}, 1, PointerDeviceKind::mouse);
+    f.host.pointerUp();
+    EXPECT_EQ(f.controller->selection(), (TextSelection{1, 1})); // no word on a double click
+}
+
+TEST(EditableTextView, longTextScrollsToKeepTheCaretInView) {
+    Field f({.autofocus = true});
+    f.host.pump();
+    for (int i = 0; i < 15; ++i)
+        f.host.sendKey(0, u"字"_s);
+    RenderEditable* box = f.state()->renderEditable();
+    const Rect caret = box->caretRect();
+    EXPECT_NEAR(box->scrollOffset().dx, 15 * 20 + 2 - 200, 0.5);
+    EXPECT_NEAR(caret.right, 200, 0.1);
+    EXPECT_EQ(f.host.pixel(caret.center().dx, caret.center().dy), Colors::red.toQColor());
+    // A tap lands on the text under it, scrolled as it is.
+    f.host.tap(f.host.globalRect(kField).topLeft() + Offset{45, 10});
+    EXPECT_EQ(f.controller->selection(), (TextSelection{7, 7}));
+    EXPECT_NEAR(box->scrollOffset().dx, 102, 0.5);
+    f.host.sendKey(Qt::Key_Home);
+    EXPECT_EQ(box->scrollOffset().dx, 0);
 }
 
 TEST(EditableTextView, arrowsMoveByLaidOutLines) {
@@ -303,7 +331,7 @@ namespace {
 
 TEST(EditableTextView, windowForwardsInputMethodEventsAndQueries) {
     WindowHost window;
-    window.resize(300, 100);
+    window.binding().setViewConfiguration({300, 100}, 1); // as a shown window of that size would
     auto controller = std::make_shared<TextEditingController>(u"你"_s);
     window.setRoot(
         make<Align>({.alignment = Alignment::topLeft(),

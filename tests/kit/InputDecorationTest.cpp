@@ -178,3 +178,80 @@ TEST(InputDecoration, maxLengthLimitsAndCountsWithAffixTexts) {
 }
 
 } // namespace
+
+namespace {
+
+const KeyRef kIcon = valueKey(u"icon"_s);
+
+// The editable text's box in view coordinates, for a field built in a 240 by 150 box.
+Rect editableIn(TextField::Props props) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    host.setRoot(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<SizedBox>({.width = 240, .height = 150, .child = make<TextField>(std::move(props))})}));
+    auto* box = static_cast<RenderBox*>(host.findElementsOfType<EditableText>().at(0)->findRenderObject());
+    return Rect::fromOffsetSize(box->localToGlobal({}), box->size());
+}
+
+TEST(InputDecoration, iconExpandsAndVerticalAlignmentPlaceTheText) {
+    const TextStyle style{.fontSize = 20};
+    const Rect withIcon = editableIn({.decoration = {.icon = make<SizedBox>({.key = kIcon, .width = 24, .height = 24})},
+                                      .editable = {.style = style}});
+    EXPECT_EQ(withIcon.left, 24 + 16);
+    const Rect expanded = editableIn({.editable = {.style = style, .maxLines = {}, .expands = true}});
+    EXPECT_NEAR(expanded.height(), 150 - 24 - 1, 0.01); // all but the padding and the underline
+    const WidgetRef tall = make<SizedBox>({.width = 10, .height = 60});
+    const Rect top = editableIn({.decoration = {.prefixIcon = tall},
+                                 .editable = {.style = style},
+                                 .textAlignVertical = TextAlignVertical::top()});
+    const Rect centred = editableIn({.decoration = {.prefixIcon = tall}, .editable = {.style = style}});
+    EXPECT_EQ(top.top, 12);
+    EXPECT_NEAR(centred.top, 12 + (60 - 20 * 1.448) / 2, 0.1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>(u"甲"_s);
+    host.setRoot(make<ColoredBox>(
+        {.color = Colors::white,
+         .child = make<Align>(
+             {.alignment = Alignment::topLeft(),
+              .child = make<SizedBox>({.width = 240,
+                                       .child = make<TextField>({.key = kField,
+                                                                 .controller = controller,
+                                                                 .editable = {.style = TextStyle{.fontSize = 20}},
+                                                                 .enabled = false})})})}));
+    host.tapKey(kField);
+    EXPECT_EQ(input.client(), nullptr);
+    host.sendKey(0, u"乙"_s);
+    EXPECT_EQ(controller->text(), u"甲"_s);
+    const Rect r = host.globalRect(kField);
+    EXPECT_GT(qGray(host.pixel(r.left + 100, r.bottom - 0.5).rgb()), 200); // the faint disabled line
+}
+
+TEST(EditableTextScroll, severalLinesScrollDownToTheCaret) {
+    OffscreenHost host({300, 200});
+    TextInput input{host.binding()};
+    auto controller = std::make_shared<TextEditingController>(u"一\n二\n三\n四"_s);
+    host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
+                              .child = make<SizedBox>({.width = 200,
+                                                       .child = make<EditableText>({.key = kField,
+                                                                                    .controller = controller,
+                                                                                    .style = TextStyle{.fontSize = 20},
+                                                                                    .autofocus = true,
+                                                                                    .maxLines = 2})})}));
+    auto* state = host.findState<EditableTextState>(kField);
+    const double line = 20 * 1.448;
+    EXPECT_NEAR(state->renderEditable()->size().height, 2 * line, 0.1);
+    EXPECT_NEAR(state->renderEditable()->scrollOffset().dy, 2 * line, 0.1); // the caret at the end
+    host.sendKey(Qt::Key_Home, {}, Qt::ControlModifier);
+    EXPECT_EQ(state->renderEditable()->scrollOffset().dy, 0);
+}
+
+} // namespace

@@ -17,7 +17,8 @@ void RenderEditable::setConfig(Config c) {
     const bool relayout = !(c.value.text == config_.value.text) || !(c.style == config_.style) ||
                           c.obscureText != config_.obscureText || c.maxLines != config_.maxLines ||
                           c.minLines != config_.minLines || c.textAlign != config_.textAlign ||
-                          c.textScaleFactor != config_.textScaleFactor || !hasSize();
+                          c.textScaleFactor != config_.textScaleFactor || c.textDirection != config_.textDirection ||
+                          c.cursorWidth != config_.cursorWidth || c.expands != config_.expands || !hasSize();
     config_ = std::move(c);
     if (relayout)
         markNeedsLayout();
@@ -44,7 +45,10 @@ Size RenderEditable::measure(double maxWidth) {
 }
 
 void RenderEditable::performLayout() {
-    setSize(constraints_.constrain(measure(constraints_.maxWidth)));
+    Size s = measure(constraints_.maxWidth);
+    if (config_.expands && std::isfinite(constraints_.maxHeight)) s.height = constraints_.maxHeight;
+    setSize(constraints_.constrain(s));
+    revealCaret();
 }
 
 double RenderEditable::computeMinIntrinsicHeight(double width) {
@@ -59,7 +63,7 @@ std::optional<double> RenderEditable::computeDistanceToActualBaseline(TextBaseli
     return painter_.computeDistanceToActualBaseline(baseline);
 }
 
-Rect RenderEditable::caretRect() const {
+Rect RenderEditable::textCaretRect() const {
     const TextPosition caret{std::max(0, config_.value.selection.extentOffset), config_.value.selection.affinity};
     const Offset at = painter_.getOffsetForCaret(caret);
     const double line = painter_.getFullHeightForCaret(caret);
@@ -67,10 +71,27 @@ Rect RenderEditable::caretRect() const {
     return Rect::fromLTWH(at.dx, at.dy + (line - height) / 2, config_.cursorWidth, height);
 }
 
-void RenderEditable::paint(PaintingContext& context, Offset offset) {
+void RenderEditable::revealCaret() {
+    const bool across = config_.maxLines && *config_.maxLines == 1;
+    const Rect caret = textCaretRect();
+    auto follow = [](double at, double lo, double hi, double view, double content) {
+        if (hi - at > view) at = hi - view;
+        if (lo < at) at = lo;
+        return std::clamp(at, 0.0, std::max(0.0, content - view));
+    };
+    if (across) {
+        scroll_ = {follow(scroll_.dx, caret.left, caret.right, size_.width, painter_.width() + config_.cursorWidth), 0};
+    } else {
+        scroll_ = {0, follow(scroll_.dy, caret.top, caret.bottom, size_.height, painter_.height())};
+    }
+}
+
+void RenderEditable::paint(PaintingContext& context, Offset origin) {
     Canvas& canvas = context.canvas();
     canvas.save();
-    canvas.clipRect(Rect::fromOffsetSize(offset, size_));
+    canvas.clipRect(Rect::fromOffsetSize(origin, size_));
+    revealCaret();
+    const Offset offset = origin - scroll_;
     const auto& sel = config_.value.selection;
     if (sel.isValid() && !sel.isCollapsed())
         for (const auto& box : painter_.getBoxesForRange(sel.start(), sel.end()))
@@ -84,7 +105,7 @@ void RenderEditable::paint(PaintingContext& context, Offset offset) {
                             Paint{.color = c});
     }
     if (config_.showCaret && sel.isValid() && sel.isCollapsed())
-        canvas.drawRect(caretRect().shift(offset), Paint{.color = config_.cursorColor});
+        canvas.drawRect(textCaretRect().shift(offset), Paint{.color = config_.cursorColor});
     canvas.restore();
 }
 

@@ -5,7 +5,8 @@
 
 namespace kit {
 
-// The box of an editable text: its text, selection highlight, composing underline and caret.
+// The box of an editable text: its text, selection highlight, composing underline and caret. Text longer than
+// the box scrolls so that the caret (the selection's extent) stays in view.
 class RenderEditable : public RenderBox {
 public:
     struct Config {
@@ -23,14 +24,18 @@ public:
         double cursorWidth = 2;
         Color selectionColor = Color(0x662196F3);
         std::optional<double> cursorHeight{};
+        bool expands = false; // fills the height it is given
     };
     void setConfig(Config c);
     const Config& config() const { return config_; }
     const TextPainter& textPainter() const { return painter_; }
     // The text as shown: dots for obscured text, one per character, with offsets kept.
     static QString displayText(const QString& text, bool obscure, const QString& dot);
-    TextPosition positionAt(Offset local) const { return painter_.getPositionForOffset(local); }
-    Rect caretRect() const;
+    TextPosition positionAt(Offset local) const { return painter_.getPositionForOffset(local + scroll_); }
+    // In this box's coordinates, after scrolling.
+    Rect caretRect() const { return textCaretRect().shift(Offset{} - scroll_); }
+    // How far the text is scrolled: across for one line, down for several.
+    Offset scrollOffset() const { return scroll_; }
 
     void performLayout() override;
     void paint(PaintingContext& context, Offset offset) override;
@@ -44,8 +49,11 @@ protected:
 
 private:
     Size measure(double maxWidth);
+    Rect textCaretRect() const;
+    void revealCaret();
     Config config_{};
     TextPainter painter_{};
+    Offset scroll_{};
 };
 
 } // namespace kit

@@ -3,6 +3,7 @@
 #include "kit/scheduler/Scheduler.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/FocusWidgets.h"
+#include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/MediaQuery.h"
 
 #include <QtGui/QGuiApplication>
@@ -73,9 +74,12 @@ TextInput* EditableTextState::input() const {
     return mounted() ? TextInput::of(context().owner()) : nullptr;
 }
 
-RenderEditable* EditableTextState::editable() const {
-    auto* listener = mounted() ? dynamic_cast<RenderBoxWithChild*>(context().findRenderObject()) : nullptr;
-    return listener ? dynamic_cast<RenderEditable*>(listener->child()) : nullptr;
+RenderEditable* EditableTextState::renderEditable() const {
+    RenderObject* r = mounted() ? context().findRenderObject() : nullptr;
+    // Down through the pointer listeners around it.
+    while (auto* wrapper = dynamic_cast<RenderBoxWithChild*>(r))
+        r = wrapper->child();
+    return dynamic_cast<RenderEditable*>(r);
 }
 
 void EditableTextState::requestFocus() {
@@ -143,7 +147,7 @@ void EditableTextState::scheduleBlink() {
 
 TextEditingRules EditableTextState::rules() {
     const auto& p = widget().props;
-    RenderEditable* box = editable();
+    RenderEditable* box = renderEditable();
     return {.multiline = !p.maxLines || *p.maxLines > 1,
             .readOnly = p.readOnly,
             .obscureText = p.obscureText,
@@ -199,6 +203,7 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
         Qt::InputMethodHints hints = Qt::ImhNone;
         if (p.obscureText) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
         if (!p.maxLines || *p.maxLines > 1) hints |= Qt::ImhMultiLine;
+        if (!p.autocorrect || !p.enableSuggestions) hints |= Qt::ImhNoPredictiveText;
         switch (p.keyboardType.index) {
         case TextInputType::number().index:
             hints |= Qt::ImhFormattedNumbersOnly;
@@ -224,7 +229,7 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
         return int(hints);
     }
     case Qt::ImCursorRectangle: {
-        RenderEditable* box = editable();
+        RenderEditable* box = renderEditable();
         if (!box) return QRectF();
         const Rect caret = box->caretRect();
         const Offset topLeft = box->localToGlobal({caret.left, caret.top});
@@ -254,7 +259,7 @@ bool EditableTextState::isDoubleTap(const PointerEvent& e) {
 }
 
 void EditableTextState::selectAt(Offset local, bool extend, bool word) {
-    RenderEditable* box = editable();
+    RenderEditable* box = renderEditable();
     if (!box) return;
     const TextPosition at = box->positionAt(local);
     const TextSelection sel = controller().selection();
@@ -273,28 +278,34 @@ void EditableTextState::selectAt(Offset local, bool extend, bool word) {
     restartBlink();
 }
 
-// A mouse places the caret at once and drags a selection; a touch places it when lifted, so that a drag
-// over the field can scroll what holds it.
-void EditableTextState::pointerDown(const PointerEvent& e) {
-    if (e.kind != PointerDeviceKind::mouse) return;
+void EditableTextState::press(const PointerEvent& e) {
     requestFocus();
-    const bool extend = shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-    selectAt(e.localPosition, extend, !extend && isDoubleTap(e));
-    dragging_ = true;
+    const bool interactive = widget().props.enableInteractiveSelection;
+    const bool extend = interactive && (shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
+    const bool word = isDoubleTap(e) && interactive && !extend;
+    selectAt(e.localPosition, extend, word);
+}
+
+// A mouse places the caret at once and drags a selection; a touch places it only when its tap wins, so that a
+// drag over the field scrolls what holds it instead.
+void EditableTextState::pointerDown(const PointerEvent& e) {
+    mousePress_ = e.kind == PointerDeviceKind::mouse;
+    if (!mousePress_) return;
+    press(e);
+    dragging_ = widget().props.enableInteractiveSelection;
 }
 
 void EditableTextState::pointerMove(const PointerEvent& e) {
-    if (!dragging_) return;
-    selectAt(e.localPosition, true, false);
+    if (dragging_) selectAt(e.localPosition, true, false);
 }
 
 void EditableTextState::pointerUp(const PointerEvent& e) {
-    if (!dragging_) {
-        requestFocus();
-        const bool extend = shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
-        selectAt(e.localPosition, extend, !extend && isDoubleTap(e));
-    }
+    lastUp_ = e;
     dragging_ = false;
+}
+
+void EditableTextState::tapped() {
+    if (!mousePress_ && lastUp_) press(*lastUp_);
     if (widget().props.onTap) widget().props.onTap();
 }
 
@@ -312,13 +323,17 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                   .textScaleFactor = media ? media->textScaleFactor : 1.0,
                                   .showCaret = focused_ && caretOn_ && p.showCursor,
                                   .cursorColor = p.cursorColor,
+                                  .cursorWidth = p.cursorWidth,
                                   .selectionColor = p.selectionColor,
-                                  .cursorHeight = p.cursorHeight};
+                                  .cursorHeight = p.cursorHeight,
+                                  .expands = p.expands};
     WidgetRef box = make<Listener>({.behavior = HitTestBehavior::opaque,
                                     .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
                                     .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },
                                     .onPointerUp = [this](const PointerEvent& e) { pointerUp(e); },
                                     .child = std::make_shared<const EditableBox>(config)});
+    box = make<GestureDetector>(
+        {.behavior = HitTestBehavior::opaque, .onTap = [this] { tapped(); }, .child = std::move(box)});
     return make<Focus>({.focusNode = node_,
                         .autofocus = p.autofocus,
                         .onKeyEvent = [this](const KeyEvent& e) { return handleKey(e); },

@@ -38,6 +38,13 @@ public:
         TextInputType keyboardType = TextInputType::text(); // what the text holds, for the input method
         bool showCursor = true;
         std::optional<double> cursorHeight{}; // the line's height when unset
+        double cursorWidth = 2;
+        // Off, the input method neither corrects nor suggests; obscured text never gets either.
+        bool autocorrect = true;
+        bool enableSuggestions = true;
+        bool expands = false; // fills the height its parent gives it
+        // Off, the pointer only places the caret: no drag, word or shift selection.
+        bool enableInteractiveSelection = true;
     };
     explicit EditableText(Props p)
         : StatefulWidget(p.key)
@@ -65,6 +72,7 @@ public:
     TextEditingController& controller() const { return *widget().props.controller; }
 
     FocusNode& focusNode() const { return *node_; }
+    RenderEditable* renderEditable() const;
 
     bool handleTextKey(const KeyEvent& event) override;
     void handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
@@ -77,13 +85,14 @@ private:
     void gainFocus();
     void loseFocus();
     void adoptNode();
-    RenderEditable* editable() const;
     // Where a press at `local` puts the selection; `word` selects the word there.
     void selectAt(Offset local, bool extend, bool word);
     bool isDoubleTap(const PointerEvent& e);
+    void press(const PointerEvent& e);
     void pointerDown(const PointerEvent& e);
     void pointerMove(const PointerEvent& e);
     void pointerUp(const PointerEvent& e);
+    void tapped();
     void apply(TextEditingValue next);
     void restartBlink();
     void scheduleBlink();
@@ -94,8 +103,10 @@ private:
     bool focused_ = false;
     bool shiftDown_ = false;
     bool dragging_ = false;
+    bool mousePress_ = false;
     std::optional<double> verticalX_{};
     std::optional<PointerEvent> lastTap_{};
+    std::optional<PointerEvent> lastUp_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // post-frame callbacks outlive no state
     bool caretOn_ = false;
     Duration blinkStart_{0};

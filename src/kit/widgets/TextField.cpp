@@ -20,10 +20,13 @@ struct DecoratorLayout {
     EdgeInsets insets{};   // content padding plus border widths
     double labelSpace = 0; // height of the floating label's line above the box
     double floating = 0;   // 0: the label rests in the field, 1: it floats above
+    double alignY = 0;     // the field in a taller row, -1 top to 1 bottom
+    bool expands = false;  // the field fills the height the decorator is given
     bool operator==(const DecoratorLayout&) const = default;
 };
 
 constexpr double kHelperGap = 4;
+constexpr double kIconGap = 16;
 
 class RenderInputDecorator : public RenderBoxWithChildren {
 public:
@@ -57,7 +60,10 @@ public:
         const double sides = l.insets.horizontal() + sizeOf(prefix).width + sizeOf(suffix).width;
         const double width = std::isfinite(c.maxWidth) ? c.maxWidth : std::max(c.minWidth, sides + 200);
         const double fieldWidth = std::max(0.0, width - sides);
-        field->layout(BoxConstraints(fieldWidth, fieldWidth, 0, kInfinity), true);
+        const double room = c.maxHeight - l.labelSpace - l.insets.vertical() -
+                            (helper ? kHelperGap + helper->getMinIntrinsicHeight(width) : 0);
+        const double fill = l.expands && std::isfinite(room) ? std::max(0.0, room) : 0;
+        field->layout(BoxConstraints(fieldWidth, fieldWidth, fill, l.expands && fill > 0 ? fill : kInfinity), true);
         const double row = std::max({sizeOf(prefix).height, field->size().height, sizeOf(suffix).height});
         const double boxTop = l.labelSpace;
         const double rowTop = boxTop + l.insets.top;
@@ -66,7 +72,7 @@ public:
         place(box, 0, boxTop);
         const double fieldLeft = l.insets.left + sizeOf(prefix).width;
         place(prefix, l.insets.left, rowTop + (row - sizeOf(prefix).height) / 2);
-        place(field, fieldLeft, rowTop + (row - field->size().height) / 2);
+        place(field, fieldLeft, rowTop + (row - field->size().height) * (l.alignY + 1) / 2);
         place(suffix, width - l.insets.right - sizeOf(suffix).width, rowTop + (row - sizeOf(suffix).height) / 2);
         if (label) {
             label->layout(BoxConstraints::loose({fieldWidth, kInfinity}), true);
@@ -155,14 +161,18 @@ public:
             if (outer) outer(f);
         };
         const bool error = d.errorText.has_value();
-        const Color accent = error ? d.errorColor : focused_ ? d.focusedColor : d.enabledColor;
+        const Color accent = !p.enabled ? d.disabledColor
+                             : error    ? d.errorColor
+                             : focused_ ? d.focusedColor
+                                        : d.enabledColor;
+        if (!p.enabled) ep.style = ep.style.merge(TextStyle{.color = d.hintColor});
         const TextStyle& style = ep.style;
         const double fontSize = style.effectiveFontSize();
         const bool label = d.labelText && !d.isCollapsed;
         const double t = floating_ ? floating_->value() : (labelFloats() ? 1 : 0);
 
         // The hint shows in an empty field, once a label (if any) has floated out of its way.
-        WidgetList field{make<EditableText>(std::move(ep))};
+        WidgetList field{make<IgnorePointer>({.ignoring = !p.enabled, .child = make<EditableText>(std::move(ep))})};
         if (d.hintText && controller_->text().isEmpty() && (!label || (focused_ && t >= 1)))
             field.push_back(make<IgnorePointer>(
                 {.child = make<Text>({.data = *d.hintText,
@@ -202,7 +212,9 @@ public:
                                .hasSuffixIcon = bool(d.suffixIcon),
                                .hasLabel = label,
                                .insets = insets,
-                               .floating = t};
+                               .floating = t,
+                               .alignY = p.textAlignVertical.y,
+                               .expands = p.editable.expands};
         WidgetList children{make<DecoratedBox>({.decoration = box})};
         if (d.prefixIcon) children.push_back(iconTheme(d.prefixIcon, accent));
         children.push_back(input);
@@ -232,7 +244,11 @@ public:
             layout.hasHelper = true;
             children.push_back(make<Row>({.children = texts}));
         }
-        return std::make_shared<const InputDecorator>(layout, std::move(children));
+        WidgetRef decorated = std::make_shared<const InputDecorator>(layout, std::move(children));
+        if (!d.icon) return decorated;
+        return make<Row>({.crossAxisAlignment = CrossAxisAlignment::center,
+                          .children = {iconTheme(d.icon, accent), make<SizedBox>({.width = kIconGap}),
+                                       make<Expanded>({.child = std::move(decorated)})}});
     }
 
 private:

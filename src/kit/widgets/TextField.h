@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/text/TextAlignVertical.h"
 #include "kit/widgets/EditableText.h"
 
 namespace kit {
@@ -41,6 +42,8 @@ struct InputDecoration {
     std::optional<TextStyle> errorStyle{};
     std::optional<QString> prefixText{};
     std::optional<QString> suffixText{};
+    WidgetRef icon{};                        // before the box, outside the border
+    Color disabledColor = Color(0x1F000000); // border and text of a disabled field
 };
 
 // An EditableText inside its decoration.
@@ -51,9 +54,10 @@ public:
         std::shared_ptr<TextEditingController> controller{}; // one of its own when unset
         InputDecoration decoration{};
         EditableText::Props editable{}; // the controller field is ignored
-        bool enabled = true;
+        bool enabled = true;            // disabled: no focus, no taps, dimmed
         // At most this many characters, with a "n/max" counter unless the decoration gives one.
         std::optional<int> maxLength{};
+        TextAlignVertical textAlignVertical = TextAlignVertical::center();
     };
     explicit TextField(Props p)
         : StatefulWidget(p.key)
