@@ -164,7 +164,7 @@ TEST(InputDecoration, maxLengthLimitsAndCountsWithAffixTexts) {
              {.width = 240,
               .child = make<TextField>({.controller = controller,
                                         .decoration = {.prefixText = u"¥"_s, .suffixText = u"元"_s},
-                                        .editable = {.autofocus = true, .keyboardType = TextInputType::number},
+                                        .editable = {.autofocus = true, .keyboardType = TextInputType::number()},
                                         .maxLength = 3})})}));
     for (const QString& s : {u"1"_s, u"\U0001F600"_s, u"3"_s, u"4"_s})
         host.sendKey(0, s);

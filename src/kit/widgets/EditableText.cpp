@@ -204,27 +204,26 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
         if (p.obscureText) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
         if (!p.maxLines || *p.maxLines > 1) hints |= Qt::ImhMultiLine;
         if (!p.autocorrect || !p.enableSuggestions) hints |= Qt::ImhNoPredictiveText;
-        switch (p.keyboardType) {
-        case TextInputType::number:
+        switch (p.keyboardType.index) {
+        case TextInputType::number().index:
             hints |= Qt::ImhFormattedNumbersOnly;
             break;
-        case TextInputType::phone:
+        case TextInputType::phone().index:
             hints |= Qt::ImhDialableCharactersOnly;
             break;
-        case TextInputType::datetime:
+        case TextInputType::datetime().index:
             hints |= Qt::ImhDate | Qt::ImhTime;
             break;
-        case TextInputType::emailAddress:
+        case TextInputType::emailAddress().index:
             hints |= Qt::ImhEmailCharactersOnly;
             break;
-        case TextInputType::url:
+        case TextInputType::url().index:
             hints |= Qt::ImhUrlCharactersOnly;
             break;
-        case TextInputType::visiblePassword:
+        case TextInputType::visiblePassword().index:
             hints |= Qt::ImhNoPredictiveText | Qt::ImhSensitiveData;
             break;
-        case TextInputType::text:
-        case TextInputType::multiline:
+        default:
             break;
         }
         return int(hints);

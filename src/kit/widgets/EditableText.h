@@ -3,6 +3,7 @@
 #include "kit/focus/Focus.h"
 #include "kit/text/RenderEditable.h"
 #include "kit/text/TextInput.h"
+#include "kit/text/TextInputType.h"
 #include "kit/widgets/Framework.h"
 #include "kit/widgets/MouseRegion.h"
 
@@ -12,9 +13,6 @@ namespace kit {
 // manager), input methods through the TextInput while focused, a blinking caret on the frame clock, selection and
 // composing painting. Focus is taken by a tap or `autofocus`; a mouse drags a selection, a double click selects a
 // word and a shift click extends the selection.
-// What the text holds, so that an input method can offer the right keys.
-enum class TextInputType { text, multiline, number, phone, datetime, emailAddress, url, visiblePassword };
-
 class EditableText : public StatefulWidget {
 public:
     struct Props {
@@ -38,7 +36,7 @@ public:
         std::function<void(const QString&)> onSubmitted{};
         std::function<void()> onTap{};
         std::function<void(bool)> onFocusChange{};
-        TextInputType keyboardType = TextInputType::text;
+        TextInputType keyboardType = TextInputType::text(); // what the text holds, for the input method
         bool showCursor = true;
         std::optional<double> cursorHeight{}; // the line's height when unset
         double cursorWidth = 2;

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "kit/text/TextAlignVertical.h"
 #include "kit/widgets/EditableText.h"
 
 namespace kit {
 
 enum class InputBorderKind { none, underline, outline };
-
-// Where the text sits in a box taller than it: -1 top, 0 centre, 1 bottom.
-struct TextAlignVertical {
-    double y = -1;
-    static constexpr TextAlignVertical top() { return {-1}; }
-    static constexpr TextAlignVertical center() { return {0}; }
-    static constexpr TextAlignVertical bottom() { return {1}; }
-    constexpr bool operator==(const TextAlignVertical&) const = default;
-};
 
 struct InputBorder {
     InputBorderKind kind = InputBorderKind::underline;

@@ -120,9 +120,19 @@ QString formatPattern(const DateTime& t, const QString& pattern, const QString& 
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
+// A date-time kind value (the component codecs' DateTimeType) stands for its JSON name.
+std::optional<QString> formatName(const Value& format) {
+    if (format.isString()) return format.toString();
+    const base::HostObject* object = format.asObject();
+    if (!object || object->typeName() != u"DateTimeType") return std::nullopt;
+    const std::optional<Value> name = object->jsonForm();
+    return name && name->isString() ? std::optional<QString>(name->toString()) : std::nullopt;
+}
+
 Value dateTimeFormat(CallContext& context, const Args& a) {
-    if (a[0].isNull() || !a[1].isString()) return {};
-    const QString& format = a[1].toString();
+    const std::optional<QString> name = formatName(a[1]);
+    if (a[0].isNull() || !name) return {};
+    const QString& format = *name;
     QString pattern = format;
     if (format == u"date")
         pattern = QStringLiteral("yyyy-MM-dd");

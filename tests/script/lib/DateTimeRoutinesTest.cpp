@@ -77,6 +77,21 @@ TEST(DateTimeRoutines, ParsesTheIsoSubset) {
     EXPECT_EQ(base::textForm(local({2024, 2, 29, 10, 20, 30, 0, 0})), u"2024-02-29 10:20:30.000");
 }
 
+// Stands in for the component codecs' date-time kind value, which encodes as its name.
+class DateTimeKind final : public base::HostObject {
+public:
+    explicit DateTimeKind(QString name)
+        : name_(std::move(name)) {}
+    static Value make(const char16_t* name) {
+        return Value(base::Ref<base::HostObject>(new DateTimeKind(QString::fromUtf16(name))));
+    }
+    QString typeName() const override { return QStringLiteral("DateTimeType"); }
+    std::optional<Value> jsonForm() const override { return Value(name_); }
+
+private:
+    QString name_;
+};
+
 TEST(DateTimeRoutines, FormatsByKindAndPattern) {
     const Value t = local({2024, 2, 29, 10, 20, 30, 45, 0});
     const Value afternoon = local({2024, 2, 29, 15, 5, 0, 0, 0});
@@ -100,6 +115,8 @@ TEST(DateTimeRoutines, FormatsByKindAndPattern) {
         {t, null, null, null},
         {t, 5, null, null},
         {null, u"date", null, null},
+        {t, DateTimeKind::make(u"time"), u"10:20:30", u"10:20:30"},
+        {t, DateTimeKind::make(u"dateTime"), u"2024-02-29 10:20:30", u"2024-02-29 10:20:30"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(base::textForm(c.format).toStdString());

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Writes the icon-name table of the client from the installed icon fonts' own metadata.
+
+Material names come from material-names.txt (the names documents use, in table order) and their code points from
+the Material icon font's CSS; Font Awesome rows come from Font Awesome Free's metadata/icons.yml (or icons.json).
+
+    python3 tools/icongen/icongen.py            # rewrites src/component/staticConst/IconTable.cpp
+    python3 tools/icongen/icongen.py --check    # fails when the file in the tree is not what it would write
+"""
+import argparse
+import json
+import os
+import re
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+MATERIAL_CSS = '/usr/share/fonts-material-design-icons-iconfont/css/material-design-icons.css'
+FA_DIR = os.path.join(ROOT, '.cache/npm/node_modules/@fortawesome/fontawesome-free')
+OUT = os.path.join(ROOT, 'src/component/staticConst/IconTable.cpp')
+
+# Names that spell out a leading number or dodge a reserved word, and the font's own identifier for each.
+MATERIAL_RENAMES = {'threesixty': '360', 'threed_rotation': '3d_rotation', 'four_k': '4k', 'class_': 'class'}
+# Leading numbers of Font Awesome identifiers, spelt out.
+FA_NUMBER_WORDS = {'500px': 'fiveHundredPx'}
+# Icons the client's table has never carried: documents cannot name them, and leaving them out keeps the table
+# the one documents were written against.
+FA_LEFT_OUT = {'font-awesome-logo-full', 'trello', 'trash-alt', 'traffic-light', 'trailer', 'train', 'tram',
+               'transgender', 'transgender-alt', 'trash', 'trash-restore', 'trash-restore-alt', 'tree', 'trophy',
+               'truck'}
+
+
+def material_code_points(css_path):
+    css = open(css_path, encoding='utf-8').read()
+    points = {}
+    for ident, hexcode in re.findall(r'\.material-icons\.([\w-]+):before\s*\{\s*content:\s*"\\([0-9a-fA-F]+)"', css):
+        # The CSS prefixes identifiers that begin with a digit with an underscore.
+        points.setdefault(ident[1:] if re.match(r'_\d', ident) else ident, int(hexcode, 16))
+    return points
+
+
+def material_rows(names_path, css_path):
+    names = [n.strip() for n in open(names_path, encoding='utf-8') if n.strip()]
+    spelt = [n for n in names if n in MATERIAL_RENAMES and MATERIAL_RENAMES[n][0].isdigit()]
+    rest = names[len(spelt):]
+    if names[:len(spelt)] != spelt or rest != sorted(rest, key=lambda n: n.encode()):
+        sys.exit('icongen: material names must be the spelt-out names, then the rest in byte order')
+    points = material_code_points(css_path)
+    missing = [n for n in names if MATERIAL_RENAMES.get(n, n) not in points]
+    if missing:
+        sys.exit('icongen: the Material font lacks ' + ', '.join(missing))
+    return [(n, 'material', points[MATERIAL_RENAMES.get(n, n)]) for n in names]
+
+
+def load_fa_metadata(fa_dir):
+    json_path = os.path.join(fa_dir, 'metadata/icons.json')
+    if os.path.exists(json_path):
+        data = json.load(open(json_path, encoding='utf-8'))
+        return {k: {'styles': v['styles'], 'unicode': v['unicode']} for k, v in data.items()}
+    # icons.yml: top-level keys, with "styles:" lists and "unicode:" among their fields.
+    icons, current, section = {}, None, None
+    for line in open(os.path.join(fa_dir, 'metadata/icons.yml'), encoding='utf-8'):
+        line = line.rstrip('\n')
+        if line and not line.startswith(' '):
+            current = icons.setdefault(line.rstrip(':').strip('\'"'), {'styles': [], 'unicode': None})
+            section = None
+        elif line.startswith('  ') and not line.startswith('   '):
+            key, _, value = line.strip().partition(':')
+            section = key
+            if key == 'unicode':
+                current['unicode'] = value.strip().strip('\'"')
+        elif section == 'styles' and line.startswith('    - '):
+            current['styles'].append(line[6:].strip())
+    return icons
+
+
+def lower_camel(ident):
+    ident = next((ident.replace(k, v, 1) for k, v in FA_NUMBER_WORDS.items() if ident.startswith(k)), ident)
+    words = ident.split('-')
+    return words[0] + ''.join(w[:1].upper() + w[1:] for w in words[1:])
+
+
+def fa_rows(fa_dir):
+    rows = []
+    icons = load_fa_metadata(fa_dir)
+    for ident in sorted(icons, key=lambda k: k.encode()):
+        if ident in FA_LEFT_OUT:
+            continue
+        styles, point = icons[ident]['styles'], int(icons[ident]['unicode'], 16)
+        name = 'fa_' + lower_camel(ident)
+        if 'brands' in styles:
+            rows.append((name, 'fontAwesomeBrands', point))
+        elif 'regular' in styles:
+            rows.append((name, 'fontAwesomeRegular', point))
+            if 'solid' in styles:
+                camel = lower_camel(ident)
+                rows.append(('fa_solid' + camel[:1].upper() + camel[1:], 'fontAwesomeSolid', point))
+        elif 'solid' in styles:
+            rows.append((name, 'fontAwesomeSolid', point))
+    return rows
+
+
+def render(rows):
+    lines = [
+        '// Generated by tools/icongen/icongen.py from the Material icon font\'s CSS and Font Awesome Free\'s',
+        '// metadata; regenerate with `python3 tools/icongen/icongen.py`, do not edit.',
+        '#include "component/staticConst/Icons.h"',
+        '',
+        'namespace {',
+        '',
+        'using enum IconFont;',
+        '',
+        'constexpr IconRow kRows[] = {',
+    ]
+    lines += ['    {"%s", %s, 0x%X},' % row for row in rows]
+    lines += [
+        '};',
+        '',
+        '} // namespace',
+        '',
+        'std::span<const IconRow> iconTable() {',
+        '    return kRows;',
+        '}',
+        '',
+    ]
+    return '\n'.join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--material-css', default=MATERIAL_CSS)
+    parser.add_argument('--material-names', default=os.path.join(os.path.dirname(__file__), 'material-names.txt'))
+    parser.add_argument('--fontawesome', default=FA_DIR, help='the fontawesome-free package folder')
+    parser.add_argument('--out', default=OUT)
+    parser.add_argument('--check', action='store_true')
+    args = parser.parse_args()
+
+    rows = material_rows(args.material_names, args.material_css) + fa_rows(args.fontawesome)
+    names = [r[0] for r in rows]
+    icons = [(r[1], r[2]) for r in rows]
+    if len(set(names)) != len(names) or len(set(icons)) != len(icons):
+        sys.exit('icongen: names and icons must each be unique')
+    text = render(rows)
+    counts = {}
+    for _, font, _ in rows:
+        counts[font] = counts.get(font, 0) + 1
+    summary = ', '.join('%s %d' % kv for kv in counts.items())
+    if args.check:
+        same = os.path.exists(args.out) and open(args.out, encoding='utf-8').read() == text
+        print('icongen: %d rows (%s)%s' % (len(rows), summary, '' if same else '; the tree\'s table differs'))
+        return 0 if same else 1
+    open(args.out, 'w', encoding='utf-8').write(text)
+    print('icongen: wrote %d rows (%s) to %s' % (len(rows), summary, os.path.relpath(args.out, ROOT)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
