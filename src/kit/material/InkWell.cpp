@@ -3,6 +3,7 @@
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Tween.h"
 #include "kit/focus/Focus.h"
+#include "kit/gestures/Recognizers.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/MouseRegion.h"
@@ -18,8 +19,6 @@ using std::chrono::milliseconds;
 constexpr double kDefaultSplashRadius = 35;
 constexpr milliseconds kUnconfirmedSplash{1000};
 constexpr milliseconds kSplashFade{200};
-constexpr milliseconds kLongPressTimeout{500};
-constexpr milliseconds kDoubleTapTimeout{300};
 
 double furthestCorner(Offset p, Size s) {
     return std::max({p.distance(), (p - Offset{s.width, 0}).distance(), (p - Offset{0, s.height}).distance(),
