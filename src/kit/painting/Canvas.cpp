@@ -377,7 +377,8 @@ QPainterPath Path::qpath() const {
 struct Canvas::Impl {
     struct Level {
         bool layer = false;
-        QImage image;
+        // Held by pointer: the painter draws on this object, which must not move with the level.
+        std::unique_ptr<QImage> image;
         std::unique_ptr<QPainter> painter;
         QPoint origin;
         Paint paint;
@@ -393,7 +394,7 @@ struct Canvas::Impl {
     }
     QImage* currentImage() {
         for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-            if (it->layer) return &it->image;
+            if (it->layer) return it->image.get();
         QPaintDevice* dev = base->device();
         return dev && dev->devType() == QInternal::Image ? static_cast<QImage*>(dev) : nullptr;
     }
@@ -419,10 +420,10 @@ struct Canvas::Impl {
         level.blurSigma = blurSigma;
         const QRect r = layerRect(bounds);
         level.origin = r.topLeft();
-        level.image = QImage(r.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        level.image.fill(Qt::transparent);
+        level.image = std::make_unique<QImage>(r.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        level.image->fill(Qt::transparent);
         const QTransform t = parent->deviceTransform() * QTransform::fromTranslate(-r.left(), -r.top());
-        level.painter = std::make_unique<QPainter>(&level.image);
+        level.painter = std::make_unique<QPainter>(level.image.get());
         level.painter->setRenderHints(parent->renderHints());
         level.painter->setTransform(t);
         stack.push_back(std::move(level));
@@ -430,15 +431,15 @@ struct Canvas::Impl {
     void compositeLayer(Level& level) {
         level.painter->end();
         const double scale = std::sqrt(std::abs(current()->deviceTransform().determinant()));
-        if (level.blurSigma > 0) blurImage(level.image, level.blurSigma * scale, level.blurSigma * scale);
-        if (level.paint.colorFilter) level.paint.colorFilter->apply(level.image);
+        if (level.blurSigma > 0) blurImage(*level.image, level.blurSigma * scale, level.blurSigma * scale);
+        if (level.paint.colorFilter) level.paint.colorFilter->apply(*level.image);
         QPainter* p = current();
         QImage* target = currentImage();
         const qreal dpr = p->device()->devicePixelRatioF();
         p->save();
         p->setTransform(QTransform());
         p->setOpacity(p->opacity() * level.paint.color.opacity());
-        QImage out = level.image;
+        QImage out = *level.image;
         const BlendMode mode = level.paint.blendMode;
         if (auto q = qtMode(mode)) {
             p->setCompositionMode(*q);

@@ -1,0 +1,448 @@
+#include "kit/popup/ToastService.h"
+
+#include "kit/widgets/Builders.h"
+#include "kit/widgets/Layout.h"
+#include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/Text.h"
+#include "kit/widgets/Transitions.h"
+
+#include <numbers>
+
+namespace kit {
+
+struct ToastService::Entry {
+    int id = 0;
+    AnimatedEntryOptions options{};
+    // Text toasts stack at their alignment instead of filling the layer.
+    std::optional<Alignment> textAlign{};
+    bool loading = false;
+    bool closing = false;
+    base::ScopedTimer timer{};
+    class ToastEntryState* view = nullptr;
+};
+
+struct LoadingHandle::Model {
+    std::weak_ptr<bool> alive{};
+    ToastService* service = nullptr;
+    int id = 0;
+    QString text{};
+    std::optional<double> progress{};
+    std::shared_ptr<ChangeNotifier> changes = std::make_shared<ChangeNotifier>();
+    bool open() const {
+        auto a = alive.lock();
+        return a && *a;
+    }
+};
+
+namespace {
+
+class ToastLayer : public StatefulWidget {
+public:
+    ToastLayer(ToastService* service, WidgetRef child)
+        : service(service)
+        , child(std::move(child)) {}
+    ToastService* const service;
+    const WidgetRef child;
+    std::unique_ptr<State> createState() const override;
+};
+
+class ToastEntryView : public StatefulWidget {
+public:
+    ToastEntryView(ToastService* service, std::shared_ptr<ToastService::Entry> entry)
+        : StatefulWidget(valueKey(entry->id))
+        , service(service)
+        , entry(std::move(entry)) {}
+    ToastService* const service;
+    const std::shared_ptr<ToastService::Entry> entry;
+    std::unique_ptr<State> createState() const override;
+};
+
+// A ring that fills with the progress, or spins without one.
+class LoadingRing : public StatefulWidget {
+public:
+    explicit LoadingRing(std::optional<double> value)
+        : value(value) {}
+    const std::optional<double> value;
+    std::unique_ptr<State> createState() const override;
+};
+
+class RingPainter : public CustomPainter {
+public:
+    RingPainter(double start, double sweep)
+        : start(start)
+        , sweep(sweep) {}
+    void paint(Canvas& canvas, Size size) const override {
+        const double stroke = 3;
+        const Rect oval = Rect::fromLTWH(0, 0, size.width, size.height).deflate(stroke / 2);
+        canvas.drawArc(oval, start, sweep, false,
+                       {.color = Colors::blue, .style = PaintingStyle::stroke, .strokeWidth = stroke});
+    }
+    bool shouldRepaint(const CustomPainter&) const override { return true; }
+
+private:
+    double start, sweep;
+};
+
+class LoadingRingState : public StateOf<LoadingRing> {
+public:
+    void initState() override {
+        spin_ = AnimationController::create(*context().scheduler(), {.duration = std::chrono::seconds(1)});
+        if (!widget().value) spin_->repeat();
+    }
+    void didUpdateWidget(const StatefulWidget&) override {
+        if (widget().value)
+            spin_->stop();
+        else if (!spin_->isTicking())
+            spin_->repeat();
+    }
+    void dispose() override { spin_->dispose(); }
+    WidgetRef build(BuildContext&) override {
+        const std::optional<double> value = widget().value;
+        auto spin = spin_;
+        return make<AnimatedBuilder>(
+            {.animation = spin, .builder = [value, spin](BuildContext&, const WidgetRef&) {
+                 constexpr double turn = 2 * std::numbers::pi;
+                 const double start = value ? -turn / 4 : spin->value() * turn;
+                 const double sweep = value ? std::clamp(*value, 0.0, 1.0) * turn : turn * 0.75;
+                 return make<CustomPaint>({.size = {36, 36}, .painter = std::make_shared<RingPainter>(start, sweep)});
+             }});
+    }
+
+private:
+    std::shared_ptr<AnimationController> spin_{};
+};
+
+std::unique_ptr<State> LoadingRing::createState() const {
+    return std::make_unique<LoadingRingState>();
+}
+
+WidgetRef loadingContent(const std::shared_ptr<LoadingHandle::Model>& model) {
+    return make<ListenableBuilder>(
+        {.listenable = model->changes, .builder = [model](BuildContext&, const WidgetRef&) {
+             WidgetList column{std::make_shared<const LoadingRing>(model->progress)};
+             const TextStyle white{.color = Colors::white, .fontSize = 14};
+             if (!model->text.isEmpty()) {
+                 column.push_back(make<SizedBox>({.height = 10}));
+                 column.push_back(make<Text>({.data = model->text, .style = white}));
+             }
+             if (model->progress)
+                 column.push_back(
+                     make<Text>({.data = QString::number(*model->progress * 100, 'f', 0) + u'%', .style = white}));
+             return make<Center>(
+                 {.child = make<Container>(
+                      {.padding = EdgeInsets::all(16),
+                       .decoration =
+                           BoxDecoration{.color = Color(0x8A000000), .borderRadius = BorderRadius::circular(8)},
+                       .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = column})})});
+         }});
+}
+
+} // namespace
+
+class ToastEntryState : public StateOf<ToastEntryView> {
+public:
+    void initState() override {
+        entry_ = widget().entry;
+        entry_->view = this;
+        const auto& o = entry_->options;
+        controller_ = AnimationController::create(
+            *context().scheduler(), {.duration = o.animationDuration, .reverseDuration = o.animationReverseDuration});
+        controller_->addStatusListener([this](AnimationStatus s) {
+            if (s == AnimationStatus::dismissed && entry_->closing) widget().service->finish(entry_->id);
+        });
+        controller_->forward();
+    }
+    void dispose() override {
+        if (entry_->view == this) entry_->view = nullptr;
+        controller_->dispose();
+    }
+    void animateOut() {
+        controller_->reverse();
+        if (controller_->isDismissed()) widget().service->finish(entry_->id);
+    }
+    WidgetRef build(BuildContext& context) override {
+        const auto& o = entry_->options;
+        const CloseFunc close = widget().service->closer(entry_->id);
+        WidgetRef content = o.contentBuilder ? o.contentBuilder(close) : SizedBox::shrink();
+        if (o.ignoreContentPointer) content = make<IgnorePointer>({.child = content});
+        WidgetRef shown = o.wrapper ? o.wrapper(controller_, close, content)
+                                    : make<FadeTransition>({.opacity = controller_, .child = content});
+        if (o.keepClearOfKeyboard)
+            shown = make<Padding>(
+                {.padding = EdgeInsets::fromLTRB(0, 0, 0, MediaQuery::of(context).viewInsets.bottom), .child = shown});
+        if (entry_->textAlign) return shown;
+        WidgetList layers;
+        if (!o.passThrough) {
+            layers.push_back(make<Listener>({.behavior = HitTestBehavior::opaque,
+                                             .onPointerDown =
+                                                 [close, tapCloses = o.closeOnTapOutside](const PointerEvent&) {
+                                                     if (tapCloses) close();
+                                                 },
+                                             .child = make<ColoredBox>({.color = o.backgroundColor})}));
+        } else {
+            if (!o.backgroundColor.isTransparent())
+                layers.push_back(make<IgnorePointer>({.child = make<ColoredBox>({.color = o.backgroundColor})}));
+            if (o.closeOnTapOutside)
+                layers.push_back(make<Listener>({.behavior = HitTestBehavior::translucent,
+                                                 .onPointerDown = [close](const PointerEvent&) { close(); },
+                                                 .child = SizedBox::expand()}));
+        }
+        layers.push_back(shown);
+        return make<Stack>({.fit = StackFit::expand, .children = layers});
+    }
+
+private:
+    std::shared_ptr<ToastService::Entry> entry_{};
+    std::shared_ptr<AnimationController> controller_{};
+};
+
+std::unique_ptr<State> ToastEntryView::createState() const {
+    return std::make_unique<ToastEntryState>();
+}
+
+class ToastLayerState : public StateOf<ToastLayer> {
+public:
+    void initState() override { widget().service->layer_ = this; }
+    void dispose() override {
+        if (widget().service->layer_ == this) widget().service->layer_ = nullptr;
+    }
+    WidgetRef build(BuildContext&) override {
+        ToastService* service = widget().service;
+        WidgetList children{widget().child ? widget().child : SizedBox::expand()};
+        std::vector<std::pair<Alignment, WidgetList>> stacks;
+        for (const auto& e : service->entries_) {
+            WidgetRef view = std::make_shared<const ToastEntryView>(service, e);
+            if (!e->textAlign) {
+                children.push_back(view);
+                continue;
+            }
+            auto it =
+                std::find_if(stacks.begin(), stacks.end(), [&e](const auto& s) { return s.first == *e->textAlign; });
+            if (it == stacks.end()) it = stacks.insert(stacks.end(), {*e->textAlign, {}});
+            it->second.push_back(make<Padding>({.padding = EdgeInsets::symmetric(0, 4), .child = view}));
+        }
+        for (auto& [align, toasts] : stacks)
+            children.push_back(make<IgnorePointer>(
+                {.child =
+                     make<Align>({.alignment = align,
+                                  .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = toasts})})}));
+        return make<Stack>({.fit = StackFit::expand, .children = children});
+    }
+};
+
+std::unique_ptr<State> ToastLayer::createState() const {
+    return std::make_unique<ToastLayerState>();
+}
+
+namespace {
+
+class ToastRouteObserver : public NavigatorObserver {
+public:
+    ToastRouteObserver(ToastService* service, std::weak_ptr<bool> alive)
+        : service_(service)
+        , alive_(std::move(alive)) {}
+    void didPush(const RouteRef&, const RouteRef&) override { changed(); }
+    void didPop(const RouteRef&, const RouteRef&) override { changed(); }
+    void didRemove(const RouteRef&, const RouteRef&) override { changed(); }
+    void didReplace(const RouteRef&, const RouteRef&) override { changed(); }
+
+private:
+    void changed() {
+        if (auto a = alive_.lock(); a && *a) service_->routeChanged();
+    }
+    ToastService* service_;
+    std::weak_ptr<bool> alive_;
+};
+
+} // namespace
+
+ToastService::ToastService() = default;
+
+ToastService::~ToastService() {
+    *alive_ = false;
+}
+
+ToastService& ToastService::instance() {
+    static ToastService service;
+    return service;
+}
+
+CloseFunc ToastService::closer(int id) {
+    std::weak_ptr<bool> alive = alive_;
+    return [this, alive, id] {
+        if (auto a = alive.lock(); a && *a) close(id);
+    };
+}
+
+void ToastService::changed() {
+    if (layer_ && layer_->mounted()) layer_->setState();
+}
+
+int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> textAlign) {
+    if (options.onlyOne) closeGroup(options.groupKey);
+    auto e = std::make_shared<Entry>();
+    e->id = nextId_++;
+    e->textAlign = textAlign;
+    if (options.duration) e->timer = base::currentClock().singleShot(*options.duration, closer(e->id));
+    e->options = std::move(options);
+    entries_.push_back(e);
+    changed();
+    return e->id;
+}
+
+CloseFunc ToastService::showAnimated(AnimatedEntryOptions options) {
+    return closer(show(std::move(options), std::nullopt));
+}
+
+CloseFunc ToastService::showText(TextToastOptions o) {
+    if (o.text.isEmpty()) return [] {};
+    const QString text = o.text;
+    const Color bg = o.backgroundColor, fg = o.textColor;
+    const double fontSize = o.fontSize;
+    return closer(
+        show({.contentBuilder =
+                  [text, bg, fg, fontSize](const CloseFunc&) {
+                      return make<Container>(
+                          {.padding = EdgeInsets::symmetric(14, 5),
+                           .decoration = BoxDecoration{.color = bg, .borderRadius = BorderRadius::circular(8)},
+                           .child = make<Text>({.data = text,
+                                                .style = TextStyle{.color = fg, .fontSize = fontSize},
+                                                .textAlign = TextAlign::center})});
+                  },
+              .animationDuration = o.animationDuration,
+              .duration = o.duration,
+              .closeOnRouteChange = o.closeOnRouteChange,
+              .groupKey = o.groupKey,
+              .onlyOne = o.onlyOne,
+              .onClose = o.onClose},
+             o.align));
+}
+
+LoadingHandle ToastService::showLoading(LoadingOptions o) {
+    auto model = std::make_shared<LoadingHandle::Model>();
+    model->alive = alive_;
+    model->service = this;
+    model->text = o.text;
+    model->progress = o.progress;
+    model->id = show({.contentBuilder = [model](const CloseFunc&) { return loadingContent(model); },
+                      .animationDuration = o.animationDuration,
+                      .duration = o.duration,
+                      .passThrough = !o.blockInput,
+                      .closeOnRouteChange = o.closeOnRouteChange,
+                      .backgroundColor = o.backgroundColor,
+                      .onClose = o.onClose},
+                     std::nullopt);
+    entries_.back()->loading = true;
+    LoadingHandle handle;
+    handle.model_ = model;
+    return handle;
+}
+
+void ToastService::closeWhere(const std::function<bool(const Entry&)>& which) {
+    std::vector<int> ids;
+    for (const auto& e : entries_)
+        if (which(*e)) ids.push_back(e->id);
+    for (int id : ids)
+        close(id);
+}
+
+void ToastService::closeAllLoading() {
+    closeWhere([](const Entry& e) { return e.loading; });
+}
+
+CloseFunc ToastService::showAttached(AttachedOptions o) {
+    ToastContentBuilder builder = std::move(o.attachedBuilder);
+    const AttachedPosition::Props place{.target = o.target,
+                                        .preferDirection = o.preferDirection,
+                                        .verticalOffset = o.verticalOffset,
+                                        .horizontalOffset = o.horizontalOffset,
+                                        .enableSafeArea = o.enableSafeArea};
+    return showAnimated(
+        {.contentBuilder = [builder](const CloseFunc& close) { return builder ? builder(close) : SizedBox::shrink(); },
+         .wrapper =
+             [place](const std::shared_ptr<AnimationController>& controller, const CloseFunc&,
+                     const WidgetRef& content) {
+                 AttachedPosition::Props p = place;
+                 p.child = make<FadeTransition>({.opacity = controller, .child = content});
+                 return make<AttachedPosition>(std::move(p));
+             },
+         .animationDuration = o.animationDuration,
+         .duration = o.duration,
+         .passThrough = o.passThrough,
+         .closeOnTapOutside = o.closeOnTapOutside,
+         .closeOnRouteChange = o.closeOnRouteChange,
+         .keepClearOfKeyboard = o.keepClearOfKeyboard,
+         .groupKey = o.groupKey,
+         .onlyOne = o.onlyOne,
+         .backgroundColor = o.backgroundColor,
+         .onClose = o.onClose});
+}
+
+void ToastService::close(int id) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const auto& e) { return e->id == id; });
+    if (it == entries_.end() || (*it)->closing) return;
+    std::shared_ptr<Entry> e = *it;
+    e->closing = true;
+    e->timer.cancel();
+    if (e->view)
+        e->view->animateOut();
+    else
+        finish(id);
+}
+
+void ToastService::finish(int id) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const auto& e) { return e->id == id; });
+    if (it == entries_.end()) return;
+    std::function<void()> onClose = (*it)->options.onClose;
+    entries_.erase(it);
+    changed();
+    if (onClose) onClose();
+}
+
+void ToastService::closeGroup(const QString& groupKey) {
+    closeWhere([&groupKey](const Entry& e) { return e.options.groupKey == groupKey; });
+}
+
+void ToastService::closeAll() {
+    closeWhere([](const Entry&) { return true; });
+}
+
+int ToastService::groupCount(const QString& groupKey) const {
+    return int(std::count_if(entries_.begin(), entries_.end(),
+                             [&groupKey](const auto& e) { return e->options.groupKey == groupKey; }));
+}
+
+void ToastService::routeChanged() {
+    closeWhere([](const Entry& e) { return e.options.closeOnRouteChange; });
+}
+
+WidgetRef ToastService::overlayBuilder(WidgetRef child) {
+    return std::make_shared<const ToastLayer>(this, std::move(child));
+}
+
+NavigatorObserverRef ToastService::navigatorObserver() {
+    return std::make_shared<ToastRouteObserver>(this, alive_);
+}
+
+void LoadingHandle::close() const {
+    if (model_ && model_->open()) model_->service->close(model_->id);
+}
+
+void LoadingHandle::update(std::optional<double> progress) const {
+    if (!model_) return;
+    model_->progress = progress;
+    model_->changes->notifyListeners();
+}
+
+std::optional<double> LoadingHandle::progress() const {
+    return model_ ? model_->progress : std::nullopt;
+}
+
+bool LoadingHandle::isOpen() const {
+    if (!model_ || !model_->open()) return false;
+    const auto& entries = model_->service->entries_;
+    return std::any_of(entries.begin(), entries.end(),
+                       [id = model_->id](const auto& e) { return e->id == id && !e->closing; });
+}
+
+} // namespace kit

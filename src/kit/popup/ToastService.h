@@ -1,0 +1,158 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "kit/animation/AnimationController.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/popup/AttachedLayout.h"
+
+namespace kit {
+
+using CloseFunc = std::function<void()>;
+using ToastContentBuilder = std::function<WidgetRef(const CloseFunc& close)>;
+// Wraps an entry's content, typically in a transition over the entry's own controller.
+using ToastWrapper = std::function<WidgetRef(const std::shared_ptr<AnimationController>& controller,
+                                             const CloseFunc& close, const WidgetRef& content)>;
+
+// An entry of the toast layer: built from its content builder and wrapper, animated in and out by its own
+// controller, closed by its close function, its time, a tap outside, a change of route or a newer entry of its group.
+struct AnimatedEntryOptions {
+    ToastContentBuilder contentBuilder{};
+    // A fade over the controller when unset.
+    ToastWrapper wrapper{};
+    Duration animationDuration = std::chrono::milliseconds(256);
+    std::optional<Duration> animationReverseDuration{};
+    // Closes by itself this long after it was shown.
+    std::optional<std::chrono::milliseconds> duration{};
+    // Input outside the content reaches the views below; otherwise the entry blocks it.
+    bool passThrough = true;
+    // A tap outside the content closes the entry (taps on the content reach the content).
+    bool closeOnTapOutside = false;
+    bool closeOnRouteChange = false;
+    // Lifts the content above the on-screen keyboard.
+    bool keepClearOfKeyboard = true;
+    // The content takes no pointer input.
+    bool ignoreContentPointer = false;
+    QString groupKey{};
+    // Showing it closes the other entries of its group.
+    bool onlyOne = false;
+    // Fills the layer behind the content.
+    Color backgroundColor = Colors::transparent;
+    // Runs once the entry has gone.
+    std::function<void()> onClose{};
+};
+
+struct TextToastOptions {
+    QString text{};
+    Color backgroundColor{0x8A000000};
+    Color textColor = Colors::white;
+    double fontSize = 17;
+    Duration animationDuration = std::chrono::milliseconds(256);
+    std::chrono::milliseconds duration{2000};
+    // Toasts of one alignment stack, the newest last.
+    Alignment align{0, 0.8};
+    bool closeOnRouteChange = false;
+    QString groupKey{};
+    bool onlyOne = false;
+    std::function<void()> onClose{};
+};
+
+struct LoadingOptions {
+    QString text{};
+    // Progress from 0 to 1, shown as a filling ring and a percentage; an endless spinner when unset.
+    std::optional<double> progress{};
+    bool blockInput = true;
+    bool closeOnRouteChange = true;
+    Color backgroundColor{0x26000000};
+    Duration animationDuration = std::chrono::milliseconds(256);
+    std::optional<std::chrono::milliseconds> duration{};
+    std::function<void()> onClose{};
+};
+
+struct AttachedOptions {
+    ToastContentBuilder attachedBuilder{};
+    // In the coordinates of the layer (the window).
+    Rect target{};
+    PreferDirection preferDirection = PreferDirection::bottomCenter;
+    double verticalOffset = 0;
+    double horizontalOffset = 0;
+    bool enableSafeArea = true;
+    bool passThrough = true;
+    bool closeOnTapOutside = true;
+    bool closeOnRouteChange = true;
+    bool keepClearOfKeyboard = false;
+    QString groupKey = QStringLiteral("attached");
+    bool onlyOne = true;
+    Duration animationDuration = std::chrono::milliseconds(150);
+    std::optional<std::chrono::milliseconds> duration{};
+    Color backgroundColor = Colors::transparent;
+    std::function<void()> onClose{};
+};
+
+class ToastService;
+
+// The handle of one loading indicator.
+class LoadingHandle {
+public:
+    LoadingHandle() = default;
+    void close() const;
+    // Sets the progress (unset: the endless spinner) and redraws.
+    void update(std::optional<double> progress) const;
+    std::optional<double> progress() const;
+    bool isOpen() const;
+
+    struct Model;
+
+private:
+    friend class ToastService;
+    std::shared_ptr<Model> model_{};
+};
+
+// Toasts, loading indicators and attached pop-ups above every page: a layer that the application puts around its
+// navigator (overlayBuilder) and a navigator observer that reports route changes. Several views may each have
+// their own service; instance() is the program's.
+class ToastService {
+public:
+    ToastService();
+    ~ToastService();
+    ToastService(const ToastService&) = delete;
+    ToastService& operator=(const ToastService&) = delete;
+    static ToastService& instance();
+
+    CloseFunc showAnimated(AnimatedEntryOptions options);
+    CloseFunc showText(TextToastOptions options);
+    LoadingHandle showLoading(LoadingOptions options = {});
+    void closeAllLoading();
+    CloseFunc showAttached(AttachedOptions options);
+    void closeGroup(const QString& groupKey);
+    void closeAll();
+
+    // Entries shown and not yet gone (closing ones included).
+    int entryCount() const { return int(entries_.size()); }
+    int groupCount(const QString& groupKey) const;
+
+    // Puts the layer above `child`; the application's builder calls it around its navigator.
+    WidgetRef overlayBuilder(WidgetRef child);
+    NavigatorObserverRef navigatorObserver();
+    // Closes the entries that do not survive a change of route.
+    void routeChanged();
+
+    struct Entry;
+
+private:
+    friend class LoadingHandle;
+    friend class ToastLayerState;
+    friend class ToastEntryState;
+    CloseFunc closer(int id);
+    void close(int id);
+    void closeWhere(const std::function<bool(const Entry&)>& which);
+    void finish(int id);
+    void changed();
+    int show(AnimatedEntryOptions options, std::optional<Alignment> textAlign);
+
+    std::vector<std::shared_ptr<Entry>> entries_{};
+    State* layer_ = nullptr;
+    int nextId_ = 1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace kit

@@ -1,0 +1,218 @@
+#include "NavHarness.h"
+
+#include <QtCore/Qt>
+
+namespace navtest {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+using Names = std::vector<std::string>;
+
+TEST(Navigator, StackOperationsReachObserversInOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(NavigatorState&)> run;
+        Names stack;
+        Names log;
+    };
+    const std::vector<Case> cases = {
+        {"push", [](NavigatorState& n) { n.pushNamed(u"/a"_s); }, {"/", "/a"}, {"push /a<-/"}},
+        {"pop", [](NavigatorState& n) { n.pushNamed(u"/a"_s), n.pop(); }, {"/"}, {"push /a<-/", "pop /a->/"}},
+        {"pop keeps the last route", [](NavigatorState& n) { EXPECT_FALSE(n.pop()); }, {"/"}, {}},
+        {"replacement",
+         [](NavigatorState& n) { n.pushNamed(u"/a"_s), n.pushReplacementNamed(u"/b"_s); },
+         {"/", "/b"},
+         {"push /a<-/", "replace /a=>/b"}},
+        {"push and remove all",
+         [](NavigatorState& n) {
+             n.pushNamed(u"/a"_s);
+             n.pushNamedAndRemoveUntil(u"/b"_s, [](Route&) { return false; });
+         },
+         {"/b"},
+         {"push /a<-/", "push /b<-/a", "remove /a//", "remove //-"}},
+        {"push and remove until the first",
+         [](NavigatorState& n) {
+             n.pushNamed(u"/a"_s);
+             n.pushNamedAndRemoveUntil(u"/b"_s, [](Route& r) { return r.isFirst(); });
+         },
+         {"/", "/b"},
+         {"push /a<-/", "push /b<-/a", "remove /a//"}},
+        {"pop until",
+         [](NavigatorState& n) {
+             n.pushNamed(u"/a"_s), n.pushNamed(u"/b"_s), n.pushNamed(u"/c"_s);
+             n.popUntil([](Route& r) { return r.settings().name == u"/a"; });
+         },
+         {"/", "/a"},
+         {"push /a<-/", "push /b<-/a", "push /c<-/b", "pop /c->/b", "pop /b->/a"}},
+        {"remove a route below",
+         [](NavigatorState& n) {
+             n.pushNamed(u"/a"_s), n.pushNamed(u"/b"_s);
+             n.removeRoute(n.routes()[1]);
+         },
+         {"/", "/b"},
+         {"push /a<-/", "push /b<-/a", "remove /a//"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavScene s;
+        s.show({});
+        s.observer->log.clear();
+        c.run(s.nav());
+        s.host.pumpAndSettle();
+        EXPECT_EQ(s.stack(), c.stack);
+        EXPECT_EQ(s.observer->log, c.log);
+        EXPECT_TRUE(s.shows(QString::fromStdString(c.stack.back())));
+        EXPECT_EQ(s.nav().canPop(), c.stack.size() > 1);
+    }
+}
+
+TEST(Navigator, DeepInitialRouteStacksItsParents) {
+    EXPECT_EQ(Navigator::initialRouteNames(u"/list/"_s), (std::vector<QString>{u"/"_s, u"/list"_s, u"/list/"_s}));
+    EXPECT_EQ(Navigator::initialRouteNames(u"/"_s), (std::vector<QString>{u"/"_s}));
+    NavScene s;
+    s.show({.initialRoute = u"/a/b"_s, .onGenerateRoute = [](const RouteSettings& st) -> RouteRef {
+                if (st.name == u"/a") return {};
+                return pageRoute(st.name);
+            }});
+    EXPECT_EQ(s.stack(), (Names{"/", "/a/b"}));
+    EXPECT_EQ(s.observer->log, (Names{"push /<--", "push /a/b<-/"}));
+    EXPECT_TRUE(s.shows(u"/a/b"_s));
+    // The route below is hidden by the opaque page and not built.
+    EXPECT_FALSE(s.shows(u"/"_s));
+}
+
+TEST(Navigator, UnknownInitialRouteFallsBackToTheHome) {
+    NavScene s;
+    s.show({.initialRoute = u"/missing"_s});
+    EXPECT_EQ(s.stack(), (Names{"/"}));
+}
+
+TEST(Navigator, NamesFromTheTableThenTheGeneratorThenTheUnknownHandler) {
+    NavScene s;
+    s.show({.routes = {{u"/table"_s, [](BuildContext&) { return page(u"table"_s); }}},
+            .onUnknownRoute = [](const RouteSettings& st) { return pageRoute(u"unknown:"_s + st.name); }});
+    s.nav().pushNamed(u"/table"_s);
+    s.host.pumpAndSettle();
+    EXPECT_TRUE(s.shows(u"table"_s));
+    s.nav().pushNamed(u"/missing"_s);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.stack().back(), "unknown:/missing");
+}
+
+TEST(Navigator, NameWithoutAnyRouteIsAnError) {
+    NavScene s;
+    s.show({});
+    EXPECT_THROW(s.nav().pushNamed(u"/missing"_s), NavigatorError);
+    EXPECT_EQ(s.stack(), (Names{"/"}));
+}
+
+TEST(Navigator, PopHandsItsResultToThePusher) {
+    NavScene s;
+    s.show({});
+    auto pushed = s.nav().pushNamed(u"/a"_s, (u"args"_s));
+    EXPECT_EQ(std::any_cast<QString>(s.nav().currentRoute()->settings().arguments), u"args"_s);
+    EXPECT_FALSE(pushed.isCompleted());
+    s.nav().pop(42);
+    EXPECT_EQ(resultOf<int>(pushed), 42);
+
+    auto replaced = s.nav().pushNamed(u"/b"_s);
+    s.nav().pushReplacementNamed(u"/c"_s, {}, (u"gone"_s));
+    EXPECT_EQ(resultOf<QString>(replaced), u"gone"_s);
+}
+
+TEST(Navigator, BackGuardRefusesThePop) {
+    NavScene s;
+    bool allow = false;
+    int asked = 0;
+    int disposed = 0;
+    s.show({.routes = {{u"/guarded"_s, [&](BuildContext&) {
+                            return make<WillPopScope>({.onWillPop = [&]() -> QCoro::Task<bool> {
+                                                           ++asked;
+                                                           co_return allow;
+                                                       },
+                                                       .onDispose = [&] { ++disposed; },
+                                                       .child = page(u"guarded"_s)});
+                        }}}});
+    s.nav().pushNamed(u"/guarded"_s);
+    s.host.pumpAndSettle();
+    EXPECT_TRUE(testing_support::runTask(s.nav().maybePop()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s.stack().back(), "/guarded");
+    allow = true;
+    EXPECT_TRUE(testing_support::runTask(s.nav().maybePop()));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.stack(), (Names{"/"}));
+    EXPECT_EQ(disposed, 1);
+    // The first route leaves the request to an enclosing navigator.
+    EXPECT_FALSE(testing_support::runTask(s.nav().maybePop()));
+}
+
+TEST(Navigator, TransitionsRunOnTheManualClock) {
+    NavScene s;
+    s.show({});
+    s.nav().push(pageRoute(u"/slide"_s, PageTransition::slideFromRight));
+    s.host.pump();
+    EXPECT_NEAR(s.host.globalRect(valueKey((u"/slide"_s))).left, 200, 1e-6);
+    EXPECT_TRUE(s.shows(u"/"_s)); // still visible underneath while the page comes in
+    s.host.pump(150ms);
+    const double mid = s.host.globalRect(valueKey((u"/slide"_s))).left;
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, 200);
+    s.host.pump(150ms);
+    s.host.pump();
+    EXPECT_DOUBLE_EQ(s.host.globalRect(valueKey((u"/slide"_s))).left, 0);
+    EXPECT_FALSE(s.shows(u"/"_s)); // hidden below an opaque page once it is in
+
+    s.nav().pop();
+    s.host.pump();
+    EXPECT_TRUE(s.shows(u"/"_s));
+    EXPECT_EQ(s.stack(), (Names{"/"}));
+    EXPECT_TRUE(s.shows(u"/slide"_s)); // on its way out
+    s.host.pump(300ms);
+    s.host.pump();
+    EXPECT_FALSE(s.shows(u"/slide"_s));
+}
+
+TEST(Navigator, FadeTransitionFollowsTheController) {
+    NavScene s;
+    s.show({});
+    s.nav().push(pageRoute(u"/fade"_s, PageTransition::fade));
+    s.host.pump();
+    s.host.pump(150ms);
+    const auto found = s.host.findElementsOfType<Opacity>();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NEAR(static_cast<const Opacity&>(found.front()->widget()).props.opacity, 0.5, 1e-9);
+}
+
+TEST(Navigator, NestedNavigatorsPopInnerFirstThenOuter) {
+    NavScene s;
+    auto inner = GlobalKey<NavigatorState>::create();
+    auto innerObserver = std::make_shared<RecordingObserver>();
+    s.show({.routes = {{u"/app"_s, [&](BuildContext&) {
+                            return make<Navigator>(
+                                {.key = inner,
+                                 .onGenerateRoute =
+                                     [](const RouteSettings& st) { return pageRoute(u"inner"_s + st.name); },
+                                 .observers = {innerObserver}});
+                        }}}});
+    s.nav().pushNamed(u"/app"_s);
+    s.host.pumpAndSettle();
+    inner->currentState()->pushNamed(u"/two"_s);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(&Navigator::of(*inner->currentContext(), true), &s.nav());
+    EXPECT_EQ(inner->currentState()->parentNavigator(), &s.nav());
+
+    EXPECT_TRUE(testing_support::runTask(s.nav().handleBack()));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(inner->currentState()->routes().size(), 1u);
+    EXPECT_EQ(s.stack(), (Names{"/", "/app"}));
+
+    EXPECT_TRUE(testing_support::runTask(s.nav().handleBack()));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.stack(), (Names{"/"}));
+    EXPECT_FALSE(testing_support::runTask(s.nav().handleBack()));
+}
+
+} // namespace
+} // namespace navtest

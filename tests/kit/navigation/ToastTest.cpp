@@ -1,0 +1,219 @@
+#include "NavHarness.h"
+
+#include "kit/popup/ToastService.h"
+#include "kit/widgets/Text.h"
+
+namespace navtest {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using D = PreferDirection;
+
+TEST(AttachedPlacement, PrefersItsDirectionAndFallsBackWithoutRoom) {
+    const Rect area = Rect::fromLTWH(0, 0, 400, 300);
+    const Size size{100, 50};
+    struct Case {
+        Rect target;
+        D preferred;
+        double vOffset, hOffset;
+        D chosen;
+        Rect rect;
+    };
+    const Rect mid = Rect::fromLTWH(150, 125, 100, 50);
+    const std::vector<Case> cases = {
+        {mid, D::topLeft, 0, 0, D::topLeft, Rect::fromLTWH(150, 75, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::topLeft, 0, 0, D::topLeft, Rect::fromLTWH(100, 75, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::topCenter, 0, 0, D::topCenter, Rect::fromLTWH(140, 75, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::topRight, 0, 0, D::topRight, Rect::fromLTWH(180, 75, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::bottomCenter, 10, 5, D::bottomCenter, Rect::fromLTWH(145, 155, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::leftCenter, 0, 0, D::leftCenter, Rect::fromLTWH(80, 110, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::leftTop, 0, 0, D::leftTop, Rect::fromLTWH(80, 95, 100, 50)},
+        {Rect::fromLTWH(180, 125, 20, 20), D::rightBottom, 4, 0, D::rightBottom, Rect::fromLTWH(204, 125, 100, 50)},
+        // No room above: below instead.
+        {Rect::fromLTWH(180, 10, 20, 20), D::topCenter, 0, 0, D::bottomCenter, Rect::fromLTWH(140, 30, 100, 50)},
+        // No room below: above instead.
+        {Rect::fromLTWH(180, 270, 20, 20), D::bottomRight, 0, 0, D::topRight, Rect::fromLTWH(180, 220, 100, 50)},
+        // No room to the left of the window edge: to the right instead.
+        {Rect::fromLTWH(30, 125, 20, 20), D::leftCenter, 0, 0, D::rightCenter, Rect::fromLTWH(50, 110, 100, 50)},
+        // Extending to the right would leave the window: extends to the left.
+        {Rect::fromLTWH(350, 100, 20, 20), D::bottomRight, 0, 0, D::bottomLeft, Rect::fromLTWH(270, 120, 100, 50)},
+        // Centred near the edge: pushed back inside.
+        {Rect::fromLTWH(380, 100, 20, 20), D::bottomCenter, 0, 0, D::bottomCenter, Rect::fromLTWH(300, 120, 100, 50)},
+        // A point target, as the toasts use.
+        {Rect::fromLTWH(200, 270, 0, 0), D::bottomCenter, 0, 0, D::topCenter, Rect::fromLTWH(150, 220, 100, 50)},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = cases[i];
+        const AttachedPlacement p = placeAttached(c.target, size, area, c.preferred, c.vOffset, c.hOffset);
+        EXPECT_EQ(p.direction, c.chosen);
+        EXPECT_EQ(p.rect, c.rect);
+    }
+}
+
+struct ToastScene : NavScene {
+    ToastService service;
+    void open() {
+        host.setRoot(
+            make<GestureArenaScope>({.arena = &gestures.arena(),
+                                     .child = service.overlayBuilder(make<Navigator>(
+                                         {.key = key,
+                                          .onGenerateRoute = [](const RouteSettings& st) { return pageRoute(st); },
+                                          .observers = {observer, service.navigatorObserver()}}))}));
+        host.pump();
+    }
+    std::vector<QString> texts() {
+        std::vector<QString> shown;
+        for (Element* e : host.findElementsOfType<Text>())
+            shown.push_back(static_cast<const Text&>(e->widget()).props.data);
+        return shown;
+    }
+};
+
+TEST(Toast, TextToastClosesItselfAfterItsTime) {
+    ToastScene s;
+    s.open();
+    int closed = 0;
+    s.service.showText({.text = u"saved"_s, .onClose = [&] { ++closed; }});
+    s.host.pump();
+    EXPECT_EQ(s.texts(), (std::vector<QString>{u"saved"_s}));
+    s.host.pump(1900ms);
+    EXPECT_EQ(s.service.entryCount(), 1);
+    s.host.pump(100ms); // 2 s: the fade out starts
+    s.host.pump(300ms);
+    s.host.pump();
+    EXPECT_EQ(s.service.entryCount(), 0);
+    EXPECT_TRUE(s.texts().empty());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(s.service.showText({.text = {}}) != nullptr); // an empty text shows nothing
+    EXPECT_EQ(s.service.entryCount(), 0);
+}
+
+TEST(Toast, TextToastsStackTheNewestLowest) {
+    ToastScene s;
+    s.open();
+    s.service.showText({.text = u"one"_s});
+    s.service.showText({.text = u"two"_s});
+    s.host.pumpAndSettle(16ms, 30);
+    const auto texts = s.host.findElementsOfType<Text>();
+    ASSERT_EQ(texts.size(), 2u);
+    const double first =
+        texts[0]->findRenderObject() ? static_cast<RenderBox*>(texts[0]->findRenderObject())->localToGlobal({}).dy : 0;
+    const double second = static_cast<RenderBox*>(texts[1]->findRenderObject())->localToGlobal({}).dy;
+    EXPECT_LT(first, second);
+}
+
+TEST(Toast, OnlyOneEntryPerGroupKey) {
+    ToastScene s;
+    s.open();
+    std::vector<int> closed;
+    for (int i = 0; i < 3; ++i)
+        s.service.showAnimated({.contentBuilder = [](const CloseFunc&) { return make<SizedBox>({}); },
+                                .groupKey = u"tip"_s,
+                                .onlyOne = true,
+                                .onClose = [&closed, i] { closed.push_back(i); }});
+    s.service.showAnimated(
+        {.contentBuilder = [](const CloseFunc&) { return make<SizedBox>({}); }, .groupKey = u"other"_s});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.service.groupCount(u"tip"_s), 1);
+    EXPECT_EQ(s.service.groupCount(u"other"_s), 1);
+    EXPECT_EQ(closed, (std::vector<int>{0, 1}));
+}
+
+TEST(Toast, LoadingShowsProgressBlocksInputAndClosesAll) {
+    ToastScene s;
+    int taps = 0;
+    s.open();
+    s.nav().push(makePageRoute(
+        {.builder =
+             [&](BuildContext&) { return make<GestureDetector>({.onTap = [&] { ++taps; }, .child = page(u"home"_s)}); },
+         .transition = PageTransition::none}));
+    s.host.pump();
+    s.observer->log.clear();
+
+    LoadingHandle first = s.service.showLoading({.text = u"wait"_s});
+    LoadingHandle second = s.service.showLoading({.progress = 0.25});
+    s.host.pump(300ms);
+    EXPECT_EQ(s.texts(), (std::vector<QString>{u"wait"_s, u"25%"_s}));
+    second.update(0.5);
+    s.host.pump();
+    EXPECT_EQ(s.texts().back(), u"50%"_s);
+    s.host.tap({10, 10});
+    EXPECT_EQ(taps, 0);
+
+    s.service.closeAllLoading();
+    EXPECT_FALSE(first.isOpen());
+    EXPECT_FALSE(second.isOpen());
+    s.host.pump();
+    s.host.pump(300ms);
+    s.host.pump();
+    EXPECT_EQ(s.service.entryCount(), 0);
+    s.host.tap({10, 10});
+    EXPECT_EQ(taps, 1);
+    first.close();               // closing again does nothing
+    LoadingHandle{}.update(0.3); // an inert handle only keeps the value
+}
+
+TEST(Toast, RouteChangeClosesWhatDoesNotCrossPages) {
+    ToastScene s;
+    s.open();
+    LoadingHandle loading = s.service.showLoading();
+    s.service.showText({.text = u"stays"_s});
+    s.host.pump(300ms);
+    s.nav().pushNamed(u"/next"_s);
+    EXPECT_FALSE(loading.isOpen());
+    s.host.pump(300ms);
+    s.host.pump();
+    EXPECT_EQ(s.service.entryCount(), 1);
+    EXPECT_EQ(s.texts(), (std::vector<QString>{u"stays"_s}));
+}
+
+TEST(Toast, AttachedViewSitsAtItsTargetAndClosesOnATapOutside) {
+    ToastScene s;
+    s.open();
+    int inside = 0, closed = 0;
+    CloseFunc close = s.service.showAttached(
+        {.attachedBuilder =
+             [&](const CloseFunc&) {
+                 return make<GestureDetector>(
+                     {.onTap = [&] { ++inside; },
+                      .child = make<SizedBox>({.key = valueKey(u"menu"_s),
+                                               .width = 80,
+                                               .height = 40,
+                                               .child = make<ColoredBox>({.color = Colors::white})})});
+             },
+         .target = Rect::fromLTWH(20, 100, 60, 20),
+         .preferDirection = PreferDirection::bottomRight,
+         .onClose = [&] { ++closed; }});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.host.globalRect(valueKey(u"menu"_s)), Rect::fromLTWH(20, 120, 80, 40));
+    s.host.tap({40, 140});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(closed, 0);
+    s.host.tap({150, 250});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(s.host.findElement(valueKey(u"menu"_s)), nullptr);
+    close(); // after it has gone
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(Toast, KeepsClearOfTheKeyboard) {
+    ToastScene s;
+    s.open();
+    s.service.showAnimated({.contentBuilder = [](const CloseFunc&) {
+        return make<Align>({.alignment = Alignment::bottomCenter(),
+                            .child = make<SizedBox>({.key = valueKey(u"bar"_s), .width = 50, .height = 20})});
+    }});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.host.globalRect(valueKey(u"bar"_s)).bottom, 300);
+    MediaQueryData d = s.host.binding().mediaQueryData();
+    d.viewInsets = EdgeInsets::fromLTRB(0, 0, 0, 100);
+    s.host.setMediaQueryData(d);
+    s.host.pump();
+    EXPECT_EQ(s.host.globalRect(valueKey(u"bar"_s)).bottom, 200);
+}
+
+} // namespace
+} // namespace navtest
