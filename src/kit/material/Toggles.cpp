@@ -87,8 +87,8 @@ public:
                                                                          .value = widget().props.value ? 1.0 : 0.0});
         position_->addListener([this] { setState(); });
     }
-    void didUpdateWidget(const StatefulWidget&) override {
-        if (dragging_) return;
+    void didUpdateWidget(const StatefulWidget& oldWidget) override {
+        if (dragging_ || static_cast<const Switch&>(oldWidget).props.value == widget().props.value) return;
         if (widget().props.value)
             position_->forward();
         else

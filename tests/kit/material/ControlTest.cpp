@@ -87,7 +87,11 @@ TEST(Switch, TogglesByTapAndByDragAndMovesItsThumbOnTheClock) {
     show();
     host.pump(std::chrono::milliseconds(50));
     EXPECT_FALSE(near(host.pixel(43, 24), active)); // still on its way
-    host.pumpAndSettle();
+    // A parent that rebuilds every frame does not hold the thumb back.
+    for (int i = 0; i < 6; ++i) {
+        show();
+        host.pump(std::chrono::milliseconds(50));
+    }
     EXPECT_TRUE(near(host.pixel(43, 24), active));
     host.drag({40, 24}, {-30, 0});
     EXPECT_FALSE(value);
