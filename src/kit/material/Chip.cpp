@@ -98,36 +98,24 @@ WidgetRef RawChip::build(BuildContext& context) const {
     return chip;
 }
 
-WidgetRef Chip::build(BuildContext&) const {
-    ChipProps p = props;
+ChipProps chipPropsFor(ChipKind kind, ChipProps p) {
     p.key = {};
-    p.onPressed = {};
-    p.onSelected = {};
-    p.selected = false;
-    return make<RawChip>(std::move(p));
-}
-
-WidgetRef ChoiceChip::build(BuildContext&) const {
-    ChipProps p = props;
-    p.key = {};
-    p.isEnabled = bool(p.onSelected);
-    p.showCheckmark = false;
-    return make<RawChip>(std::move(p));
-}
-
-WidgetRef FilterChip::build(BuildContext&) const {
-    ChipProps p = props;
-    p.key = {};
-    p.isEnabled = bool(p.onSelected);
-    p.showCheckmark = true;
-    return make<RawChip>(std::move(p));
-}
-
-WidgetRef InputChip::build(BuildContext&) const {
-    ChipProps p = props;
-    p.key = {};
-    p.showCheckmark = true;
-    return make<RawChip>(std::move(p));
+    switch (kind) {
+    case ChipKind::plain:
+        p.onPressed = {};
+        p.onSelected = {};
+        p.selected = false;
+        break;
+    case ChipKind::choice:
+    case ChipKind::filter:
+        p.isEnabled = bool(p.onSelected);
+        p.showCheckmark = kind == ChipKind::filter;
+        break;
+    case ChipKind::input:
+        p.showCheckmark = true;
+        break;
+    }
+    return p;
 }
 
 } // namespace kit

@@ -48,48 +48,29 @@ public:
     WidgetRef build(BuildContext& context) const override;
 };
 
-// A label with an optional avatar and delete button.
-class Chip : public StatelessWidget {
-public:
-    using Props = ChipProps;
-    explicit Chip(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef build(BuildContext&) const override;
+enum class ChipKind {
+    plain,  // a label with an optional avatar and delete button
+    choice, // one choice among several, in the selected colour when chosen
+    filter, // a filter that is on or off, with a check mark when on
+    input,  // a piece of input (a contact, a tag): pressable, selectable and deletable
 };
 
-// One choice among several: shown in the selected colour when chosen.
-class ChoiceChip : public StatelessWidget {
+// The props a chip of that kind uses, from everything a caller set.
+ChipProps chipPropsFor(ChipKind kind, ChipProps p);
+
+template <ChipKind K> class KindChip : public StatelessWidget {
 public:
     using Props = ChipProps;
-    explicit ChoiceChip(Props p)
+    explicit KindChip(Props p)
         : StatelessWidget(p.key)
         , props(std::move(p)) {}
     const Props props{};
-    WidgetRef build(BuildContext&) const override;
+    WidgetRef build(BuildContext&) const override { return make<RawChip>(chipPropsFor(K, props)); }
 };
 
-// A filter that is on or off, with a check mark when on.
-class FilterChip : public StatelessWidget {
-public:
-    using Props = ChipProps;
-    explicit FilterChip(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef build(BuildContext&) const override;
-};
-
-// A piece of input (a contact, a tag): pressable, selectable and deletable.
-class InputChip : public StatelessWidget {
-public:
-    using Props = ChipProps;
-    explicit InputChip(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef build(BuildContext&) const override;
-};
+using Chip = KindChip<ChipKind::plain>;
+using ChoiceChip = KindChip<ChipKind::choice>;
+using FilterChip = KindChip<ChipKind::filter>;
+using InputChip = KindChip<ChipKind::input>;
 
 } // namespace kit

@@ -2,6 +2,8 @@
 
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Tween.h"
+#include "kit/navigation/Localizations.h"
+#include "kit/navigation/Routes.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -15,6 +17,11 @@ using namespace Qt::Literals::StringLiterals;
 constexpr double kFabMargin = 16;
 constexpr double kDefaultEdgeDragWidth = 20;
 constexpr Color kDefaultScrim{0x8A000000};
+
+// The back button asks the page first (its back guards may keep it).
+QCoro::Task<void> goBack(NavigatorState* nav) {
+    co_await nav->maybePop();
+}
 
 } // namespace
 
@@ -51,10 +58,16 @@ WidgetRef AppBar::build(BuildContext& context) const {
     WidgetRef leading = props.leading;
     if (!leading && props.automaticallyImplyLeading) {
         ScaffoldState* scaffold = ScaffoldState::maybeOf(context);
+        NavigatorState* nav = Navigator::maybeOf(context);
         if (scaffold && scaffold->hasDrawer())
             leading = make<IconButton>({.tooltip = u"Open navigation menu"_s,
                                         .onPressed = [scaffold] { scaffold->openDrawer(); },
                                         .icon = make<Icon>({.icon = IconData::material(0xe5d2)})});
+        else if (nav && ModalRoute::of(context) && nav->canPop())
+            leading = make<IconButton>({.key = valueKey(u"back-button"_s),
+                                        .tooltip = KitLocalizations::of(context).backButtonTooltip,
+                                        .onPressed = [nav] { goBack(nav); },
+                                        .icon = make<Icon>({.icon = IconData::material(0xe5c4)})});
     }
     const double spacing = props.titleSpacing.value_or(16);
     const bool centre = centersTitle(theme);

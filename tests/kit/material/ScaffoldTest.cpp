@@ -1,5 +1,6 @@
 #include "kit/material/Scaffold.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Routes.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 
@@ -151,6 +152,30 @@ TEST(AppBar, TitlePlacementAndBottom) {
     }
     AppBar withBottom({.bottom = make<PreferredSize>({.preferredSize = {0, 30}, .child = make<SizedBox>({})})});
     EXPECT_EQ(withBottom.preferredSize().height, 86);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppBar, BackButtonOnAPageThatCanGoBack) {
+    OffscreenHost host({400, 600});
+    ViewGestures gestures(host.binding());
+    auto nav = GlobalKey<NavigatorState>::create();
+    auto scaffoldPage = [](BuildContext&) {
+        return make<Scaffold>({.appBar = make<AppBar>({.title = make<Text>({.data = u"Page"_s})}), .body = box(kBody)});
+    };
+    host.setRoot(make<GestureArenaScope>(
+        {.arena = &gestures.arena(),
+         .child = make<Navigator>({.key = nav, .routes = {{u"/"_s, scaffoldPage}, {u"/second"_s, scaffoldPage}}})}));
+    host.pumpAndSettle();
+    EXPECT_EQ(host.findElement(valueKey(u"back-button"_s)), nullptr);
+    nav->currentState()->pushNamed(u"/second"_s);
+    host.pumpAndSettle();
+    ASSERT_NE(host.findElement(valueKey(u"back-button"_s)), nullptr);
+    host.tapKey(valueKey(u"back-button"_s));
+    host.pumpAndSettle();
+    EXPECT_EQ(nav->currentState()->routes().size(), 1u);
 }
 
 } // namespace
