@@ -18,6 +18,12 @@ constexpr double kFabMargin = 16;
 constexpr double kDefaultEdgeDragWidth = 20;
 constexpr Color kDefaultScrim{0x8A000000};
 
+QCoro::Task<bool> closeDrawersAndStay(ScaffoldState* scaffold) {
+    scaffold->closeDrawer();
+    scaffold->closeEndDrawer();
+    co_return false;
+}
+
 // The back button asks the page first (its back guards may keep it).
 QCoro::Task<void> goBack(NavigatorState* nav) {
     co_await nav->maybePop();
@@ -250,6 +256,7 @@ void ScaffoldState::initState() {
             const bool open = status != AnimationStatus::dismissed;
             if (open == s->wasOpen) return;
             s->wasOpen = open;
+            guardBack(start_->wasOpen || end_->wasOpen);
             const auto& cb = isEnd ? widget().props.onEndDrawerChanged : widget().props.onDrawerChanged;
             if (cb) cb(open);
         });
@@ -261,7 +268,18 @@ void ScaffoldState::didUpdateWidget(const StatefulWidget&) {
     if (!hasEndDrawer()) end_->controller->setValue(0);
 }
 
+void ScaffoldState::guardBack(bool open) {
+    if (open && !guardedRoute_) {
+        guardedRoute_ = ModalRoute::of(context());
+        if (guardedRoute_) backGuard_ = guardedRoute_->addWillPopCallback([this] { return closeDrawersAndStay(this); });
+    } else if (!open && guardedRoute_) {
+        guardedRoute_->removeWillPopCallback(backGuard_);
+        guardedRoute_ = nullptr;
+    }
+}
+
 void ScaffoldState::dispose() {
+    guardBack(false);
     start_->controller->dispose();
     end_->controller->dispose();
 }

@@ -8,6 +8,7 @@
 namespace kit {
 
 class AnimationController;
+class ModalRoute;
 
 // A widget that tells its parent how large it would like to be (bars in slots of a fixed height).
 class PreferredSizeWidget {
@@ -177,8 +178,12 @@ public:
 private:
     struct Side;
     WidgetRef buildDrawer(Side& side, bool end, double width);
+    // While a drawer is open, a back request on the page closes it instead of leaving the page.
+    void guardBack(bool open);
     std::unique_ptr<Side> start_;
     std::unique_ptr<Side> end_;
+    ModalRoute* guardedRoute_ = nullptr;
+    int backGuard_ = 0;
 };
 
 } // namespace kit

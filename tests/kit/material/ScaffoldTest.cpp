@@ -3,6 +3,7 @@
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
+#include "support/RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,37 @@ TEST(AppBar, BackButtonOnAPageThatCanGoBack) {
     host.pumpAndSettle();
     ASSERT_NE(host.findElement(valueKey(u"back-button"_s)), nullptr);
     host.tapKey(valueKey(u"back-button"_s));
+    host.pumpAndSettle();
+    EXPECT_EQ(nav->currentState()->routes().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+QCoro::Task<bool> askBack(NavigatorState* nav) {
+    const bool handled = co_await nav->maybePop();
+    co_return handled;
+}
+
+TEST(Scaffold, BackRequestClosesAnOpenDrawerBeforeLeavingThePage) {
+    OffscreenHost host({400, 600});
+    auto nav = GlobalKey<NavigatorState>::create();
+    auto page = [](BuildContext&) {
+        return make<Scaffold>({.body = box(kBody), .drawer = make<Drawer>({.child = box(kDrawer)})});
+    };
+    host.setRoot(make<Navigator>({.key = nav, .routes = {{u"/"_s, page}, {u"/second"_s, page}}}));
+    nav->currentState()->pushNamed(u"/second"_s);
+    host.pumpAndSettle();
+    auto scaffolds = host.findElementsOfType<Scaffold>();
+    auto& state = *dynamic_cast<ScaffoldState*>(scaffolds.back()->stateBase());
+    state.openDrawer();
+    host.pumpAndSettle();
+    EXPECT_TRUE(testing_support::runTask(askBack(nav->currentState())));
+    host.pumpAndSettle();
+    EXPECT_FALSE(state.isDrawerOpen());
+    EXPECT_EQ(nav->currentState()->routes().size(), 2u);
+    testing_support::runTask(askBack(nav->currentState()));
     host.pumpAndSettle();
     EXPECT_EQ(nav->currentState()->routes().size(), 1u);
 }
