@@ -1,5 +1,6 @@
 #include "kit/material/Buttons.h"
 
+#include "kit/material/Tooltip.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
@@ -238,7 +239,7 @@ WidgetRef IconButton::build(BuildContext& context) const {
     });
     const double radius = props.splashRadius.value_or(
         std::max(35.0, (props.iconSize + std::min(props.padding.horizontal(), props.padding.vertical())) * 0.7));
-    return make<InkResponse>({
+    WidgetRef button = make<InkResponse>({
         .radius = radius,
         .focusColor = props.focusColor,
         .hoverColor = props.hoverColor,
@@ -249,6 +250,8 @@ WidgetRef IconButton::build(BuildContext& context) const {
         .onTap = props.onPressed,
         .child = content,
     });
+    if (props.tooltip) return make<Tooltip>({.message = *props.tooltip, .child = button});
+    return button;
 }
 
 WidgetRef FloatingActionButton::extended(Props p, WidgetRef label, WidgetRef icon) {
@@ -289,8 +292,10 @@ WidgetRef FloatingActionButton::build(BuildContext& context) const {
         .onPressed = props.onPressed,
         .child = props.child,
     });
-    if (props.isExtended) return make<SizedBox>({.height = 48, .child = button});
-    return make<SizedBox>({.width = size, .height = size, .child = button});
+    button = props.isExtended ? make<SizedBox>({.height = 48, .child = button})
+                              : make<SizedBox>({.width = size, .height = size, .child = button});
+    if (props.tooltip) return make<Tooltip>({.message = *props.tooltip, .child = button});
+    return button;
 }
 
 } // namespace kit

@@ -1,0 +1,432 @@
+#include "kit/material/Tabs.h"
+
+#include "kit/animation/AnimationController.h"
+#include "kit/animation/Tween.h"
+#include "kit/widgets/Builders.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Layout.h"
+#include "kit/widgets/Text.h"
+
+#include <cmath>
+
+namespace kit {
+
+// ---- controller ----
+
+TabController::TabController(Scheduler& scheduler, int length, int initialIndex)
+    : animation_(AnimationController::create(scheduler,
+                                             {.lowerBound = 0,
+                                              .upperBound = double(std::max(0, length - 1)),
+                                              .value = double(std::clamp(initialIndex, 0, std::max(0, length - 1)))}))
+    , length_(length)
+    , index_(std::clamp(initialIndex, 0, std::max(0, length - 1)))
+    , previousIndex_(index_) {
+    listener_ = animation_->addStatusListener([this](AnimationStatus s) {
+        if (s != AnimationStatus::forward && s != AnimationStatus::reverse && changing_) {
+            changing_ = false;
+            notifyListeners();
+        }
+    });
+}
+
+TabController::~TabController() {
+    dispose();
+}
+
+void TabController::dispose() {
+    animation_->dispose();
+}
+
+void TabController::animateTo(int index, std::chrono::milliseconds duration) {
+    if (index < 0 || index >= length_) return;
+    if (index == index_ && animation_->value() == index) return;
+    previousIndex_ = index_;
+    index_ = index;
+    changing_ = true;
+    animation_->animateTo(index, duration, Curves::ease);
+    notifyListeners();
+}
+
+void TabController::setIndex(int index) {
+    if (index < 0 || index >= length_) return;
+    previousIndex_ = index_;
+    index_ = index;
+    changing_ = false;
+    animation_->setValue(index);
+    notifyListeners();
+}
+
+double TabController::value() const {
+    return animation_->value();
+}
+
+double TabController::offset() const {
+    return animation_->value() - index_;
+}
+
+void TabController::setOffset(double offset) {
+    animation_->setValue(index_ + std::clamp(offset, -1.0, 1.0));
+}
+
+// ---- default controller ----
+
+namespace {
+
+class TabScope : public InheritedWidget {
+public:
+    struct Props {
+        std::shared_ptr<TabController> controller{};
+        WidgetRef child{};
+    };
+    explicit TabScope(Props p)
+        : props(std::move(p)) {}
+    const Props props{};
+    WidgetRef childWidget() const override { return props.child; }
+    bool updateShouldNotify(const InheritedWidget& old) const override {
+        return static_cast<const TabScope&>(old).props.controller != props.controller;
+    }
+};
+
+class DefaultTabControllerState : public StateOf<DefaultTabController> {
+public:
+    void initState() override { make(widget().props.initialIndex); }
+    void didUpdateWidget(const StatefulWidget&) override {
+        if (widget().props.length != controller_->length())
+            make(std::min(controller_->index(), std::max(0, widget().props.length - 1)));
+    }
+    void dispose() override { controller_->dispose(); }
+    WidgetRef build(BuildContext&) override {
+        return kit::make<TabScope>({.controller = controller_, .child = widget().props.child});
+    }
+
+private:
+    void make(int index) {
+        if (controller_) controller_->dispose();
+        controller_ = TabController::create(*context().scheduler(), widget().props.length, index);
+    }
+    std::shared_ptr<TabController> controller_{};
+};
+
+} // namespace
+
+std::unique_ptr<State> DefaultTabController::createState() const {
+    return std::make_unique<DefaultTabControllerState>();
+}
+
+std::shared_ptr<TabController> DefaultTabController::maybeOf(BuildContext& context) {
+    const auto* scope = context.dependOnInheritedWidgetOfExactType<TabScope>();
+    return scope ? scope->props.controller : nullptr;
+}
+
+// ---- tab ----
+
+Size Tab::preferredSize() const {
+    if (props.height) return {kInfinity, *props.height};
+    return {kInfinity, (props.icon && (props.text || props.child)) ? 72.0 : 46.0};
+}
+
+WidgetRef Tab::build(BuildContext&) const {
+    WidgetRef label = props.child ? props.child
+                      : props.text
+                          ? make<Text>({.data = *props.text, .softWrap = false, .overflow = TextOverflow::fade})
+                          : WidgetRef{};
+    WidgetRef content{};
+    if (props.icon && label)
+        content =
+            make<Column>({.mainAxisAlignment = MainAxisAlignment::center,
+                          .children = {make<Padding>({.padding = props.iconMargin, .child = props.icon}), label}});
+    else
+        content = props.icon ? props.icon : label;
+    return make<SizedBox>(
+        {.height = preferredSize().height,
+         .child = make<Center>({.widthFactor = 1.0, .child = content ? content : SizedBox::shrink()})});
+}
+
+// ---- tab bar ----
+
+namespace {
+
+// Lays the tabs in a row (equal shares, or each at its own width when scrollable) and paints the indicator
+// under the tab the controller's value points at, between two tabs while it moves.
+class RenderTabRow : public RenderBoxWithChildren {
+public:
+    bool scrollable = false;
+    double value = 0;
+    double weight = 2;
+    Color color{};
+    EdgeInsets indicatorPadding{};
+
+    void performLayout() override {
+        const BoxConstraints& c = constraints();
+        const size_t n = children_.size();
+        double height = 0, x = 0;
+        const double share = n && std::isfinite(c.maxWidth) ? c.maxWidth / double(n) : 0;
+        rects_.clear();
+        for (RenderBox* child : children_) {
+            const double w = scrollable || share == 0 ? child->getMaxIntrinsicWidth(kInfinity) : share;
+            child->layout(BoxConstraints{w, w, 0, c.maxHeight}, true);
+            height = std::max(height, child->size().height);
+        }
+        for (RenderBox* child : children_) {
+            child->parentDataAs<BoxParentData>()->offset = {x, (height - child->size().height) / 2};
+            rects_.push_back(Rect::fromLTWH(x, 0, child->size().width, height));
+            x += child->size().width;
+        }
+        setSize(c.constrain({x, height + weight}));
+    }
+    void paint(PaintingContext& context, Offset offset) override {
+        defaultPaint(context, offset);
+        if (rects_.empty()) return;
+        const double v = std::clamp(value, 0.0, double(rects_.size() - 1));
+        const size_t lo = size_t(std::floor(v)), hi = std::min(rects_.size() - 1, lo + 1);
+        const Rect r = lerpValue(rects_[lo], rects_[hi], v - double(lo));
+        const Rect bar =
+            indicatorPadding.deflateRect(Rect::fromLTRB(r.left, size().height - weight, r.right, size().height));
+        context.canvas().drawRect(bar.shift(offset), Paint{.color = color});
+    }
+
+protected:
+    bool hitTestChildren(HitTestResult& result, Offset position) override {
+        return defaultHitTestChildren(result, position);
+    }
+
+private:
+    std::vector<Rect> rects_{};
+};
+
+class TabRow : public MultiChildRenderObjectWidget {
+public:
+    struct Props {
+        bool scrollable = false;
+        double value = 0;
+        double weight = 2;
+        Color color{};
+        EdgeInsets indicatorPadding{};
+        WidgetList children{};
+    };
+    explicit TabRow(Props p)
+        : props(std::move(p)) {}
+    const Props props{};
+    const WidgetList& childWidgets() const override { return props.children; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override {
+        auto& row = static_cast<RenderTabRow&>(r);
+        row.scrollable = props.scrollable;
+        row.value = props.value;
+        row.weight = props.weight;
+        row.color = props.color;
+        row.indicatorPadding = props.indicatorPadding;
+        row.markNeedsLayout();
+    }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderTabRow>(); }
+};
+
+// Follows a controller (the one given or the default one) and rebuilds on its every change.
+template <class W> class TabFollower : public StateOf<W> {
+public:
+    void didChangeDependencies() override { follow(); }
+    void didUpdateWidget(const StatefulWidget&) override { follow(); }
+    void dispose() override { unfollow(); }
+
+protected:
+    std::shared_ptr<TabController> controller_{};
+
+private:
+    void follow() {
+        auto next = this->widget().props.controller ? this->widget().props.controller
+                                                    : DefaultTabController::maybeOf(this->context());
+        if (next == controller_) return;
+        unfollow();
+        controller_ = next;
+        if (!controller_) return;
+        changes_ = controller_->addListener([this] { this->setState(); });
+        ticks_ = controller_->animation()->addListener([this] { this->setState(); });
+    }
+    void unfollow() {
+        if (!controller_) return;
+        controller_->removeListener(changes_);
+        controller_->animation()->removeListener(ticks_);
+        controller_.reset();
+    }
+    int changes_ = 0;
+    int ticks_ = 0;
+};
+
+class TabBarState : public TabFollower<TabBar> {
+public:
+    WidgetRef build(BuildContext& context) override {
+        const ThemeData& theme = Theme::of(context);
+        const auto& p = widget().props;
+        const TabBarTheme& tt = theme.tabBarTheme;
+        const Color selected =
+            p.labelColor.value_or(tt.labelColor.value_or(theme.primaryTextTheme.bodyLarge.effectiveColor()));
+        const Color unselected =
+            p.unselectedLabelColor.value_or(tt.unselectedLabelColor.value_or(selected.withOpacity(0.7)));
+        const TextStyle labelStyle = theme.primaryTextTheme.bodyLarge.merge(tt.labelStyle).merge(p.labelStyle);
+        const TextStyle unselectedStyle =
+            p.unselectedLabelStyle ? *p.unselectedLabelStyle : tt.unselectedLabelStyle.value_or(labelStyle);
+        const double value = controller_ ? controller_->value() : 0;
+        const int index = controller_ ? controller_->index() : 0;
+        WidgetList tabs{};
+        for (size_t i = 0; i < p.tabs.size(); ++i) {
+            // The label colour fades between the two tabs the indicator moves between.
+            const double near = std::clamp(1.0 - std::abs(value - double(i)), 0.0, 1.0);
+            const Color c = lerpValue(unselected, selected, near);
+            const TextStyle s = (int(i) == index ? labelStyle : unselectedStyle).merge(TextStyle{.color = c});
+            const int at = int(i);
+            tabs.push_back(make<InkWell>({
+                .splashColor = p.overlayColor,
+                .onTap =
+                    [this, at] {
+                        if (controller_) controller_->animateTo(at);
+                        if (widget().props.onTap) widget().props.onTap(at);
+                    },
+                .child = make<Padding>(
+                    {.padding = p.labelPadding.value_or(EdgeInsets::symmetric(16, 0)),
+                     .child = make<IconTheme>(
+                         {.data = {.color = c}, .child = make<DefaultTextStyle>({.style = s, .child = p.tabs[i]})})}),
+            }));
+        }
+        WidgetRef row =
+            make<TabRow>({.scrollable = p.isScrollable,
+                          .value = value,
+                          .weight = p.indicatorWeight,
+                          .color = p.indicatorColor.value_or(tt.indicatorColor.value_or(theme.indicatorColor)),
+                          .indicatorPadding = p.indicatorPadding,
+                          .children = std::move(tabs)});
+        if (p.padding) row = make<Padding>({.padding = *p.padding, .child = row});
+        if (p.isScrollable)
+            row = make<ClipRect>(
+                {.child = make<UnconstrainedBox>(
+                     {.constrainedAxis = Axis::vertical, .alignment = Alignment::centerLeft(), .child = row})});
+        return row;
+    }
+};
+
+} // namespace
+
+Size TabBar::preferredSize() const {
+    double h = 46;
+    for (const WidgetRef& t : props.tabs)
+        if (auto s = preferredSizeOf(t)) h = std::max(h, s->height);
+    return {kInfinity, h + props.indicatorWeight};
+}
+
+std::unique_ptr<State> TabBar::createState() const {
+    return std::make_unique<TabBarState>();
+}
+
+// ---- tab view ----
+
+namespace {
+
+class TabBarViewState : public TabFollower<TabBarView> {
+public:
+    WidgetRef build(BuildContext&) override {
+        return make<LayoutBuilder>({.builder = [this](BuildContext&, const BoxConstraints& c) {
+            const double width = std::isfinite(c.maxWidth) ? c.maxWidth : 0;
+            const auto& pages = widget().props.children;
+            const double v = controller_ ? controller_->value() : 0;
+            WidgetList shown{};
+            for (size_t i = 0; i < pages.size(); ++i) {
+                const double d = double(i) - v;
+                if (std::abs(d) >= 1) continue;
+                shown.push_back(make<Positioned>({.key = valueKey(int(i)),
+                                                  .left = d * width,
+                                                  .top = 0.0,
+                                                  .bottom = 0.0,
+                                                  .width = width,
+                                                  .child = pages[i]}));
+            }
+            return make<GestureDetector>({
+                .onHorizontalDragUpdate =
+                    [this, width](const DragUpdateDetails& d) {
+                        if (controller_ && width > 0)
+                            controller_->setOffset(controller_->offset() - d.primaryDelta / width);
+                    },
+                .onHorizontalDragEnd =
+                    [this](const DragEndDetails& d) {
+                        if (!controller_) return;
+                        const double off = controller_->offset();
+                        int target = controller_->index();
+                        if (off > 0.5 || (off > 0 && d.primaryVelocity < -365)) ++target;
+                        if (off < -0.5 || (off < 0 && d.primaryVelocity > 365)) --target;
+                        target = std::clamp(target, 0, controller_->length() - 1);
+                        controller_->animateTo(target);
+                        if (target == controller_->index() && controller_->offset() != 0)
+                            controller_->animation()->animateTo(target, std::chrono::milliseconds(200));
+                    },
+                .child =
+                    make<ClipRect>({.child = make<Stack>({.fit = StackFit::expand, .children = std::move(shown)})}),
+            });
+        }});
+    }
+};
+
+} // namespace
+
+std::unique_ptr<State> TabBarView::createState() const {
+    return std::make_unique<TabBarViewState>();
+}
+
+// ---- bottom navigation bar ----
+
+BottomNavigationBarType BottomNavigationBar::effectiveType() const {
+    return props.type.value_or(props.items.size() < 4 ? BottomNavigationBarType::fixed
+                                                      : BottomNavigationBarType::shifting);
+}
+
+WidgetRef BottomNavigationBar::build(BuildContext& context) const {
+    const ThemeData& theme = Theme::of(context);
+    const BottomNavigationBarThemeData& bt = theme.bottomNavigationBarTheme;
+    const bool shifting = effectiveType() == BottomNavigationBarType::shifting;
+    const Color selected = props.selectedItemColor.value_or(
+        props.fixedColor.value_or(bt.selectedItemColor.value_or(shifting ? Colors::white : theme.primaryColor)));
+    const Color unselected = props.unselectedItemColor.value_or(
+        bt.unselectedItemColor.value_or(shifting ? Color(0xB3FFFFFF) : Color(0x8A000000)));
+    const bool showSelected = props.showSelectedLabels.value_or(true);
+    const bool showUnselected = props.showUnselectedLabels.value_or(!shifting);
+    const int current = std::clamp(props.currentIndex, 0, std::max(0, int(props.items.size()) - 1));
+    std::optional<Color> bg = props.backgroundColor ? props.backgroundColor : bt.backgroundColor;
+    if (shifting && !props.items.empty() && props.items[size_t(current)].backgroundColor)
+        bg = props.items[size_t(current)].backgroundColor;
+    if (!bg) bg = shifting ? theme.primaryColor : theme.canvasColor;
+
+    WidgetList cells{};
+    for (size_t i = 0; i < props.items.size(); ++i) {
+        const BottomNavigationBarItem& item = props.items[i];
+        const bool on = int(i) == current;
+        const Color c = on ? selected : unselected;
+        const TextStyle style =
+            TextStyle{.color = c, .fontSize = on ? props.selectedFontSize : props.unselectedFontSize}.merge(
+                on ? props.selectedLabelStyle : props.unselectedLabelStyle);
+        WidgetList column{make<IconTheme>({.data = {.size = props.iconSize, .color = c},
+                                           .child = (on && item.activeIcon) ? item.activeIcon
+                                                    : item.icon             ? item.icon
+                                                                            : SizedBox::shrink()})};
+        if (item.label && (on ? showSelected : showUnselected))
+            column.push_back(make<Text>({.data = *item.label, .style = style, .maxLines = 1}));
+        const int at = int(i);
+        cells.push_back(make<Expanded>({
+            .flex = shifting && on ? 3 : 2,
+            .child = make<InkResponse>({
+                .containedInkWell = true,
+                .highlightShape = BoxShapeHighlight::rectangle,
+                .onTap =
+                    props.onTap ? std::function<void()>([f = props.onTap, at] { f(at); }) : std::function<void()>{},
+                .child = make<Column>({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(column)}),
+            }),
+        }));
+    }
+    const double bottomPadding = MediaQuery::of(context).padding.bottom;
+    return make<Material>({
+        .elevation = props.elevation.value_or(bt.elevation.value_or(8)),
+        .color = bg,
+        .child = make<Padding>(
+            {.padding = EdgeInsets::only(0, 0, 0, bottomPadding),
+             .child = make<SizedBox>({.height = kHeight, .child = make<Row>({.children = std::move(cells)})})}),
+    });
+}
+
+} // namespace kit

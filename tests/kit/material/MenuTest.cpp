@@ -1,0 +1,101 @@
+#include "kit/host/OffscreenHost.h"
+#include "kit/material/Menus.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct MenuScene {
+    OffscreenHost host{{400, 600}};
+    ViewGestures gestures{host.binding()};
+    std::shared_ptr<const GlobalKey<NavigatorState>> nav = GlobalKey<NavigatorState>::create();
+
+    void show(WidgetRef content) {
+        host.setRoot(make<GestureArenaScope>({
+            .arena = &gestures.arena(),
+            .child = make<Navigator>({.key = nav,
+                                      .routes = {{u"/"_s,
+                                                  [content](BuildContext&) {
+                                                      return make<ColoredBox>(
+                                                          {.color = Colors::white,
+                                                           .child = make<Align>(
+                                                               {.alignment = Alignment::topLeft(), .child = content})});
+                                                  }}}}),
+        }));
+        host.pumpAndSettle();
+    }
+    size_t routes() { return nav->currentState()->routes().size(); }
+    void tapKey(const KeyRef& key) {
+        host.tapKey(key);
+        host.pumpAndSettle();
+    }
+};
+
+TEST(PopupMenuButton, ReturnsTheChosenItemOrCancels) {
+    for (bool choose : {true, false}) {
+        MenuScene s;
+        std::vector<QString> log;
+        s.show(make<PopupMenuButton<QString>>({
+            .key = valueKey(u"menu"),
+            .itemBuilder =
+                [](BuildContext&) {
+                    std::vector<PopupMenuItem<QString>> items;
+                    for (const QString& v : {u"copy"_s, u"paste"_s})
+                        items.push_back({.key = valueKey(v), .value = v, .child = make<Text>({.data = v})});
+                    return items;
+                },
+            .onSelected = [&](const QString& v) { log.push_back(v); },
+            .onCanceled = [&] { log.push_back(u"cancel"_s); },
+        }));
+        s.tapKey(valueKey(u"menu"));
+        EXPECT_EQ(s.routes(), 2u);
+        EXPECT_FALSE(s.host.globalRect(valueKey(u"paste"_s)).isEmpty());
+        if (choose)
+            s.tapKey(valueKey(u"paste"_s));
+        else
+            s.host.tap({390, 590}), s.host.pumpAndSettle();
+        EXPECT_EQ(s.routes(), 1u);
+        EXPECT_EQ(log, (std::vector<QString>{choose ? u"paste"_s : u"cancel"_s}));
+    }
+}
+
+TEST(DropdownButton, ShowsTheValueAndReportsANewChoice) {
+    MenuScene s;
+    std::optional<int> chosen;
+    std::vector<DropdownMenuItem<int>> items;
+    for (int i = 1; i <= 3; ++i)
+        items.push_back(
+            {.key = valueKey(i), .value = i, .child = make<Text>({.data = u"Item "_s + QString::number(i)})});
+    s.show(make<SizedBox>(
+        {.key = valueKey(u"field"),
+         .width = 200,
+         .child = make<DropdownButton<int>>(
+             {.items = items, .value = 2, .isExpanded = true, .onChanged = [&](const int& v) { chosen = v; }})}));
+    EXPECT_EQ(s.host.sizeOf(valueKey(u"field")).height, 48);
+    s.tapKey(valueKey(u"field"));
+    ASSERT_EQ(s.routes(), 2u);
+    // The list is at least as wide as the field.
+    const Rect field = s.host.globalRect(valueKey(u"field"));
+    const Rect selected = s.host.globalRect(valueKey(2));
+    EXPECT_GE(selected.width(), field.width());
+    s.tapKey(valueKey(3));
+    EXPECT_EQ(chosen, std::optional<int>(3));
+    EXPECT_EQ(s.routes(), 1u);
+}
+
+TEST(DropdownButton, DisabledWithoutAHandler) {
+    MenuScene s;
+    s.show(make<SizedBox>({.key = valueKey(u"field"),
+                           .width = 200,
+                           .child = make<DropdownButton<int>>(
+                               {.items = {{.value = 1, .child = make<Text>({.data = u"One"_s})}}, .value = 1})}));
+    s.tapKey(valueKey(u"field"));
+    EXPECT_EQ(s.routes(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "kit/material/Scaffold.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Routes.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Text.h"
+#include "support/RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const auto kBody = valueKey(u"body");
+const auto kBar = valueKey(u"bar");
+const auto kFab = valueKey(u"fab");
+const auto kNav = valueKey(u"nav");
+const auto kDrawer = valueKey(u"drawer");
+
+WidgetRef box(const KeyRef& key, std::optional<double> h = {}) {
+    return make<SizedBox>({.key = key, .height = h, .child = make<ColoredBox>({.color = Colors::grey})});
+}
+
+TEST(Scaffold, SlotsAreLaidOutAroundTheBody) {
+    OffscreenHost host({400, 600});
+    host.setRoot(make<Scaffold>({
+        .appBar = make<AppBar>({.key = kBar, .title = make<Text>({.data = u"Title"_s})}),
+        .body = box(kBody),
+        .floatingActionButton = make<FloatingActionButton>({.key = kFab, .onPressed = [] {}}),
+        .bottomNavigationBar = box(kNav, 50),
+    }));
+    EXPECT_EQ(host.globalRect(kBar), Rect::fromLTWH(0, 0, 400, 56));
+    EXPECT_EQ(host.globalRect(kBody), Rect::fromLTWH(0, 56, 400, 494));
+    EXPECT_EQ(host.globalRect(kNav), Rect::fromLTWH(0, 550, 400, 50));
+    EXPECT_EQ(host.globalRect(kFab), Rect::fromLTWH(400 - 16 - 56, 550 - 16 - 56, 56, 56));
+}
+
+TEST(Scaffold, FloatingButtonLocations) {
+    using L = FloatingActionButtonLocation;
+    struct Case {
+        L location;
+        Offset topLeft;
+    };
+    const std::vector<Case> cases{
+        {L::endFloat, {328, 478}},  {L::centerFloat, {172, 478}},  {L::startFloat, {16, 478}},
+        {L::endDocked, {328, 522}}, {L::centerDocked, {172, 522}}, {L::endTop, {328, 28}},
+    };
+    for (const Case& c : cases) {
+        OffscreenHost host({400, 600});
+        host.setRoot(make<Scaffold>({
+            .appBar = make<AppBar>({}),
+            .body = box(kBody),
+            .floatingActionButton = make<FloatingActionButton>({.key = kFab, .onPressed = [] {}}),
+            .floatingActionButtonLocation = c.location,
+            .bottomNavigationBar = box(kNav, 50),
+        }));
+        EXPECT_EQ(host.globalRect(kFab).topLeft(), c.topLeft) << int(c.location);
+    }
+}
+
+TEST(Scaffold, AppBarSlotAddsTheStatusBarAndKeyboardShrinksTheBody) {
+    OffscreenHost host({400, 600});
+    host.setMediaQueryData(
+        {.size = {400, 600}, .padding = EdgeInsets::only(0, 24), .viewInsets = EdgeInsets::only(0, 0, 0, 200)});
+    auto show = [&](std::optional<bool> resize) {
+        host.setRoot(make<Scaffold>(
+            {.appBar = make<AppBar>({.key = kBar}), .body = box(kBody), .resizeToAvoidBottomInset = resize}));
+    };
+    show(std::nullopt);
+    EXPECT_EQ(host.globalRect(kBar).height(), 80);
+    EXPECT_EQ(host.globalRect(kBody), Rect::fromLTWH(0, 80, 400, 320));
+    show(false);
+    EXPECT_EQ(host.globalRect(kBody), Rect::fromLTWH(0, 80, 400, 520));
+}
+
+TEST(Scaffold, DrawerOpensByEdgeDragAndClosesByTheScrim) {
+    OffscreenHost host({400, 600});
+    ViewGestures gestures(host.binding());
+    std::vector<bool> changes;
+    host.setRoot(make<GestureArenaScope>({
+        .arena = &gestures.arena(),
+        .child = make<Scaffold>({
+            .appBar = make<AppBar>({}),
+            .body = box(kBody),
+            .drawer = make<Drawer>({.child = box(kDrawer)}),
+            .onDrawerChanged = [&](bool open) { changes.push_back(open); },
+        }),
+    }));
+    auto* scaffold = host.findElementsOfType<Scaffold>().at(0)->stateBase();
+    auto& state = *dynamic_cast<ScaffoldState*>(scaffold);
+    EXPECT_FALSE(state.isDrawerOpen());
+    EXPECT_LE(host.globalRect(kDrawer).right, 0);
+
+    host.drag({5, 300}, {200, 0}, 10);
+    host.pumpAndSettle();
+    EXPECT_TRUE(state.isDrawerOpen());
+    EXPECT_EQ(host.globalRect(kDrawer), Rect::fromLTWH(0, 0, Drawer::kWidth, 600));
+    // The scrim darkens the page beside the drawer.
+    EXPECT_LT(host.pixel(380, 300).lightness(), 200);
+
+    host.tap({380, 300});
+    host.pumpAndSettle();
+    EXPECT_FALSE(state.isDrawerOpen());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+
+    // A drag that starts away from the edge opens nothing.
+    host.drag({100, 300}, {200, 0}, 10);
+    host.pumpAndSettle();
+    EXPECT_FALSE(state.isDrawerOpen());
+}
+
+TEST(Scaffold, AppBarMenuButtonOpensTheDrawer) {
+    OffscreenHost host({400, 600});
+    host.setRoot(make<Scaffold>({
+        .appBar = make<AppBar>({.title = make<Text>({.data = u"T"_s})}),
+        .body = box(kBody),
+        .drawer = make<Drawer>({.child = box(kDrawer)}),
+        .endDrawer = make<Drawer>({}),
+    }));
+    auto& state = *dynamic_cast<ScaffoldState*>(host.findElementsOfType<Scaffold>().at(0)->stateBase());
+    host.tap({28, 28});
+    host.pumpAndSettle();
+    EXPECT_TRUE(state.isDrawerOpen());
+    state.openEndDrawer();
+    host.pumpAndSettle();
+    EXPECT_FALSE(state.isDrawerOpen());
+    EXPECT_TRUE(state.isEndDrawerOpen());
+}
+
+TEST(AppBar, TitlePlacementAndBottom) {
+    struct Case {
+        const char* name;
+        std::optional<bool> centerTitle;
+        bool leading;
+        double titleLeft;
+    };
+    const std::vector<Case> cases{
+        {"start", false, false, 16},
+        {"after leading", false, true, 72},
+        {"centred", true, false, 200 - 20},
+    };
+    const auto title = valueKey(u"title");
+    for (const Case& c : cases) {
+        OffscreenHost host({400, 300});
+        host.setRoot(make<Align>({.alignment = Alignment::topCenter(),
+                                  .child = make<AppBar>({
+                                      .leading = c.leading ? make<SizedBox>({.width = 24}) : WidgetRef{},
+                                      .title = make<SizedBox>({.key = title, .width = 40, .height = 20}),
+                                      .centerTitle = c.centerTitle,
+                                  })}));
+        EXPECT_EQ(host.globalRect(title).left, c.titleLeft) << c.name;
+    }
+    AppBar withBottom({.bottom = make<PreferredSize>({.preferredSize = {0, 30}, .child = make<SizedBox>({})})});
+    EXPECT_EQ(withBottom.preferredSize().height, 86);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppBar, BackButtonOnAPageThatCanGoBack) {
+    OffscreenHost host({400, 600});
+    ViewGestures gestures(host.binding());
+    auto nav = GlobalKey<NavigatorState>::create();
+    auto scaffoldPage = [](BuildContext&) {
+        return make<Scaffold>({.appBar = make<AppBar>({.title = make<Text>({.data = u"Page"_s})}), .body = box(kBody)});
+    };
+    host.setRoot(make<GestureArenaScope>(
+        {.arena = &gestures.arena(),
+         .child = make<Navigator>({.key = nav, .routes = {{u"/"_s, scaffoldPage}, {u"/second"_s, scaffoldPage}}})}));
+    host.pumpAndSettle();
+    EXPECT_EQ(host.findElement(valueKey(u"back-button"_s)), nullptr);
+    nav->currentState()->pushNamed(u"/second"_s);
+    host.pumpAndSettle();
+    ASSERT_NE(host.findElement(valueKey(u"back-button"_s)), nullptr);
+    host.tapKey(valueKey(u"back-button"_s));
+    host.pumpAndSettle();
+    EXPECT_EQ(nav->currentState()->routes().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+QCoro::Task<bool> askBack(NavigatorState* nav) {
+    const bool handled = co_await nav->maybePop();
+    co_return handled;
+}
+
+TEST(Scaffold, BackRequestClosesAnOpenDrawerBeforeLeavingThePage) {
+    OffscreenHost host({400, 600});
+    auto nav = GlobalKey<NavigatorState>::create();
+    auto page = [](BuildContext&) {
+        return make<Scaffold>({.body = box(kBody), .drawer = make<Drawer>({.child = box(kDrawer)})});
+    };
+    host.setRoot(make<Navigator>({.key = nav, .routes = {{u"/"_s, page}, {u"/second"_s, page}}}));
+    nav->currentState()->pushNamed(u"/second"_s);
+    host.pumpAndSettle();
+    auto scaffolds = host.findElementsOfType<Scaffold>();
+    auto& state = *dynamic_cast<ScaffoldState*>(scaffolds.back()->stateBase());
+    state.openDrawer();
+    host.pumpAndSettle();
+    EXPECT_TRUE(testing_support::runTask(askBack(nav->currentState())));
+    host.pumpAndSettle();
+    EXPECT_FALSE(state.isDrawerOpen());
+    EXPECT_EQ(nav->currentState()->routes().size(), 2u);
+    testing_support::runTask(askBack(nav->currentState()));
+    host.pumpAndSettle();
+    EXPECT_EQ(nav->currentState()->routes().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "kit/host/OffscreenHost.h"
+#include "kit/material/Chip.h"
+#include "kit/material/ListTile.h"
+#include "kit/material/Scaffold.h"
+#include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+WidgetRef label(const QString& s) {
+    return make<Text>({.data = s});
+}
+
+WidgetRef page() {
+    auto gap = [] { return make<SizedBox>({.width = 12, .height = 12}); };
+    return make<Theme>({
+        .data = ThemeData::light(),
+        .child = make<Scaffold>({
+            .appBar = make<AppBar>({
+                .title = label(u"Material page"_s),
+                .actions = {make<IconButton>({.onPressed = [] {},
+                                              .icon = make<SizedBox>({.width = 18,
+                                                                      .height = 18,
+                                                                      .child = make<ColoredBox>(
+                                                                          {.color = Colors::white})})})},
+            }),
+            .body = make<Column>({
+                .crossAxisAlignment = CrossAxisAlignment::stretch,
+                .children = {
+                    make<ListTile>({.leading = make<Checkbox>({.value = true, .onChanged = [](std::optional<bool>) {}}),
+                                    .title = label(u"A list tile with a checkbox"_s),
+                                    .subtitle = label(u"and a second line"_s),
+                                    .onTap = [] {}}),
+                    make<Divider>({}),
+                    make<ListTile>({.title = label(u"A list tile with a switch"_s),
+                                    .trailing = make<Switch>({.value = true, .onChanged = [](bool) {}}),
+                                    .onTap = [] {}}),
+                    make<Divider>({}),
+                    make<Padding>({
+                        .padding = EdgeInsets::all(16),
+                        .child = make<Row>({.children = {
+                                                make<ElevatedButton>({.onPressed = [] {}, .child = label(u"ELEVATED"_s)}),
+                                                gap(),
+                                                make<TextButton>({.onPressed = [] {}, .child = label(u"TEXT"_s)}),
+                                                gap(),
+                                                make<OutlinedButton>({.onPressed = [] {}, .child = label(u"OUTLINED"_s)}),
+                                                gap(),
+                                                make<ElevatedButton>({.child = label(u"DISABLED"_s)}),
+                                                gap(),
+                                                make<Checkbox>({.value = false, .onChanged = [](std::optional<bool>) {}}),
+                                                make<Switch>({.value = false, .onChanged = [](bool) {}}),
+                                                gap(),
+                                                make<Chip>({.label = label(u"Chip"_s), .onDeleted = [] {}}),
+                                            }}),
+                    }),
+                    make<Padding>({
+                        .padding = EdgeInsets::symmetric(16, 0),
+                        .child = make<TextField>({.decoration = {.labelText = u"Name"_s, .hintText = u"Your name"_s}}),
+                    }),
+                },
+            }),
+            .floatingActionButton = make<FloatingActionButton>({.onPressed = [] {}}),
+        }),
+    });
+}
+
+// The share of pixels whose channels differ by more than `tolerance`.
+double differingShare(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) return 1;
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++differing;
+        }
+    return double(differing) / double(a.width() * a.height());
+}
+
+TEST(Screenshot, MaterialPageMatchesItsReference) {
+    OffscreenHost host({800, 600});
+    host.setRoot(page());
+    host.pumpAndSettle();
+    const QImage shot = host.image().convertToFormat(QImage::Format_RGB32);
+    const QString reference = QStringLiteral(KIT_MATERIAL_REFERENCE_DIR "/material_page.png");
+    if (qEnvironmentVariableIntValue("KIT_UPDATE_REFERENCE") == 1) {
+        ASSERT_TRUE(shot.save(reference));
+        GTEST_SKIP() << "reference written to " << reference.toStdString();
+    }
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
+    const double share = differingShare(shot, expected, 24);
+    if (share >= 0.005) shot.save(QDir::temp().filePath(u"material_page_actual.png"_s));
+    EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
+    EXPECT_TRUE(host.errors().empty());
+}
+
+} // namespace

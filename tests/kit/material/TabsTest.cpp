@@ -1,0 +1,112 @@
+#include "kit/material/Tabs.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct TabPage {
+    OffscreenHost host{{300, 400}};
+    ViewGestures gestures{host.binding()};
+    int rebuilds = 0;
+
+    void show() {
+        ++rebuilds;
+        WidgetList tabs{}, pages{};
+        for (int i = 0; i < 3; ++i) {
+            tabs.push_back(make<Tab>({.text = QString::number(i)}));
+            pages.push_back(make<ColoredBox>({.key = valueKey(i), .color = Colors::grey}));
+        }
+        host.setRoot(make<GestureArenaScope>({
+            .arena = &gestures.arena(),
+            .child = make<DefaultTabController>({
+                .length = 3,
+                .child = make<Column>({.children =
+                                           {
+                                               make<TabBar>({.key = valueKey(u"bar"), .tabs = tabs}),
+                                               make<Expanded>({.child = make<TabBarView>({.children = pages})}),
+                                           }}),
+            }),
+        }));
+    }
+    std::shared_ptr<TabController> controller() {
+        Element* e = host.findElement(valueKey(u"bar"));
+        return DefaultTabController::maybeOf(*e);
+    }
+    bool pageShown(int i) { return !host.globalRect(valueKey(i)).isEmpty() && host.globalRect(valueKey(i)).left == 0; }
+};
+
+TEST(Tabs, TappingATabMovesTheControllerAndTheView) {
+    TabPage page;
+    page.show();
+    EXPECT_EQ(page.host.sizeOf(valueKey(u"bar")), (Size{300, 48}));
+    EXPECT_TRUE(page.pageShown(0));
+    page.host.tap({250, 24});
+    page.host.pump(std::chrono::milliseconds(100));
+    EXPECT_TRUE(page.controller()->indexIsChanging());
+    page.host.pumpAndSettle();
+    EXPECT_EQ(page.controller()->index(), 2);
+    EXPECT_FALSE(page.controller()->indexIsChanging());
+    EXPECT_TRUE(page.pageShown(2));
+    // The indicator sits under the third tab.
+    EXPECT_EQ(page.host.pixel(250, 47), ThemeData::light().indicatorColor.toQColor());
+    EXPECT_NE(page.host.pixel(50, 47), ThemeData::light().indicatorColor.toQColor());
+}
+
+TEST(Tabs, ControllerSurvivesARebuild) {
+    TabPage page;
+    page.show();
+    auto first = page.controller();
+    page.host.tap({150, 24});
+    page.host.pumpAndSettle();
+    page.show();
+    EXPECT_EQ(page.controller(), first);
+    EXPECT_EQ(page.controller()->index(), 1);
+    EXPECT_TRUE(page.pageShown(1));
+}
+
+TEST(Tabs, SwipingTheViewChangesTheTab) {
+    TabPage page;
+    page.show();
+    page.host.drag({250, 200}, {-200, 0}, 10);
+    page.host.pumpAndSettle();
+    EXPECT_EQ(page.controller()->index(), 1);
+    // A short, slow drag springs back.
+    page.host.pointerDown({100, 200});
+    for (int i = 1; i <= 4; ++i) {
+        page.host.pointerMove({100.0 + 10 * i, 200});
+        page.host.pump(std::chrono::milliseconds(100));
+    }
+    page.host.pointerUp();
+    page.host.pumpAndSettle();
+    EXPECT_EQ(page.controller()->index(), 1);
+    EXPECT_TRUE(page.pageShown(1));
+    // A quick flick the same way turns the page.
+    page.host.drag({100, 200}, {40, 0}, 4);
+    page.host.pumpAndSettle();
+    EXPECT_EQ(page.controller()->index(), 0);
+}
+
+TEST(BottomNavigationBar, TapsReportTheirIndexAndTypeFollowsTheCount) {
+    OffscreenHost host({400, 56});
+    std::vector<int> taps;
+    auto items = [](int n) {
+        std::vector<BottomNavigationBarItem> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back({.icon = make<SizedBox>({.width = 24, .height = 24}), .label = u"x"_s});
+        return v;
+    };
+    host.setRoot(make<BottomNavigationBar>({.items = items(3), .onTap = [&](int i) { taps.push_back(i); }}));
+    host.tap({350, 28});
+    host.tap({50, 28});
+    EXPECT_EQ(taps, (std::vector<int>{2, 0}));
+    EXPECT_EQ(BottomNavigationBar({.items = items(3)}).effectiveType(), BottomNavigationBarType::fixed);
+    EXPECT_EQ(BottomNavigationBar({.items = items(4)}).effectiveType(), BottomNavigationBarType::shifting);
+}
+
+} // namespace
