@@ -19,6 +19,12 @@
 #include <optional>
 #include <vector>
 
+namespace kit {
+class Widget;
+using WidgetRef = std::shared_ptr<const Widget>;
+class ScrollController;
+} // namespace kit
+
 // Named options of TqNorm::httpRequest.
 struct HttpRequestParams {
     // Called for every integer result code other than 200 with (answer, url, data, method); true: handled.
@@ -79,6 +85,12 @@ public:
     static void removePrintLogListener(int id);
     // Empties the log (tests and the viewer's clear action).
     static void clearPrintLog();
+    // Opens the full-window log viewer on the given entries, or on the log as it is now.
+    static void showPrintLog(std::optional<LogList> entries = std::nullopt);
+    // The lazily built, bottom-anchored list of entries that the viewer shows, newest at the bottom.
+    static kit::WidgetRef getPrintLogWidgetFromLogData(std::optional<LogList> entries = std::nullopt);
+    // One scroll controller for every log viewer.
+    static std::shared_ptr<kit::ScrollController> printWindowsScrCtr();
 
     // Starts the application inside the guarded start: Qt messages and prints go to the log, uncaught errors of
     // the root and of spawned tasks go to it in red.

@@ -1,0 +1,99 @@
+#include "norm/MapListTreeList.h"
+#include "norm/NormUi.h"
+#include "norm/TqNorm.h"
+
+#include "base/TextForm.h"
+#include "kit/material/Buttons.h"
+#include "kit/popup/ToastService.h"
+#include "kit/scroll/ScrollView.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/Text.h"
+#include "platform/Services.h"
+
+#include <QtCore/QDateTime>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace kit;
+
+namespace {
+
+constexpr char32_t kCloseIcon = 0xe5cd;
+
+TextSpan timeLabel(const Log& entry) {
+    TextSpan label{.text = TqNorm::timeHandleDate(QDateTime::fromMSecsSinceEpoch(entry.time / 1000)),
+                   .style = TextStyle{.color = Colors::white, .backgroundColor = Colors::black}};
+    if (entry.num > 1)
+        label.children.push_back(TextSpan{.text = QString::number(entry.num),
+                                          .style = TextStyle{.color = Colors::white, .backgroundColor = Colors::red}});
+    return label;
+}
+
+WidgetRef entryRow(const Log& entry) {
+    if (entry.log.isMap() || entry.log.isList())
+        return make<Row>({.crossAxisAlignment = CrossAxisAlignment::start,
+                          .children = {make<RichText>({.text = timeLabel(entry)}),
+                                       make<Expanded>({.child = make<MapListTreeList>({.data = entry.log,
+                                                                                       .expandedByDefault = false,
+                                                                                       .rootKey = QString()})})}});
+    const QString text = base::textForm(entry.log);
+    TextSpan line = timeLabel(entry);
+    line.children.push_back(
+        TextSpan{.text = text, .style = TextStyle{.color = Color(entry.color), .backgroundColor = Colors::white}});
+    return make<GestureDetector>({.onLongPress =
+                                      [text] {
+                                          if (auto clipboard = platform::services().clipboard)
+                                              clipboard->setText(text);
+                                          normUi().toast(u"已复制"_s, 0x8A000000, 2000);
+                                      },
+                                  .child = make<SizedBox>({.width = std::numeric_limits<double>::infinity(),
+                                                           .child = make<RichText>({.text = std::move(line)})})});
+}
+
+WidgetRef blackLine() {
+    return make<SizedBox>({.height = 1, .child = make<ColoredBox>({.color = Colors::black})});
+}
+
+} // namespace
+
+std::shared_ptr<ScrollController> TqNorm::printWindowsScrCtr() {
+    static const auto controller = std::make_shared<ScrollController>();
+    return controller;
+}
+
+WidgetRef TqNorm::getPrintLogWidgetFromLogData(std::optional<LogList> entries) {
+    // A snapshot: the view shows the entries of this moment, not later ones.
+    const LogList list = entries && *entries ? *entries : printLogList();
+    return make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<ListView>(
+             {.scroll = {.reverse = true, .controller = printWindowsScrCtr(), .shrinkWrap = true},
+              .itemCount = int(list->size()),
+              .itemBuilder = [list](BuildContext&, int index) { return entryRow((*list)[std::size_t(index)]); }})});
+}
+
+void TqNorm::showPrintLog(std::optional<LogList> entries) {
+    const LogList list = entries && *entries ? *entries : printLogList();
+    ToastService::instance().showAnimated(
+        {.contentBuilder =
+             [list](const CloseFunc& close) {
+                 return make<SafeArea>(
+                     {.child = make<ColoredBox>(
+                          {.color = Colors::white,
+                           .child = make<Column>(
+                               {.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                .children = {make<Row>({.children = {make<IconButton>(
+                                                                         {.onPressed = close,
+                                                                          .icon = make<Icon>(
+                                                                              {.icon = IconData::material(kCloseIcon)})}),
+                                                                     make<Text>({.data = u"printLog"_s,
+                                                                                 .style = TextStyle{
+                                                                                     .fontWeight = FontWeight::bold()}})}}),
+                                             blackLine(),
+                                             make<Expanded>({.child = getPrintLogWidgetFromLogData(list)}),
+                                             blackLine()}})})});
+             },
+         .passThrough = false});
+}
