@@ -12,7 +12,7 @@ ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction
     , parent_(std::move(parent)) {}
 
 ListVariableStack::~ListVariableStack() {
-    if (parent_) parent_->remove(this);
+    if (parent_ && listed_) parent_->remove(this);
 }
 
 std::shared_ptr<ListVariableStack> ListVariableStack::pushBlock(QString name, bool isTopFunction) {
@@ -38,7 +38,9 @@ VariableStack* ListVariableStack::findVariable(QStringView name, const ListVaria
             }
             for (std::ptrdiff_t i = start; i >= 0; --i) {
                 Item& item = items[static_cast<std::size_t>(i)];
-                if (!item.block && item.variable.key == name) return &item.variable;
+                // Sizes first: most names differ in length, and the full comparison is out of line.
+                if (!item.block && item.variable.key.size() == name.size() && item.variable.key == name)
+                    return &item.variable;
             }
         }
         from = block;
@@ -70,9 +72,10 @@ std::shared_ptr<ListVariableStack> ListVariableStack::exeEnd() {
     return block;
 }
 
-void ListVariableStack::remove(const ListVariableStack* child) {
+void ListVariableStack::remove(ListVariableStack* child) {
     for (auto i = items_.size(); i-- > 0;) {
         if (items_[i].block == child) {
+            child->listed_ = false;
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
