@@ -26,6 +26,18 @@ VariableStack* ListVariableStack::pushVariable(QString name, base::Value value) 
     return &items_.back().variable;
 }
 
+namespace {
+
+// Names are short and mostly differ in length or first letter: an inline loop beats the library's call.
+bool sameName(QStringView a, QStringView b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+} // namespace
+
 VariableStack* ListVariableStack::findVariable(QStringView name, const ListVariableStack* from) {
     ListVariableStack* block = this;
     while (block) {
@@ -38,9 +50,7 @@ VariableStack* ListVariableStack::findVariable(QStringView name, const ListVaria
             }
             for (std::ptrdiff_t i = start; i >= 0; --i) {
                 Item& item = items[static_cast<std::size_t>(i)];
-                // Sizes first: most names differ in length, and the full comparison is out of line.
-                if (!item.block && item.variable.key.size() == name.size() && item.variable.key == name)
-                    return &item.variable;
+                if (!item.block && sameName(item.variable.key, name)) return &item.variable;
             }
         }
         from = block;
