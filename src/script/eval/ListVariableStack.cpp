@@ -12,7 +12,7 @@ ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction
     , parent_(std::move(parent)) {}
 
 ListVariableStack::~ListVariableStack() {
-    if (parent_) parent_->remove(this);
+    if (parent_ && listed_) parent_->remove(this);
 }
 
 std::shared_ptr<ListVariableStack> ListVariableStack::pushBlock(QString name, bool isTopFunction) {
@@ -26,6 +26,18 @@ VariableStack* ListVariableStack::pushVariable(QString name, base::Value value) 
     return &items_.back().variable;
 }
 
+namespace {
+
+// Names are short and mostly differ in length or first letter: an inline loop beats the library's call.
+bool sameName(QStringView a, QStringView b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+} // namespace
+
 VariableStack* ListVariableStack::findVariable(QStringView name, const ListVariableStack* from) {
     ListVariableStack* block = this;
     while (block) {
@@ -38,7 +50,7 @@ VariableStack* ListVariableStack::findVariable(QStringView name, const ListVaria
             }
             for (std::ptrdiff_t i = start; i >= 0; --i) {
                 Item& item = items[static_cast<std::size_t>(i)];
-                if (!item.block && item.variable.key == name) return &item.variable;
+                if (!item.block && sameName(item.variable.key, name)) return &item.variable;
             }
         }
         from = block;
@@ -70,9 +82,10 @@ std::shared_ptr<ListVariableStack> ListVariableStack::exeEnd() {
     return block;
 }
 
-void ListVariableStack::remove(const ListVariableStack* child) {
+void ListVariableStack::remove(ListVariableStack* child) {
     for (auto i = items_.size(); i-- > 0;) {
         if (items_[i].block == child) {
+            child->listed_ = false;
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }

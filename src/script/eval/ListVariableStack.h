@@ -46,7 +46,7 @@ public:
     VariableStack* findVariable(QStringView name, const ListVariableStack* from = nullptr);
     // Ends the block; yields the block in which evaluation goes on.
     std::shared_ptr<ListVariableStack> exeEnd();
-    void remove(const ListVariableStack* child);
+    void remove(ListVariableStack* child);
     // Drops every item, so that values that hold functions of this tree no longer keep it alive.
     void clear();
     QString toString() const;
@@ -56,6 +56,8 @@ private:
     bool flag_;
     bool isTopFunction_;
     bool exeEnd_ = false;
+    // Whether the parent's items still list this block: a block ended empty has already left them.
+    bool listed_ = true;
     std::shared_ptr<ListVariableStack> parent_;
     std::vector<Item> items_;
 };
