@@ -23,12 +23,11 @@ void GestureArenaManager::sweep(int pointer) {
         it->second.sweepPending = true;
         return;
     }
-    const auto members = it->second.members;
+    auto members = std::move(it->second.members);
     arenas_.erase(it);
     if (members.empty()) return;
-    members.front()->acceptGesture(pointer);
-    for (std::size_t i = 1; i < members.size(); ++i)
-        members[i]->rejectGesture(pointer);
+    GestureArenaMember* first = members.front();
+    announce(pointer, std::move(members), first, true);
 }
 
 void GestureArenaManager::hold(int pointer) {
@@ -69,6 +68,17 @@ void GestureArenaManager::leave(int pointer, GestureArenaMember* member) {
     if (!arena.open) tryToResolve(pointer);
 }
 
+void GestureArenaManager::leaveAll(GestureArenaMember* member) {
+    for (auto* members : announcing_)
+        std::replace(members->begin(), members->end(), member, static_cast<GestureArenaMember*>(nullptr));
+    std::vector<int> pointers;
+    for (const auto& [pointer, arena] : arenas_)
+        if (std::find(arena.members.begin(), arena.members.end(), member) != arena.members.end())
+            pointers.push_back(pointer);
+    for (int pointer : pointers)
+        leave(pointer, member);
+}
+
 void GestureArenaManager::tryToResolve(int pointer) {
     auto it = arenas_.find(pointer);
     if (it == arenas_.end()) return;
@@ -87,11 +97,29 @@ void GestureArenaManager::tryToResolve(int pointer) {
 void GestureArenaManager::resolveInFavourOf(int pointer, GestureArenaMember* winner) {
     auto it = arenas_.find(pointer);
     if (it == arenas_.end()) return;
-    const auto members = it->second.members;
+    auto members = std::move(it->second.members);
     arenas_.erase(it);
-    for (GestureArenaMember* m : members)
-        if (m != winner) m->rejectGesture(pointer);
-    winner->acceptGesture(pointer);
+    announce(pointer, std::move(members), winner, false);
+}
+
+void GestureArenaManager::announce(int pointer, std::vector<GestureArenaMember*> members, GestureArenaMember* winner,
+                                   bool winnerFirst) {
+    // The winner is told last unless asked first; either way it sits at the end or the front of the list.
+    std::stable_partition(members.begin(), members.end(),
+                          [&](GestureArenaMember* m) { return (m == winner) == winnerFirst; });
+    announcing_.push_back(&members);
+    struct Pop {
+        std::vector<std::vector<GestureArenaMember*>*>& stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{announcing_};
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        GestureArenaMember* m = members[i];
+        if (!m) continue;
+        if (m == winner)
+            m->acceptGesture(pointer);
+        else
+            m->rejectGesture(pointer);
+    }
 }
 
 } // namespace kit

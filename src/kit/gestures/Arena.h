@@ -28,6 +28,8 @@ public:
     void resolve(int pointer, GestureArenaMember* member, GestureDisposition disposition);
     // Takes a member out without telling it, as when it is being destroyed.
     void leave(int pointer, GestureArenaMember* member);
+    // Takes a member out of every arena it is in, and out of any decision being announced.
+    void leaveAll(GestureArenaMember* member);
     bool hasArena(int pointer) const { return arenas_.contains(pointer); }
 
 private:
@@ -40,8 +42,11 @@ private:
     };
     void tryToResolve(int pointer);
     void resolveInFavourOf(int pointer, GestureArenaMember* winner);
+    // Tells each member whether it won, skipping those that leave meanwhile (a callback may destroy one).
+    void announce(int pointer, std::vector<GestureArenaMember*> members, GestureArenaMember* winner, bool winnerFirst);
 
     std::map<int, Arena> arenas_{};
+    std::vector<std::vector<GestureArenaMember*>*> announcing_{};
 };
 
 } // namespace kit

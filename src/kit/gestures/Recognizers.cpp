@@ -7,8 +7,8 @@
 namespace kit {
 
 GestureRecognizer::~GestureRecognizer() {
-    for (int p : pointers_)
-        arena_.leave(p, this);
+    // Also the arenas of pointers already up: an arena stays open to a member until it is swept.
+    arena_.leaveAll(this);
 }
 
 void GestureRecognizer::addPointer(const PointerEvent& down) {
@@ -255,6 +255,13 @@ DragEndDetails DragGestureRecognizer::velocity() const {
 }
 
 // ---- double tap ----
+
+DoubleTapGestureRecognizer::~DoubleTapGestureRecognizer() {
+    timeout_.cancel();
+    arena().leaveAll(this);
+    // A first tap's arena held for a second tap that can no longer come goes to the others now.
+    if (first_) arena().release(first_->pointer);
+}
 
 bool DoubleTapGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
     if (current_ || !pressed(down, kPrimaryButton)) return false;

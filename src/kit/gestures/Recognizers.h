@@ -121,6 +121,7 @@ private:
 class DoubleTapGestureRecognizer final : public GestureRecognizer {
 public:
     using GestureRecognizer::GestureRecognizer;
+    ~DoubleTapGestureRecognizer() override;
 
     std::function<void(const TapDownDetails&)> onDoubleTapDown;
     std::function<void()> onDoubleTap;

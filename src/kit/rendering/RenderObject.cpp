@@ -111,6 +111,11 @@ RenderObject::~RenderObject() {
     if (owner_) owner_->forget(this);
 }
 
+std::weak_ptr<const void> RenderObject::liveness() const {
+    if (!liveness_) liveness_ = std::make_shared<const bool>(true);
+    return liveness_;
+}
+
 void RenderObject::attach(PipelineOwner* owner) {
     owner_ = owner;
     // Work marked while detached is queued now that there is an owner.

@@ -98,6 +98,8 @@ public:
     int depth() const { return depth_; }
     PipelineOwner* owner() const { return owner_; }
     bool attached() const { return owner_ != nullptr; }
+    // Expires when this object is destroyed, for holders (a pressed pointer's path) that outlive one call.
+    std::weak_ptr<const void> liveness() const;
 
     virtual void attach(PipelineOwner* owner);
     virtual void detach();
@@ -162,6 +164,8 @@ private:
     bool needsPaint_ = true;
     bool isRelayoutBoundary_ = false;
     std::unique_ptr<PaintLayer> layer_{};
+    // Made on first use: most objects are never under a held pointer.
+    mutable std::shared_ptr<const bool> liveness_{};
 };
 
 // Runs the dirty layout and paint work of one render tree.

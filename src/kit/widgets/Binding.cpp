@@ -108,23 +108,31 @@ HitTestResult ViewBinding::hitTest(Offset position) {
     return result;
 }
 
+std::vector<ViewBinding::RoutedEntry> ViewBinding::route(const HitTestResult& hits) {
+    std::vector<RoutedEntry> routed;
+    routed.reserve(hits.path().size());
+    for (const HitTestEntry& entry : hits.path())
+        routed.push_back({entry, entry.target->liveness()});
+    return routed;
+}
+
 void ViewBinding::dispatchPointerEvent(PointerEvent event) {
-    std::vector<HitTestEntry> path;
+    std::vector<RoutedEntry> path;
     const bool starts = event.type == PointerEventType::down || event.type == PointerEventType::hover ||
                         event.type == PointerEventType::scroll || event.type == PointerEventType::added;
     if (starts) {
-        path = hitTest(event.position).path();
+        path = route(hitTest(event.position));
         if (event.type == PointerEventType::down) pointerPaths_[event.pointer] = path;
     } else if (auto it = pointerPaths_.find(event.pointer); it != pointerPaths_.end()) {
         path = it->second;
         if (event.type == PointerEventType::up || event.type == PointerEventType::cancel) pointerPaths_.erase(it);
     }
-    for (const HitTestEntry& entry : path) {
-        // A target may go away while an earlier one handles the event; only those still attached get it.
-        if (!entry.target->attached()) continue;
+    for (const RoutedEntry& routed : path) {
+        // A target may be detached or destroyed since the press, or by an earlier target handling this event.
+        if (routed.alive.expired() || !routed.entry.target->attached()) continue;
         PointerEvent local = event;
-        local.localPosition = entry.transform.transformPoint(event.position);
-        entry.target->handleEvent(local, entry);
+        local.localPosition = routed.entry.transform.transformPoint(event.position);
+        routed.entry.target->handleEvent(local, routed.entry);
     }
     const auto observers = pointerObservers_;
     for (const auto& [id, fn] : observers)

@@ -4,6 +4,7 @@
 #include "kit/widgets/MediaQuery.h"
 
 #include <map>
+#include <memory>
 
 namespace kit {
 
@@ -60,7 +61,13 @@ private:
     std::unique_ptr<Element> root_{};
     WidgetRef app_{};
     MediaQueryData media_{};
-    std::map<int, std::vector<HitTestEntry>> pointerPaths_{};
+    // A path entry with a handle that tells whether its target still exists.
+    struct RoutedEntry {
+        HitTestEntry entry{};
+        std::weak_ptr<const void> alive{};
+    };
+    static std::vector<RoutedEntry> route(const HitTestResult& hits);
+    std::map<int, std::vector<RoutedEntry>> pointerPaths_{};
     std::vector<std::pair<int, std::function<void(const PointerEvent&)>>> pointerObservers_;
     std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> keyHandlers_;
     int nextId_ = 1;

@@ -1,0 +1,202 @@
+#include "kit/gestures/Arena.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/GestureDetector.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+WidgetRef logging(Log& log, const std::string& name) {
+    return make<Listener>({
+        .key = valueKey(name),
+        .behavior = HitTestBehavior::opaque,
+        .onPointerDown = [&log, name](const PointerEvent&) { log.push_back(name + ":down"); },
+        .onPointerMove = [&log, name](const PointerEvent&) { log.push_back(name + ":move"); },
+        .onPointerUp = [&log, name](const PointerEvent&) { log.push_back(name + ":up"); },
+        .child = make<ColoredBox>({.color = Colors::orange}),
+    });
+}
+
+TEST(PointerRoutingLifetime, HeldPointerSkipsTargetsThatWentAway) {
+    struct Case {
+        const char* name;
+        bool replace; // a new listener in its place, or nothing that listens
+    };
+    for (const Case& c : {Case{"replaced", true}, Case{"removed", false}}) {
+        SCOPED_TRACE(c.name);
+        OffscreenHost host({100, 100});
+        Log log;
+        host.setRoot(logging(log, "old"));
+        host.pointerDown({50, 50});
+        host.setRoot(c.replace ? logging(log, "new") : make<ColoredBox>({}));
+        host.pointerMove({55, 50});
+        host.pointerUp();
+        // The new listener was not under the pointer when it went down: it hears nothing of this press.
+        EXPECT_EQ(log, Log{"old:down"});
+        host.tap({50, 50});
+        if (c.replace) {
+            EXPECT_EQ(log, (Log{"old:down", "new:down", "new:up"}));
+        }
+    }
+}
+
+// Shows a listener that takes itself away after two seconds, as a toast does.
+class Toast : public StatefulWidget {
+public:
+    explicit Toast(Log& log)
+        : log_(log) {}
+    std::unique_ptr<State> createState() const override;
+    Log& log_;
+};
+
+class ToastState : public StateOf<Toast> {
+public:
+    void initState() override {
+        timer_ =
+            base::currentClock().singleShot(std::chrono::seconds(2), [this] { setState([this] { shown_ = false; }); });
+    }
+    WidgetRef build(BuildContext&) override { return shown_ ? logging(widget().log_, "toast") : make<ColoredBox>({}); }
+
+private:
+    bool shown_ = true;
+    base::ScopedTimer timer_{};
+};
+
+std::unique_ptr<State> Toast::createState() const {
+    return std::make_unique<ToastState>();
+}
+
+TEST(PointerRoutingLifetime, ToastClosingUnderAHeldFinger) {
+    OffscreenHost host({100, 100});
+    Log log;
+    host.setRoot(std::make_shared<const Toast>(log));
+    host.pointerDown({50, 50});
+    host.pump(std::chrono::seconds(3));
+    ASSERT_TRUE(host.globalRect(valueKey(std::string("toast"))).isEmpty());
+    host.pointerMove({60, 50});
+    host.pointerUp();
+    EXPECT_EQ(log, Log{"toast:down"});
+}
+
+TEST(PointerRoutingLifetime, DragDetectorSwappedOutMidDrag) {
+    OffscreenHost host({200, 100});
+    Log log;
+    auto draggable = make<GestureDetector>({
+        .onHorizontalDragUpdate = [&](const DragUpdateDetails&) { log.push_back("update"); },
+        .onHorizontalDragEnd = [&](const DragEndDetails&) { log.push_back("end"); },
+        .onHorizontalDragCancel = [&] { log.push_back("cancel"); },
+        .child = make<ColoredBox>({}),
+    });
+    host.setRoot(draggable);
+    host.pointerDown({20, 50});
+    host.pointerMove({60, 50});
+    ASSERT_FALSE(log.empty());
+    const Log before = log;
+    host.setRoot(make<ColoredBox>({}));
+    host.pointerMove({100, 50});
+    host.pointerUp();
+    EXPECT_EQ(log, before);
+    // The view's arena is whole: a new detector wins its next drag.
+    host.setRoot(draggable);
+    log.clear();
+    host.drag({20, 50}, {100, 0}, 2);
+    EXPECT_EQ(log, (Log{"update", "update", "end"}));
+}
+
+TEST(PointerRoutingLifetime, HeldTapGoesToTheOthersWhenTheDoubleTapGoesAway) {
+    OffscreenHost host({100, 100});
+    ViewGestures gestures(host.binding());
+    Log log;
+    auto inner =
+        make<GestureDetector>({.onDoubleTap = [&] { log.push_back("double"); }, .child = make<ColoredBox>({})});
+    auto outer = [&](WidgetRef child) {
+        return make<GestureArenaScope>({.arena = &gestures.arena(),
+                                        .child = make<GestureDetector>({
+                                            .behavior = HitTestBehavior::opaque,
+                                            .onTap = [&] { log.push_back("tap"); },
+                                            .child = child,
+                                        })});
+    };
+    host.setRoot(outer(inner));
+    host.tap({50, 50});
+    EXPECT_TRUE(log.empty()); // waiting for a second tap
+    host.setRoot(outer(make<ColoredBox>({})));
+    EXPECT_EQ(log, Log{"tap"});
+    host.pump(std::chrono::seconds(1));
+    host.tap({50, 50});
+    EXPECT_EQ(log, (Log{"tap", "tap"}));
+}
+
+// A member that leaves every arena when destroyed, as recognisers do, and may destroy another when told.
+class Member : public GestureArenaMember {
+public:
+    Member(GestureArenaManager& arena, Log& log, std::string name)
+        : arena_(arena)
+        , log_(log)
+        , name_(std::move(name)) {}
+    ~Member() override { arena_.leaveAll(this); }
+    void acceptGesture(int) override { told("won"); }
+    void rejectGesture(int) override { told("lost"); }
+    std::unique_ptr<Member>* destroysOnNews = nullptr;
+
+private:
+    void told(const std::string& what) {
+        log_.push_back(name_ + ":" + what);
+        if (destroysOnNews) destroysOnNews->reset();
+    }
+    GestureArenaManager& arena_;
+    Log& log_;
+    std::string name_;
+};
+
+TEST(PointerRoutingLifetime, ArenaSkipsMembersDestroyedWhileItAnnounces) {
+    struct Case {
+        const char* name;
+        bool sweep; // the first member wins at the sweep, or the last one claims the win
+        Log expected;
+    };
+    for (const Case& t : {Case{"sweep", true, {"a:won", "c:lost"}}, Case{"claim", false, {"a:lost", "c:won"}}}) {
+        SCOPED_TRACE(t.name);
+        GestureArenaManager arena;
+        Log log;
+        auto a = std::make_unique<Member>(arena, log, "a");
+        auto b = std::make_unique<Member>(arena, log, "b");
+        auto c = std::make_unique<Member>(arena, log, "c");
+        a->destroysOnNews = &b;
+        for (Member* m : {a.get(), b.get(), c.get()})
+            arena.add(1, m);
+        arena.close(1);
+        if (t.sweep)
+            arena.sweep(1);
+        else
+            arena.resolve(1, c.get(), GestureDisposition::accepted);
+        EXPECT_EQ(b, nullptr);
+        EXPECT_EQ(log, t.expected);
+        EXPECT_FALSE(arena.hasArena(1));
+    }
+}
+
+TEST(PointerRoutingLifetime, ArenaResolvesWithoutMembersThatLeft) {
+    GestureArenaManager arena;
+    Log log;
+    auto a = std::make_unique<Member>(arena, log, "a");
+    auto b = std::make_unique<Member>(arena, log, "b");
+    arena.add(1, a.get());
+    arena.add(1, b.get());
+    arena.add(2, a.get());
+    arena.close(1);
+    arena.hold(2);
+    a.reset();
+    EXPECT_EQ(log, Log{"b:won"});
+    EXPECT_FALSE(arena.hasArena(1));
+    arena.release(2);
+    arena.sweep(2);
+    EXPECT_EQ(log, Log{"b:won"});
+    EXPECT_FALSE(arena.hasArena(2));
+}
+
+} // namespace
