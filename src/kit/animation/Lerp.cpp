@@ -1,5 +1,6 @@
 #include "kit/animation/Lerp.h"
 
+#include "kit/animation/Tween.h"
 #include "kit/text/TextStyle.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@ namespace kit {
 
 namespace {
 
-double mix(double a, double b, double t) {
-    return a + (b - a) * t;
-}
-
 template <class T> const T& pick(const T& a, const T& b, double t) {
     return t < 0.5 ? a : b;
 }
@@ -21,7 +18,7 @@ template <class T> const T& pick(const T& a, const T& b, double t) {
 // Both absent stays absent; one absent takes the other's value.
 std::optional<double> mixOptional(const std::optional<double>& a, const std::optional<double>& b, double t) {
     if (!a && !b) return std::nullopt;
-    return mix(a.value_or(*b), b.value_or(*a), t);
+    return lerpValue(a.value_or(*b), b.value_or(*a), t);
 }
 
 Color scaleAlpha(Color c, double factor) {
@@ -29,7 +26,7 @@ Color scaleAlpha(Color c, double factor) {
 }
 
 Radius mixRadius(Radius a, Radius b, double t) {
-    return {mix(a.x, b.x, t), mix(a.y, b.y, t)};
+    return {lerpValue(a.x, b.x, t), lerpValue(a.y, b.y, t)};
 }
 
 BorderRadius mixBorderRadius(const BorderRadius& a, const BorderRadius& b, double t) {
@@ -43,8 +40,8 @@ BoxShadow scaleShadow(const BoxShadow& s, double factor) {
 
 Shadow mixShadow(const Shadow& a, const Shadow& b, double t) {
     return {Color::lerp(a.color, b.color, t),
-            {mix(a.offset.dx, b.offset.dx, t), mix(a.offset.dy, b.offset.dy, t)},
-            mix(a.blurRadius, b.blurRadius, t)};
+            {lerpValue(a.offset.dx, b.offset.dx, t), lerpValue(a.offset.dy, b.offset.dy, t)},
+            lerpValue(a.blurRadius, b.blurRadius, t)};
 }
 
 Shadow scaleTextShadow(const Shadow& s, double factor) {
@@ -137,11 +134,11 @@ std::optional<Color> lerpColor(const std::optional<Color>& a, const std::optiona
 }
 
 BorderSide lerpBorderSide(const BorderSide& a, const BorderSide& b, double t) {
-    if (a.style == b.style) return {Color::lerp(a.color, b.color, t), mix(a.width, b.width, t), a.style};
+    if (a.style == b.style) return {Color::lerp(a.color, b.color, t), lerpValue(a.width, b.width, t), a.style};
     // A side without a line blends as a transparent one of its width.
     const Color from = a.style == BorderStyle::none ? a.color.withAlpha(0) : a.color;
     const Color to = b.style == BorderStyle::none ? b.color.withAlpha(0) : b.color;
-    return {Color::lerp(from, to, t), mix(a.width, b.width, t), BorderStyle::solid};
+    return {Color::lerp(from, to, t), lerpValue(a.width, b.width, t), BorderStyle::solid};
 }
 
 Border lerpBorder(const Border& a, const Border& b, double t) {
@@ -151,9 +148,9 @@ Border lerpBorder(const Border& a, const Border& b, double t) {
 
 BoxShadow lerpBoxShadow(const BoxShadow& a, const BoxShadow& b, double t) {
     return {Color::lerp(a.color, b.color, t),
-            {mix(a.offset.dx, b.offset.dx, t), mix(a.offset.dy, b.offset.dy, t)},
-            mix(a.blurRadius, b.blurRadius, t),
-            mix(a.spreadRadius, b.spreadRadius, t)};
+            {lerpValue(a.offset.dx, b.offset.dx, t), lerpValue(a.offset.dy, b.offset.dy, t)},
+            lerpValue(a.blurRadius, b.blurRadius, t),
+            lerpValue(a.spreadRadius, b.spreadRadius, t)};
 }
 
 std::vector<BoxShadow> lerpBoxShadows(const std::vector<BoxShadow>& a, const std::vector<BoxShadow>& b, double t) {
@@ -200,14 +197,14 @@ Matrix4 lerpMatrix(const Matrix4& a, const Matrix4& b, double t) {
     const Decomposed da = decompose(a), db = decompose(b);
     Decomposed out;
     for (std::size_t i = 0; i < 3; ++i) {
-        out.translation[i] = mix(da.translation[i], db.translation[i], t);
-        out.scale[i] = mix(da.scale[i], db.scale[i], t);
+        out.translation[i] = lerpValue(da.translation[i], db.translation[i], t);
+        out.scale[i] = lerpValue(da.scale[i], db.scale[i], t);
     }
     Quaternion qa = da.rotation;
     const Quaternion& qb = db.rotation;
     // q and -q are one rotation: take the one nearer the target so the turn goes the short way.
     if (qa.x * qb.x + qa.y * qb.y + qa.z * qb.z + qa.w * qb.w < 0) qa = {-qa.x, -qa.y, -qa.z, -qa.w};
-    Quaternion q{mix(qa.x, qb.x, t), mix(qa.y, qb.y, t), mix(qa.z, qb.z, t), mix(qa.w, qb.w, t)};
+    Quaternion q{lerpValue(qa.x, qb.x, t), lerpValue(qa.y, qb.y, t), lerpValue(qa.z, qb.z, t), lerpValue(qa.w, qb.w, t)};
     const double len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (len > 0) q = {q.x / len, q.y / len, q.z / len, q.w / len};
     out.rotation = q;
@@ -223,7 +220,7 @@ TextStyle lerpTextStyle(const TextStyle& a, const TextStyle& b, double t) {
     if (a.fontWeight || b.fontWeight) {
         const int from = a.fontWeight.value_or(FontWeight::normal()).index();
         const int to = b.fontWeight.value_or(FontWeight::normal()).index();
-        out.fontWeight = FontWeight{(std::clamp(int(std::lround(mix(from, to, t))), 0, 8) + 1) * 100};
+        out.fontWeight = FontWeight{(std::clamp(int(std::lround(lerpValue(from, to, t))), 0, 8) + 1) * 100};
     }
     out.fontStyle = pick(a.fontStyle, b.fontStyle, t);
     out.letterSpacing = mixOptional(a.letterSpacing, b.letterSpacing, t);
