@@ -15,6 +15,8 @@
 
 #include <QtCore/QDateTime>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace kit;
 
@@ -52,6 +54,11 @@ WidgetRef entryRow(const Log& entry) {
                                                            .child = make<RichText>({.text = std::move(line)})})});
 }
 
+// The given entries, or the log as it is now: a view never follows later changes.
+TqNorm::LogList snapshot(const std::optional<TqNorm::LogList>& entries) {
+    return entries && *entries ? *entries : TqNorm::printLogList();
+}
+
 WidgetRef blackLine() {
     return make<SizedBox>({.height = 1, .child = make<ColoredBox>({.color = Colors::black})});
 }
@@ -64,8 +71,7 @@ std::shared_ptr<ScrollController> TqNorm::printWindowsScrCtr() {
 }
 
 WidgetRef TqNorm::getPrintLogWidgetFromLogData(std::optional<LogList> entries) {
-    // A snapshot: the view shows the entries of this moment, not later ones.
-    const LogList list = entries && *entries ? *entries : printLogList();
+    const LogList list = snapshot(entries);
     return make<Align>(
         {.alignment = Alignment::topLeft(),
          .child = make<ListView>(
@@ -75,7 +81,7 @@ WidgetRef TqNorm::getPrintLogWidgetFromLogData(std::optional<LogList> entries) {
 }
 
 void TqNorm::showPrintLog(std::optional<LogList> entries) {
-    const LogList list = entries && *entries ? *entries : printLogList();
+    const LogList list = snapshot(entries);
     ToastService::instance().showAnimated(
         {.contentBuilder =
              [list](const CloseFunc& close) {
