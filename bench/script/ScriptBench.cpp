@@ -38,7 +38,7 @@ const Program kMap{"main() { var m = {}; var i = 0; while (i < 100000) { m['k$i'
 
 void runScript(benchmark::State& state, const Program& program) {
     auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
-    auto top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
     QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
     const base::Value main = lib->read(u"main");
     // A run that fails inside gives a wrong value fast: check it once before timing.

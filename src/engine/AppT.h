@@ -1,6 +1,7 @@
 #pragma once
 // The application component: root of every document, holder of the pages, the data sources, the registries of
 // all its components and the state of a run.
+#include "base/LocalShared.h"
 #include "engine/Descriptor.h"
 
 class PageT;
@@ -30,7 +31,7 @@ public:
     std::weak_ptr<Component> hoverComponent;
 
     std::optional<QString> sourceCode;
-    std::shared_ptr<ListVariableStack> variableStack;
+    base::LocalShared<ListVariableStack> variableStack;
     std::optional<ComponentList> pageList;
     std::optional<ComponentList> dataSourceList;
     std::optional<QString> appId;

@@ -1,5 +1,6 @@
 #pragma once
 // A page of an application: one child, a route path unique within the application, a script and back behaviour.
+#include "base/LocalShared.h"
 #include "engine/Descriptor.h"
 
 class ListVariableStack;
@@ -14,7 +15,7 @@ public:
     std::optional<QString> routerPath;
     base::Value pageParams;
     std::optional<QString> sourceCode;
-    std::shared_ptr<ListVariableStack> variableStack;
+    base::LocalShared<ListVariableStack> variableStack;
 
     static KeyTable<PageT> describe();
     kit::WidgetRef build() override;

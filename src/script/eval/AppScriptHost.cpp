@@ -118,7 +118,7 @@ void AppScriptHost::setValue(const Value& component, const QString& key, const V
     if (Component* c = asComponent(component)) c->setValue(key, value, asComponent(trigger));
 }
 
-std::shared_ptr<ListVariableStack> AppScriptHost::topLevelBlock(const Value& component) {
+BlockRef AppScriptHost::topLevelBlock(const Value& component) {
     Component* c = asComponent(component);
     if (auto* app = dynamic_cast<AppT*>(c)) return app->variableStack;
     if (auto* page = dynamic_cast<PageT*>(c)) return page->variableStack;
@@ -157,7 +157,7 @@ void AppScriptHost::log(const QString& text) {
 }
 
 QCoro::Task<void> parseAppOrPageCode(std::shared_ptr<ScriptRunTimeLib> lib, std::shared_ptr<Component> codeFile) {
-    auto block = std::make_shared<ListVariableStack>(u"顶级块"_s, true);
+    auto block = ListVariableStack::makeTop(u"顶级块"_s);
     QString source;
     if (auto* app = dynamic_cast<AppT*>(codeFile.get())) {
         app->variableStack = block;

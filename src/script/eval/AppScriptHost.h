@@ -29,7 +29,7 @@ public:
     base::Value getValue(const base::Value& component, const QString& key, const base::Value& trigger) override;
     void setValue(const base::Value& component, const QString& key, const base::Value& value,
                   const base::Value& trigger) override;
-    std::shared_ptr<ListVariableStack> topLevelBlock(const base::Value& component) override;
+    base::LocalShared<ListVariableStack> topLevelBlock(const base::Value& component) override;
     QString sourceCode(const base::Value& codeFile) const override;
     std::optional<QString> dataSourceUrl(const base::Value& component) const override;
     std::optional<base::Value> editMethodTarget(const base::Value& v) const override;

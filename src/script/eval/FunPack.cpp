@@ -49,6 +49,8 @@ struct CallRun {
         , args(std::move(args))
         , run(std::move(trace))
         , depth(run.trace, body) {}
+    static void* operator new(std::size_t n) { return script_eval::FramePool::allocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { script_eval::FramePool::release(p, n); }
     base::Ref<FunPack> self;
     std::vector<Value> args;
     VarnAstVisitor run;
@@ -63,7 +65,7 @@ void bindParameter(CallRun& c, std::size_t i, Value fallback) {
     const QString& name = c.self->paramNames[i];
     if (name.isNull()) return;
     const bool given = i < c.args.size() && !NoValue::isBlank(c.args[i]);
-    c.self->scope->pushVariable(name, given ? c.args[i] : std::move(fallback));
+    c.self->scope->pushVariable(c.self->paramSymbols[i], name, given ? c.args[i] : std::move(fallback));
 }
 
 Eval<Value> parametersFrom(CallRun& c, std::size_t i);
@@ -116,6 +118,7 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
             params.push_back(p);
             const Node* nameNode = parameterName(p);
             paramNames.push_back(nameNode ? nameNode->source().toString() : QString());
+            paramSymbols.push_back(nameNode ? script_eval::nodeSymbol(nameNode) : 0);
         }
     if (this->name.startsWith(u"__")) {
         const auto parts = QStringView(this->name).mid(2).split(u'_');
@@ -135,7 +138,7 @@ Eval<Value> FunPack::invoke(std::vector<Value> args, Value bound) {
     }
     if (bound.isNull()) bound = boundComponent;
     auto call = std::make_unique<CallRun>(base::Ref<FunPack>(this), std::move(args),
-                                          StackTrace{scope, app, codeFile, std::move(bound), event}, body);
+                                          StackTrace{scope, app.get(), codeFile, std::move(bound), event}, body);
     CallRun* c = call.get();
     Eval<Value> step = bind(runStep(c->run), [c](Value) {
         return bind(parametersFrom(*c, 0), [c](Value) {

@@ -27,6 +27,7 @@ public:
     std::vector<const dart::Node*> params;
     // Their names, null for a parameter without one.
     std::vector<QString> paramNames;
+    std::vector<script_eval::Symbol> paramSymbols;
     const dart::Node* body;
     QString name;
     BlockRef scope;

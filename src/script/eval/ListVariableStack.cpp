@@ -1,11 +1,11 @@
 #include "script/eval/ListVariableStack.h"
 
 #include "base/TextForm.h"
+#include "script/eval/Eval.h"
 
 #include <QtCore/QStringList>
 
-ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction,
-                                     std::shared_ptr<ListVariableStack> parent)
+ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction, BlockRef parent)
     : name_(std::move(name))
     , flag_(flag)
     , isTopFunction_(isTopFunction)
@@ -15,34 +15,39 @@ ListVariableStack::~ListVariableStack() {
     if (parent_ && listed_) parent_->remove(this);
 }
 
-std::shared_ptr<ListVariableStack> ListVariableStack::pushBlock(QString name, bool isTopFunction) {
-    auto child = std::make_shared<ListVariableStack>(std::move(name), false, isTopFunction, shared_from_this());
+BlockRef ListVariableStack::makeTop(QString name) {
+    return base::makeLocalShared<ListVariableStack>(std::move(name), true);
+}
+
+BlockRef ListVariableStack::pushBlock(QString name, bool isTopFunction) {
+    auto child = base::allocateLocalShared<ListVariableStack>(script_eval::PoolAllocator<ListVariableStack>(),
+                                                              std::move(name), false, isTopFunction, shared_from_this());
     items_.push_back(Item{{}, child.get()});
     return child;
 }
 
 VariableStack* ListVariableStack::pushVariable(QString name, base::Value value) {
-    items_.push_back(Item{{std::move(name), std::move(value)}, nullptr});
+    const script_eval::Symbol symbol = script_eval::internName(name);
+    return pushVariable(symbol, std::move(name), std::move(value));
+}
+
+VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, QString name, base::Value value) {
+    mask_ |= maskBit(symbol);
+    items_.push_back(Item{{std::move(name), std::move(value), symbol}, nullptr});
     return &items_.back().variable;
 }
 
-namespace {
-
-// Names are short and mostly differ in length or first letter: an inline loop beats the library's call.
-bool sameName(QStringView a, QStringView b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+VariableStack* ListVariableStack::findVariable(QStringView name, const ListVariableStack* from) {
+    const script_eval::Symbol symbol = script_eval::findName(name);
+    return symbol ? findVariable(symbol, from) : nullptr;
 }
 
-} // namespace
-
-VariableStack* ListVariableStack::findVariable(QStringView name, const ListVariableStack* from) {
+VariableStack* ListVariableStack::findVariable(script_eval::Symbol symbol, const ListVariableStack* from) {
+    const std::uint64_t bit = maskBit(symbol);
     ListVariableStack* block = this;
     while (block) {
         auto& items = block->items_;
-        if (!items.empty()) {
+        if (block->mask_ & bit) {
             std::ptrdiff_t start = static_cast<std::ptrdiff_t>(items.size()) - 1;
             if (!block->flag_ && from) {
                 while (start >= 0 && items[static_cast<std::size_t>(start)].block != from)
@@ -50,7 +55,7 @@ VariableStack* ListVariableStack::findVariable(QStringView name, const ListVaria
             }
             for (std::ptrdiff_t i = start; i >= 0; --i) {
                 Item& item = items[static_cast<std::size_t>(i)];
-                if (!item.block && sameName(item.variable.key, name)) return &item.variable;
+                if (!item.block && item.variable.symbol == symbol) return &item.variable;
             }
         }
         from = block;
@@ -59,7 +64,7 @@ VariableStack* ListVariableStack::findVariable(QStringView name, const ListVaria
     return nullptr;
 }
 
-std::shared_ptr<ListVariableStack> ListVariableStack::exeEnd() {
+BlockRef ListVariableStack::exeEnd() {
     auto self = shared_from_this();
     exeEnd_ = true;
     while (!items_.empty()) {
@@ -67,6 +72,7 @@ std::shared_ptr<ListVariableStack> ListVariableStack::exeEnd() {
         if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
         items_.pop_back();
     }
+    if (items_.empty()) mask_ = 0;
     if (items_.empty() && parent_ && !isTopFunction_) {
         auto parent = parent_;
         parent->remove(this);
@@ -93,11 +99,12 @@ void ListVariableStack::remove(ListVariableStack* child) {
 }
 
 void ListVariableStack::clear() {
-    std::vector<std::shared_ptr<ListVariableStack>> nested;
+    std::vector<BlockRef> nested;
     for (const Item& item : items_)
         if (item.block) nested.push_back(item.block->shared_from_this());
     std::vector<Item> items;
     items.swap(items_);
+    mask_ = 0;
     for (const auto& block : nested)
         block->clear();
 }

@@ -2,6 +2,7 @@
 // What the interpreter reaches of the application it runs for: the component registries, component members, the
 // script texts and the toast and log services. The engine provides it for each application; the defaults answer
 // for an application without components.
+#include "base/LocalShared.h"
 #include "base/Value.h"
 
 #include <QtCore/QString>
@@ -35,7 +36,7 @@ public:
     virtual base::Value getValue(const base::Value&, const QString&, const base::Value&) { return {}; }
     virtual void setValue(const base::Value&, const QString&, const base::Value&, const base::Value&) {}
     // The top-level block of an application or page component; null for other values.
-    virtual std::shared_ptr<ListVariableStack> topLevelBlock(const base::Value&) { return nullptr; }
+    virtual base::LocalShared<ListVariableStack> topLevelBlock(const base::Value&) { return nullptr; }
     // The script text of a code file.
     virtual QString sourceCode(const base::Value&) const { return {}; }
     // The URL template of a data source; none for other components.

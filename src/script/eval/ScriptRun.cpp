@@ -80,9 +80,8 @@ QString quoteTemplate(const QString& url) {
 QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeFile, BlockRef block, QString source) {
     if (source.trimmed().isEmpty()) co_return;
     auto unit = dart::parse(source);
-    forgetNodeFacts();
     lib->keep(unit);
-    VarnAstVisitor run(StackTrace{block, lib, codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
+    VarnAstVisitor run(StackTrace{block, lib.get(), codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
     for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration)) {
         if (lib->closed()) co_return;
         co_await entry(*lib, evaluate(run, decl));
@@ -92,12 +91,11 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeF
 QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Value dataSource, BlockRef appBlock,
                                      QString url) {
     auto unit = dart::parse(u"var a='"_s + quoteTemplate(url) + u"';"_s);
-    forgetNodeFacts();
     const dart::Node* init = nullptr;
     for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration))
         if (const dart::Node* list = decl->child(dart::Role::Variables))
             if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
-    VarnAstVisitor run(StackTrace{appBlock, lib, dataSource, dataSource, u"ParseDataSourceUrl"_s});
+    VarnAstVisitor run(StackTrace{appBlock, lib.get(), dataSource, dataSource, u"ParseDataSourceUrl"_s});
     const std::optional<Value> result = co_await entry(*lib, evaluate(run, init));
     co_return base::textForm(result.value_or(Value()));
 }

@@ -158,6 +158,16 @@ ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(QStringView name) {
     return at ? &entries_[static_cast<std::size_t>(at->toInt())].second : nullptr;
 }
 
+ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(script_eval::Symbol symbol, QStringView name) {
+    if (symbol < bySymbol_.size() && bySymbol_[symbol]) return &entries_[bySymbol_[symbol] - 1].second;
+    const Value* at = index_.find(name);
+    if (!at) return nullptr;
+    const auto position = static_cast<std::size_t>(at->toInt());
+    if (symbol >= bySymbol_.size()) bySymbol_.resize(symbol + 64, 0);
+    bySymbol_[symbol] = static_cast<std::uint32_t>(position + 1);
+    return &entries_[position].second;
+}
+
 Value ScriptRunTimeLib::read(QStringView name) {
     Entry* entry = find(name);
     return entry ? entry->value : Value();

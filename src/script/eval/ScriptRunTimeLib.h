@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Value.h"
 #include "engine/RunTimeLib.h"
+#include "script/eval/Symbols.h"
 #include "script/lib/HostCall.h"
 
 #include <QtCore/QString>
@@ -38,6 +39,8 @@ public:
     script::CallContext& callContext() noexcept { return context_; }
 
     Entry* find(QStringView name);
+    // The same for a name's interned number, remembered once found.
+    Entry* find(script_eval::Symbol symbol, QStringView name);
     // What a script reads under the name; null when absent.
     base::Value read(QStringView name);
     // A named function declaration: replaces any entry of the name.
@@ -81,6 +84,8 @@ private:
     std::vector<std::pair<QString, Entry>> entries_;
     // Name to position in entries_.
     base::Map index_;
+    // Interned name to position in entries_ plus one; 0 where not yet looked up or absent.
+    std::vector<std::uint32_t> bySymbol_;
     std::vector<base::Value> timers_;
     std::vector<std::shared_ptr<const dart::Unit>> units_;
     bool closed_ = false;

@@ -16,7 +16,8 @@ class ScriptHost;
 
 struct StackTrace {
     BlockRef variableStack;
-    std::shared_ptr<ScriptRunTimeLib> app;
+    // Kept alive by whoever runs: the function being called, or the entry point's caller.
+    ScriptRunTimeLib* app;
     base::Value codeFile;
     base::Value triggerComponent;
     // Null when the run has no trigger method.

@@ -12,7 +12,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,32 +44,13 @@ inline const Node* kid(const Node* node, Role role) {
     return nullptr;
 }
 
-std::uint64_t factsEpoch = 1;
+// Facts about a subtree that never change, kept in the node's scratch word: a known bit and a value bit each.
+enum NodeFact : std::uint32_t { kPureKnown = 1, kPure = 2, kOwnBlockKnown = 4, kOwnBlock = 8 };
 
-// Facts about a node that never change, computed once per node and kept in a small direct-mapped cache: the tree
-// is shared and read-only, so the facts cannot live in it. A new tree may reuse the addresses of a freed one, so
-// every parse starts a new epoch. Scripts run on the UI thread only, like the frame pool.
-class NodeFacts {
-public:
-    template <typename F> bool get(const Node* node, F compute) {
-        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(node) >> 4) & (kSize - 1)];
-        if (slot.node != node || slot.epoch != factsEpoch) {
-            slot.node = node;
-            slot.epoch = factsEpoch;
-            slot.value = compute(node);
-        }
-        return slot.value;
-    }
-
-private:
-    static constexpr std::size_t kSize = 4096;
-    struct Slot {
-        const Node* node = nullptr;
-        std::uint64_t epoch = 0;
-        bool value = false;
-    };
-    std::array<Slot, kSize> slots_{};
-};
+template <typename F> bool nodeFact(const Node* node, std::uint32_t known, std::uint32_t value, F compute) {
+    if (!(node->evalFacts & known)) node->evalFacts |= known | (compute(node) ? value : 0);
+    return (node->evalFacts & value) != 0;
+}
 
 QString src(const Node* node) {
     return node ? node->source().toString() : u"null"_s;
@@ -177,12 +157,11 @@ Eval<Value> guarded(VarnAstVisitor& v, QString head, const Node* node, Eval<Valu
     co_return Value();
 }
 
-// The same handler around a step that usually finishes at once: no frame unless the step waits.
-template <typename F> Eval<Value> guard(VarnAstVisitor& v, const QString& head, const Node* node, F body) {
+// The handler of a step that finishes at once: reports a failure, passes cancellation and depth on. Heads are
+// literals: texts are made of them only when a failure is reported.
+template <typename F> Value pureGuard(VarnAstVisitor& v, const char16_t* head, const Node* node, F body) {
     try {
-        Eval<Value> step = body();
-        if (step.done()) return ready(step.await_resume());
-        return guarded(v, head, node, std::move(step));
+        return body();
     } catch (const ScriptFailure& e) {
         reportFailure(v.trace, head, node, e.text());
     } catch (const RunCancelled&) {
@@ -192,7 +171,20 @@ template <typename F> Eval<Value> guard(VarnAstVisitor& v, const QString& head, 
     } catch (const std::exception& e) {
         reportFailure(v.trace, head, node, failureText(e));
     }
-    return ready();
+    return Value();
+}
+
+// The same handler around a step that usually finishes at once: no frame unless the step waits.
+template <typename F> Eval<Value> guard(VarnAstVisitor& v, const char16_t* head, const Node* node, F body) {
+    std::optional<Eval<Value>> waiting;
+    Value value = pureGuard(v, head, node, [&] {
+        Eval<Value> step = body();
+        if (step.done()) return step.await_resume();
+        waiting.emplace(std::move(step));
+        return Value();
+    });
+    if (waiting) return guarded(v, QStringView(head).toString(), node, std::move(*waiting));
+    return ready(std::move(value));
 }
 
 // Expressions that can never wait (names, literals and the operators over them) are evaluated without frames.
@@ -201,7 +193,20 @@ bool isPlainOperator(Tok op) {
            op == Tok::BangEq || script_eval::isArithmeticOperator(op);
 }
 
-bool isPure(const Node* node, int depth = 0) {
+bool isPure(const Node* node, int depth = 0);
+
+bool isPureChild(const Node* node, Role role, int depth) {
+    return isPure(kid(node, role), depth + 1);
+}
+
+bool isIdentifierChild(const Node* node, Role role) {
+    const Node* child = kid(node, role);
+    return child && child->kind == Kind::SimpleIdentifier;
+}
+
+// Whether a node can be evaluated without ever waiting: names, literals, the operators over them, conditionals and
+// writes to plain names.
+bool isPure(const Node* node, int depth) {
     if (!node || depth > 8) return false;
     switch (node->kind) {
     case Kind::SimpleIdentifier:
@@ -212,10 +217,23 @@ bool isPure(const Node* node, int depth = 0) {
     case Kind::SimpleStringLiteral:
         return true;
     case Kind::ParenthesizedExpression:
-        return isPure(kid(node, Role::Expression), depth + 1);
+    case Kind::ExpressionStatement:
+        return isPureChild(node, Role::Expression, depth);
     case Kind::BinaryExpression:
         return !isPlainOperator(node->op) ||
-               (isPure(kid(node, Role::LeftOperand), depth + 1) && isPure(kid(node, Role::RightOperand), depth + 1));
+               (isPureChild(node, Role::LeftOperand, depth) && isPureChild(node, Role::RightOperand, depth));
+    case Kind::ConditionalExpression:
+        return isPureChild(node, Role::Condition, depth) && isPureChild(node, Role::ThenExpression, depth) &&
+               isPureChild(node, Role::ElseExpression, depth);
+    case Kind::AssignmentExpression:
+        return (node->op == Tok::Eq || node->op == Tok::PlusEq || node->op == Tok::MinusEq ||
+                node->op == Tok::QuestionQuestionEq) &&
+               isIdentifierChild(node, Role::LeftHandSide) && isPureChild(node, Role::RightHandSide, depth);
+    case Kind::PrefixExpression:
+        if (node->op == Tok::Bang || node->op == Tok::Minus) return isPureChild(node, Role::Operand, depth);
+        [[fallthrough]];
+    case Kind::PostfixExpression:
+        return (node->op == Tok::PlusPlus || node->op == Tok::MinusMinus) && isIdentifierChild(node, Role::Operand);
     default:
         return false;
     }
@@ -223,6 +241,10 @@ bool isPure(const Node* node, int depth = 0) {
 
 // The right operand's part of a binary operator whose left operand did not decide alone.
 Value combine(Tok op, const Value& left, const Value& right) {
+    if (left.isInt() && right.isInt()) {
+        Value out;
+        if (script_eval::intOperator(op, left.toInt(), right.toInt(), out)) return out;
+    }
     switch (op) {
     case Tok::QuestionQuestion:
         return right;
@@ -257,8 +279,7 @@ std::optional<Value> shortCircuit(Tok op, const Value& left) {
 }
 
 bool isPureCached(const Node* node) {
-    static NodeFacts facts;
-    return facts.get(node, [](const Node* n) { return isPure(n); });
+    return nodeFact(node, kPureKnown, kPure, [](const Node* n) { return isPure(n); });
 }
 
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
@@ -281,14 +302,71 @@ bool declaresAnything(const Node* node) {
 }
 
 bool needsOwnBlock(const Node* block) {
-    static NodeFacts facts;
-    return facts.get(block, [](const Node* n) { return declaresAnything(n); });
+    return nodeFact(block, kOwnBlockKnown, kOwnBlock, [](const Node* n) { return declaresAnything(n); });
+}
+
+Value evalPure(VarnAstVisitor& v, const Node* node);
+
+Value pureChild(VarnAstVisitor& v, const Node* node, Role role) {
+    return evalPure(v, kid(node, role));
+}
+
+// Names of variables are found first, inline; the rest of the lookup order only when no variable has the name.
+Value readName(VarnAstVisitor& v, const Node* name) {
+    const script_eval::Symbol symbol = script_eval::nodeSymbol(name);
+    if (VariableStack* var = v.trace.variableStack->findVariable(symbol)) return var->value;
+    return identifierValue(symbol, name->source(), v.trace, name);
+}
+
+// A write to a plain name yields null, as every write does.
+Value writeName(VarnAstVisitor& v, const Node* name, Value value) {
+    const script_eval::Symbol symbol = script_eval::nodeSymbol(name);
+    if (VariableStack* var = v.trace.variableStack->findVariable(symbol)) {
+        var->value = std::move(value);
+        return Value();
+    }
+    return identifierValue(symbol, name->source(), v.trace, name, false, true, std::move(value));
+}
+
+Value pureAssignment(VarnAstVisitor& v, const Node* node) {
+    Value right = pureChild(v, node, Role::RightHandSide);
+    const Node* left = kid(node, Role::LeftHandSide);
+    switch (node->op) {
+    case Tok::Eq:
+        return writeName(v, left, std::move(right));
+    case Tok::PlusEq:
+    case Tok::MinusEq:
+        return writeName(
+            v, left,
+            script_eval::binaryOperator(node->op == Tok::PlusEq ? Tok::Plus : Tok::Minus, readName(v, left), right));
+    default:
+        if (!readName(v, left).isNull()) return Value();
+        return writeName(v, left, std::move(right));
+    }
+}
+
+Value purePrefixPostfix(VarnAstVisitor& v, const Node* node) {
+    const Node* operand = kid(node, Role::Operand);
+    switch (node->op) {
+    case Tok::Bang: {
+        const Value old = evalPure(v, operand);
+        return Value(!(old.isNull() ? false : requireBool(old)));
+    }
+    case Tok::Minus:
+        return script_eval::negate(evalPure(v, operand));
+    default: {
+        Value old = readName(v, operand);
+        Value written = writeName(
+            v, operand, script_eval::binaryOperator(node->op == Tok::PlusPlus ? Tok::Plus : Tok::Minus, old, Value(1)));
+        return node->kind == Kind::PrefixExpression ? written : old;
+    }
+    }
 }
 
 Value evalPure(VarnAstVisitor& v, const Node* node) {
     switch (node->kind) {
     case Kind::SimpleIdentifier:
-        return getOrSetIdentifierValue(node->source(), v.trace, node);
+        return readName(v, node);
     case Kind::IntegerLiteral:
         return Value(node->value.intValue);
     case Kind::DoubleLiteral:
@@ -298,7 +376,23 @@ Value evalPure(VarnAstVisitor& v, const Node* node) {
     case Kind::SimpleStringLiteral:
         return Value(node->stringValue());
     case Kind::ParenthesizedExpression:
-        return evalPure(v, kid(node, Role::Expression));
+        return pureChild(v, node, Role::Expression);
+    case Kind::ExpressionStatement: {
+        const Node* e = kid(node, Role::Expression);
+        pureGuard(v, u"表达式执行出错\n", e, [&] { return evalPure(v, e); });
+        return Value();
+    }
+    case Kind::ConditionalExpression:
+        return pureGuard(v, u"三元运算出错\n", node, [&] {
+            return pureChild(v, node,
+                             requireBool(pureChild(v, node, Role::Condition)) ? Role::ThenExpression
+                                                                              : Role::ElseExpression);
+        });
+    case Kind::AssignmentExpression:
+        return pureGuard(v, u"赋值语句执行出错\n", node, [&] { return pureAssignment(v, node); });
+    case Kind::PrefixExpression:
+    case Kind::PostfixExpression:
+        return purePrefixPostfix(v, node);
     case Kind::BinaryExpression:
         break;
     default:
@@ -306,14 +400,11 @@ Value evalPure(VarnAstVisitor& v, const Node* node) {
     }
     const Tok op = node->op;
     if (!isPlainOperator(op)) return Value();
-    try {
-        Value left = evalPure(v, kid(node, Role::LeftOperand));
+    return pureGuard(v, u"运算表达式执行失败\n", node, [&] {
+        Value left = pureChild(v, node, Role::LeftOperand);
         if (auto decided = shortCircuit(op, left)) return *decided;
-        return combine(op, left, evalPure(v, kid(node, Role::RightOperand)));
-    } catch (const ScriptFailure& e) {
-        reportFailure(v.trace, u"运算表达式执行失败\n"_s, node, e.text());
-    }
-    return Value();
+        return combine(op, left, pureChild(v, node, Role::RightOperand));
+    });
 }
 
 Eval<Value> evalSlow(VarnAstVisitor& v, const Node* node, bool isSet, Value newData);
@@ -401,7 +492,7 @@ Eval<Value> binaryBody(VarnAstVisitor& v, const Node* node, Tok op) {
 Eval<Value> evalBinary(VarnAstVisitor& v, const Node* node) {
     const Tok op = node->op;
     if (!isPlainOperator(op)) return ready();
-    return guard(v, u"运算表达式执行失败\n"_s, node, [&v, node, op] { return binaryBody(v, node, op); });
+    return guard(v, u"运算表达式执行失败\n", node, [&v, node, op] { return binaryBody(v, node, op); });
 }
 
 // Writes through a target node (name, member or index); other nodes are only evaluated.
@@ -473,11 +564,11 @@ Eval<Value> assignmentBody(VarnAstVisitor& v, const Node* node) {
 }
 
 Eval<Value> evalAssignment(VarnAstVisitor& v, const Node* node) {
-    return guard(v, u"赋值语句执行出错\n"_s, node, [&v, node] { return assignmentBody(v, node); });
+    return guard(v, u"赋值语句执行出错\n", node, [&v, node] { return assignmentBody(v, node); });
 }
 
 Eval<Value> evalConditional(VarnAstVisitor& v, const Node* node) {
-    return guard(v, u"三元运算出错\n"_s, node, [&v, node] {
+    return guard(v, u"三元运算出错\n", node, [&v, node] {
         return bind(evalChild(v, node, Role::Condition), [&v, node](Value condition) {
             return evalChild(v, node, requireBool(condition) ? Role::ThenExpression : Role::ElseExpression);
         });
@@ -506,7 +597,7 @@ Value indexValue(const Value& target, const Value& index, bool isSet, const Valu
 }
 
 Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
-    return guard(v, u"访问list或map的索引出错\n"_s, node, [&v, node, isSet, &newData] {
+    return guard(v, u"访问list或map的索引出错\n", node, [&v, node, isSet, &newData] {
         return bind(evalChild(v, node, Role::Target),
                     [&v, node, isSet, newData = std::move(newData)](Value target) mutable {
                         if (!target.isList() && !target.isMap()) return ready();
@@ -518,9 +609,9 @@ Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value new
     });
 }
 
-const QString& memberHead(bool isSet, bool plain) {
-    static const QString heads[2][2] = {{u"访问多级目标属性或方法出错\n"_s, u"访问目标属性或方法出错\n"_s},
-                                        {u"设置多级目标属性或方法出错\n"_s, u"设置目标属性或方法出错\n"_s}};
+const char16_t* memberHead(bool isSet, bool plain) {
+    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
+                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
     return heads[isSet][plain];
 }
 
@@ -589,23 +680,24 @@ Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node) {
             return bind(getAstTypeValue(v, target), [&v, node, name, args = std::move(args)](Value t) mutable {
                 Value callee =
                     getOrSetTargetIdentifierValue(t, name.toString(), v.trace, node->parent ? node->parent : node);
-                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
+                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
             });
         }
-        Value callee = getOrSetIdentifierValue(name, v.trace, methodName ? methodName : node);
-        return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
+        Value callee = methodName ? identifierValue(script_eval::nodeSymbol(methodName), name, v.trace, methodName)
+                                  : getOrSetIdentifierValue(name, v.trace, node);
+        return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
     });
 }
 
 Eval<Value> evalMethodInvocation(VarnAstVisitor& v, const Node* node) {
-    return guard(v, u"方法调用失败\n"_s, node, [&v, node] { return methodInvocationBody(v, node); });
+    return guard(v, u"方法调用失败\n", node, [&v, node] { return methodInvocationBody(v, node); });
 }
 
 Eval<Value> evalExpressionInvocation(VarnAstVisitor& v, const Node* node) {
-    return guard(v, u"表达式函数调用出错\n"_s, node, [&v, node] {
+    return guard(v, u"表达式函数调用出错\n", node, [&v, node] {
         return bind(buildFunctionArguments(v, kid(node, Role::ArgumentList)), [&v, node](FunctionArguments args) {
             return bind(evalChild(v, node, Role::Function), [&v, args = std::move(args)](Value callee) mutable {
-                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app.get());
+                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
             });
         });
     });
@@ -620,10 +712,10 @@ Value makeFunction(VarnAstVisitor& v, const Node* function, const QString& name)
     if (name.isEmpty()) {
         BlockRef scope = t.variableStack->pushBlock(u"匿名函数外层体"_s);
         return Value(
-            base::Ref<base::Function>(base::makeRef<FunPack>(scope, t.app, body, t.codeFile, QString(), params)));
+            base::Ref<base::Function>(base::makeRef<FunPack>(scope, t.app->shared_from_this(), body, t.codeFile, QString(), params)));
     }
     BlockRef scope = t.variableStack->pushBlock(u"命名函数外层体"_s, true);
-    auto fun = base::makeRef<FunPack>(scope, t.app, body, t.codeFile, name, params);
+    auto fun = base::makeRef<FunPack>(scope, t.app->shared_from_this(), body, t.codeFile, name, params);
     t.app->define(name, Value(base::Ref<base::Function>(fun)));
     return t.app->read(name);
 }
@@ -700,11 +792,11 @@ Eval<Value> evalDeclarationList(VarnAstVisitor& v, const Node* list) {
 
 Eval<Value> evalExpressionStatement(VarnAstVisitor& v, const Node* node) {
     const Node* e = kid(node, Role::Expression);
-    return guard(v, u"表达式执行出错\n"_s, e ? e : node, [&v, node] { return evalChild(v, node, Role::Expression); });
+    return guard(v, u"表达式执行出错\n", e ? e : node, [&v, node] { return evalChild(v, node, Role::Expression); });
 }
 
 Eval<Value> evalIf(VarnAstVisitor& v, const Node* node) {
-    return guard(v, u"if条件执行出错\n"_s, node, [&v, node] {
+    return guard(v, u"if条件执行出错\n", node, [&v, node] {
         return bind(evalChild(v, node, Role::Condition), [&v, node](Value condition) {
             if (requireBool(condition)) return discard(evalChild(v, node, Role::ThenStatement));
             if (const Node* e = kid(node, Role::ElseStatement)) return discard(getAstTypeValue(v, e));
@@ -808,12 +900,12 @@ Eval<Value> runSList(VarnAstVisitor& v, const Node* parts) {
 
 // One pass of a for-in body with the element bound to the loop variable.
 Eval<Value> forEachIteration(VarnAstVisitor& v, const Node* node, const Node* iterableNode, bool declared,
-                             const QString& name, Value element) {
+                             script_eval::Symbol symbol, const QString& name, Value element) {
     if (declared) {
         openBlock(v.trace, u"for.in 声明隔离块"_s);
-        v.trace.variableStack->pushVariable(name, Value());
+        v.trace.variableStack->pushVariable(symbol, name, Value());
     }
-    getOrSetIdentifierValue(name, v.trace, iterableNode, false, true, std::move(element));
+    identifierValue(symbol, name, v.trace, iterableNode, false, true, std::move(element));
     co_await evalChild(v, node, Role::Body);
     if (declared) closeBlock(v.trace);
     co_return Value();
@@ -826,6 +918,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
     const Node* nameNode = declared ? kid(parts, Role::LoopVariable) : kid(parts, Role::Identifier);
     if (declared && nameNode) nameNode = kid(nameNode, Role::Name);
     const QString name = nameNode ? nameNode->source().toString() : QString();
+    const script_eval::Symbol symbol = nameNode ? script_eval::nodeSymbol(nameNode) : script_eval::internName(name);
     if (base::List* list = iterable.asList()) {
         const std::int64_t size = list->size();
         for (std::int64_t i = 0; i < size; ++i) {
@@ -833,7 +926,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
                 throw ScriptFailure(
                     u"Concurrent modification during iteration: Instance(length:%1) of '_GrowableList'."_s.arg(
                         list->size()));
-            co_await forEachIteration(v, node, iterableNode, declared, name, (*list)[i]);
+            co_await forEachIteration(v, node, iterableNode, declared, symbol, name, (*list)[i]);
             if (loopEnds(v)) break;
             co_await loopStep(v);
         }
@@ -848,7 +941,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
         for (std::size_t i = 0; static_cast<std::int64_t>(i) < map->size(); ++i) {
             if (i >= keys.size()) indexRange(static_cast<std::int64_t>(i), static_cast<std::int64_t>(keys.size()));
             Value pair = Value::map({{u"key", keys[i]}, {u"value", map->value(keys[i])}});
-            co_await forEachIteration(v, node, iterableNode, declared, name, std::move(pair));
+            co_await forEachIteration(v, node, iterableNode, declared, symbol, name, std::move(pair));
             if (loopEnds(v)) break;
             co_await loopStep(v);
         }
@@ -1029,7 +1122,8 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
     switch (node->kind) {
     case Kind::SimpleIdentifier:
         return Eval<Value>::ready(
-            getOrSetIdentifierValue(node->source(), v.trace, node, isInitializer, isSet, std::move(newData)));
+            identifierValue(script_eval::nodeSymbol(node), node->source(), v.trace, node, isInitializer, isSet,
+                            std::move(newData)));
     case Kind::IntegerLiteral:
         return Eval<Value>::ready(Value(node->value.intValue));
     case Kind::DoubleLiteral:
@@ -1043,6 +1137,11 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
         return Eval<Value>::ready(Value(node->stringValue()));
     case Kind::BinaryExpression:
     case Kind::ParenthesizedExpression:
+    case Kind::ExpressionStatement:
+    case Kind::AssignmentExpression:
+    case Kind::ConditionalExpression:
+    case Kind::PrefixExpression:
+    case Kind::PostfixExpression:
         if (isPureCached(node)) return Eval<Value>::ready(evalPure(v, node));
         return evalSlow(v, node, isSet, std::move(newData));
     default:
@@ -1052,17 +1151,22 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
 
 Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const Node* node, bool isInitializer, bool isSet,
                               Value newData) {
+    return identifierValue(script_eval::internName(name), name, trace, node, isInitializer, isSet, std::move(newData));
+}
+
+Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace, const Node* node,
+                      bool isInitializer, bool isSet, Value newData) {
     if (isInitializer) {
-        trace.variableStack->pushVariable(name.toString(), std::move(newData));
+        trace.variableStack->pushVariable(symbol, name.toString(), std::move(newData));
         return {};
     }
-    if (VariableStack* var = trace.variableStack->findVariable(name)) {
+    if (VariableStack* var = trace.variableStack->findVariable(symbol)) {
         if (!isSet) return var->value;
         var->value = std::move(newData);
         return {};
     }
     ScriptRunTimeLib& lib = *trace.app;
-    if (ScriptRunTimeLib::Entry* entry = lib.find(name)) {
+    if (ScriptRunTimeLib::Entry* entry = lib.find(symbol, name)) {
         if (!isSet) return entry->value;
         lib.assign(*entry, std::move(newData));
         return {};
@@ -1133,8 +1237,8 @@ Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, St
     return {};
 }
 
-void reportFailure(StackTrace& trace, const QString& head, const Node* node, const QString& failure) {
-    trace.host().tips(head + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node), u"e"_s);
+void reportFailure(StackTrace& trace, QStringView head, const Node* node, const QString& failure) {
+    trace.host().tips(head.toString() + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node), u"e"_s);
 }
 
 CallDepth::CallDepth(StackTrace& trace, const Node* node) {
@@ -1145,10 +1249,6 @@ CallDepth::CallDepth(StackTrace& trace, const Node* node) {
 
 CallDepth::~CallDepth() {
     --tDepth;
-}
-
-void forgetNodeFacts() noexcept {
-    ++factsEpoch;
 }
 
 int evalDepth() noexcept {

@@ -41,15 +41,16 @@ script_eval::Eval<base::Value> getAstTypeValue(VarnAstVisitor& visitor, const da
 // Names and members (reads yield the value, writes and declarations null).
 base::Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const dart::Node* node,
                                     bool isInitializer = false, bool isSet = false, base::Value newData = {});
+// The same for a name's interned number.
+base::Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace, const dart::Node* node,
+                            bool isInitializer = false, bool isSet = false, base::Value newData = {});
 base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QString& name, StackTrace& trace,
                                           const dart::Node* node, bool isSet = false, base::Value newData = {},
                                           bool nullSafe = false);
 
 // The red failure report of a handler: head, source, failure text and error position.
-void reportFailure(StackTrace& trace, const QString& head, const dart::Node* node, const QString& failure);
+void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure);
 // Counts a call or loop iteration: stops a run whose application closed, lets the event loop turn now and then.
 script_eval::Eval<base::Value> runStep(VarnAstVisitor& visitor);
-// Forgets what the evaluator learnt about the nodes of earlier trees; called after each parse.
-void forgetNodeFacts() noexcept;
 // Script calls now under way on this thread.
 int evalDepth() noexcept;

@@ -219,6 +219,10 @@ struct Node {
     const Node* parent = nullptr;
     const Slot* childSlots = nullptr;
     std::uint32_t childCount = 0;
+    // Scratch for the evaluator, which derives these once per node on the thread that runs scripts: a name's
+    // interned number, and facts about the subtree.
+    mutable std::uint32_t symbol = 0;
+    mutable std::uint32_t evalFacts = 0;
     union {
         std::int64_t intValue; // IntegerLiteral
         double doubleValue;    // DoubleLiteral

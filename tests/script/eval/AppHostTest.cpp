@@ -58,7 +58,7 @@ struct LoadedApp : ::testing::Test {
     Value tap(std::int64_t id, Value argument = NoValue::blank()) {
         return runTask(app->componentById(id)->run(u"onTap"_s, std::move(argument)));
     }
-    Value topLevel(const std::shared_ptr<ListVariableStack>& block, const QString& name) {
+    Value topLevel(const BlockRef& block, const QString& name) {
         VariableStack* v = block ? block->findVariable(name) : nullptr;
         return v ? v->value : Value(u"<absent>"_s);
     }

@@ -62,7 +62,7 @@ TEST(Binding, EditMethodInstanceRebindsWithoutRunning) {
 TEST(Names, ComponentsByAliasAndCpeId) {
     ScriptApp app;
     FakeComponent& page = app.host->add(QStringLiteral("page1"), 3);
-    page.block = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    page.block = ListVariableStack::makeTop(QStringLiteral("顶级块"));
     page.block->pushVariable(QStringLiteral("count"), 4);
     app.host->add(QStringLiteral("btn1"), 12).props[QStringLiteral("text")] = Value(QStringLiteral("ok"));
     app.load(QStringLiteral("var a = cpe12.text; var b = page1.count; var c = cpeX; var d = cpe99;\n"
@@ -110,7 +110,7 @@ TEST(RunTime, NameTableOrderAndReplacement) {
 TEST(RunTime, LaterDeclarationsReplaceEarlierOnesAcrossScripts) {
     ScriptApp app;
     app.load(QStringLiteral("f() => 'app'; var early = f();"));
-    BlockRef pageBlock = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    BlockRef pageBlock = ListVariableStack::makeTop(QStringLiteral("顶级块"));
     testing_support::runTask(runCodeFile(app.lib, Value(), pageBlock, QStringLiteral("f() => 'page';")));
     EXPECT_EQ(app.var(QStringLiteral("early")).toString(), QStringLiteral("app"));
     EXPECT_EQ(app.call(QStringLiteral("f")).toString(), QStringLiteral("page"));

@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"n(1)", "方法调用失败\nn(1)\n", "not a function"},
                       FailureCase{"(n)(1)", "表达式函数调用出错\n(n)(1)\n", "not a function"},
                       FailureCase{"-n", "表达式执行出错\n-n\n", "NoSuchMethodError"},
+                      FailureCase{"n++", "表达式执行出错\nn++\n", "NoSuchMethodError"},
+                      FailureCase{"var x = 1; x += 'a'", "赋值语句执行出错\nx += 'a'\n", "num"},
+                      FailureCase{"var x = 1; x = 1 ~/ 0", "运算表达式执行失败\n1 ~/ 0\n", "IntegerDivisionByZero"},
+                      FailureCase{"var x = n ? 1 : 2", "三元运算出错\nn ? 1 : 2\n", "bool"},
+                      FailureCase{"!1", "表达式执行出错\n!1\n", "bool"},
                       FailureCase{"if (1) f()", "if条件执行出错\nif (1) f();\n", "bool"},
                       FailureCase{"var r = [if (2) 1]", "if条件执行出错\nif (2) 1\n", "bool"}));
 

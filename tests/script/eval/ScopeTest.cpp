@@ -7,7 +7,7 @@ using base::Value;
 namespace {
 
 TEST(Blocks, LookupSeesOnlyWhatCameBeforeAndEndedBlocksLeave) {
-    auto top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
     top->pushVariable(QStringLiteral("a"), 1);
     auto inner = top->pushBlock(QStringLiteral("代码块"));
     inner->pushVariable(QStringLiteral("b"), 2);

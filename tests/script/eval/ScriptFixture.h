@@ -135,7 +135,7 @@ inline base::Value waitsFor(base::Completer<base::Value> later) {
 struct ScriptApp {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
     std::shared_ptr<ScriptRunTimeLib> lib;
-    BlockRef top = std::make_shared<ListVariableStack>(QStringLiteral("顶级块"), true);
+    BlockRef top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
     QStringList printed;
 
     explicit ScriptApp(StaticTable extra = {}) {
