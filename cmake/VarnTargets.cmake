@@ -39,10 +39,29 @@ function(varn_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
-# varn_bench(name SOURCES ... DEPS ...): built with the tree, never run by the tests.
+# varn_bench(name SOURCES ... DEPS ... [QT_APP | GUI]): built with the tree, never run by the tests. Every program
+# lands in bench/ of the build, where scripts/bench looks. QT_APP gives it a main() that runs the benchmarks inside a
+# QCoreApplication, GUI one inside an offscreen QGuiApplication.
 function(varn_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "QT_APP;GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE varn_bench_main_gui)
+  elseif(A_QT_APP)
+    target_link_libraries(${name} PRIVATE varn_bench_main)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_compile_definitions(${name} PRIVATE VARN_FIXTURES="${CMAKE_SOURCE_DIR}/fixtures")
+endfunction()
+
+# varn_add_subfolders(): every direct subfolder of the calling folder that has a CMakeLists.txt joins, in name order.
+function(varn_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()

@@ -3,7 +3,6 @@
 #include "kit/widgets/Basic.h"
 
 #include <QtCore/QFile>
-#include <QtGui/QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -104,12 +103,3 @@ void BM_MemoryToTheEndAndBack(benchmark::State& state) {
 BENCHMARK(BM_MemoryToTheEndAndBack)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

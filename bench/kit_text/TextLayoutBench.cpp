@@ -1,7 +1,5 @@
 #include "kit/text/TextPainter.h"
 
-#include <QtGui/QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 using namespace kit;
@@ -66,12 +64,3 @@ void BM_SelectionBoxes(benchmark::State& state) {
 BENCHMARK(BM_SelectionBoxes)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

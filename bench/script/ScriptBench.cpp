@@ -7,7 +7,6 @@
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include <QCoro/QCoroTask>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
 
 #include <benchmark/benchmark.h>
@@ -75,11 +74,3 @@ BENCHMARK_CAPTURE(runScript, map100k, kMap)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runLua, map100k, kMap)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QCoreApplication>
-
 using base::Value;
 
 namespace {
@@ -75,11 +73,3 @@ void BM_ListSort(benchmark::State& state) {
 BENCHMARK(BM_ListSort)->Arg(10)->Arg(50);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -327,44 +327,36 @@ private:
     }
 
     void writeList(const List& list) {
-        if (list.isEmpty()) {
-            out_ += "[]";
-            return;
-        }
-        enter(&list);
-        out_ += '[';
-        bool first = true;
-        for (const Value& item : list) {
-            if (!first) out_ += ',';
-            first = false;
-            newline();
-            write(item);
-        }
-        visiting_.pop_back();
-        newline();
-        out_ += ']';
+        writeContainer(list, '[', ']', [this](const Value& item) { write(item); });
     }
 
     void writeMap(const Map& map) {
-        if (map.isEmpty()) {
-            out_ += "{}";
-            return;
-        }
-        enter(&map);
-        out_ += '{';
-        bool first = true;
-        for (const auto& e : map) {
+        writeContainer(map, '{', '}', [this](const auto& e) {
             if (!e.key.isString()) unencodable(e.key);
-            if (!first) out_ += ',';
-            first = false;
-            newline();
             appendEscaped(out_, e.key.toString());
             out_ += indent_ < 0 ? ":" : ": ";
             write(e.value);
+        });
+    }
+
+    // The elements between `open` and `close`, comma-separated, one a line when indenting.
+    template <typename C, typename Each> void writeContainer(const C& container, char open, char close, Each each) {
+        out_ += open;
+        if (container.isEmpty()) {
+            out_ += close;
+            return;
+        }
+        enter(&container);
+        bool first = true;
+        for (const auto& e : container) {
+            if (!first) out_ += ',';
+            first = false;
+            newline();
+            each(e);
         }
         visiting_.pop_back();
         newline();
-        out_ += '}';
+        out_ += close;
     }
 
     std::string& out_;

@@ -61,36 +61,33 @@ private:
     }
 
     void writeList(const List& list) {
-        if (!enter(&list)) {
-            out_ += u"[...]";
-            return;
-        }
-        out_ += u'[';
-        bool first = true;
-        for (const Value& item : list) {
-            if (!first) out_ += u", ";
-            first = false;
-            write(item);
-        }
-        out_ += u']';
-        visiting_.pop_back();
+        writeContainer(list, u'[', u']', [this](const Value& item) { write(item); });
     }
 
     void writeMap(const Map& map) {
-        if (!enter(&map)) {
-            out_ += u"{...}";
-            return;
-        }
-        out_ += u'{';
-        bool first = true;
-        for (const auto& e : map) {
-            if (!first) out_ += u", ";
-            first = false;
+        writeContainer(map, u'{', u'}', [this](const auto& e) {
             write(e.key);
             out_ += u": ";
             write(e.value);
+        });
+    }
+
+    // The elements between `open` and `close`, comma-separated; a container met again inside itself as "...".
+    template <typename C, typename Each>
+    void writeContainer(const C& container, char16_t open, char16_t close, Each each) {
+        out_ += open;
+        if (!enter(&container)) {
+            out_ += u"...";
+            out_ += close;
+            return;
         }
-        out_ += u'}';
+        bool first = true;
+        for (const auto& e : container) {
+            if (!first) out_ += u", ";
+            first = false;
+            each(e);
+        }
+        out_ += close;
         visiting_.pop_back();
     }
 

@@ -1,9 +1,12 @@
 #include "script/parser/Ast.h"
 #include "script/parser/Lexer.h"
 
+#include <array>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace dart {
 
@@ -11,139 +14,73 @@ namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-bool isReserved(Kw kw) {
-    switch (kw) {
-    case Kw::Assert:
-    case Kw::Break:
-    case Kw::Case:
-    case Kw::Catch:
-    case Kw::Class:
-    case Kw::Const:
-    case Kw::Continue:
-    case Kw::Default:
-    case Kw::Do:
-    case Kw::Else:
-    case Kw::Enum:
-    case Kw::Extends:
-    case Kw::False:
-    case Kw::Final:
-    case Kw::Finally:
-    case Kw::For:
-    case Kw::If:
-    case Kw::In:
-    case Kw::Is:
-    case Kw::New:
-    case Kw::Null:
-    case Kw::Rethrow:
-    case Kw::Return:
-    case Kw::Super:
-    case Kw::Switch:
-    case Kw::This:
-    case Kw::Throw:
-    case Kw::True:
-    case Kw::Try:
-    case Kw::Var:
-    case Kw::Void:
-    case Kw::While:
-    case Kw::With:
-        return true;
-    default:
-        return false;
+template <typename E, std::size_t N> struct EnumSet {
+    constexpr EnumSet(std::initializer_list<E> members) {
+        for (E e : members)
+            bits[static_cast<std::size_t>(e)] = true;
     }
-}
+    constexpr bool operator()(E e) const { return bits[static_cast<std::size_t>(e)]; }
+    std::array<bool, N> bits{};
+};
 
-bool isAssignment(Tok t) {
-    switch (t) {
-    case Tok::Eq:
-    case Tok::PlusEq:
-    case Tok::MinusEq:
-    case Tok::StarEq:
-    case Tok::SlashEq:
-    case Tok::TildeSlashEq:
-    case Tok::PercentEq:
-    case Tok::LtLtEq:
-    case Tok::GtGtEq:
-    case Tok::GtGtGtEq:
-    case Tok::AmpEq:
-    case Tok::BarEq:
-    case Tok::CaretEq:
-    case Tok::QuestionQuestionEq:
-    case Tok::AmpAmpEq:
-    case Tok::BarBarEq:
-        return true;
-    default:
-        return false;
+#define DART_COUNT(name, text) +1
+constexpr std::size_t kTokCount = 0 DART_TOKENS(DART_COUNT);
+constexpr std::size_t kKwCount = 0 DART_KEYWORDS(DART_COUNT);
+#undef DART_COUNT
+
+constexpr EnumSet<Kw, kKwCount> isReserved{
+    Kw::Assert, Kw::Break, Kw::Case,    Kw::Catch,   Kw::Class,  Kw::Const,   Kw::Continue, Kw::Default, Kw::Do,
+    Kw::Else,   Kw::Enum,  Kw::Extends, Kw::False,   Kw::Final,  Kw::Finally, Kw::For,      Kw::If,      Kw::In,
+    Kw::Is,     Kw::New,   Kw::Null,    Kw::Rethrow, Kw::Return, Kw::Super,   Kw::Switch,   Kw::This,    Kw::Throw,
+    Kw::True,   Kw::Try,   Kw::Var,     Kw::Void,    Kw::While,  Kw::With};
+
+constexpr EnumSet<Tok, kTokCount> isAssignment{
+    Tok::Eq,       Tok::PlusEq,  Tok::MinusEq,  Tok::StarEq, Tok::SlashEq, Tok::TildeSlashEq, Tok::PercentEq,
+    Tok::LtLtEq,   Tok::GtGtEq,  Tok::GtGtGtEq, Tok::AmpEq,  Tok::BarEq,   Tok::CaretEq,      Tok::QuestionQuestionEq,
+    Tok::AmpAmpEq, Tok::BarBarEq};
+
+constexpr EnumSet<Tok, kTokCount> isUserOperator{
+    Tok::EqEq,       Tok::Lt,      Tok::LtEq, Tok::Gt,  Tok::GtEq,  Tok::Plus,  Tok::Minus, Tok::Star, Tok::Slash,
+    Tok::TildeSlash, Tok::Percent, Tok::Amp,  Tok::Bar, Tok::Caret, Tok::Tilde, Tok::LtLt,  Tok::GtGt, Tok::GtGtGt};
+
+// Binary operators from the loosest binding to the tightest; a level's binding power is its place from 1.
+constexpr auto kPrecedence = [] {
+    const std::initializer_list<Tok> levels[] = {
+        {Tok::QuestionQuestion},
+        {Tok::BarBar},
+        {Tok::AmpAmp},
+        {Tok::EqEq, Tok::BangEq},
+        {Tok::Lt, Tok::LtEq, Tok::Gt, Tok::GtEq},
+        {Tok::Bar},
+        {Tok::Caret},
+        {Tok::Amp},
+        {Tok::LtLt, Tok::GtGt, Tok::GtGtGt},
+        {Tok::Plus, Tok::Minus},
+        {Tok::Star, Tok::Slash, Tok::TildeSlash, Tok::Percent},
+    };
+    std::array<std::uint8_t, kTokCount> power{};
+    std::uint8_t level = 0;
+    for (const auto& ops : levels) {
+        ++level;
+        for (Tok t : ops)
+            power[static_cast<std::size_t>(t)] = level;
     }
-}
+    return power;
+}();
 
 // Binding power of binary operators; 0 for anything else.
 int precedence(Tok t) {
-    switch (t) {
-    case Tok::QuestionQuestion:
-        return 1;
-    case Tok::BarBar:
-        return 2;
-    case Tok::AmpAmp:
-        return 3;
-    case Tok::EqEq:
-    case Tok::BangEq:
-        return 4;
-    case Tok::Lt:
-    case Tok::LtEq:
-    case Tok::Gt:
-    case Tok::GtEq:
-        return 5;
-    case Tok::Bar:
-        return 6;
-    case Tok::Caret:
-        return 7;
-    case Tok::Amp:
-        return 8;
-    case Tok::LtLt:
-    case Tok::GtGt:
-    case Tok::GtGtGt:
-        return 9;
-    case Tok::Plus:
-    case Tok::Minus:
-        return 10;
-    case Tok::Star:
-    case Tok::Slash:
-    case Tok::TildeSlash:
-    case Tok::Percent:
-        return 11;
-    default:
-        return 0;
-    }
+    return kPrecedence[static_cast<std::size_t>(t)];
 }
 
 constexpr int kRelational = 5;
 constexpr int kBitOr = 6;
+static_assert(kPrecedence[static_cast<std::size_t>(Tok::Lt)] == kRelational);
+static_assert(kPrecedence[static_cast<std::size_t>(Tok::Bar)] == kBitOr);
 
-bool isUserOperator(Tok t) {
-    switch (t) {
-    case Tok::EqEq:
-    case Tok::Lt:
-    case Tok::LtEq:
-    case Tok::Gt:
-    case Tok::GtEq:
-    case Tok::Plus:
-    case Tok::Minus:
-    case Tok::Star:
-    case Tok::Slash:
-    case Tok::TildeSlash:
-    case Tok::Percent:
-    case Tok::Amp:
-    case Tok::Bar:
-    case Tok::Caret:
-    case Tok::Tilde:
-    case Tok::LtLt:
-    case Tok::GtGt:
-    case Tok::GtGtGt:
-        return true;
-    default:
-        return false;
-    }
-}
+// One-letter escapes and the characters they stand for, place by place.
+constexpr std::u16string_view kEscapeLetters = u"nrtbfv";
+constexpr std::u16string_view kEscapedChars = u"\n\r\t\b\f\v";
 
 int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -423,25 +360,11 @@ private:
                 continue;
             }
             char16_t d = s_[++i];
+            if (const auto k = kEscapeLetters.find(d); k != std::u16string_view::npos) {
+                out.append(QChar(kEscapedChars[k]));
+                continue;
+            }
             switch (d) {
-            case u'n':
-                out.append(QChar(u'\n'));
-                break;
-            case u'r':
-                out.append(QChar(u'\r'));
-                break;
-            case u't':
-                out.append(QChar(u'\t'));
-                break;
-            case u'b':
-                out.append(QChar(u'\b'));
-                break;
-            case u'f':
-                out.append(QChar(u'\f'));
-                break;
-            case u'v':
-                out.append(QChar(u'\v'));
-                break;
             case u'x': {
                 int h1 = i + 1 < e ? hexValue(s_[i + 1]) : -1;
                 int h2 = i + 2 < e ? hexValue(s_[i + 2]) : -1;
@@ -1610,14 +1533,21 @@ private:
         return n;
     }
 
-    void assertParts() {
-        next(); // assert
+    // The position of a header's '(' once past it; kNone, reported, when there is none.
+    std::size_t openParen() {
         if (!is(Tok::LParen)) {
             error("Expected to find '('.");
-            return;
+            return kNone;
         }
         std::size_t open = p_;
         next();
+        return open;
+    }
+
+    void assertParts() {
+        next(); // assert
+        std::size_t open = openParen();
+        if (open == kNone) return;
         add(Role::Condition, expression());
         if (eat(Tok::Comma) && !is(Tok::RParen)) {
             add(Role::Message, expression());
@@ -1878,12 +1808,8 @@ private:
 
     // ( expression ) of while and do
     void condition() {
-        if (!is(Tok::LParen)) {
-            error("Expected to find '('.");
-            return;
-        }
-        std::size_t open = p_;
-        next();
+        std::size_t open = openParen();
+        if (open == kNone) return;
         add(Role::Condition, expression());
         close(open, Tok::RParen);
     }
@@ -1903,12 +1829,8 @@ private:
     // ( expression [case pattern] ) of if statements and elements
     void ifHeader() {
         next(); // if
-        if (!is(Tok::LParen)) {
-            error("Expected to find '('.");
-            return;
-        }
-        std::size_t open = p_;
-        next();
+        std::size_t open = openParen();
+        if (open == kNone) return;
         add(Role::Condition, expression());
         if (isKw(Kw::Case)) {
             Mark cm = mark();
@@ -2116,12 +2038,8 @@ private:
         }
         Node* lhs = conditional();
         if (!lhs) return nullptr;
-        std::size_t count = 1;
-        Tok op = gtOperator(&count);
-        if (isAssignment(op)) {
+        if (Tok op = eatAssignment(); op != Tok::None) {
             Mark m = markAt(lhs);
-            for (std::size_t i = 0; i < count; ++i)
-                next();
             add(Role::LeftHandSide, lhs);
             Node* rhs = expression(cascades);
             if (!rhs) error("Expected an expression.");
@@ -2132,6 +2050,16 @@ private:
         }
         if (cascades && (is(Tok::DotDot) || is(Tok::QuestionDotDot))) return cascade(lhs);
         return lhs;
+    }
+
+    // An assignment operator, consumed; None, with nothing consumed, when the next tokens are none.
+    Tok eatAssignment() {
+        std::size_t count = 1;
+        Tok op = gtOperator(&count);
+        if (!isAssignment(op)) return Tok::None;
+        for (std::size_t i = 0; i < count; ++i)
+            next();
+        return op;
     }
 
     Node* cascade(Node* target) {
@@ -2151,12 +2079,8 @@ private:
             }
             section->flags |= Cascade;
             section = selectors(section);
-            std::size_t count = 1;
-            Tok aop = gtOperator(&count);
-            if (isAssignment(aop)) {
+            if (Tok aop = eatAssignment(); aop != Tok::None) {
                 Mark am = markAt(section);
-                for (std::size_t i = 0; i < count; ++i)
-                    next();
                 add(Role::LeftHandSide, section);
                 add(Role::RightHandSide, expression(false));
                 section = finish(am, Kind::AssignmentExpression);
@@ -2693,27 +2617,23 @@ private:
     Node* pattern(PatternContext ctx) {
         Deeper d(*this);
         if (!d.ok) return nullptr;
-        Node* left = logicalAndPattern(ctx);
-        while (left && is(Tok::BarBar)) {
-            Mark m = markAt(left);
-            next();
-            add(Role::LeftOperand, left);
-            add(Role::RightOperand, logicalAndPattern(ctx));
-            left = finish(m, Kind::LogicalOrPattern);
-            left->op = Tok::BarBar;
-        }
-        return left;
+        return patternChain(ctx, Tok::BarBar, Kind::LogicalOrPattern, &Parser::logicalAndPattern);
     }
 
     Node* logicalAndPattern(PatternContext ctx) {
-        Node* left = relationalPattern(ctx);
-        while (left && is(Tok::AmpAmp)) {
+        return patternChain(ctx, Tok::AmpAmp, Kind::LogicalAndPattern, &Parser::relationalPattern);
+    }
+
+    // operand (op operand)*, nested to the left.
+    Node* patternChain(PatternContext ctx, Tok op, Kind chain, Node* (Parser::*operand)(PatternContext)) {
+        Node* left = (this->*operand)(ctx);
+        while (left && is(op)) {
             Mark m = markAt(left);
             next();
             add(Role::LeftOperand, left);
-            add(Role::RightOperand, relationalPattern(ctx));
-            left = finish(m, Kind::LogicalAndPattern);
-            left->op = Tok::AmpAmp;
+            add(Role::RightOperand, (this->*operand)(ctx));
+            left = finish(m, chain);
+            left->op = op;
         }
         return left;
     }

@@ -249,6 +249,7 @@ TEST(DartParser, LiteralValuesAreDecoded) {
         QString value;
     } strings[] = {
         {R"('a\nb\tc')", QStringLiteral("a\nb\tc")},
+        {R"('\r\b\f\v')", QStringLiteral("\r\b\f\v")},
         {R"("\x41\u0042\u{43}")", QStringLiteral("ABC")},
         {R"('\u{1F600}')", QString::fromUtf8("\xF0\x9F\x98\x80")},
         {R"('\$ \' \" \\ \q')", QStringLiteral("$ ' \" \\ q")},
