@@ -45,7 +45,14 @@ inline const Node* kid(const Node* node, Role role) {
 }
 
 // Facts about a subtree that never change, kept in the node's scratch word: a known bit and a value bit each.
-enum NodeFact : std::uint32_t { kPureKnown = 1, kPure = 2, kOwnBlockKnown = 4, kOwnBlock = 8 };
+enum NodeFact : std::uint32_t {
+    kPureKnown = 1,
+    kPure = 2,
+    kOwnBlockKnown = 4,
+    kOwnBlock = 8,
+    kPlainArgumentsKnown = 16,
+    kPlainArguments = 32
+};
 
 template <typename F> bool nodeFact(const Node* node, std::uint32_t known, std::uint32_t value, F compute) {
     if (!(node->evalFacts & known)) node->evalFacts |= known | (compute(node) ? value : 0);
@@ -672,7 +679,31 @@ Eval<FunctionArguments> buildFunctionArguments(VarnAstVisitor& v, const Node* li
     return argumentsFrom(v, list, 0, {});
 }
 
+// Whether a call of a plain name has only positional arguments that never wait: the common call, which then
+// needs no argument steps.
+bool isPlainCall(const Node* node) {
+    return nodeFact(node, kPlainArgumentsKnown, kPlainArguments, [](const Node* n) {
+        if (kid(n, Role::Target) || !kid(n, Role::MethodName)) return false;
+        if (const Node* list = kid(n, Role::ArgumentList))
+            for (const Node* arg : list->children(Role::Argument))
+                if (arg->kind == Kind::NamedExpression || !isPureCached(arg)) return false;
+        return true;
+    });
+}
+
+Eval<Value> plainCall(VarnAstVisitor& v, const Node* node) {
+    std::vector<Value> positional;
+    if (const Node* list = kid(node, Role::ArgumentList)) {
+        positional.reserve(list->childCount);
+        for (const Node* arg : list->children(Role::Argument))
+            positional.push_back(evalPure(v, arg));
+    }
+    Value callee = readName(v, kid(node, Role::MethodName));
+    return callValue(callee, std::move(positional), nullptr, v.trace.app);
+}
+
 Eval<Value> methodInvocationBody(VarnAstVisitor& v, const Node* node) {
+    if (isPlainCall(node)) return plainCall(v, node);
     return bind(buildFunctionArguments(v, kid(node, Role::ArgumentList)), [&v, node](FunctionArguments args) {
         const Node* methodName = kid(node, Role::MethodName);
         const QStringView name = methodName ? methodName->source() : QStringView();
