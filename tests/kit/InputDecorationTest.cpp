@@ -235,6 +235,46 @@ TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
     EXPECT_GT(qGray(host.pixel(r.left + 100, r.bottom - 0.5).rgb()), 200); // the faint disabled line
 }
 
+TEST(InputDecoration, tabPassesOverADisabledField) {
+    OffscreenHost host({300, 300});
+    FocusManager& focus = host.services().focusManager();
+    const std::vector<std::shared_ptr<FocusNode>> nodes{std::make_shared<FocusNode>(), std::make_shared<FocusNode>(),
+                                                        std::make_shared<FocusNode>()};
+    // Three fields; the middle one asks for the focus at once and may be disabled.
+    const auto show = [&](bool middleEnabled) {
+        WidgetList fields;
+        for (int i = 0; i < 3; ++i)
+            fields.push_back(make<SizedBox>(
+                {.width = 240,
+                 .child = make<TextField>({.editable = {.focusNode = nodes[size_t(i)], .autofocus = i == 1},
+                                           .enabled = i != 1 || middleEnabled})}));
+        host.setRoot(make<Column>({.children = std::move(fields)}));
+    };
+    const auto focused = [&]() -> int {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].get() == focus.primaryFocus()) return int(i);
+        return -1;
+    };
+    show(false);
+    EXPECT_EQ(focused(), -1); // a disabled field does not take the focus it asks for
+    const struct {
+        int key;
+        int modifiers;
+        int expected;
+    } steps[] = {{Qt::Key_Tab, 0, 0}, {Qt::Key_Tab, 0, 2}, {Qt::Key_Tab, 0, 0}, {Qt::Key_Tab, Qt::ShiftModifier, 2}};
+    for (const auto& step : steps) {
+        host.sendKey(step.key, {}, step.modifiers);
+        EXPECT_EQ(focused(), step.expected);
+    }
+    show(true);
+    host.sendKey(Qt::Key_Tab, {}, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), 1);
+    // Disabled while it has the focus, the field gives it up.
+    show(false);
+    EXPECT_EQ(focused(), -1);
+    EXPECT_FALSE(nodes[1]->hasFocus());
+}
+
 TEST(EditableTextScroll, severalLinesScrollDownToTheCaret) {
     OffscreenHost host({300, 200});
     TextInput input{host.binding()};
