@@ -16,7 +16,7 @@ const KeyRef kPrefix = valueKey(u"prefix"_s);
 
 struct Decorated {
     OffscreenHost host{{300, 200}};
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     std::shared_ptr<TextEditingController> controller = std::make_shared<TextEditingController>();
 
     explicit Decorated(InputDecoration d) {
@@ -156,7 +156,7 @@ namespace {
 
 TEST(InputDecoration, maxLengthLimitsAndCountsWithAffixTexts) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     auto controller = std::make_shared<TextEditingController>();
     host.setRoot(make<Align>(
         {.alignment = Alignment::topLeft(),
@@ -186,7 +186,6 @@ const KeyRef kIcon = valueKey(u"icon"_s);
 // The editable text's box in view coordinates, for a field built in a 240 by 150 box.
 Rect editableIn(TextField::Props props) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
     host.setRoot(make<Align>(
         {.alignment = Alignment::topLeft(),
          .child = make<SizedBox>({.width = 240, .height = 150, .child = make<TextField>(std::move(props))})}));
@@ -216,7 +215,7 @@ namespace {
 
 TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     auto controller = std::make_shared<TextEditingController>(u"甲"_s);
     host.setRoot(make<ColoredBox>(
         {.color = Colors::white,
@@ -277,7 +276,6 @@ TEST(InputDecoration, tabPassesOverADisabledField) {
 
 TEST(EditableTextScroll, severalLinesScrollDownToTheCaret) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
     auto controller = std::make_shared<TextEditingController>(u"一\n二\n三\n四"_s);
     host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
                               .child = make<SizedBox>({.width = 200,
