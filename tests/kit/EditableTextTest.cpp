@@ -21,7 +21,7 @@ const KeyRef kField = valueKey(u"field"_s);
 
 struct Field {
     OffscreenHost host{{300, 100}};
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     std::shared_ptr<TextEditingController> controller = std::make_shared<TextEditingController>();
     std::vector<QString> submitted{};
 
@@ -121,7 +121,6 @@ const KeyRef kDecorated = valueKey(u"decorated"_s);
 
 TEST(TextFieldView, decorationPartsSitAroundTheInput) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
     auto controller = std::make_shared<TextEditingController>();
     host.setRoot(
         make<Align>({.alignment = Alignment::topLeft(),
@@ -166,7 +165,6 @@ namespace {
 
 TEST(SelectableTextView, selectsAndCopiesButNeverEdits) {
     OffscreenHost host({300, 100});
-    TextInput input{host.binding()};
     host.setRoot(make<Align>(
         {.alignment = Alignment::topLeft(), .child = make<SelectableText>({.key = kField, .data = u"订单号 42"_s})}));
     host.tapKey(kField);
@@ -194,7 +192,7 @@ const KeyRef kSecond = valueKey(u"second"_s);
 struct Form {
     OffscreenHost host{{300, 200}};
     FocusManager focus{host.binding()};
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     std::shared_ptr<TextEditingController> first = std::make_shared<TextEditingController>();
     std::shared_ptr<TextEditingController> second = std::make_shared<TextEditingController>();
     std::shared_ptr<FocusNode> secondNode = std::make_shared<FocusNode>();

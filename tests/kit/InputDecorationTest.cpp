@@ -16,7 +16,7 @@ const KeyRef kPrefix = valueKey(u"prefix"_s);
 
 struct Decorated {
     OffscreenHost host{{300, 200}};
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     std::shared_ptr<TextEditingController> controller = std::make_shared<TextEditingController>();
 
     explicit Decorated(InputDecoration d) {
@@ -156,7 +156,7 @@ namespace {
 
 TEST(InputDecoration, maxLengthLimitsAndCountsWithAffixTexts) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     auto controller = std::make_shared<TextEditingController>();
     host.setRoot(make<Align>(
         {.alignment = Alignment::topLeft(),
@@ -186,7 +186,6 @@ const KeyRef kIcon = valueKey(u"icon"_s);
 // The editable text's box in view coordinates, for a field built in a 240 by 150 box.
 Rect editableIn(TextField::Props props) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
     host.setRoot(make<Align>(
         {.alignment = Alignment::topLeft(),
          .child = make<SizedBox>({.width = 240, .height = 150, .child = make<TextField>(std::move(props))})}));
@@ -216,7 +215,7 @@ namespace {
 
 TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
+    TextInput& input = host.services().textInput();
     auto controller = std::make_shared<TextEditingController>(u"甲"_s);
     host.setRoot(make<ColoredBox>(
         {.color = Colors::white,
@@ -235,9 +234,48 @@ TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
     EXPECT_GT(qGray(host.pixel(r.left + 100, r.bottom - 0.5).rgb()), 200); // the faint disabled line
 }
 
+TEST(InputDecoration, tabPassesOverADisabledField) {
+    OffscreenHost host({300, 300});
+    FocusManager& focus = host.services().focusManager();
+    const std::vector<std::shared_ptr<FocusNode>> nodes{std::make_shared<FocusNode>(), std::make_shared<FocusNode>(),
+                                                        std::make_shared<FocusNode>()};
+    // Three fields; the middle one asks for the focus at once and may be disabled.
+    const auto show = [&](bool middleEnabled) {
+        WidgetList fields;
+        for (int i = 0; i < 3; ++i)
+            fields.push_back(make<SizedBox>(
+                {.width = 240,
+                 .child = make<TextField>({.editable = {.focusNode = nodes[size_t(i)], .autofocus = i == 1},
+                                           .enabled = i != 1 || middleEnabled})}));
+        host.setRoot(make<Column>({.children = std::move(fields)}));
+    };
+    const auto focused = [&]() -> int {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].get() == focus.primaryFocus()) return int(i);
+        return -1;
+    };
+    show(false);
+    EXPECT_EQ(focused(), -1); // a disabled field does not take the focus it asks for
+    const struct {
+        int key;
+        int modifiers;
+        int expected;
+    } steps[] = {{Qt::Key_Tab, 0, 0}, {Qt::Key_Tab, 0, 2}, {Qt::Key_Tab, 0, 0}, {Qt::Key_Tab, Qt::ShiftModifier, 2}};
+    for (const auto& step : steps) {
+        host.sendKey(step.key, {}, step.modifiers);
+        EXPECT_EQ(focused(), step.expected);
+    }
+    show(true);
+    host.sendKey(Qt::Key_Tab, {}, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), 1);
+    // Disabled while it has the focus, the field gives it up.
+    show(false);
+    EXPECT_EQ(focused(), -1);
+    EXPECT_FALSE(nodes[1]->hasFocus());
+}
+
 TEST(EditableTextScroll, severalLinesScrollDownToTheCaret) {
     OffscreenHost host({300, 200});
-    TextInput input{host.binding()};
     auto controller = std::make_shared<TextEditingController>(u"一\n二\n三\n四"_s);
     host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
                               .child = make<SizedBox>({.width = 200,

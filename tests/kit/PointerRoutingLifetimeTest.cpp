@@ -107,6 +107,93 @@ TEST(PointerRoutingLifetime, DragDetectorSwappedOutMidDrag) {
     EXPECT_EQ(log, (Log{"update", "update", "end"}));
 }
 
+TEST(PointerRoutingLifetime, GestureCallbackRebuildsTheTreeMidRoute) {
+    using Rebuild = std::function<void(const char*)>;
+    struct Case {
+        const char* name;
+        // Binds a tap beside the gesture whose callback rebuilds, so that routing has another recogniser to reach.
+        std::function<WidgetRef(const Rebuild& rebuild, Log& log)> detector;
+        std::function<void(OffscreenHost&)> gesture;
+        Log expected;
+    };
+    const auto tapLogger = [](Log& log) { return [&log] { log.push_back("tap"); }; };
+    const Case cases[] = {
+        {"drag down",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>(
+                 {.onTap = tapLogger(log),
+                  .onHorizontalDragDown = [rebuild](const DragDownDetails&) { rebuild("down"); },
+                  .child = make<ColoredBox>({})});
+         },
+         [](OffscreenHost& host) {
+             host.tap({50, 50});
+         },
+         {"down"}},
+        {"drag update",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({
+                 .onTap = tapLogger(log),
+                 .onHorizontalDragUpdate = [rebuild](const DragUpdateDetails&) { rebuild("update"); },
+                 .child = make<ColoredBox>({}),
+             });
+         },
+         [](OffscreenHost& host) {
+             host.drag({20, 50}, {120, 0}, 4);
+         },
+         {"update"}},
+        {"tap up",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({.onTapUp = [rebuild](const TapUpDetails&) { rebuild("up"); },
+                                           .onTap = tapLogger(log),
+                                           .child = make<ColoredBox>({})});
+         },
+         [](OffscreenHost& host) {
+             host.tap({50, 50});
+         },
+         {"up", "tap"}},
+        {"long press",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({
+                 .onTap = tapLogger(log),
+                 .onLongPressStart = [rebuild](const LongPressStartDetails&) { rebuild("start"); },
+                 .onLongPress = [&log] { log.push_back("press"); },
+                 .child = make<ColoredBox>({}),
+             });
+         },
+         [](OffscreenHost& host) {
+             host.pointerDown({50, 50});
+             host.pump(std::chrono::milliseconds(600));
+             host.pointerUp();
+         },
+         {"start", "press"}},
+    };
+    for (const Case& c : cases) {
+        // The rebuild takes the detector away, or keeps its state and swaps every recogniser for another.
+        for (const bool keepDetector : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keepDetector ? ", recognisers swapped" : ", detector removed"));
+            OffscreenHost host({200, 100});
+            Log log;
+            const WidgetRef after = keepDetector
+                                        ? make<GestureDetector>({.onDoubleTap = [] {}, .child = make<ColoredBox>({})})
+                                        : make<ColoredBox>({});
+            // Logs after the rebuild, from the callback whose detector is gone by then.
+            const Rebuild rebuild = [&host, &log, after](const char* what) {
+                host.setRoot(after);
+                log.push_back(what);
+            };
+            host.setRoot(c.detector(rebuild, log));
+            c.gesture(host);
+            EXPECT_EQ(log, c.expected);
+            EXPECT_TRUE(host.errors().empty());
+            // The view's arena is whole: a new detector wins its next tap.
+            host.setRoot(make<GestureDetector>({.onTap = tapLogger(log), .child = make<ColoredBox>({})}));
+            log.clear();
+            host.tap({50, 50});
+            EXPECT_EQ(log, Log{"tap"});
+        }
+    }
+}
+
 TEST(PointerRoutingLifetime, HeldTapGoesToTheOthersWhenTheDoubleTapGoesAway) {
     OffscreenHost host({100, 100});
     ViewGestures gestures(host.binding());

@@ -1,5 +1,6 @@
 #include "kit/host/WindowHost.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/EditableText.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/MouseRegion.h"
 
@@ -7,6 +8,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
+#include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 
@@ -97,4 +99,21 @@ TEST(WindowHost, keysMoveTheFocus) {
         QCoreApplication::sendEvent(&window, &tab);
         EXPECT_EQ(window.services().focusManager().primaryFocus(), expected);
     }
+}
+
+TEST(WindowHost, inputMethodEventsAndQueriesReachTheFocusedText) {
+    WindowHost window;
+    window.resize(200, 60);
+    auto controller = std::make_shared<TextEditingController>();
+    window.setRoot(make<EditableText>({.controller = controller, .autofocus = true}));
+    window.show();
+    waitForFrame(window);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u4e2d\u6587"));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&window, &commit));
+    EXPECT_EQ(controller->text(), QStringLiteral("\u4e2d\u6587"));
+    QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImSurroundingText);
+    QCoreApplication::sendEvent(&window, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
+    EXPECT_EQ(query.value(Qt::ImSurroundingText).toString(), controller->text());
 }

@@ -20,18 +20,26 @@ void GestureRecognizer::addPointer(const PointerEvent& down) {
 
 void GestureRecognizer::handleEvent(const PointerEvent& event) {
     if (!pointers_.contains(event.pointer)) return;
+    const std::weak_ptr<const void> alive = alive_;
     onPointerEvent(event);
+    if (alive.expired()) return;
     if (event.type == PointerEventType::up || event.type == PointerEventType::cancel) stopTracking(event.pointer);
 }
 
-void GestureRecognizer::resolve(GestureDisposition disposition) {
+bool GestureRecognizer::resolve(GestureDisposition disposition) {
+    const std::weak_ptr<const void> alive = alive_;
     const auto pointers = pointers_;
-    for (int p : pointers)
+    for (int p : pointers) {
         arena_.resolve(p, this, disposition);
+        if (alive.expired()) return false;
+    }
+    return true;
 }
 
-void GestureRecognizer::resolvePointer(int pointer, GestureDisposition disposition) {
+bool GestureRecognizer::resolvePointer(int pointer, GestureDisposition disposition) {
+    const std::weak_ptr<const void> alive = alive_;
     arena_.resolve(pointer, this, disposition);
+    return !alive.expired();
 }
 
 void GestureRecognizer::stopTracking(int pointer) {
@@ -78,10 +86,10 @@ void TapGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     });
 }
 
-void TapGestureRecognizer::sendDown() {
-    if (sentDown_) return;
+bool TapGestureRecognizer::sendDown() {
+    if (sentDown_) return true;
     sentDown_ = true;
-    if (onTapDown) onTapDown({down_->position, down_->localPosition, down_->kind});
+    return invoke(onTapDown, TapDownDetails{down_->position, down_->localPosition, down_->kind});
 }
 
 void TapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
@@ -103,16 +111,14 @@ void TapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
 }
 
 void TapGestureRecognizer::giveUp(int pointer) {
-    resolve(GestureDisposition::rejected);
     // An arena already decided in the tap's favour no longer calls back: cancel here.
-    if (down_) rejectGesture(pointer);
+    if (resolve(GestureDisposition::rejected) && down_) rejectGesture(pointer);
 }
 
 void TapGestureRecognizer::acceptGesture(int pointer) {
     if (!down_ || down_->pointer != pointer) return;
     won_ = true;
-    sendDown();
-    if (up_) checkUp();
+    if (sendDown() && up_) checkUp();
 }
 
 void TapGestureRecognizer::rejectGesture(int pointer) {
@@ -120,14 +126,17 @@ void TapGestureRecognizer::rejectGesture(int pointer) {
     const bool cancel = sentDown_;
     reset();
     stopTracking(pointer);
-    if (cancel && onTapCancel) onTapCancel();
+    if (cancel) invoke(onTapCancel);
 }
 
 void TapGestureRecognizer::checkUp() {
     const PointerEvent up = *up_;
+    // The tap is complete: both callbacks run even when the first one rebuilds this recogniser away.
+    const auto tapUp = onTapUp;
+    const auto tap = onTap;
     reset();
-    if (onTapUp) onTapUp({up.position, up.localPosition, up.kind});
-    if (onTap) onTap();
+    if (tapUp) tapUp({up.position, up.localPosition, up.kind});
+    if (tap) tap();
 }
 
 void TapGestureRecognizer::reset() {
@@ -156,7 +165,7 @@ void DragGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     downTime_ = down.timeStamp;
     tracker_.clear();
     tracker_.add(down.timeStamp, down.position);
-    if (onDown) onDown({down.position, down.localPosition});
+    invoke(onDown, DragDownDetails{down.position, down.localPosition});
 }
 
 Offset DragGestureRecognizer::alongAxis(Offset d) const {
@@ -203,20 +212,24 @@ void DragGestureRecognizer::onPointerEvent(const PointerEvent& event) {
         }
         break;
     }
-    case PointerEventType::up:
-        if (phase_ == Phase::accepted) {
-            phase_ = Phase::ready;
-            if (onEnd) onEnd(velocity());
-        } else {
+    case PointerEventType::up: {
+        const bool accepted = phase_ == Phase::accepted;
+        phase_ = Phase::ready;
+        if (accepted)
+            invoke(onEnd, velocity());
+        else
             resolve(GestureDisposition::rejected);
-        }
-        phase_ = Phase::ready;
         break;
-    case PointerEventType::cancel:
-        if (phase_ == Phase::accepted && onCancel) onCancel();
-        resolve(GestureDisposition::rejected);
+    }
+    case PointerEventType::cancel: {
+        const bool accepted = phase_ == Phase::accepted;
         phase_ = Phase::ready;
+        if (accepted)
+            invoke(onCancel);
+        else
+            resolve(GestureDisposition::rejected);
         break;
+    }
     default:
         break;
     }
@@ -226,7 +239,7 @@ void DragGestureRecognizer::update(const PointerEvent& event, Offset delta) {
     if (!onUpdate) return;
     const Offset d = alongAxis(delta);
     if (d == Offset{}) return;
-    onUpdate({d, primary(d), event.position, event.localPosition});
+    invoke(onUpdate, DragUpdateDetails{d, primary(d), event.position, event.localPosition});
 }
 
 void DragGestureRecognizer::acceptGesture(int pointer) {
@@ -236,9 +249,8 @@ void DragGestureRecognizer::acceptGesture(int pointer) {
     pending_ = {};
     if (dragStartBehavior == DragStartBehavior::start) {
         // Starts where the drag was recognised; the slop already travelled is not reported again.
-        if (onStart) onStart({last_.position, last_.localPosition, last_.timeStamp});
-    } else {
-        if (onStart) onStart({initialPosition_, initialLocal_, downTime_});
+        invoke(onStart, DragStartDetails{last_.position, last_.localPosition, last_.timeStamp});
+    } else if (invoke(onStart, DragStartDetails{initialPosition_, initialLocal_, downTime_})) {
         update(last_, moved);
     }
 }
@@ -274,7 +286,7 @@ void DoubleTapGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     current_ = down;
     if (!first_) return;
     timeout_.cancel();
-    if (onDoubleTapDown) onDoubleTapDown({down.position, down.localPosition, down.kind});
+    invoke(onDoubleTapDown, TapDownDetails{down.position, down.localPosition, down.kind});
 }
 
 void DoubleTapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
@@ -294,10 +306,11 @@ void DoubleTapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
             const int second = current_->pointer;
             first_.reset();
             current_.reset();
-            resolvePointer(first, GestureDisposition::accepted);
-            resolvePointer(second, GestureDisposition::accepted);
+            if (!resolvePointer(first, GestureDisposition::accepted)) return;
+            if (!resolvePointer(second, GestureDisposition::accepted)) return;
+            const auto doubleTap = onDoubleTap;
             arena().release(first);
-            if (onDoubleTap) onDoubleTap();
+            if (doubleTap) doubleTap();
         }
         break;
     case PointerEventType::cancel:
@@ -314,17 +327,22 @@ void DoubleTapGestureRecognizer::rejectGesture(int pointer) {
 
 void DoubleTapGestureRecognizer::reset() {
     timeout_.cancel();
+    // Told while the taps are still held, so that a recogniser the callback destroys releases them itself.
+    if (first_ && current_ && !invoke(onDoubleTapCancel)) return;
     const auto first = std::exchange(first_, std::nullopt);
     const auto current = std::exchange(current_, std::nullopt);
-    if (first && current && onDoubleTapCancel) onDoubleTapCancel();
+    // The arena outlives this recogniser, which the others' callbacks may destroy while it resolves.
+    GestureArenaManager& arena = this->arena();
+    bool alive = true;
     if (current) {
         stopTracking(current->pointer);
-        resolvePointer(current->pointer, GestureDisposition::rejected);
+        alive = resolvePointer(current->pointer, GestureDisposition::rejected);
     }
     if (first) {
-        // Gives the first tap's arena to whoever else wanted it, now that no second tap comes.
-        resolvePointer(first->pointer, GestureDisposition::rejected);
-        arena().release(first->pointer);
+        // Gives the first tap's arena to whoever else wanted it, now that no second tap comes. A destroyed
+        // recogniser has left it already.
+        if (alive) resolvePointer(first->pointer, GestureDisposition::rejected);
+        arena.release(first->pointer);
     }
 }
 
@@ -342,15 +360,18 @@ void LongPressGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     velocity_.clear();
     velocity_.add(down.timeStamp, down.position);
     timer_ = base::currentClock().singleShot(duration, [this] {
-        resolve(GestureDisposition::accepted);
-        if (down_) start();
+        if (resolve(GestureDisposition::accepted) && down_) start();
     });
 }
 
 void LongPressGestureRecognizer::start() {
     started_ = true;
-    if (onLongPressStart) onLongPressStart({down_->position, down_->localPosition});
-    if (onLongPress) onLongPress();
+    // The press is recognised: both callbacks run even when the first one rebuilds this recogniser away.
+    const LongPressStartDetails details{down_->position, down_->localPosition};
+    const auto pressStart = onLongPressStart;
+    const auto press = onLongPress;
+    if (pressStart) pressStart(details);
+    if (press) press();
 }
 
 void LongPressGestureRecognizer::onPointerEvent(const PointerEvent& event) {
@@ -359,31 +380,31 @@ void LongPressGestureRecognizer::onPointerEvent(const PointerEvent& event) {
     case PointerEventType::move:
         velocity_.add(event.timeStamp, event.position);
         if (started_) {
-            if (onLongPressMoveUpdate)
-                onLongPressMoveUpdate({event.position, event.localPosition, event.position - down_->position,
-                                       event.localPosition - down_->localPosition});
+            invoke(onLongPressMoveUpdate,
+                   LongPressMoveUpdateDetails{event.position, event.localPosition, event.position - down_->position,
+                                              event.localPosition - down_->localPosition});
         } else if ((event.position - down_->position).distance() > kTouchSlop) {
-            resolve(GestureDisposition::rejected);
-            reset();
+            if (resolve(GestureDisposition::rejected)) reset();
         }
         break;
     case PointerEventType::up:
         if (started_) {
             velocity_.add(event.timeStamp, event.position);
             const LongPressEndDetails end{event.position, event.localPosition, velocity_.velocity()};
+            const auto pressEnd = onLongPressEnd;
+            const auto pressUp = onLongPressUp;
             reset();
-            if (onLongPressEnd) onLongPressEnd(end);
-            if (onLongPressUp) onLongPressUp();
-        } else {
-            resolve(GestureDisposition::rejected);
+            if (pressEnd) pressEnd(end);
+            if (pressUp) pressUp();
+        } else if (resolve(GestureDisposition::rejected)) {
             reset();
         }
         break;
     case PointerEventType::cancel: {
         const bool wasStarted = started_;
-        resolve(GestureDisposition::rejected);
+        if (!resolve(GestureDisposition::rejected)) return;
         reset();
-        if (wasStarted && onLongPressCancel) onLongPressCancel();
+        if (wasStarted) invoke(onLongPressCancel);
         break;
     }
     default:
@@ -442,14 +463,14 @@ void ScaleGestureRecognizer::reconfigure(Offset velocity) {
     lastFocal_ = initial_.focal;
     if (phase_ != Phase::started) return;
     phase_ = Phase::accepted;
-    if (onEnd) onEnd({velocity, int(pointers_.size())});
+    if (!invoke(onEnd, ScaleEndDetails{velocity, int(pointers_.size())})) return;
     if (!pointers_.empty()) start();
 }
 
-void ScaleGestureRecognizer::start() {
+bool ScaleGestureRecognizer::start() {
     phase_ = Phase::started;
     const Shape now = shape();
-    if (onStart) onStart({now.focal, now.localFocal, int(pointers_.size())});
+    return invoke(onStart, ScaleStartDetails{now.focal, now.localFocal, int(pointers_.size())});
 }
 
 void ScaleGestureRecognizer::update() {
@@ -473,8 +494,9 @@ void ScaleGestureRecognizer::update() {
     if (rotation < -std::numbers::pi) rotation += 2 * std::numbers::pi;
     const Offset delta = now.focal - lastFocal_;
     lastFocal_ = now.focal;
-    onUpdate({now.focal, now.localFocal, ratio(now.span, initial_.span), ratio(now.hSpan, initial_.hSpan),
-              ratio(now.vSpan, initial_.vSpan), rotation, int(pointers_.size()), delta});
+    invoke(onUpdate, ScaleUpdateDetails{now.focal, now.localFocal, ratio(now.span, initial_.span),
+                                        ratio(now.hSpan, initial_.hSpan), ratio(now.vSpan, initial_.vSpan), rotation,
+                                        int(pointers_.size()), delta});
 }
 
 void ScaleGestureRecognizer::onPointerEvent(const PointerEvent& event) {
@@ -494,9 +516,11 @@ void ScaleGestureRecognizer::onPointerEvent(const PointerEvent& event) {
         pointers_.erase(it);
         std::erase(order_, event.pointer);
         if (pointers_.empty()) {
-            if (phase_ == Phase::possible) resolvePointer(event.pointer, GestureDisposition::rejected);
-            if (phase_ == Phase::started && onEnd) onEnd({velocity, 0});
-            phase_ = Phase::ready;
+            const Phase phase = std::exchange(phase_, Phase::ready);
+            if (phase == Phase::possible)
+                resolvePointer(event.pointer, GestureDisposition::rejected);
+            else if (phase == Phase::started)
+                invoke(onEnd, ScaleEndDetails{velocity, 0});
         } else {
             reconfigure(velocity);
         }
@@ -509,8 +533,7 @@ void ScaleGestureRecognizer::onPointerEvent(const PointerEvent& event) {
 
 void ScaleGestureRecognizer::acceptGesture(int pointer) {
     if (!pointers_.contains(pointer) || phase_ != Phase::possible) return;
-    start();
-    update();
+    if (start()) update();
 }
 
 void ScaleGestureRecognizer::rejectGesture(int pointer) {
@@ -544,7 +567,7 @@ void ForcePressGestureRecognizer::onPointerAdded(const PointerEvent& down) {
 void ForcePressGestureRecognizer::startIfWon() {
     if (started_ || !won_ || !pressedHard_) return;
     started_ = true;
-    if (onStart) onStart(details(last_));
+    invoke(onStart, details(last_));
 }
 
 void ForcePressGestureRecognizer::onPointerEvent(const PointerEvent& event) {
@@ -567,14 +590,14 @@ void ForcePressGestureRecognizer::onPointerEvent(const PointerEvent& event) {
         if (!started_) return;
         if (p > peakPressure && !peaked_) {
             peaked_ = true;
-            if (onPeak) onPeak(details(event));
+            if (!invoke(onPeak, details(event))) return;
         }
-        if (onUpdate) onUpdate(details(event));
+        invoke(onUpdate, details(event));
     } else if (event.type == PointerEventType::up || event.type == PointerEventType::cancel) {
         const bool started = started_;
-        if (!started) resolve(GestureDisposition::rejected);
+        if (!started && !resolve(GestureDisposition::rejected)) return;
         down_.reset();
-        if (started && onEnd) onEnd(details(last_));
+        if (started) invoke(onEnd, details(last_));
     }
 }
 

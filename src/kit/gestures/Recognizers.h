@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -53,14 +54,26 @@ public:
     // Every later event of a pointer that was added.
     void handleEvent(const PointerEvent& event);
     bool isTracking(int pointer) const { return pointers_.contains(pointer); }
+    // Expires when this recogniser is destroyed, which a callback that rebuilds its tree can do.
+    std::weak_ptr<const void> liveness() const { return alive_; }
 
 protected:
     virtual bool isPointerAllowed(const PointerEvent& down) const = 0;
     virtual void onPointerAdded(const PointerEvent& down) = 0;
     virtual void onPointerEvent(const PointerEvent& event) = 0;
-    void resolve(GestureDisposition disposition);
+    // Both return false when a callback reached through the arena destroyed this recogniser.
+    bool resolve(GestureDisposition disposition);
     // Resolves one pointer's arena, also after the pointer went up.
-    void resolvePointer(int pointer, GestureDisposition disposition);
+    bool resolvePointer(int pointer, GestureDisposition disposition);
+    // Calls a user callback from a copy, as the callback may rebuild the tree and so replace or destroy the one it
+    // runs from. False when this recogniser was destroyed meanwhile: the caller must not touch it then.
+    template <class... P, class... A> bool invoke(const std::function<void(P...)>& callback, A&&... args) {
+        if (!callback) return true;
+        const std::weak_ptr<const void> alive = alive_;
+        const auto call = callback;
+        call(std::forward<A>(args)...);
+        return !alive.expired();
+    }
     void stopTracking(int pointer);
     GestureArenaManager& arena() { return arena_; }
     // True when the device pressed one of `buttons` (touch and stylus press the primary one).
@@ -69,6 +82,7 @@ protected:
 private:
     GestureArenaManager& arena_;
     std::set<int> pointers_{};
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 struct TapDownDetails {
@@ -107,7 +121,8 @@ private:
     void giveUp(int pointer);
     void reset();
 
-    void sendDown();
+    // False when its callback destroyed this recogniser.
+    bool sendDown();
 
     std::optional<PointerEvent> down_{};
     std::optional<PointerEvent> up_{};
@@ -312,7 +327,7 @@ private:
     Shape shape() const;
     // The pointers changed: a started gesture ends with `velocity` and the new set starts from here.
     void reconfigure(Offset velocity);
-    void start();
+    bool start();
     void update();
 
     enum class Phase { ready, possible, accepted, started } phase_ = Phase::ready;

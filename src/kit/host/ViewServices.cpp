@@ -8,7 +8,8 @@ namespace kit {
 ViewServices::ViewServices(ViewBinding& binding)
     : gestures_(binding)
     , mouse_(binding)
-    , focus_(binding) {}
+    , focus_(binding)
+    , textInput_(binding) {}
 
 ViewServices::~ViewServices() = default;
 

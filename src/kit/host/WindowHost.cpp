@@ -183,7 +183,7 @@ bool WindowHost::event(QEvent* e) {
         break;
     }
     case QEvent::InputMethod:
-        if (textInput_.sendInputMethodEvent(*static_cast<QInputMethodEvent*>(e))) {
+        if (services_.textInput().sendInputMethodEvent(*static_cast<QInputMethodEvent*>(e))) {
             e->accept();
             return true;
         }
@@ -194,7 +194,7 @@ bool WindowHost::event(QEvent* e) {
         for (quint32 bit = 1; bit; bit <<= 1)
             if (asked & bit) {
                 const auto query = Qt::InputMethodQuery(bit);
-                q->setValue(query, textInput_.inputMethodQuery(query));
+                q->setValue(query, services_.textInput().inputMethodQuery(query));
             }
         q->accept();
         return true;

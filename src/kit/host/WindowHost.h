@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/host/ViewServices.h"
-#include "kit/text/TextInput.h"
 #include "kit/widgets/Binding.h"
 
 #include <map>
@@ -22,7 +21,7 @@ public:
 
     ViewBinding& binding() { return binding_; }
     ViewServices& services() { return services_; }
-    TextInput& textInput() { return textInput_; }
+    TextInput& textInput() { return services_.textInput(); }
     void setRoot(WidgetRef root);
 
 protected:
@@ -41,7 +40,6 @@ private:
 
     ViewBinding binding_;
     ViewServices services_{binding_};
-    TextInput textInput_{binding_};
     QBackingStore* store_;
     // Each press gets a fresh pointer id; the mouse keeps one between presses for its hover events.
     int nextPointer_ = 1;

@@ -18,12 +18,6 @@ constexpr double kFabMargin = 16;
 constexpr double kDefaultEdgeDragWidth = 20;
 constexpr Color kDefaultScrim{0x8A000000};
 
-QCoro::Task<bool> closeDrawersAndStay(ScaffoldState* scaffold) {
-    scaffold->closeDrawer();
-    scaffold->closeEndDrawer();
-    co_return false;
-}
-
 // The back button asks the page first (its back guards may keep it).
 QCoro::Task<void> goBack(NavigatorState* nav) {
     co_await nav->maybePop();
@@ -251,12 +245,16 @@ void ScaffoldState::initState() {
             AnimationController::create(*context().scheduler(), {.duration = std::chrono::milliseconds(246)});
         Side* s = side->get();
         const bool isEnd = side == &end_;
-        s->controller->addListener([this] { setState(); });
+        s->controller->addListener([this] {
+            // A drag moves the value without a new status.
+            guardBack();
+            setState();
+        });
         s->controller->addStatusListener([this, s, isEnd](AnimationStatus status) {
+            guardBack();
             const bool open = status != AnimationStatus::dismissed;
             if (open == s->wasOpen) return;
             s->wasOpen = open;
-            guardBack(start_->wasOpen || end_->wasOpen);
             const auto& cb = isEnd ? widget().props.onEndDrawerChanged : widget().props.onDrawerChanged;
             if (cb) cb(open);
         });
@@ -268,18 +266,30 @@ void ScaffoldState::didUpdateWidget(const StatefulWidget&) {
     if (!hasEndDrawer()) end_->controller->setValue(0);
 }
 
-void ScaffoldState::guardBack(bool open) {
+void ScaffoldState::guardBack() {
+    // A closing drawer no longer holds the page: a second pop leaves it.
+    const auto holds = [](const AnimationController& c) {
+        return c.status() == AnimationStatus::forward || (c.value() > 0 && c.status() != AnimationStatus::reverse);
+    };
+    const bool open = holds(*start_->controller) || holds(*end_->controller);
     if (open && !guardedRoute_) {
         guardedRoute_ = ModalRoute::of(context());
-        if (guardedRoute_) backGuard_ = guardedRoute_->addWillPopCallback([this] { return closeDrawersAndStay(this); });
+        if (guardedRoute_)
+            backGuard_ = guardedRoute_->addLocalHistoryEntry([this] {
+                // The pop took the entry.
+                guardedRoute_ = nullptr;
+                closeDrawer();
+                closeEndDrawer();
+            });
     } else if (!open && guardedRoute_) {
-        guardedRoute_->removeWillPopCallback(backGuard_);
+        guardedRoute_->removeLocalHistoryEntry(backGuard_);
         guardedRoute_ = nullptr;
     }
 }
 
 void ScaffoldState::dispose() {
-    guardBack(false);
+    if (guardedRoute_) guardedRoute_->removeLocalHistoryEntry(backGuard_);
+    guardedRoute_ = nullptr;
     start_->controller->dispose();
     end_->controller->dispose();
 }

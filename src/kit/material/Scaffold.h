@@ -178,8 +178,9 @@ public:
 private:
     struct Side;
     WidgetRef buildDrawer(Side& side, bool end, double width);
-    // While a drawer is open, a back request on the page closes it instead of leaving the page.
-    void guardBack(bool open);
+    // While a drawer is open or opening, a pop on the page (a back request too) closes it instead of leaving the
+    // page.
+    void guardBack();
     std::unique_ptr<Side> start_;
     std::unique_ptr<Side> end_;
     ModalRoute* guardedRoute_ = nullptr;

@@ -2,8 +2,8 @@
 
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Tween.h"
-#include "kit/widgets/Builders.h"
-#include "kit/widgets/GestureDetector.h"
+#include "kit/scroll/PageView.h"
+#include "kit/scroll/ScrollNotification.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 
@@ -222,7 +222,7 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderTabRow>(); }
 };
 
-// Follows a controller (the one given or the default one) and rebuilds on its every change.
+// Follows a controller (the one given or the default one) and, unless told otherwise, rebuilds on its every change.
 template <class W> class TabFollower : public StateOf<W> {
 public:
     void didChangeDependencies() override { follow(); }
@@ -230,6 +230,12 @@ public:
     void dispose() override { unfollow(); }
 
 protected:
+    // A new controller is followed (or none).
+    virtual void followed() {}
+    // The index changed, or a change of index began or ended.
+    virtual void changed() { this->setState(); }
+    // The animation between tabs moved.
+    virtual void ticked() { this->setState(); }
     std::shared_ptr<TabController> controller_{};
 
 private:
@@ -239,9 +245,10 @@ private:
         if (next == controller_) return;
         unfollow();
         controller_ = next;
+        followed();
         if (!controller_) return;
-        changes_ = controller_->addListener([this] { this->setState(); });
-        ticks_ = controller_->animation()->addListener([this] { this->setState(); });
+        changes_ = controller_->addListener([this] { changed(); });
+        ticks_ = controller_->animation()->addListener([this] { ticked(); });
     }
     void unfollow() {
         if (!controller_) return;
@@ -321,47 +328,63 @@ std::unique_ptr<State> TabBar::createState() const {
 
 namespace {
 
+// Pages of a tab view turn on a deliberate flick only; a slow drag short of half a page springs back.
+class TabViewPhysics : public ClampingScrollPhysics {
+public:
+    using ClampingScrollPhysics::ClampingScrollPhysics;
+    double minFlingVelocity() const override { return 365; }
+
+protected:
+    ScrollPhysicsRef withParent(ScrollPhysicsRef parent) const override {
+        return std::make_shared<const TabViewPhysics>(std::move(parent));
+    }
+};
+
+// The pages are a PageView kept in step with the controller both ways: a swipe moves the controller (and so the
+// tab indicator) and settles its index; a new index chosen elsewhere animates the pages.
 class TabBarViewState : public TabFollower<TabBarView> {
 public:
     WidgetRef build(BuildContext&) override {
-        return make<LayoutBuilder>({.builder = [this](BuildContext&, const BoxConstraints& c) {
-            const double width = std::isfinite(c.maxWidth) ? c.maxWidth : 0;
-            const auto& pages = widget().props.children;
-            const double v = controller_ ? controller_->value() : 0;
-            WidgetList shown{};
-            for (size_t i = 0; i < pages.size(); ++i) {
-                const double d = double(i) - v;
-                if (std::abs(d) >= 1) continue;
-                shown.push_back(make<Positioned>({.key = valueKey(int(i)),
-                                                  .left = d * width,
-                                                  .top = 0.0,
-                                                  .bottom = 0.0,
-                                                  .width = width,
-                                                  .child = pages[i]}));
-            }
-            return make<GestureDetector>({
-                .onHorizontalDragUpdate =
-                    [this, width](const DragUpdateDetails& d) {
-                        if (controller_ && width > 0)
-                            controller_->setOffset(controller_->offset() - d.primaryDelta / width);
-                    },
-                .onHorizontalDragEnd =
-                    [this](const DragEndDetails& d) {
-                        if (!controller_) return;
-                        const double off = controller_->offset();
-                        int target = controller_->index();
-                        if (off > 0.5 || (off > 0 && d.primaryVelocity < -365)) ++target;
-                        if (off < -0.5 || (off < 0 && d.primaryVelocity > 365)) --target;
-                        target = std::clamp(target, 0, controller_->length() - 1);
-                        controller_->animateTo(target);
-                        if (target == controller_->index() && controller_->offset() != 0)
-                            controller_->animation()->animateTo(target, std::chrono::milliseconds(200));
-                    },
-                .child =
-                    make<ClipRect>({.child = make<Stack>({.fit = StackFit::expand, .children = std::move(shown)})}),
-            });
-        }});
+        static const ScrollPhysicsRef physics = std::make_shared<const TabViewPhysics>();
+        if (!pages_) pages_ = std::make_shared<PageController>(controller_ ? controller_->index() : 0);
+        return make<NotificationListener<ScrollNotification>>({
+            .onNotification = [this](const ScrollNotification& n) { return scrolled(n); },
+            .child = make<PageView>({.controller = pages_, .physics = physics, .children = widget().props.children}),
+        });
     }
+
+protected:
+    void followed() override {
+        if (pages_ && controller_) pages_->jumpToPage(controller_->index());
+    }
+    void changed() override {
+        // A swipe has moved the pages already; a tab chosen elsewhere moves them now, alongside the indicator.
+        if (!controller_ || !pages_ || !controller_->indexIsChanging()) return;
+        pages_->animateToPage(controller_->index(), kTabAnimation, Curves::ease);
+    }
+    void ticked() override {}
+
+private:
+    static constexpr std::chrono::milliseconds kTabAnimation{300};
+
+    bool scrolled(const ScrollNotification& n) {
+        // The controller runs its own animation while the index changes; the pages follow it then.
+        if (n.depth != 0 || !controller_ || !pages_ || controller_->indexIsChanging()) return false;
+        const double page = pages_->page();
+        if (dynamic_cast<const ScrollUpdateNotification*>(&n)) {
+            if (std::abs(page - controller_->index()) > 1) controller_->setIndex(int(std::round(page)));
+            controller_->setOffset(page - controller_->index());
+        } else if (dynamic_cast<const ScrollEndNotification*>(&n)) {
+            const int settled = std::clamp(int(std::round(page)), 0, std::max(0, controller_->length() - 1));
+            if (settled != controller_->index())
+                controller_->setIndex(settled);
+            else
+                controller_->setOffset(0);
+        }
+        return false;
+    }
+
+    std::shared_ptr<PageController> pages_{};
 };
 
 } // namespace

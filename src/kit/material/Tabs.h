@@ -107,7 +107,8 @@ public:
     std::unique_ptr<State> createState() const override;
 };
 
-// One page per tab, slid sideways by the controller and swiped by a drag.
+// One page per tab in a PageView: a tab chosen on the bar slides the pages, and a swipe moves the bar's indicator
+// and chooses the tab it settles on.
 class TabBarView : public StatefulWidget {
 public:
     struct Props {

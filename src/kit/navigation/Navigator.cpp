@@ -23,7 +23,16 @@ bool Route::isFirst() const {
 }
 
 QCoro::Task<RoutePopDisposition> Route::willPop() {
-    co_return isFirst() ? RoutePopDisposition::bubble : RoutePopDisposition::pop;
+    co_return willHandlePopInternally() || !isFirst() ? RoutePopDisposition::pop : RoutePopDisposition::bubble;
+}
+
+int Route::addLocalHistoryEntry(std::function<void()> onRemove) {
+    localHistory_.emplace_back(nextLocalEntry_, std::move(onRemove));
+    return nextLocalEntry_++;
+}
+
+void Route::removeLocalHistoryEntry(int id) {
+    std::erase_if(localHistory_, [id](const auto& e) { return e.first == id; });
 }
 
 void Route::didPop(const RouteResult&) {
@@ -215,7 +224,8 @@ Scheduler& NavigatorState::scheduler() const {
 }
 
 bool NavigatorState::canPop() const {
-    return presentCount() > 1;
+    const RouteRef route = currentRoute();
+    return presentCount() > 1 || (route && route->willHandlePopInternally());
 }
 
 base::Completer<RouteResult> NavigatorState::push(const RouteRef& route) {
@@ -288,6 +298,13 @@ base::Completer<RouteResult> NavigatorState::pushNamedAndRemoveUntil(const QStri
 
 bool NavigatorState::pop(const RouteResult& result) {
     RouteRef route = currentRoute();
+    if (route && route->willHandlePopInternally()) {
+        // The route takes the step back itself and stays, also when it is the last one.
+        const auto onRemove = std::move(route->localHistory_.back().second);
+        route->localHistory_.pop_back();
+        if (onRemove) onRemove();
+        return true;
+    }
     if (!route || presentCount() <= 1) return false;
     for (auto& item : history_)
         if (item.route == route) item.present = false;

@@ -54,6 +54,13 @@ public:
     // Asked before a back request pops the route.
     virtual QCoro::Task<RoutePopDisposition> willPop();
 
+    // A step inside the route that the next pop takes back instead of removing the route, as an open drawer closes
+    // while its page stays. `onRemove` runs when a pop takes the entry.
+    int addLocalHistoryEntry(std::function<void()> onRemove);
+    // Takes an entry away without running it.
+    void removeLocalHistoryEntry(int id);
+    bool willHandlePopInternally() const { return !localHistory_.empty(); }
+
 protected:
     friend class NavigatorState;
     // Makes the overlay entries; the navigator inserts them.
@@ -79,6 +86,8 @@ private:
     NavigatorState* navigator_ = nullptr;
     base::Completer<RouteResult> popped_{};
     bool removed_ = false;
+    std::vector<std::pair<int, std::function<void()>>> localHistory_{};
+    int nextLocalEntry_ = 1;
 };
 
 // Hears every change of a navigator's stack, after the change.

@@ -23,8 +23,8 @@ public:
     virtual QVariant inputMethodQuery(Qt::InputMethodQuery) const { return {}; }
 };
 
-// Routes one view's text input to the editable text that holds the input focus. A host creates one next to its
-// binding; editable texts find it through their build owner.
+// Routes one view's text input to the editable text that holds the input focus. Each host has one among its view
+// services; editable texts find it through their build owner.
 class TextInput {
 public:
     explicit TextInput(ViewBinding& binding);

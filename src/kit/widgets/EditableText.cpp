@@ -83,6 +83,7 @@ RenderEditable* EditableTextState::renderEditable() const {
 }
 
 void EditableTextState::requestFocus() {
+    if (!node_->canRequestFocus) return;
     if (node_->manager())
         node_->requestFocus();
     else

@@ -33,7 +33,7 @@ class RawGestureDetectorState : public StateOf<RawGestureDetector> {
 public:
     WidgetRef build(BuildContext& context) override {
         GestureArenaManager* shared = GestureArenaScope::maybeOf(context);
-        GestureArenaManager& arena = shared ? *shared : ownArena_;
+        GestureArenaManager& arena = shared ? *shared : *ownArena_;
         if (&arena != arena_) {
             recognisers_.clear();
             arena_ = &arena;
@@ -44,12 +44,7 @@ public:
         return make<Listener>({
             .behavior =
                 props.behavior.value_or(props.child ? HitTestBehavior::deferToChild : HitTestBehavior::translucent),
-            .onPointerDown =
-                [this, decidesAlone](const PointerEvent& e) {
-                    for (auto& [name, r] : recognisers_)
-                        r->addPointer(e);
-                    if (decidesAlone) arena_->close(e.pointer);
-                },
+            .onPointerDown = [this, decidesAlone](const PointerEvent& e) { route(e, decidesAlone); },
             .onPointerMove = [this](const PointerEvent& e) { route(e, false); },
             .onPointerUp = [this, decidesAlone](const PointerEvent& e) { route(e, decidesAlone); },
             .onPointerCancel = [this](const PointerEvent& e) { route(e, false); },
@@ -68,18 +63,34 @@ private:
         }
     }
 
-    void route(const PointerEvent& e, bool sweep) {
-        // A callback may rebuild the detector and drop recognisers: walk a snapshot of the names.
-        std::vector<GestureRecognizer*> now;
+    // Offers a down to every recogniser, or hands them a later event; an arena of its own is closed after the down
+    // and swept after the up.
+    void route(const PointerEvent& e, bool decidesAlone) {
+        // A callback may rebuild the tree: drop or replace recognisers, or dispose this state with its own arena.
+        // Walk a snapshot of weak handles, and keep that arena until the walk is over.
+        const std::weak_ptr<const void> self = alive_;
+        const std::shared_ptr<GestureArenaManager> keepArena = ownArena_;
+        GestureArenaManager* arena = arena_;
+        std::vector<std::pair<GestureRecognizer*, std::weak_ptr<const void>>> now;
         for (auto& [name, r] : recognisers_)
-            now.push_back(r.get());
-        for (auto* r : now)
-            r->handleEvent(e);
-        if (sweep) arena_->sweep(e.pointer);
+            now.emplace_back(r.get(), r->liveness());
+        for (const auto& [r, alive] : now) {
+            if (alive.expired()) continue;
+            if (e.type == PointerEventType::down)
+                r->addPointer(e);
+            else
+                r->handleEvent(e);
+        }
+        if (!decidesAlone || self.expired()) return;
+        if (e.type == PointerEventType::down)
+            arena->close(e.pointer);
+        else if (e.type == PointerEventType::up)
+            arena->sweep(e.pointer);
     }
 
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     // Declared before the recognisers so that it outlives them.
-    GestureArenaManager ownArena_{};
+    std::shared_ptr<GestureArenaManager> ownArena_ = std::make_shared<GestureArenaManager>();
     GestureArenaManager* arena_ = nullptr;
     std::map<std::string, std::unique_ptr<GestureRecognizer>> recognisers_{};
 };

@@ -139,6 +139,15 @@ public:
             floating_ = AnimationController::create(*s, {.duration = kFloatDuration, .value = labelFloats() ? 1 : 0});
             floatListener_ = floating_->addListener([this] { setState(); });
         }
+        if (!widget().props.enabled) focusNode()->canRequestFocus = false;
+    }
+    void didUpdateWidget(const StatefulWidget& oldWidget) override {
+        const bool enabled = widget().props.enabled;
+        if (static_cast<const TextField&>(oldWidget).props.enabled == enabled) return;
+        // A disabled field takes no focus, by Tab or otherwise, and gives up the focus it has.
+        const std::shared_ptr<FocusNode> node = focusNode();
+        node->canRequestFocus = enabled;
+        if (!enabled) node->unfocus();
     }
     void dispose() override {
         controller_->removeListener(listenerId_);
@@ -153,6 +162,7 @@ public:
         const InputDecoration& d = p.decoration;
         EditableText::Props ep = p.editable;
         ep.controller = controller_;
+        ep.focusNode = focusNode();
         ep.readOnly = ep.readOnly || !p.enabled;
         if (p.maxLength) ep.inputFormatters.push_back(lengthLimitingFormatter(*p.maxLength));
         ep.onFocusChange = [this, outer = ep.onFocusChange](bool f) {
@@ -252,6 +262,11 @@ public:
     }
 
 private:
+    std::shared_ptr<FocusNode> focusNode() {
+        if (widget().props.editable.focusNode) return widget().props.editable.focusNode;
+        if (!ownNode_) ownNode_ = std::make_shared<FocusNode>();
+        return ownNode_;
+    }
     bool labelFloats() const { return focused_ || !controller_->text().isEmpty(); }
     void floatLabel() {
         if (!floating_) return;
@@ -264,6 +279,7 @@ private:
 
     std::shared_ptr<TextEditingController> controller_{};
     std::shared_ptr<AnimationController> floating_{};
+    std::shared_ptr<FocusNode> ownNode_{};
     int listenerId_ = 0;
     int floatListener_ = 0;
     bool focused_ = false;

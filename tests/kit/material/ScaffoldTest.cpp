@@ -210,4 +210,64 @@ TEST(Scaffold, BackRequestClosesAnOpenDrawerBeforeLeavingThePage) {
     EXPECT_EQ(nav->currentState()->routes().size(), 1u);
 }
 
+TEST(Scaffold, PopClosesAnOpenDrawerWithItsAnimationAndKeepsThePage) {
+    struct Case {
+        const char* name;
+        bool secondPage; // the last route keeps its page on every pop; a pushed one goes at the second
+        bool end;
+    };
+    for (const Case& c :
+         {Case{"first page, start drawer", false, false}, Case{"second page, end drawer", true, true}}) {
+        SCOPED_TRACE(c.name);
+        OffscreenHost host({400, 600});
+        auto nav = GlobalKey<NavigatorState>::create();
+        std::vector<bool> changes;
+        auto page = [&](BuildContext&) {
+            WidgetRef drawer = make<Drawer>({.child = box(kDrawer)});
+            const auto changed = [&changes](bool open) { changes.push_back(open); };
+            return make<Scaffold>({.body = box(kBody),
+                                   .drawer = c.end ? WidgetRef{} : drawer,
+                                   .endDrawer = c.end ? drawer : WidgetRef{},
+                                   .onDrawerChanged = changed,
+                                   .onEndDrawerChanged = changed});
+        };
+        // Only the page under test has the drawer.
+        auto plain = [](BuildContext&) { return make<Scaffold>({.body = box(kBody)}); };
+        host.setRoot(make<Navigator>(
+            {.key = nav,
+             .routes = {{u"/"_s, c.secondPage ? WidgetBuilder(plain) : WidgetBuilder(page)}, {u"/second"_s, page}}}));
+        NavigatorState& navigator = *nav->currentState();
+        if (c.secondPage) navigator.pushNamed(u"/second"_s);
+        host.pumpAndSettle();
+        const size_t routes = navigator.routes().size();
+        auto& state = *dynamic_cast<ScaffoldState*>(host.findElementsOfType<Scaffold>().back()->stateBase());
+        const auto open = [&] { return c.end ? state.isEndDrawerOpen() : state.isDrawerOpen(); };
+        // How far the drawer shows on the page.
+        const auto shown = [&] {
+            const Rect r = host.globalRect(kDrawer);
+            return r.isEmpty() ? 0.0 : c.end ? 400 - r.left : r.right;
+        };
+        for (int round = 0; round < 2; ++round) {
+            c.end ? state.openEndDrawer() : state.openDrawer();
+            EXPECT_TRUE(navigator.canPop());
+            host.pumpAndSettle();
+            ASSERT_EQ(shown(), Drawer::kWidth);
+            EXPECT_TRUE(navigator.pop());
+            EXPECT_FALSE(open());
+            host.pump();
+            host.pump(std::chrono::milliseconds(100));
+            EXPECT_GT(shown(), 0); // still sliding out
+            EXPECT_LT(shown(), Drawer::kWidth);
+            host.pumpAndSettle();
+            EXPECT_LE(shown(), 0);
+            EXPECT_EQ(navigator.routes().size(), routes);
+        }
+        EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+        EXPECT_EQ(navigator.canPop(), c.secondPage);
+        EXPECT_EQ(navigator.pop(), c.secondPage);
+        host.pumpAndSettle();
+        EXPECT_EQ(navigator.routes().size(), c.secondPage ? 1u : routes);
+    }
+}
+
 } // namespace

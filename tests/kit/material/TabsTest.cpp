@@ -1,5 +1,6 @@
 #include "kit/material/Tabs.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/scroll/ScrollNotification.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 
@@ -14,6 +15,7 @@ struct TabPage {
     OffscreenHost host{{300, 400}};
     ViewGestures gestures{host.binding()};
     int rebuilds = 0;
+    std::vector<double> scrolled{}; // the pages' offsets, as a listener above the view hears them
 
     void show() {
         ++rebuilds;
@@ -29,7 +31,14 @@ struct TabPage {
                 .child = make<Column>({.children =
                                            {
                                                make<TabBar>({.key = valueKey(u"bar"), .tabs = tabs}),
-                                               make<Expanded>({.child = make<TabBarView>({.children = pages})}),
+                                               make<Expanded>({.child = make<NotificationListener<ScrollUpdateNotification>>({
+                                                   .onNotification =
+                                                       [this](const ScrollUpdateNotification& n) {
+                                                           scrolled.push_back(n.metrics.pixels);
+                                                           return false;
+                                                       },
+                                                   .child = make<TabBarView>({.children = pages}),
+                                               })}),
                                            }}),
             }),
         }));
@@ -90,6 +99,41 @@ TEST(Tabs, SwipingTheViewChangesTheTab) {
     page.host.drag({100, 200}, {40, 0}, 4);
     page.host.pumpAndSettle();
     EXPECT_EQ(page.controller()->index(), 0);
+}
+
+TEST(Tabs, PagesScrollAsAPageViewInStepWithTheBar) {
+    TabPage page;
+    page.show();
+    std::vector<double>& scrolled = page.scrolled;
+    // A swipe held half way: the indicator stands between the first two tabs.
+    page.host.pointerDown({250, 200});
+    for (int i = 1; i <= 6; ++i) {
+        page.host.pointerMove({250.0 - 30 * i, 200});
+        page.host.pump(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(scrolled.empty());
+    EXPECT_GT(page.controller()->value(), 0.3);
+    EXPECT_LT(page.controller()->value(), 0.7);
+    EXPECT_EQ(page.controller()->index(), 0);
+    page.host.pointerMove({40, 200});
+    page.host.pump(std::chrono::milliseconds(100));
+    page.host.pointerUp();
+    page.host.pumpAndSettle();
+    EXPECT_EQ(page.controller()->index(), 1);
+    EXPECT_EQ(page.controller()->value(), 1);
+    EXPECT_TRUE(page.pageShown(1));
+    // A tab tap slides the pages over the page between.
+    scrolled.clear();
+    page.host.tap({50, 24});
+    page.host.pump(std::chrono::milliseconds(150));
+    const Rect moving = page.host.globalRect(valueKey(0));
+    EXPECT_GT(moving.left, -300);
+    EXPECT_LT(moving.left, 0);
+    page.host.pumpAndSettle();
+    EXPECT_TRUE(page.pageShown(0));
+    EXPECT_EQ(page.controller()->index(), 0);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.back(), 0);
 }
 
 TEST(BottomNavigationBar, TapsReportTheirIndexAndTypeFollowsTheCount) {
