@@ -60,22 +60,19 @@ struct ButtonLook {
 enum class ButtonKind { elevated, text, outlined, floating };
 
 // A button of the given kind: a material surface with an ink well, coloured by its state.
-class ButtonStyleButton : public StatefulWidget {
+struct ButtonStyleButtonProps {
+    KeyRef key{};
+    ButtonKind kind = ButtonKind::text;
+    std::optional<ButtonStyle> style{};
+    Clip clipBehavior = Clip::none;
+    bool autofocus = false;
+    std::function<void()> onPressed{};
+    std::function<void()> onLongPress{};
+    WidgetRef child{};
+};
+class ButtonStyleButton : public PropsWidget<StatefulWidget, ButtonStyleButtonProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ButtonKind kind = ButtonKind::text;
-        std::optional<ButtonStyle> style{};
-        Clip clipBehavior = Clip::none;
-        bool autofocus = false;
-        std::function<void()> onPressed{};
-        std::function<void()> onLongPress{};
-        WidgetRef child{};
-    };
-    explicit ButtonStyleButton(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     bool enabled() const { return bool(props.onPressed) || bool(props.onLongPress); }
     std::unique_ptr<State> createState() const override;
     // The kind's default style under a theme.
@@ -126,64 +123,58 @@ using TextButton = KindButton<ButtonKind::text>;
 using OutlinedButton = KindButton<ButtonKind::outlined>;
 
 // A round ink reaction around an icon, at least 48 pixels square.
-class IconButton : public StatelessWidget {
+struct IconButtonProps {
+    KeyRef key{};
+    double iconSize = 24;
+    EdgeInsets padding = EdgeInsets::all(8);
+    Alignment alignment = Alignment::center();
+    std::optional<double> splashRadius{};
+    std::optional<Color> color{};
+    std::optional<Color> focusColor{};
+    std::optional<Color> hoverColor{};
+    std::optional<Color> highlightColor{};
+    std::optional<Color> splashColor{};
+    std::optional<Color> disabledColor{};
+    std::optional<MouseCursor> mouseCursor{};
+    bool autofocus = false;
+    std::optional<QString> tooltip{};
+    bool enableFeedback = true;
+    std::optional<BoxConstraints> constraints{};
+    std::function<void()> onPressed{};
+    WidgetRef icon{};
+};
+class IconButton : public PropsWidget<StatelessWidget, IconButtonProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double iconSize = 24;
-        EdgeInsets padding = EdgeInsets::all(8);
-        Alignment alignment = Alignment::center();
-        std::optional<double> splashRadius{};
-        std::optional<Color> color{};
-        std::optional<Color> focusColor{};
-        std::optional<Color> hoverColor{};
-        std::optional<Color> highlightColor{};
-        std::optional<Color> splashColor{};
-        std::optional<Color> disabledColor{};
-        std::optional<MouseCursor> mouseCursor{};
-        bool autofocus = false;
-        std::optional<QString> tooltip{};
-        bool enableFeedback = true;
-        std::optional<BoxConstraints> constraints{};
-        std::function<void()> onPressed{};
-        WidgetRef icon{};
-    };
-    explicit IconButton(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A raised round button over the content: 56 pixels, 40 when mini, a 48-pixel stadium when extended.
-class FloatingActionButton : public StatelessWidget {
+struct FloatingActionButtonProps {
+    KeyRef key{};
+    std::optional<QString> tooltip{};
+    std::optional<Color> foregroundColor{};
+    std::optional<Color> backgroundColor{};
+    std::optional<Color> focusColor{};
+    std::optional<Color> hoverColor{};
+    std::optional<Color> splashColor{};
+    std::optional<double> elevation{};
+    std::optional<double> focusElevation{};
+    std::optional<double> hoverElevation{};
+    std::optional<double> highlightElevation{};
+    std::optional<double> disabledElevation{};
+    std::optional<MouseCursor> mouseCursor{};
+    bool mini = false;
+    std::optional<ShapeBorder> shape{};
+    Clip clipBehavior = Clip::none;
+    bool autofocus = false;
+    bool isExtended = false;
+    std::function<void()> onPressed{};
+    WidgetRef child{};
+};
+class FloatingActionButton : public PropsWidget<StatelessWidget, FloatingActionButtonProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<QString> tooltip{};
-        std::optional<Color> foregroundColor{};
-        std::optional<Color> backgroundColor{};
-        std::optional<Color> focusColor{};
-        std::optional<Color> hoverColor{};
-        std::optional<Color> splashColor{};
-        std::optional<double> elevation{};
-        std::optional<double> focusElevation{};
-        std::optional<double> hoverElevation{};
-        std::optional<double> highlightElevation{};
-        std::optional<double> disabledElevation{};
-        std::optional<MouseCursor> mouseCursor{};
-        bool mini = false;
-        std::optional<ShapeBorder> shape{};
-        Clip clipBehavior = Clip::none;
-        bool autofocus = false;
-        bool isExtended = false;
-        std::function<void()> onPressed{};
-        WidgetRef child{};
-    };
-    explicit FloatingActionButton(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     static WidgetRef extended(Props p, WidgetRef label, WidgetRef icon = {});
     WidgetRef build(BuildContext& context) const override;
 };

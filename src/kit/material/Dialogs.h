@@ -8,85 +8,73 @@
 
 namespace kit {
 
-class Dialog : public StatelessWidget {
+struct DialogProps {
+    KeyRef key{};
+    std::optional<Color> backgroundColor{};
+    std::optional<double> elevation{};
+    EdgeInsets insetPadding = EdgeInsets::symmetric(40, 24);
+    Clip clipBehavior = Clip::none;
+    std::optional<ShapeBorder> shape{};
+    WidgetRef child{};
+};
+class Dialog : public PropsWidget<StatelessWidget, DialogProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<Color> backgroundColor{};
-        std::optional<double> elevation{};
-        EdgeInsets insetPadding = EdgeInsets::symmetric(40, 24);
-        Clip clipBehavior = Clip::none;
-        std::optional<ShapeBorder> shape{};
-        WidgetRef child{};
-    };
-    explicit Dialog(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A title, a message and a row of actions at the end.
-class AlertDialog : public StatelessWidget {
+struct AlertDialogProps {
+    KeyRef key{};
+    WidgetRef title{};
+    std::optional<EdgeInsets> titlePadding{};
+    std::optional<TextStyle> titleTextStyle{};
+    WidgetRef content{};
+    EdgeInsets contentPadding = EdgeInsets::fromLTRB(24, 20, 24, 24);
+    std::optional<TextStyle> contentTextStyle{};
+    WidgetList actions{};
+    EdgeInsets actionsPadding{};
+    double buttonPadding = 8;
+    std::optional<Color> backgroundColor{};
+    std::optional<double> elevation{};
+    std::optional<ShapeBorder> shape{};
+    EdgeInsets insetPadding = EdgeInsets::symmetric(40, 24);
+    Clip clipBehavior = Clip::none;
+    bool scrollable = false;
+};
+class AlertDialog : public PropsWidget<StatelessWidget, AlertDialogProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef title{};
-        std::optional<EdgeInsets> titlePadding{};
-        std::optional<TextStyle> titleTextStyle{};
-        WidgetRef content{};
-        EdgeInsets contentPadding = EdgeInsets::fromLTRB(24, 20, 24, 24);
-        std::optional<TextStyle> contentTextStyle{};
-        WidgetList actions{};
-        EdgeInsets actionsPadding{};
-        double buttonPadding = 8;
-        std::optional<Color> backgroundColor{};
-        std::optional<double> elevation{};
-        std::optional<ShapeBorder> shape{};
-        EdgeInsets insetPadding = EdgeInsets::symmetric(40, 24);
-        Clip clipBehavior = Clip::none;
-        bool scrollable = false;
-    };
-    explicit AlertDialog(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A title over a list of options.
-class SimpleDialog : public StatelessWidget {
+struct SimpleDialogProps {
+    KeyRef key{};
+    WidgetRef title{};
+    EdgeInsets titlePadding = EdgeInsets::fromLTRB(24, 24, 24, 0);
+    std::optional<TextStyle> titleTextStyle{};
+    WidgetList children{};
+    EdgeInsets contentPadding = EdgeInsets::fromLTRB(0, 12, 0, 16);
+    std::optional<Color> backgroundColor{};
+    std::optional<double> elevation{};
+    std::optional<ShapeBorder> shape{};
+};
+class SimpleDialog : public PropsWidget<StatelessWidget, SimpleDialogProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef title{};
-        EdgeInsets titlePadding = EdgeInsets::fromLTRB(24, 24, 24, 0);
-        std::optional<TextStyle> titleTextStyle{};
-        WidgetList children{};
-        EdgeInsets contentPadding = EdgeInsets::fromLTRB(0, 12, 0, 16);
-        std::optional<Color> backgroundColor{};
-        std::optional<double> elevation{};
-        std::optional<ShapeBorder> shape{};
-    };
-    explicit SimpleDialog(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
-class SimpleDialogOption : public StatelessWidget {
+struct SimpleDialogOptionProps {
+    KeyRef key{};
+    EdgeInsets padding = EdgeInsets::symmetric(24, 8);
+    std::function<void()> onPressed{};
+    WidgetRef child{};
+};
+class SimpleDialogOption : public PropsWidget<StatelessWidget, SimpleDialogOptionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        EdgeInsets padding = EdgeInsets::symmetric(24, 8);
-        std::function<void()> onPressed{};
-        WidgetRef child{};
-    };
-    explicit SimpleDialogOption(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -42,38 +42,35 @@ private:
 
 // Reacts to taps with ink. InkResponse draws an unclipped circular splash from the centre by default; InkWell
 // a rectangular one clipped to its box.
-class InkResponse : public StatefulWidget {
+struct InkResponseProps {
+    KeyRef key{};
+    std::optional<double> radius{};
+    std::optional<BorderRadius> borderRadius{};
+    std::optional<ShapeBorder> customBorder{};
+    bool containedInkWell = false;
+    BoxShapeHighlight highlightShape = BoxShapeHighlight::circle;
+    std::optional<bool> centerSplash{}; // unset: centred when not contained
+    std::optional<Color> focusColor{};
+    std::optional<Color> hoverColor{};
+    std::optional<Color> highlightColor{};
+    std::optional<Color> splashColor{};
+    std::optional<Color> overlayPressedColor{};
+    bool enableFeedback = true;
+    bool canRequestFocus = true;
+    bool autofocus = false;
+    std::function<void()> onTap{};
+    std::function<void(const TapDownDetails&)> onTapDown{};
+    std::function<void()> onTapCancel{};
+    std::function<void()> onDoubleTap{};
+    std::function<void()> onLongPress{};
+    std::function<void(bool)> onHighlightChanged{};
+    std::function<void(bool)> onHover{};
+    std::function<void(bool)> onFocusChange{};
+    WidgetRef child{};
+};
+class InkResponse : public PropsWidget<StatefulWidget, InkResponseProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> radius{};
-        std::optional<BorderRadius> borderRadius{};
-        std::optional<ShapeBorder> customBorder{};
-        bool containedInkWell = false;
-        BoxShapeHighlight highlightShape = BoxShapeHighlight::circle;
-        std::optional<bool> centerSplash{}; // unset: centred when not contained
-        std::optional<Color> focusColor{};
-        std::optional<Color> hoverColor{};
-        std::optional<Color> highlightColor{};
-        std::optional<Color> splashColor{};
-        std::optional<Color> overlayPressedColor{};
-        bool enableFeedback = true;
-        bool canRequestFocus = true;
-        bool autofocus = false;
-        std::function<void()> onTap{};
-        std::function<void(const TapDownDetails&)> onTapDown{};
-        std::function<void()> onTapCancel{};
-        std::function<void()> onDoubleTap{};
-        std::function<void()> onLongPress{};
-        std::function<void(bool)> onHighlightChanged{};
-        std::function<void(bool)> onHover{};
-        std::function<void(bool)> onFocusChange{};
-        WidgetRef child{};
-    };
-    explicit InkResponse(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
     bool enabled() const { return props.onTap || props.onTapDown || props.onDoubleTap || props.onLongPress; }
 };
@@ -125,21 +122,18 @@ private:
 };
 
 // A decoration painted on the nearest material, so ink splashes of wells above it show over it.
-class Ink : public StatelessWidget {
+struct InkProps {
+    KeyRef key{};
+    std::optional<double> width{};
+    std::optional<double> height{};
+    std::optional<EdgeInsets> padding{};
+    std::optional<Color> color{};
+    std::optional<BoxDecoration> decoration{};
+    WidgetRef child{};
+};
+class Ink : public PropsWidget<StatelessWidget, InkProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> width{};
-        std::optional<double> height{};
-        std::optional<EdgeInsets> padding{};
-        std::optional<Color> color{};
-        std::optional<BoxDecoration> decoration{};
-        WidgetRef child{};
-    };
-    explicit Ink(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

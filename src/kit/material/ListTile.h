@@ -6,74 +6,65 @@
 
 namespace kit {
 
-class Divider : public StatelessWidget {
+struct DividerProps {
+    KeyRef key{};
+    std::optional<double> height{}; // the space it takes; 16 when unset
+    std::optional<double> thickness{};
+    std::optional<double> indent{};
+    std::optional<double> endIndent{};
+    std::optional<Color> color{};
+};
+class Divider : public PropsWidget<StatelessWidget, DividerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> height{}; // the space it takes; 16 when unset
-        std::optional<double> thickness{};
-        std::optional<double> indent{};
-        std::optional<double> endIndent{};
-        std::optional<Color> color{};
-    };
-    explicit Divider(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
-class VerticalDivider : public StatelessWidget {
+struct VerticalDividerProps {
+    KeyRef key{};
+    std::optional<double> width{};
+    std::optional<double> thickness{};
+    std::optional<double> indent{};
+    std::optional<double> endIndent{};
+    std::optional<Color> color{};
+};
+class VerticalDivider : public PropsWidget<StatelessWidget, VerticalDividerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> width{};
-        std::optional<double> thickness{};
-        std::optional<double> indent{};
-        std::optional<double> endIndent{};
-        std::optional<Color> color{};
-    };
-    explicit VerticalDivider(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A row of a fixed height with a leading widget, one to three lines of text and a trailing widget.
-class ListTile : public StatelessWidget {
+struct ListTileProps {
+    KeyRef key{};
+    WidgetRef leading{};
+    WidgetRef title{};
+    WidgetRef subtitle{};
+    WidgetRef trailing{};
+    bool isThreeLine = false;
+    std::optional<bool> dense{};
+    std::optional<EdgeInsets> contentPadding{};
+    bool enabled = true;
+    bool selected = false;
+    std::optional<Color> selectedColor{};
+    std::optional<Color> iconColor{};
+    std::optional<Color> textColor{};
+    std::optional<Color> tileColor{};
+    std::optional<Color> selectedTileColor{};
+    std::optional<Color> focusColor{};
+    std::optional<Color> hoverColor{};
+    std::optional<ShapeBorder> shape{};
+    std::optional<MouseCursor> mouseCursor{};
+    std::optional<double> horizontalTitleGap{};
+    std::optional<double> minVerticalPadding{};
+    std::optional<double> minLeadingWidth{};
+    bool autofocus = false;
+    std::function<void()> onTap{};
+    std::function<void()> onLongPress{};
+};
+class ListTile : public PropsWidget<StatelessWidget, ListTileProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef leading{};
-        WidgetRef title{};
-        WidgetRef subtitle{};
-        WidgetRef trailing{};
-        bool isThreeLine = false;
-        std::optional<bool> dense{};
-        std::optional<EdgeInsets> contentPadding{};
-        bool enabled = true;
-        bool selected = false;
-        std::optional<Color> selectedColor{};
-        std::optional<Color> iconColor{};
-        std::optional<Color> textColor{};
-        std::optional<Color> tileColor{};
-        std::optional<Color> selectedTileColor{};
-        std::optional<Color> focusColor{};
-        std::optional<Color> hoverColor{};
-        std::optional<ShapeBorder> shape{};
-        std::optional<MouseCursor> mouseCursor{};
-        std::optional<double> horizontalTitleGap{};
-        std::optional<double> minVerticalPadding{};
-        std::optional<double> minLeadingWidth{};
-        bool autofocus = false;
-        std::function<void()> onTap{};
-        std::function<void()> onLongPress{};
-    };
-    explicit ListTile(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     // The height of a tile with these parts.
     static double heightFor(const Props& p);
     WidgetRef build(BuildContext& context) const override;
@@ -97,41 +88,35 @@ struct ControlListTileProps {
 };
 
 // A tile whose tap toggles a checkbox in it.
-class CheckboxListTile : public StatelessWidget {
+struct CheckboxListTileProps {
+    KeyRef key{};
+    std::optional<bool> value = false;
+    bool tristate = false;
+    std::optional<Color> activeColor{};
+    std::optional<Color> checkColor{};
+    ControlListTileProps tile{};
+    std::function<void(std::optional<bool>)> onChanged{};
+};
+class CheckboxListTile : public PropsWidget<StatelessWidget, CheckboxListTileProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<bool> value = false;
-        bool tristate = false;
-        std::optional<Color> activeColor{};
-        std::optional<Color> checkColor{};
-        ControlListTileProps tile{};
-        std::function<void(std::optional<bool>)> onChanged{};
-    };
-    explicit CheckboxListTile(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A tile whose tap toggles a switch in it.
-class SwitchListTile : public StatelessWidget {
+struct SwitchListTileProps {
+    KeyRef key{};
+    bool value = false;
+    std::optional<Color> activeColor{};
+    std::optional<Color> activeTrackColor{};
+    std::optional<Color> inactiveThumbColor{};
+    std::optional<Color> inactiveTrackColor{};
+    ControlListTileProps tile{};
+    std::function<void(bool)> onChanged{};
+};
+class SwitchListTile : public PropsWidget<StatelessWidget, SwitchListTileProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool value = false;
-        std::optional<Color> activeColor{};
-        std::optional<Color> activeTrackColor{};
-        std::optional<Color> inactiveThumbColor{};
-        std::optional<Color> inactiveTrackColor{};
-        ControlListTileProps tile{};
-        std::function<void(bool)> onChanged{};
-    };
-    explicit SwitchListTile(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -36,50 +36,44 @@ private:
     Look look_{};
 };
 
-class Material : public StatefulWidget {
+struct MaterialProps {
+    KeyRef key{};
+    MaterialType type = MaterialType::canvas;
+    double elevation = 0;
+    std::optional<Color> color{};
+    std::optional<Color> shadowColor{};
+    std::optional<TextStyle> textStyle{};
+    std::optional<BorderRadius> borderRadius{};
+    std::optional<ShapeBorder> shape{};
+    bool borderOnForeground = true;
+    Clip clipBehavior = Clip::none;
+    Duration animationDuration{std::chrono::milliseconds(200)};
+    WidgetRef child{};
+};
+class Material : public PropsWidget<StatefulWidget, MaterialProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        MaterialType type = MaterialType::canvas;
-        double elevation = 0;
-        std::optional<Color> color{};
-        std::optional<Color> shadowColor{};
-        std::optional<TextStyle> textStyle{};
-        std::optional<BorderRadius> borderRadius{};
-        std::optional<ShapeBorder> shape{};
-        bool borderOnForeground = true;
-        Clip clipBehavior = Clip::none;
-        Duration animationDuration{std::chrono::milliseconds(200)};
-        WidgetRef child{};
-    };
-    explicit Material(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
     // The outline a surface of these props takes.
     static ShapeBorder shapeOf(const Props& p);
 };
 
 // A rounded, raised card on the theme's card colour.
-class Card : public StatelessWidget {
+struct CardProps {
+    KeyRef key{};
+    std::optional<Color> color{};
+    std::optional<Color> shadowColor{};
+    std::optional<double> elevation{};
+    std::optional<ShapeBorder> shape{};
+    bool borderOnForeground = true;
+    std::optional<EdgeInsets> margin{};
+    Clip clipBehavior = Clip::none;
+    bool semanticContainer = true;
+    WidgetRef child{};
+};
+class Card : public PropsWidget<StatelessWidget, CardProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<Color> color{};
-        std::optional<Color> shadowColor{};
-        std::optional<double> elevation{};
-        std::optional<ShapeBorder> shape{};
-        bool borderOnForeground = true;
-        std::optional<EdgeInsets> margin{};
-        Clip clipBehavior = Clip::none;
-        bool semanticContainer = true;
-        WidgetRef child{};
-    };
-    explicit Card(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -76,22 +76,19 @@ base::Completer<RouteResult> showDateRangePicker(BuildContext& context, DateRang
 base::Completer<RouteResult> showTimePicker(BuildContext& context, TimePickerOptions options);
 
 // The month grid the date pickers show: a day cell carries the key "day-yyyy-MM-dd".
-class CalendarDatePicker : public StatefulWidget {
+struct CalendarDatePickerProps {
+    KeyRef key{};
+    QDate initialMonth{};
+    QDate firstDate{};
+    QDate lastDate{};
+    QDate selectedStart{};
+    QDate selectedEnd{};
+    PickerTexts texts{};
+    std::function<void(const QDate&)> onDateChanged{};
+};
+class CalendarDatePicker : public PropsWidget<StatefulWidget, CalendarDatePickerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        QDate initialMonth{};
-        QDate firstDate{};
-        QDate lastDate{};
-        QDate selectedStart{};
-        QDate selectedEnd{};
-        PickerTexts texts{};
-        std::function<void(const QDate&)> onDateChanged{};
-    };
-    explicit CalendarDatePicker(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

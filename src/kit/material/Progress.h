@@ -38,25 +38,22 @@ public:
 };
 
 // A small label (or a dot when it has none) over the top end corner of its child.
-class Badge : public StatelessWidget {
+struct BadgeProps {
+    KeyRef key{};
+    std::optional<Color> backgroundColor{};
+    std::optional<Color> textColor{};
+    double smallSize = 6;
+    double largeSize = 16;
+    std::optional<TextStyle> textStyle{};
+    std::optional<EdgeInsets> padding{};
+    Offset offset{};
+    bool isLabelVisible = true;
+    WidgetRef label{};
+    WidgetRef child{};
+};
+class Badge : public PropsWidget<StatelessWidget, BadgeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<Color> backgroundColor{};
-        std::optional<Color> textColor{};
-        double smallSize = 6;
-        double largeSize = 16;
-        std::optional<TextStyle> textStyle{};
-        std::optional<EdgeInsets> padding{};
-        Offset offset{};
-        bool isLabelVisible = true;
-        WidgetRef label{};
-        WidgetRef child{};
-    };
-    explicit Badge(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -149,35 +149,28 @@ struct ThemeData {
 
 // Gives its subtree a theme; widgets that read it rebuild when it changes. It also sets the ambient icon theme
 // and text style, so plain Icon and Text below it follow the theme.
-class Theme : public StatelessWidget {
+struct ThemeProps {
+    KeyRef key{};
+    ThemeData data{};
+    WidgetRef child{};
+};
+class Theme : public PropsWidget<StatelessWidget, ThemeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ThemeData data{};
-        WidgetRef child{};
-    };
-    explicit Theme(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
     // The nearest theme; the light theme where there is none.
     static const ThemeData& of(BuildContext& context);
 };
 
 // The inherited part of Theme.
-class InheritedTheme : public InheritedWidget {
+struct InheritedThemeProps {
+    KeyRef key{};
+    ThemeData data{};
+    WidgetRef child{};
+};
+class InheritedTheme : public PropsWidget<InheritedWidget, InheritedThemeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ThemeData data{};
-        WidgetRef child{};
-    };
-    explicit InheritedTheme(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override;
 };
 

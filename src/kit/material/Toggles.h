@@ -38,57 +38,51 @@ struct ToggleableProps {
 };
 WidgetRef buildToggleable(ToggleableProps p);
 
-class Checkbox : public StatelessWidget {
+struct CheckboxProps {
+    KeyRef key{};
+    std::optional<bool> value = false; // unset: the third state of a tristate box
+    bool tristate = false;
+    std::optional<Color> activeColor{};
+    std::optional<Color> checkColor{};
+    std::optional<Color> focusColor{};
+    std::optional<Color> hoverColor{};
+    std::optional<Color> overlayColor{};
+    std::optional<double> splashRadius{};
+    std::optional<MaterialTapTargetSize> materialTapTargetSize{};
+    std::optional<MouseCursor> mouseCursor{};
+    std::optional<BorderSide> side{};
+    std::optional<BorderRadius> borderRadius{};
+    bool autofocus = false;
+    // Null disables the box. A tristate box goes false, true, null, false ...
+    std::function<void(std::optional<bool>)> onChanged{};
+};
+class Checkbox : public PropsWidget<StatelessWidget, CheckboxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<bool> value = false; // unset: the third state of a tristate box
-        bool tristate = false;
-        std::optional<Color> activeColor{};
-        std::optional<Color> checkColor{};
-        std::optional<Color> focusColor{};
-        std::optional<Color> hoverColor{};
-        std::optional<Color> overlayColor{};
-        std::optional<double> splashRadius{};
-        std::optional<MaterialTapTargetSize> materialTapTargetSize{};
-        std::optional<MouseCursor> mouseCursor{};
-        std::optional<BorderSide> side{};
-        std::optional<BorderRadius> borderRadius{};
-        bool autofocus = false;
-        // Null disables the box. A tristate box goes false, true, null, false ...
-        std::function<void(std::optional<bool>)> onChanged{};
-    };
-    explicit Checkbox(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     static constexpr double kWidth = 18;
     // The value a tap moves to.
     static std::optional<bool> next(std::optional<bool> value, bool tristate);
     WidgetRef build(BuildContext& context) const override;
 };
 
-class Switch : public StatefulWidget {
+struct SwitchProps {
+    KeyRef key{};
+    bool value = false;
+    std::optional<Color> activeColor{};
+    std::optional<Color> activeTrackColor{};
+    std::optional<Color> inactiveThumbColor{};
+    std::optional<Color> inactiveTrackColor{};
+    std::optional<Color> focusColor{};
+    std::optional<Color> hoverColor{};
+    std::optional<double> splashRadius{};
+    std::optional<MaterialTapTargetSize> materialTapTargetSize{};
+    std::optional<MouseCursor> mouseCursor{};
+    bool autofocus = false;
+    std::function<void(bool)> onChanged{};
+};
+class Switch : public PropsWidget<StatefulWidget, SwitchProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool value = false;
-        std::optional<Color> activeColor{};
-        std::optional<Color> activeTrackColor{};
-        std::optional<Color> inactiveThumbColor{};
-        std::optional<Color> inactiveTrackColor{};
-        std::optional<Color> focusColor{};
-        std::optional<Color> hoverColor{};
-        std::optional<double> splashRadius{};
-        std::optional<MaterialTapTargetSize> materialTapTargetSize{};
-        std::optional<MouseCursor> mouseCursor{};
-        bool autofocus = false;
-        std::function<void(bool)> onChanged{};
-    };
-    explicit Switch(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

@@ -13,27 +13,24 @@ namespace kit {
 
 enum class TooltipTriggerMode { manual, longPress, tap };
 
-class Tooltip : public StatefulWidget {
+struct TooltipProps {
+    KeyRef key{};
+    QString message{};
+    std::optional<double> height{};
+    std::optional<EdgeInsets> padding{};
+    std::optional<EdgeInsets> margin{};
+    double verticalOffset = 24;
+    bool preferBelow = true;
+    std::optional<BoxDecoration> decoration{};
+    std::optional<TextStyle> textStyle{};
+    std::chrono::milliseconds waitDuration{0};
+    std::chrono::milliseconds showDuration{1500};
+    TooltipTriggerMode triggerMode = TooltipTriggerMode::longPress;
+    WidgetRef child{};
+};
+class Tooltip : public PropsWidget<StatefulWidget, TooltipProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        QString message{};
-        std::optional<double> height{};
-        std::optional<EdgeInsets> padding{};
-        std::optional<EdgeInsets> margin{};
-        double verticalOffset = 24;
-        bool preferBelow = true;
-        std::optional<BoxDecoration> decoration{};
-        std::optional<TextStyle> textStyle{};
-        std::chrono::milliseconds waitDuration{0};
-        std::chrono::milliseconds showDuration{1500};
-        TooltipTriggerMode triggerMode = TooltipTriggerMode::longPress;
-        WidgetRef child{};
-    };
-    explicit Tooltip(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

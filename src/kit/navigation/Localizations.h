@@ -41,18 +41,15 @@ public:
 using LocalizationsDelegateRef = std::shared_ptr<const LocalizationsDelegate>;
 
 // Loads its delegates' resources for the locale and offers them to the subtree.
-class Localizations : public StatefulWidget {
+struct LocalizationsProps {
+    KeyRef key{};
+    Locale locale{};
+    std::vector<LocalizationsDelegateRef> delegates{};
+    WidgetRef child{};
+};
+class Localizations : public PropsWidget<StatefulWidget, LocalizationsProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Locale locale{};
-        std::vector<LocalizationsDelegateRef> delegates{};
-        WidgetRef child{};
-    };
-    explicit Localizations(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 
     static std::optional<Locale> localeOf(BuildContext& context);

@@ -110,21 +110,18 @@ using RouteFactory = std::function<RouteRef(const RouteSettings&)>;
 using WidgetBuilder = std::function<WidgetRef(BuildContext&)>;
 
 // A stack of routes shown in its own overlay.
-class Navigator : public StatefulWidget {
+struct NavigatorProps {
+    KeyRef key{};
+    QString initialRoute = QStringLiteral("/");
+    // Named pages, each shown in a page route; consulted before onGenerateRoute.
+    std::map<QString, WidgetBuilder> routes{};
+    RouteFactory onGenerateRoute{};
+    RouteFactory onUnknownRoute{};
+    std::vector<NavigatorObserverRef> observers{};
+};
+class Navigator : public PropsWidget<StatefulWidget, NavigatorProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        QString initialRoute = QStringLiteral("/");
-        // Named pages, each shown in a page route; consulted before onGenerateRoute.
-        std::map<QString, WidgetBuilder> routes{};
-        RouteFactory onGenerateRoute{};
-        RouteFactory onUnknownRoute{};
-        std::vector<NavigatorObserverRef> observers{};
-    };
-    explicit Navigator(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 
     // The nearest navigator above `context` (the outermost with `rootNavigator`); null when there is none.

@@ -47,17 +47,14 @@ private:
 using OverlayEntryRef = std::shared_ptr<OverlayEntry>;
 
 // A stack of entries: later entries paint above earlier ones and take pointer events first.
-class Overlay : public StatefulWidget {
+struct OverlayProps {
+    KeyRef key{};
+    std::vector<OverlayEntryRef> initialEntries{};
+    Clip clipBehavior = Clip::hardEdge;
+};
+class Overlay : public PropsWidget<StatefulWidget, OverlayProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::vector<OverlayEntryRef> initialEntries{};
-        Clip clipBehavior = Clip::hardEdge;
-    };
-    explicit Overlay(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
     // The nearest overlay above `context` (the outermost one with `rootOverlay`), or null.
     static OverlayState* maybeOf(BuildContext& context, bool rootOverlay = false);

@@ -75,52 +75,42 @@ private:
 };
 
 // Puts the route of a page at the disposal of the widgets inside it.
-class ModalScope : public InheritedWidget {
+struct ModalScopeProps {
+    KeyRef key{};
+    ModalRoute* route = nullptr;
+    WidgetRef child{};
+};
+class ModalScope : public PropsWidget<InheritedWidget, ModalScopeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ModalRoute* route = nullptr;
-        WidgetRef child{};
-    };
-    explicit ModalScope(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override;
 };
 
 // Fills its area with a colour and swallows pointer input; a tap runs onDismiss when dismissible.
-class ModalBarrier : public StatelessWidget {
+struct ModalBarrierProps {
+    KeyRef key{};
+    std::optional<Color> color{};
+    bool dismissible = true;
+    QString semanticsLabel{};
+    std::function<void()> onDismiss{};
+};
+class ModalBarrier : public PropsWidget<StatelessWidget, ModalBarrierProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<Color> color{};
-        bool dismissible = true;
-        QString semanticsLabel{};
-        std::function<void()> onDismiss{};
-    };
-    explicit ModalBarrier(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A back guard for the page it is in: a back request pops the page only when onWillPop answers true; onDispose
 // runs when the guard leaves the tree.
-class WillPopScope : public StatefulWidget {
+struct WillPopScopeProps {
+    KeyRef key{};
+    WillPopCallback onWillPop{};
+    std::function<void()> onDispose{};
+    WidgetRef child{};
+};
+class WillPopScope : public PropsWidget<StatefulWidget, WillPopScopeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WillPopCallback onWillPop{};
-        std::function<void()> onDispose{};
-        WidgetRef child{};
-    };
-    explicit WillPopScope(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
@@ -166,20 +156,17 @@ struct PopupRouteOptions {
 std::shared_ptr<ModalRoute> makePopupRoute(PopupRouteOptions options);
 
 // The translation of a route transition: the child shifted by a fraction of its own size.
-class FractionalSlide : public StatelessWidget {
+struct FractionalSlideProps {
+    KeyRef key{};
+    AnimationRef<double> animation{};
+    // Where the child is at 0 and at 1, in multiples of its size.
+    Offset begin{};
+    Offset end{};
+    WidgetRef child{};
+};
+class FractionalSlide : public PropsWidget<StatelessWidget, FractionalSlideProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<double> animation{};
-        // Where the child is at 0 and at 1, in multiples of its size.
-        Offset begin{};
-        Offset end{};
-        WidgetRef child{};
-    };
-    explicit FractionalSlide(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -34,22 +34,19 @@ AttachedPlacement placeAttached(const Rect& target, Size size, const Rect& area,
                                 double verticalOffset = 0, double horizontalOffset = 0);
 
 // Lays its child out loosely in its own box and places it against a target given in the same coordinates.
-class AttachedPosition : public StatelessWidget {
+struct AttachedPositionProps {
+    KeyRef key{};
+    Rect target{};
+    PreferDirection preferDirection = PreferDirection::bottomCenter;
+    double verticalOffset = 0;
+    double horizontalOffset = 0;
+    // Keeps the child out of the system bars (the MediaQuery padding).
+    bool enableSafeArea = true;
+    WidgetRef child{};
+};
+class AttachedPosition : public PropsWidget<StatelessWidget, AttachedPositionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Rect target{};
-        PreferDirection preferDirection = PreferDirection::bottomCenter;
-        double verticalOffset = 0;
-        double horizontalOffset = 0;
-        // Keeps the child out of the system bars (the MediaQuery padding).
-        bool enableSafeArea = true;
-        WidgetRef child{};
-    };
-    explicit AttachedPosition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -46,25 +46,22 @@ private:
 };
 
 // Pages side by side that snap into place; `onPageChanged` hears each new page that comes to the middle.
-class PageView : public StatefulWidget {
+struct PageViewProps {
+    KeyRef key{};
+    Axis scrollDirection = Axis::horizontal;
+    bool reverse = false;
+    std::shared_ptr<PageController> controller{};
+    ScrollPhysicsRef physics{};
+    bool pageSnapping = true;
+    std::function<void(int)> onPageChanged{};
+    bool allowImplicitScrolling = false;
+    std::optional<int> itemCount{};
+    std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
+    WidgetList children{};
+};
+class PageView : public PropsWidget<StatefulWidget, PageViewProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Axis scrollDirection = Axis::horizontal;
-        bool reverse = false;
-        std::shared_ptr<PageController> controller{};
-        ScrollPhysicsRef physics{};
-        bool pageSnapping = true;
-        std::function<void(int)> onPageChanged{};
-        bool allowImplicitScrolling = false;
-        std::optional<int> itemCount{};
-        std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
-        WidgetList children{};
-    };
-    explicit PageView(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

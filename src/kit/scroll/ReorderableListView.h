@@ -7,41 +7,35 @@ namespace kit {
 // A list whose items the user drags into a new order. Every item needs a key. `onReorder(oldIndex, newIndex)`
 // gives the index the item had and the index it goes before in the list as it was (so a move down gives one more
 // than the item's final index).
-class ReorderableListView : public StatefulWidget {
+struct ReorderableListViewProps {
+    KeyRef key{};
+    ScrollViewProps scroll{};
+    std::optional<EdgeInsets> padding{};
+    // Puts a handle at the trailing edge of each item; without, items use ReorderableDragStartListener.
+    bool buildDefaultDragHandles = true;
+    std::function<void(int oldIndex, int newIndex)> onReorder{};
+    std::function<void(int index)> onReorderStart{};
+    std::function<void(int index)> onReorderEnd{};
+    std::optional<int> itemCount{};
+    std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
+    WidgetList children{};
+};
+class ReorderableListView : public PropsWidget<StatefulWidget, ReorderableListViewProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ScrollViewProps scroll{};
-        std::optional<EdgeInsets> padding{};
-        // Puts a handle at the trailing edge of each item; without, items use ReorderableDragStartListener.
-        bool buildDefaultDragHandles = true;
-        std::function<void(int oldIndex, int newIndex)> onReorder{};
-        std::function<void(int index)> onReorderStart{};
-        std::function<void(int index)> onReorderEnd{};
-        std::optional<int> itemCount{};
-        std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
-        WidgetList children{};
-    };
-    explicit ReorderableListView(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
 // Dragging its child moves item `index` of the reorderable list above.
-class ReorderableDragStartListener : public StatelessWidget {
+struct ReorderableDragStartListenerProps {
+    KeyRef key{};
+    int index = 0;
+    bool enabled = true;
+    WidgetRef child{};
+};
+class ReorderableDragStartListener : public PropsWidget<StatelessWidget, ReorderableDragStartListenerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        int index = 0;
-        bool enabled = true;
-        WidgetRef child{};
-    };
-    explicit ReorderableDragStartListener(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

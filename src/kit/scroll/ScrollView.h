@@ -25,42 +25,36 @@ SliverChildDelegateRef childDelegate(std::function<WidgetRef(BuildContext&, int)
 // A Scrollable over a Viewport of the given slivers.
 WidgetRef buildScrollView(BuildContext& context, const ScrollViewProps& props, WidgetList slivers);
 
-class CustomScrollView : public StatelessWidget {
+struct CustomScrollViewProps {
+    KeyRef key{};
+    ScrollViewProps scroll{};
+    WidgetList slivers{};
+};
+class CustomScrollView : public PropsWidget<StatelessWidget, CustomScrollViewProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ScrollViewProps scroll{};
-        WidgetList slivers{};
-    };
-    explicit CustomScrollView(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A scrolling list: the given children, or `itemBuilder` for `itemCount` items (lazily, all unbuilt until they
 // come near the view), with `separatorBuilder` between them; `itemExtent` gives every item that extent.
-class ListView : public StatelessWidget {
+struct ListViewProps {
+    KeyRef key{};
+    ScrollViewProps scroll{};
+    std::optional<EdgeInsets> padding{};
+    std::optional<double> itemExtent{};
+    bool addAutomaticKeepAlives = true;
+    bool addRepaintBoundaries = true;
+    bool addSemanticIndexes = true;
+    std::optional<int> semanticChildCount{};
+    std::optional<int> itemCount{};
+    std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
+    std::function<WidgetRef(BuildContext&, int)> separatorBuilder{};
+    WidgetList children{};
+};
+class ListView : public PropsWidget<StatelessWidget, ListViewProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ScrollViewProps scroll{};
-        std::optional<EdgeInsets> padding{};
-        std::optional<double> itemExtent{};
-        bool addAutomaticKeepAlives = true;
-        bool addRepaintBoundaries = true;
-        bool addSemanticIndexes = true;
-        std::optional<int> semanticChildCount{};
-        std::optional<int> itemCount{};
-        std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
-        std::function<WidgetRef(BuildContext&, int)> separatorBuilder{};
-        WidgetList children{};
-    };
-    explicit ListView(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
     // The sliver of the items, without padding.
     WidgetRef buildSliver() const;
@@ -68,67 +62,57 @@ public:
 
 // A scrolling grid: `crossAxisCount` tiles across, or tiles no wider than `maxCrossAxisExtent`, or the given
 // `gridDelegate`.
-class GridView : public StatelessWidget {
+struct GridViewProps {
+    KeyRef key{};
+    ScrollViewProps scroll{};
+    std::optional<EdgeInsets> padding{};
+    SliverGridDelegateRef gridDelegate{};
+    std::optional<int> crossAxisCount{};
+    std::optional<double> maxCrossAxisExtent{};
+    double mainAxisSpacing = 0;
+    double crossAxisSpacing = 0;
+    double childAspectRatio = 1;
+    std::optional<double> mainAxisExtent{};
+    bool addAutomaticKeepAlives = true;
+    bool addRepaintBoundaries = true;
+    std::optional<int> itemCount{};
+    std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
+    WidgetList children{};
+};
+class GridView : public PropsWidget<StatelessWidget, GridViewProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ScrollViewProps scroll{};
-        std::optional<EdgeInsets> padding{};
-        SliverGridDelegateRef gridDelegate{};
-        std::optional<int> crossAxisCount{};
-        std::optional<double> maxCrossAxisExtent{};
-        double mainAxisSpacing = 0;
-        double crossAxisSpacing = 0;
-        double childAspectRatio = 1;
-        std::optional<double> mainAxisExtent{};
-        bool addAutomaticKeepAlives = true;
-        bool addRepaintBoundaries = true;
-        std::optional<int> itemCount{};
-        std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
-        WidgetList children{};
-    };
-    explicit GridView(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // One child that scrolls when it is longer than the room given; nest two for scrolling along both axes.
-class SingleChildScrollView : public StatelessWidget {
+struct SingleChildScrollViewProps {
+    KeyRef key{};
+    Axis scrollDirection = Axis::vertical;
+    bool reverse = false;
+    std::optional<EdgeInsets> padding{};
+    std::optional<bool> primary{};
+    ScrollPhysicsRef physics{};
+    std::shared_ptr<ScrollController> controller{};
+    Clip clipBehavior = Clip::hardEdge;
+    WidgetRef child{};
+};
+class SingleChildScrollView : public PropsWidget<StatelessWidget, SingleChildScrollViewProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Axis scrollDirection = Axis::vertical;
-        bool reverse = false;
-        std::optional<EdgeInsets> padding{};
-        std::optional<bool> primary{};
-        ScrollPhysicsRef physics{};
-        std::shared_ptr<ScrollController> controller{};
-        Clip clipBehavior = Clip::hardEdge;
-        WidgetRef child{};
-    };
-    explicit SingleChildScrollView(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
-class SingleChildViewport : public SingleChildRenderObjectWidget {
+struct SingleChildViewportProps {
+    KeyRef key{};
+    AxisDirection axisDirection = AxisDirection::down;
+    ScrollPosition* offset = nullptr;
+    Clip clipBehavior = Clip::hardEdge;
+    WidgetRef child{};
+};
+class SingleChildViewport : public PropsWidget<SingleChildRenderObjectWidget, SingleChildViewportProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AxisDirection axisDirection = AxisDirection::down;
-        ScrollPosition* offset = nullptr;
-        Clip clipBehavior = Clip::hardEdge;
-        WidgetRef child{};
-    };
-    explicit SingleChildViewport(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:

@@ -11,20 +11,17 @@ class ScrollableState;
 
 // Makes its viewport scroll: owns a scroll position (through the controller, or one of its own), turns drags,
 // flings and the wheel into moves of it, and reports them as scroll notifications.
-class Scrollable : public StatefulWidget {
+struct ScrollableProps {
+    KeyRef key{};
+    AxisDirection axisDirection = AxisDirection::down;
+    std::shared_ptr<ScrollController> controller{};
+    ScrollPhysicsRef physics{};
+    DragStartBehavior dragStartBehavior = DragStartBehavior::start;
+    std::function<WidgetRef(BuildContext&, ScrollPosition&)> viewportBuilder{};
+};
+class Scrollable : public PropsWidget<StatefulWidget, ScrollableProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AxisDirection axisDirection = AxisDirection::down;
-        std::shared_ptr<ScrollController> controller{};
-        ScrollPhysicsRef physics{};
-        DragStartBehavior dragStartBehavior = DragStartBehavior::start;
-        std::function<WidgetRef(BuildContext&, ScrollPosition&)> viewportBuilder{};
-    };
-    explicit Scrollable(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 
     // The nearest scroll view above `context`.

@@ -16,24 +16,21 @@ struct ScrollbarGeometry {
 // A thumb over (or beside, without a child) the scroll view below it, or over the view of `controller` where
 // one is given. It shows while scrolling, while the mouse is over it, while dragged, or always with
 // `thumbVisibility`; dragging the thumb scrolls the view.
-class Scrollbar : public StatefulWidget {
+struct ScrollbarProps {
+    KeyRef key{};
+    std::shared_ptr<ScrollController> controller{};
+    bool thumbVisibility = false;
+    double thickness = 6;
+    double hoverThickness = 10;
+    double minThumbLength = 18;
+    double radius = 3;
+    Color thumbColor = Color(0x66000000);
+    bool interactive = true;
+    WidgetRef child{};
+};
+class Scrollbar : public PropsWidget<StatefulWidget, ScrollbarProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::shared_ptr<ScrollController> controller{};
-        bool thumbVisibility = false;
-        double thickness = 6;
-        double hoverThickness = 10;
-        double minThumbLength = 18;
-        double radius = 3;
-        Color thumbColor = Color(0x66000000);
-        bool interactive = true;
-        WidgetRef child{};
-    };
-    explicit Scrollbar(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 
     // Null when there is nothing to scroll.

@@ -7,21 +7,18 @@
 namespace kit {
 
 // Shows slivers one after another, moved by a scroll position.
-class Viewport : public MultiChildRenderObjectWidget {
+struct ViewportProps {
+    KeyRef key{};
+    AxisDirection axisDirection = AxisDirection::down;
+    ScrollPosition* offset = nullptr;
+    double cacheExtent = kDefaultCacheExtent;
+    bool shrinkWrap = false;
+    Clip clipBehavior = Clip::hardEdge;
+    WidgetList slivers{};
+};
+class Viewport : public PropsHolder<MultiChildRenderObjectWidget, ViewportProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AxisDirection axisDirection = AxisDirection::down;
-        ScrollPosition* offset = nullptr;
-        double cacheExtent = kDefaultCacheExtent;
-        bool shrinkWrap = false;
-        Clip clipBehavior = Clip::hardEdge;
-        WidgetList slivers{};
-    };
-    explicit Viewport(Props p)
-        : MultiChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsHolder::PropsHolder;
     const WidgetList& childWidgets() const override { return props.slivers; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
@@ -83,33 +80,27 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
-class SliverList : public SliverMultiBoxAdaptorWidget {
+struct SliverListProps {
+    KeyRef key{};
+    SliverChildDelegateRef delegate{};
+};
+class SliverList : public PropsWidget<SliverMultiBoxAdaptorWidget, SliverListProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        SliverChildDelegateRef delegate{};
-    };
-    explicit SliverList(Props p)
-        : SliverMultiBoxAdaptorWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     const SliverChildDelegateRef& delegate() const override { return props.delegate; }
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class SliverFixedExtentList : public SliverMultiBoxAdaptorWidget {
+struct SliverFixedExtentListProps {
+    KeyRef key{};
+    double itemExtent = 0;
+    SliverChildDelegateRef delegate{};
+};
+class SliverFixedExtentList : public PropsWidget<SliverMultiBoxAdaptorWidget, SliverFixedExtentListProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double itemExtent = 0;
-        SliverChildDelegateRef delegate{};
-    };
-    explicit SliverFixedExtentList(Props p)
-        : SliverMultiBoxAdaptorWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     const SliverChildDelegateRef& delegate() const override { return props.delegate; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
@@ -117,17 +108,14 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class SliverGrid : public SliverMultiBoxAdaptorWidget {
+struct SliverGridProps {
+    KeyRef key{};
+    SliverGridDelegateRef gridDelegate{};
+    SliverChildDelegateRef delegate{};
+};
+class SliverGrid : public PropsWidget<SliverMultiBoxAdaptorWidget, SliverGridProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        SliverGridDelegateRef gridDelegate{};
-        SliverChildDelegateRef delegate{};
-    };
-    explicit SliverGrid(Props p)
-        : SliverMultiBoxAdaptorWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     const SliverChildDelegateRef& delegate() const override { return props.delegate; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
@@ -135,17 +123,14 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class SliverFillViewport : public SliverMultiBoxAdaptorWidget {
+struct SliverFillViewportProps {
+    KeyRef key{};
+    double viewportFraction = 1;
+    SliverChildDelegateRef delegate{};
+};
+class SliverFillViewport : public PropsWidget<SliverMultiBoxAdaptorWidget, SliverFillViewportProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double viewportFraction = 1;
-        SliverChildDelegateRef delegate{};
-    };
-    explicit SliverFillViewport(Props p)
-        : SliverMultiBoxAdaptorWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     const SliverChildDelegateRef& delegate() const override { return props.delegate; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
@@ -153,33 +138,26 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class SliverToBoxAdapter : public SingleChildRenderObjectWidget {
+struct SliverToBoxAdapterProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class SliverToBoxAdapter : public PropsWidget<SingleChildRenderObjectWidget, SliverToBoxAdapterProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef child{};
-    };
-    explicit SliverToBoxAdapter(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class SliverPadding : public SingleChildRenderObjectWidget {
+struct SliverPaddingProps {
+    KeyRef key{};
+    EdgeInsets padding{};
+    WidgetRef sliver{};
+};
+class SliverPadding : public PropsHolder<SingleChildRenderObjectWidget, SliverPaddingProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        EdgeInsets padding{};
-        WidgetRef sliver{};
-    };
-    explicit SliverPadding(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsHolder::PropsHolder;
     WidgetRef childWidget() const override { return props.sliver; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
@@ -187,18 +165,14 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class SliverFillRemaining : public SingleChildRenderObjectWidget {
+struct SliverFillRemainingProps {
+    KeyRef key{};
+    bool hasScrollBody = true;
+    WidgetRef child{};
+};
+class SliverFillRemaining : public PropsWidget<SingleChildRenderObjectWidget, SliverFillRemainingProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool hasScrollBody = true;
-        WidgetRef child{};
-    };
-    explicit SliverFillRemaining(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:
@@ -215,18 +189,15 @@ public:
 };
 using SliverPersistentHeaderDelegateRef = std::shared_ptr<const SliverPersistentHeaderDelegate>;
 
-class SliverPersistentHeader : public RenderObjectWidget {
+struct SliverPersistentHeaderProps {
+    KeyRef key{};
+    SliverPersistentHeaderDelegateRef delegate{};
+    bool pinned = false;
+    bool floating = false;
+};
+class SliverPersistentHeader : public PropsWidget<RenderObjectWidget, SliverPersistentHeaderProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        SliverPersistentHeaderDelegateRef delegate{};
-        bool pinned = false;
-        bool floating = false;
-    };
-    explicit SliverPersistentHeader(Props p)
-        : RenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<Element> createElement() const override;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
@@ -254,32 +225,25 @@ private:
 };
 
 // Marks a child of a lazy sliver to be kept (with its state) while it is scrolled out of the cache window.
-class KeepAlive : public ParentDataWidget {
+struct KeepAliveProps {
+    KeyRef key{};
+    bool keepAlive = false;
+    WidgetRef child{};
+};
+class KeepAlive : public PropsWidget<ParentDataWidget, KeepAliveProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool keepAlive = false;
-        WidgetRef child{};
-    };
-    explicit KeepAlive(Props p)
-        : ParentDataWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool applyParentData(RenderObject& renderObject) const override;
 };
 
 // Keeps its subtree alive in a lazy sliver while anything below holds a handle from keep().
-class AutomaticKeepAlive : public StatefulWidget {
+struct AutomaticKeepAliveProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class AutomaticKeepAlive : public PropsWidget<StatefulWidget, AutomaticKeepAliveProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef child{};
-    };
-    explicit AutomaticKeepAlive(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 
     class Handle {

@@ -44,22 +44,19 @@ private:
 
 // Animates its own size to follow its child's over `duration` (`reverseDuration`, when set, for a change to a smaller
 // size), along `curve`.
-class AnimatedSize : public StatefulWidget {
+struct AnimatedSizeProps {
+    KeyRef key{};
+    Alignment alignment = Alignment::center();
+    Duration duration{std::chrono::milliseconds(200)};
+    std::optional<Duration> reverseDuration{};
+    CurveRef curve{};
+    Clip clipBehavior = Clip::hardEdge;
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedSize : public PropsWidget<StatefulWidget, AnimatedSizeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Alignment alignment = Alignment::center();
-        Duration duration{std::chrono::milliseconds(200)};
-        std::optional<Duration> reverseDuration{};
-        CurveRef curve{};
-        Clip clipBehavior = Clip::hardEdge;
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedSize(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

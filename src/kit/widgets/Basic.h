@@ -18,150 +18,114 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<R>(); }
 };
 
-class Directionality : public InheritedWidget {
+struct DirectionalityProps {
+    KeyRef key{};
+    TextDirection textDirection = TextDirection::ltr;
+    WidgetRef child{};
+};
+class Directionality : public PropsWidget<InheritedWidget, DirectionalityProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        TextDirection textDirection = TextDirection::ltr;
-        WidgetRef child{};
-    };
-    explicit Directionality(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override;
     // The ambient direction; left-to-right where none is set.
     static TextDirection of(BuildContext& context);
     static std::optional<TextDirection> maybeOf(BuildContext& context);
 };
 
-class SizedBox : public SingleChildBoxWidget<RenderConstrainedBox> {
+struct SizedBoxProps {
+    KeyRef key{};
+    std::optional<double> width{};
+    std::optional<double> height{};
+    WidgetRef child{};
+};
+class SizedBox : public PropsWidget<SingleChildBoxWidget<RenderConstrainedBox>, SizedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> width{};
-        std::optional<double> height{};
-        WidgetRef child{};
-    };
-    explicit SizedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     static WidgetRef expand(WidgetRef child = {}, KeyRef key = {});
     static WidgetRef shrink(WidgetRef child = {}, KeyRef key = {});
     static WidgetRef square(double dimension, WidgetRef child = {}, KeyRef key = {});
-    WidgetRef childWidget() const override { return props.child; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class ConstrainedBox : public SingleChildBoxWidget<RenderConstrainedBox> {
+struct ConstrainedBoxProps {
+    KeyRef key{};
+    BoxConstraints constraints{};
+    WidgetRef child{};
+};
+class ConstrainedBox : public PropsWidget<SingleChildBoxWidget<RenderConstrainedBox>, ConstrainedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        BoxConstraints constraints{};
-        WidgetRef child{};
-    };
-    explicit ConstrainedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class LimitedBox : public SingleChildBoxWidget<RenderLimitedBox> {
+struct LimitedBoxProps {
+    KeyRef key{};
+    double maxWidth = kInfinity;
+    double maxHeight = kInfinity;
+    WidgetRef child{};
+};
+class LimitedBox : public PropsWidget<SingleChildBoxWidget<RenderLimitedBox>, LimitedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double maxWidth = kInfinity;
-        double maxHeight = kInfinity;
-        WidgetRef child{};
-    };
-    explicit LimitedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class Padding : public SingleChildBoxWidget<RenderPadding> {
+struct PaddingProps {
+    KeyRef key{};
+    EdgeInsets padding{};
+    WidgetRef child{};
+};
+class Padding : public PropsWidget<SingleChildBoxWidget<RenderPadding>, PaddingProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        EdgeInsets padding{};
-        WidgetRef child{};
-    };
-    explicit Padding(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class Align : public SingleChildBoxWidget<RenderPositionedBox> {
+struct AlignProps {
+    KeyRef key{};
+    std::optional<double> widthFactor{};
+    std::optional<double> heightFactor{};
+    Alignment alignment = Alignment::center();
+    WidgetRef child{};
+};
+class Align : public PropsWidget<SingleChildBoxWidget<RenderPositionedBox>, AlignProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> widthFactor{};
-        std::optional<double> heightFactor{};
-        Alignment alignment = Alignment::center();
-        WidgetRef child{};
-    };
-    explicit Align(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class Center : public SingleChildBoxWidget<RenderPositionedBox> {
+struct CenterProps {
+    KeyRef key{};
+    std::optional<double> widthFactor{};
+    std::optional<double> heightFactor{};
+    WidgetRef child{};
+};
+class Center : public PropsWidget<SingleChildBoxWidget<RenderPositionedBox>, CenterProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> widthFactor{};
-        std::optional<double> heightFactor{};
-        WidgetRef child{};
-    };
-    explicit Center(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class ColoredBox : public SingleChildBoxWidget<RenderColoredBox> {
+struct ColoredBoxProps {
+    KeyRef key{};
+    Color color{};
+    WidgetRef child{};
+};
+class ColoredBox : public PropsWidget<SingleChildBoxWidget<RenderColoredBox>, ColoredBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Color color{};
-        WidgetRef child{};
-    };
-    explicit ColoredBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class DecoratedBox : public SingleChildBoxWidget<RenderDecoratedBox> {
+struct DecoratedBoxProps {
+    KeyRef key{};
+    Decoration decoration{};
+    DecorationPosition position = DecorationPosition::background;
+    WidgetRef child{};
+};
+class DecoratedBox : public PropsWidget<SingleChildBoxWidget<RenderDecoratedBox>, DecoratedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Decoration decoration{};
-        DecorationPosition position = DecorationPosition::background;
-        WidgetRef child{};
-    };
-    explicit DecoratedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
@@ -241,19 +205,15 @@ public:
         : Flex(Axis::vertical, p) {}
 };
 
-class Flexible : public ParentDataWidget {
+struct FlexibleProps {
+    KeyRef key{};
+    int flex = 1;
+    FlexFit fit = FlexFit::loose;
+    WidgetRef child{};
+};
+class Flexible : public PropsWidget<ParentDataWidget, FlexibleProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        int flex = 1;
-        FlexFit fit = FlexFit::loose;
-        WidgetRef child{};
-    };
-    explicit Flexible(Props p)
-        : ParentDataWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool applyParentData(RenderObject& r) const override;
 };
 
@@ -269,488 +229,380 @@ public:
         : Flexible({p.key, p.flex, FlexFit::tight, p.child}) {}
 };
 
-class Spacer : public StatelessWidget {
+struct SpacerProps {
+    KeyRef key{};
+    int flex = 1;
+};
+class Spacer : public PropsWidget<StatelessWidget, SpacerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        int flex = 1;
-    };
-    explicit Spacer(Props p)
-        : StatelessWidget(p.key)
-        , props(p) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
-class Builder : public StatelessWidget {
+struct BuilderProps {
+    KeyRef key{};
+    std::function<WidgetRef(BuildContext&)> builder{};
+};
+class Builder : public PropsWidget<StatelessWidget, BuilderProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::function<WidgetRef(BuildContext&)> builder{};
-    };
-    explicit Builder(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override { return props.builder(context); }
 };
 
 using StateSetter = std::function<void(const std::function<void()>&)>;
 
-class StatefulBuilder : public StatefulWidget {
+struct StatefulBuilderProps {
+    KeyRef key{};
+    std::function<WidgetRef(BuildContext&, const StateSetter&)> builder{};
+};
+class StatefulBuilder : public PropsWidget<StatefulWidget, StatefulBuilderProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::function<WidgetRef(BuildContext&, const StateSetter&)> builder{};
-    };
-    explicit StatefulBuilder(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
-class RepaintBoundary : public SingleChildBoxWidget<RenderRepaintBoundary> {
+struct RepaintBoundaryProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class RepaintBoundary : public PropsWidget<SingleChildBoxWidget<RenderRepaintBoundary>, RepaintBoundaryProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef child{};
-    };
-    explicit RepaintBoundary(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
 };
 
-class Opacity : public SingleChildBoxWidget<RenderOpacity> {
+struct OpacityProps {
+    KeyRef key{};
+    double opacity = 1;
+    WidgetRef child{};
+};
+class Opacity : public PropsWidget<SingleChildBoxWidget<RenderOpacity>, OpacityProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double opacity = 1;
-        WidgetRef child{};
-    };
-    explicit Opacity(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class ClipRect : public SingleChildRenderObjectWidget {
+struct ClipRectProps {
+    KeyRef key{};
+    std::function<Rect(Size)> clipper{};
+    Clip clipBehavior = Clip::hardEdge;
+    WidgetRef child{};
+};
+class ClipRect : public PropsWidget<SingleChildRenderObjectWidget, ClipRectProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::function<Rect(Size)> clipper{};
-        Clip clipBehavior = Clip::hardEdge;
-        WidgetRef child{};
-    };
-    explicit ClipRect(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class ClipRRect : public SingleChildRenderObjectWidget {
+struct ClipRRectProps {
+    KeyRef key{};
+    BorderRadius borderRadius{};
+    std::function<Rect(Size)> clipper{};
+    Clip clipBehavior = Clip::antiAlias;
+    WidgetRef child{};
+};
+class ClipRRect : public PropsWidget<SingleChildRenderObjectWidget, ClipRRectProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        BorderRadius borderRadius{};
-        std::function<Rect(Size)> clipper{};
-        Clip clipBehavior = Clip::antiAlias;
-        WidgetRef child{};
-    };
-    explicit ClipRRect(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class ClipOval : public SingleChildRenderObjectWidget {
+struct ClipOvalProps {
+    KeyRef key{};
+    std::function<Rect(Size)> clipper{};
+    Clip clipBehavior = Clip::antiAlias;
+    WidgetRef child{};
+};
+class ClipOval : public PropsWidget<SingleChildRenderObjectWidget, ClipOvalProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::function<Rect(Size)> clipper{};
-        Clip clipBehavior = Clip::antiAlias;
-        WidgetRef child{};
-    };
-    explicit ClipOval(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class ClipPath : public SingleChildRenderObjectWidget {
+struct ClipPathProps {
+    KeyRef key{};
+    std::function<Path(Size)> clipper{};
+    Clip clipBehavior = Clip::antiAlias;
+    WidgetRef child{};
+};
+class ClipPath : public PropsWidget<SingleChildRenderObjectWidget, ClipPathProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::function<Path(Size)> clipper{};
-        Clip clipBehavior = Clip::antiAlias;
-        WidgetRef child{};
-    };
-    explicit ClipPath(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class Transform : public SingleChildBoxWidget<RenderTransform> {
+struct TransformProps {
+    KeyRef key{};
+    Matrix4 transform{};
+    std::optional<Offset> origin{};
+    std::optional<Alignment> alignment{};
+    bool transformHitTests = true;
+    WidgetRef child{};
+};
+class Transform : public PropsWidget<SingleChildBoxWidget<RenderTransform>, TransformProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Matrix4 transform{};
-        std::optional<Offset> origin{};
-        std::optional<Alignment> alignment{};
-        bool transformHitTests = true;
-        WidgetRef child{};
-    };
-    explicit Transform(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     static WidgetRef rotate(double angle, WidgetRef child, Alignment alignment = Alignment::center(), KeyRef key = {});
     static WidgetRef scale(double scale, WidgetRef child, Alignment alignment = Alignment::center(), KeyRef key = {});
     static WidgetRef translate(Offset offset, WidgetRef child, KeyRef key = {});
-    WidgetRef childWidget() const override { return props.child; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class RotatedBox : public SingleChildBoxWidget<RenderRotatedBox> {
+struct RotatedBoxProps {
+    KeyRef key{};
+    int quarterTurns = 0;
+    WidgetRef child{};
+};
+class RotatedBox : public PropsWidget<SingleChildBoxWidget<RenderRotatedBox>, RotatedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        int quarterTurns = 0;
-        WidgetRef child{};
-    };
-    explicit RotatedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class UnconstrainedBox : public SingleChildBoxWidget<RenderConstraintsTransformBox> {
+struct UnconstrainedBoxProps {
+    KeyRef key{};
+    std::optional<Axis> constrainedAxis{};
+    Alignment alignment = Alignment::center();
+    Clip clipBehavior = Clip::none;
+    WidgetRef child{};
+};
+class UnconstrainedBox
+    : public PropsWidget<SingleChildBoxWidget<RenderConstraintsTransformBox>, UnconstrainedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<Axis> constrainedAxis{};
-        Alignment alignment = Alignment::center();
-        Clip clipBehavior = Clip::none;
-        WidgetRef child{};
-    };
-    explicit UnconstrainedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class OverflowBox : public SingleChildBoxWidget<RenderConstraintsTransformBox> {
+struct OverflowBoxProps {
+    KeyRef key{};
+    std::optional<double> minWidth{};
+    std::optional<double> maxWidth{};
+    std::optional<double> minHeight{};
+    std::optional<double> maxHeight{};
+    Alignment alignment = Alignment::center();
+    WidgetRef child{};
+};
+class OverflowBox : public PropsWidget<SingleChildBoxWidget<RenderConstraintsTransformBox>, OverflowBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> minWidth{};
-        std::optional<double> maxWidth{};
-        std::optional<double> minHeight{};
-        std::optional<double> maxHeight{};
-        Alignment alignment = Alignment::center();
-        WidgetRef child{};
-    };
-    explicit OverflowBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class SizedOverflowBox : public SingleChildBoxWidget<RenderConstraintsTransformBox> {
+struct SizedOverflowBoxProps {
+    KeyRef key{};
+    Size size{};
+    Alignment alignment = Alignment::center();
+    WidgetRef child{};
+};
+class SizedOverflowBox
+    : public PropsWidget<SingleChildBoxWidget<RenderConstraintsTransformBox>, SizedOverflowBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Size size{};
-        Alignment alignment = Alignment::center();
-        WidgetRef child{};
-    };
-    explicit SizedOverflowBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class FractionallySizedBox : public SingleChildBoxWidget<RenderFractionallySizedBox> {
+struct FractionallySizedBoxProps {
+    KeyRef key{};
+    std::optional<double> widthFactor{};
+    std::optional<double> heightFactor{};
+    Alignment alignment = Alignment::center();
+    WidgetRef child{};
+};
+class FractionallySizedBox
+    : public PropsWidget<SingleChildBoxWidget<RenderFractionallySizedBox>, FractionallySizedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> widthFactor{};
-        std::optional<double> heightFactor{};
-        Alignment alignment = Alignment::center();
-        WidgetRef child{};
-    };
-    explicit FractionallySizedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class AspectRatio : public SingleChildBoxWidget<RenderAspectRatio> {
+struct AspectRatioProps {
+    KeyRef key{};
+    double aspectRatio = 1;
+    WidgetRef child{};
+};
+class AspectRatio : public PropsWidget<SingleChildBoxWidget<RenderAspectRatio>, AspectRatioProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double aspectRatio = 1;
-        WidgetRef child{};
-    };
-    explicit AspectRatio(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class FittedBox : public SingleChildBoxWidget<RenderFittedBox> {
+struct FittedBoxProps {
+    KeyRef key{};
+    BoxFit fit = BoxFit::contain;
+    Alignment alignment = Alignment::center();
+    Clip clipBehavior = Clip::none;
+    WidgetRef child{};
+};
+class FittedBox : public PropsWidget<SingleChildBoxWidget<RenderFittedBox>, FittedBoxProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        BoxFit fit = BoxFit::contain;
-        Alignment alignment = Alignment::center();
-        Clip clipBehavior = Clip::none;
-        WidgetRef child{};
-    };
-    explicit FittedBox(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class IntrinsicWidth : public SingleChildRenderObjectWidget {
+struct IntrinsicWidthProps {
+    KeyRef key{};
+    std::optional<double> stepWidth{};
+    std::optional<double> stepHeight{};
+    WidgetRef child{};
+};
+class IntrinsicWidth : public PropsWidget<SingleChildRenderObjectWidget, IntrinsicWidthProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> stepWidth{};
-        std::optional<double> stepHeight{};
-        WidgetRef child{};
-    };
-    explicit IntrinsicWidth(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class IntrinsicHeight : public SingleChildRenderObjectWidget {
+struct IntrinsicHeightProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class IntrinsicHeight : public PropsWidget<SingleChildRenderObjectWidget, IntrinsicHeightProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef child{};
-    };
-    explicit IntrinsicHeight(Props p)
-        : SingleChildRenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override;
 };
 
-class Baseline : public SingleChildBoxWidget<RenderBaseline> {
+struct BaselineProps {
+    KeyRef key{};
+    double baseline = 0;
+    TextBaseline baselineType = TextBaseline::alphabetic;
+    WidgetRef child{};
+};
+class Baseline : public PropsWidget<SingleChildBoxWidget<RenderBaseline>, BaselineProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double baseline = 0;
-        TextBaseline baselineType = TextBaseline::alphabetic;
-        WidgetRef child{};
-    };
-    explicit Baseline(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class Offstage : public SingleChildBoxWidget<RenderOffstage> {
+struct OffstageProps {
+    KeyRef key{};
+    bool offstage = true;
+    WidgetRef child{};
+};
+class Offstage : public PropsWidget<SingleChildBoxWidget<RenderOffstage>, OffstageProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool offstage = true;
-        WidgetRef child{};
-    };
-    explicit Offstage(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
 // Shows the child or a replacement; with maintainState the hidden child stays built (offstage).
-class Visibility : public StatelessWidget {
+struct VisibilityProps {
+    KeyRef key{};
+    bool visible = true;
+    WidgetRef replacement{};
+    bool maintainState = false;
+    bool maintainAnimation = false;
+    bool maintainSize = false;
+    bool maintainInteractivity = false;
+    WidgetRef child{};
+};
+class Visibility : public PropsWidget<StatelessWidget, VisibilityProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool visible = true;
-        WidgetRef replacement{};
-        bool maintainState = false;
-        bool maintainAnimation = false;
-        bool maintainSize = false;
-        bool maintainInteractivity = false;
-        WidgetRef child{};
-    };
-    explicit Visibility(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
-class IgnorePointer : public SingleChildBoxWidget<RenderPointerFilter> {
+struct IgnorePointerProps {
+    KeyRef key{};
+    bool ignoring = true;
+    WidgetRef child{};
+};
+class IgnorePointer : public PropsWidget<SingleChildBoxWidget<RenderPointerFilter>, IgnorePointerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool ignoring = true;
-        WidgetRef child{};
-    };
-    explicit IgnorePointer(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class AbsorbPointer : public SingleChildBoxWidget<RenderPointerFilter> {
+struct AbsorbPointerProps {
+    KeyRef key{};
+    bool absorbing = true;
+    WidgetRef child{};
+};
+class AbsorbPointer : public PropsWidget<SingleChildBoxWidget<RenderPointerFilter>, AbsorbPointerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool absorbing = true;
-        WidgetRef child{};
-    };
-    explicit AbsorbPointer(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
 // Raw pointer events for its subtree; gesture detectors are built on it.
-class Listener : public SingleChildBoxWidget<RenderPointerListener> {
+struct ListenerProps {
+    KeyRef key{};
+    HitTestBehavior behavior = HitTestBehavior::deferToChild;
+    RenderPointerListener::Handler onPointerDown{};
+    RenderPointerListener::Handler onPointerMove{};
+    RenderPointerListener::Handler onPointerUp{};
+    RenderPointerListener::Handler onPointerCancel{};
+    RenderPointerListener::Handler onPointerHover{};
+    RenderPointerListener::Handler onPointerSignal{};
+    WidgetRef child{};
+};
+class Listener : public PropsWidget<SingleChildBoxWidget<RenderPointerListener>, ListenerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        HitTestBehavior behavior = HitTestBehavior::deferToChild;
-        RenderPointerListener::Handler onPointerDown{};
-        RenderPointerListener::Handler onPointerMove{};
-        RenderPointerListener::Handler onPointerUp{};
-        RenderPointerListener::Handler onPointerCancel{};
-        RenderPointerListener::Handler onPointerHover{};
-        RenderPointerListener::Handler onPointerSignal{};
-        WidgetRef child{};
-    };
-    explicit Listener(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class ColorFiltered : public SingleChildBoxWidget<RenderColorFiltered> {
+struct ColorFilteredProps {
+    KeyRef key{};
+    ColorFilter colorFilter{};
+    WidgetRef child{};
+};
+class ColorFiltered : public PropsWidget<SingleChildBoxWidget<RenderColorFiltered>, ColorFilteredProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        ColorFilter colorFilter{};
-        WidgetRef child{};
-    };
-    explicit ColorFiltered(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
 // Blurs what lies behind it within the current clip (wrap it in a ClipRect to bound it).
-class BackdropFilter : public SingleChildBoxWidget<RenderBackdropFilter> {
+struct BackdropFilterProps {
+    KeyRef key{};
+    double sigmaX = 0;
+    double sigmaY = 0;
+    WidgetRef child{};
+};
+class BackdropFilter : public PropsWidget<SingleChildBoxWidget<RenderBackdropFilter>, BackdropFilterProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double sigmaX = 0;
-        double sigmaY = 0;
-        WidgetRef child{};
-    };
-    explicit BackdropFilter(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class CustomPaint : public SingleChildBoxWidget<RenderCustomPaint> {
+struct CustomPaintProps {
+    KeyRef key{};
+    Size size{};
+    std::shared_ptr<const CustomPainter> painter{};
+    std::shared_ptr<const CustomPainter> foregroundPainter{};
+    WidgetRef child{};
+};
+class CustomPaint : public PropsWidget<SingleChildBoxWidget<RenderCustomPaint>, CustomPaintProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Size size{};
-        std::shared_ptr<const CustomPainter> painter{};
-        std::shared_ptr<const CustomPainter> foregroundPainter{};
-        WidgetRef child{};
-    };
-    explicit CustomPaint(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
-class CustomSingleChildLayout : public SingleChildBoxWidget<RenderCustomSingleChildLayoutBox> {
+struct CustomSingleChildLayoutProps {
+    KeyRef key{};
+    std::shared_ptr<const SingleChildLayoutDelegate> delegate{};
+    WidgetRef child{};
+};
+class CustomSingleChildLayout
+    : public PropsWidget<SingleChildBoxWidget<RenderCustomSingleChildLayoutBox>, CustomSingleChildLayoutProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::shared_ptr<const SingleChildLayoutDelegate> delegate{};
-        WidgetRef child{};
-    };
-    explicit CustomSingleChildLayout(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 

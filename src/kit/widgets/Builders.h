@@ -10,16 +10,13 @@ namespace kit {
 using LayoutWidgetBuilder = std::function<WidgetRef(BuildContext&, const BoxConstraints&)>;
 
 // Builds its child during layout, from the constraints it is given.
-class LayoutBuilder : public RenderObjectWidget {
+struct LayoutBuilderProps {
+    KeyRef key{};
+    LayoutWidgetBuilder builder{};
+};
+class LayoutBuilder : public PropsWidget<RenderObjectWidget, LayoutBuilderProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        LayoutWidgetBuilder builder{};
-    };
-    explicit LayoutBuilder(Props p)
-        : RenderObjectWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props;
+    using PropsWidget::PropsWidget;
     std::unique_ptr<Element> createElement() const override;
 
 protected:
@@ -27,18 +24,15 @@ protected:
 };
 
 // Rebuilds whenever the listenable notifies; `child` is passed through unbuilt.
-class ListenableBuilder : public StatefulWidget {
+struct ListenableBuilderProps {
+    KeyRef key{};
+    std::shared_ptr<Listenable> listenable{};
+    std::function<WidgetRef(BuildContext&, const WidgetRef& child)> builder{};
+    WidgetRef child{};
+};
+class ListenableBuilder : public PropsWidget<StatefulWidget, ListenableBuilderProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::shared_ptr<Listenable> listenable{};
-        std::function<WidgetRef(BuildContext&, const WidgetRef& child)> builder{};
-        WidgetRef child{};
-    };
-    explicit ListenableBuilder(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props;
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

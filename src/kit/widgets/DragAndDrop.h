@@ -24,32 +24,29 @@ struct DragTargetDetails {
 
 // Carries `data` to a DragTarget: a drag over its child shows `feedback` under the pointer (in the nearest drag
 // feedback overlay, or drawn by the draggable itself when there is none) and `childWhenDragging` in its place.
-class Draggable : public StatefulWidget {
+struct DraggableProps {
+    KeyRef key{};
+    WidgetRef child{};
+    WidgetRef feedback{};
+    WidgetRef childWhenDragging{};
+    std::any data{};
+    // Restricts the drag, and the feedback, to one axis.
+    std::optional<Axis> axis{};
+    DragAnchor dragAnchor = DragAnchor::child;
+    Offset feedbackOffset{};
+    // Zero turns dragging off.
+    std::optional<int> maxSimultaneousDrags{};
+    // Set, a press held this long starts the drag; unset, moving past the slop does.
+    std::optional<std::chrono::milliseconds> delay{};
+    std::function<void()> onDragStarted{};
+    std::function<void(const DragUpdateDetails&)> onDragUpdate{};
+    std::function<void(Offset velocity, Offset offset)> onDraggableCanceled{};
+    std::function<void(const DraggableDetails&)> onDragEnd{};
+    std::function<void()> onDragCompleted{};
+};
+class Draggable : public PropsWidget<StatefulWidget, DraggableProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef child{};
-        WidgetRef feedback{};
-        WidgetRef childWhenDragging{};
-        std::any data{};
-        // Restricts the drag, and the feedback, to one axis.
-        std::optional<Axis> axis{};
-        DragAnchor dragAnchor = DragAnchor::child;
-        Offset feedbackOffset{};
-        // Zero turns dragging off.
-        std::optional<int> maxSimultaneousDrags{};
-        // Set, a press held this long starts the drag; unset, moving past the slop does.
-        std::optional<std::chrono::milliseconds> delay{};
-        std::function<void()> onDragStarted{};
-        std::function<void(const DragUpdateDetails&)> onDragUpdate{};
-        std::function<void(Offset velocity, Offset offset)> onDraggableCanceled{};
-        std::function<void(const DraggableDetails&)> onDragEnd{};
-        std::function<void()> onDragCompleted{};
-    };
-    explicit Draggable(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
@@ -89,16 +86,13 @@ public:
 
 // A drag feedback overlay above its child; the hosts put one around every app, and an overlay of routes can take
 // its place.
-class DragFeedbackLayer : public StatefulWidget {
+struct DragFeedbackLayerProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class DragFeedbackLayer : public PropsWidget<StatefulWidget, DragFeedbackLayerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        WidgetRef child{};
-    };
-    explicit DragFeedbackLayer(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

@@ -19,18 +19,14 @@ public:
 };
 
 // Offers an overlay to the drags below.
-class DragFeedbackOverlayScope : public InheritedWidget {
+struct DragFeedbackOverlayScopeProps {
+    KeyRef key{};
+    DragFeedbackOverlay* overlay = nullptr;
+    WidgetRef child{};
+};
+class DragFeedbackOverlayScope : public PropsWidget<InheritedWidget, DragFeedbackOverlayScopeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        DragFeedbackOverlay* overlay = nullptr;
-        WidgetRef child{};
-    };
-    explicit DragFeedbackOverlayScope(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const DragFeedbackOverlayScope&>(old).props.overlay != props.overlay;
     }

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -219,6 +220,39 @@ public:
     using RenderObjectWidget::RenderObjectWidget;
     virtual const WidgetList& childWidgets() const = 0;
     std::unique_ptr<Element> createElement() const override;
+};
+
+// A widget of kind Base (StatelessWidget, SingleChildRenderObjectWidget ...) whose parameters are the aggregate P,
+// kept as `props`; it passes P's key to the widget and, for kinds with children, reports props.child or
+// props.children.
+template <class Base, class P> class PropsHolder : public Base {
+public:
+    using Props = P;
+    explicit PropsHolder(Props p)
+        : Base(p.key)
+        , props(std::move(p)) {}
+    const Props props{};
+};
+
+template <class Base, class P> class PropsWidget : public PropsHolder<Base, P> {
+public:
+    using PropsHolder<Base, P>::PropsHolder;
+};
+
+template <class Base, class P>
+requires std::derived_from<Base, SingleChildRenderObjectWidget> || std::derived_from<Base, ProxyWidget>
+class PropsWidget<Base, P> : public PropsHolder<Base, P> {
+public:
+    using PropsHolder<Base, P>::PropsHolder;
+    WidgetRef childWidget() const override { return this->props.child; }
+};
+
+template <class Base, class P>
+requires std::derived_from<Base, MultiChildRenderObjectWidget>
+class PropsWidget<Base, P> : public PropsHolder<Base, P> {
+public:
+    using PropsHolder<Base, P>::PropsHolder;
+    const WidgetList& childWidgets() const override { return this->props.children; }
 };
 
 // ---- build context and elements ----

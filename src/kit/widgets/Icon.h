@@ -32,37 +32,30 @@ struct IconThemeData {
     bool operator==(const IconThemeData&) const = default;
 };
 
-class IconTheme : public InheritedWidget {
+struct IconThemeProps {
+    KeyRef key{};
+    IconThemeData data{};
+    WidgetRef child{};
+};
+class IconTheme : public PropsWidget<InheritedWidget, IconThemeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        IconThemeData data{};
-        WidgetRef child{};
-    };
-    explicit IconTheme(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override;
     // The nearest theme over the defaults (24 px, black, opaque).
     static IconThemeData of(BuildContext& context);
 };
 
 // An icon glyph in a square of its size.
-class Icon : public StatelessWidget {
+struct IconProps {
+    KeyRef key{};
+    std::optional<IconData> icon{};
+    std::optional<double> size{};
+    std::optional<Color> color{};
+    std::optional<TextDirection> textDirection{};
+};
+class Icon : public PropsWidget<StatelessWidget, IconProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<IconData> icon{};
-        std::optional<double> size{};
-        std::optional<Color> color{};
-        std::optional<TextDirection> textDirection{};
-    };
-    explicit Icon(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

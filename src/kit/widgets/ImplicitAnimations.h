@@ -14,111 +14,96 @@
 namespace kit {
 
 // Fades its child to a new opacity whenever `opacity` changes.
-class AnimatedOpacity : public StatefulWidget {
+struct AnimatedOpacityProps {
+    KeyRef key{};
+    double opacity = 1;
+    Duration duration{std::chrono::milliseconds(200)};
+    CurveRef curve{};
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedOpacity : public PropsWidget<StatefulWidget, AnimatedOpacityProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        double opacity = 1;
-        Duration duration{std::chrono::milliseconds(200)};
-        CurveRef curve{};
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedOpacity(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
 // Moves to new padding whenever `padding` changes.
-class AnimatedPadding : public StatefulWidget {
+struct AnimatedPaddingProps {
+    KeyRef key{};
+    EdgeInsets padding{};
+    Duration duration{std::chrono::milliseconds(200)};
+    CurveRef curve{};
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedPadding : public PropsWidget<StatefulWidget, AnimatedPaddingProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        EdgeInsets padding{};
-        Duration duration{std::chrono::milliseconds(200)};
-        CurveRef curve{};
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedPadding(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
 // An Align whose alignment and size factors move to each new value.
-class AnimatedAlign : public StatefulWidget {
+struct AnimatedAlignProps {
+    KeyRef key{};
+    std::optional<double> widthFactor{};
+    std::optional<double> heightFactor{};
+    Alignment alignment = Alignment::center();
+    Duration duration{std::chrono::milliseconds(200)};
+    CurveRef curve{};
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedAlign : public PropsWidget<StatefulWidget, AnimatedAlignProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> widthFactor{};
-        std::optional<double> heightFactor{};
-        Alignment alignment = Alignment::center();
-        Duration duration{std::chrono::milliseconds(200)};
-        CurveRef curve{};
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedAlign(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
 // A Container whose size, constraints, spacing, alignment, decorations and transform move to each new value.
 // A value that is set or unset (rather than changed) appears or vanishes at once.
-class AnimatedContainer : public StatefulWidget {
+struct AnimatedContainerProps {
+    KeyRef key{};
+    std::optional<double> width{};
+    std::optional<double> height{};
+    std::optional<BoxConstraints> constraints{};
+    std::optional<EdgeInsets> margin{};
+    std::optional<EdgeInsets> padding{};
+    std::optional<Alignment> alignment{};
+    std::optional<Color> color{};
+    std::optional<Decoration> decoration{};
+    std::optional<Decoration> foregroundDecoration{};
+    std::optional<Matrix4> transform{};
+    std::optional<Alignment> transformAlignment{};
+    Clip clipBehavior = Clip::none;
+    Duration duration{std::chrono::milliseconds(200)};
+    CurveRef curve{};
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedContainer : public PropsWidget<StatefulWidget, AnimatedContainerProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> width{};
-        std::optional<double> height{};
-        std::optional<BoxConstraints> constraints{};
-        std::optional<EdgeInsets> margin{};
-        std::optional<EdgeInsets> padding{};
-        std::optional<Alignment> alignment{};
-        std::optional<Color> color{};
-        std::optional<Decoration> decoration{};
-        std::optional<Decoration> foregroundDecoration{};
-        std::optional<Matrix4> transform{};
-        std::optional<Alignment> transformAlignment{};
-        Clip clipBehavior = Clip::none;
-        Duration duration{std::chrono::milliseconds(200)};
-        CurveRef curve{};
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedContainer(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
 // A Positioned (in a Stack) whose edges and size move to each new value.
-class AnimatedPositioned : public StatefulWidget {
+struct AnimatedPositionedProps {
+    KeyRef key{};
+    std::optional<double> left{};
+    std::optional<double> top{};
+    std::optional<double> right{};
+    std::optional<double> bottom{};
+    std::optional<double> width{};
+    std::optional<double> height{};
+    Duration duration{std::chrono::milliseconds(200)};
+    CurveRef curve{};
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedPositioned : public PropsWidget<StatefulWidget, AnimatedPositionedProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::optional<double> left{};
-        std::optional<double> top{};
-        std::optional<double> right{};
-        std::optional<double> bottom{};
-        std::optional<double> width{};
-        std::optional<double> height{};
-        Duration duration{std::chrono::milliseconds(200)};
-        CurveRef curve{};
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedPositioned(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     // Positioned at `rect`, as Positioned's left, top, width and height.
     static WidgetRef fromRect(const Rect& rect, WidgetRef child, Duration duration, CurveRef curve = {},
                               KeyRef key = {});
@@ -127,24 +112,21 @@ public:
 
 // A DefaultTextStyle whose style moves to each new style (sizes, colours, spacing and weight blend; families,
 // decorations and the like switch halfway). Alignment, wrapping, overflow and line limits change at once.
-class AnimatedDefaultTextStyle : public StatefulWidget {
+struct AnimatedDefaultTextStyleProps {
+    KeyRef key{};
+    TextStyle style{};
+    std::optional<TextAlign> textAlign{};
+    bool softWrap = true;
+    TextOverflow overflow = TextOverflow::clip;
+    std::optional<int> maxLines{};
+    Duration duration{std::chrono::milliseconds(200)};
+    CurveRef curve{};
+    std::function<void()> onEnd{};
+    WidgetRef child{};
+};
+class AnimatedDefaultTextStyle : public PropsWidget<StatefulWidget, AnimatedDefaultTextStyleProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        TextStyle style{};
-        std::optional<TextAlign> textAlign{};
-        bool softWrap = true;
-        TextOverflow overflow = TextOverflow::clip;
-        std::optional<int> maxLines{};
-        Duration duration{std::chrono::milliseconds(200)};
-        CurveRef curve{};
-        std::function<void()> onEnd{};
-        WidgetRef child{};
-    };
-    explicit AnimatedDefaultTextStyle(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 

@@ -24,18 +24,14 @@ struct MediaQueryData {
     bool operator==(const MediaQueryData&) const = default;
 };
 
-class MediaQuery : public InheritedWidget {
+struct MediaQueryProps {
+    KeyRef key{};
+    MediaQueryData data{};
+    WidgetRef child{};
+};
+class MediaQuery : public PropsWidget<InheritedWidget, MediaQueryProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        MediaQueryData data{};
-        WidgetRef child{};
-    };
-    explicit MediaQuery(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override;
     // The nearest data; a default (zero size) where there is no MediaQuery above.
     static MediaQueryData of(BuildContext& context);
@@ -43,22 +39,19 @@ public:
 };
 
 // Pads its child away from the system bars (the MediaQuery padding) and clears that padding below it.
-class SafeArea : public StatelessWidget {
+struct SafeAreaProps {
+    KeyRef key{};
+    bool left = true;
+    bool top = true;
+    bool right = true;
+    bool bottom = true;
+    EdgeInsets minimum{};
+    bool maintainBottomViewPadding = false;
+    WidgetRef child{};
+};
+class SafeArea : public PropsWidget<StatelessWidget, SafeAreaProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool left = true;
-        bool top = true;
-        bool right = true;
-        bool bottom = true;
-        EdgeInsets minimum{};
-        bool maintainBottomViewPadding = false;
-        WidgetRef child{};
-    };
-    explicit SafeArea(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -30,24 +30,20 @@ public:
     void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;
 };
 
-class MouseRegion : public SingleChildBoxWidget<RenderMouseRegion> {
+struct MouseRegionProps {
+    KeyRef key{};
+    RenderMouseRegion::Handler onEnter{};
+    RenderMouseRegion::Handler onExit{};
+    RenderMouseRegion::Handler onHover{};
+    MouseCursor cursor{};
+    // An opaque region is hit all over, so that regions behind it (not its ancestors) miss the mouse.
+    bool opaque = true;
+    std::optional<HitTestBehavior> hitTestBehavior{};
+    WidgetRef child{};
+};
+class MouseRegion : public PropsWidget<SingleChildBoxWidget<RenderMouseRegion>, MouseRegionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        RenderMouseRegion::Handler onEnter{};
-        RenderMouseRegion::Handler onExit{};
-        RenderMouseRegion::Handler onHover{};
-        MouseCursor cursor{};
-        // An opaque region is hit all over, so that regions behind it (not its ancestors) miss the mouse.
-        bool opaque = true;
-        std::optional<HitTestBehavior> hitTestBehavior{};
-        WidgetRef child{};
-    };
-    explicit MouseRegion(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 

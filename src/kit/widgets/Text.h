@@ -6,22 +6,18 @@
 namespace kit {
 
 // The text style, alignment and line limits that Text below it uses by default.
-class DefaultTextStyle : public InheritedWidget {
+struct DefaultTextStyleProps {
+    KeyRef key{};
+    TextStyle style{};
+    std::optional<TextAlign> textAlign{};
+    bool softWrap = true;
+    TextOverflow overflow = TextOverflow::clip;
+    std::optional<int> maxLines{};
+    WidgetRef child{};
+};
+class DefaultTextStyle : public PropsWidget<InheritedWidget, DefaultTextStyleProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        TextStyle style{};
-        std::optional<TextAlign> textAlign{};
-        bool softWrap = true;
-        TextOverflow overflow = TextOverflow::clip;
-        std::optional<int> maxLines{};
-        WidgetRef child{};
-    };
-    explicit DefaultTextStyle(Props p)
-        : InheritedWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     bool updateShouldNotify(const InheritedWidget& old) const override;
     // The nearest one; a default style where there is none.
     static Props of(BuildContext& context);
@@ -53,25 +49,22 @@ private:
 };
 
 // Text in the ambient default style; `data` or `textSpan` gives the text.
-class Text : public StatelessWidget {
+struct TextProps {
+    KeyRef key{};
+    QString data{};
+    std::optional<InlineSpan> textSpan{};
+    std::optional<TextStyle> style{};
+    std::optional<TextAlign> textAlign{};
+    std::optional<TextDirection> textDirection{};
+    std::optional<bool> softWrap{};
+    std::optional<TextOverflow> overflow{};
+    std::optional<double> textScaleFactor{}; // the MediaQuery's when unset
+    std::optional<int> maxLines{};
+    TextWidthBasis textWidthBasis = TextWidthBasis::parent;
+};
+class Text : public PropsWidget<StatelessWidget, TextProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        QString data{};
-        std::optional<InlineSpan> textSpan{};
-        std::optional<TextStyle> style{};
-        std::optional<TextAlign> textAlign{};
-        std::optional<TextDirection> textDirection{};
-        std::optional<bool> softWrap{};
-        std::optional<TextOverflow> overflow{};
-        std::optional<double> textScaleFactor{}; // the MediaQuery's when unset
-        std::optional<int> maxLines{};
-        TextWidthBasis textWidthBasis = TextWidthBasis::parent;
-    };
-    explicit Text(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

@@ -9,17 +9,14 @@ namespace kit {
 
 // Turns the tickers below it off (`enabled` false) or leaves them as the tickers above are: a muted ticker keeps
 // time but runs no callbacks, so offstage animations cost nothing.
-class TickerMode : public StatelessWidget {
+struct TickerModeProps {
+    KeyRef key{};
+    bool enabled = true;
+    WidgetRef child{};
+};
+class TickerMode : public PropsWidget<StatelessWidget, TickerModeProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        bool enabled = true;
-        WidgetRef child{};
-    };
-    explicit TickerMode(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
     // False when any TickerMode above `context` is disabled; the caller hears of changes.
     static bool of(BuildContext& context);

@@ -9,18 +9,15 @@
 namespace kit {
 
 // Rebuilds through `builder` whenever the listenable notifies; `child` is built once and handed back each time.
-class AnimatedBuilder : public StatefulWidget {
+struct AnimatedBuilderProps {
+    KeyRef key{};
+    std::shared_ptr<Listenable> animation{};
+    std::function<WidgetRef(BuildContext&, const WidgetRef& child)> builder{};
+    WidgetRef child{};
+};
+class AnimatedBuilder : public PropsWidget<StatefulWidget, AnimatedBuilderProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        std::shared_ptr<Listenable> animation{};
-        std::function<WidgetRef(BuildContext&, const WidgetRef& child)> builder{};
-        WidgetRef child{};
-    };
-    explicit AnimatedBuilder(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
 };
 
@@ -41,119 +38,98 @@ private:
     bool transformHitTests_ = true;
 };
 
-class FractionalTranslation : public SingleChildBoxWidget<RenderFractionalTranslation> {
+struct FractionalTranslationProps {
+    KeyRef key{};
+    Offset translation{};
+    bool transformHitTests = true;
+    WidgetRef child{};
+};
+class FractionalTranslation
+    : public PropsWidget<SingleChildBoxWidget<RenderFractionalTranslation>, FractionalTranslationProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Offset translation{};
-        bool transformHitTests = true;
-        WidgetRef child{};
-    };
-    explicit FractionalTranslation(Props p)
-        : SingleChildBoxWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
 // Its child at the opacity the animation gives.
-class FadeTransition : public StatelessWidget {
+struct FadeTransitionProps {
+    KeyRef key{};
+    AnimationRef<double> opacity{};
+    WidgetRef child{};
+};
+class FadeTransition : public PropsWidget<StatelessWidget, FadeTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<double> opacity{};
-        WidgetRef child{};
-    };
-    explicit FadeTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // Its child moved by the animation's offset, in multiples of the child's size; under right-to-left text (when
 // `textDirection` or the ambient direction says so) dx is mirrored.
-class SlideTransition : public StatelessWidget {
+struct SlideTransitionProps {
+    KeyRef key{};
+    AnimationRef<Offset> position{};
+    std::optional<TextDirection> textDirection{};
+    bool transformHitTests = true;
+    WidgetRef child{};
+};
+class SlideTransition : public PropsWidget<StatelessWidget, SlideTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<Offset> position{};
-        std::optional<TextDirection> textDirection{};
-        bool transformHitTests = true;
-        WidgetRef child{};
-    };
-    explicit SlideTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // Its child scaled by the animation's value about `alignment`.
-class ScaleTransition : public StatelessWidget {
+struct ScaleTransitionProps {
+    KeyRef key{};
+    AnimationRef<double> scale{};
+    Alignment alignment = Alignment::center();
+    WidgetRef child{};
+};
+class ScaleTransition : public PropsWidget<StatelessWidget, ScaleTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<double> scale{};
-        Alignment alignment = Alignment::center();
-        WidgetRef child{};
-    };
-    explicit ScaleTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // Its child turned clockwise about `alignment` by the animation's value in whole turns.
-class RotationTransition : public StatelessWidget {
+struct RotationTransitionProps {
+    KeyRef key{};
+    AnimationRef<double> turns{};
+    Alignment alignment = Alignment::center();
+    WidgetRef child{};
+};
+class RotationTransition : public PropsWidget<StatelessWidget, RotationTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<double> turns{};
-        Alignment alignment = Alignment::center();
-        WidgetRef child{};
-    };
-    explicit RotationTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // Its child clipped to the animation's share of its extent along `axis`; `axisAlignment` (-1 start, 0 centre, 1 end)
 // says which part of the child stays in view. Negative shares count as 0.
-class SizeTransition : public StatelessWidget {
+struct SizeTransitionProps {
+    KeyRef key{};
+    Axis axis = Axis::vertical;
+    AnimationRef<double> sizeFactor{};
+    double axisAlignment = 0;
+    WidgetRef child{};
+};
+class SizeTransition : public PropsWidget<StatelessWidget, SizeTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        Axis axis = Axis::vertical;
-        AnimationRef<double> sizeFactor{};
-        double axisAlignment = 0;
-        WidgetRef child{};
-    };
-    explicit SizeTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // An Align whose alignment follows the animation.
-class AlignTransition : public StatelessWidget {
+struct AlignTransitionProps {
+    KeyRef key{};
+    AnimationRef<Alignment> alignment{};
+    std::optional<double> widthFactor{};
+    std::optional<double> heightFactor{};
+    WidgetRef child{};
+};
+class AlignTransition : public PropsWidget<StatelessWidget, AlignTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<Alignment> alignment{};
-        std::optional<double> widthFactor{};
-        std::optional<double> heightFactor{};
-        WidgetRef child{};
-    };
-    explicit AlignTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
@@ -183,33 +159,27 @@ inline RelativeRect lerpValue(const RelativeRect& a, const RelativeRect& b, doub
 }
 
 // A Positioned (in a Stack) whose insets follow the animation.
-class PositionedTransition : public StatelessWidget {
+struct PositionedTransitionProps {
+    KeyRef key{};
+    AnimationRef<RelativeRect> rect{};
+    WidgetRef child{};
+};
+class PositionedTransition : public PropsWidget<StatelessWidget, PositionedTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<RelativeRect> rect{};
-        WidgetRef child{};
-    };
-    explicit PositionedTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
 // A DecoratedBox whose decoration follows the animation.
-class DecoratedBoxTransition : public StatelessWidget {
+struct DecoratedBoxTransitionProps {
+    KeyRef key{};
+    AnimationRef<Decoration> decoration{};
+    DecorationPosition position = DecorationPosition::background;
+    WidgetRef child{};
+};
+class DecoratedBoxTransition : public PropsWidget<StatelessWidget, DecoratedBoxTransitionProps> {
 public:
-    struct Props {
-        KeyRef key{};
-        AnimationRef<Decoration> decoration{};
-        DecorationPosition position = DecorationPosition::background;
-        WidgetRef child{};
-    };
-    explicit DecoratedBoxTransition(Props p)
-        : StatelessWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 
