@@ -201,6 +201,7 @@ bool isPlainOperator(Tok op) {
 }
 
 bool isPure(const Node* node, int depth = 0);
+bool declaresAnything(const Node* node);
 
 bool isPureChild(const Node* node, Role role, int depth) {
     return isPure(kid(node, role), depth + 1);
@@ -236,6 +237,16 @@ bool isPure(const Node* node, int depth) {
         return (node->op == Tok::Eq || node->op == Tok::PlusEq || node->op == Tok::MinusEq ||
                 node->op == Tok::QuestionQuestionEq) &&
                isIdentifierChild(node, Role::LeftHandSide) && isPureChild(node, Role::RightHandSide, depth);
+    case Kind::Block: {
+        // A block of its own, or a function's body, holds declarations: those take the stepping path.
+        if ((node->parent && node->parent->kind == Kind::BlockFunctionBody) || declaresAnything(node)) return false;
+        for (const Node* statement : node->children(Role::Statement))
+            if (!isPure(statement, depth + 1)) return false;
+        return true;
+    }
+    case Kind::IfStatement:
+        return isPureChild(node, Role::Condition, depth) && isPureChild(node, Role::ThenStatement, depth) &&
+               (!kid(node, Role::ElseStatement) || isPureChild(node, Role::ElseStatement, depth));
     case Kind::PrefixExpression:
         if (node->op == Tok::Bang || node->op == Tok::Minus) return isPureChild(node, Role::Operand, depth);
         [[fallthrough]];
@@ -397,6 +408,22 @@ Value evalPure(VarnAstVisitor& v, const Node* node) {
         });
     case Kind::AssignmentExpression:
         return pureGuard(v, u"赋值语句执行出错\n", node, [&] { return pureAssignment(v, node); });
+    case Kind::Block:
+        for (const Node* statement : node->children(Role::Statement)) {
+            if (v.isReturn) break;
+            checkAlive(v.trace);
+            evalPure(v, statement);
+            if (v.isReturn || v.isContinue || v.isBreak) break;
+        }
+        return Value();
+    case Kind::IfStatement:
+        return pureGuard(v, u"if条件执行出错\n", node, [&] {
+            if (requireBool(pureChild(v, node, Role::Condition)))
+                evalPure(v, kid(node, Role::ThenStatement));
+            else if (const Node* e = kid(node, Role::ElseStatement))
+                evalPure(v, e);
+            return Value();
+        });
     case Kind::PrefixExpression:
     case Kind::PostfixExpression:
         return purePrefixPostfix(v, node);
@@ -898,7 +925,18 @@ Eval<bool> loopCondition(VarnAstVisitor& v, const Node* parts) {
 Eval<Value> evalWhile(VarnAstVisitor& v, const Node* node) {
     openBlock(v.trace, u"while外层体"_s);
     v.isBreak = v.isContinue = false;
-    for (;;) {
+    const Node* condition = kid(node, Role::Condition);
+    const Node* body = kid(node, Role::Body);
+    // A loop of plain statements over a plain condition runs without steps, turning the event loop now and then.
+    const bool plain = condition && body && isPureCached(condition) && isPureCached(body);
+    while (plain) {
+        if (!requireBool(evalPure(v, condition))) break;
+        evalPure(v, body);
+        if (loopEnds(v)) break;
+        checkAlive(v.trace);
+        if (stepDue()) co_await nextTurn(v);
+    }
+    while (!plain) {
         const bool go = co_await loopCondition(v, node);
         if (!go) break;
         co_await evalChild(v, node, Role::Body);
@@ -1173,6 +1211,8 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
     case Kind::ConditionalExpression:
     case Kind::PrefixExpression:
     case Kind::PostfixExpression:
+    case Kind::Block:
+    case Kind::IfStatement:
         if (isPureCached(node)) return Eval<Value>::ready(evalPure(v, node));
         return evalSlow(v, node, isSet, std::move(newData));
     default:

@@ -203,6 +203,14 @@ TEST(Evaluator, ClosedApplicationStopsTheRunAtItsNextStep) {
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("i"))), QStringLiteral("100"));
 }
 
+TEST(Evaluator, AnEndlessLoopOfPlainStatementsEndsWhenItsApplicationCloses) {
+    ScriptApp app;
+    app.load(QStringLiteral("var i = 0; main() { while (true) { i = i + 1; if (i < 0) i = 0; } }"));
+    base::currentClock().post([&app] { app.lib->close(); });
+    app.call(QStringLiteral("main"));
+    EXPECT_GT(app.var(QStringLiteral("i")).toInt(), 0);
+}
+
 TEST(Evaluator, LongLoopsLetTheEventLoopTurn) {
     ScriptApp app;
     int turns = 0;
