@@ -201,7 +201,7 @@ bool isPlainOperator(Tok op) {
 }
 
 bool isPure(const Node* node, int depth = 0);
-bool declaresAnything(const Node* node);
+bool needsOwnBlock(const Node* block);
 
 bool isPureChild(const Node* node, Role role, int depth) {
     return isPure(kid(node, role), depth + 1);
@@ -239,7 +239,7 @@ bool isPure(const Node* node, int depth) {
                isIdentifierChild(node, Role::LeftHandSide) && isPureChild(node, Role::RightHandSide, depth);
     case Kind::Block: {
         // A block of its own, or a function's body, holds declarations: those take the stepping path.
-        if ((node->parent && node->parent->kind == Kind::BlockFunctionBody) || declaresAnything(node)) return false;
+        if ((node->parent && node->parent->kind == Kind::BlockFunctionBody) || needsOwnBlock(node)) return false;
         for (const Node* statement : node->children(Role::Statement))
             if (!isPure(statement, depth + 1)) return false;
         return true;
@@ -329,21 +329,13 @@ Value pureChild(VarnAstVisitor& v, const Node* node, Role role) {
     return evalPure(v, kid(node, role));
 }
 
-// Names of variables are found first, inline; the rest of the lookup order only when no variable has the name.
 Value readName(VarnAstVisitor& v, const Node* name) {
-    const script_eval::Symbol symbol = script_eval::nodeSymbol(name);
-    if (VariableStack* var = v.trace.variableStack->findVariable(symbol)) return var->value;
-    return identifierValue(symbol, name->source(), v.trace, name);
+    return identifierValue(script_eval::nodeSymbol(name), name->source(), v.trace, name);
 }
 
 // A write to a plain name yields null, as every write does.
 Value writeName(VarnAstVisitor& v, const Node* name, Value value) {
-    const script_eval::Symbol symbol = script_eval::nodeSymbol(name);
-    if (VariableStack* var = v.trace.variableStack->findVariable(symbol)) {
-        var->value = std::move(value);
-        return Value();
-    }
-    return identifierValue(symbol, name->source(), v.trace, name, false, true, std::move(value));
+    return identifierValue(script_eval::nodeSymbol(name), name->source(), v.trace, name, false, true, std::move(value));
 }
 
 Value pureAssignment(VarnAstVisitor& v, const Node* node) {
@@ -933,6 +925,7 @@ Eval<Value> evalWhile(VarnAstVisitor& v, const Node* node) {
         if (!requireBool(evalPure(v, condition))) break;
         evalPure(v, body);
         if (loopEnds(v)) break;
+        // loopStep, inline: a step value per iteration slows such a loop markedly.
         checkAlive(v.trace);
         if (stepDue()) co_await nextTurn(v);
     }
