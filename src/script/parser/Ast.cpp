@@ -94,6 +94,12 @@ Unit::Unit(QString source)
 }
 Unit::~Unit() = default;
 
+const Unit* Unit::of(const Node* node) {
+    while (node && node->parent)
+        node = node->parent;
+    return node && node->kind == Kind::CompilationUnit ? node->value.unit : nullptr;
+}
+
 void* Unit::allocate(std::size_t bytes, std::size_t align) {
     std::size_t at = (chunkUsed_ + align - 1) & ~(align - 1);
     if (chunks_.empty() || at + bytes > chunkSize_) {

@@ -220,14 +220,15 @@ struct Node {
     const Slot* childSlots = nullptr;
     std::uint32_t childCount = 0;
     // Scratch for the evaluator, which derives these once per node on the thread that runs scripts: a name's
-    // interned number, and facts about the subtree.
+    // interned number, and the node's compiled form (kept in the unit's attachment).
     mutable std::uint32_t symbol = 0;
-    mutable std::uint32_t evalFacts = 0;
+    mutable const void* evalCode = nullptr;
     union {
         std::int64_t intValue; // IntegerLiteral
         double doubleValue;    // DoubleLiteral
         bool boolValue;        // BooleanLiteral
         const QString* text;   // SimpleStringLiteral, InterpolationString: the decoded value
+        const Unit* unit;      // CompilationUnit: the tree that it roots
     } value{0};
     const QChar* src = nullptr;
 
@@ -333,6 +334,15 @@ public:
     std::size_t errorCount() const { return errorCount_; }
     LineColumn lineColumn(std::uint32_t offset) const;
 
+    // What a reader derives from the tree once and keeps exactly as long as the tree.
+    struct Attachment {
+        virtual ~Attachment() = default;
+    };
+    Attachment* attachment() const { return attachment_.get(); }
+    void attach(std::unique_ptr<Attachment> attachment) const { attachment_ = std::move(attachment); }
+    // The unit of any node of a parsed tree.
+    static const Unit* of(const Node* node);
+
 private:
     friend class Parser;
     friend class Lexer;
@@ -352,6 +362,8 @@ private:
     std::size_t chunkSize_ = 0;
     std::deque<QString> strings_;
     std::vector<std::uint32_t> lineStarts_;
+    // Last, so that it goes before the nodes and strings it may refer to.
+    mutable std::unique_ptr<Attachment> attachment_;
 };
 
 // Parses a whole compilation unit. Never throws; errors are collected in the unit.

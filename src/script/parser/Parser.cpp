@@ -2824,7 +2824,9 @@ private:
 std::shared_ptr<const Unit> parse(QString source, ParseOptions options) {
     auto unit = std::make_shared<Unit>(std::move(source));
     Parser parser(*unit, std::max(8, options.maxDepth));
-    unit->root_ = parser.compilationUnit();
+    const Node* root = parser.compilationUnit();
+    const_cast<Node*>(root)->value.unit = unit.get();
+    unit->root_ = root;
     return unit;
 }
 

@@ -1,0 +1,937 @@
+#include "script/eval/Code.h"
+
+#include "base/TextForm.h"
+#include "script/eval/EvalSupport.h"
+#include "script/eval/FunPack.h"
+#include "script/eval/ScriptRunTimeLib.h"
+
+#include <deque>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+using base::Value;
+using dart::Kind;
+using dart::Node;
+using dart::Role;
+using dart::Tok;
+
+namespace script_eval {
+
+namespace {
+
+// The records of one parsed unit.
+class CodeArena final : public dart::Unit::Attachment {
+public:
+    Code& make(const Node* node) {
+        Code& code = codes_.emplace_back();
+        code.node = node;
+        return code;
+    }
+    const Code** list(std::size_t n) { return lists_.emplace_back(n).data(); }
+
+private:
+    std::deque<Code> codes_;
+    std::deque<std::vector<const Code*>> lists_;
+};
+
+CodeArena& arenaOf(const Node* node) {
+    const dart::Unit* unit = dart::Unit::of(node);
+    if (!unit) {
+        // Every evaluated node comes from a parsed unit; this only keeps a stray node from failing.
+        static CodeArena strays;
+        return strays;
+    }
+    if (auto* arena = dynamic_cast<CodeArena*>(unit->attachment())) return *arena;
+    auto arena = std::make_unique<CodeArena>();
+    CodeArena& out = *arena;
+    unit->attach(std::move(arena));
+    return out;
+}
+
+const char16_t* const kBinaryHead = u"运算表达式执行失败\n";
+const char16_t* const kConditionalHead = u"三元运算出错\n";
+const char16_t* const kAssignmentHead = u"赋值语句执行出错\n";
+const char16_t* const kCallHead = u"方法调用失败\n";
+const char16_t* const kExpressionCallHead = u"表达式函数调用出错\n";
+const char16_t* const kStatementHead = u"表达式执行出错\n";
+const char16_t* const kIfHead = u"if条件执行出错\n";
+
+inline Value pureOf(const Code& c, VarnAstVisitor& v) {
+    return c.pure(c, v);
+}
+
+Eval<Value> pureStep(const Code& c, VarnAstVisitor& v) {
+    return ready(c.pure(c, v));
+}
+
+// The step's value dropped: statements yield null.
+Eval<Value> discard(Eval<Value> step) {
+    return bind(std::move(step), [](Value) { return ready(); });
+}
+
+// ---- leaves
+
+Value missingPure(const Code& c, VarnAstVisitor& v) {
+    reportUnsupported(v.trace, nullptr, c.node);
+    return Value();
+}
+
+Value constantPure(const Code& c, VarnAstVisitor&) {
+    return c.constant;
+}
+
+Value namePure(const Code& c, VarnAstVisitor& v) {
+    return identifierValue(c.symbol, c.node->source(), v.trace, c.node);
+}
+
+// A write to a plain name yields null, as every write does.
+Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
+    return identifierValue(name.symbol, name.node->source(), v.trace, name.node, false, true, std::move(value));
+}
+
+Eval<Value> fallbackStep(const Code& c, VarnAstVisitor& v) {
+    return walkNode(v, c.node);
+}
+
+Eval<Value> forwardStep(const Code& c, VarnAstVisitor& v) {
+    return c.a->run(v);
+}
+
+Value forwardPure(const Code& c, VarnAstVisitor& v) {
+    return pureOf(*c.a, v);
+}
+
+// ---- operators
+
+template <Tok Op> Value arithmeticPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kBinaryHead, c.node, [&] {
+        Value left = pureOf(*c.a, v);
+        Value right = pureOf(*c.b, v);
+        if (left.isInt() && right.isInt()) {
+            Value out;
+            if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
+        }
+        return combine(Op, left, right);
+    });
+}
+
+Value binaryPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kBinaryHead, c.node, [&] {
+        Value left = pureOf(*c.a, v);
+        if (auto decided = shortCircuit(c.op, left)) return *decided;
+        return combine(c.op, left, pureOf(*c.b, v));
+    });
+}
+
+Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
+    return guard(v, kBinaryHead, c.node, [&c, &v] {
+        return bind(c.a->run(v), [&c, &v](Value left) {
+            if (auto decided = shortCircuit(c.op, left)) return ready(std::move(*decided));
+            return bind(c.b->run(v), [&c, left = std::move(left)](Value right) {
+                return ready(combine(c.op, left, right));
+            });
+        });
+    });
+}
+
+Code::Pure arithmeticRoutine(Tok op) {
+    switch (op) {
+    case Tok::Plus:
+        return arithmeticPure<Tok::Plus>;
+    case Tok::Minus:
+        return arithmeticPure<Tok::Minus>;
+    case Tok::Star:
+        return arithmeticPure<Tok::Star>;
+    case Tok::Percent:
+        return arithmeticPure<Tok::Percent>;
+    case Tok::Lt:
+        return arithmeticPure<Tok::Lt>;
+    case Tok::Gt:
+        return arithmeticPure<Tok::Gt>;
+    case Tok::LtEq:
+        return arithmeticPure<Tok::LtEq>;
+    case Tok::GtEq:
+        return arithmeticPure<Tok::GtEq>;
+    case Tok::EqEq:
+        return arithmeticPure<Tok::EqEq>;
+    case Tok::BangEq:
+        return arithmeticPure<Tok::BangEq>;
+    default:
+        return binaryPure;
+    }
+}
+
+Value notBoolOrNull(const Value& old) {
+    return Value(!(old.isNull() ? false : requireBool(old)));
+}
+
+Value increment(const Code& c, const Value& old) {
+    return binaryOperator(c.op == Tok::PlusPlus ? Tok::Plus : Tok::Minus, old, Value(1));
+}
+
+// Prefix ! and -, and what no operator supports.
+Value unaryRest(const Code& c, VarnAstVisitor& v, const Value& old) {
+    const bool prefix = c.node->kind == Kind::PrefixExpression;
+    if (prefix && c.op == Tok::Bang) return notBoolOrNull(old);
+    if (prefix && c.op == Tok::Minus) return negate(old);
+    reportUnsupportedText(v.trace, u"遇到暂不受支持的表达式->"_s + src(c.node));
+    return Value();
+}
+
+Value unaryPure(const Code& c, VarnAstVisitor& v) {
+    return unaryRest(c, v, pureOf(*c.a, v));
+}
+
+// ++ and -- on a plain name, whose code is a.
+Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
+    Value old = pureOf(*c.a, v);
+    Value written = writeName(*c.a, v, increment(c, old));
+    return c.node->kind == Kind::PrefixExpression ? written : old;
+}
+
+Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
+    return bind(c.a->run(v), [&c, &v](Value old) {
+        if (c.op != Tok::PlusPlus && c.op != Tok::MinusMinus) return ready(unaryRest(c, v, old));
+        Value updated = increment(c, old);
+        // A missing operand already failed above: null has no + or -.
+        return bind(writeTarget(v, c.ref, std::move(updated)),
+                    [&c, old = std::move(old)](Value written) {
+                        return ready(c.node->kind == Kind::PrefixExpression ? written : old);
+                    });
+    });
+}
+
+// Assignments: a is the right-hand side, b the target.
+Value assignNamePure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        Value right = pureOf(*c.a, v);
+        switch (c.op) {
+        case Tok::Eq:
+            return writeName(*c.b, v, std::move(right));
+        case Tok::PlusEq:
+        case Tok::MinusEq:
+            return writeName(
+                *c.b, v, binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.b, v), right));
+        default:
+            if (!pureOf(*c.b, v).isNull()) return Value();
+            return writeName(*c.b, v, std::move(right));
+        }
+    });
+}
+
+Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
+    reportUnsupportedText(v.trace, u"遇到暂不受支持的赋值语句->"_s + QString(c.node->kindName()) + u' ' + src(c.node));
+    return Value();
+}
+
+Value unsupportedAssignmentPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        pureOf(*c.a, v);
+        if (!c.b) {
+            reportUnsupported(v.trace, nullptr, c.node);
+            return Value();
+        }
+        return unsupportedAssignment(c, v);
+    });
+}
+
+Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
+    return guard(v, kAssignmentHead, c.node, [&c, &v] {
+        return bind(c.a->run(v), [&c, &v](Value right) {
+            if (!c.b) {
+                reportUnsupported(v.trace, nullptr, c.node);
+                return ready();
+            }
+            const Node* left = c.ref;
+            switch (c.op) {
+            case Tok::Eq:
+                return writeTarget(v, left, std::move(right));
+            case Tok::PlusEq:
+            case Tok::MinusEq:
+                return bind(c.b->run(v), [&c, &v, left, right = std::move(right)](Value current) {
+                    const Tok op = c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus;
+                    return writeTarget(v, left, binaryOperator(op, current, right));
+                });
+            case Tok::QuestionQuestionEq:
+                return bind(c.b->run(v), [&v, left, right = std::move(right)](Value current) {
+                    if (!current.isNull()) return ready();
+                    return writeTarget(v, left, right);
+                });
+            default:
+                return ready(unsupportedAssignment(c, v));
+            }
+        });
+    });
+}
+
+Value conditionalPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kConditionalHead, c.node,
+                     [&] { return pureOf(requireBool(pureOf(*c.a, v)) ? *c.b : *c.c, v); });
+}
+
+Eval<Value> conditionalStep(const Code& c, VarnAstVisitor& v) {
+    return guard(v, kConditionalHead, c.node, [&c, &v] {
+        return bind(c.a->run(v), [&c, &v](Value condition) { return (requireBool(condition) ? c.b : c.c)->run(v); });
+    });
+}
+
+// ---- strings
+
+Value stringsPure(const Code& c, VarnAstVisitor& v) {
+    QString out;
+    for (std::uint32_t i = 0; i < c.count; ++i)
+        base::appendTextForm(out, pureOf(*c.list[i], v));
+    return Value(std::move(out));
+}
+
+Eval<Value> stringsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out);
+
+Eval<Value> stringsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out, Eval<Value> pending) {
+    base::appendTextForm(out, co_await std::move(pending));
+    co_return co_await stringsFrom(c, v, i + 1, std::move(out));
+}
+
+Eval<Value> stringsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out) {
+    for (; i < c.count; ++i) {
+        Eval<Value> part = c.list[i]->run(v);
+        if (!part.done()) return stringsTail(c, v, i, std::move(out), std::move(part));
+        base::appendTextForm(out, part.await_resume());
+    }
+    return ready(Value(std::move(out)));
+}
+
+Eval<Value> stringsStep(const Code& c, VarnAstVisitor& v) {
+    return stringsFrom(c, v, 0, QString());
+}
+
+// ---- calls: the list holds the arguments, a is the target or the function, ref the method's name.
+
+struct Arguments {
+    std::vector<Value> positional;
+    base::Ref<base::Map> named;
+};
+
+void place(Arguments& args, const Code& arg, Value value) {
+    if (!arg.named) {
+        args.positional.push_back(std::move(value));
+        return;
+    }
+    if (!args.named) args.named = base::makeRef<base::Map>();
+    args.named->insert(arg.constant, std::move(value));
+}
+
+Eval<Arguments> argumentsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, Arguments args);
+
+Eval<Arguments> argumentsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, Arguments args,
+                              Eval<Value> pending) {
+    place(args, *c.list[i], co_await std::move(pending));
+    co_return co_await argumentsFrom(c, v, i + 1, std::move(args));
+}
+
+Eval<Arguments> argumentsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, Arguments args) {
+    for (; i < c.count; ++i) {
+        Eval<Value> value = c.list[i]->run(v);
+        if (!value.done()) return argumentsTail(c, v, i, std::move(args), std::move(value));
+        place(args, *c.list[i], value.await_resume());
+    }
+    return Eval<Arguments>::ready(std::move(args));
+}
+
+Eval<Value> callNamed(const Code& c, VarnAstVisitor& v, Arguments args) {
+    Value callee = c.ref ? identifierValue(c.symbol, c.ref->source(), v.trace, c.ref)
+                         : getOrSetIdentifierValue(QStringView(), v.trace, c.node);
+    return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
+}
+
+Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
+    checkStack(v.trace, c.node);
+    return guard(v, kCallHead, c.node, [&c, &v] {
+        return bind(argumentsFrom(c, v, 0, {}), [&c, &v](Arguments args) {
+            if (!c.a) return callNamed(c, v, std::move(args));
+            return bind(c.a->run(v), [&c, &v, args = std::move(args)](Value target) mutable {
+                Value callee = getOrSetTargetIdentifierValue(target, c.text, v.trace,
+                                                             c.node->parent ? c.node->parent : c.node);
+                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
+            });
+        });
+    });
+}
+
+// The common call: a plain name with positional arguments that never wait.
+Eval<Value> plainCallStep(const Code& c, VarnAstVisitor& v) {
+    checkStack(v.trace, c.node);
+    return guard(v, kCallHead, c.node, [&c, &v] {
+        std::vector<Value> positional;
+        positional.reserve(c.count);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            positional.push_back(pureOf(*c.list[i], v));
+        Value callee = identifierValue(c.symbol, c.ref->source(), v.trace, c.ref);
+        return callValue(callee, std::move(positional), nullptr, v.trace.app);
+    });
+}
+
+Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
+    checkStack(v.trace, c.node);
+    return guard(v, kExpressionCallHead, c.node, [&c, &v] {
+        return bind(argumentsFrom(c, v, 0, {}), [&c, &v](Arguments args) {
+            return bind(c.a->run(v), [&v, args = std::move(args)](Value callee) mutable {
+                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
+            });
+        });
+    });
+}
+
+// ---- statements
+
+Value statementsPure(const Code& c, VarnAstVisitor& v) {
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        if (v.isReturn) break;
+        checkAlive(v.trace);
+        pureOf(*c.list[i], v);
+        if (stopsStatements(v)) break;
+    }
+    return Value();
+}
+
+Eval<Value> statementsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i);
+
+Eval<Value> statementsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, Eval<Value> pending) {
+    co_await std::move(pending);
+    if (stopsStatements(v)) co_return Value();
+    co_return co_await statementsFrom(c, v, i + 1);
+}
+
+// Runs statements until a flag asks to stop.
+Eval<Value> statementsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i) {
+    for (; i < c.count; ++i) {
+        if (v.isReturn) break;
+        checkAlive(v.trace);
+        const Code& statement = *c.list[i];
+        if (statement.pure) {
+            statement.pure(statement, v);
+        } else {
+            Eval<Value> step = statement.run(v);
+            if (!step.done()) return statementsTail(c, v, i, std::move(step));
+            step.await_resume();
+        }
+        if (stopsStatements(v)) break;
+    }
+    return ready();
+}
+
+Eval<Value> statementsStep(const Code& c, VarnAstVisitor& v) {
+    return statementsFrom(c, v, 0);
+}
+
+const QString& blockName() {
+    static const QString name = u"代码块"_s;
+    return name;
+}
+
+// A block's flag: whether it opens a variable block of its own.
+Value blockPure(const Code& c, VarnAstVisitor& v) {
+    if (!c.flag) return statementsPure(c, v);
+    openBlock(v.trace, blockName());
+    statementsPure(c, v);
+    closeBlock(v.trace);
+    return Value();
+}
+
+Eval<Value> blockStep(const Code& c, VarnAstVisitor& v) {
+    if (!c.flag) return statementsFrom(c, v, 0);
+    openBlock(v.trace, blockName());
+    return bind(statementsFrom(c, v, 0), [&v](Value) {
+        closeBlock(v.trace);
+        return ready();
+    });
+}
+
+Value expressionStatementPure(const Code& c, VarnAstVisitor& v) {
+    pureGuard(v, kStatementHead, c.a->node, [&] { return pureOf(*c.a, v); });
+    return Value();
+}
+
+Eval<Value> expressionStatementStep(const Code& c, VarnAstVisitor& v) {
+    return discard(guard(v, kStatementHead, c.a->node, [&c, &v] { return c.a->run(v); }));
+}
+
+Value ifPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kIfHead, c.node, [&] {
+        if (requireBool(pureOf(*c.a, v)))
+            pureOf(*c.b, v);
+        else if (c.c)
+            pureOf(*c.c, v);
+        return Value();
+    });
+}
+
+Eval<Value> ifStep(const Code& c, VarnAstVisitor& v) {
+    return guard(v, kIfHead, c.node, [&c, &v] {
+        return bind(c.a->run(v), [&c, &v](Value condition) {
+            if (requireBool(condition)) return discard(c.b->run(v));
+            if (c.c) return discard(c.c->run(v));
+            return ready();
+        });
+    });
+}
+
+Value returnPure(const Code& c, VarnAstVisitor& v) {
+    if (c.a) v.returnValue = pureOf(*c.a, v);
+    v.isReturn = true;
+    return Value();
+}
+
+Eval<Value> returnStep(const Code& c, VarnAstVisitor& v) {
+    return bind(c.a->run(v), [&v](Value value) {
+        v.returnValue = std::move(value);
+        v.isReturn = true;
+        return ready();
+    });
+}
+
+Value breakPure(const Code&, VarnAstVisitor& v) {
+    v.isBreak = true;
+    return Value();
+}
+
+Value continuePure(const Code&, VarnAstVisitor& v) {
+    v.isContinue = true;
+    return Value();
+}
+
+Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
+    openBlock(v.trace, u"while外层体"_s);
+    v.isBreak = v.isContinue = false;
+    const Code& condition = *c.a;
+    const Code& body = *c.b;
+    // A loop of plain statements over a plain condition runs without steps, turning the event loop now and then.
+    if (condition.pure && body.pure) {
+        for (;;) {
+            if (!requireBool(condition.pure(condition, v))) break;
+            body.pure(body, v);
+            if (loopEnds(v)) break;
+            // loopStep, inline: a step value per iteration slows such a loop markedly.
+            checkAlive(v.trace);
+            if (stepDue()) co_await nextTurn(v);
+        }
+    } else {
+        for (;;) {
+            const Value go = co_await condition.run(v);
+            if (!requireBool(go)) break;
+            co_await body.run(v);
+            if (loopEnds(v)) break;
+            co_await loopStep(v);
+        }
+    }
+    closeBlock(v.trace);
+    co_return Value();
+}
+
+// Declarations: each list entry has its initializer as a, its name's number and text, and the flag when named.
+void declare(const Code& d, VarnAstVisitor& v, Value value) {
+    if (d.flag) v.trace.variableStack->pushVariable(d.symbol, d.text, std::move(value));
+}
+
+Value declarationsPure(const Code& c, VarnAstVisitor& v) {
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const Code& d = *c.list[i];
+        declare(d, v, d.a ? pureOf(*d.a, v) : Value());
+    }
+    return Value();
+}
+
+Eval<Value> declarationsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i);
+
+Eval<Value> declarationsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, Eval<Value> pending) {
+    Value value = co_await std::move(pending);
+    declare(*c.list[i], v, std::move(value));
+    co_return co_await declarationsFrom(c, v, i + 1);
+}
+
+Eval<Value> declarationsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i) {
+    for (; i < c.count; ++i) {
+        const Code& d = *c.list[i];
+        Eval<Value> value = d.a ? d.a->run(v) : ready();
+        if (!value.done()) return declarationsTail(c, v, i, std::move(value));
+        declare(d, v, value.await_resume());
+    }
+    return ready();
+}
+
+Eval<Value> declarationsStep(const Code& c, VarnAstVisitor& v) {
+    return declarationsFrom(c, v, 0);
+}
+
+// ---- function bodies
+
+Value blockBodyPure(const Code& c, VarnAstVisitor& v) {
+    pureOf(*c.a, v);
+    return v.returnValue;
+}
+
+Eval<Value> blockBodyStep(const Code& c, VarnAstVisitor& v) {
+    return bind(c.a->run(v), [&v](Value) { return ready(v.returnValue); });
+}
+
+const QString& arrowName() {
+    static const QString name = u"单行箭头函数开始"_s;
+    return name;
+}
+
+Value arrowBodyPure(const Code& c, VarnAstVisitor& v) {
+    openBlock(v.trace, arrowName());
+    v.returnValue = pureOf(*c.a, v);
+    closeBlock(v.trace);
+    return v.returnValue;
+}
+
+Eval<Value> arrowBodyStep(const Code& c, VarnAstVisitor& v) {
+    openBlock(v.trace, arrowName());
+    return bind(c.a->run(v), [&v](Value value) {
+        v.returnValue = std::move(value);
+        closeBlock(v.trace);
+        return ready(v.returnValue);
+    });
+}
+
+// ---- the compiler
+
+// Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
+// block without either would stay empty, so its statements run in the enclosing block. A function's body block
+// always opens: it marks where its call's parameters end in the function's shared outer block.
+bool declaresAnything(const Node* node) {
+    switch (node->kind) {
+    case Kind::VariableDeclarationStatement:
+    case Kind::VariableDeclarationList:
+    case Kind::FunctionDeclarationStatement:
+    case Kind::FunctionDeclaration:
+    case Kind::FunctionExpression:
+        return true;
+    default:
+        break;
+    }
+    for (std::uint32_t i = 0; i < node->childCount; ++i)
+        if (declaresAnything(node->childSlots[i].node)) return true;
+    return false;
+}
+
+QString nameText(const Node* node) {
+    return node ? node->source().toString() : QString();
+}
+
+class Compiler {
+public:
+    explicit Compiler(CodeArena& arena)
+        : arena_(arena) {}
+
+    const Code* compile(const Node* node) {
+        if (node->evalCode) return static_cast<const Code*>(node->evalCode);
+        const Code* code = build(node);
+        node->evalCode = code;
+        return code;
+    }
+
+private:
+    // A child the kind needs: its code, or one that reports it missing.
+    const Code* need(const Node* node, Role role) {
+        const Node* child = kid(node, role);
+        if (child) return compile(child);
+        Code& missing = arena_.make(node);
+        missing.pure = missingPure;
+        return finish(missing);
+    }
+
+    const Code* optional(const Node* node, Role role) {
+        const Node* child = kid(node, role);
+        return child ? compile(child) : nullptr;
+    }
+
+    // Fills the list with the children of a role through `each`; whether every entry never waits.
+    template <typename F> bool fillList(Code& code, const Node* owner, Role role, F each) {
+        std::vector<const Code*> items;
+        for (const Node* child : owner->children(role))
+            items.push_back(each(child));
+        const Code** list = arena_.list(items.size());
+        bool pure = true;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            list[i] = items[i];
+            pure = pure && items[i]->pure;
+        }
+        code.list = list;
+        code.count = static_cast<std::uint32_t>(items.size());
+        return pure;
+    }
+
+    bool fillList(Code& code, const Node* owner, Role role) {
+        return fillList(code, owner, role, [this](const Node* n) { return compile(n); });
+    }
+
+    // A code that never waits runs its plain routine as its step too.
+    static const Code* finish(Code& code) {
+        if (code.pure) code.step = pureStep;
+        return &code;
+    }
+
+    static bool allPure(std::initializer_list<const Code*> codes) {
+        for (const Code* c : codes)
+            if (c && !c->pure) return false;
+        return true;
+    }
+
+    const Code* constant(const Node* node, Value value) {
+        Code& c = arena_.make(node);
+        c.constant = std::move(value);
+        c.pure = constantPure;
+        return finish(c);
+    }
+
+    const Code* build(const Node* node) {
+        switch (node->kind) {
+        case Kind::SimpleIdentifier: {
+            Code& c = arena_.make(node);
+            c.symbol = nodeSymbol(node);
+            c.pure = namePure;
+            return finish(c);
+        }
+        case Kind::IntegerLiteral:
+            return constant(node, Value(node->value.intValue));
+        case Kind::DoubleLiteral:
+            return constant(node, Value(node->value.doubleValue));
+        case Kind::BooleanLiteral:
+            return constant(node, Value(node->value.boolValue));
+        case Kind::NullLiteral:
+            return constant(node, Value());
+        case Kind::SimpleStringLiteral:
+        case Kind::InterpolationString:
+            return constant(node, Value(node->stringValue()));
+        case Kind::InterpolationExpression:
+        case Kind::ParenthesizedExpression:
+        case Kind::ConstantPattern:
+            return need(node, Role::Expression);
+        case Kind::GuardedPattern:
+            return need(node, Role::Pattern);
+        case Kind::StringInterpolation:
+        case Kind::AdjacentStrings: {
+            Code& c = arena_.make(node);
+            if (fillList(c, node, Role::Element)) c.pure = stringsPure;
+            c.step = stringsStep;
+            return finish(c);
+        }
+        case Kind::BinaryExpression:
+            return binary(node);
+        case Kind::PrefixExpression:
+        case Kind::PostfixExpression:
+            return unary(node);
+        case Kind::AssignmentExpression:
+            return assignment(node);
+        case Kind::ConditionalExpression: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Condition);
+            c.b = need(node, Role::ThenExpression);
+            c.c = need(node, Role::ElseExpression);
+            if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
+            c.step = conditionalStep;
+            return finish(c);
+        }
+        case Kind::MethodInvocation:
+            return methodCall(node);
+        case Kind::FunctionExpressionInvocation: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Function);
+            arguments(c, node);
+            c.step = expressionCallStep;
+            return finish(c);
+        }
+        case Kind::Block: {
+            Code& c = arena_.make(node);
+            const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
+            c.flag = body || declaresAnything(node);
+            if (fillList(c, node, Role::Statement)) c.pure = blockPure;
+            c.step = blockStep;
+            return finish(c);
+        }
+        case Kind::SwitchPatternCase:
+        case Kind::SwitchDefault: {
+            // A switch member's code runs its statements; the switch itself matches its patterns.
+            Code& c = arena_.make(node);
+            if (fillList(c, node, Role::Statement)) c.pure = statementsPure;
+            c.step = statementsStep;
+            return finish(c);
+        }
+        case Kind::ExpressionStatement: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Expression);
+            if (c.a->pure) c.pure = expressionStatementPure;
+            c.step = expressionStatementStep;
+            return finish(c);
+        }
+        case Kind::IfStatement: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Condition);
+            c.b = need(node, Role::ThenStatement);
+            c.c = optional(node, Role::ElseStatement);
+            if (allPure({c.a, c.b, c.c})) c.pure = ifPure;
+            c.step = ifStep;
+            return finish(c);
+        }
+        case Kind::ReturnStatement: {
+            Code& c = arena_.make(node);
+            c.a = optional(node, Role::Expression);
+            if (!c.a || c.a->pure) c.pure = returnPure;
+            c.step = returnStep;
+            return finish(c);
+        }
+        case Kind::BreakStatement: {
+            Code& c = arena_.make(node);
+            c.pure = breakPure;
+            return finish(c);
+        }
+        case Kind::ContinueStatement: {
+            Code& c = arena_.make(node);
+            c.pure = continuePure;
+            return finish(c);
+        }
+        case Kind::WhileStatement: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Condition);
+            c.b = need(node, Role::Body);
+            c.step = whileStep;
+            return &c;
+        }
+        case Kind::TopLevelVariableDeclaration:
+        case Kind::VariableDeclarationStatement:
+            if (kid(node, Role::Variables)) return need(node, Role::Variables);
+            return constant(node, Value());
+        case Kind::VariableDeclarationList:
+            return declarations(node);
+        case Kind::BlockFunctionBody: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Body);
+            if (c.a->pure) c.pure = blockBodyPure;
+            c.step = blockBodyStep;
+            return finish(c);
+        }
+        case Kind::ExpressionFunctionBody: {
+            Code& c = arena_.make(node);
+            c.a = need(node, Role::Expression);
+            if (c.a->pure) c.pure = arrowBodyPure;
+            c.step = arrowBodyStep;
+            return finish(c);
+        }
+        default: {
+            Code& c = arena_.make(node);
+            c.step = fallbackStep;
+            return &c;
+        }
+        }
+    }
+
+    const Code* binary(const Node* node) {
+        // Operators outside the supported set yield null without evaluating their operands.
+        if (!isPlainOperator(node->op)) return constant(node, Value());
+        Code& c = arena_.make(node);
+        c.op = node->op;
+        c.a = need(node, Role::LeftOperand);
+        c.b = need(node, Role::RightOperand);
+        if (allPure({c.a, c.b})) {
+            const bool decidesEarly = c.op == Tok::QuestionQuestion || c.op == Tok::AmpAmp || c.op == Tok::BarBar;
+            c.pure = decidesEarly ? binaryPure : arithmeticRoutine(c.op);
+        }
+        c.step = binaryStep;
+        return finish(c);
+    }
+
+    const Code* unary(const Node* node) {
+        Code& c = arena_.make(node);
+        c.op = node->op;
+        c.a = need(node, Role::Operand);
+        c.ref = kid(node, Role::Operand);
+        const bool counts = c.op == Tok::PlusPlus || c.op == Tok::MinusMinus;
+        const bool name = c.ref && c.ref->kind == Kind::SimpleIdentifier;
+        if (counts && name)
+            c.pure = incrementNamePure;
+        else if (!counts && c.a->pure)
+            c.pure = unaryPure;
+        c.step = unaryStep;
+        return finish(c);
+    }
+
+    const Code* assignment(const Node* node) {
+        Code& c = arena_.make(node);
+        c.op = node->op;
+        c.a = need(node, Role::RightHandSide);
+        c.b = optional(node, Role::LeftHandSide);
+        c.ref = kid(node, Role::LeftHandSide);
+        const bool supported = c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq ||
+                               c.op == Tok::QuestionQuestionEq;
+        if (c.a->pure) {
+            if (!supported || !c.b)
+                c.pure = unsupportedAssignmentPure;
+            else if (c.ref->kind == Kind::SimpleIdentifier)
+                c.pure = assignNamePure;
+        }
+        c.step = assignmentStep;
+        return finish(c);
+    }
+
+    void arguments(Code& c, const Node* node) {
+        const Node* list = kid(node, Role::ArgumentList);
+        if (!list) return;
+        fillList(c, list, Role::Argument, [this](const Node* arg) -> const Code* {
+            if (arg->kind != Kind::NamedExpression) return compile(arg);
+            Code& named = arena_.make(arg);
+            named.named = true;
+            const Node* label = kid(arg, Role::Name);
+            const Node* labelName = label ? kid(label, Role::Name) : nullptr;
+            named.constant = Value(labelName ? labelName->source() : QStringView());
+            named.a = need(arg, Role::Expression);
+            if (named.a->pure) named.pure = forwardPure;
+            named.step = forwardStep;
+            return &named;
+        });
+    }
+
+    const Code* methodCall(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = optional(node, Role::Target);
+        c.ref = kid(node, Role::MethodName);
+        if (c.ref) c.symbol = nodeSymbol(c.ref);
+        c.text = nameText(c.ref);
+        arguments(c, node);
+        bool plain = !c.a && c.ref;
+        for (std::uint32_t i = 0; plain && i < c.count; ++i)
+            plain = !c.list[i]->named && c.list[i]->pure;
+        c.step = plain ? plainCallStep : methodCallStep;
+        return &c;
+    }
+
+    const Code* declarations(const Node* node) {
+        Code& c = arena_.make(node);
+        const bool pure = fillList(c, node, Role::Variable, [this](const Node* decl) -> const Code* {
+            Code& d = arena_.make(decl);
+            d.a = optional(decl, Role::Initializer);
+            if (const Node* name = kid(decl, Role::Name)) {
+                d.flag = true;
+                d.symbol = nodeSymbol(name);
+                d.text = name->source().toString();
+            }
+            // Entries never run alone, their list runs them: the plain routine only tells that they never wait.
+            if (!d.a || d.a->pure) d.pure = constantPure;
+            return finish(d);
+        });
+        if (pure) c.pure = declarationsPure;
+        c.step = declarationsStep;
+        return finish(c);
+    }
+
+    CodeArena& arena_;
+};
+
+} // namespace
+
+const Code& compileNode(const Node* node) {
+    return *Compiler(arenaOf(node)).compile(node);
+}
+
+} // namespace script_eval

@@ -1,0 +1,55 @@
+#pragma once
+// The compiled form of a script: each node once turned into a record with its children resolved and the routine
+// of its kind chosen, so that evaluation no longer searches children or switches on kinds. A record whose subtree
+// can never wait has a plain routine as well, which runs without any step values. Records live as long as the
+// parsed unit they come from.
+#include "base/Value.h"
+#include "script/eval/Eval.h"
+#include "script/eval/Symbols.h"
+#include "script/parser/Ast.h"
+
+#include <cstdint>
+
+class VarnAstVisitor;
+
+namespace script_eval {
+
+struct Code {
+    using Pure = base::Value (*)(const Code&, VarnAstVisitor&);
+    using Step = Eval<base::Value> (*)(const Code&, VarnAstVisitor&);
+
+    // Always set.
+    Step step = nullptr;
+    // Set when the code never waits.
+    Pure pure = nullptr;
+    const dart::Node* node = nullptr;
+    // The node that an assignment or ++ writes to, or that a call names: itself, not its compiled form.
+    const dart::Node* ref = nullptr;
+    // Children in the order the kind gives them, null where the source lacks one.
+    const Code* a = nullptr;
+    const Code* b = nullptr;
+    const Code* c = nullptr;
+    // Statements, elements or arguments.
+    const Code* const* list = nullptr;
+    std::uint32_t count = 0;
+    Symbol symbol = 0;
+    dart::Tok op{};
+    // Kind-specific: whether a block opens, a declaration has a name.
+    bool flag = false;
+    bool named = false;
+    // A literal's value, a block's name, a named argument's label.
+    base::Value constant;
+    QString text;
+
+    Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }
+};
+
+const Code& compileNode(const dart::Node* node);
+
+// The compiled form of a node, made at its first use.
+inline const Code& codeOf(const dart::Node* node) {
+    if (node->evalCode) return *static_cast<const Code*>(node->evalCode);
+    return compileNode(node);
+}
+
+} // namespace script_eval

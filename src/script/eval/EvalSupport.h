@@ -1,0 +1,166 @@
+#pragma once
+// What the compiled form and the tree walker of the evaluator share: failure handlers, blocks, steps and the
+// operators' common paths. Internal to the evaluator.
+#include "base/Clock.h"
+#include "base/Value.h"
+#include "script/eval/Eval.h"
+#include "script/eval/ListVariableStack.h"
+#include "script/eval/Operators.h"
+#include "script/eval/ScriptRunTimeLib.h"
+#include "script/eval/VarnAstVisitor.h"
+#include "script/parser/Ast.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace script_eval {
+
+using base::Value;
+
+inline Eval<Value> ready(Value v = {}) {
+    return Eval<Value>::ready(std::move(v));
+}
+
+// The first child with the role: the evaluator asks for children at every node it compiles.
+inline const dart::Node* kid(const dart::Node* node, dart::Role role) {
+    for (std::uint32_t i = 0; i < node->childCount; ++i)
+        if (node->childSlots[i].role == role) return node->childSlots[i].node;
+    return nullptr;
+}
+
+QString src(const dart::Node* node);
+// An unsupported kind, or an absent node where `parent` expected one: a log line and a red toast, value null.
+void reportUnsupported(StackTrace& trace, const dart::Node* node, const dart::Node* parent);
+void reportUnsupportedText(StackTrace& trace, const QString& text);
+[[noreturn]] void notBool(const Value& v);
+
+inline bool requireBool(const Value& v) {
+    if (!v.isBool()) notBool(v);
+    return v.toBool();
+}
+
+inline void checkAlive(const StackTrace& trace) {
+    if (trace.app->closed()) throw RunCancelled();
+}
+
+// Counts a loop iteration or call; true every so often, when the event loop should turn.
+bool stepDue() noexcept;
+// Stops a run whose native stack nears its end with the depth report.
+void checkStack(const StackTrace& trace, const dart::Node* node);
+
+inline void openBlock(StackTrace& trace, const QString& name) {
+    trace.variableStack = trace.variableStack->pushBlock(name);
+}
+
+inline void closeBlock(StackTrace& trace) {
+    trace.variableStack = trace.variableStack->exeEnd();
+}
+
+// Lets the event loop turn, then goes on unless the application closed meanwhile.
+Eval<Value> nextTurn(VarnAstVisitor& v);
+
+inline Eval<Value> loopStep(VarnAstVisitor& v) {
+    checkAlive(v.trace);
+    if (stepDue()) return nextTurn(v);
+    return ready();
+}
+
+// After a loop body: whether the loop ends. Clears break and continue.
+inline bool loopEnds(VarnAstVisitor& v) {
+    if (v.isReturn) return true;
+    if (v.isBreak) {
+        v.isBreak = false;
+        return true;
+    }
+    v.isContinue = false;
+    return false;
+}
+
+inline bool stopsStatements(const VarnAstVisitor& v) {
+    return v.isReturn || v.isContinue || v.isBreak;
+}
+
+// The tree walker, for the kinds without a compiled form and for writes through members and indexes.
+Eval<Value> walkNode(VarnAstVisitor& v, const dart::Node* node, bool isSet = false, Value newData = {});
+// Writes through a target node (name, member or index); other nodes are only evaluated.
+Eval<Value> writeTarget(VarnAstVisitor& v, const dart::Node* target, Value value);
+
+// Reports a failure of a handler's step; cancellation and depth pass through.
+void reportCaught(VarnAstVisitor& v, const char16_t* head, const dart::Node* node, std::exception_ptr failure);
+
+// The handler around a step that has already started and waits: its failures arrive when awaited here.
+Eval<Value> guarded(VarnAstVisitor& v, const char16_t* head, const dart::Node* node, Eval<Value> step);
+
+// The handler of a step that finishes at once: reports a failure, passes cancellation and depth on. Heads are
+// literals: texts are made of them only when a failure is reported.
+template <typename F> Value pureGuard(VarnAstVisitor& v, const char16_t* head, const dart::Node* node, F body) {
+    try {
+        return body();
+    } catch (...) {
+        reportCaught(v, head, node, std::current_exception());
+    }
+    return Value();
+}
+
+// The same handler around a step that usually finishes at once: no frame unless the step waits.
+template <typename F> Eval<Value> guard(VarnAstVisitor& v, const char16_t* head, const dart::Node* node, F body) {
+    std::optional<Eval<Value>> waiting;
+    Value value = pureGuard(v, head, node, [&] {
+        Eval<Value> step = body();
+        if (step.done()) return step.await_resume();
+        waiting.emplace(std::move(step));
+        return Value();
+    });
+    if (waiting) return guarded(v, head, node, std::move(*waiting));
+    return ready(std::move(value));
+}
+
+// The operators that binary expressions evaluate; others yield null without evaluating their operands.
+inline bool isPlainOperator(dart::Tok op) {
+    using dart::Tok;
+    return op == Tok::QuestionQuestion || op == Tok::AmpAmp || op == Tok::BarBar || op == Tok::EqEq ||
+           op == Tok::BangEq || isArithmeticOperator(op);
+}
+
+// The right operand's part of a binary operator whose left operand did not decide alone.
+inline Value combine(dart::Tok op, const Value& left, const Value& right) {
+    using dart::Tok;
+    if (left.isInt() && right.isInt()) {
+        Value out;
+        if (intOperator(op, left.toInt(), right.toInt(), out)) return out;
+    }
+    switch (op) {
+    case Tok::QuestionQuestion:
+        return right;
+    case Tok::AmpAmp:
+    case Tok::BarBar:
+        return Value(requireBool(right));
+    case Tok::EqEq:
+        return Value(left == right);
+    case Tok::BangEq:
+        return Value(!(left == right));
+    default:
+        return binaryOperator(op, left, right);
+    }
+}
+
+// Whether the left operand decides a short-circuit operator's value alone.
+inline std::optional<Value> shortCircuit(dart::Tok op, const Value& left) {
+    using dart::Tok;
+    switch (op) {
+    case Tok::QuestionQuestion:
+        if (!left.isNull()) return left;
+        break;
+    case Tok::AmpAmp:
+        if (!requireBool(left)) return Value(false);
+        break;
+    case Tok::BarBar:
+        if (requireBool(left)) return Value(true);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace script_eval
