@@ -5,7 +5,9 @@
 #include "script/eval/FunPack.h"
 #include "script/eval/ScriptRunTimeLib.h"
 
+#include <array>
 #include <deque>
+#include <span>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -341,7 +343,7 @@ Eval<Arguments> argumentsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i,
 Eval<Value> callNamed(const Code& c, VarnAstVisitor& v, Arguments args) {
     Value callee = c.ref ? identifierValue(c.symbol, c.ref->source(), v.trace, c.ref)
                          : getOrSetIdentifierValue(QStringView(), v.trace, c.node);
-    return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
+    return callValue(callee, args.positional, args.named.get(), v.trace.app);
 }
 
 Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
@@ -352,7 +354,7 @@ Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
             return bind(c.a->run(v), [&c, &v, args = std::move(args)](Value target) mutable {
                 Value callee = getOrSetTargetIdentifierValue(target, c.text, v.trace,
                                                              c.node->parent ? c.node->parent : c.node);
-                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
+                return callValue(callee, args.positional, args.named.get(), v.trace.app);
             });
         });
     });
@@ -362,12 +364,18 @@ Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
 Eval<Value> plainCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kCallHead, c.node, [&c, &v] {
-        std::vector<Value> positional;
-        positional.reserve(c.count);
+        // Arguments sit on the stack: a call takes their values before it returns.
+        std::array<Value, kMaxScriptArgs> inline_;
+        std::vector<Value> many;
+        std::span<Value> positional(inline_.data(), c.count);
+        if (c.count > inline_.size()) {
+            many.resize(c.count);
+            positional = many;
+        }
         for (std::uint32_t i = 0; i < c.count; ++i)
-            positional.push_back(pureOf(*c.list[i], v));
-        Value callee = identifierValue(c.symbol, c.ref->source(), v.trace, c.ref);
-        return callValue(callee, std::move(positional), nullptr, v.trace.app);
+            positional[i] = pureOf(*c.list[i], v);
+        const Value callee = identifierValue(c.symbol, c.ref->source(), v.trace, c.ref);
+        return callValue(callee, positional, nullptr, v.trace.app);
     });
 }
 
@@ -376,7 +384,7 @@ Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kExpressionCallHead, c.node, [&c, &v] {
         return bind(argumentsFrom(c, v, 0, {}), [&c, &v](Arguments args) {
             return bind(c.a->run(v), [&v, args = std::move(args)](Value callee) mutable {
-                return callValue(callee, std::move(args.positional), args.named.get(), v.trace.app);
+                return callValue(callee, args.positional, args.named.get(), v.trace.app);
             });
         });
     });
@@ -530,7 +538,7 @@ Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
 
 // Declarations: each list entry has its initializer as a, its name's number and text, and the flag when named.
 void declare(const Code& d, VarnAstVisitor& v, Value value) {
-    if (d.flag) v.trace.variableStack->pushVariable(d.symbol, d.text, std::move(value));
+    if (d.flag) v.trace.variableStack->pushVariable(d.symbol, std::move(value));
 }
 
 Value declarationsPure(const Code& c, VarnAstVisitor& v) {
@@ -914,7 +922,6 @@ private:
             if (const Node* name = kid(decl, Role::Name)) {
                 d.flag = true;
                 d.symbol = nodeSymbol(name);
-                d.text = name->source().toString();
             }
             // Entries never run alone, their list runs them: the plain routine only tells that they never wait.
             if (!d.a || d.a->pure) d.pure = constantPure;

@@ -45,8 +45,17 @@ inline void checkAlive(const StackTrace& trace) {
 
 // Counts a loop iteration or call; true every so often, when the event loop should turn.
 bool stepDue() noexcept;
+// The lowest stack address that evaluation may reach on this thread: steps that finish at once nest on the
+// thread's stack, and a run stops with the depth report well before the stack ends.
+std::uintptr_t findStackFloor();
+inline thread_local std::uintptr_t tStackFloor = 0;
+[[noreturn]] void stackOverflow(const StackTrace& trace, const dart::Node* node);
+
 // Stops a run whose native stack nears its end with the depth report.
-void checkStack(const StackTrace& trace, const dart::Node* node);
+inline void checkStack(const StackTrace& trace, const dart::Node* node) {
+    if (!tStackFloor) tStackFloor = findStackFloor();
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < tStackFloor) stackOverflow(trace, node);
+}
 
 inline void openBlock(StackTrace& trace, const QString& name) {
     trace.variableStack = trace.variableStack->pushBlock(name);

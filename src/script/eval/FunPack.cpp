@@ -43,16 +43,22 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
 }
 
 // One call under way: its function, arguments and run, and its place in the call depth, kept while it waits.
+// Parameters take no more than the first kMaxScriptArgs arguments.
 struct CallRun {
-    CallRun(base::Ref<FunPack> self, std::vector<Value> args, StackTrace trace, const Node* body)
-        : self(std::move(self))
-        , args(std::move(args))
+    CallRun(FunPack* self, std::span<Value> given, StackTrace trace, const Node* body)
+        : self(self)
+        , argCount(std::min(given.size(), args.size()))
         , run(std::move(trace))
-        , depth(run.trace, body) {}
+        , depth(run.trace, body) {
+        std::move(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(argCount), args.begin());
+    }
     static void* operator new(std::size_t n) { return script_eval::FramePool::allocate(n); }
     static void operator delete(void* p, std::size_t n) noexcept { script_eval::FramePool::release(p, n); }
-    base::Ref<FunPack> self;
-    std::vector<Value> args;
+    FunPack* self;
+    // Taken once the call waits: until then the caller keeps the function alive.
+    base::Ref<FunPack> keep;
+    std::array<Value, kMaxScriptArgs> args;
+    std::size_t argCount;
     VarnAstVisitor run;
     CallDepth depth;
 };
@@ -62,10 +68,10 @@ Eval<Value> keepWhileWaiting(std::unique_ptr<CallRun>, Eval<Value> step) {
 }
 
 void bindParameter(CallRun& c, std::size_t i, Value fallback) {
-    const QString& name = c.self->paramNames[i];
-    if (name.isNull()) return;
-    const bool given = i < c.args.size() && !NoValue::isBlank(c.args[i]);
-    c.self->scope->pushVariable(c.self->paramSymbols[i], name, given ? c.args[i] : std::move(fallback));
+    const script_eval::Symbol symbol = c.self->paramSymbols[i];
+    if (!symbol) return;
+    const bool given = i < c.argCount && !NoValue::isBlank(c.args[i]);
+    c.self->scope->pushVariable(symbol, given ? std::move(c.args[i]) : std::move(fallback));
 }
 
 Eval<Value> parametersFrom(CallRun& c, std::size_t i);
@@ -117,7 +123,6 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
         for (const Node* p : paramList->children(Role::Parameter)) {
             params.push_back(p);
             const Node* nameNode = parameterName(p);
-            paramNames.push_back(nameNode ? nameNode->source().toString() : QString());
             paramSymbols.push_back(nameNode ? script_eval::nodeSymbol(nameNode) : 0);
         }
     if (this->name.startsWith(u"__")) {
@@ -129,16 +134,16 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     }
 }
 
-Eval<Value> FunPack::invoke(std::vector<Value> args, Value bound) {
-    if (!args.empty()) {
+Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
+    if (!args.empty() && args[0].isObject()) {
         if (auto target = app->host().editMethodTarget(args[0])) {
             boundComponent = *target;
             return Eval<Value>::ready(Value(base::Ref<base::Function>(this)));
         }
     }
     if (bound.isNull()) bound = boundComponent;
-    auto call = std::make_unique<CallRun>(base::Ref<FunPack>(this), std::move(args),
-                                          StackTrace{scope, app.get(), codeFile, std::move(bound), event}, body);
+    auto call =
+        std::make_unique<CallRun>(this, args, StackTrace{scope, app.get(), codeFile, std::move(bound), event}, body);
     CallRun* c = call.get();
     Eval<Value> step = bind(runStep(c->run), [c](Value) {
         return bind(parametersFrom(*c, 0), [c](Value) {
@@ -149,13 +154,16 @@ Eval<Value> FunPack::invoke(std::vector<Value> args, Value bound) {
         });
     });
     if (step.done()) return Eval<Value>::ready(step.await_resume());
+    call->keep = base::Ref<FunPack>(this);
     return keepWhileWaiting(std::move(call), std::move(step));
 }
 
 QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> bound) {
+    const base::Ref<FunPack> keep(this);
     Value component;
     if (bound) component = Value::weak(*bound);
-    co_return co_await invoke(std::vector<Value>(args.begin(), args.end()), std::move(component));
+    std::vector<Value> given(args.begin(), args.end());
+    co_return co_await invoke(given, std::move(component));
 }
 
 Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {
@@ -163,8 +171,8 @@ Value FunPack::callBound(std::span<const Value> positional, const base::Map* nam
         throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + textForm());
     if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
         throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + textForm());
-    Eval<Value> run =
-        invoke(std::vector<Value>(positional.begin(), positional.end()), bound ? Value::weak(*bound) : Value());
+    std::vector<Value> given(positional.begin(), positional.end());
+    Eval<Value> run = invoke(given, bound ? Value::weak(*bound) : Value());
     if (run.await_ready()) return run.await_resume();
     base::Completer<Value> completer;
     settle(std::move(run), completer);
@@ -190,8 +198,7 @@ Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event) {
     return *candidate;
 }
 
-Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const base::Map* named,
-                      ScriptRunTimeLib* app) {
+Eval<Value> callValue(const Value& callee, std::span<Value> positional, const base::Map* named, ScriptRunTimeLib* app) {
     base::Function* fn = callee.asFunction();
     if (!fn) notCallable(callee);
     // Both classes are final: comparing types is enough, and cheaper than a cast search on every call.
@@ -201,7 +208,7 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
             throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + script->textForm());
         if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
             throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + script->textForm());
-        return script->invoke(std::move(positional));
+        return script->invoke(positional);
     }
     base::Ref<base::Function> keep(fn);
     if (typeid(*fn) == typeid(script::HostFunction) && app) {
@@ -216,5 +223,5 @@ Eval<Value> callValue(const Value& callee, std::vector<Value> positional, const 
 }
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
-    co_return co_await callValue(callee, std::move(positional), nullptr, nullptr);
+    co_return co_await callValue(callee, positional, nullptr, nullptr);
 }

@@ -25,8 +25,7 @@ public:
             QString name, const dart::Node* params);
 
     std::vector<const dart::Node*> params;
-    // Their names, null for a parameter without one.
-    std::vector<QString> paramNames;
+    // Their names' numbers, 0 for a parameter without a name.
     std::vector<script_eval::Symbol> paramSymbols;
     const dart::Node* body;
     QString name;
@@ -36,9 +35,10 @@ public:
     base::Value boundComponent;
     QString event;
 
-    // Runs the function; missing arguments count as NoValue.blank.
+    // Runs the function, taking the arguments' values; missing arguments count as NoValue.blank. The caller keeps
+    // the function alive until the call returns; a call that waits keeps it alive itself.
     // A non-null bound component runs this call on its behalf instead of the function's own.
-    script_eval::Eval<base::Value> invoke(std::vector<base::Value> args, base::Value bound = {});
+    script_eval::Eval<base::Value> invoke(std::span<base::Value> args, base::Value bound = {});
     // From the engine.
     QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override;
     // From host code: the result, or a PendingValue when the body waits.
@@ -50,9 +50,10 @@ public:
 // The component that a handler name's head denotes, when it lists the event.
 base::Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event);
 
-// Calls any function value with positional arguments and waits for its result. Host functions of the table run
-// with the application's call context.
-script_eval::Eval<base::Value> callValue(const base::Value& callee, std::vector<base::Value> positional,
+// Calls any function value with positional arguments, whose values it may take, and waits for its result. Host
+// functions of the table run with the application's call context. The callee must stay alive until the call
+// returns: pass a value of the caller's own, never a variable's slot.
+script_eval::Eval<base::Value> callValue(const base::Value& callee, std::span<base::Value> positional,
                                          const base::Map* named, ScriptRunTimeLib* app);
 // The same for code outside the interpreter.
 QCoro::Task<base::Value> callFunction(base::Value callee, std::vector<base::Value> positional);

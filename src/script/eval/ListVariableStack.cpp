@@ -26,14 +26,13 @@ BlockRef ListVariableStack::pushBlock(QString name, bool isTopFunction) {
     return child;
 }
 
-VariableStack* ListVariableStack::pushVariable(QString name, base::Value value) {
-    const script_eval::Symbol symbol = script_eval::internName(name);
-    return pushVariable(symbol, std::move(name), std::move(value));
+VariableStack* ListVariableStack::pushVariable(QStringView name, base::Value value) {
+    return pushVariable(script_eval::internName(name), std::move(value));
 }
 
-VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, QString name, base::Value value) {
+VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, base::Value value) {
     mask_ |= maskBit(symbol);
-    items_.push_back(Item{{std::move(name), std::move(value), symbol}, nullptr});
+    items_.push_back(Item{{std::move(value), symbol}, nullptr});
     return &items_.back().variable;
 }
 
@@ -112,6 +111,6 @@ void ListVariableStack::clear() {
 QString ListVariableStack::toString() const {
     QStringList parts;
     for (const Item& item : items_)
-        parts << (item.block ? item.block->toString() : item.variable.key + u':' + base::textForm(item.variable.value));
+        parts << (item.block ? item.block->toString() : item.variable.key() + u':' + base::textForm(item.variable.value));
     return u'[' + name_ + QStringLiteral(":[[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]]]");
 }

@@ -15,11 +15,12 @@
 class ListVariableStack;
 using BlockRef = base::LocalShared<ListVariableStack>;
 
-// One variable.
+// One variable, named by its interned number.
 struct VariableStack {
-    QString key;
     base::Value value;
     script_eval::Symbol symbol = 0;
+
+    QString key() const { return script_eval::nameOf(symbol); }
 };
 
 class ListVariableStack : public base::EnableLocalShared<ListVariableStack> {
@@ -47,8 +48,8 @@ public:
     std::size_t length() const noexcept { return items_.size(); }
 
     BlockRef pushBlock(QString name, bool isTopFunction = false);
-    VariableStack* pushVariable(QString name, base::Value value);
-    VariableStack* pushVariable(script_eval::Symbol symbol, QString name, base::Value value);
+    VariableStack* pushVariable(QStringView name, base::Value value);
+    VariableStack* pushVariable(script_eval::Symbol symbol, base::Value value);
     // The visible variable of that name, or null. Valid until the tree changes.
     VariableStack* findVariable(QStringView name, const ListVariableStack* from = nullptr);
     VariableStack* findVariable(script_eval::Symbol symbol, const ListVariableStack* from = nullptr);

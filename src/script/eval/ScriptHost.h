@@ -41,7 +41,7 @@ public:
     virtual QString sourceCode(const base::Value&) const { return {}; }
     // The URL template of a data source; none for other components.
     virtual std::optional<QString> dataSourceUrl(const base::Value&) const { return std::nullopt; }
-    // The component of an EditMethodInstance argument; none for other values.
+    // The component of an EditMethodInstance argument; none for other values. Only host objects are asked.
     virtual std::optional<base::Value> editMethodTarget(const base::Value&) const { return std::nullopt; }
 
     // Reports: the tip of kind "e", "w" or other; the plain text toast on red; an in-app log line.

@@ -36,7 +36,7 @@ script_eval::Eval<Value> evaluate(VarnAstVisitor& run, const dart::Node* node) {
 }
 
 script_eval::Eval<Value> call(Value function, std::vector<Value> args, ScriptRunTimeLib* lib) {
-    co_return co_await callValue(function, std::move(args), nullptr, lib);
+    co_return co_await callValue(function, args, nullptr, lib);
 }
 
 // The template as the inside of a single-quoted literal: quotes and backslashes of the literal parts are escaped,

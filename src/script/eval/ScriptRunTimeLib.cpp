@@ -58,7 +58,7 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
         std::vector<Value> args{std::move(timer), Value(tick)};
         auto lib = weakLib.lock();
         if (!lib) co_return;
-        co_await callValue(callback, std::move(args), nullptr, lib.get());
+        co_await callValue(callback, args, nullptr, lib.get());
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
         if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
@@ -235,7 +235,7 @@ void ScriptRunTimeLib::Context::tips(const Value& content, const QString& kind) 
 
 QCoro::Task<Value> ScriptRunTimeLib::Context::callFunction(Value function, std::vector<Value> args) {
     if (lib_.closed()) throw RunCancelled();
-    co_return co_await callValue(function, std::move(args), nullptr, &lib_);
+    co_return co_await callValue(function, args, nullptr, &lib_);
 }
 
 void ScriptHost::setAlias(const QString&, const Value& component) {

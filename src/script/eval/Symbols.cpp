@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <deque>
 #include <mutex>
 
 namespace script_eval {
@@ -12,6 +13,8 @@ namespace {
 struct Table {
     std::mutex lock;
     QHash<QString, Symbol> numbers;
+    // By number minus one.
+    std::deque<QString> names;
 };
 
 Table& table() {
@@ -28,6 +31,7 @@ Symbol internName(QStringView name) {
     if (it != t.numbers.constEnd()) return *it;
     const Symbol next = static_cast<Symbol>(t.numbers.size()) + 1;
     t.numbers.insert(name.toString(), next);
+    t.names.push_back(name.toString());
     return next;
 }
 
@@ -35,6 +39,15 @@ Symbol findName(QStringView name) {
     Table& t = table();
     const std::lock_guard guard(t.lock);
     return t.numbers.value(name.toString(), 0);
+}
+
+QString nameOf(Symbol symbol) {
+    Table& t = table();
+    const std::lock_guard guard(t.lock);
+    if (symbol == 0 || symbol > t.names.size()) return QString();
+    // A view of the kept text: copies of it take no reference count.
+    const QString& name = t.names[symbol - 1];
+    return QString::fromRawData(name.constData(), name.size());
 }
 
 } // namespace script_eval

@@ -17,6 +17,8 @@ using Symbol = std::uint32_t;
 Symbol internName(QStringView name);
 // The number of a name already interned, or 0.
 Symbol findName(QStringView name);
+// The name of an interned number, empty for 0. Names stay for the program's life, so the text never dangles.
+QString nameOf(Symbol symbol);
 // The number of an identifier node's name, computed at the node's first use.
 inline Symbol nodeSymbol(const dart::Node* node);
 

@@ -44,9 +44,7 @@ QString kindText(const Node* node) {
     return node ? QString(node->kindName()) : u"null"_s;
 }
 
-// The lowest stack address that evaluation may reach on this thread: steps that finish at once nest on the
-// thread's stack, and a run stops with the depth report well before the stack ends.
-thread_local std::uintptr_t tStackFloor = 0;
+} // namespace
 
 std::uintptr_t findStackFloor() {
     pthread_attr_t attr;
@@ -58,13 +56,6 @@ std::uintptr_t findStackFloor() {
     }
     return reinterpret_cast<std::uintptr_t>(base) + std::clamp<std::size_t>(size / 4, 64 * 1024, 1024 * 1024);
 }
-
-std::uintptr_t stackFloor() {
-    if (!tStackFloor) tStackFloor = findStackFloor();
-    return tStackFloor;
-}
-
-} // namespace
 
 QString src(const Node* node) {
     return node ? node->source().toString() : u"null"_s;
@@ -96,9 +87,8 @@ bool stepDue() noexcept {
     return true;
 }
 
-void checkStack(const StackTrace& trace, const Node* node) {
-    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < stackFloor())
-        throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
+void stackOverflow(const StackTrace& trace, const Node* node) {
+    throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
 }
 
 Eval<Value> nextTurn(VarnAstVisitor& v) {
@@ -332,7 +322,7 @@ Eval<Value> forEachIteration(VarnAstVisitor& v, const Node* node, const Node* it
                              script_eval::Symbol symbol, const QString& name, Value element) {
     if (declared) {
         openBlock(v.trace, u"for.in 声明隔离块"_s);
-        v.trace.variableStack->pushVariable(symbol, name, Value());
+        v.trace.variableStack->pushVariable(symbol, Value());
     }
     identifierValue(symbol, name, v.trace, iterableNode, false, true, std::move(element));
     co_await evalChild(v, node, Role::Body);
@@ -509,7 +499,7 @@ Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const Node* n
 Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace, const Node* node,
                       bool isInitializer, bool isSet, Value newData) {
     if (isInitializer) {
-        trace.variableStack->pushVariable(symbol, name.toString(), std::move(newData));
+        trace.variableStack->pushVariable(symbol, std::move(newData));
         return {};
     }
     if (VariableStack* var = trace.variableStack->findVariable(symbol)) {
