@@ -84,7 +84,7 @@ Value constantPure(const Code& c, VarnAstVisitor&) {
 }
 
 Value namePure(const Code& c, VarnAstVisitor& v) {
-    return identifierValue(c.symbol, c.node->source(), v.trace, c.node);
+    return readName(c.symbol, c.node, v.trace);
 }
 
 // A write to a plain name yields null, as every write does.
@@ -365,17 +365,18 @@ Eval<Value> plainCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kCallHead, c.node, [&c, &v] {
         // Arguments sit on the stack: a call takes their values before it returns.
-        std::array<Value, kMaxScriptArgs> inline_;
+        InlineValues<kMaxScriptArgs> inline_;
         std::vector<Value> many;
-        std::span<Value> positional(inline_.data(), c.count);
-        if (c.count > inline_.size()) {
-            many.resize(c.count);
-            positional = many;
+        if (c.count > inline_.capacity()) many.reserve(c.count);
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            Value arg = pureOf(*c.list[i], v);
+            if (many.capacity())
+                many.push_back(std::move(arg));
+            else
+                inline_.push(std::move(arg));
         }
-        for (std::uint32_t i = 0; i < c.count; ++i)
-            positional[i] = pureOf(*c.list[i], v);
-        const Value callee = identifierValue(c.symbol, c.ref->source(), v.trace, c.ref);
-        return callValue(callee, positional, nullptr, v.trace.app);
+        const Value callee = readName(c.symbol, c.ref, v.trace);
+        return callValue(callee, many.capacity() ? std::span<Value>(many) : inline_.span(), nullptr, v.trace.app);
     });
 }
 

@@ -89,6 +89,13 @@ inline bool stopsStatements(const VarnAstVisitor& v) {
     return v.isReturn || v.isContinue || v.isBreak;
 }
 
+// A read of a plain name, inline for the common cases: a variable, or a name of the run-time table.
+inline Value readName(Symbol symbol, const dart::Node* node, StackTrace& trace) {
+    if (VariableStack* var = trace.variableStack->findVariable(symbol)) return var->value;
+    if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(symbol)) return entry->value;
+    return outerIdentifierValue(symbol, node->source(), trace, node);
+}
+
 // The tree walker, for the kinds without a compiled form and for writes through members and indexes.
 Eval<Value> walkNode(VarnAstVisitor& v, const dart::Node* node, bool isSet = false, Value newData = {});
 // Writes through a target node (name, member or index); other nodes are only evaluated.

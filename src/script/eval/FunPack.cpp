@@ -47,18 +47,17 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
 struct CallRun {
     CallRun(FunPack* self, std::span<Value> given, StackTrace trace, const Node* body)
         : self(self)
-        , argCount(std::min(given.size(), args.size()))
         , run(std::move(trace))
         , depth(run.trace, body) {
-        std::move(given.begin(), given.begin() + static_cast<std::ptrdiff_t>(argCount), args.begin());
+        for (std::size_t i = 0; i < given.size() && i < args.capacity(); ++i)
+            args.push(std::move(given[i]));
     }
     static void* operator new(std::size_t n) { return script_eval::FramePool::allocate(n); }
     static void operator delete(void* p, std::size_t n) noexcept { script_eval::FramePool::release(p, n); }
     FunPack* self;
     // Taken once the call waits: until then the caller keeps the function alive.
     base::Ref<FunPack> keep;
-    std::array<Value, kMaxScriptArgs> args;
-    std::size_t argCount;
+    script_eval::InlineValues<kMaxScriptArgs> args;
     VarnAstVisitor run;
     CallDepth depth;
 };
@@ -70,7 +69,7 @@ Eval<Value> keepWhileWaiting(std::unique_ptr<CallRun>, Eval<Value> step) {
 void bindParameter(CallRun& c, std::size_t i, Value fallback) {
     const script_eval::Symbol symbol = c.self->paramSymbols[i];
     if (!symbol) return;
-    const bool given = i < c.argCount && !NoValue::isBlank(c.args[i]);
+    const bool given = i < c.args.size() && !NoValue::isBlank(c.args[i]);
     c.self->scope->pushVariable(symbol, given ? std::move(c.args[i]) : std::move(fallback));
 }
 

@@ -8,7 +8,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,31 @@ struct Node;
 class ScriptRunTimeLib;
 
 inline constexpr int kMaxScriptArgs = 10;
+
+namespace script_eval {
+// Up to N values in place, constructed only as far as they are used: every call gathers its arguments in one.
+template <std::size_t N> class InlineValues {
+public:
+    InlineValues() = default;
+    InlineValues(const InlineValues&) = delete;
+    InlineValues& operator=(const InlineValues&) = delete;
+    ~InlineValues() {
+        for (std::size_t i = 0; i < size_; ++i)
+            data()[i].~Value();
+    }
+    static constexpr std::size_t capacity() { return N; }
+    // Only while size() < capacity().
+    void push(base::Value v) { new (data() + size_++) base::Value(std::move(v)); }
+    std::size_t size() const noexcept { return size_; }
+    base::Value& operator[](std::size_t i) noexcept { return data()[i]; }
+    std::span<base::Value> span() noexcept { return {data(), size_}; }
+
+private:
+    base::Value* data() noexcept { return reinterpret_cast<base::Value*>(storage_); }
+    alignas(base::Value) unsigned char storage_[N * sizeof(base::Value)];
+    std::size_t size_ = 0;
+};
+} // namespace script_eval
 
 class FunPack final : public ScriptFunction {
 public:

@@ -64,27 +64,30 @@ VariableStack* ListVariableStack::findVariable(script_eval::Symbol symbol, const
 }
 
 BlockRef ListVariableStack::exeEnd() {
-    auto self = shared_from_this();
+    // Keeps this block alive while its parent lets go of it; the parent lives through this block's reference.
+    BlockRef self = shared_from_this();
     exeEnd_ = true;
     while (!items_.empty()) {
         const Item& last = items_.back();
         if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
         items_.pop_back();
     }
-    if (items_.empty()) mask_ = 0;
-    if (items_.empty() && parent_ && !isTopFunction_) {
-        auto parent = parent_;
-        parent->remove(this);
-        if (parent->exeEnd_) return parent->exeEnd();
+    if (items_.empty()) {
+        mask_ = 0;
+        if (parent_ && !isTopFunction_) {
+            ListVariableStack* parent = parent_.get();
+            parent->remove(this);
+            if (parent->exeEnd_) return parent->exeEnd();
+        }
     }
     if (isTopFunction_) {
         exeEnd_ = false;
         return self;
     }
-    auto block = self;
+    ListVariableStack* block = this;
     while (block->exeEnd_ && block->parent_)
-        block = block->parent_;
-    return block;
+        block = block->parent_.get();
+    return block == this ? self : block->shared_from_this();
 }
 
 void ListVariableStack::remove(ListVariableStack* child) {

@@ -159,7 +159,7 @@ ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(QStringView name) {
 }
 
 ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(script_eval::Symbol symbol, QStringView name) {
-    if (symbol < bySymbol_.size() && bySymbol_[symbol]) return &entries_[bySymbol_[symbol] - 1].second;
+    if (Entry* entry = remembered(symbol)) return entry;
     const Value* at = index_.find(name);
     if (!at) return nullptr;
     const auto position = static_cast<std::size_t>(at->toInt());

@@ -41,6 +41,10 @@ public:
     Entry* find(QStringView name);
     // The same for a name's interned number, remembered once found.
     Entry* find(script_eval::Symbol symbol, QStringView name);
+    // The entry of a number already remembered, or null.
+    Entry* remembered(script_eval::Symbol symbol) noexcept {
+        return symbol < bySymbol_.size() && bySymbol_[symbol] ? &entries_[bySymbol_[symbol] - 1].second : nullptr;
+    }
     // What a script reads under the name; null when absent.
     base::Value read(QStringView name);
     // A named function declaration: replaces any entry of the name.

@@ -507,6 +507,11 @@ Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& 
         var->value = std::move(newData);
         return {};
     }
+    return outerIdentifierValue(symbol, name, trace, node, isSet, std::move(newData));
+}
+
+Value outerIdentifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace, const Node* node,
+                           bool isSet, Value newData) {
     ScriptRunTimeLib& lib = *trace.app;
     if (ScriptRunTimeLib::Entry* entry = lib.find(symbol, name)) {
         if (!isSet) return entry->value;

@@ -44,6 +44,9 @@ base::Value getOrSetIdentifierValue(QStringView name, StackTrace& trace, const d
 // The same for a name's interned number.
 base::Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace, const dart::Node* node,
                             bool isInitializer = false, bool isSet = false, base::Value newData = {});
+// A name that no variable block holds: the run-time table, then components by alias and by id.
+base::Value outerIdentifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace,
+                                 const dart::Node* node, bool isSet = false, base::Value newData = {});
 base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QString& name, StackTrace& trace,
                                           const dart::Node* node, bool isSet = false, base::Value newData = {},
                                           bool nullSafe = false);
