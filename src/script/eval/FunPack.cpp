@@ -2,6 +2,7 @@
 
 #include "base/TextForm.h"
 #include "engine/Component.h"
+#include "script/eval/EvalSupport.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
@@ -37,7 +38,12 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
     }
 }
 
-[[noreturn]] void notCallable(const Value& callee) {
+// Failures of a call, out of line: building their texts would weigh on every call.
+[[noreturn, gnu::noinline, gnu::cold]] void wrongCall(const char16_t* what, const FunPack& script) {
+    throw ScriptFailure(QStringView(what).toString() + script.textForm());
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void notCallable(const Value& callee) {
     throw ScriptFailure(u"NoSuchMethodError: '"_s + callee.typeName() + u"' is not a function: "_s +
                         base::textForm(callee));
 }
@@ -97,6 +103,31 @@ Eval<Value> parametersFrom(CallRun& c, std::size_t i) {
     return Eval<Value>::ready(Value());
 }
 
+Eval<Value> endCall(CallRun* c) {
+    c->self->scope->exeEnd();
+    return Eval<Value>::ready(std::move(c->run.returnValue));
+}
+
+Eval<Value> runBody(CallRun* c) {
+    return bind(getAstTypeValue(c->run, c->self->body), [c](Value) { return endCall(c); });
+}
+
+Eval<Value> bindParameters(CallRun* c) {
+    if (c->self->hasDefaults) return bind(parametersFrom(*c, 0), [c](Value) { return runBody(c); });
+    // Without defaults nothing can wait.
+    const std::size_t n = std::min(c->self->params.size(), static_cast<std::size_t>(kMaxScriptArgs));
+    for (std::size_t i = 0; i < n; ++i)
+        bindParameter(*c, i, Value());
+    return runBody(c);
+}
+
+// Counts the call as a step, binds the parameters and runs the body.
+Eval<Value> startCall(CallRun* c) {
+    script_eval::checkAlive(c->run.trace);
+    if (script_eval::stepDue()) return bind(script_eval::nextTurn(c->run), [c](Value) { return bindParameters(c); });
+    return bindParameters(c);
+}
+
 Eval<Value> awaitTask(base::Ref<base::Function>, QCoro::Task<Value> task) {
     co_return co_await std::move(task);
 }
@@ -123,6 +154,7 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
             params.push_back(p);
             const Node* nameNode = parameterName(p);
             paramSymbols.push_back(nameNode ? script_eval::nodeSymbol(nameNode) : 0);
+            if (p->kind == Kind::DefaultFormalParameter && p->child(Role::DefaultValue)) hasDefaults = true;
         }
     if (this->name.startsWith(u"__")) {
         const auto parts = QStringView(this->name).mid(2).split(u'_');
@@ -144,14 +176,7 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
     auto call =
         std::make_unique<CallRun>(this, args, StackTrace{scope, app.get(), codeFile, std::move(bound), event}, body);
     CallRun* c = call.get();
-    Eval<Value> step = bind(runStep(c->run), [c](Value) {
-        return bind(parametersFrom(*c, 0), [c](Value) {
-            return bind(getAstTypeValue(c->run, c->self->body), [c](Value) {
-                c->self->scope->exeEnd();
-                return Eval<Value>::ready(c->run.returnValue);
-            });
-        });
-    });
+    Eval<Value> step = startCall(c);
     if (step.done()) return Eval<Value>::ready(step.await_resume());
     call->keep = base::Ref<FunPack>(this);
     return keepWhileWaiting(std::move(call), std::move(step));
@@ -167,9 +192,9 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
 
 Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {
     if (named && !named->isEmpty())
-        throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + textForm());
+        wrongCall(u"NoSuchMethodError: Closure call with named arguments: ", *this);
     if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
-        throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + textForm());
+        wrongCall(u"NoSuchMethodError: Closure call with too many arguments: ", *this);
     std::vector<Value> given(positional.begin(), positional.end());
     Eval<Value> run = invoke(given, bound ? Value::weak(*bound) : Value());
     if (run.await_ready()) return run.await_resume();
@@ -203,10 +228,9 @@ Eval<Value> callValue(const Value& callee, std::span<Value> positional, const ba
     // Both classes are final: comparing types is enough, and cheaper than a cast search on every call.
     if (typeid(*fn) == typeid(FunPack)) {
         auto* script = static_cast<FunPack*>(fn);
-        if (named && !named->isEmpty())
-            throw ScriptFailure(u"NoSuchMethodError: Closure call with named arguments: "_s + script->textForm());
+        if (named && !named->isEmpty()) wrongCall(u"NoSuchMethodError: Closure call with named arguments: ", *script);
         if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
-            throw ScriptFailure(u"NoSuchMethodError: Closure call with too many arguments: "_s + script->textForm());
+            wrongCall(u"NoSuchMethodError: Closure call with too many arguments: ", *script);
         return script->invoke(positional);
     }
     base::Ref<base::Function> keep(fn);

@@ -54,6 +54,8 @@ public:
     std::vector<const dart::Node*> params;
     // Their names' numbers, 0 for a parameter without a name.
     std::vector<script_eval::Symbol> paramSymbols;
+    // Whether a parameter has a default value, which is evaluated at each call.
+    bool hasDefaults = false;
     const dart::Node* body;
     QString name;
     BlockRef scope;

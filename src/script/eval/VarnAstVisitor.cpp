@@ -87,7 +87,7 @@ bool stepDue() noexcept {
     return true;
 }
 
-void stackOverflow(const StackTrace& trace, const Node* node) {
+[[gnu::noinline, gnu::cold]] void stackOverflow(const StackTrace& trace, const Node* node) {
     throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
 }
 
@@ -589,8 +589,7 @@ void reportFailure(StackTrace& trace, QStringView head, const Node* node, const 
 }
 
 CallDepth::CallDepth(StackTrace& trace, const Node* node) {
-    if (tDepth >= kMaxEvalDepth)
-        throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
+    if (tDepth >= kMaxEvalDepth) stackOverflow(trace, node);
     ++tDepth;
 }
 
@@ -602,6 +601,3 @@ int evalDepth() noexcept {
     return tDepth;
 }
 
-Eval<Value> runStep(VarnAstVisitor& v) {
-    return loopStep(v);
-}

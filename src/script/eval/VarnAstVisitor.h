@@ -53,7 +53,5 @@ base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QStri
 
 // The red failure report of a handler: head, source, failure text and error position.
 void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure);
-// Counts a call or loop iteration: stops a run whose application closed, lets the event loop turn now and then.
-script_eval::Eval<base::Value> runStep(VarnAstVisitor& visitor);
 // Script calls now under way on this thread.
 int evalDepth() noexcept;
