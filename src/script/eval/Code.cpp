@@ -583,6 +583,15 @@ Eval<Value> blockBodyStep(const Code& c, VarnAstVisitor& v) {
     return bind(c.a->run(v), [&v](Value) { return ready(v.returnValue); });
 }
 
+// The same with the body's block run in place: the common body, one step fewer on every call.
+Eval<Value> ownBlockBodyStep(const Code& c, VarnAstVisitor& v) {
+    openBlock(v.trace, blockName());
+    return bind(statementsFrom(*c.a, v, 0), [&v](Value) {
+        closeBlock(v.trace);
+        return ready(v.returnValue);
+    });
+}
+
 const QString& arrowName() {
     static const QString name = u"单行箭头函数开始"_s;
     return name;
@@ -818,7 +827,7 @@ private:
             Code& c = arena_.make(node);
             c.a = need(node, Role::Body);
             if (c.a->pure) c.pure = blockBodyPure;
-            c.step = blockBodyStep;
+            c.step = c.a->step == blockStep && c.a->flag ? ownBlockBodyStep : blockBodyStep;
             return finish(c);
         }
         case Kind::ExpressionFunctionBody: {

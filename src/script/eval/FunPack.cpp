@@ -2,6 +2,7 @@
 
 #include "base/TextForm.h"
 #include "engine/Component.h"
+#include "script/eval/Code.h"
 #include "script/eval/EvalSupport.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -109,7 +110,10 @@ Eval<Value> endCall(CallRun* c) {
 }
 
 Eval<Value> runBody(CallRun* c) {
-    return bind(getAstTypeValue(c->run, c->self->body), [c](Value) { return endCall(c); });
+    const Node* body = c->self->body;
+    if (!body) return bind(getAstTypeValue(c->run, body), [c](Value) { return endCall(c); });
+    script_eval::checkStack(c->run.trace, body);
+    return bind(script_eval::codeOf(body).run(c->run), [c](Value) { return endCall(c); });
 }
 
 Eval<Value> bindParameters(CallRun* c) {

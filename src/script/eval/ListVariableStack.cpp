@@ -64,8 +64,7 @@ VariableStack* ListVariableStack::findVariable(script_eval::Symbol symbol, const
 }
 
 BlockRef ListVariableStack::exeEnd() {
-    // Keeps this block alive while its parent lets go of it; the parent lives through this block's reference.
-    BlockRef self = shared_from_this();
+    // The caller holds this block; its parent lives through this block's reference.
     exeEnd_ = true;
     while (!items_.empty()) {
         const Item& last = items_.back();
@@ -82,12 +81,12 @@ BlockRef ListVariableStack::exeEnd() {
     }
     if (isTopFunction_) {
         exeEnd_ = false;
-        return self;
+        return shared_from_this();
     }
     ListVariableStack* block = this;
     while (block->exeEnd_ && block->parent_)
         block = block->parent_.get();
-    return block == this ? self : block->shared_from_this();
+    return block->shared_from_this();
 }
 
 void ListVariableStack::remove(ListVariableStack* child) {
