@@ -15,7 +15,7 @@ const base::Value& NoValue::blank() {
     return b;
 }
 
-bool NoValue::isBlank(const base::Value& v) {
+bool NoValue::isBlankObject(const base::Value& v) {
     return v.asObject<NoValue>() != nullptr;
 }
 

@@ -13,7 +13,10 @@ public:
     QString textForm() const override;
     // The one value `blank`.
     static const base::Value& blank();
-    static bool isBlank(const base::Value& v);
+    static bool isBlank(const base::Value& v) { return v.isObject() && isBlankObject(v); }
+
+private:
+    static bool isBlankObject(const base::Value& v);
 };
 
 // Asks a script function to run on behalf of a component copy (a repeating-list row).

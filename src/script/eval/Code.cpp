@@ -106,10 +106,21 @@ Value forwardPure(const Code& c, VarnAstVisitor& v) {
 
 // ---- operators
 
-template <Tok Op> Value arithmeticPure(const Code& c, VarnAstVisitor& v) {
+// Operand fetchers: any code, a plain name read in place, a literal used where it lies.
+struct AnyOperand {
+    static Value get(const Code& c, VarnAstVisitor& v) { return pureOf(c, v); }
+};
+struct NameOperand {
+    static Value get(const Code& c, VarnAstVisitor& v) { return readName(c.symbol, c.node, v.trace); }
+};
+struct LiteralOperand {
+    static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }
+};
+
+template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] {
-        Value left = pureOf(*c.a, v);
-        Value right = pureOf(*c.b, v);
+        decltype(auto) left = Left::get(*c.a, v);
+        decltype(auto) right = Right::get(*c.b, v);
         if (left.isInt() && right.isInt()) {
             Value out;
             if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
@@ -137,28 +148,37 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-Code::Pure arithmeticRoutine(Tok op) {
-    switch (op) {
+template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight) {
+    if (nameLeft)
+        return literalRight ? arithmeticPure<Op, NameOperand, LiteralOperand> : arithmeticPure<Op, NameOperand, AnyOperand>;
+    return literalRight ? arithmeticPure<Op, AnyOperand, LiteralOperand> : arithmeticPure<Op, AnyOperand, AnyOperand>;
+}
+
+// The plain routine of an operator that always evaluates both operands.
+Code::Pure arithmeticRoutine(const Code& c) {
+    const bool name = c.a->pure == namePure;
+    const bool literal = c.b->pure == constantPure;
+    switch (c.op) {
     case Tok::Plus:
-        return arithmeticPure<Tok::Plus>;
+        return arithmeticFor<Tok::Plus>(name, literal);
     case Tok::Minus:
-        return arithmeticPure<Tok::Minus>;
+        return arithmeticFor<Tok::Minus>(name, literal);
     case Tok::Star:
-        return arithmeticPure<Tok::Star>;
+        return arithmeticFor<Tok::Star>(name, literal);
     case Tok::Percent:
-        return arithmeticPure<Tok::Percent>;
+        return arithmeticFor<Tok::Percent>(name, literal);
     case Tok::Lt:
-        return arithmeticPure<Tok::Lt>;
+        return arithmeticFor<Tok::Lt>(name, literal);
     case Tok::Gt:
-        return arithmeticPure<Tok::Gt>;
+        return arithmeticFor<Tok::Gt>(name, literal);
     case Tok::LtEq:
-        return arithmeticPure<Tok::LtEq>;
+        return arithmeticFor<Tok::LtEq>(name, literal);
     case Tok::GtEq:
-        return arithmeticPure<Tok::GtEq>;
+        return arithmeticFor<Tok::GtEq>(name, literal);
     case Tok::EqEq:
-        return arithmeticPure<Tok::EqEq>;
+        return arithmeticFor<Tok::EqEq>(name, literal);
     case Tok::BangEq:
-        return arithmeticPure<Tok::BangEq>;
+        return arithmeticFor<Tok::BangEq>(name, literal);
     default:
         return binaryPure;
     }
@@ -854,7 +874,7 @@ private:
         c.b = need(node, Role::RightOperand);
         if (allPure({c.a, c.b})) {
             const bool decidesEarly = c.op == Tok::QuestionQuestion || c.op == Tok::AmpAmp || c.op == Tok::BarBar;
-            c.pure = decidesEarly ? binaryPure : arithmeticRoutine(c.op);
+            c.pure = decidesEarly ? binaryPure : arithmeticRoutine(c);
         }
         c.step = binaryStep;
         return finish(c);
