@@ -19,16 +19,6 @@ public:
     static void release(void* p, std::size_t n) noexcept;
 };
 
-// The pool as an allocator, for the other small objects that every call makes.
-template <typename T> struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <typename U> PoolAllocator(const PoolAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(FramePool::allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { FramePool::release(p, n * sizeof(T)); }
-    template <typename U> bool operator==(const PoolAllocator<U>&) const noexcept { return true; }
-};
-
 template <typename T> class Eval {
 public:
     using value_type = T;

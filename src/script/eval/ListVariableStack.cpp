@@ -15,13 +15,20 @@ ListVariableStack::~ListVariableStack() {
     if (parent_ && listed_) parent_->remove(this);
 }
 
+void* ListVariableStack::operator new(std::size_t n) {
+    return script_eval::FramePool::allocate(n);
+}
+
+void ListVariableStack::operator delete(void* p, std::size_t n) noexcept {
+    script_eval::FramePool::release(p, n);
+}
+
 BlockRef ListVariableStack::makeTop(QString name) {
     return base::makeLocalShared<ListVariableStack>(std::move(name), true);
 }
 
 BlockRef ListVariableStack::pushBlock(QString name, bool isTopFunction) {
-    auto child = base::allocateLocalShared<ListVariableStack>(script_eval::PoolAllocator<ListVariableStack>(),
-                                                              std::move(name), false, isTopFunction, shared_from_this());
+    BlockRef child(new ListVariableStack(std::move(name), false, isTopFunction, shared_from_this()));
     items_.push_back(Item{{}, child.get()});
     return child;
 }

@@ -34,7 +34,10 @@ public:
     ListVariableStack(QString name, bool flag, bool isTopFunction = false, BlockRef parent = nullptr);
     ListVariableStack(const ListVariableStack&) = delete;
     ListVariableStack& operator=(const ListVariableStack&) = delete;
-    ~ListVariableStack();
+    ~ListVariableStack() override;
+    // Blocks come and go with every call: their memory is pooled.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
 
     // A top-level block of a script (the flag makes a name visible from any nested block, however late declared).
     static BlockRef makeTop(QString name);
