@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"main() { var f = (x) => wait(x) + 1; return f(2); }", "3"},
         WaitCase{"main() { var r = 0; switch (wait(2)) { case 1: r = 1; break; case 2: r = wait(3); } return r; }",
                  "3"},
-        WaitCase{"fib(n) { if (n < 2) return wait(n); return fib(n - 1) + fib(n - 2); }\nmain() => fib(10);", "55"}));
+        WaitCase{"fib(n) { if (n < 2) return wait(n); return fib(n - 1) + fib(n - 2); }\nmain() => fib(10);", "55"},
+        // A function that lets go of the last reference to itself runs on to its end.
+        WaitCase{"f() { f = null; var x = wait(1); return x + 1; }\nmain() { return f(); }", "2"},
+        WaitCase{"main() { var g; g = () { g = null; return wait(3); }; return g(); }", "3"}));
 
 TEST(Waiting, AScriptWithoutWaitsFinishesWithoutAnEventLoopTurn) {
     ScriptApp app;
