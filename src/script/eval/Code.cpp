@@ -372,8 +372,8 @@ Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
         return bind(argumentsFrom(c, v, 0, {}), [&c, &v](Arguments args) {
             if (!c.a) return callNamed(c, v, std::move(args));
             return bind(c.a->run(v), [&c, &v, args = std::move(args)](Value target) mutable {
-                Value callee = getOrSetTargetIdentifierValue(target, c.text, v.trace,
-                                                             c.node->parent ? c.node->parent : c.node);
+                Value callee = getOrSetTargetIdentifierValue(
+                    target, c.text, v.trace, c.node->parent ? c.node->parent : c.node, false, {}, false, c.symbol);
                 return callValue(callee, args.positional, args.named.get(), v.trace.app);
             });
         });

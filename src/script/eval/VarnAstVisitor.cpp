@@ -241,7 +241,8 @@ Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value ne
                         const QString name = nameNode ? nameNode->source().toString() : QString();
                         const bool nullSafe = !plain && node->op == Tok::QuestionDot;
                         return ready(getOrSetTargetIdentifierValue(
-                            target, name, v.trace, node->parent ? node->parent : node, isSet, newData, nullSafe));
+                            target, name, v.trace, node->parent ? node->parent : node, isSet, newData, nullSafe,
+                            nameNode ? nodeSymbol(nameNode) : 0));
                     });
     });
 }
@@ -544,7 +545,7 @@ Value outerIdentifierValue(script_eval::Symbol symbol, QStringView name, StackTr
 }
 
 Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, StackTrace& trace, const Node* node,
-                                    bool isSet, Value newData, bool nullSafe) {
+                                    bool isSet, Value newData, bool nullSafe, script_eval::Symbol symbol) {
     ScriptHost& host = trace.host();
     const QString e = u"e"_s;
     if (target.isNull()) {
@@ -564,7 +565,7 @@ Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, St
             return {};
         }
         if (BlockRef block = host.topLevelBlock(target)) {
-            if (VariableStack* var = block->findVariable(name)) {
+            if (VariableStack* var = symbol ? block->findVariable(symbol) : block->findVariable(name)) {
                 if (!isSet) return var->value;
                 var->value = std::move(newData);
                 return {};

@@ -47,9 +47,10 @@ base::Value identifierValue(script_eval::Symbol symbol, QStringView name, StackT
 // A name that no variable block holds: the run-time table, then components by alias and by id.
 base::Value outerIdentifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& trace,
                                  const dart::Node* node, bool isSet = false, base::Value newData = {});
+// A member of a value; `symbol` is the name's interned number, or 0 when not known.
 base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QString& name, StackTrace& trace,
                                           const dart::Node* node, bool isSet = false, base::Value newData = {},
-                                          bool nullSafe = false);
+                                          bool nullSafe = false, script_eval::Symbol symbol = 0);
 
 // The red failure report of a handler: head, source, failure text and error position.
 void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure);
