@@ -557,7 +557,7 @@ Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
     co_return Value();
 }
 
-// Declarations: each list entry has its initializer as a, its name's number and text, and the flag when named.
+// Declarations: each list entry has its initializer as a, its name's number, and the flag when named.
 void declare(const Code& d, VarnAstVisitor& v, Value value) {
     if (d.flag) v.trace.variableStack->pushVariable(d.symbol, std::move(value));
 }
@@ -673,7 +673,7 @@ public:
 private:
     // A child the kind needs: its code, or one that reports it missing.
     const Code* need(const Node* node, Role role) {
-        const Node* child = kid(node, role);
+        const Node* child = node->child(role);
         if (child) return compile(child);
         Code& missing = arena_.make(node);
         missing.pure = missingPure;
@@ -681,7 +681,7 @@ private:
     }
 
     const Code* optional(const Node* node, Role role) {
-        const Node* child = kid(node, role);
+        const Node* child = node->child(role);
         return child ? compile(child) : nullptr;
     }
 
@@ -839,7 +839,7 @@ private:
         }
         case Kind::TopLevelVariableDeclaration:
         case Kind::VariableDeclarationStatement:
-            if (kid(node, Role::Variables)) return need(node, Role::Variables);
+            if (node->child(Role::Variables)) return need(node, Role::Variables);
             return constant(node, Value());
         case Kind::VariableDeclarationList:
             return declarations(node);
@@ -884,7 +884,7 @@ private:
         Code& c = arena_.make(node);
         c.op = node->op;
         c.a = need(node, Role::Operand);
-        c.ref = kid(node, Role::Operand);
+        c.ref = node->child(Role::Operand);
         const bool counts = c.op == Tok::PlusPlus || c.op == Tok::MinusMinus;
         const bool name = c.ref && c.ref->kind == Kind::SimpleIdentifier;
         if (counts && name)
@@ -900,7 +900,7 @@ private:
         c.op = node->op;
         c.a = need(node, Role::RightHandSide);
         c.b = optional(node, Role::LeftHandSide);
-        c.ref = kid(node, Role::LeftHandSide);
+        c.ref = node->child(Role::LeftHandSide);
         const bool supported = c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq ||
                                c.op == Tok::QuestionQuestionEq;
         if (c.a->pure) {
@@ -914,14 +914,14 @@ private:
     }
 
     void arguments(Code& c, const Node* node) {
-        const Node* list = kid(node, Role::ArgumentList);
+        const Node* list = node->child(Role::ArgumentList);
         if (!list) return;
         fillList(c, list, Role::Argument, [this](const Node* arg) -> const Code* {
             if (arg->kind != Kind::NamedExpression) return compile(arg);
             Code& named = arena_.make(arg);
             named.named = true;
-            const Node* label = kid(arg, Role::Name);
-            const Node* labelName = label ? kid(label, Role::Name) : nullptr;
+            const Node* label = arg->child(Role::Name);
+            const Node* labelName = label ? label->child(Role::Name) : nullptr;
             named.constant = Value(labelName ? labelName->source() : QStringView());
             named.a = need(arg, Role::Expression);
             if (named.a->pure) named.pure = forwardPure;
@@ -933,7 +933,7 @@ private:
     const Code* methodCall(const Node* node) {
         Code& c = arena_.make(node);
         c.a = optional(node, Role::Target);
-        c.ref = kid(node, Role::MethodName);
+        c.ref = node->child(Role::MethodName);
         if (c.ref) c.symbol = nodeSymbol(c.ref);
         c.text = nameText(c.ref);
         arguments(c, node);
@@ -949,7 +949,7 @@ private:
         const bool pure = fillList(c, node, Role::Variable, [this](const Node* decl) -> const Code* {
             Code& d = arena_.make(decl);
             d.a = optional(decl, Role::Initializer);
-            if (const Node* name = kid(decl, Role::Name)) {
+            if (const Node* name = decl->child(Role::Name)) {
                 d.flag = true;
                 d.symbol = nodeSymbol(name);
             }

@@ -36,9 +36,11 @@ struct Code {
     dart::Tok op{};
     // Kind-specific: whether a block opens, a declaration has a name.
     bool flag = false;
+    // A named argument, whose label is the constant.
     bool named = false;
-    // A literal's value, a block's name, a named argument's label.
+    // A literal's value, a named argument's label.
     base::Value constant;
+    // A call's method name, for members of a target.
     QString text;
 
     Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }

@@ -21,13 +21,6 @@ inline Eval<Value> ready(Value v = {}) {
     return Eval<Value>::ready(std::move(v));
 }
 
-// The first child with the role: the evaluator asks for children at every node it compiles.
-inline const dart::Node* kid(const dart::Node* node, dart::Role role) {
-    for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (node->childSlots[i].role == role) return node->childSlots[i].node;
-    return nullptr;
-}
-
 QString src(const dart::Node* node);
 // An unsupported kind, or an absent node where `parent` expected one: a log line and a red toast, value null.
 void reportUnsupported(StackTrace& trace, const dart::Node* node, const dart::Node* parent);

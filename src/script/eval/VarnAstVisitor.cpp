@@ -136,7 +136,7 @@ namespace {
 thread_local int tDepth = 0;
 
 Eval<Value> evalChild(VarnAstVisitor& v, const Node* parent, Role role) {
-    const Node* child = kid(parent, role);
+    const Node* child = parent->child(role);
     if (!child) {
         reportUnsupported(v.trace, nullptr, parent);
         return ready();
@@ -237,7 +237,7 @@ Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value ne
     return guard(v, memberHead(isSet, plain), node, [&v, node, plain, isSet, &newData] {
         return bind(evalChild(v, node, plain ? Role::Prefix : Role::Target),
                     [&v, node, plain, isSet, newData = std::move(newData)](Value target) {
-                        const Node* nameNode = kid(node, plain ? Role::Identifier : Role::PropertyName);
+                        const Node* nameNode = node->child(plain ? Role::Identifier : Role::PropertyName);
                         const QString name = nameNode ? nameNode->source().toString() : QString();
                         const bool nullSafe = !plain && node->op == Tok::QuestionDot;
                         return ready(getOrSetTargetIdentifierValue(
@@ -251,8 +251,8 @@ Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value ne
 
 Value makeFunction(VarnAstVisitor& v, const Node* function, const QString& name) {
     StackTrace& t = v.trace;
-    const Node* body = function ? kid(function, Role::Body) : nullptr;
-    const Node* params = function ? kid(function, Role::Parameters) : nullptr;
+    const Node* body = function ? function->child(Role::Body) : nullptr;
+    const Node* params = function ? function->child(Role::Parameters) : nullptr;
     if (name.isEmpty()) {
         BlockRef scope = t.variableStack->pushBlock(u"匿名函数外层体"_s);
         return Value(
@@ -278,8 +278,8 @@ Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
             defaultMember = member;
             continue;
         }
-        const Node* pattern = kid(member, Role::GuardedPattern);
-        if (!pattern) pattern = kid(member, Role::Expression);
+        const Node* pattern = member->child(Role::GuardedPattern);
+        if (!pattern) pattern = member->child(Role::Expression);
         Value value;
         if (pattern) value = co_await getAstTypeValue(v, pattern);
         if (value == subject) matched = true;
@@ -333,10 +333,10 @@ Eval<Value> forEachIteration(VarnAstVisitor& v, const Node* node, const Node* it
 
 Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool declared) {
     v.isBreak = v.isContinue = false;
-    const Node* iterableNode = kid(parts, Role::Iterable);
+    const Node* iterableNode = parts->child(Role::Iterable);
     Value iterable = co_await evalChild(v, parts, Role::Iterable);
-    const Node* nameNode = declared ? kid(parts, Role::LoopVariable) : kid(parts, Role::Identifier);
-    if (declared && nameNode) nameNode = kid(nameNode, Role::Name);
+    const Node* nameNode = declared ? parts->child(Role::LoopVariable) : parts->child(Role::Identifier);
+    if (declared && nameNode) nameNode = nameNode->child(Role::Name);
     const QString name = nameNode ? nameNode->source().toString() : QString();
     const script_eval::Symbol symbol = nameNode ? script_eval::nodeSymbol(nameNode) : script_eval::internName(name);
     if (base::List* list = iterable.asList()) {
@@ -379,11 +379,11 @@ Eval<bool> loopCondition(VarnAstVisitor& v, const Node* parts) {
 
 Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
     openBlock(v.trace, u"for外层体"_s);
-    const Node* parts = kid(node, Role::ForLoopParts);
+    const Node* parts = node->child(Role::ForLoopParts);
     if (!parts) {
         reportUnsupported(v.trace, nullptr, node);
     } else if (parts->kind == Kind::ForPartsWithDeclarations) {
-        const Node* decls = kid(parts, Role::Variables);
+        const Node* decls = parts->child(Role::Variables);
         if (decls) co_await getAstTypeValue(v, decls);
         v.isBreak = v.isContinue = false;
         std::int64_t n = 0;
@@ -428,7 +428,7 @@ Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
 Eval<Value> ifElementBody(VarnAstVisitor& v, const Node* node) {
     const bool condition = requireBool(co_await evalChild(v, node, Role::Condition));
     if (condition) co_return co_await evalChild(v, node, Role::ThenElement);
-    if (const Node* e = kid(node, Role::ElseElement)) co_return co_await getAstTypeValue(v, e);
+    if (const Node* e = node->child(Role::ElseElement)) co_return co_await getAstTypeValue(v, e);
     co_return IfNotValid::make();
 }
 
@@ -453,8 +453,8 @@ Eval<Value> script_eval::walkNode(VarnAstVisitor& v, const Node* node, bool isSe
     case Kind::FunctionExpression:
         return ready(makeFunction(v, node, QString()));
     case Kind::FunctionDeclaration: {
-        const Node* name = kid(node, Role::Name);
-        return ready(makeFunction(v, kid(node, Role::Function), name ? name->source().toString() : QString()));
+        const Node* name = node->child(Role::Name);
+        return ready(makeFunction(v, node->child(Role::Function), name ? name->source().toString() : QString()));
     }
     case Kind::SwitchStatement:
         return evalSwitch(v, node);
