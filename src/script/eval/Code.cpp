@@ -857,6 +857,16 @@ private:
             c.step = arrowBodyStep;
             return finish(c);
         }
+        case Kind::PropertyAccess:
+        case Kind::PrefixedIdentifier: {
+            // Members run in the tree walker, which reads and writes them; their name is kept here once.
+            Code& c = arena_.make(node);
+            c.ref = node->child(node->kind == Kind::PrefixedIdentifier ? Role::Identifier : Role::PropertyName);
+            if (c.ref) c.symbol = nodeSymbol(c.ref);
+            c.text = nameText(c.ref);
+            c.step = fallbackStep;
+            return &c;
+        }
         default: {
             Code& c = arena_.make(node);
             c.step = fallbackStep;

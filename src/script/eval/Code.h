@@ -40,7 +40,7 @@ struct Code {
     bool named = false;
     // A literal's value, a named argument's label.
     base::Value constant;
-    // A call's method name, for members of a target.
+    // The member name of a call or a member access.
     QString text;
 
     Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }

@@ -237,12 +237,11 @@ Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value ne
     return guard(v, memberHead(isSet, plain), node, [&v, node, plain, isSet, &newData] {
         return bind(evalChild(v, node, plain ? Role::Prefix : Role::Target),
                     [&v, node, plain, isSet, newData = std::move(newData)](Value target) {
-                        const Node* nameNode = node->child(plain ? Role::Identifier : Role::PropertyName);
-                        const QString name = nameNode ? nameNode->source().toString() : QString();
+                        const Code& code = codeOf(node);
                         const bool nullSafe = !plain && node->op == Tok::QuestionDot;
-                        return ready(getOrSetTargetIdentifierValue(
-                            target, name, v.trace, node->parent ? node->parent : node, isSet, newData, nullSafe,
-                            nameNode ? nodeSymbol(nameNode) : 0));
+                        return ready(getOrSetTargetIdentifierValue(target, code.text, v.trace,
+                                                                   node->parent ? node->parent : node, isSet, newData,
+                                                                   nullSafe, code.symbol));
                     });
     });
 }
