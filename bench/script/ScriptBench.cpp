@@ -11,7 +11,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 namespace {
+
+// Keeps the benchmark, and the lua5.4 processes it starts, on the processor it began on: processors of a virtual
+// machine can differ in speed, and the ratios compare runs on the same one.
+void stayOnThisProcessor() {
+    [[maybe_unused]] static const bool pinned = [] {
+        const int cpu = sched_getcpu();
+        if (cpu < 0) return false;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        return sched_setaffinity(0, sizeof(set), &set) == 0;
+    }();
+}
 
 class QuietHost final : public ScriptHost {
 public:
@@ -36,6 +51,7 @@ const Program kMap{"main() { var m = {}; var i = 0; while (i < 100000) { m['k$i'
                    "local m = {} local i = 0 while i < 100000 do m['k' .. i] = i i = i + 1 end", "100000"};
 
 void runScript(benchmark::State& state, const Program& program) {
+    stayOnThisProcessor();
     auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
     auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
     QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
@@ -53,6 +69,7 @@ void runScript(benchmark::State& state, const Program& program) {
 }
 
 void runLua(benchmark::State& state, const Program& program) {
+    stayOnThisProcessor();
     const QString code = QStringLiteral("local t = os.clock()\n") + QString::fromUtf8(program.lua) +
                          QStringLiteral("\nio.write(os.clock() - t)");
     for (auto _ : state) {
