@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using namespace kit;
 
 namespace {
@@ -107,17 +109,49 @@ TEST(PointerRoutingLifetime, DragDetectorSwappedOutMidDrag) {
     EXPECT_EQ(log, (Log{"update", "update", "end"}));
 }
 
+using Rebuild = std::function<void(const char*)>;
+struct RebuildCase {
+    const char* name;
+    // Binds another gesture beside the one whose callback rebuilds, so that routing has another recogniser to reach.
+    std::function<WidgetRef(const Rebuild& rebuild, Log& log)> detector;
+    std::function<void(OffscreenHost&)> gesture;
+    Log expected;
+    // Where swapping the recognisers is heard differently from removing the detector.
+    std::optional<Log> swapped{};
+};
+using SetRoot = void (*)(OffscreenHost&, WidgetRef);
+
+// The rebuild takes the detector away, or keeps its state and swaps every recogniser for those of `swapIn`.
+// `setRoot` puts a tree in the host, with or without the view's arena above it.
+void expectRebuildsSurvived(std::span<const RebuildCase> cases, SetRoot setRoot, const WidgetRef& swapIn) {
+    for (const RebuildCase& c : cases) {
+        for (const bool keepDetector : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keepDetector ? ", recognisers swapped" : ", detector removed"));
+            OffscreenHost host({200, 100});
+            Log log;
+            const WidgetRef after = keepDetector ? swapIn : make<ColoredBox>({});
+            // Logs after the rebuild, from the callback whose detector is gone by then.
+            const Rebuild rebuild = [&host, &log, after, setRoot](const char* what) {
+                setRoot(host, after);
+                log.push_back(what);
+            };
+            setRoot(host, c.detector(rebuild, log));
+            c.gesture(host);
+            EXPECT_EQ(log, keepDetector ? c.swapped.value_or(c.expected) : c.expected);
+            EXPECT_TRUE(host.errors().empty());
+            // The arena is whole: a new detector wins its next tap.
+            setRoot(host,
+                    make<GestureDetector>({.onTap = [&log] { log.push_back("tap"); }, .child = make<ColoredBox>({})}));
+            log.clear();
+            host.tap({50, 50});
+            EXPECT_EQ(log, Log{"tap"});
+        }
+    }
+}
+
 TEST(PointerRoutingLifetime, GestureCallbackRebuildsTheTreeMidRoute) {
-    using Rebuild = std::function<void(const char*)>;
-    struct Case {
-        const char* name;
-        // Binds a tap beside the gesture whose callback rebuilds, so that routing has another recogniser to reach.
-        std::function<WidgetRef(const Rebuild& rebuild, Log& log)> detector;
-        std::function<void(OffscreenHost&)> gesture;
-        Log expected;
-    };
     const auto tapLogger = [](Log& log) { return [&log] { log.push_back("tap"); }; };
-    const Case cases[] = {
+    const RebuildCase cases[] = {
         {"drag down",
          [&](const Rebuild& rebuild, Log& log) {
              return make<GestureDetector>(
@@ -167,31 +201,89 @@ TEST(PointerRoutingLifetime, GestureCallbackRebuildsTheTreeMidRoute) {
          },
          {"start", "press"}},
     };
-    for (const Case& c : cases) {
-        // The rebuild takes the detector away, or keeps its state and swaps every recogniser for another.
-        for (const bool keepDetector : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (keepDetector ? ", recognisers swapped" : ", detector removed"));
-            OffscreenHost host({200, 100});
-            Log log;
-            const WidgetRef after = keepDetector
-                                        ? make<GestureDetector>({.onDoubleTap = [] {}, .child = make<ColoredBox>({})})
-                                        : make<ColoredBox>({});
-            // Logs after the rebuild, from the callback whose detector is gone by then.
-            const Rebuild rebuild = [&host, &log, after](const char* what) {
-                host.setRoot(after);
-                log.push_back(what);
-            };
-            host.setRoot(c.detector(rebuild, log));
-            c.gesture(host);
-            EXPECT_EQ(log, c.expected);
-            EXPECT_TRUE(host.errors().empty());
-            // The view's arena is whole: a new detector wins its next tap.
-            host.setRoot(make<GestureDetector>({.onTap = tapLogger(log), .child = make<ColoredBox>({})}));
-            log.clear();
-            host.tap({50, 50});
-            EXPECT_EQ(log, Log{"tap"});
-        }
-    }
+    expectRebuildsSurvived(
+        cases, [](OffscreenHost& host, WidgetRef root) { host.setRoot(std::move(root)); },
+        make<GestureDetector>({.onDoubleTap = [] {}, .child = make<ColoredBox>({})}));
+}
+
+// A detector at the root of a bare binding: no arena scope above it, so it decides in an arena of its own.
+void setBareRoot(OffscreenHost& host, WidgetRef root) {
+    host.binding().setRootWidget(std::move(root));
+    host.pump();
+}
+
+TEST(PointerRoutingLifetime, TimerCallbackRebuildsTheTreeOfALoneDetector) {
+    const auto logger = [](Log& log, const char* what) { return [&log, what] { log.push_back(what); }; };
+    const auto holdPast = [](Duration timeout) {
+        return [timeout](OffscreenHost& host) {
+            host.pointerDown({50, 50});
+            host.pump(timeout + std::chrono::milliseconds(100));
+            host.pointerUp();
+            host.pump();
+        };
+    };
+    const auto doubleTapGap = [](OffscreenHost& host) {
+        host.tap({50, 50});
+        host.pump(kDoubleTapTimeout);
+    };
+    const RebuildCase cases[] = {
+        {"long press start",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({
+                 .onTap = logger(log, "tap"),
+                 .onLongPressStart = [rebuild](const LongPressStartDetails&) { rebuild("start"); },
+                 .onLongPress = logger(log, "press"),
+                 .child = make<ColoredBox>({}),
+             });
+         },
+         holdPast(kLongPressTimeout),
+         {"start", "press"}},
+        // The long press wins at its deadline and so cancels the tap, whose callback rebuilds.
+        {"tap cancelled by the long press",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({
+                 .onTapDown = [](const TapDownDetails&) {},
+                 .onTapCancel = [rebuild] { rebuild("cancel"); },
+                 .onLongPress = logger(log, "press"),
+                 .child = make<ColoredBox>({}),
+             });
+         },
+         holdPast(kLongPressTimeout),
+         {"cancel"}},
+        // No second tap comes: the held first tap goes to the single tap when the wait is over.
+        {"tap after the double tap's wait",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({
+                 .onTap = [rebuild] { rebuild("tap"); },
+                 .onDoubleTap = logger(log, "double"),
+                 .child = make<ColoredBox>({}),
+             });
+         },
+         doubleTapGap,
+         {"tap"}},
+        // A second press held until the long press wins it cancels the double tap.
+        {"double tap cancelled by the long press",
+         [&](const Rebuild& rebuild, Log& log) {
+             return make<GestureDetector>({
+                 .onTap = logger(log, "tap"),
+                 .onDoubleTap = logger(log, "double"),
+                 .onDoubleTapCancel = [rebuild] { rebuild("double cancel"); },
+                 .onLongPress = logger(log, "press"),
+                 .child = make<ColoredBox>({}),
+             });
+         },
+         [holdPast](OffscreenHost& host) {
+             host.tap({50, 50});
+             holdPast(kLongPressTimeout)(host);
+         },
+         {"double cancel"},
+         // The double tap goes first and hands the held first tap to the old single tap, which is still there.
+         Log{"tap", "double cancel"}},
+    };
+    // Swaps in a recogniser none of the cases binds.
+    expectRebuildsSurvived(
+        cases, setBareRoot,
+        make<GestureDetector>({.onScaleEnd = [](const ScaleEndDetails&) {}, .child = make<ColoredBox>({})}));
 }
 
 TEST(PointerRoutingLifetime, HeldTapGoesToTheOthersWhenTheDoubleTapGoesAway) {
@@ -241,12 +333,16 @@ private:
 };
 
 TEST(PointerRoutingLifetime, ArenaSkipsMembersDestroyedWhileItAnnounces) {
+    enum class Decision { sweep, claim, reject };
     struct Case {
         const char* name;
-        bool sweep; // the first member wins at the sweep, or the last one claims the win
+        // The first member wins at the sweep, the last one claims the win, or the first one drops out.
+        Decision decision;
         Log expected;
     };
-    for (const Case& t : {Case{"sweep", true, {"a:won", "c:lost"}}, Case{"claim", false, {"a:lost", "c:won"}}}) {
+    for (const Case& t :
+         {Case{"sweep", Decision::sweep, {"a:won", "c:lost"}}, Case{"claim", Decision::claim, {"a:lost", "c:won"}},
+          Case{"reject", Decision::reject, {"a:lost", "c:won"}}}) {
         SCOPED_TRACE(t.name);
         GestureArenaManager arena;
         Log log;
@@ -257,10 +353,17 @@ TEST(PointerRoutingLifetime, ArenaSkipsMembersDestroyedWhileItAnnounces) {
         for (Member* m : {a.get(), b.get(), c.get()})
             arena.add(1, m);
         arena.close(1);
-        if (t.sweep)
+        switch (t.decision) {
+        case Decision::sweep:
             arena.sweep(1);
-        else
+            break;
+        case Decision::claim:
             arena.resolve(1, c.get(), GestureDisposition::accepted);
+            break;
+        case Decision::reject:
+            arena.resolve(1, a.get(), GestureDisposition::rejected);
+            break;
+        }
         EXPECT_EQ(b, nullptr);
         EXPECT_EQ(log, t.expected);
         EXPECT_FALSE(arena.hasArena(1));

@@ -50,8 +50,10 @@ void GestureArenaManager::resolve(int pointer, GestureArenaMember* member, Gestu
     if (disposition == GestureDisposition::rejected) {
         arena.members.erase(pos);
         if (arena.eagerWinner == member) arena.eagerWinner = nullptr;
+        // The member's callback may make others leave, which can decide and erase this arena.
+        const bool closed = !arena.open;
         member->rejectGesture(pointer);
-        if (!arena.open) tryToResolve(pointer);
+        if (closed) tryToResolve(pointer);
     } else if (arena.open) {
         if (!arena.eagerWinner) arena.eagerWinner = member;
     } else {

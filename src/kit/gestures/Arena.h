@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace kit {
@@ -16,8 +17,9 @@ public:
 enum class GestureDisposition { accepted, rejected };
 
 // Decides, per pointer, which member wins. The arena is open while the down event is dispatched; closing it lets a
-// lone member win at once, and sweeping it (after the up event) gives the win to the first member still in.
-class GestureArenaManager {
+// lone member win at once, and sweeping it (after the up event) gives the win to the first member still in. An arena
+// held by a shared_ptr can be kept alive by those who call into it while its members' callbacks may drop its owner.
+class GestureArenaManager : public std::enable_shared_from_this<GestureArenaManager> {
 public:
     void add(int pointer, GestureArenaMember* member);
     void close(int pointer);

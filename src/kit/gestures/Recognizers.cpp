@@ -42,6 +42,14 @@ bool GestureRecognizer::resolvePointer(int pointer, GestureDisposition dispositi
     return !alive.expired();
 }
 
+base::TimerHandle GestureRecognizer::startTimer(std::chrono::milliseconds delay, std::function<void()> task) {
+    // The timer goes with this recogniser, before the arena: the arena still lives when the timer fires.
+    return base::currentClock().singleShot(delay, [arena = &arena_, task = std::move(task)] {
+        const std::shared_ptr<GestureArenaManager> keepArena = arena->weak_from_this().lock();
+        task();
+    });
+}
+
 void GestureRecognizer::stopTracking(int pointer) {
     pointers_.erase(pointer);
 }
@@ -81,7 +89,7 @@ bool TapGestureRecognizer::isPointerAllowed(const PointerEvent& down) const {
 void TapGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     down_ = down;
     // A press that the arena leaves undecided still shows as down after a moment.
-    pressDeadline_ = base::currentClock().singleShot(kPressTimeout, [this] {
+    pressDeadline_ = startTimer(kPressTimeout, [this] {
         if (down_ && !up_) sendDown();
     });
 }
@@ -300,7 +308,7 @@ void DoubleTapGestureRecognizer::onPointerEvent(const PointerEvent& event) {
             first_ = current_;
             current_.reset();
             arena().hold(first_->pointer);
-            timeout_ = base::currentClock().singleShot(kDoubleTapTimeout, [this] { reset(); });
+            timeout_ = startTimer(kDoubleTapTimeout, [this] { reset(); });
         } else {
             const int first = first_->pointer;
             const int second = current_->pointer;
@@ -359,7 +367,7 @@ void LongPressGestureRecognizer::onPointerAdded(const PointerEvent& down) {
     started_ = false;
     velocity_.clear();
     velocity_.add(down.timeStamp, down.position);
-    timer_ = base::currentClock().singleShot(duration, [this] {
+    timer_ = startTimer(duration, [this] {
         if (resolve(GestureDisposition::accepted) && down_) start();
     });
 }

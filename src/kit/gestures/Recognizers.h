@@ -74,6 +74,9 @@ protected:
         call(std::forward<A>(args)...);
         return !alive.expired();
     }
+    // A timer for this recogniser's deadlines. It fires outside any event routing, so it keeps the arena alive while
+    // its task runs: a callback the task reaches may destroy this recogniser together with the arena's owner.
+    base::TimerHandle startTimer(std::chrono::milliseconds delay, std::function<void()> task);
     void stopTracking(int pointer);
     GestureArenaManager& arena() { return arena_; }
     // True when the device pressed one of `buttons` (touch and stylus press the primary one).
