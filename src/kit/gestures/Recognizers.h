@@ -13,6 +13,14 @@
 
 namespace kit {
 
+// Calls a user callback, if set, from a copy: the callback may rebuild the tree and so replace or destroy the one
+// it runs from.
+template <class... P, class... A> void callCopy(const std::function<void(P...)>& callback, A&&... args) {
+    if (!callback) return;
+    const auto call = callback;
+    call(std::forward<A>(args)...);
+}
+
 // How far a touch may wander before it counts as a drag, in logical pixels.
 inline constexpr double kTouchSlop = 18.0;
 inline constexpr double kPanSlop = kTouchSlop * 2;
@@ -65,13 +73,12 @@ protected:
     bool resolve(GestureDisposition disposition);
     // Resolves one pointer's arena, also after the pointer went up.
     bool resolvePointer(int pointer, GestureDisposition disposition);
-    // Calls a user callback from a copy, as the callback may rebuild the tree and so replace or destroy the one it
-    // runs from. False when this recogniser was destroyed meanwhile: the caller must not touch it then.
+    // Calls a user callback from a copy (see callCopy). False when this recogniser was destroyed meanwhile: the
+    // caller must not touch it then.
     template <class... P, class... A> bool invoke(const std::function<void(P...)>& callback, A&&... args) {
         if (!callback) return true;
         const std::weak_ptr<const void> alive = alive_;
-        const auto call = callback;
-        call(std::forward<A>(args)...);
+        callCopy(callback, std::forward<A>(args)...);
         return !alive.expired();
     }
     // A timer for this recogniser's deadlines. It fires outside any event routing, so it keeps the arena alive while

@@ -169,27 +169,35 @@ void InkResponseState::dropFinished() {
     });
 }
 
-void InkResponseState::setPressed(bool pressed) {
-    if (pressed_ == pressed) return;
+template <class... P, class... A>
+bool InkResponseState::notify(const std::function<void(P...)>& callback, A&&... args) {
+    const std::weak_ptr<const bool> alive = alive_;
+    callCopy(callback, std::forward<A>(args)...);
+    return !alive.expired();
+}
+
+bool InkResponseState::setPressed(bool pressed) {
+    if (pressed_ == pressed) return true;
     pressed_ = pressed;
-    if (widget().props.onHighlightChanged) widget().props.onHighlightChanged(pressed);
+    if (!notify(widget().props.onHighlightChanged, pressed)) return false;
     setState();
+    return true;
 }
 
 void InkResponseState::handleTap() {
     const auto& p = widget().props;
     if (longPressed_) return;
     if (!p.onDoubleTap) {
-        if (p.onTap) p.onTap();
+        callCopy(p.onTap);
         return;
     }
     if (doubleTapTimer_.isActive()) {
         doubleTapTimer_.cancel();
-        p.onDoubleTap();
+        callCopy(p.onDoubleTap);
         return;
     }
     doubleTapTimer_ = base::currentClock().singleShot(kDoubleTapTimeout, [this] {
-        if (mounted() && widget().props.onTap) widget().props.onTap();
+        if (mounted()) callCopy(widget().props.onTap);
     });
 }
 
@@ -223,28 +231,24 @@ WidgetRef InkResponseState::build(BuildContext& context) {
         gestures.onTapDown = [this](const TapDownDetails& d) {
             longPressed_ = false;
             startSplash(d.localPosition);
-            setPressed(true);
-            if (widget().props.onTapDown) widget().props.onTapDown(d);
+            if (!setPressed(true) || !notify(widget().props.onTapDown, d)) return;
             if (widget().props.onLongPress)
                 longPressTimer_ = base::currentClock().singleShot(kLongPressTimeout, [this] {
                     if (!mounted() || !widget().props.onLongPress) return;
                     longPressed_ = true;
                     confirmSplash();
-                    setPressed(false);
-                    widget().props.onLongPress();
+                    if (setPressed(false)) callCopy(widget().props.onLongPress);
                 });
         };
         gestures.onTap = [this] {
             longPressTimer_.cancel();
             confirmSplash();
-            setPressed(false);
-            handleTap();
+            if (setPressed(false)) handleTap();
         };
         gestures.onTapCancel = [this] {
             longPressTimer_.cancel();
             cancelSplash();
-            setPressed(false);
-            if (widget().props.onTapCancel) widget().props.onTapCancel();
+            if (setPressed(false)) callCopy(widget().props.onTapCancel);
         };
     }
     gestures.child = make<InkFeatures>({.look = std::move(look), .child = p.child});
@@ -264,21 +268,18 @@ WidgetRef InkResponseState::build(BuildContext& context) {
         .onFocusChange =
             [this](bool f) {
                 focused_ = f;
-                if (widget().props.onFocusChange) widget().props.onFocusChange(f);
-                setState();
+                if (notify(widget().props.onFocusChange, f)) setState();
             },
         .child = make<MouseRegion>({
             .onEnter =
                 [this](const PointerEvent&) {
                     hovered_ = true;
-                    if (widget().props.onHover) widget().props.onHover(true);
-                    setState();
+                    if (notify(widget().props.onHover, true)) setState();
                 },
             .onExit =
                 [this](const PointerEvent&) {
                     hovered_ = false;
-                    if (widget().props.onHover) widget().props.onHover(false);
-                    setState();
+                    if (notify(widget().props.onHover, false)) setState();
                 },
             .cursor = enabled ? MouseCursor::system(Qt::PointingHandCursor) : MouseCursor::defer(),
             .opaque = false,

@@ -107,8 +107,12 @@ private:
     void cancelSplash();
     void dropFinished();
     void handleTap();
-    void setPressed(bool pressed);
+    // False when the callback it ran took this state away.
+    bool setPressed(bool pressed);
     Size boxSize() const;
+    // Calls a callback of the props from a copy; false when the callback took this state away (a callback may
+    // replace the tree), and the caller must not touch it then.
+    template <class... P, class... A> bool notify(const std::function<void(P...)>& callback, A&&... args);
 
     std::vector<std::shared_ptr<ActiveSplash>> splashes_{};
     std::shared_ptr<ActiveSplash> current_{};
@@ -119,6 +123,7 @@ private:
     std::shared_ptr<FocusNode> focusNode_{};
     base::ScopedTimer longPressTimer_{};
     base::ScopedTimer doubleTapTimer_{};
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 // A decoration painted on the nearest material, so ink splashes of wells above it show over it.

@@ -89,6 +89,71 @@ TEST(InkWell, LongPressAndDoubleTap) {
     }
 }
 
+// A callback may replace the whole tree, taking the well, its props and the callback itself away while it runs.
+TEST(InkWell, ACallbackThatReplacesTheTreeRunsToItsEnd) {
+    using Replace = std::function<void()>;
+    struct Case {
+        const char* name;
+        std::function<void(InkResponse::Props&, const Replace&)> bind;
+        std::vector<std::pair<int, int>> taps; // (hold ms, wait ms after release)
+    };
+    const std::vector<Case> cases{
+        {"tap", [](InkResponse::Props& p, const Replace& r) { p.onTap = r; }, {{20, 0}}},
+        {"double tap",
+         [](InkResponse::Props& p, const Replace& r) {
+             p.onTap = [] {};
+             p.onDoubleTap = r;
+         },
+         {{20, 100}, {20, 400}}},
+        {"tap after the double tap's wait",
+         [](InkResponse::Props& p, const Replace& r) {
+             p.onTap = r;
+             p.onDoubleTap = [] {};
+         },
+         {{20, 400}}},
+        {"long press",
+         [](InkResponse::Props& p, const Replace& r) {
+             p.onTap = [] {};
+             p.onLongPress = r;
+         },
+         {{600, 0}}},
+        {"tap down, with a long press to arm",
+         [](InkResponse::Props& p, const Replace& r) {
+             p.onTapDown = [r](const TapDownDetails&) { r(); };
+             p.onLongPress = [] {};
+         },
+         {{20, 0}}},
+        {"highlight",
+         [](InkResponse::Props& p, const Replace& r) {
+             p.onTap = [] {};
+             p.onHighlightChanged = [r](bool) { r(); };
+         },
+         {{20, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OffscreenHost host({200, 200});
+        int replaced = 0;
+        // Counts after the replacement, from a callback whose well is gone by then.
+        const Replace replace = [&host, &replaced] {
+            host.setRoot(make<ColoredBox>({}));
+            ++replaced;
+        };
+        InkResponse::Props p{.splashColor = Colors::red};
+        c.bind(p, replace);
+        p.child = make<SizedBox>({.width = 200, .height = 200});
+        host.setRoot(make<InkWell>(std::move(p)));
+        for (auto [hold, wait] : c.taps) {
+            host.pointerDown({50, 50});
+            host.pump(milliseconds(hold));
+            host.pointerUp();
+            host.pump(milliseconds(wait));
+        }
+        EXPECT_EQ(replaced, 1);
+        EXPECT_TRUE(host.errors().empty());
+    }
+}
+
 TEST(InkWell, DisabledWellShowsNoInk) {
     OffscreenHost host({100, 100});
     host.setRoot(make<InkWell>({.splashColor = Colors::red, .child = make<SizedBox>({.width = 100, .height = 100})}));
