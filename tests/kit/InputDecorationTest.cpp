@@ -234,6 +234,30 @@ TEST(InputDecoration, aDisabledFieldTakesNoTapAndDims) {
     EXPECT_GT(qGray(host.pixel(r.left + 100, r.bottom - 0.5).rgb()), 200); // the faint disabled line
 }
 
+TEST(InputDecoration, aFieldDisabledWhileFocusedInAViewWithoutFocusManagerGivesUpTheInput) {
+    OffscreenHost host({300, 200});
+    TextInput& input = host.services().textInput();
+    auto controller = std::make_shared<TextEditingController>(u"甲"_s);
+    // Straight into the binding: no focus manager above the field, so focus is the view's text input alone.
+    const auto show = [&](bool enabled) {
+        host.binding().setRootWidget(make<Align>(
+            {.alignment = Alignment::topLeft(),
+             .child = make<SizedBox>({.width = 240,
+                                      .child = make<TextField>({.key = kField,
+                                                                .controller = controller,
+                                                                .editable = {.style = TextStyle{.fontSize = 20}},
+                                                                .enabled = enabled})})}));
+        host.pump();
+    };
+    show(true);
+    host.tapKey(kField);
+    ASSERT_NE(input.client(), nullptr);
+    show(false);
+    EXPECT_EQ(input.client(), nullptr);
+    host.sendKey(0, u"乙"_s);
+    EXPECT_EQ(controller->text(), u"甲"_s);
+}
+
 TEST(InputDecoration, tabPassesOverADisabledField) {
     OffscreenHost host({300, 300});
     FocusManager& focus = host.services().focusManager();

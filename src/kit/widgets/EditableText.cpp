@@ -41,6 +41,8 @@ void EditableTextState::initState() {
 void EditableTextState::didUpdateWidget(const StatefulWidget&) {
     listen();
     if (widget().props.focusNode && widget().props.focusNode != node_) adoptNode();
+    // A node that no longer takes focus gives up the view's TextInput too; a focus manager handles its own nodes.
+    if (focused_ && !node_->canRequestFocus && !node_->manager()) loseFocus();
 }
 
 void EditableTextState::dispose() {
