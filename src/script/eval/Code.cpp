@@ -3,10 +3,12 @@
 #include "base/TextForm.h"
 #include "script/eval/EvalSupport.h"
 #include "script/eval/FunPack.h"
+#include "script/eval/Operators.h"
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -30,7 +32,7 @@ public:
         code.node = node;
         return code;
     }
-    const Code** list(std::size_t n) { return lists_.emplace_back(n).data(); }
+    const Code* const* keep(std::vector<const Code*> list) { return lists_.emplace_back(std::move(list)).data(); }
 
 private:
     std::deque<Code> codes_;
@@ -58,6 +60,65 @@ const char16_t* const kCallHead = u"方法调用失败\n";
 const char16_t* const kExpressionCallHead = u"表达式函数调用出错\n";
 const char16_t* const kStatementHead = u"表达式执行出错\n";
 const char16_t* const kIfHead = u"if条件执行出错\n";
+
+inline bool stopsStatements(const VarnAstVisitor& v) {
+    return v.isReturn || v.isContinue || v.isBreak;
+}
+
+// A read of a plain name, inline for the common cases: a variable, or a name of the run-time table.
+inline Value readName(Symbol symbol, const dart::Node* node, StackTrace& trace) {
+    if (VariableStack* var = trace.variableStack->findVariable(symbol)) return var->value;
+    if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(symbol)) return entry->value;
+    return outerIdentifierValue(symbol, node->source(), trace, node);
+}
+
+// The operators that binary expressions evaluate; others yield null without evaluating their operands.
+inline bool isPlainOperator(dart::Tok op) {
+    using dart::Tok;
+    return op == Tok::QuestionQuestion || op == Tok::AmpAmp || op == Tok::BarBar || op == Tok::EqEq ||
+           op == Tok::BangEq || isArithmeticOperator(op);
+}
+
+// The right operand's part of a binary operator whose left operand did not decide alone.
+inline Value combine(dart::Tok op, const Value& left, const Value& right) {
+    using dart::Tok;
+    if (left.isInt() && right.isInt()) {
+        Value out;
+        if (intOperator(op, left.toInt(), right.toInt(), out)) return out;
+    }
+    switch (op) {
+    case Tok::QuestionQuestion:
+        return right;
+    case Tok::AmpAmp:
+    case Tok::BarBar:
+        return Value(requireBool(right));
+    case Tok::EqEq:
+        return Value(left == right);
+    case Tok::BangEq:
+        return Value(!(left == right));
+    default:
+        return binaryOperator(op, left, right);
+    }
+}
+
+// Whether the left operand decides a short-circuit operator's value alone.
+inline std::optional<Value> shortCircuit(dart::Tok op, const Value& left) {
+    using dart::Tok;
+    switch (op) {
+    case Tok::QuestionQuestion:
+        if (!left.isNull()) return left;
+        break;
+    case Tok::AmpAmp:
+        if (!requireBool(left)) return Value(false);
+        break;
+    case Tok::BarBar:
+        if (requireBool(left)) return Value(true);
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
 
 inline Value pureOf(const Code& c, VarnAstVisitor& v) {
     return c.pure(c, v);
@@ -688,16 +749,13 @@ private:
     // Fills the list with the children of a role through `each`; whether every entry never waits.
     template <typename F> bool fillList(Code& code, const Node* owner, Role role, F each) {
         std::vector<const Code*> items;
-        for (const Node* child : owner->children(role))
-            items.push_back(each(child));
-        const Code** list = arena_.list(items.size());
         bool pure = true;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            list[i] = items[i];
-            pure = pure && items[i]->pure;
+        for (const Node* child : owner->children(role)) {
+            items.push_back(each(child));
+            pure = pure && items.back()->pure;
         }
-        code.list = list;
         code.count = static_cast<std::uint32_t>(items.size());
+        code.list = arena_.keep(std::move(items));
         return pure;
     }
 

@@ -1,11 +1,10 @@
 #pragma once
-// What the compiled form and the tree walker of the evaluator share: failure handlers, blocks, steps and the
-// operators' common paths. Internal to the evaluator.
+// What the compiled form and the tree walker of the evaluator share: failure handlers, blocks and steps.
+// Internal to the evaluator.
 #include "base/Clock.h"
 #include "base/Value.h"
 #include "script/eval/Eval.h"
 #include "script/eval/ListVariableStack.h"
-#include "script/eval/Operators.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
@@ -78,17 +77,6 @@ inline bool loopEnds(VarnAstVisitor& v) {
     return false;
 }
 
-inline bool stopsStatements(const VarnAstVisitor& v) {
-    return v.isReturn || v.isContinue || v.isBreak;
-}
-
-// A read of a plain name, inline for the common cases: a variable, or a name of the run-time table.
-inline Value readName(Symbol symbol, const dart::Node* node, StackTrace& trace) {
-    if (VariableStack* var = trace.variableStack->findVariable(symbol)) return var->value;
-    if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(symbol)) return entry->value;
-    return outerIdentifierValue(symbol, node->source(), trace, node);
-}
-
 // The tree walker, for the kinds without a compiled form and for writes through members and indexes.
 Eval<Value> walkNode(VarnAstVisitor& v, const dart::Node* node, bool isSet = false, Value newData = {});
 // Writes through a target node (name, member or index); other nodes are only evaluated.
@@ -122,54 +110,6 @@ template <typename F> Eval<Value> guard(VarnAstVisitor& v, const char16_t* head,
     });
     if (waiting) return guarded(v, head, node, std::move(*waiting));
     return ready(std::move(value));
-}
-
-// The operators that binary expressions evaluate; others yield null without evaluating their operands.
-inline bool isPlainOperator(dart::Tok op) {
-    using dart::Tok;
-    return op == Tok::QuestionQuestion || op == Tok::AmpAmp || op == Tok::BarBar || op == Tok::EqEq ||
-           op == Tok::BangEq || isArithmeticOperator(op);
-}
-
-// The right operand's part of a binary operator whose left operand did not decide alone.
-inline Value combine(dart::Tok op, const Value& left, const Value& right) {
-    using dart::Tok;
-    if (left.isInt() && right.isInt()) {
-        Value out;
-        if (intOperator(op, left.toInt(), right.toInt(), out)) return out;
-    }
-    switch (op) {
-    case Tok::QuestionQuestion:
-        return right;
-    case Tok::AmpAmp:
-    case Tok::BarBar:
-        return Value(requireBool(right));
-    case Tok::EqEq:
-        return Value(left == right);
-    case Tok::BangEq:
-        return Value(!(left == right));
-    default:
-        return binaryOperator(op, left, right);
-    }
-}
-
-// Whether the left operand decides a short-circuit operator's value alone.
-inline std::optional<Value> shortCircuit(dart::Tok op, const Value& left) {
-    using dart::Tok;
-    switch (op) {
-    case Tok::QuestionQuestion:
-        if (!left.isNull()) return left;
-        break;
-    case Tok::AmpAmp:
-        if (!requireBool(left)) return Value(false);
-        break;
-    case Tok::BarBar:
-        if (requireBool(left)) return Value(true);
-        break;
-    default:
-        break;
-    }
-    return std::nullopt;
 }
 
 } // namespace script_eval
