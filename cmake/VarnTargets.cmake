@@ -4,8 +4,23 @@ set(VARN_PCH_HEADERS
   <algorithm> <cstdint> <functional> <memory> <optional> <string> <string_view> <utility> <variant> <vector>
   <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>)
 
-function(varn_pch target)
-  target_precompile_headers(${target} PRIVATE ${VARN_PCH_HEADERS} ${ARGN})
+# Two precompiled headers serve the whole tree, one for the libraries and one with GoogleTest for the tests. Each is
+# built once, in a small target of its own, and every other target reuses it: a precompiled header per target cost
+# more than half a minute of processor time each.
+function(varn_pch_host name)
+  add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/PchHost.cpp)
+  target_link_libraries(${name} PRIVATE Qt6::Core QCoro6::Core ${ARGN})
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+endfunction()
+varn_pch_host(varn_pch_lib)
+target_precompile_headers(varn_pch_lib PRIVATE ${VARN_PCH_HEADERS})
+if(VARN_BUILD_TESTS)
+  varn_pch_host(varn_pch_test GTest::gtest)
+  target_precompile_headers(varn_pch_test PRIVATE ${VARN_PCH_HEADERS} <gtest/gtest.h>)
+endif()
+
+function(varn_pch target host)
+  target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
 # varn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
@@ -16,9 +31,11 @@ function(varn_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
-  varn_pch(${name})
-  if(VARN_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  varn_pch(${name} varn_pch_lib)
+  # Only large libraries batch their sources: there it saves the most, and small ones keep their file-local names.
+  list(LENGTH A_SOURCES source_count)
+  if(VARN_UNITY AND source_count GREATER 16)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
   endif()
 endfunction()
 
@@ -33,8 +50,8 @@ function(varn_test name)
     target_link_libraries(${name} PRIVATE varn_test_main)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE VARN_FIXTURES="${CMAKE_SOURCE_DIR}/fixtures")
-  varn_pch(${name} <gtest/gtest.h>)
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+  varn_pch(${name} varn_pch_test)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=yes)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
@@ -52,7 +69,6 @@ function(varn_bench name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_compile_definitions(${name} PRIVATE VARN_FIXTURES="${CMAKE_SOURCE_DIR}/fixtures")
 endfunction()
 
 # varn_add_subfolders(): every direct subfolder of the calling folder that has a CMakeLists.txt joins, in name order.

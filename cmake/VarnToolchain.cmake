@@ -10,7 +10,15 @@ if(VARN_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra -fdiagnostics-color=always)
-set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
+if(VARN_DEBUG_INFO)
+  set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g")
+else()
+  set(CMAKE_CXX_FLAGS_DEBUG "-O0")
+endif()
+if(VARN_UNITY)
+  # A batch includes its sources, so GCC takes each for a header and warns about its file-local types.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 set(CMAKE_AUTOMOC OFF)

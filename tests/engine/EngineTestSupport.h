@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the engine tests: a toast recorder, a run-time library stub and document helpers.
+#include "support/Fixtures.h"
 #include "base/Json.h"
 #include "engine/AppT.h"
 #include "engine/PageT.h"
@@ -80,7 +81,7 @@ inline base::Value json(const char* text) {
 }
 
 inline QByteArray fixture(const char* name) {
-    QFile f(QStringLiteral(VARN_FIXTURES "/engine/") + QString::fromUtf8(name));
+    QFile f(testsupport::fixturesDir() + QStringLiteral("/engine/") + QString::fromUtf8(name));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
     return f.readAll();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The platform stand-in on a free port over the fixture folder, with a recording UI installed.
+#include "support/Fixtures.h"
 #include "DevServer.h"
 #include "base/TextForm.h"
 #include "norm/NormUi.h"
@@ -21,7 +22,7 @@ inline constexpr char kKeySecret[] = "test-secret-0123456789";
 
 inline devserver::Config serverConfig() {
     devserver::Config config;
-    config.root = QStringLiteral(VARN_FIXTURES "/devserver");
+    config.root = testsupport::fixturesDir() + QStringLiteral("/devserver");
     config.accessKeyId = QString::fromLatin1(kKeyId);
     config.accessKeySecret = QString::fromLatin1(kKeySecret);
     return config;

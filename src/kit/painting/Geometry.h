@@ -103,6 +103,14 @@ struct Size {
     constexpr bool operator==(const Size&) const = default;
 };
 
+// A size's extent along an axis, and across it.
+constexpr double mainOf(Axis a, Size s) {
+    return a == Axis::horizontal ? s.width : s.height;
+}
+constexpr double crossOf(Axis a, Size s) {
+    return a == Axis::horizontal ? s.height : s.width;
+}
+
 struct Rect {
     double left = 0;
     double top = 0;

@@ -4,13 +4,6 @@ namespace kit {
 
 namespace {
 
-double mainOf(Axis a, Size s) {
-    return a == Axis::horizontal ? s.width : s.height;
-}
-double crossOf(Axis a, Size s) {
-    return a == Axis::horizontal ? s.height : s.width;
-}
-
 const FlexParentData* flexData(const RenderBox* c) {
     return c->parentDataAs<FlexParentData>();
 }

@@ -4,13 +4,6 @@ namespace kit {
 
 namespace {
 
-double mainOf(Axis a, Size s) {
-    return a == Axis::horizontal ? s.width : s.height;
-}
-double crossOf(Axis a, Size s) {
-    return a == Axis::horizontal ? s.height : s.width;
-}
-
 // Leading space and space between `count` items for a free space and an alignment.
 std::pair<double, double> distribute(WrapAlignment a, double free, size_t count) {
     switch (a) {

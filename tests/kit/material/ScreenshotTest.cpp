@@ -1,3 +1,4 @@
+#include "support/Fixtures.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Chip.h"
 #include "kit/material/ListTile.h"
@@ -91,7 +92,7 @@ TEST(Screenshot, MaterialPageMatchesItsReference) {
     host.setRoot(page());
     host.pumpAndSettle();
     const QImage shot = host.image().convertToFormat(QImage::Format_RGB32);
-    const QString reference = QStringLiteral(KIT_MATERIAL_REFERENCE_DIR "/material_page.png");
+    const QString reference = testsupport::testsDir() + u"/kit/material/material_page.png"_s;
     if (qEnvironmentVariableIntValue("KIT_UPDATE_REFERENCE") == 1) {
         ASSERT_TRUE(shot.save(reference));
         GTEST_SKIP() << "reference written to " << reference.toStdString();
