@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -376,6 +377,13 @@ Value jsonDecode(QByteArrayView utf8) {
     ValueBuilder builder;
     const char* begin = utf8.data();
     const char* end = begin + utf8.size();
+    // The parser takes a NUL byte for the end of the input; JSON allows it nowhere, not even inside a string.
+    if (const void* nul = std::memchr(begin, 0, static_cast<size_t>(utf8.size()))) {
+        const Position p = positionOf(utf8, static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
+        throw JsonError(
+            QStringLiteral("Invalid JSON at line %1, column %2: unexpected NUL byte").arg(p.line).arg(p.column), p.line,
+            p.column);
+    }
     if (Json::sax_parse(begin, end, &builder, nlohmann::detail::input_format_t::json, true)) return builder.result;
     if (builder.tooDeep) {
         const Position p = positionOf(utf8, depthOverflowOffset(utf8));

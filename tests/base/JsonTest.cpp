@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
 
 using base::Value;
 
@@ -121,6 +122,30 @@ TEST(Json, MalformedInputReportsLineAndColumn) {
             EXPECT_EQ(e.column(), c.column) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("line %1, column %2").arg(c.line).arg(c.column)));
             EXPECT_FALSE(e.message().contains(QStringLiteral("last read"))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Json, ANulByteIsAnErrorAtItsPosition) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view text;
+        int line;
+        int column;
+    };
+    const Case cases[] = {
+        {"{}\0garbage"sv, 1, 3},
+        {"[1,\n \"a\0b\"]"sv, 2, 4},
+        {"\0"sv, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        try {
+            base::jsonDecode(QByteArrayView(c.text.data(), static_cast<qsizetype>(c.text.size())));
+            ADD_FAILURE() << "no error";
+        } catch (const base::JsonError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.message().toStdString();
+            EXPECT_EQ(e.column(), c.column) << e.message().toStdString();
         }
     }
 }
