@@ -292,37 +292,38 @@ std::size_t hashValue(const Value& v) noexcept {
 // ---- teardown
 
 namespace {
-
-// Containers that go with the one being destroyed wait here, so a deeply nested value is torn down in a loop
-// instead of one nested destructor call per level.
-thread_local std::vector<Value>* tearingDown = nullptr;
-
-void takeIfLast(Value& v, std::vector<Value>& out) {
-    if ((v.isList() || v.isMap()) && v.useCount() == 1) out.push_back(std::move(v));
-}
-
-template <typename Children> void dismantle(Children&& moveChildren) {
-    if (tearingDown) {
-        moveChildren(*tearingDown);
-        return;
-    }
-    std::vector<Value> pending;
-    tearingDown = &pending;
-    moveChildren(pending);
-    while (!pending.empty()) {
-        Value last = std::move(pending.back());
-        pending.pop_back();
-    }
-    tearingDown = nullptr;
-}
-
+// Containers whose last holder went, waiting to be deleted by the outermost teardown.
+thread_local Container* doomedHead = nullptr;
+thread_local bool tearingDown = false;
 } // namespace
 
+struct Teardown {
+    // Takes over a list or map that `v` holds last, leaving `v` null.
+    static void takeIfLast(Value& v) noexcept {
+        if (v.kind_ != Value::Kind::List && v.kind_ != Value::Kind::Map) return;
+        if (v.p_->useCount() != 1) return;
+        auto* c = static_cast<Container*>(v.p_);
+        v.kind_ = Value::Kind::Null;
+        v.i_ = 0;
+        c->doomedNext_ = doomedHead;
+        doomedHead = c;
+    }
+
+    static void drain() noexcept {
+        if (tearingDown) return;
+        tearingDown = true;
+        while (Container* c = doomedHead) {
+            doomedHead = c->doomedNext_;
+            delete c;
+        }
+        tearingDown = false;
+    }
+};
+
 List::~List() {
-    dismantle([this](std::vector<Value>& out) {
-        for (Value& v : items_)
-            takeIfLast(v, out);
-    });
+    for (Value& v : items_)
+        Teardown::takeIfLast(v);
+    Teardown::drain();
 }
 
 // ---- Map
@@ -339,7 +340,7 @@ bool keyMatches(const Map::Entry& e, QStringView key) noexcept {
 } // namespace
 
 Map::Map(const Map& other)
-    : Shared(other)
+    : Container(other)
     , entries_(other.entries_)
     , index_(other.index_) {}
 
@@ -350,12 +351,11 @@ Map& Map::operator=(const Map& other) {
 }
 
 Map::~Map() {
-    dismantle([this](std::vector<Value>& out) {
-        for (Entry& e : entries_) {
-            takeIfLast(e.key, out);
-            takeIfLast(e.value, out);
-        }
-    });
+    for (Entry& e : entries_) {
+        Teardown::takeIfLast(e.key);
+        Teardown::takeIfLast(e.value);
+    }
+    Teardown::drain();
 }
 
 template <typename K> std::int64_t Map::indexOf(const K& key, std::size_t hash) const noexcept {

@@ -23,6 +23,7 @@ namespace base {
 class Value;
 class List;
 class Map;
+struct Teardown;
 
 // A callable value; the interpreter provides the implementations.
 class Function : public Shared {
@@ -197,6 +198,7 @@ public:
 
 private:
     bool isShared() const noexcept { return kind_ >= Kind::String; }
+    friend struct Teardown;
     Kind weakKind() const noexcept;
     Value(Kind kind, Shared* payload) noexcept
         : kind_(kind)
@@ -220,7 +222,21 @@ inline std::size_t qHash(const Value& v, std::size_t seed = 0) noexcept {
     return hashValue(v) ^ seed;
 }
 
-class List : public Shared {
+// Lists and maps: a value that goes with its last holder is torn down in a loop, not one nested destructor call
+// per level, and without allocating, so a script that ran out of memory can still be cleaned up.
+class Container : public Shared {
+protected:
+    Container() = default;
+    Container(const Container& other)
+        : Shared(other) {}
+    Container& operator=(const Container&) { return *this; }
+
+private:
+    friend struct Teardown;
+    Container* doomedNext_ = nullptr;
+};
+
+class List : public Container {
 public:
     List() = default;
     explicit List(std::vector<Value> items)
@@ -254,7 +270,7 @@ template <typename S>
 concept StringKey = std::is_convertible_v<const S&, QStringView> && !std::is_same_v<S, Value>;
 
 // Insertion-ordered map with keys of any kind, matched by the script language's equality.
-class Map : public Shared {
+class Map : public Container {
 public:
     struct Entry {
         Value key;

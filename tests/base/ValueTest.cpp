@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 
 using base::Value;
 
@@ -110,6 +112,37 @@ TEST(Value, DeeplyNestedValuesAreReleasedWithoutDeepRecursion) {
     EXPECT_EQ(shared.asList()->size(), 1);
     EXPECT_TRUE(shared.at(0).isMap());
     EXPECT_TRUE(shared.at(0).get(u"k").isList());
+}
+
+namespace {
+// While set, every allocation of this test binary fails, as it does when a script has used all memory.
+bool allocationsFail = false;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (allocationsFail) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+TEST(Value, TearingDownAValueAllocatesNothing) {
+    Value deep = Value::list();
+    for (int i = 0; i < 20000; ++i)
+        deep = i % 2 ? Value::list({deep, Value(u"s")}) : Value::map({{"k", deep}, {"n", i}});
+    Value wide = Value::list();
+    for (int i = 0; i < 2000; ++i)
+        wide.asList()->append(Value::map({{"row", Value::list({i, Value::list()})}}));
+    allocationsFail = true;
+    deep = Value();
+    wide = Value();
+    allocationsFail = false;
+    EXPECT_TRUE(deep.isNull());
 }
 
 TEST(Value, ReadersFallBackOnOtherKinds) {
