@@ -45,7 +45,7 @@ bool stepDone(sqlite3_stmt* stmt) {
 }
 
 void bindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = BoxCodec::textBytes(text);
     sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -131,7 +131,7 @@ Box::Opening Box::openFile(QString* error) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        const QString key = QString::fromUtf8(keyText, sqlite3_column_bytes(stmt, 1));
+        const QString key = BoxCodec::textFromBytes(keyText, sqlite3_column_bytes(stmt, 1));
         const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(stmt, 2)), sqlite3_column_bytes(stmt, 2));
         QString why;
         const auto value = BoxCodec::decode(bytes, &why);
@@ -229,7 +229,7 @@ Status Box::putAll(const base::Map& entries) {
 
 Status Box::remove(const QString& key) {
     if (Status s = checkOpen(); !s) return s;
-    if (!entries_.contains(key)) return Status::success();
+    // Delete on the file even when this box never saw the key: another process may have written it.
     bindText(delete_, 1, key);
     if (!stepDone(delete_)) return failure(u"cannot delete \"%1\""_s.arg(key));
     entries_.remove(key);

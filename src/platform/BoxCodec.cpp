@@ -52,7 +52,7 @@ bool encodeInto(QByteArray& out, const base::Value& v, int depth, QString* error
         return true;
     }
     case base::Value::Kind::String: {
-        const QByteArray utf8 = v.toString().toUtf8();
+        const QByteArray utf8 = BoxCodec::textBytes(v.toString());
         out.append(String);
         putCount(out, static_cast<quint64>(utf8.size()));
         out.append(utf8);
@@ -115,7 +115,7 @@ public:
             quint64 n;
             if (!count(n)) return std::nullopt;
             if (n > static_cast<quint64>(end_ - p_)) return fail(u"truncated text"_s);
-            QString s = QString::fromUtf8(p_, static_cast<qsizetype>(n));
+            QString s = BoxCodec::textFromBytes(p_, static_cast<qsizetype>(n));
             p_ += n;
             return base::Value(std::move(s));
         }
@@ -215,6 +215,70 @@ std::optional<base::Value> BoxCodec::decode(const QByteArray& bytes, QString* er
     }
     if (!v && error) *error = reader.error;
     return v;
+}
+
+QByteArray BoxCodec::textBytes(QStringView text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            break;
+    }
+    if (i == n) return text.toUtf8();
+
+    QByteArray out;
+    out.reserve(n * 3);
+    for (i = 0; i < n; ++i) {
+        char32_t cp = text[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out.append(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.append(static_cast<char>(0xC0 | (cp >> 6)));
+            out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.append(static_cast<char>(0xE0 | (cp >> 12)));
+            out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.append(static_cast<char>(0xF0 | (cp >> 18)));
+            out.append(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.append(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+QString BoxCodec::textFromBytes(const char* bytes, qsizetype size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* end = p + size;
+    auto isSurrogateAt = [end](const unsigned char* q) {
+        return end - q >= 3 && q[0] == 0xED && (q[1] & 0xE0) == 0xA0 && (q[2] & 0xC0) == 0x80;
+    };
+    QString out;
+    const unsigned char* run = p;
+    for (const unsigned char* q = p; q < end;) {
+        const auto* next = static_cast<const unsigned char*>(std::memchr(q, 0xED, static_cast<size_t>(end - q)));
+        if (!next) break;
+        if (!isSurrogateAt(next)) {
+            q = next + 1;
+            continue;
+        }
+        if (out.isNull()) out.reserve(size);
+        out += QString::fromUtf8(reinterpret_cast<const char*>(run), next - run);
+        out += QChar(static_cast<char16_t>(((next[0] & 0x0F) << 12) | ((next[1] & 0x3F) << 6) | (next[2] & 0x3F)));
+        q = run = next + 3;
+    }
+    if (run == p) return QString::fromUtf8(bytes, size);
+    out += QString::fromUtf8(reinterpret_cast<const char*>(run), end - run);
+    return out;
 }
 
 } // namespace platform

@@ -145,6 +145,56 @@ TEST(Box, EntriesSurviveReopening) {
     EXPECT_EQ(box->length(), 0);
 }
 
+TEST(Box, TextsWithLoneSurrogatesSurviveReopening) {
+    const QString texts[] = {
+        QString(QChar(0xD800)), u"a"_s + QChar(0xDC01) + u"b"_s,
+        u"x"_s + QChar(0xDBFF), QString(QChar(0xDC00)) + QChar(0xD800),
+        u"😀 흐름 ok"_s, // a pair, and Hangul whose UTF-8 also starts with 0xED
+        u"😀"_s + QChar(0xD83D),
+    };
+    QTemporaryDir dir;
+    {
+        BoxStore store(dir.path());
+        auto box = store.open(u"VarnDB"_s);
+        ASSERT_TRUE(box);
+        for (const QString& t : texts)
+            ASSERT_TRUE(box->put(t, Value::list({t, Value::map({{t, t}})})));
+    }
+    BoxStore store(dir.path());
+    auto box = store.open(u"VarnDB"_s);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->length(), static_cast<int>(std::size(texts)));
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toUtf8().toHex().toStdString());
+        const Value v = box->get(t);
+        ASSERT_TRUE(v.isList());
+        EXPECT_EQ(v.at(0).toString(), t);
+        EXPECT_EQ(v.at(1).get(t).toString(), t);
+        EXPECT_EQ(BoxCodec::textFromBytes(BoxCodec::textBytes(t).constData(), BoxCodec::textBytes(t).size()), t);
+    }
+    // Texts without lone surrogates keep their plain UTF-8 form, so existing files read as before.
+    EXPECT_EQ(BoxCodec::textBytes(u"😀 흐름"_s), u"😀 흐름"_s.toUtf8());
+}
+
+TEST(Box, RemovingAKeyAnotherWriterAddedRemovesItFromTheFile) {
+    QTemporaryDir dir;
+    BoxStore mine(dir.path());
+    auto box = mine.open(u"VarnDB"_s);
+    ASSERT_TRUE(box);
+    {
+        BoxStore theirs(dir.path());
+        auto other = theirs.open(u"VarnDB"_s);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->put(u"token"_s, u"secret"_s));
+    }
+    EXPECT_TRUE(box->remove(u"token"_s));
+    mine.closeAll();
+    BoxStore again(dir.path());
+    auto reopened = again.open(u"VarnDB"_s);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->contains(u"token"_s));
+}
+
 TEST(Box, ChangingAReturnedListChangesNothingStored) {
     QTemporaryDir dir;
     BoxStore store(dir.path());
