@@ -8,6 +8,7 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
 
+#include <new>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,6 +26,8 @@ QCoro::Task<std::optional<Value>> entry(ScriptRunTimeLib& lib, script_eval::Eval
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
         lib.host().tips(e.report(), u"e"_s);
+    } catch (const std::bad_alloc&) {
+        reportOutOfMemory(lib.host());
     } catch (const std::exception& e) {
         lib.host().log(u"脚本执行出错\n"_s + failureText(e));
     }

@@ -9,6 +9,7 @@
 #include "script/parser/Ast.h"
 
 #include <functional>
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,6 +63,8 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
         if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
+    } catch (const std::bad_alloc&) {
+        if (auto lib = weakLib.lock()) reportOutOfMemory(lib->host());
     } catch (const std::exception& e) {
         if (auto lib = weakLib.lock()) lib->host().log(u"定时器回调执行出错\n"_s + failureText(e));
     }

@@ -43,6 +43,13 @@ QString ErrInfo::toString() const {
     return base::jsonEncode(info);
 }
 
+void reportOutOfMemory(ScriptHost& host) noexcept {
+    try {
+        host.log(u"脚本执行出错\nOut of Memory"_s);
+    } catch (...) {
+    }
+}
+
 QString failureText(const std::exception& e) {
     if (auto* f = dynamic_cast<const ScriptFailure*>(&e)) return f->text();
     if (auto* f = dynamic_cast<const script::HostCallError*>(&e)) return f->message();

@@ -77,3 +77,5 @@ private:
 
 // The text of any failure for reports.
 QString failureText(const std::exception& e);
+// The one report of a run that ran out of memory; itself fails quietly when even the report cannot be made.
+void reportOutOfMemory(ScriptHost& host) noexcept;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,6 +107,9 @@ void reportCaught(VarnAstVisitor& v, const char16_t* head, const Node* node, std
         throw;
     } catch (const DepthExceeded&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        // Out of memory ends the run: reporting and going on would fail again at the next step.
+        throw;
     } catch (const std::exception& e) {
         reportFailure(v.trace, head, node, failureText(e));
     }
@@ -121,6 +125,8 @@ Eval<Value> guarded(VarnAstVisitor& v, const char16_t* head, const Node* node, E
     } catch (const RunCancelled&) {
         passOn = std::current_exception();
     } catch (const DepthExceeded&) {
+        passOn = std::current_exception();
+    } catch (const std::bad_alloc&) {
         passOn = std::current_exception();
     } catch (const std::exception& e) {
         reportFailure(v.trace, head, node, failureText(e));

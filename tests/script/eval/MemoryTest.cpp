@@ -1,0 +1,71 @@
+#include "ScriptFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <sys/resource.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Address space in use now, from the kernel's own account.
+rlim_t addressSpaceInUse() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').front().toULongLong() * 1024;
+    return 0;
+}
+
+// Caps the address space a little above what is in use, as `ulimit -v` does, until it goes.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(rlim_t headroom) {
+        getrlimit(RLIMIT_AS, &saved_);
+        const rlimit cap{addressSpaceInUse() + headroom, saved_.rlim_max};
+        active_ = cap.rlim_cur > headroom && setrlimit(RLIMIT_AS, &cap) == 0;
+    }
+    ~AddressSpaceCap() {
+        if (active_) setrlimit(RLIMIT_AS, &saved_);
+    }
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+} // namespace
+
+TEST(Memory, AScriptThatExhaustsMemoryEndsWithOneReportAndTheNextRunWorks) {
+    StaticTable extra;
+    extra.emplace_back(u"push"_s, hostFunction([](std::span<const base::Value> a) {
+                           a[0].asList()->append(a[1]);
+                           return base::Value();
+                       }));
+    ScriptApp app(std::move(extra));
+    app.load(uR"(
+grow() {
+  var rows = [];
+  var i = 0;
+  while (true) {
+    push(rows, [i, 'row', {'k': i}]);
+    i = i + 1;
+  }
+}
+answer() {
+  return 1 + 2;
+}
+)"_s);
+    {
+        AddressSpaceCap cap(64u << 20);
+        ASSERT_TRUE(cap.active());
+        app.call(u"grow"_s);
+    }
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    ASSERT_EQ(app.host->logs.size(), 1) << app.host->logs.mid(0, 3).join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->logs.front().contains(u"Out of Memory"_s));
+    EXPECT_EQ(app.call(u"answer"_s).toInt(), 3);
+}
