@@ -3,6 +3,7 @@
 #include "platform/HttpEncoding.h"
 
 #include "base/Json.h"
+#include "platform/Settings.h"
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -14,6 +15,9 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkCookieJar>
 #include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,6 +155,37 @@ bool hasLineBreak(const QString& s) {
     return s.contains(u'\r') || s.contains(u'\n');
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& u) { return u.port(u.scheme().toLower() == u"https"_s ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// Headers that say nothing about who asks; any other header may carry a token.
+bool carriesCredentials(const QNetworkRequest& request) {
+    static const QList<QByteArray> harmless = {"content-type", "content-length", "accept", "accept-language",
+                                               "user-agent"};
+    const QList<QByteArray> names = request.rawHeaderList();
+    return std::any_of(names.begin(), names.end(), [](const QByteArray& n) { return !harmless.contains(n.toLower()); });
+}
+
+// Another origin never sees this request's headers: a redirect there is followed only when they hold nothing
+// of the caller's, and never from https down to http.
+bool mayFollow(const QNetworkRequest& request, const QUrl& from, const QUrl& to) {
+    if (sameOrigin(from, to)) return true;
+    if (from.scheme().toLower() == u"https"_s && to.scheme().toLower() != u"https"_s) return false;
+    return !carriesCredentials(request);
+}
+
+constexpr int kMaxRedirects = 10;
+
+qint64 bodyCap(const ClientOptions& options) {
+    if (options.maxBodyBytes) return *options.maxBodyBytes;
+    bool ok = false;
+    const qint64 cap = settings().value(QLatin1String(keys::httpMaxBodyBytes)).toLongLong(&ok);
+    return ok && cap > 0 ? cap : std::numeric_limits<qint64>::max();
+}
+
 } // namespace
 
 Client::Client(ClientOptions options)
@@ -213,6 +248,8 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         }
         net.setRawHeader(name.toUtf8(), value.toUtf8());
     }
+    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    net.setMaximumRedirectsAllowed(kMaxRedirects);
     if (!impl->options.keepCookies) {
         net.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         net.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -243,11 +280,13 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     }
 
     // Declared before the reply so that the reply, and with it every connection below, goes first.
-    QTimer connectTimer, receiveTimer;
+    QTimer connectTimer, receiveTimer, idleTimer;
     ErrorKind abortedAs = ErrorKind::None;
-    QString sinkError;
+    QString abortMessage;
     const int connectTimeout = request.connectTimeout.value_or(impl->options.connectTimeout);
     const int receiveTimeout = request.receiveTimeout.value_or(impl->options.receiveTimeout);
+    const int idleTimeout = impl->options.idleTimeout;
+    const qint64 maxBody = sink ? std::numeric_limits<qint64>::max() : bodyCap(impl->options);
 
     const QByteArray verb = request.method.toUpper().toLatin1();
     // Servers wait for a body on these methods unless told its length.
@@ -268,20 +307,47 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
 
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
-    const auto abortAs = [raw, &abortedAs](ErrorKind kind) {
-        if (abortedAs == ErrorKind::None) abortedAs = kind;
+    idleTimer.setSingleShot(true);
+    const auto abortAs = [raw, &abortedAs, &abortMessage](ErrorKind kind, const QString& message) {
+        if (abortedAs == ErrorKind::None) {
+            abortedAs = kind;
+            abortMessage = message;
+        }
         raw->abort();
     };
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] { abortAs(ErrorKind::ConnectTimeout); });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { abortAs(ErrorKind::ReceiveTimeout); });
+    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
+        abortAs(ErrorKind::ConnectTimeout, u"connection time-out after %1 ms"_s.arg(connectTimeout));
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
+        abortAs(ErrorKind::ReceiveTimeout, u"receive time-out after %1 ms"_s.arg(receiveTimeout));
+    });
+    QObject::connect(&idleTimer, &QTimer::timeout, raw,
+                     [&] { abortAs(ErrorKind::ReceiveTimeout, u"no answer for %1 ms"_s.arg(idleTimeout)); });
+    const auto alive = [&] {
+        if (idleTimeout > 0) idleTimer.start(idleTimeout);
+    };
     const auto heard = [&] {
         connectTimer.stop();
         if (receiveTimeout > 0) receiveTimer.start(receiveTimeout);
+        alive();
+    };
+    const auto checkSize = [&] {
+        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (std::max(announced, raw->bytesAvailable()) > maxBody)
+            abortAs(ErrorKind::Other, u"answer larger than %1 bytes"_s.arg(maxBody));
     };
     QObject::connect(raw, &QNetworkReply::requestSent, raw, heard);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, heard);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [&, from = url](const QUrl& to) {
+        if (mayFollow(net, from, to))
+            Q_EMIT raw->redirectAllowed();
+        else
+            abortAs(ErrorKind::Other, u"redirect to another origin refused: "_s + to.toDisplayString());
+    });
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64 total) {
         if (sent > 0) connectTimer.stop();
+        alive();
         if (request.onSendProgress && (sent > 0 || total > 0)) request.onSendProgress(sent, total);
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64 total) {
@@ -293,17 +359,19 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     if (sink) {
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
             const QByteArray chunk = raw->readAll();
-            if (sink->write(chunk) != chunk.size()) {
-                sinkError = sink->errorString();
-                abortAs(ErrorKind::Other);
-            }
+            if (sink->write(chunk) != chunk.size())
+                abortAs(ErrorKind::Other, u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString()));
         });
+    } else {
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, checkSize);
     }
     if (connectTimeout > 0) connectTimer.start(connectTimeout);
+    alive();
 
     co_await qCoro(raw).waitForFinished();
     connectTimer.stop();
     receiveTimer.stop();
+    idleTimer.stop();
 
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = raw->error();
@@ -311,17 +379,11 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     const bool transportFailure = error != QNetworkReply::NoError && (error < 200 || !statusAttribute.isValid());
     if (abortedAs != ErrorKind::None || error == QNetworkReply::OperationCanceledError || transportFailure) {
         ErrorKind kind = abortedAs;
-        QString message;
-        if (kind == ErrorKind::ConnectTimeout) {
-            message = u"connection time-out after %1 ms"_s.arg(connectTimeout);
-        } else if (kind == ErrorKind::ReceiveTimeout) {
-            message = u"receive time-out after %1 ms"_s.arg(receiveTimeout);
-        } else if (kind == ErrorKind::Other) {
-            message = u"cannot write %1: %2"_s.arg(request.savePath, sinkError);
-        } else if (error == QNetworkReply::OperationCanceledError) {
+        QString message = abortMessage;
+        if (kind == ErrorKind::None && error == QNetworkReply::OperationCanceledError) {
             kind = ErrorKind::Cancelled;
             message = u"request cancelled"_s;
-        } else {
+        } else if (kind == ErrorKind::None) {
             kind = ErrorKind::Connection;
             message = raw->errorString();
         }

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QNetworkCookieJar;
@@ -36,6 +37,11 @@ struct ClientOptions {
     ListFormat listFormat = ListFormat::Multi;
     int connectTimeout = 0;
     int receiveTimeout = 0;
+    // A request that hears nothing for this long fails, whatever the two time-outs above say; 0 waits forever.
+    int idleTimeout = 60000;
+    // An answer body held in memory fails beyond this size; none takes the "http.maxBodyBytes" setting.
+    // Downloads into a file are not capped.
+    std::optional<qint64> maxBodyBytes{};
     // Statuses that count as answers; by default 200 to 299.
     StatusFilter validStatus{};
     // Keep cookies that answers set and send them with later requests of this client (and on redirects).

@@ -55,6 +55,7 @@ const std::vector<Default>& defaults() {
             {keys::docsHost, u"docs.localhost"_s},
             {keys::platformDomain, u"127.0.0.1"_s},
             {keys::dataFolder, QString()},
+            {keys::httpMaxBodyBytes, u"67108864"_s},
         };
     }();
     return table;

@@ -38,6 +38,7 @@ inline constexpr const char* wechatApiHost = "wechat.apiHost";
 inline constexpr const char* docsHost = "docs.host";
 inline constexpr const char* platformDomain = "platform.domain";
 inline constexpr const char* dataFolder = "data.folder";
+inline constexpr const char* httpMaxBodyBytes = "http.maxBodyBytes";
 } // namespace keys
 
 class Settings {

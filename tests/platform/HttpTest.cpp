@@ -11,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -323,6 +324,68 @@ TEST(HttpClient, CookiesStayWithTheirClient) {
     Client perCall({.keepCookies = true});
     EXPECT_EQ(runTask(perCall.get(server.url("/redirect-with-cookie"))).data.toString(), u"hop=1"_s)
         << "a cookie set on a redirect goes with the redirected request";
+}
+
+TEST(HttpClient, ARequestThatHearsNothingFailsAfterItsIdleTime) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    EXPECT_GT(ClientOptions{}.idleTimeout, 0) << "by default no request waits forever";
+    Client client({.idleTimeout = 200});
+    const Response r = runTask(client.get(u"http://127.0.0.1:%1/"_s.arg(silent.serverPort())));
+    EXPECT_EQ(r.error, ErrorKind::ReceiveTimeout);
+    EXPECT_TRUE(r.statusMessage.contains(u"200 ms"_s)) << text(r.statusMessage);
+}
+
+TEST(HttpClient, RedirectsKeepCredentialsAtHomeAndStayBounded) {
+    LoopbackServer server;
+    const QString elsewhere = u"http://localhost:%1/echo/away"_s.arg(server.port());
+    const QString away = server.url("/redirect-to?to=") + QString::fromLatin1(QUrl::toPercentEncoding(elsewhere));
+    const struct {
+        const char* name;
+        QString url;
+        QList<QPair<QString, QString>> headers;
+        bool answered;
+    } cases[] = {
+        {"another origin, no credentials", away, {}, true},
+        {"another origin with a token header", away, {{u"Authorization"_s, u"Bearer t"_s}}, false},
+        {"another origin with a custom header", away, {{u"X-Token"_s, u"t"_s}}, false},
+        {"the same origin with a token",
+         server.url("/redirect-to?to=/echo/home"),
+         {{u"Authorization"_s, u"t"_s}},
+         true},
+        {"a loop", server.url("/loop"), {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client({.headers = c.headers});
+        const Response r = runTask(client.get(c.url));
+        EXPECT_EQ(r.ok(), c.answered) << text(r.errorMessage);
+        EXPECT_EQ(r.errorMessage.isEmpty(), c.answered);
+    }
+    int awayCount = 0;
+    for (const auto& seen : server.seen()) {
+        if (seen.target != "/echo/away") continue;
+        ++awayCount;
+        EXPECT_TRUE(seen.header("Authorization").empty());
+    }
+    EXPECT_EQ(awayCount, 1);
+}
+
+TEST(HttpClient, AnswerBodiesHaveASizeCap) {
+    LoopbackServer server;
+    Client client({.maxBodyBytes = 1000});
+    EXPECT_TRUE(runTask(client.get(server.url("/big/1000"))).ok());
+    const Response big = runTask(client.get(server.url("/big/5000")));
+    EXPECT_EQ(big.error, ErrorKind::Other);
+    EXPECT_TRUE(big.errorMessage.contains(u"1000 bytes"_s)) << text(big.errorMessage);
+    EXPECT_TRUE(big.body.isEmpty());
+    const Response unsized = runTask(client.get(server.url("/unsized")));
+    EXPECT_EQ(unsized.error, ErrorKind::Other) << "a body without a length is capped as it arrives";
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"big.bin"_s);
+    EXPECT_TRUE(runTask(client.download(server.url("/big/5000"), path)).ok()) << "downloads to a file are not capped";
+    EXPECT_EQ(QFile(path).size(), 5000);
 }
 
 TEST(HttpClient, TransportFailuresAreStatusZeroRecords) {

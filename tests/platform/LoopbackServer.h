@@ -63,6 +63,10 @@ public:
             res.set_header("Set-Cookie", "hop=1; Path=/");
             res.set_redirect("/cookie");
         });
+        server_.Get("/redirect-to", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"));
+        });
+        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
