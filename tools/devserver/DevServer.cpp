@@ -5,11 +5,16 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QMessageAuthenticationCode>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <string_view>
 
 namespace devserver {
 
@@ -42,6 +47,62 @@ bool safeKey(const std::string& key) {
     return true;
 }
 
+constexpr int kMaxJsonDepth = 256;
+constexpr std::size_t kKeptBodyBytes = 64 * 1024;
+constexpr std::size_t kKeptRequests = 1000;
+
+// The deepest nesting of arrays and objects in JSON text; brackets inside strings do not count.
+int jsonDepth(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+bool validUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra;
+        char32_t cp, least;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
 void ossError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
     res.status = status;
     res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>" + code + "</Code>\n  <Message>" +
@@ -63,6 +124,21 @@ std::optional<std::string> readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll().toStdString();
+}
+
+// An HTTP date ("Tue, 05 Mar 2024 08:03:09 GMT"), or an invalid time.
+QDateTime httpDate(const std::string& text) {
+    QString s = QString::fromStdString(text).trimmed();
+    if (!s.endsWith(u" GMT")) return {};
+    s.chop(4);
+    QDateTime t = QLocale::c().toDateTime(s, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"));
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+void badRequest(httplib::Response& res, const std::string& why) {
+    res.status = 400;
+    res.set_content(why, "text/plain");
 }
 
 // The query of the request line, decoded; the server's own params mix in form bodies.
@@ -137,6 +213,14 @@ DevServer::~DevServer() {
     stop();
 }
 
+std::optional<std::string> DevServer::readFixture(const QString& relative) const {
+    // Symbolic links inside the folder must not lead out of it.
+    const QString root = QFileInfo(config_.root).canonicalFilePath();
+    const QString real = QFileInfo(config_.root + u'/' + relative).canonicalFilePath();
+    if (root.isEmpty() || !real.startsWith(root + u'/')) return std::nullopt;
+    return readFile(real);
+}
+
 std::optional<int> DevServer::start(int port) {
     server_ = std::make_unique<httplib::Server>();
     server_->set_payload_max_length(64 * 1024 * 1024);
@@ -190,10 +274,11 @@ void DevServer::clearReceived() {
 
 void DevServer::handle(const httplib::Request& req, httplib::Response& res) {
     {
-        Received r{req.method, req.path, queryText(req), req.body, {}};
+        Received r{req.method, req.path, queryText(req), req.body.substr(0, kKeptBodyBytes), {}};
         for (const auto& [key, value] : req.headers)
             r.headers.emplace(key, value);
         std::lock_guard lock(mutex_);
+        if (received_.size() >= kKeptRequests) received_.erase(received_.begin());
         received_.push_back(std::move(r));
     }
     if (req.path.rfind("/api/", 0) == 0)
@@ -204,10 +289,18 @@ void DevServer::handle(const httplib::Request& req, httplib::Response& res) {
 
 void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
     const std::string rel = req.path.substr(5);
-    const auto text =
-        safeKey(rel)
-            ? readFile(config_.root + QStringLiteral("/api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
-            : std::nullopt;
+    // Texts of a request are UTF-8; only the files of a multipart body may hold any bytes.
+    const bool form = lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
+    bool textsValid = validUtf8(req.path) && validUtf8(queryText(req)) &&
+                      (!req.files.empty() || validUtf8(form ? httplib::detail::decode_url(req.body, true) : req.body));
+    for (const auto& [key, value] : req.headers)
+        textsValid = textsValid && validUtf8(value);
+    if (!textsValid) return badRequest(res, "the request is not valid UTF-8");
+    if (req.files.empty() && jsonDepth(req.body) > kMaxJsonDepth)
+        return badRequest(res, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    const auto text = safeKey(rel)
+                          ? readFixture(QStringLiteral("api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
+                          : std::nullopt;
     if (!text) {
         res.status = 404;
         res.set_content("no fixture for " + req.path, "text/plain");
@@ -245,7 +338,7 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
                                    {"params", params},
                                    {"body", req.body},
                                    {"headers", headers}}}};
-            res.set_content(answer.dump(), type);
+            res.set_content(answer.dump(-1, ' ', false, Json::error_handler_t::replace), type);
         } else {
             res.set_content(c.value("answer", Json::object()).dump(), type);
         }
@@ -265,7 +358,8 @@ std::string DevServer::stringToSign(const std::string& method, const std::string
 }
 
 bool DevServer::signatureValid(const httplib::Request& req, const std::string& bucket, const std::string& key,
-                               std::string& failure) const {
+                               std::string& failure, std::string& message) const {
+    message = "The request signature we calculated does not match the signature you provided.";
     const std::string authorization = req.get_header_value("Authorization");
     if (authorization.rfind("OSS ", 0) != 0) {
         failure = "AccessDenied";
@@ -292,6 +386,14 @@ bool DevServer::signatureValid(const httplib::Request& req, const std::string& b
         failure = "SignatureDoesNotMatch";
         return false;
     }
+    // A signed request replayed later, or made with a wrong clock, is refused.
+    const QDateTime when = httpDate(date);
+    if (!when.isValid() || std::llabs(when.secsTo(QDateTime::currentDateTimeUtc())) >
+                               static_cast<long long>(config_.maxClockSkewSeconds)) {
+        failure = "RequestTimeTooSkewed";
+        message = "The difference between the request time and the current time is too large.";
+        return false;
+    }
     return true;
 }
 
@@ -301,7 +403,7 @@ std::optional<std::string> DevServer::readObject(const std::string& key) const {
         const auto it = overlay_.find(key);
         if (it != overlay_.end()) return it->second;
     }
-    return readFile(config_.root + u'/' + QString::fromStdString(key));
+    return readFixture(QString::fromStdString(key));
 }
 
 void DevServer::handleObject(const httplib::Request& req, httplib::Response& res) {
@@ -316,10 +418,9 @@ void DevServer::handleObject(const httplib::Request& req, httplib::Response& res
     const bool read = req.method == "GET" || req.method == "HEAD";
     const bool signedRequest = req.has_header("Authorization");
     if (!read || signedRequest || !config_.publicRead) {
-        std::string failure;
-        if (!signatureValid(req, bucket, key, failure)) {
-            ossError(res, 403, failure,
-                     "The request signature we calculated does not match the signature you provided.");
+        std::string failure, message;
+        if (!signatureValid(req, bucket, key, failure, message)) {
+            ossError(res, 403, failure, message);
             return;
         }
     }

@@ -27,9 +27,11 @@ struct Config {
     QString accessKeySecret;
     // Reads without a signature are allowed (a public-read bucket); writes always need one.
     bool publicRead = true;
+    // Signed requests dated further than this from now are refused, as the service refuses them.
+    int maxClockSkewSeconds = 15 * 60;
 };
 
-// What the server received, for tests.
+// What the server received, for tests: the latest requests, each body cut to its first 64 KiB.
 struct Received {
     std::string method;
     std::string path;
@@ -66,7 +68,8 @@ private:
     void handleApi(const httplib::Request& req, httplib::Response& res);
     void handleObject(const httplib::Request& req, httplib::Response& res);
     bool signatureValid(const httplib::Request& req, const std::string& bucket, const std::string& key,
-                        std::string& failure) const;
+                        std::string& failure, std::string& message) const;
+    std::optional<std::string> readFixture(const QString& relative) const;
     std::optional<std::string> readObject(const std::string& key) const;
 
     Config config_;

@@ -1,0 +1,145 @@
+#include "DevServer.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QLocale>
+#include <QtCore/QMessageAuthenticationCode>
+#include <QtCore/QTemporaryDir>
+
+#include <string>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr char kKeyId[] = "test-key-id";
+constexpr char kSecret[] = "test-key-secret";
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A stand-in over a fresh folder with an echo answer and one object, and a secret file beside the folder.
+class DevServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.filePath(u"root"_s);
+        writeFile(root + u"/api/echo.json"_s, R"({"cases": [{"echo": true}]})");
+        writeFile(root + u"/apps/a.json"_s, R"({"name": "a"})");
+        writeFile(dir.filePath(u"secret.txt"_s), "outside");
+        devserver::Config config;
+        config.root = root;
+        config.accessKeyId = QString::fromLatin1(kKeyId);
+        config.accessKeySecret = QString::fromLatin1(kSecret);
+        server = std::make_unique<devserver::DevServer>(config);
+        ASSERT_TRUE(server->start());
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    }
+
+    // Headers of a request signed for `key` and dated `when`.
+    httplib::Headers signedHeaders(const std::string& method, const std::string& key, const QDateTime& when) const {
+        const std::string date =
+            QLocale::c().toString(when.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s).toStdString();
+        const std::string text = devserver::DevServer::stringToSign(method, "", "", date, {}, "/127/" + key);
+        const QByteArray signature =
+            QMessageAuthenticationCode::hash(QByteArray::fromStdString(text), kSecret, QCryptographicHash::Sha1)
+                .toBase64();
+        return {{"Date", date}, {"Authorization", std::string("OSS ") + kKeyId + ":" + signature.toStdString()}};
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::unique_ptr<devserver::DevServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+} // namespace
+
+TEST_F(DevServerTest, DeeplyNestedJsonIsRefusedAndTheServerGoesOn) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto r = client->Post("/api/echo", deep, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    const std::string nested = std::string(200, '[') + std::string(200, ']');
+    const auto fine = client->Post("/api/echo", "{\"a\": " + nested + "}", "application/json");
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->status, 200);
+}
+
+TEST_F(DevServerTest, InvalidUtf8IsABadRequest) {
+    const struct {
+        const char* name;
+        std::string path;
+        std::string body;
+        std::string type;
+        int status;
+    } cases[] = {
+        {"query", "/api/echo?a=%FF", "", "", 400},
+        {"form", "/api/echo", "a=%C0%AF", "application/x-www-form-urlencoded", 400},
+        {"json", "/api/echo", "{\"a\": \"\xED\xA0\x80\"}", "application/json", 400},
+        {"plain text", "/api/echo", "\xFF\xFE", "text/plain", 400},
+        {"valid", "/api/echo?a=%E5%A5%BD", "{\"b\": \"好\"}", "application/json", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = c.body.empty() ? client->Get(c.path) : client->Post(c.path, c.body, c.type);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << r->body;
+    }
+}
+
+TEST_F(DevServerTest, LinksInsideTheFolderNeverServeFilesOutsideIt) {
+    ASSERT_TRUE(QFile::link(dir.filePath(u"secret.txt"_s), root + u"/apps/leak.txt"_s));
+    ASSERT_TRUE(QFile::link(dir.filePath(u"secret.txt"_s), root + u"/api/leak.json"_s));
+    ASSERT_TRUE(QFile::link(root + u"/apps/a.json"_s, root + u"/apps/alias.json"_s));
+    const struct {
+        const char* path;
+        int status;
+    } cases[] = {{"/apps/leak.txt", 404}, {"/api/leak", 404}, {"/apps/alias.json", 200}, {"/apps/a.json", 200}};
+    for (const auto& c : cases) {
+        const auto r = client->Get(c.path);
+        ASSERT_TRUE(r) << c.path;
+        EXPECT_EQ(r->status, c.status) << c.path;
+        EXPECT_EQ(r->body.find("outside"), std::string::npos) << c.path;
+    }
+}
+
+TEST_F(DevServerTest, SignedRequestsOutsideTheClockWindowAreRefused) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        const char* name;
+        QDateTime when;
+        int status;
+    } cases[] = {
+        {"now", now, 200},
+        {"ten minutes ago", now.addSecs(-600), 200},
+        {"2001", QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), 403},
+        {"an hour ahead", now.addSecs(3600), 403},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = client->Get("/apps/a.json", signedHeaders("GET", "apps/a.json", c.when));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status) << r->body;
+        EXPECT_EQ(r->body.find("RequestTimeTooSkewed") != std::string::npos, c.status == 403);
+    }
+}
+
+TEST_F(DevServerTest, TheRecordOfRequestsKeepsNoLargeBodies) {
+    const std::string big(4 * 1024 * 1024, 'x');
+    const auto refused = client->Put("/up/big.bin", big, "application/octet-stream");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    const auto seen = server->received();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_LE(seen.back().body.size(), 64u * 1024);
+}
