@@ -37,6 +37,8 @@ inline void checkAlive(const StackTrace& trace) {
 
 // Counts a loop iteration or call; true every so often, when the event loop should turn.
 bool stepDue() noexcept;
+// Starts the time a run may take before it lets the event loop turn: at an entry point and after each turn.
+void startTurn() noexcept;
 // The lowest stack address that evaluation may reach on this thread: steps that finish at once nest on the
 // thread's stack, and a run stops with the depth report well before the stack ends.
 std::uintptr_t findStackFloor();

@@ -6,6 +6,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
+#include "script/eval/EvalSupport.h"
 #include "script/parser/Ast.h"
 
 #include <new>
@@ -34,11 +35,14 @@ QCoro::Task<std::optional<Value>> entry(ScriptRunTimeLib& lib, script_eval::Eval
     co_return std::nullopt;
 }
 
+// Entry points start at once, on the caller's stack: their time starts here.
 script_eval::Eval<Value> evaluate(VarnAstVisitor& run, const dart::Node* node) {
+    script_eval::startTurn();
     co_return co_await getAstTypeValue(run, node);
 }
 
 script_eval::Eval<Value> call(Value function, std::vector<Value> args, ScriptRunTimeLib* lib) {
+    script_eval::startTurn();
     co_return co_await callValue(function, args, nullptr, lib);
 }
 

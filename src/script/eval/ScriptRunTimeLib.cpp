@@ -5,6 +5,8 @@
 #include "script/eval/ScriptHost.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
+#include "script/eval/VarnAstVisitor.h"
+#include "script/eval/EvalSupport.h"
 #include "script/lib/HostTable.h"
 #include "script/parser/Ast.h"
 
@@ -59,6 +61,7 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
         std::vector<Value> args{std::move(timer), Value(tick)};
         auto lib = weakLib.lock();
         if (!lib) co_return;
+        script_eval::startTurn();
         co_await callValue(callback, args, nullptr, lib.get());
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {

@@ -14,6 +14,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 
@@ -31,6 +32,7 @@ namespace script_eval {
 namespace {
 
 thread_local int tSteps = 0;
+thread_local std::chrono::steady_clock::time_point tTurnStarted{};
 
 // Resumes the run in a later turn of the event loop.
 struct NextTurn {
@@ -82,10 +84,15 @@ void notBool(const Value& v) {
     throw ScriptFailure(u"type '"_s + v.typeName() + u"' is not a subtype of type 'bool'"_s);
 }
 
-bool stepDue() noexcept {
-    if (++tSteps < kStepsPerTurn) return false;
+void startTurn() noexcept {
     tSteps = 0;
-    return true;
+    tTurnStarted = std::chrono::steady_clock::now();
+}
+
+bool stepDue() noexcept {
+    if (++tSteps < kStepsPerClockCheck) return false;
+    tSteps = 0;
+    return std::chrono::steady_clock::now() - tTurnStarted >= std::chrono::milliseconds(kTurnAfterMs);
 }
 
 [[gnu::noinline, gnu::cold]] void stackOverflow(const StackTrace& trace, const Node* node) {
@@ -94,6 +101,7 @@ bool stepDue() noexcept {
 
 Eval<Value> nextTurn(VarnAstVisitor& v) {
     co_await NextTurn{};
+    startTurn();
     checkAlive(v.trace);
     co_return Value();
 }

@@ -31,8 +31,10 @@ public:
     CallDepth& operator=(const CallDepth&) = delete;
     ~CallDepth();
 };
-// Loop iterations and calls between two turns of the event loop, so that a long script never freezes the client.
-inline constexpr int kStepsPerTurn = 1 << 16;
+// A long script lets the event loop turn once it has run for a frame's time, so that it never freezes the client;
+// the clock is read every few loop iterations and calls, whatever each of them costs.
+inline constexpr int kStepsPerClockCheck = 16;
+inline constexpr int kTurnAfterMs = 16;
 
 script_eval::Eval<base::Value> getAstTypeValue(VarnAstVisitor& visitor, const dart::Node* node,
                                                bool isInitializer = false, bool isSet = false,
