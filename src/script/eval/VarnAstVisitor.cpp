@@ -61,7 +61,13 @@ std::uintptr_t findStackFloor() {
 }
 
 QString src(const Node* node) {
-    return node ? node->source().toString() : u"null"_s;
+    if (!node) return u"null"_s;
+    // A node can span a whole file; reports quote its start.
+    constexpr qsizetype kQuotedLimit = 300;
+    const QStringView s = node->source();
+    if (s.size() <= kQuotedLimit) return s.toString();
+    const qsizetype cut = s[kQuotedLimit - 1].isHighSurrogate() ? kQuotedLimit - 1 : kQuotedLimit;
+    return s.left(cut).toString() + u"…"_s;
 }
 
 void reportUnsupported(StackTrace& trace, const Node* node, const Node* parent) {
