@@ -2,6 +2,7 @@
 
 #include "kit/material/Scaffold.h"
 #include "kit/navigation/Navigator.h"
+#include "kit/widgets/Basic.h"
 
 #include <stdexcept>
 
@@ -57,10 +58,17 @@ kit::WidgetRef ScaffoldT::build() {
     if (persistentFooterButtons)
         for (const auto& button : *persistentFooterButtons)
             footer.push_back(button->builder());
-    // The frame gives the bar slot one height whatever the bar inside asks for.
-    kit::WidgetRef bar =
-        appBar ? kit::make<kit::PreferredSize>({.preferredSize = {kit::kInfinity, 56}, .child = appBar->builder()})
-               : kit::WidgetRef{};
+    // The frame gives the bar slot one height whatever the bar inside asks for; a taller bar (a higher toolbar,
+    // a bottom strip) keeps its own layout and is cut at the slot's edge.
+    kit::WidgetRef bar = appBar
+                             ? kit::make<kit::PreferredSize>(
+                                   {.preferredSize = {kit::kInfinity, 56},
+                                    .child = kit::make<kit::ClipRect>(
+                                        {.child = kit::make<kit::OverflowBox>({.minHeight = 0.0,
+                                                                               .maxHeight = kit::kInfinity,
+                                                                               .alignment = kit::Alignment::topCenter(),
+                                                                               .child = appBar->builder()})})})
+                             : kit::WidgetRef{};
     // Settings that a document leaves out are those of a new scaffold.
     return kit::make<kit::Scaffold>({.key = frameKey,
                                      .appBar = bar,
