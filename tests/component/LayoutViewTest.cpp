@@ -6,12 +6,15 @@
 #include "component/widget/ScaffoldT.h"
 #include "engine/AppT.h"
 #include "engine/ComponentTypeTable.h"
+#include "engine/EditingEnvironmentType.h"
+#include "engine/PageT.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Scaffold.h"
 #include "kit/material/Theme.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,54 @@ TEST(LayoutViews, ScaffoldDrawersOpenAndCloseByScript) {
     EXPECT_EQ(scaffold->frame(), frame) << "no drawer open on the only route: the page stays";
     EXPECT_EQ(navKey->currentState()->routes().size(), 1u);
     EXPECT_TRUE(host.errors().empty());
+}
+
+// In the designer an empty slot shows the component's name; at run time it shows nothing.
+TEST(LayoutViews, EmptySlotsShowTheDisplayNameOnlyInTheDesigner) {
+    registerComponentFamilies();
+    struct Case {
+        QString type;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {u"ContainerT"_s, u"容器"_s},
+        {u"AlignT"_s, u"对齐"_s},
+        {u"SizedBoxT"_s, QString()},
+        {u"IntrinsicHeightT"_s, u"尽可能高"_s},
+        {u"IntrinsicWidthT"_s, u"尽可能宽"_s},
+        {u"WColoredBoxT"_s, u"背景颜色框"_s},
+        {u"RowT"_s, u"行布局"_s},
+        {u"ColumnT"_s, u"列布局"_s},
+        {u"WrapT"_s, u"弹性布局"_s},
+        {u"StackT"_s, u"层叠布局"_s},
+        {u"ScaffoldT"_s, u"脚手架"_s},
+        {u"MaterialT"_s, u"Material材质"_s},
+        {u"CardT"_s, u"卡片"_s},
+        {u"AppBarT"_s, u"AppBar"_s},
+    };
+    auto texts = [](kit::OffscreenHost& host) {
+        QStringList out;
+        for (kit::Element* e : host.findElementsOfType<kit::Text>())
+            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        return out;
+    };
+    for (const auto& c : cases) {
+        AppT* design = app_edit();
+        const QString doc = u"{\"componentType\":\""_s + c.type + u"\"}"_s;
+        const ComponentRef designed =
+            Component::parseJson(design, base::jsonDecode(doc), design->editCpe(), u"child"_s);
+        ASSERT_TRUE(designed) << c.type.toStdString();
+        kit::OffscreenHost host({360, 640});
+        host.setRoot(kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(), .child = designed->builder()}));
+        host.pump();
+        EXPECT_EQ(texts(host), c.shown.isEmpty() ? QStringList() : QStringList{c.shown}) << c.type.toStdString();
+
+        const ComponentRef running = Component::parseJson(nullptr, base::jsonDecode(doc), nullptr, {});
+        host.setRoot(kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(), .child = running->builder()}));
+        host.pump();
+        EXPECT_TRUE(texts(host).isEmpty()) << c.type.toStdString();
+        EXPECT_TRUE(host.errors().empty()) << c.type.toStdString();
+    }
 }
 
 } // namespace
