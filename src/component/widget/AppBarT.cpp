@@ -12,13 +12,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // The navigator that shows the application's pages, and the one that holds the application.
-struct AppNavigators {
+struct AppBarNavigators {
     kit::NavigatorState* own = nullptr;
     kit::NavigatorState* enclosing = nullptr;
 };
 
-AppNavigators appNavigatorsAt(kit::BuildContext& context) {
-    AppNavigators n;
+AppBarNavigators appNavigatorsAt(kit::BuildContext& context) {
+    AppBarNavigators n;
     n.own = kit::Navigator::maybeOf(context);
     if (n.own) n.enclosing = n.own->context().findAncestorStateOfType<kit::NavigatorState>();
     return n;
@@ -26,7 +26,7 @@ AppNavigators appNavigatorsAt(kit::BuildContext& context) {
 
 // Goes back a page in the application, or leaves it from its first page. The route is not asked first.
 void appBarPagePop(kit::BuildContext& context) {
-    const AppNavigators n = appNavigatorsAt(context);
+    const AppBarNavigators n = appNavigatorsAt(context);
     if (n.own && n.own->canPop())
         n.own->pop();
     else if (n.enclosing && n.enclosing->canPop())
@@ -84,7 +84,7 @@ kit::WidgetRef AppBarT::backW(kit::BuildContext& context) {
     AppT* app = componentGetApp(this);
     if (!app || app == app_edit()) return nullptr;
     const bool imply = automaticallyImplyLeading.value_or(true);
-    const AppNavigators n = appNavigatorsAt(context);
+    const AppBarNavigators n = appNavigatorsAt(context);
     const bool ownCanPop = n.own && n.own->canPop();
     if (!ownCanPop) return n.enclosing && n.enclosing->canPop() && imply ? appBarBackButton() : nullptr;
     // Over an end drawer the toolkit's bar shows no back button of its own.

@@ -6,7 +6,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // A step of zero or below (or not a number) would divide by zero when rounding: it counts as no step.
-std::optional<double> usableStep(const std::optional<double>& step) {
+std::optional<double> intrinsicUsableStep(const std::optional<double>& step) {
     return step && *step > 0 ? step : std::nullopt;
 }
 } // namespace
@@ -23,7 +23,7 @@ KeyTable<IntrinsicWidthT> IntrinsicWidthT::describe() {
 }
 
 kit::WidgetRef IntrinsicWidthT::build() {
-    return kit::make<kit::IntrinsicWidth>({.stepWidth = usableStep(stepWidth),
-                                           .stepHeight = usableStep(stepHeight),
+    return kit::make<kit::IntrinsicWidth>({.stepWidth = intrinsicUsableStep(stepWidth),
+                                           .stepHeight = intrinsicUsableStep(stepHeight),
                                            .child = layout_family::childView(child, this)});
 }

@@ -95,7 +95,7 @@ kit::ScaffoldState* ScaffoldT::frame() const {
 }
 
 namespace {
-kit::ScaffoldState& liveFrame(const ScaffoldT& scaffold) {
+kit::ScaffoldState& scaffoldLiveFrame(const ScaffoldT& scaffold) {
     kit::ScaffoldState* state = scaffold.frame();
     if (!state) throw std::runtime_error("脚手架不在屏幕上");
     return *state;
@@ -103,7 +103,7 @@ kit::ScaffoldState& liveFrame(const ScaffoldT& scaffold) {
 } // namespace
 
 void ScaffoldT::openDrawer(bool end) {
-    kit::ScaffoldState& state = liveFrame(*this);
+    kit::ScaffoldState& state = scaffoldLiveFrame(*this);
     if (end) {
         if (state.isDrawerOpen()) state.closeDrawer();
         if (state.hasEndDrawer()) state.openEndDrawer();
@@ -114,7 +114,7 @@ void ScaffoldT::openDrawer(bool end) {
 }
 
 void ScaffoldT::closeDrawer() {
-    kit::ScaffoldState& state = liveFrame(*this);
+    kit::ScaffoldState& state = scaffoldLiveFrame(*this);
     // An open drawer takes the back step itself; without one the page goes back, unless it is the navigator's
     // last route, which a pop would leave empty.
     if (state.isDrawerOpen()) {
