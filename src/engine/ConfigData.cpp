@@ -29,7 +29,7 @@ double number(const base::Map* map, QStringView key) {
     return *d;
 }
 
-std::optional<cv::Color> colorAt(const base::Map* map, QStringView key) {
+std::optional<kit::Color> colorAt(const base::Map* map, QStringView key) {
     return map ? ConfigDataColor::fromJson(map->value(key)) : std::nullopt;
 }
 
@@ -42,34 +42,34 @@ Value numbers(std::initializer_list<std::pair<const char16_t*, double>> entries)
 
 } // namespace
 
-std::optional<cv::Color> ConfigDataColor::fromJson(const Value& json) {
+std::optional<kit::Color> ConfigDataColor::fromJson(const Value& json) {
     if (json.isNull()) return std::nullopt;
     if (!json.isInt()) throw ComponentTypeError(u"colour: expected an integer, got "_s + json.typeName());
-    return cv::Color{static_cast<std::uint32_t>(json.toInt())};
+    return kit::Color{static_cast<std::uint32_t>(json.toInt())};
 }
 
-Value ConfigDataColor::toJson(const std::optional<cv::Color>& color) {
+Value ConfigDataColor::toJson(const std::optional<kit::Color>& color) {
     if (!color) return {};
     return static_cast<std::int64_t>(color->value);
 }
 
-cv::EdgeInsets ConfigDataEdge::fromJson(const Value& json) {
+kit::EdgeInsets ConfigDataEdge::fromJson(const Value& json) {
     const auto* m = mapOrNull(json, u"EdgeInsets");
     return {number(m, u"left"), number(m, u"top"), number(m, u"right"), number(m, u"bottom")};
 }
 
-Value ConfigDataEdge::toJson(const std::optional<cv::EdgeInsets>& insets) {
-    const auto e = insets.value_or(cv::EdgeInsets{});
+Value ConfigDataEdge::toJson(const std::optional<kit::EdgeInsets>& insets) {
+    const auto e = insets.value_or(kit::EdgeInsets{});
     return numbers({{u"top", e.top}, {u"right", e.right}, {u"bottom", e.bottom}, {u"left", e.left}});
 }
 
-cv::BorderRadius ConfigDataBorderRadius::fromJson(const Value& json) {
+kit::BorderRadius ConfigDataBorderRadius::fromJson(const Value& json) {
     const auto* m = mapOrNull(json, u"BorderRadius");
-    return {cv::Radius::circular(number(m, u"topLeft")), cv::Radius::circular(number(m, u"topRight")),
-            cv::Radius::circular(number(m, u"bottomLeft")), cv::Radius::circular(number(m, u"bottomRight"))};
+    return {kit::Radius::circular(number(m, u"topLeft")), kit::Radius::circular(number(m, u"topRight")),
+            kit::Radius::circular(number(m, u"bottomLeft")), kit::Radius::circular(number(m, u"bottomRight"))};
 }
 
-Value ConfigDataBorderRadius::toJson(const std::optional<cv::BorderRadius>& radius) {
+Value ConfigDataBorderRadius::toJson(const std::optional<kit::BorderRadius>& radius) {
     if (!radius)
         return Value::map({{u"topLeft"_s, 0}, {u"topRight"_s, 0}, {u"bottomLeft"_s, 0}, {u"bottomRight"_s, 0}});
     return numbers({{u"topLeft", radius->topLeft.x},
@@ -78,20 +78,20 @@ Value ConfigDataBorderRadius::toJson(const std::optional<cv::BorderRadius>& radi
                     {u"bottomRight", radius->bottomRight.x}});
 }
 
-cv::Border ConfigDataBorder::fromJson(const Value& json) {
+kit::Border ConfigDataBorder::fromJson(const Value& json) {
     const auto* m = mapOrNull(json, u"Border");
     auto side = [m](const char16_t* width, const char16_t* color) {
-        return cv::BorderSide{colorAt(m, color).value_or(cv::Color{0}), number(m, width), cv::BorderStyle::solid};
+        return kit::BorderSide{colorAt(m, color).value_or(kit::Color{0}), number(m, width), kit::BorderStyle::solid};
     };
     return {side(u"top", u"topColor"), side(u"right", u"rightColor"), side(u"bottom", u"bottomColor"),
             side(u"left", u"leftColor")};
 }
 
-Value ConfigDataBorder::toJson(const std::optional<cv::Border>& border) {
+Value ConfigDataBorder::toJson(const std::optional<kit::Border>& border) {
     auto map = base::Ref<base::Map>(new base::Map);
     const char16_t* widths[] = {u"top", u"right", u"bottom", u"left"};
     const char16_t* colors[] = {u"topColor", u"rightColor", u"bottomColor", u"leftColor"};
-    const cv::BorderSide* sides[] = {nullptr, nullptr, nullptr, nullptr};
+    const kit::BorderSide* sides[] = {nullptr, nullptr, nullptr, nullptr};
     if (border) {
         sides[0] = &border->top;
         sides[1] = &border->right;
@@ -105,19 +105,19 @@ Value ConfigDataBorder::toJson(const std::optional<cv::Border>& border) {
     return Value(map);
 }
 
-cv::Offset ConfigDataOffset::fromJson(const Value& json) {
+kit::Offset ConfigDataOffset::fromJson(const Value& json) {
     const auto* m = mapOrNull(json, u"Offset");
     return {number(m, u"x"), number(m, u"y")};
 }
 
-Value ConfigDataOffset::toJson(const std::optional<cv::Offset>& offset) {
-    const auto o = offset.value_or(cv::Offset{});
+Value ConfigDataOffset::toJson(const std::optional<kit::Offset>& offset) {
+    const auto o = offset.value_or(kit::Offset{});
     return numbers({{u"x", o.dx}, {u"y", o.dy}});
 }
 
-cv::Duration ConfigDataDuration::fromJson(const Value& json) {
+kit::Duration ConfigDataDuration::fromJson(const Value& json) {
     const auto* m = mapOrNull(json, u"Duration");
-    if (!m) return cv::Duration{0};
+    if (!m) return kit::Duration{0};
     auto field = [m](const char16_t* key) {
         const Value v = m->value(QStringView(key));
         if (!v.isInt())
@@ -126,13 +126,13 @@ cv::Duration ConfigDataDuration::fromJson(const Value& json) {
     };
     const std::int64_t us = field(u"hours") * 3'600'000'000LL + field(u"minutes") * 60'000'000LL +
                             field(u"seconds") * 1'000'000LL + field(u"milliseconds") * 1'000LL + field(u"microseconds");
-    return cv::Duration{us};
+    return kit::Duration{us};
 }
 
 // The fields follow the duration's text form H:MM:SS.ffffff, where a minus sign rides on the hours alone and a
 // remainder below one millisecond is dropped.
-Value ConfigDataDuration::toJson(const std::optional<cv::Duration>& duration) {
-    const std::int64_t us = duration.value_or(cv::Duration{0}).count();
+Value ConfigDataDuration::toJson(const std::optional<kit::Duration>& duration) {
+    const std::int64_t us = duration.value_or(kit::Duration{0}).count();
     const std::uint64_t mag = us < 0 ? 0 - static_cast<std::uint64_t>(us) : static_cast<std::uint64_t>(us);
     const auto hours = static_cast<std::int64_t>(mag / 3'600'000'000ULL);
     const auto minutes = static_cast<std::int64_t>(mag / 60'000'000ULL % 60);
@@ -157,27 +157,27 @@ std::optional<bool> contrastFrom(const base::Map* m, QStringView key) {
     return v.toBool();
 }
 
-std::optional<cv::Brightness> brightnessFrom(const base::Map* m, QStringView key) {
+std::optional<kit::Brightness> brightnessFrom(const base::Map* m, QStringView key) {
     const Value v = m->value(key);
     if (v.isString() && v.toString() == kDefault) return std::nullopt;
-    if (v.isString() && v.toString() == u"light"_s) return cv::Brightness::light;
-    return cv::Brightness::dark;
+    if (v.isString() && v.toString() == u"light"_s) return kit::Brightness::light;
+    return kit::Brightness::dark;
 }
 
 Value contrastTo(const std::optional<bool>& b) {
     return b ? Value(*b) : Value(kDefault);
 }
 
-Value brightnessTo(const std::optional<cv::Brightness>& b) {
+Value brightnessTo(const std::optional<kit::Brightness>& b) {
     if (!b) return kDefault;
-    return *b == cv::Brightness::light ? u"light"_s : u"dark"_s;
+    return *b == kit::Brightness::light ? u"light"_s : u"dark"_s;
 }
 } // namespace
 
-std::optional<cv::SystemUiOverlayStyle> ConfigDataSystemUiOverlayStyle::fromJson(const Value& json) {
+std::optional<kit::SystemUiOverlayStyle> ConfigDataSystemUiOverlayStyle::fromJson(const Value& json) {
     const auto* m = mapOrNull(json, u"SystemUiOverlayStyle");
     if (!m) return std::nullopt;
-    cv::SystemUiOverlayStyle s;
+    kit::SystemUiOverlayStyle s;
     s.systemNavigationBarColor = colorAt(m, u"systemNavigationBarColor");
     s.systemNavigationBarDividerColor = colorAt(m, u"systemNavigationBarDividerColor");
     s.systemNavigationBarContrastEnforced = contrastFrom(m, u"systemNavigationBarContrastEnforced");
@@ -189,7 +189,7 @@ std::optional<cv::SystemUiOverlayStyle> ConfigDataSystemUiOverlayStyle::fromJson
     return s;
 }
 
-Value ConfigDataSystemUiOverlayStyle::toJson(const std::optional<cv::SystemUiOverlayStyle>& style) {
+Value ConfigDataSystemUiOverlayStyle::toJson(const std::optional<kit::SystemUiOverlayStyle>& style) {
     if (!style) return {};
     const auto& s = *style;
     return Value::map(

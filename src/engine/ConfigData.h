@@ -3,43 +3,47 @@
 // node (null when absent); a value of the wrong JSON type raises ComponentTypeError, as does a number inside a map
 // whose text form is not a number ("12px").
 #include "base/Value.h"
-#include "engine/ConfigValues.h"
+#include "kit/painting/Decoration.h"
+#include "kit/rendering/Events.h"
+#include "kit/widgets/SystemUiOverlayStyle.h"
+
+#include <QtCore/QDateTime>
 
 #include <optional>
 
 struct ConfigDataColor {
-    static std::optional<cv::Color> fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::Color>& color);
+    static std::optional<kit::Color> fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::Color>& color);
 };
 
 struct ConfigDataEdge {
-    static cv::EdgeInsets fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::EdgeInsets>& insets);
+    static kit::EdgeInsets fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::EdgeInsets>& insets);
 };
 
 struct ConfigDataBorderRadius {
-    static cv::BorderRadius fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::BorderRadius>& radius);
+    static kit::BorderRadius fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::BorderRadius>& radius);
 };
 
 struct ConfigDataBorder {
-    static cv::Border fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::Border>& border);
+    static kit::Border fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::Border>& border);
 };
 
 struct ConfigDataOffset {
-    static cv::Offset fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::Offset>& offset);
+    static kit::Offset fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::Offset>& offset);
 };
 
 struct ConfigDataDuration {
-    static cv::Duration fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::Duration>& duration);
+    static kit::Duration fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::Duration>& duration);
 };
 
 struct ConfigDataSystemUiOverlayStyle {
-    static std::optional<cv::SystemUiOverlayStyle> fromJson(const base::Value& json);
-    static base::Value toJson(const std::optional<cv::SystemUiOverlayStyle>& style);
+    static std::optional<kit::SystemUiOverlayStyle> fromJson(const base::Value& json);
+    static base::Value toJson(const std::optional<kit::SystemUiOverlayStyle>& style);
 };
 
 struct ConfigDataDateTime {

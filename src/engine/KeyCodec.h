@@ -68,17 +68,23 @@ template <> struct KeyCodec<base::Value> {
     static base::Value copy(const base::Value& v);
 };
 
-template <> struct KeyCodec<std::optional<cv::Color>> : PlainCodec<std::optional<cv::Color>> {
+template <> struct KeyCodec<std::optional<kit::Color>> : PlainCodec<std::optional<kit::Color>> {
     static QString typeName() { return QStringLiteral("Color"); }
-    static std::optional<cv::Color> read(const base::Value& v) { return ConfigDataColor::fromJson(v); }
-    static base::Value write(const std::optional<cv::Color>& v) { return ConfigDataColor::toJson(v); }
+    static std::optional<kit::Color> read(const base::Value& v) { return ConfigDataColor::fromJson(v); }
+    static base::Value write(const std::optional<kit::Color>& v) { return ConfigDataColor::toJson(v); }
 };
 
-// Composite values: the codec's JSON shape in both directions.
-template <typename T, typename Codec, const char* Name> struct CompositeCodec : PlainCodec<T> {
+// Composite values: the codec's JSON shape in both directions. A document always gives a value (an absent key reads
+// as the codec's empty value), while a script may set null.
+template <typename T, typename Codec, const char* Name> struct CompositeCodec {
     static QString typeName() { return QString::fromLatin1(Name); }
-    static T read(const base::Value& v) { return Codec::fromJson(v); }
-    static base::Value write(const T& v) { return Codec::toJson(v); }
+    static std::optional<T> read(const base::Value& v) { return Codec::fromJson(v); }
+    static base::Value write(const std::optional<T>& v) { return Codec::toJson(v); }
+    static std::optional<T> set(const base::Value& v) {
+        return v.isNull() ? std::nullopt : std::optional<T>(Codec::fromJson(v));
+    }
+    static base::Value get(const std::optional<T>& v) { return v ? write(v) : base::Value(); }
+    static std::optional<T> copy(const std::optional<T>& v) { return v; }
 };
 
 namespace key_codec_names {
@@ -91,15 +97,26 @@ inline constexpr char systemUiOverlayStyle[] = "SystemUiOverlayStyle";
 } // namespace key_codec_names
 
 template <>
-struct KeyCodec<cv::EdgeInsets> : CompositeCodec<cv::EdgeInsets, ConfigDataEdge, key_codec_names::edgeInsets> {};
+struct KeyCodec<std::optional<kit::EdgeInsets>>
+    : CompositeCodec<kit::EdgeInsets, ConfigDataEdge, key_codec_names::edgeInsets> {};
 template <>
-struct KeyCodec<cv::BorderRadius>
-    : CompositeCodec<cv::BorderRadius, ConfigDataBorderRadius, key_codec_names::borderRadius> {};
-template <> struct KeyCodec<cv::Border> : CompositeCodec<cv::Border, ConfigDataBorder, key_codec_names::border> {};
-template <> struct KeyCodec<cv::Offset> : CompositeCodec<cv::Offset, ConfigDataOffset, key_codec_names::offset> {};
+struct KeyCodec<std::optional<kit::BorderRadius>>
+    : CompositeCodec<kit::BorderRadius, ConfigDataBorderRadius, key_codec_names::borderRadius> {};
 template <>
-struct KeyCodec<cv::Duration> : CompositeCodec<cv::Duration, ConfigDataDuration, key_codec_names::duration> {};
+struct KeyCodec<std::optional<kit::Border>> : CompositeCodec<kit::Border, ConfigDataBorder, key_codec_names::border> {};
 template <>
-struct KeyCodec<std::optional<cv::SystemUiOverlayStyle>>
-    : CompositeCodec<std::optional<cv::SystemUiOverlayStyle>, ConfigDataSystemUiOverlayStyle,
-                     key_codec_names::systemUiOverlayStyle> {};
+struct KeyCodec<std::optional<kit::Offset>> : CompositeCodec<kit::Offset, ConfigDataOffset, key_codec_names::offset> {};
+template <>
+struct KeyCodec<std::optional<kit::Duration>>
+    : CompositeCodec<kit::Duration, ConfigDataDuration, key_codec_names::duration> {};
+// The style's own reader gives null for null.
+template <>
+struct KeyCodec<std::optional<kit::SystemUiOverlayStyle>> : PlainCodec<std::optional<kit::SystemUiOverlayStyle>> {
+    static QString typeName() { return QString::fromLatin1(key_codec_names::systemUiOverlayStyle); }
+    static std::optional<kit::SystemUiOverlayStyle> read(const base::Value& v) {
+        return ConfigDataSystemUiOverlayStyle::fromJson(v);
+    }
+    static base::Value write(const std::optional<kit::SystemUiOverlayStyle>& v) {
+        return ConfigDataSystemUiOverlayStyle::toJson(v);
+    }
+};

@@ -63,10 +63,10 @@ TEST(ConfigData, NullValuesWrite) {
     EXPECT_EQ(
         enc(ConfigDataBorder::toJson(std::nullopt)),
         uR"({"top":null,"right":null,"bottom":null,"left":null,"topColor":null,"rightColor":null,"bottomColor":null,"leftColor":null})"_s);
-    const cv::Border back = ConfigDataBorder::fromJson(ConfigDataBorder::toJson(std::nullopt));
-    const cv::BorderSide none{cv::Color{0}, 0, cv::BorderStyle::solid};
-    EXPECT_EQ(back, (cv::Border{none, none, none, none}));
-    EXPECT_EQ(ConfigDataEdge::fromJson(json(R"({"left":8})")), (cv::EdgeInsets{8, 0, 0, 0}));
+    const kit::Border back = ConfigDataBorder::fromJson(ConfigDataBorder::toJson(std::nullopt));
+    const kit::BorderSide none{kit::Color{0}, 0, kit::BorderStyle::solid};
+    EXPECT_EQ(back, (kit::Border{none, none, none, none}));
+    EXPECT_EQ(ConfigDataEdge::fromJson(json(R"({"left":8})")), (kit::EdgeInsets{8, 0, 0, 0}));
 }
 
 TEST(ConfigData, DurationFields) {
@@ -86,10 +86,10 @@ TEST(ConfigData, DurationFields) {
         {-1'500, uR"({"hours":0,"minutes":0,"seconds":0,"milliseconds":1,"microseconds":500})"_s},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(enc(ConfigDataDuration::toJson(cv::Duration{c.us})), c.expected) << c.us;
+        EXPECT_EQ(enc(ConfigDataDuration::toJson(kit::Duration{c.us})), c.expected) << c.us;
     EXPECT_EQ(
         ConfigDataDuration::fromJson(json(R"({"hours":1,"minutes":2,"seconds":3,"milliseconds":4,"microseconds":5})")),
-        cv::Duration{3'723'004'005LL});
+        kit::Duration{3'723'004'005LL});
 }
 
 TEST(ConfigData, MalformedValuesRaise) {
@@ -113,9 +113,9 @@ TEST(ConfigData, SystemBarStyle) {
     const auto empty = ConfigDataSystemUiOverlayStyle::fromJson(json("{}"));
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->statusBarColor || empty->systemNavigationBarContrastEnforced);
-    EXPECT_EQ(empty->statusBarBrightness, cv::Brightness::dark);
-    EXPECT_EQ(empty->statusBarIconBrightness, cv::Brightness::dark);
-    EXPECT_EQ(empty->systemNavigationBarIconBrightness, cv::Brightness::dark);
+    EXPECT_EQ(empty->statusBarBrightness, kit::Brightness::dark);
+    EXPECT_EQ(empty->statusBarIconBrightness, kit::Brightness::dark);
+    EXPECT_EQ(empty->systemNavigationBarIconBrightness, kit::Brightness::dark);
 
     const Value doc = json(R"({"systemNavigationBarColor":4278190335,"systemNavigationBarDividerColor":4294901760,
         "systemNavigationBarContrastEnforced":"default","statusBarColor":null,"statusBarBrightness":"light",

@@ -16,8 +16,8 @@ public:
         : Descriptor(u"宽高约束"_s, u"SizedBoxT"_s, u"child"_s) {}
     std::optional<double> width;
     std::optional<std::int64_t> count;
-    std::optional<cv::Color> color;
-    cv::EdgeInsets padding;
+    std::optional<kit::Color> color;
+    std::optional<kit::EdgeInsets> padding;
     base::Value data;
     ComponentRef child;
 
@@ -58,7 +58,7 @@ TEST_F(BoxFamily, KeyTableGivesReadingWritingAndScriptAccess) {
     ASSERT_TRUE(box) << "the registered family replaced the stand-in";
     EXPECT_EQ(box->width, 12.0);
     EXPECT_EQ(box->count, 4);
-    EXPECT_EQ(box->padding.left, 2.0);
+    EXPECT_EQ(box->padding->left, 2.0);
     EXPECT_TRUE(app->componentById(4)) << "the slot's child was built and registered";
 
     EXPECT_EQ(base::jsonEncode(app->componentByAlias(u"box"_s)->toJson()),

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "kit/foundation/Brightness.h"
 #include "kit/widgets/Basic.h"
 
 namespace kit {
 
 enum class Orientation { portrait, landscape };
-enum class Brightness { light, dark };
 
 struct MediaQueryData {
     Size size{};

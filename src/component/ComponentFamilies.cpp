@@ -1,0 +1,7 @@
+#include "component/ComponentFamilies.h"
+
+#include "component/widget/LayoutComponents.h"
+
+void registerComponentFamilies() {
+    registerLayoutComponents();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kit {
+
+enum class Brightness { light, dark };
+
+} // namespace kit

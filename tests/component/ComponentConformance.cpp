@@ -1,0 +1,176 @@
+#include "ComponentConformance.h"
+
+#include "base/Clock.h"
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+QString enc(const Value& v) {
+    return base::jsonEncode(v);
+}
+
+Value dec(const QString& text) {
+    return base::jsonDecode(text);
+}
+
+// How many rebuilds a component's view sees for what `change` does.
+int updatesOf(Component& c, const std::function<void()>& change) {
+    base::ManualClock clock;
+    base::ClockOverride use(clock);
+    int seen = 0;
+    auto sub = c.statusController.listen([&seen](ComponentStatus) { ++seen; });
+    try {
+        change();
+    } catch (...) {
+        clock.runPending();
+        throw;
+    }
+    clock.runPending();
+    return seen;
+}
+
+// The document with every id of the subtree taken out, as a copy carries it.
+Value withoutIds(const Value& v) {
+    if (v.isList()) {
+        auto out = base::Ref<base::List>(new base::List);
+        for (const auto& item : *v.asList())
+            out->append(withoutIds(item));
+        return Value(out);
+    }
+    if (!v.isMap()) return v;
+    auto out = base::Ref<base::Map>(new base::Map);
+    for (const auto& e : *v.asMap())
+        out->insert(e.key, e.key.toString() == u"componentId"_s ? Value() : withoutIds(e.value));
+    return Value(out);
+}
+
+// Every component of a document with its "cpe" id key and alias.
+void collectNodes(const Value& v, std::vector<std::pair<QString, QString>>& out) {
+    if (v.isList()) {
+        for (const auto& item : *v.asList())
+            collectNodes(item, out);
+        return;
+    }
+    if (!v.isMap()) return;
+    const Value id = v.get(u"componentId");
+    if (!v.get(u"componentType").isNull())
+        out.emplace_back(u"cpe"_s + base::textForm(id),
+                         v.get(u"componentAlias").isString() ? v.get(u"componentAlias").toString() : QString());
+    for (const auto& e : *v.asMap())
+        collectNodes(e.value, out);
+}
+
+ComponentRef read(const QString& doc) {
+    return Component::parseJson(nullptr, dec(doc), nullptr, {});
+}
+
+} // namespace
+
+void ComponentConformance::SetUpTestSuite() {
+    registerComponentFamilies();
+}
+
+std::string conformanceName(const ::testing::TestParamInfo<ConformanceRow>& info) {
+    return info.param.type.toStdString();
+}
+
+TEST_P(ComponentConformance, PaletteAndAbsentKeys) {
+    const ConformanceRow& row = GetParam();
+    ASSERT_TRUE(ComponentTypeTable::isBuilt(row.type)) << "the family replaced the stand-in";
+    const ComponentRef palette = ComponentTypeTable::create(row.type);
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(enc(palette->toJson()), row.palette);
+
+    const ComponentRef absent = read(u"{\"componentType\":\""_s + row.type + u"\"}"_s);
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(enc(absent->toJson()), row.absent);
+}
+
+TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
+    const ComponentRef c = ComponentTypeTable::create(GetParam().type);
+    const KeyValueTypes all = c->getKeyValueType(ComponentKeyType::all);
+    const KeyValueTypes events = c->getKeyValueType(ComponentKeyType::function);
+    KeyValueTypes expectedSlots;
+    QStringList written;
+    for (const auto& [key, type] : all) {
+        EXPECT_EQ(c->getValueType(key), type) << key.toStdString();
+        if (type == ValueType::component || type == ValueType::componentList) expectedSlots.emplace_back(key, type);
+        if (type != ValueType::function) written << key;
+    }
+    EXPECT_EQ(c->getKeyValueType(ComponentKeyType::widget), expectedSlots);
+    for (const auto& [key, type] : events)
+        EXPECT_EQ(type, ValueType::function);
+
+    // toJson: the identity keys first, then the same keys in the same order (the alias third or last).
+    QStringList keys;
+    const Value json = c->toJson();
+    for (const auto& e : *json.asMap())
+        keys << e.key.toString();
+    ASSERT_GE(keys.size(), 3);
+    EXPECT_EQ(keys.mid(0, 2), (QStringList{u"componentType"_s, u"componentId"_s}));
+    const qsizetype alias = keys.indexOf(u"componentAlias"_s);
+    EXPECT_TRUE(alias == 2 || alias == keys.size() - 1) << "alias at " << alias;
+    keys.removeAt(alias);
+    EXPECT_EQ(keys.mid(2), written);
+
+    EXPECT_TRUE(c->getValue(u"componentId"_s).isNull());
+    EXPECT_TRUE(c->getValue(u"componentAlias"_s).isNull());
+    EXPECT_EQ(c->getValueType(u"componentAlias"_s), QString());
+    EXPECT_EQ(c->getValueType(u"noSuchKey"_s), QString());
+}
+
+TEST_P(ComponentConformance, SetValueCastsAndUpdatesOnce) {
+    const ConformanceRow& row = GetParam();
+    const ComponentRef c = ComponentTypeTable::create(row.type);
+    const QString before = enc(c->toJson());
+    EXPECT_THROW(updatesOf(*c, [&] { c->setValue(row.wrongKey, dec(row.wrongValue)); }), ComponentTypeError)
+        << row.wrongKey.toStdString();
+    EXPECT_EQ(updatesOf(*c, [&] { EXPECT_ANY_THROW(c->setValue(row.wrongKey, dec(row.wrongValue))); }), 0);
+    EXPECT_EQ(enc(c->toJson()), before) << "the wrong value changed nothing";
+
+    EXPECT_EQ(updatesOf(*c, [&] { c->setValue(row.rightKey, dec(row.rightValue)); }), 1);
+    EXPECT_EQ(enc(c->getValue(row.rightKey)), row.rightReadsAs.isEmpty() ? row.rightValue : row.rightReadsAs);
+    EXPECT_EQ(updatesOf(*c, [&] { c->setValue(u"noSuchKey"_s, 1); }), 1) << "an unknown key still updates";
+    EXPECT_EQ(updatesOf(*c, [&] { c->setValue(u"componentAlias"_s, u"x"_s); }), 1);
+    EXPECT_FALSE(c->componentAlias) << "setValue does not store the alias";
+}
+
+TEST_P(ComponentConformance, FullDocumentRoundTripsAndClones) {
+    const ConformanceRow& row = GetParam();
+    const ComponentRef c = read(row.full);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(enc(c->toJson()), row.full);
+
+    CloneMap map;
+    const ComponentRef copy = c->clone(nullptr, {}, -1, map);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(enc(copy->toJson()), enc(withoutIds(dec(row.full))));
+    EXPECT_EQ(copy->targetCpe.lock(), c);
+
+    std::vector<std::pair<QString, QString>> nodes;
+    collectNodes(dec(row.full), nodes);
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(map.get(nodes.front().first), copy);
+    for (const auto& [cpe, alias] : nodes) {
+        EXPECT_TRUE(map.get(cpe)) << cpe.toStdString();
+        if (!alias.isEmpty()) {
+            EXPECT_EQ(map.get(alias), map.get(cpe)) << alias.toStdString();
+        }
+    }
+
+    // A copy read through JSON has no id and empty slots, but the same properties.
+    const ComponentRef fresh = c->fromJson(c->toJson(), true);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, c);
+    EXPECT_FALSE(fresh->componentId);
+    EXPECT_EQ(fresh->componentAlias, c->componentAlias);
+    for (const auto& [key, type] : fresh->getKeyValueType(ComponentKeyType::widget))
+        EXPECT_TRUE(fresh->getValue(key).isNull()) << key.toStdString();
+}
