@@ -29,6 +29,11 @@ struct ToastHost {
         return {};
     }
     bool shows(const QString& text) { return !textRect(text).isEmpty(); }
+    // Runs the fades through; a spinner never settles.
+    void settle() {
+        for (int i = 0; i < 4; ++i)
+            host.pump(100ms);
+    }
     OffscreenHost host;
 };
 
@@ -131,16 +136,14 @@ TEST(VarnToastLoading, OverlappingOverlaysCloseEachItsOwn) {
     ToastHost t;
     const ToastWaitRef first = VarnToast::loadingShow();
     const ToastWaitRef second = VarnToast::loadingShow(u"正在授权"_s);
-    t.host.pump(300ms);
-    t.host.pump();
+    t.settle();
     EXPECT_TRUE(t.shows(u"请稍候"_s));
     EXPECT_TRUE(t.shows(u"正在授权"_s));
     EXPECT_EQ(VarnToast::loadingCount(), 2);
 
     VarnToast::loadingClose(first);
     VarnToast::loadingClose(first);
-    t.host.pump(300ms);
-    t.host.pump();
+    t.settle();
     EXPECT_FALSE(t.shows(u"请稍候"_s));
     EXPECT_TRUE(t.shows(u"正在授权"_s)) << "the first to finish closes only its own";
     EXPECT_EQ(VarnToast::loadingCount(), 1);
@@ -160,8 +163,7 @@ TEST(VarnToastLoading, OverlappingOverlaysCloseEachItsOwn) {
     EXPECT_FALSE(tapped);
 
     t.host.toasts().routeChanged();
-    t.host.pump(300ms);
-    t.host.pump();
+    t.settle();
     EXPECT_EQ(VarnToast::loadingCount(), 0) << "a change of route closes every loading overlay";
     t.host.tap({20, 20});
     EXPECT_TRUE(tapped);
