@@ -72,8 +72,10 @@ public:
         const Rect all = Rect::fromLTWH(0, 0, size.width, size.height);
         canvas.saveLayer(all, Paint{});
         canvas.drawRect(all, {.color = shadow});
-        const Paint hole{
-            .color = shadow, .blendMode = BlendMode::clear, .maskFilter = MaskFilter::blur(convertRadiusToSigma(8))};
+        // Clearing by the blurred shape's coverage: what a clear blend does through a mask filter.
+        const Paint hole{.color = Colors::black,
+                         .blendMode = BlendMode::dstOut,
+                         .maskFilter = MaskFilter::blur(convertRadiusToSigma(8))};
         if (shape == BoxShape::circle)
             canvas.drawCircle(mark.center(), std::max(mark.width(), mark.height()) / 2, hole);
         else
@@ -145,10 +147,12 @@ public:
                  const WidgetRef blurLayer = make<ClipPath>(
                      {.clipper =
                           [mark](Size size) {
-                              Path all, oval;
-                              all.addRect(Rect::fromLTWH(0, 0, size.width, size.height));
-                              oval.addOval(mark);
-                              return Path::combine(PathOperation::difference, all, oval);
+                              // The whole area less the oval inscribed in the mark.
+                              Path clip;
+                              clip.fillType = PathFillType::evenOdd;
+                              clip.addRect(Rect::fromLTWH(0, 0, size.width, size.height));
+                              clip.addOval(mark);
+                              return clip;
                           },
                       .child = make<BackdropFilter>({.sigmaX = sigma,
                                                      .sigmaY = sigma,
