@@ -1,11 +1,20 @@
 #pragma once
-// The engine's toasts. Text toasts go to a replaceable sink: the views install theirs, tests install a recorder,
-// and the default sink shows nothing.
+// The engine's toasts: stacked text toasts, loading overlays and attached views over the program's toast service.
+// Tests can install a sink that records text toasts instead of showing them.
+#include "engine/KitFwd.h"
+
 #include <QtCore/QString>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+
+namespace kit {
+struct Offset;
+struct Size;
+} // namespace kit
 
 struct ToastRequest {
     QString text;
@@ -14,22 +23,59 @@ struct ToastRequest {
     std::chrono::milliseconds duration{2000};
 };
 
+// The handle of one loading overlay (the inert one has an empty key and closes nothing).
+class ToastWaitData {
+public:
+    QString key;
+    QString text;
+    std::function<void()> close = [] {};
+
+    std::optional<double> value() const { return value_; }
+    // Stores the progress and redraws the overlay once it is built.
+    void setValue(std::optional<double> value);
+
+private:
+    friend class VarnToast;
+    std::optional<double> value_{};
+    std::shared_ptr<std::function<void()>> refresh_ = std::make_shared<std::function<void()>>();
+};
+using ToastWaitRef = std::shared_ptr<ToastWaitData>;
+
 class VarnToast {
 public:
     static constexpr std::uint32_t kRed = 0xFFF44336;
     static constexpr std::uint32_t kOrange = 0xFFFF9800;
     static constexpr std::uint32_t kDefault = 0x8A000000;
+    static constexpr std::chrono::milliseconds kTextDuration{3000};
 
+    using CloseFunc = std::function<void()>;
     using Sink = std::function<void(const ToastRequest&)>;
+    using AttachedBuilder = std::function<kit::WidgetRef(const CloseFunc& close)>;
 
-    // An empty text shows nothing.
-    static void showText(const QString& text, std::uint32_t backgroundColor = kDefault,
-                         std::chrono::milliseconds duration = std::chrono::milliseconds(2000));
-    // The structural refusals of the engine: red, two seconds.
-    static void showError(const QString& text) { showText(text, kRed); }
+    // A stacked toast for three seconds; an empty text shows nothing. The result closes it early.
+    static CloseFunc showText(const QString& text, std::uint32_t backgroundColor = kDefault);
+    // The structural refusals of the engine: the toast service's own text toast, red, two seconds.
+    static void showError(const QString& text);
     // Kind "e" red, "w" orange, anything else the default.
     static std::uint32_t colorOfKind(const QString& kind);
 
-    // Installs a sink and returns the previous one.
+    // A blocking overlay with a progress circle and `text`; the inert handle while loading indicators are off.
+    static ToastWaitRef loadingShow(const QString& text = QStringLiteral("请稍候"));
+    static std::optional<double> loadingUpdate(const ToastWaitRef& data, std::optional<double> value);
+    static void loadingClose(const ToastWaitRef& data);
+
+    // Shows what `builder` makes above the window point `offset` until the result is called.
+    static CloseFunc showAttachedWidget(AttachedBuilder builder, kit::Offset offset);
+
+    // The size of `text` in the toast's style laid out at most `maxWidth` wide.
+    static kit::Size paintWidthWithTextStyle(const QString& text, double maxWidth);
+    // Wraps `child` so that `close` runs once the on-screen keyboard opens.
+    static kit::WidgetRef closeWhenKeyboardOpens(CloseFunc close, kit::WidgetRef child);
+
+    // Text toasts and loading overlays now shown.
+    static int textToastCount();
+    static int loadingCount();
+
+    // Installs a sink for text toasts and returns the previous one; an empty sink shows them.
     static Sink setSink(Sink sink);
 };

@@ -40,12 +40,17 @@ QCoro::Task<std::optional<QString>> NormUi::showPasswordNumDialog() {
     co_return std::nullopt;
 }
 
-void RecordingNormUi::showLoading() {
-    calls.push_back(callOf("loading"));
+int RecordingNormUi::showLoading() {
+    auto call = callOf("loading");
+    call.number = ++lastTicket_;
+    calls.push_back(call);
+    return lastTicket_;
 }
 
-void RecordingNormUi::closeAllLoading() {
-    calls.push_back(callOf("closeLoading"));
+void RecordingNormUi::closeLoading(int ticket) {
+    auto call = callOf("closeLoading");
+    call.number = ticket;
+    calls.push_back(call);
 }
 
 void RecordingNormUi::toast(const QString& text, std::uint32_t background, int durationMs) {

@@ -18,8 +18,9 @@ class NormUi {
 public:
     virtual ~NormUi() = default;
 
-    virtual void showLoading() {}
-    virtual void closeAllLoading() {}
+    // Shows a loading indicator and gives the ticket that closes it; every request closes only its own.
+    virtual int showLoading() { return 0; }
+    virtual void closeLoading(int ticket) { (void)ticket; }
     // A text toast on a background colour (ARGB) for the duration.
     virtual void toast(const QString& text, std::uint32_t background, int durationMs) {
         (void)text, (void)background, (void)durationMs;
@@ -52,8 +53,9 @@ public:
         std::vector<int> disabledTime;
     };
 
-    void showLoading() override;
-    void closeAllLoading() override;
+    // Tickets count from 1; the calls carry them in `number`.
+    int showLoading() override;
+    void closeLoading(int ticket) override;
     void toast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
     QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
@@ -70,6 +72,9 @@ public:
     std::deque<std::optional<QString>> dialogAnswers;
     // Answers of the password and PIN dialogs, shared in the order they open.
     std::deque<std::optional<QString>> passwordAnswers;
+
+private:
+    int lastTicket_ = 0;
 };
 
 // The installed UI; a NormUi that shows nothing unless replaced.

@@ -64,6 +64,11 @@ public:
     static std::shared_ptr<platform::http::Interceptor> httpInterceptor;
     static bool printHttpRequest;
     static bool disableLoading;
+    // Keeps loading indicators off while the result lives. Each waiting page holds its own, so the first page to
+    // end its wait does not switch them back on for the others.
+    [[nodiscard]] static std::shared_ptr<void> holdLoadingOff();
+    // True while `disableLoading` is set or a hold lives.
+    static bool loadingSuppressed();
     // The shared default client, created on first use.
     static platform::http::Client& defaultClient();
 

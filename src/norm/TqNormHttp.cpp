@@ -20,6 +20,22 @@ bool TqNorm::printHttpRequest = false;
 bool TqNorm::disableLoading = false;
 
 namespace {
+int& loadingHolds() {
+    static int holds = 0;
+    return holds;
+}
+} // namespace
+
+std::shared_ptr<void> TqNorm::holdLoadingOff() {
+    ++loadingHolds();
+    return std::shared_ptr<void>(nullptr, [](void*) { --loadingHolds(); });
+}
+
+bool TqNorm::loadingSuppressed() {
+    return disableLoading || loadingHolds() > 0;
+}
+
+namespace {
 
 constexpr int kToastMs = 2000;
 
@@ -315,9 +331,9 @@ platform::http::Client& TqNorm::defaultClient() {
 
 QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     namespace http = platform::http;
-    if (disableLoading) p.showLoading = false;
+    if (loadingSuppressed()) p.showLoading = false;
     auto& ui = normUi();
-    if (p.showLoading) ui.showLoading();
+    const int loadingTicket = p.showLoading ? ui.showLoading() : 0;
     http::Client& client = p.client ? *p.client : defaultClient();
     auto& options = client.options();
     options.connectTimeout = p.connectTimeout;
@@ -369,7 +385,7 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
         logTransportError(sent, response, data);
         if (response.status == 0 && response.data.isNull()) response.data = response.errorMessage;
     }
-    if (p.showLoading) ui.closeAllLoading();
+    if (p.showLoading) ui.closeLoading(loadingTicket);
 
     if (response.status != 200) {
         if (p.showErrTips) {

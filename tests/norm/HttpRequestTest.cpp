@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace Qt::Literals::StringLiterals;
 using testing_support::runTask;
 
@@ -49,6 +51,32 @@ TEST_F(HttpRequestTest, SuccessHandsBackTheData) {
     TqNorm::disableLoading = true;
     request(u"/api/ok"_s);
     EXPECT_EQ(ui.countOf(u"loading"_s), 1) << "no loading indicator while a page prepares";
+}
+
+TEST_F(HttpRequestTest, OverlappingRequestsCloseEachTheirOwnLoadingIndicator) {
+    auto both = [this]() -> QCoro::Task<void> {
+        auto first = TqNorm::httpRequest(url(u"/api/ok"_s));
+        auto second = TqNorm::httpRequest(url(u"/api/ok"_s));
+        co_await std::move(first);
+        co_await std::move(second);
+    };
+    testing_support::runTask(both());
+    const auto shown = ui.callsOf(u"loading"_s), closed = ui.callsOf(u"closeLoading"_s);
+    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_NE(shown[0].number, shown[1].number);
+    EXPECT_EQ(std::set({closed[0].number, closed[1].number}), std::set({shown[0].number, shown[1].number}))
+        << "the first to finish leaves the other's indicator open";
+
+    // Two waiting pages: the first to end its wait leaves loading off for the other.
+    auto page = TqNorm::holdLoadingOff();
+    auto otherPage = TqNorm::holdLoadingOff();
+    page.reset();
+    request(u"/api/ok"_s);
+    EXPECT_EQ(ui.countOf(u"loading"_s), 2);
+    otherPage.reset();
+    request(u"/api/ok"_s);
+    EXPECT_EQ(ui.countOf(u"loading"_s), 3);
 }
 
 TEST_F(HttpRequestTest, OptionsAreSetOnTheClientOfTheCall) {

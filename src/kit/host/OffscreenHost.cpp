@@ -1,11 +1,14 @@
 #include "kit/host/OffscreenHost.h"
 
+#include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
 
 namespace kit {
 
 OffscreenHost::OffscreenHost(Size size, double dpr)
-    : binding_(std::make_shared<ClockTimeSource>(&clock_)) {
+    : toasts_(std::make_unique<ToastService>())
+    , toastScope_(std::make_unique<ToastServiceScope>(*toasts_))
+    , binding_(std::make_shared<ClockTimeSource>(&clock_)) {
     binding_.setViewConfiguration(size, dpr);
 }
 

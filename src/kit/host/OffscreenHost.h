@@ -10,11 +10,13 @@
 namespace kit {
 
 class RenderBox;
+class ToastService;
+class ToastServiceScope;
 
 // Runs a widget tree without a window: a logical size, a manual clock, frames on demand, pixels in a QImage,
 // and injected pointer and key events, with the view's gestures, hover, focus and drag feedback in place. Every view
 // test uses it. While a host lives its manual clock is the current clock, so timers of the code under test advance with
-// pump().
+// pump(), and its own toast service is the program's.
 class OffscreenHost {
 public:
     explicit OffscreenHost(Size size = {800, 600}, double devicePixelRatio = 1);
@@ -22,6 +24,7 @@ public:
 
     ViewBinding& binding() { return binding_; }
     ViewServices& services() { return services_; }
+    ToastService& toasts() { return *toasts_; }
     base::ManualClock& clock() { return clock_; }
 
     // Sets the root widget and pumps one frame.
@@ -83,6 +86,9 @@ private:
 
     base::ManualClock clock_;
     base::ClockOverride clockOverride_{clock_};
+    // Its entries' timers run on the clock; the tree that shows them goes before it.
+    std::unique_ptr<ToastService> toasts_;
+    std::unique_ptr<ToastServiceScope> toastScope_;
     ViewBinding binding_{};
     ViewServices services_{binding_};
     std::map<int, Finger> fingers_{};

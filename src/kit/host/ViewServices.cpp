@@ -1,5 +1,7 @@
 #include "kit/host/ViewServices.h"
 
+#include "kit/popup/ToastService.h"
+
 #include "kit/widgets/DragAndDrop.h"
 #include "kit/widgets/FocusWidgets.h"
 
@@ -16,7 +18,9 @@ ViewServices::~ViewServices() = default;
 WidgetRef ViewServices::wrap(WidgetRef app) {
     return make<GestureArenaScope>({
         .arena = &gestures_.arena(),
-        .child = make<FocusManagerScope>({.manager = &focus_, .child = make<DragFeedbackLayer>({.child = app})}),
+        .child = make<FocusManagerScope>(
+            {.manager = &focus_,
+             .child = make<DragFeedbackLayer>({.child = ToastService::instance().overlayBuilder(std::move(app))})}),
     });
 }
 

@@ -8,8 +8,8 @@
 namespace kit {
 
 // What every view gets without set-up: one gesture arena, mouse tracking with its cursor, keyboard focus, text input
-// for the focused editable text and a layer for drag feedback, offered to the widgets below through their scopes. A
-// host owns one and puts `wrap` around the app's root widget.
+// for the focused editable text, a layer for drag feedback and the layer of the toast service, offered to the widgets
+// below through their scopes. A host owns one and puts `wrap` around the app's root widget.
 class ViewServices {
 public:
     explicit ViewServices(ViewBinding& binding);

@@ -203,13 +203,18 @@ std::unique_ptr<State> ToastEntryView::createState() const {
 
 class ToastLayerState : public StateOf<ToastLayer> {
 public:
-    void initState() override { widget().service->layer_ = this; }
+    void initState() override {
+        if (!widget().service->layer_) widget().service->layer_ = this;
+    }
     void dispose() override {
         if (widget().service->layer_ == this) widget().service->layer_ = nullptr;
     }
     WidgetRef build(BuildContext&) override {
         ToastService* service = widget().service;
-        WidgetList children{widget().child ? widget().child : SizedBox::expand()};
+        WidgetRef child = widget().child ? widget().child : SizedBox::expand();
+        // An outer layer of the same service shows the entries.
+        if (service->layer_ != this) return child;
+        WidgetList children{child};
         std::vector<std::pair<Alignment, WidgetList>> stacks;
         for (const auto& e : service->entries_) {
             WidgetRef view = std::make_shared<const ToastEntryView>(service, e);
@@ -263,9 +268,26 @@ ToastService::~ToastService() {
     *alive_ = false;
 }
 
+namespace {
+ToastService*& installedToastService() {
+    static ToastService* installed = nullptr;
+    return installed;
+}
+} // namespace
+
 ToastService& ToastService::instance() {
+    if (ToastService* installed = installedToastService()) return *installed;
     static ToastService service;
     return service;
+}
+
+ToastServiceScope::ToastServiceScope(ToastService& service)
+    : previous_(installedToastService()) {
+    installedToastService() = &service;
+}
+
+ToastServiceScope::~ToastServiceScope() {
+    installedToastService() = previous_;
 }
 
 CloseFunc ToastService::closer(int id) {

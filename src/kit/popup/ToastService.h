@@ -107,9 +107,9 @@ private:
     std::shared_ptr<Model> model_{};
 };
 
-// Toasts, loading indicators and attached pop-ups above every page: a layer that the application puts around its
-// navigator (overlayBuilder) and a navigator observer that reports route changes. Several views may each have
-// their own service; instance() is the program's.
+// Toasts, loading indicators and attached pop-ups above every page: a layer that every host puts around its root
+// (overlayBuilder) and a navigator observer that reports route changes. Several views may each have their own
+// service; instance() is the program's, or the one a ToastServiceScope installed.
 class ToastService {
 public:
     ToastService();
@@ -130,7 +130,8 @@ public:
     int entryCount() const { return int(entries_.size()); }
     int groupCount(const QString& groupKey) const;
 
-    // Puts the layer above `child`; the application's builder calls it around its navigator.
+    // Puts the layer above `child`. Only the outermost layer of a service shows its entries: an application may put
+    // one around its navigator while the host has put one around the whole view.
     WidgetRef overlayBuilder(WidgetRef child);
     NavigatorObserverRef navigatorObserver();
     // Closes the entries that do not survive a change of route.
@@ -153,6 +154,19 @@ private:
     State* layer_ = nullptr;
     int nextId_ = 1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Makes `service` the program's toast service while it lives (an offscreen host installs its own, so that the
+// entries of one test never reach the next).
+class ToastServiceScope {
+public:
+    explicit ToastServiceScope(ToastService& service);
+    ~ToastServiceScope();
+    ToastServiceScope(const ToastServiceScope&) = delete;
+    ToastServiceScope& operator=(const ToastServiceScope&) = delete;
+
+private:
+    ToastService* previous_;
 };
 
 } // namespace kit

@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Chip.h"
 #include "kit/material/ListTile.h"
@@ -73,20 +74,6 @@ WidgetRef page() {
     });
 }
 
-// The share of pixels whose channels differ by more than `tolerance`.
-double differingShare(const QImage& a, const QImage& b, int tolerance) {
-    if (a.size() != b.size()) return 1;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
-                std::abs(qBlue(p) - qBlue(q)) > tolerance)
-                ++differing;
-        }
-    return double(differing) / double(a.width() * a.height());
-}
-
 TEST(Screenshot, MaterialPageMatchesItsReference) {
     OffscreenHost host({800, 600});
     host.setRoot(page());
@@ -99,7 +86,7 @@ TEST(Screenshot, MaterialPageMatchesItsReference) {
     }
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
-    const double share = differingShare(shot, expected, 24);
+    const double share = testsupport::differingShare(shot, expected, 24);
     if (share >= 0.005) shot.save(QDir::temp().filePath(u"material_page_actual.png"_s));
     EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
     EXPECT_TRUE(host.errors().empty());
