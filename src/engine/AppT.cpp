@@ -1,7 +1,11 @@
 #include "engine/AppT.h"
 
+#include "engine/AppPack.h"
+#include "engine/ComponentTree.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/PageT.h"
+#include "engine/VarnInit.h"
+#include "kit/widgets/Basic.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,8 +34,37 @@ void AppT::afterConstruct() {
     if (!initialRoute || initialRoute->isEmpty()) initialRoute = u"/"_s;
 }
 
+namespace {
+
+// The designer's view of the edited page's shown slot.
+kit::WidgetRef designPageView(AppT& app) {
+    PageT* page = app.editCpe();
+    if (!page) return kit::make<kit::SizedBox>();
+    const QString type = page->getValueType(app.editKey);
+    if (type == ValueType::component) {
+        ComponentRef child = page->slotChild(app.editKey);
+        return child ? child->builder() : editTipsWidget(page);
+    }
+    if (type == ValueType::componentList) {
+        ComponentList* list = page->slotList(app.editKey);
+        if (!list || list->empty()) return editTipsWidget(page);
+        kit::WidgetList children;
+        for (const auto& c : *list)
+            children.push_back(c->builder());
+        return kit::make<kit::Column>({.children = std::move(children)});
+    }
+    return kit::make<kit::SizedBox>();
+}
+
+} // namespace
+
 kit::WidgetRef AppT::build() {
-    return nullptr;
+    auto self = std::static_pointer_cast<AppT>(shared_from_this());
+    kit::WidgetRef designBody = this == app_edit() ? designPageView(*this) : nullptr;
+    return kit::make<AppPack>({.app = self,
+                               .designBody = std::move(designBody),
+                               .isDebug = isDebug,
+                               .title = EngineStatics::appPackTitle.value_or(appName.value_or(QString()))});
 }
 
 Component* AppT::componentById(std::int64_t id) const {

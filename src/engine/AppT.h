@@ -7,6 +7,10 @@
 class PageT;
 class RunTimeLib;
 class ListVariableStack;
+namespace kit {
+class NavigatorState;
+template <class S> class GlobalKey;
+} // namespace kit
 
 class ComponentIdAuto {
 public:
@@ -36,11 +40,15 @@ public:
     std::optional<ComponentList> dataSourceList;
     std::optional<QString> appId;
     std::optional<QString> appName;
+    // The application's own navigator; set by a run.
+    std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> navigatorKey;
     std::shared_ptr<RunTimeLib> runTimeLib;
     bool isDebug = false;
     std::optional<QString> initialRoute;
     base::Value initialParams;
     bool firstPush = true;
+    // The element of the application's root while it is shown.
+    kit::BuildContext* rootContext = nullptr;
     bool appLoaded = false;
     base::Value requestHooks;
     base::Value i18n;

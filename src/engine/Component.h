@@ -115,6 +115,14 @@ public:
     QCoro::Task<base::Value> run(QString event, base::Value argument = NoValue::blank());
     // Builds a document node (and its subtree) into `app` under `parent`'s slot `key`; null when refused.
     static ComponentRef parseJson(AppT* app, const base::Value& json, Component* parent, const QString& key);
+    // Builds the application of a document, prepares its scripts and chooses its first page; null when the
+    // document is no application. `arguments` become the first page's parameters.
+    static QCoro::Task<std::shared_ptr<AppT>> runApp(base::Value document, base::Value arguments,
+                                                     std::optional<QString> initialRoute = std::nullopt,
+                                                     bool isDebug = false);
+    // The translation of `text` in the nearest application root above this component's view; `text` itself
+    // before the component is built or where there is none.
+    QString translate(const QString& text) const;
 
     QString typeName() const override { return componentType; }
     QString textForm() const override;

@@ -1,8 +1,11 @@
 #include "engine/ComponentTypeTable.h"
 
 #include "engine/AppT.h"
+#include "engine/HostWidgetT.h"
+#include "engine/PageAdapterT.h"
 #include "engine/PageT.h"
 #include "engine/StandInT.h"
+#include "engine/VarnAppT.h"
 
 namespace {
 
@@ -152,6 +155,12 @@ QHash<QString, Entry>& entries() {
         t[QStringLiteral("AppT")].built = true;
         t[QStringLiteral("PageT")].factory = [] { return std::make_shared<PageT>(); };
         t[QStringLiteral("PageT")].built = true;
+        t[QStringLiteral("VarnAppT")].factory = [] { return std::make_shared<VarnAppT>(); };
+        t[QStringLiteral("VarnAppT")].built = true;
+        t[QStringLiteral("PageAdapterT")].factory = [] { return std::make_shared<PageAdapterT>(); };
+        t[QStringLiteral("PageAdapterT")].built = true;
+        t[QStringLiteral("HostWidgetT")].factory = [] { return std::make_shared<HostWidgetT>(); };
+        t[QStringLiteral("HostWidgetT")].built = true;
         return t;
     }();
     return table;

@@ -1,5 +1,14 @@
 #include "engine/PageT.h"
 
+#include "base/Clock.h"
+#include "engine/AppShell.h"
+#include "engine/AppT.h"
+#include "engine/ComponentEvents.h"
+#include "engine/ComponentTree.h"
+#include "kit/material/Material.h"
+#include "kit/widgets/Builders.h"
+#include "norm/TqNorm.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 PageT::PageT()
@@ -20,6 +29,47 @@ KeyTable<PageT> PageT::describe() {
         .prop(u"sourceCode"_s, &PageT::sourceCode, {.flags = json});
 }
 
+namespace {
+
+QCoro::Task<void> invokeDetached(base::Ref<ScriptFunction> fn, ScriptArgs args) {
+    co_await fn->invoke(std::move(args), nullptr);
+}
+
+QCoro::Task<bool> pageWillPop(std::weak_ptr<PageT> weakPage) {
+    auto page = weakPage.lock();
+    if (!page) co_return true;
+    co_await page->run(u"onPageReturn"_s);
+    co_return page->allowBack.value_or(true);
+}
+
+// Tells the application the page's size after the current build, as a task of its own.
+void reportPageSize(const std::shared_ptr<PageT>& page, const kit::BoxConstraints& constraints) {
+    AppT* app = componentGetApp(page.get());
+    if (!app) return;
+    auto fn = componentGetEventMethod(app, u"onSizeChanged"_s);
+    if (!fn) return;
+    const base::Value leading[] = {constraints.maxWidth, constraints.maxHeight, base::Value::weak(*page)};
+    ScriptArgs args = scriptArgs(leading);
+    base::currentClock().post([fn, args] { TqNorm::spawn(invokeDetached(fn, args)); });
+}
+
+} // namespace
+
 kit::WidgetRef PageT::build() {
-    return nullptr;
+    using namespace kit;
+    std::weak_ptr<PageT> self = std::static_pointer_cast<PageT>(shared_from_this());
+    WidgetRef content = make<LayoutBuilder>({.builder = [self](BuildContext&, const BoxConstraints& c) -> WidgetRef {
+        auto page = self.lock();
+        if (!page) return make<SizedBox>();
+        reportPageSize(page, c);
+        return page->child ? page->child->builder() : make<SizedBox>();
+    }});
+    if (!child) return content;
+    // The function bound when the view was built is the one its going away raises.
+    auto onDestroy = componentGetEventMethod(this, u"onPageDestroy"_s);
+    return WillPopScopeCustom(
+        [onDestroy] {
+            if (onDestroy) TqNorm::spawn(invokeDetached(onDestroy, scriptArgs()));
+        },
+        make<Material>({.child = make<Center>({.child = content})}), [self] { return pageWillPop(self); });
 }

@@ -12,6 +12,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 std::shared_ptr<platform::Box> EngineStatics::appCache;
+bool EngineStatics::rootNavigatorForApps = false;
 std::optional<QString> EngineStatics::appPackTitle;
 std::function<bool()> EngineStatics::requestTqIsUat = [] { return false; };
 base::Value EngineStatics::loginInfo;

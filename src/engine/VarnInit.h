@@ -33,6 +33,8 @@ struct EngineStatics {
     // The answer of the engine's own phone sign-in.
     static base::Value loginInfo;
     static std::shared_ptr<platform::WeChatSdk> weChatSdk;
+    // True once the host shell runs: scripts open application links on the root navigator.
+    static bool rootNavigatorForApps;
 };
 
 // Opens the engine box in `store` (the boxes of this run when null) and fails when it cannot. On a phone it also

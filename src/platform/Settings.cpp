@@ -40,6 +40,7 @@ const std::vector<Default>& defaults() {
             {keys::agencyTest, standIn},
             {keys::agencyLocal, standIn},
             {keys::bucketBaseUrl, standIn + u'/'},
+            {keys::bucketAppFolder, u"TqCPEAPP"_s},
             // The stand-in's own key pair (24 and 30 letters and digits); real deployments set theirs.
             {keys::ossAccessKeyId, u"LOCALSTANDINACCESSKEY024"_s, true},
             {keys::ossAccessKeySecret, u"localStandInAccessKeySecret030"_s, true},
@@ -56,6 +57,7 @@ const std::vector<Default>& defaults() {
             {keys::platformDomain, u"127.0.0.1"_s},
             {keys::dataFolder, QString()},
             {keys::httpMaxBodyBytes, u"67108864"_s},
+            {keys::developerMenu, u"false"_s},
         };
     }();
     return table;

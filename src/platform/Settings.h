@@ -25,6 +25,8 @@ inline constexpr const char* agencyProduction = "agency.production";
 inline constexpr const char* agencyTest = "agency.test";
 inline constexpr const char* agencyLocal = "agency.local";
 inline constexpr const char* bucketBaseUrl = "bucket.baseUrl";
+// The bucket folder that relative application paths lie in.
+inline constexpr const char* bucketAppFolder = "bucket.appFolder";
 inline constexpr const char* ossAccessKeyId = "oss.accessKeyId";
 inline constexpr const char* ossAccessKeySecret = "oss.accessKeySecret";
 inline constexpr const char* updateBaseUrl = "update.baseUrl";
@@ -39,6 +41,8 @@ inline constexpr const char* docsHost = "docs.host";
 inline constexpr const char* platformDomain = "platform.domain";
 inline constexpr const char* dataFolder = "data.folder";
 inline constexpr const char* httpMaxBodyBytes = "http.maxBodyBytes";
+// "true" lets the hidden gesture open the developer menu.
+inline constexpr const char* developerMenu = "developer.menu";
 } // namespace keys
 
 class Settings {

@@ -1,5 +1,6 @@
 #include "kit/host/WindowHost.h"
 
+#include "kit/app/AppLifecycle.h"
 #include "kit/rendering/RenderProxyBox.h"
 
 #include <QtGui/QBackingStore>
@@ -19,6 +20,7 @@ WindowHost::WindowHost(QWindow* parent)
     binding_.scheduler().setFrameRequester([this] { requestUpdate(); });
     services_.mouseTracker().onCursorChange = [this](Qt::CursorShape shape) { setCursor(QCursor(shape)); };
     configure();
+    AppLifecycle::followApplicationState();
 }
 
 WindowHost::~WindowHost() {

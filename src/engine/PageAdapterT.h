@@ -1,0 +1,24 @@
+#pragma once
+// Pages of the application shown by id, adapted to the space: the main page alone on a narrow or tall area, the
+// main page beside a detail page on a wide one. Scripts hear when the layout flips.
+#include "engine/Descriptor.h"
+
+class PageAdapterT final : public Descriptor<PageAdapterT> {
+public:
+    PageAdapterT();
+
+    std::optional<std::int64_t> mainPage;
+    std::optional<std::int64_t> detailPage;
+
+    static KeyTable<PageAdapterT> describe();
+    base::Value toJson() const override;
+    kit::WidgetRef build() override;
+
+    // Wide: more than 480 wide and wider than 0.7 of the height.
+    static bool isWide(double width, double height);
+
+private:
+    kit::WidgetRef layout(double width, double height, bool design);
+    // The layout last reported through "onChanged".
+    std::optional<bool> reportedWide_;
+};

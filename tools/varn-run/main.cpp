@@ -1,0 +1,301 @@
+// varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]... [--wait MS]
+//         [--dev-mode N]
+// Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components by alias or
+// id, prints the in-app log and the toasts as they come, and at the end the component layout and a PNG of the
+// window. Exit code 0 when the application ran, 2 when it could not (with the loader's failure text).
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "engine/AppShell.h"
+#include "engine/AppT.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/PageT.h"
+#include "engine/VarnAppBuild.h"
+#include "engine/VarnAppLink.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Routes.h"
+#include "kit/rendering/RenderObject.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "script/eval/EngineScripts.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Options {
+    QString target;
+    std::optional<QString> route;
+    kit::Size size{414, 736};
+    QString png;
+    bool layout = false;
+    QStringList taps;
+    int waitMs = 600;
+    int devMode = 2;
+};
+
+void out(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
+                         "[--tap ALIAS|ID]... [--wait MS] [--dev-mode N]\n");
+    return 2;
+}
+
+std::optional<Options> parseOptions(const QStringList& args) {
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--layout"_s) {
+            o.layout = true;
+        } else if (a == u"--route"_s && hasValue) {
+            o.route = args[++i];
+        } else if (a == u"--png"_s && hasValue) {
+            o.png = args[++i];
+        } else if (a == u"--tap"_s && hasValue) {
+            o.taps << args[++i];
+        } else if (a == u"--wait"_s && hasValue) {
+            bool ok = false;
+            o.waitMs = args[++i].toInt(&ok);
+            if (!ok || o.waitMs < 0) return std::nullopt;
+        } else if (a == u"--dev-mode"_s && hasValue) {
+            o.devMode = args[++i].toInt();
+        } else if (a == u"--size"_s && hasValue) {
+            const QStringList wh = args[++i].split(u'x');
+            bool okW = false, okH = false;
+            if (wh.size() != 2) return std::nullopt;
+            o.size = {wh[0].toDouble(&okW), wh[1].toDouble(&okH)};
+            if (!okW || !okH || o.size.width <= 0 || o.size.height <= 0) return std::nullopt;
+        } else if (!a.startsWith(u"--"_s) && o.target.isEmpty()) {
+            o.target = a;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.target.isEmpty()) return std::nullopt;
+    return o;
+}
+
+QString kindOf(std::uint32_t color) {
+    if (color == VarnToast::kRed) return u"e"_s;
+    if (color == VarnToast::kOrange) return u"w"_s;
+    return {};
+}
+
+QString rectText(const kit::Rect& r) {
+    return u"(%1, %2, %3x%4)"_s.arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
+}
+
+// The global rectangle of a component's view; null when it has none on screen.
+std::optional<kit::Rect> viewRect(const Component& c) {
+    if (!c.context || !c.context->mounted()) return std::nullopt;
+    auto* box = dynamic_cast<kit::RenderBox*>(c.context->findRenderObject());
+    if (!box) return std::nullopt;
+    return box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+}
+
+// A view on a route that is not its navigator's current one is covered by another page.
+bool onCoveredRoute(const Component& c) {
+    if (!c.context) return false;
+    const auto* scope = c.context->getInheritedWidgetOfExactType<kit::ModalScope>();
+    return scope && scope->props.route && !scope->props.route->isCurrent();
+}
+
+void printLayout(Component& c, int depth) {
+    QString line = QString(depth * 2, u' ') + c.componentType;
+    line += u" id="_s + (c.componentId ? QString::number(*c.componentId) : u"-"_s);
+    if (c.componentAlias && !c.componentAlias->isEmpty()) line += u" alias="_s + *c.componentAlias;
+    if (auto* page = dynamic_cast<PageT*>(&c)) line += u" route="_s + page->routerPath.value_or(u"-"_s);
+    if (auto r = viewRect(c))
+        line += u" rect="_s + rectText(*r) + (onCoveredRoute(c) ? u" covered"_s : QString());
+    else
+        line += u" (not shown)"_s;
+    out(line);
+    for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
+        if (type == ValueType::component) {
+            if (auto child = c.slotChild(key)) printLayout(*child, depth + 1);
+        } else if (type == ValueType::componentList) {
+            if (auto* list = c.slotList(key))
+                for (const auto& child : *list)
+                    if (child) printLayout(*child, depth + 1);
+        }
+    }
+}
+
+Component* findComponent(AppT& app, const QString& name) {
+    bool numeric = false;
+    const qint64 id = name.toLongLong(&numeric);
+    if (numeric) return app.componentById(id);
+    if (name.startsWith(u"cpe"_s)) {
+        const qint64 cpe = name.mid(3).toLongLong(&numeric);
+        if (numeric) return app.componentById(cpe);
+    }
+    return app.componentByAlias(name);
+}
+
+class Runner {
+public:
+    explicit Runner(const Options& o)
+        : options_(o)
+        , host_(o.size) {}
+
+    int run() {
+        QString link = options_.target;
+        if (!link.startsWith(u"varn:"_s, Qt::CaseInsensitive)) {
+            const auto seeded = seedDocument(link);
+            if (!seeded) return 2;
+            link = *seeded;
+        }
+        setAppLoadListener([this, link](const AppLoadOutcome& o) {
+            if (o.link == link && !outcome_) outcome_ = o;
+        });
+        const std::optional<QString> route = options_.route;
+        AppShellRouteTable routes{{AppShell::initialRoute, [link, route](const base::Value&) {
+                                       return varnAppBuild(link, {.initialRoute = route, .loadFailAllowBack = true});
+                                   }}};
+        host_.setRoot(AppShell::create({.routes = std::move(routes)}));
+        QElapsedTimer real;
+        real.start();
+        while (!outcome_ && real.elapsed() < 20000)
+            step();
+        if (!outcome_) {
+            out(u"failure: 应用加载超时"_s);
+            return finish(2);
+        }
+        if (!outcome_->app) {
+            out(u"failure: 加载应用失败... "_s + outcome_->failure);
+            return finish(2);
+        }
+        out(u"app: "_s + outcome_->app->appName.value_or(QString()) + u" route="_s +
+            outcome_->app->initialRoute.value_or(QString()));
+        settle();
+        for (const QString& name : options_.taps) {
+            tap(name);
+            settle();
+        }
+        return finish(0);
+    }
+
+private:
+    // Reads a document file and puts it in the run cache under a link of its own; the link, or null on failure.
+    std::optional<QString> seedDocument(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            out(u"failure: 无法读取文档 "_s + path);
+            return std::nullopt;
+        }
+        const auto parsed = base::jsonDecodeTry(QString::fromUtf8(f.readAll()));
+        if (!parsed.success || !parsed.data.isMap()) {
+            out(u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s + path);
+            return std::nullopt;
+        }
+        QString appId = parsed.data.get(u"appId").toString();
+        if (!VarnAppLink::parse(u"varn://"_s + appId)) appId = u"local"_s;
+        const QString link = u"varn://"_s + appId + u".dev"_s;
+        VarnAppRunCache::put(VarnAppLink::parse(link)->cacheKey(), parsed.data);
+        return link;
+    }
+
+    void step() {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        host_.pump(std::chrono::milliseconds(16));
+    }
+
+    void settle() {
+        for (int waited = 0; waited < options_.waitMs; waited += 16)
+            step();
+    }
+
+    void tap(const QString& name) {
+        AppT& app = *outcome_->app;
+        Component* c = findComponent(app, name);
+        if (!c) {
+            out(u"tap: "_s + name + u" not found"_s);
+            return;
+        }
+        if (!ComponentTypeTable::isBuilt(c->componentType)) {
+            // A type without its family yet has no view that reacts: its tap event is raised directly.
+            out(u"tap: "_s + name + u" ("_s + c->componentType + u" stand-in) raises onTap"_s);
+            TqNorm::spawn(raise(c->shared_from_this()));
+            return;
+        }
+        const auto r = viewRect(*c);
+        if (!r) {
+            out(u"tap: "_s + name + u" is not shown"_s);
+            return;
+        }
+        const kit::Offset at{(r->left + r->right) / 2, (r->top + r->bottom) / 2};
+        out(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
+        host_.tap(at);
+    }
+
+    static QCoro::Task<void> raise(std::shared_ptr<Component> c) { co_await c->run(u"onTap"_s); }
+
+    int finish(int code) {
+        if (options_.layout && outcome_ && outcome_->app) {
+            out(u"layout:"_s);
+            printLayout(*outcome_->app, 1);
+        }
+        for (const QString& e : host_.errors())
+            out(u"view error: "_s + e);
+        if (!options_.png.isEmpty()) {
+            if (host_.image().save(options_.png, "PNG"))
+                out(u"png: "_s + options_.png);
+            else
+                out(u"png: cannot write "_s + options_.png);
+        }
+        return code;
+    }
+
+    Options options_;
+    kit::OffscreenHost host_;
+    std::optional<AppLoadOutcome> outcome_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const auto options = parseOptions(app.arguments());
+    if (!options) return usage();
+
+    int code = 2;
+    TqNorm::run([&] {
+        // The runner's own engine box, so that nothing it does touches the user's.
+        QTemporaryDir data;
+        platform::BoxStore store(data.path());
+        QCoro::waitFor(varnInit(base::Completer<void>(), {}, {}, &store));
+        (void)EngineStatics::appCache->put(u"DEV_MODE"_s, base::Value(std::int64_t(options->devMode)));
+        installAppScriptPreparer();
+
+        VarnToast::setSink([](const ToastRequest& t) {
+            const QString kind = kindOf(t.backgroundColor);
+            out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
+        });
+        std::int64_t lastTime = -1;
+        const int listener = TqNorm::addPrintLogListener([&lastTime](const TqNorm::LogList& list) {
+            if (!list || list->empty()) return;
+            const Log& newest = list->front();
+            if (newest.time == lastTime) return;
+            lastTime = newest.time;
+            out(u"log: "_s + base::textForm(newest.log));
+        });
+        code = Runner(*options).run();
+        TqNorm::removePrintLogListener(listener);
+    });
+    return code;
+}
