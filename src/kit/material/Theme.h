@@ -140,6 +140,8 @@ struct ThemeData {
     BottomNavigationBarThemeData bottomNavigationBarTheme{};
 
     static ThemeData light() { return {}; }
+    // Whether text on `color` should be light (the colour is dark) or dark.
+    static Brightness estimateBrightnessForColor(Color color);
     // A light theme whose primary and secondary roles take `primary`.
     static ThemeData fromPrimary(Color primary);
     // True where the platform style of phones with a back swipe and centred titles applies.
