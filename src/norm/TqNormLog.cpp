@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "kit/foundation/KitErrors.h"
 #include "norm/SecretMask.h"
 
 #include <QtCore/QCoreApplication>
@@ -130,6 +131,10 @@ void TqNorm::clearPrintLog() {
 void TqNorm::run(const std::function<void()>& root) {
     printErrMaxNum = 500;
     qInstallMessageHandler(routeQtMessage);
+    // Errors the toolkit caught (a view whose build threw) go to the log in red, as uncaught ones do.
+    static const int kitErrorListener = kit::KitErrors::addListener(
+        [](const kit::KitErrorDetails& d) { reportUncaught(d.context + u": "_s + d.message); });
+    (void)kitErrorListener;
     try {
         root();
     } catch (...) {

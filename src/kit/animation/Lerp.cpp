@@ -172,16 +172,22 @@ BoxDecoration lerpBoxDecoration(const BoxDecoration& a, const BoxDecoration& b, 
     return out;
 }
 
+ShapeBorder lerpShapeBorder(const ShapeBorder& a, const ShapeBorder& b, double t) {
+    const auto rectangular = [](ShapeKind k) { return k == ShapeKind::rectangle || k == ShapeKind::roundedRectangle; };
+    if (a.kind != b.kind && !(rectangular(a.kind) && rectangular(b.kind))) return pick(a, b, t);
+    // A plain rectangle is a rounded one with square corners.
+    const ShapeKind kind = a.kind == b.kind ? a.kind : ShapeKind::roundedRectangle;
+    const BorderRadius ra = a.kind == ShapeKind::rectangle ? BorderRadius{} : a.borderRadius;
+    const BorderRadius rb = b.kind == ShapeKind::rectangle ? BorderRadius{} : b.borderRadius;
+    return {kind, lerpBorderSide(a.side, b.side, t), mixBorderRadius(ra, rb, t)};
+}
+
 ShapeDecoration lerpShapeDecoration(const ShapeDecoration& a, const ShapeDecoration& b, double t) {
     ShapeDecoration out;
     out.color = lerpColor(a.color, b.color, t);
     out.gradient = pick(a.gradient, b.gradient, t);
     out.shadows = lerpBoxShadows(a.shadows, b.shadows, t);
-    if (a.shape.kind == b.shape.kind)
-        out.shape = {a.shape.kind, lerpBorderSide(a.shape.side, b.shape.side, t),
-                     mixBorderRadius(a.shape.borderRadius, b.shape.borderRadius, t)};
-    else
-        out.shape = pick(a.shape, b.shape, t);
+    out.shape = lerpShapeBorder(a.shape, b.shape, t);
     return out;
 }
 
@@ -204,7 +210,8 @@ Matrix4 lerpMatrix(const Matrix4& a, const Matrix4& b, double t) {
     const Quaternion& qb = db.rotation;
     // q and -q are one rotation: take the one nearer the target so the turn goes the short way.
     if (qa.x * qb.x + qa.y * qb.y + qa.z * qb.z + qa.w * qb.w < 0) qa = {-qa.x, -qa.y, -qa.z, -qa.w};
-    Quaternion q{lerpValue(qa.x, qb.x, t), lerpValue(qa.y, qb.y, t), lerpValue(qa.z, qb.z, t), lerpValue(qa.w, qb.w, t)};
+    Quaternion q{lerpValue(qa.x, qb.x, t), lerpValue(qa.y, qb.y, t), lerpValue(qa.z, qb.z, t),
+                 lerpValue(qa.w, qb.w, t)};
     const double len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (len > 0) q = {q.x / len, q.y / len, q.z / len, q.w / len};
     out.rotation = q;

@@ -20,6 +20,8 @@ BoxShadow lerpBoxShadow(const BoxShadow& a, const BoxShadow& b, double t);
 // Shadows pair up by position; one without a partner grows from or shrinks to nothing.
 std::vector<BoxShadow> lerpBoxShadows(const std::vector<BoxShadow>& a, const std::vector<BoxShadow>& b, double t);
 BoxDecoration lerpBoxDecoration(const BoxDecoration& a, const BoxDecoration& b, double t);
+// Rounded and plain rectangles blend their corners and sides; other kinds switch halfway.
+ShapeBorder lerpShapeBorder(const ShapeBorder& a, const ShapeBorder& b, double t);
 ShapeDecoration lerpShapeDecoration(const ShapeDecoration& a, const ShapeDecoration& b, double t);
 // Decorations of one kind blend; of different kinds they switch halfway.
 Decoration lerpDecoration(const Decoration& a, const Decoration& b, double t);

@@ -132,12 +132,28 @@ ButtonStyle ButtonStyleButton::defaultStyleOf(ButtonKind kind, const ThemeData& 
 
 namespace {
 
+// The theme's style for buttons of a kind, if it sets one.
+const ButtonStyle* themeStyleOf(ButtonKind kind, const ThemeData& theme) {
+    switch (kind) {
+    case ButtonKind::elevated:
+        return theme.elevatedButtonTheme.style.get();
+    case ButtonKind::text:
+        return theme.textButtonTheme.style.get();
+    case ButtonKind::outlined:
+        return theme.outlinedButtonTheme.style.get();
+    case ButtonKind::floating:
+        return nullptr;
+    }
+    return nullptr;
+}
+
 class ButtonState : public StateOf<ButtonStyleButton> {
 public:
     WidgetRef build(BuildContext& context) override {
         const auto& p = widget().props;
         const ThemeData& theme = Theme::of(context);
-        const ButtonStyle defaults = ButtonStyleButton::defaultStyleOf(p.kind, theme);
+        ButtonStyle defaults = ButtonStyleButton::defaultStyleOf(p.kind, theme);
+        if (const ButtonStyle* themed = themeStyleOf(p.kind, theme)) defaults = themed->merge(defaults);
         const ButtonStyle style = p.style ? p.style->merge(defaults) : defaults;
         MaterialStates states = states_;
         states.disabled = !widget().enabled();

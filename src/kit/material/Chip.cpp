@@ -40,23 +40,25 @@ WidgetRef RawChip::build(BuildContext& context) const {
     const ThemeData& theme = Theme::of(context);
     const auto& p = props;
     const bool tappable = p.isEnabled && (p.onPressed || p.onSelected);
-    const Color base = Color(0x1F000000);
-    Color fill = p.backgroundColor.value_or(base);
+    const ChipThemeData& ct = theme.chipTheme;
+    Color fill = p.backgroundColor.value_or(ct.backgroundColor.value_or(Color(0x1F000000)));
     if (!p.isEnabled)
-        fill = p.disabledColor.value_or(Color(0x0C000000));
+        fill = p.disabledColor.value_or(ct.disabledColor.value_or(Color(0x0C000000)));
     else if (p.selected)
-        fill = p.selectedColor.value_or(Color(0x3D000000));
-    const TextStyle labelStyle =
-        theme.textTheme.bodyMedium.merge(TextStyle{.color = Color(0xDE000000)}).merge(p.labelStyle);
+        fill = p.selectedColor.value_or(ct.selectedColor.value_or(Color(0x3D000000)));
+    const TextStyle labelStyle = theme.textTheme.bodyMedium.merge(TextStyle{.color = Color(0xDE000000)})
+                                     .merge(ct.labelStyle)
+                                     .merge(p.labelStyle);
 
     WidgetList row{};
     if (p.avatar || (p.selected && p.showCheckmark)) {
-        WidgetRef lead =
-            p.selected && p.showCheckmark ? checkmark(p.checkmarkColor.value_or(Color(0xDE000000))) : p.avatar;
+        WidgetRef lead = p.selected && p.showCheckmark
+                             ? checkmark(p.checkmarkColor.value_or(ct.checkmarkColor.value_or(Color(0xDE000000))))
+                             : p.avatar;
         row.push_back(make<SizedBox>({.width = 24, .height = 24, .child = make<Center>({.child = lead})}));
     }
     row.push_back(make<Padding>({
-        .padding = p.labelPadding.value_or(EdgeInsets::symmetric(8, 0)),
+        .padding = p.labelPadding.value_or(ct.labelPadding.value_or(EdgeInsets::symmetric(8, 0))),
         .child = make<DefaultTextStyle>(
             {.style = labelStyle, .maxLines = 1, .child = p.label ? p.label : SizedBox::shrink()}),
     }));

@@ -100,9 +100,12 @@ public:
     void didUpdateWidget(const StatefulWidget& oldWidget) override {
         const auto& old = static_cast<const Material&>(oldWidget).props;
         controller_->setDuration(widget().props.animationDuration);
-        if (old.elevation != widget().props.elevation || old.color != widget().props.color) {
+        const ShapeBorder newShape = Material::shapeOf(widget().props);
+        if (old.elevation != widget().props.elevation || old.color != widget().props.color ||
+            Material::shapeOf(old) != newShape) {
             elevation_ = {currentElevation(), widget().props.elevation};
             fromColor_ = shownColor_;
+            fromShape_ = shownShape_;
             controller_->forward(0.0);
         }
     }
@@ -117,8 +120,10 @@ public:
             shownColor_ = lerpValue(*fromColor_, *target, t);
         else
             shownColor_ = target;
+        const ShapeBorder targetShape = Material::shapeOf(p);
+        shownShape_ = fromShape_ && t < 1.0 ? lerpShapeBorder(*fromShape_, targetShape, t) : targetShape;
         RenderMaterial::Look look{
-            .shape = Material::shapeOf(p),
+            .shape = shownShape_,
             .color = shownColor_,
             .shadowColor = p.shadowColor.value_or(theme.shadowColor),
             .elevation = currentElevation(),
@@ -138,6 +143,8 @@ private:
     std::pair<double, double> elevation_{};
     std::optional<Color> fromColor_{};
     std::optional<Color> shownColor_{};
+    std::optional<ShapeBorder> fromShape_{};
+    ShapeBorder shownShape_{};
 };
 
 } // namespace
@@ -163,13 +170,14 @@ ShapeBorder Material::shapeOf(const Props& p) {
 WidgetRef Card::build(BuildContext& context) const {
     const ThemeData& theme = Theme::of(context);
     return make<Padding>({
-        .padding = props.margin.value_or(EdgeInsets::all(4)),
+        .padding = props.margin.value_or(theme.cardTheme.margin.value_or(EdgeInsets::all(4))),
         .child = make<Material>({
             .type = MaterialType::card,
-            .elevation = props.elevation.value_or(1),
-            .color = props.color.value_or(theme.cardColor),
-            .shadowColor = props.shadowColor,
-            .shape = props.shape.value_or(ShapeBorder::rounded(BorderRadius::circular(4))),
+            .elevation = props.elevation.value_or(theme.cardTheme.elevation.value_or(1)),
+            .color = props.color.value_or(theme.cardTheme.color.value_or(theme.cardColor)),
+            .shadowColor = props.shadowColor ? props.shadowColor : theme.cardTheme.shadowColor,
+            .shape =
+                props.shape.value_or(theme.cardTheme.shape.value_or(ShapeBorder::rounded(BorderRadius::circular(4)))),
             .borderOnForeground = props.borderOnForeground,
             .clipBehavior = props.clipBehavior,
             .child = props.child,

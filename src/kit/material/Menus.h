@@ -52,6 +52,8 @@ public:
         std::optional<QString> tooltip{};
         double elevation = 8;
         EdgeInsets padding = EdgeInsets::all(8);
+        // Moves the menu from the button's corner (the menu opens over the button where no item is selected).
+        Offset offset{};
         std::optional<Color> color{};
         bool enabled = true;
         WidgetRef icon{};
@@ -87,9 +89,11 @@ private:
             entries.push_back({item.key, item.enabled, item.height, item.child});
             if (p.initialValue && *p.initialValue == item.value) selected = int(i);
         }
-        auto popped = showMenuAt(
-            context, std::move(entries),
-            {.anchor = globalBoxOf(context), .selectedIndex = selected, .elevation = p.elevation, .color = p.color});
+        auto popped = showMenuAt(context, std::move(entries),
+                                 {.anchor = globalBoxOf(context).shift(p.offset),
+                                  .selectedIndex = selected,
+                                  .elevation = p.elevation,
+                                  .color = p.color});
         whenPopped(popped, [items, onSelected = p.onSelected, onCanceled = p.onCanceled](const RouteResult& r) {
             if (const int* i = std::any_cast<int>(&r); i && *i >= 0 && size_t(*i) < items->size()) {
                 if (onSelected) onSelected((*items)[size_t(*i)].value);

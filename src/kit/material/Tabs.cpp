@@ -4,6 +4,7 @@
 #include "kit/animation/Tween.h"
 #include "kit/scroll/PageView.h"
 #include "kit/scroll/ScrollNotification.h"
+#include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 
@@ -185,6 +186,12 @@ public:
         context.canvas().drawRect(bar.shift(offset), Paint{.color = color});
     }
 
+    // The tab's box in the row, after layout.
+    std::optional<Rect> tabRect(int index) const {
+        if (index < 0 || index >= int(rects_.size())) return std::nullopt;
+        return rects_[size_t(index)];
+    }
+
 protected:
     bool hitTestChildren(HitTestResult& result, Offset position) override {
         return defaultHitTestChildren(result, position);
@@ -204,8 +211,9 @@ public:
         EdgeInsets indicatorPadding{};
         WidgetList children{};
     };
-    explicit TabRow(Props p)
-        : props(std::move(p)) {}
+    explicit TabRow(Props p, KeyRef key = {})
+        : MultiChildRenderObjectWidget(std::move(key))
+        , props(std::move(p)) {}
     const Props props{};
     const WidgetList& childWidgets() const override { return props.children; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override {
@@ -262,6 +270,11 @@ private:
 
 class TabBarState : public TabFollower<TabBar> {
 public:
+    void dispose() override {
+        *alive_ = false;
+        TabFollower<TabBar>::dispose();
+    }
+
     WidgetRef build(BuildContext& context) override {
         const ThemeData& theme = Theme::of(context);
         const auto& p = widget().props;
@@ -295,20 +308,51 @@ public:
                          {.data = {.color = c}, .child = make<DefaultTextStyle>({.style = s, .child = p.tabs[i]})})}),
             }));
         }
-        WidgetRef row =
-            make<TabRow>({.scrollable = p.isScrollable,
+        WidgetRef row = std::make_shared<const TabRow>(
+            TabRow::Props{.scrollable = p.isScrollable,
                           .value = value,
                           .weight = p.indicatorWeight,
                           .color = p.indicatorColor.value_or(tt.indicatorColor.value_or(theme.indicatorColor)),
                           .indicatorPadding = p.indicatorPadding,
-                          .children = std::move(tabs)});
+                          .children = std::move(tabs)},
+            rowKey_);
         if (p.padding) row = make<Padding>({.padding = *p.padding, .child = row});
-        if (p.isScrollable)
-            row = make<ClipRect>(
-                {.child = make<UnconstrainedBox>(
-                     {.constrainedAxis = Axis::vertical, .alignment = Alignment::centerLeft(), .child = row})});
-        return row;
+        if (!p.isScrollable) return row;
+        if (shownIndex_ != index) revealAfterFrame(index, shownIndex_ >= 0);
+        return make<SingleChildScrollView>({.scrollDirection = Axis::horizontal, .controller = scroll_, .child = row});
     }
+
+private:
+    // A scrollable bar brings the selected tab to its middle (as far as its ends allow) once the tab is laid out.
+    void revealAfterFrame(int index, bool animate) {
+        shownIndex_ = index;
+        Scheduler* scheduler = context().scheduler();
+        if (!scheduler) return;
+        scheduler->addPostFrameCallback([this, alive = alive_, index, animate](Duration) {
+            if (*alive) reveal(index, animate);
+        });
+        scheduler->scheduleFrame();
+    }
+    void reveal(int index, bool animate) {
+        BuildContext* rowContext = rowKey_->currentContext();
+        auto* row = rowContext ? dynamic_cast<RenderTabRow*>(rowContext->findRenderObject()) : nullptr;
+        ScrollPosition* position = scroll_->position();
+        const std::optional<Rect> tab = row ? row->tabRect(index) : std::nullopt;
+        if (!tab || !position) return;
+        const double lead = widget().props.padding ? widget().props.padding->left : 0;
+        const double target = std::clamp(lead + tab->center().dx - position->viewportDimension() / 2,
+                                         position->minScrollExtent(), position->maxScrollExtent());
+        if (target == position->pixels()) return;
+        if (animate)
+            position->animateTo(target, std::chrono::milliseconds(300), Curves::ease);
+        else
+            position->jumpTo(target);
+    }
+
+    std::shared_ptr<ScrollController> scroll_ = std::make_shared<ScrollController>();
+    std::shared_ptr<const GlobalKey<>> rowKey_ = GlobalKey<>::create();
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int shownIndex_ = -1;
 };
 
 } // namespace
@@ -345,11 +389,14 @@ protected:
 class TabBarViewState : public TabFollower<TabBarView> {
 public:
     WidgetRef build(BuildContext&) override {
-        static const ScrollPhysicsRef physics = std::make_shared<const TabViewPhysics>();
+        static const ScrollPhysicsRef tabPhysics = std::make_shared<const TabViewPhysics>();
+        const ScrollPhysicsRef& own = widget().props.physics;
         if (!pages_) pages_ = std::make_shared<PageController>(controller_ ? controller_->index() : 0);
         return make<NotificationListener<ScrollNotification>>({
             .onNotification = [this](const ScrollNotification& n) { return scrolled(n); },
-            .child = make<PageView>({.controller = pages_, .physics = physics, .children = widget().props.children}),
+            .child = make<PageView>({.controller = pages_,
+                                     .physics = own ? own->applyTo(tabPhysics) : tabPhysics,
+                                     .children = widget().props.children}),
         });
     }
 

@@ -8,6 +8,8 @@
 namespace kit {
 
 class AnimationController;
+class ScrollPhysics;
+using ScrollPhysicsRef = std::shared_ptr<const ScrollPhysics>;
 class Scheduler;
 
 // The selected tab and the animation between tabs; `animation()` runs over tab indices (1.5 is half way
@@ -114,6 +116,8 @@ public:
     struct Props {
         KeyRef key{};
         std::shared_ptr<TabController> controller{};
+        // On top of the tab view's own; NeverScrollableScrollPhysics turns swiping off.
+        ScrollPhysicsRef physics{};
         WidgetList children{};
     };
     explicit TabBarView(Props p)

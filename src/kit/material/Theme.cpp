@@ -41,6 +41,13 @@ TextTheme TextTheme::apply(const TextStyle& s) const {
     return t;
 }
 
+Brightness ThemeData::estimateBrightnessForColor(Color color) {
+    const double luminance = color.computeLuminance();
+    // The contrast against white and black breaks even near this value.
+    constexpr double kThreshold = 0.15;
+    return (luminance + 0.05) * (luminance + 0.05) > kThreshold ? Brightness::light : Brightness::dark;
+}
+
 ThemeData ThemeData::fromPrimary(Color primary) {
     ThemeData t;
     t.primaryColor = primary;

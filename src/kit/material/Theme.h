@@ -25,9 +25,28 @@ struct ColorScheme {
     Color onBackground = Colors::black;
     Color error = Color(0xFFD32F2F);
     Color onError = Colors::white;
+    // The container roles fall back on the main ones where a theme leaves them unset.
+    std::optional<Color> primaryContainer{};
+    std::optional<Color> onPrimaryContainer{};
+    std::optional<Color> secondaryContainer{};
+    std::optional<Color> onSecondaryContainer{};
+    std::optional<Color> tertiary{};
+    std::optional<Color> onTertiary{};
+    std::optional<Color> surfaceVariant{};
+    std::optional<Color> onSurfaceVariant{};
+    std::optional<Color> outline{};
     Brightness brightness = Brightness::light;
 
     static ColorScheme light() { return {}; }
+    Color effectivePrimaryContainer() const { return primaryContainer.value_or(primary); }
+    Color effectiveOnPrimaryContainer() const { return onPrimaryContainer.value_or(onPrimary); }
+    Color effectiveSecondaryContainer() const { return secondaryContainer.value_or(secondary); }
+    Color effectiveOnSecondaryContainer() const { return onSecondaryContainer.value_or(onSecondary); }
+    Color effectiveTertiary() const { return tertiary.value_or(secondary); }
+    Color effectiveOnTertiary() const { return onTertiary.value_or(onSecondary); }
+    Color effectiveSurfaceVariant() const { return surfaceVariant.value_or(surface); }
+    Color effectiveOnSurfaceVariant() const { return onSurfaceVariant.value_or(onSurface); }
+    Color effectiveOutline() const { return outline.value_or(onSurface.withOpacity(0.12)); }
     bool operator==(const ColorScheme&) const = default;
 };
 
@@ -103,6 +122,42 @@ struct InputDecorationTheme {
     }
 };
 
+// Colours of switches: selected (thumb, track) and not.
+struct SwitchThemeData {
+    std::optional<Color> thumbColor{};
+    std::optional<Color> trackColor{};
+    std::optional<Color> inactiveThumbColor{};
+    std::optional<Color> inactiveTrackColor{};
+    bool operator==(const SwitchThemeData&) const = default;
+};
+
+struct ChipThemeData {
+    std::optional<Color> backgroundColor{};
+    std::optional<Color> selectedColor{};
+    std::optional<Color> disabledColor{};
+    std::optional<Color> checkmarkColor{};
+    std::optional<TextStyle> labelStyle{};
+    std::optional<EdgeInsets> labelPadding{};
+    bool operator==(const ChipThemeData&) const = default;
+};
+
+struct CardTheme {
+    std::optional<Color> color{};
+    std::optional<Color> shadowColor{};
+    std::optional<double> elevation{};
+    std::optional<ShapeBorder> shape{};
+    std::optional<EdgeInsets> margin{};
+    bool operator==(const CardTheme&) const = default;
+};
+
+struct ButtonStyle;
+// A style that the buttons of one kind take over their defaults (their own style still wins). Equal when it is
+// the same style object.
+struct ButtonStyleThemeData {
+    std::shared_ptr<const ButtonStyle> style{};
+    bool operator==(const ButtonStyleThemeData&) const = default;
+};
+
 struct ThemeData {
     Brightness brightness = Brightness::light;
     TargetPlatform platform = TargetPlatform::android;
@@ -138,8 +193,16 @@ struct ThemeData {
     AppBarTheme appBarTheme{};
     TabBarTheme tabBarTheme{};
     BottomNavigationBarThemeData bottomNavigationBarTheme{};
+    SwitchThemeData switchTheme{};
+    ChipThemeData chipTheme{};
+    CardTheme cardTheme{};
+    ButtonStyleThemeData elevatedButtonTheme{};
+    ButtonStyleThemeData textButtonTheme{};
+    ButtonStyleThemeData outlinedButtonTheme{};
 
     static ThemeData light() { return {}; }
+    // Whether text on `color` should be light (the colour is dark) or dark.
+    static Brightness estimateBrightnessForColor(Color color);
     // A light theme whose primary and secondary roles take `primary`.
     static ThemeData fromPrimary(Color primary);
     // True where the platform style of phones with a back swipe and centred titles applies.

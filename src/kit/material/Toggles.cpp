@@ -100,11 +100,18 @@ public:
         const ThemeData& theme = Theme::of(context);
         const auto& p = widget().props;
         const bool enabled = bool(p.onChanged);
-        const Color activeThumb = enabled ? p.activeColor.value_or(theme.toggleableActiveColor) : Color(0xFFBDBDBD);
-        const Color activeTrack =
-            enabled ? p.activeTrackColor.value_or(activeThumb.withAlpha(0x80)) : Color(0x1F000000);
-        const Color inactiveThumb = enabled ? p.inactiveThumbColor.value_or(Color(0xFFFAFAFA)) : Color(0xFFBDBDBD);
-        const Color inactiveTrack = enabled ? p.inactiveTrackColor.value_or(Color(0x52000000)) : Color(0x1F000000);
+        const SwitchThemeData& st = theme.switchTheme;
+        const Color activeThumb =
+            enabled ? p.activeColor.value_or(st.thumbColor.value_or(theme.toggleableActiveColor)) : Color(0xFFBDBDBD);
+        const Color activeTrack = enabled
+                                      ? p.activeTrackColor.value_or(st.trackColor.value_or(activeThumb.withAlpha(0x80)))
+                                      : Color(0x1F000000);
+        const Color inactiveThumb =
+            enabled ? p.inactiveThumbColor.value_or(st.inactiveThumbColor.value_or(Color(0xFFFAFAFA)))
+                    : Color(0xFFBDBDBD);
+        const Color inactiveTrack =
+            enabled ? p.inactiveTrackColor.value_or(st.inactiveTrackColor.value_or(Color(0x52000000)))
+                    : Color(0x1F000000);
         const double t = Curves::easeIn->transform(position_->value());
         const double extent = toggleExtent(p.materialTapTargetSize.value_or(theme.materialTapTargetSize));
 

@@ -2,6 +2,14 @@
 
 namespace kit {
 
+double Color::computeLuminance() const {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(red()) + 0.7152 * linear(green()) + 0.0722 * linear(blue());
+}
+
 Color Color::lerp(Color a, Color b, double t) {
     auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
     return fromARGB(mix(a.alpha(), b.alpha()), mix(a.red(), b.red()), mix(a.green(), b.green()),

@@ -51,6 +51,8 @@ struct Color {
     QColor toQColor() const { return QColor::fromRgba(value); }
     static Color fromQColor(const QColor& c) { return Color(uint32_t(c.rgba())); }
     static Color lerp(Color a, Color b, double t);
+    // Relative luminance (0 black .. 1 white) of the sRGB colour, ignoring alpha.
+    double computeLuminance() const;
     constexpr bool operator==(const Color&) const = default;
 };
 

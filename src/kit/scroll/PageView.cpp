@@ -88,19 +88,20 @@ public:
         SliverChildDelegateRef delegate = childDelegate(p.itemBuilder, p.itemCount, p.children);
         const double fraction = controller->viewportFraction();
         const AxisDirection direction = axisDirectionOf(p.scrollDirection, p.reverse, Directionality::of(context));
-        WidgetRef scrollable = make<Scrollable>(
-            {.axisDirection = direction,
-             .controller = controller,
-             .physics = physics,
-             .viewportBuilder = [direction, fraction, delegate,
-                                 implicit = p.allowImplicitScrolling](BuildContext&, ScrollPosition& position) {
-                 return make<Viewport>(
-                     {.axisDirection = direction,
-                      .offset = &position,
-                      // Neighbouring pages are built only when asked to be.
-                      .cacheExtent = implicit ? kDefaultCacheExtent : 0,
-                      .slivers = {make<SliverFillViewport>({.viewportFraction = fraction, .delegate = delegate})}});
-             }});
+        WidgetRef scrollable =
+            make<Scrollable>({.axisDirection = direction,
+                              .controller = controller,
+                              .physics = physics,
+                              .viewportBuilder = [direction, fraction, delegate, implicit = p.allowImplicitScrolling,
+                                                  padEnds = p.padEnds](BuildContext&, ScrollPosition& position) {
+                                  return make<Viewport>(
+                                      {.axisDirection = direction,
+                                       .offset = &position,
+                                       // Neighbouring pages are built only when asked to be.
+                                       .cacheExtent = implicit ? kDefaultCacheExtent : 0,
+                                       .slivers = {make<SliverFillViewport>(
+                                           {.viewportFraction = fraction, .padEnds = padEnds, .delegate = delegate})}});
+                              }});
         return make<NotificationListener<ScrollUpdateNotification>>(
             {.onNotification =
                  [this, controller](const ScrollUpdateNotification& n) {

@@ -55,6 +55,8 @@ struct PageViewProps {
     bool pageSnapping = true;
     std::function<void(int)> onPageChanged{};
     bool allowImplicitScrolling = false;
+    // Pages narrower than the view (a viewport fraction below 1) start and end in the middle.
+    bool padEnds = true;
     std::optional<int> itemCount{};
     std::function<WidgetRef(BuildContext&, int)> itemBuilder{};
     WidgetList children{};

@@ -251,10 +251,16 @@ SliverGridGeometry RenderSliverFillViewport::gridGeometry() const {
             .childCrossAxisExtent = constraints_.crossAxisExtent};
 }
 
+double RenderSliverFillViewport::mainAxisPadding() const {
+    if (!padEnds) return 0;
+    return std::max(0.0, constraints_.viewportMainAxisExtent * (1 - viewportFraction) / 2);
+}
+
 void RenderSliverGrid::performLayout() {
     const SliverConstraints& c = constraints_;
     const SliverGridGeometry g = gridGeometry();
-    const double scrollOffset = c.scrollOffset + c.cacheOrigin;
+    const double pad = mainAxisPadding();
+    const double scrollOffset = c.scrollOffset + c.cacheOrigin - pad;
     const double targetEnd = scrollOffset + c.remainingCacheExtent;
     const int perRow = g.crossAxisCount;
     const double stride = std::max(g.mainAxisStride, 1e-9);
@@ -281,7 +287,7 @@ void RenderSliverGrid::performLayout() {
         child->layout(tile, false);
         const int col = i % perRow;
         SliverParentData& pd = data(child);
-        pd.layoutOffset = (i / perRow) * g.mainAxisStride;
+        pd.layoutOffset = pad + (i / perRow) * g.mainAxisStride;
         pd.crossAxisOffset = g.reverseCrossAxis ? c.crossAxisExtent - col * g.crossAxisStride - g.childCrossAxisExtent
                                                 : col * g.crossAxisStride;
     }
@@ -291,7 +297,7 @@ void RenderSliverGrid::performLayout() {
     }();
     double extent = 0;
     if (rows >= 0) {
-        extent = std::max(0.0, rows * g.mainAxisStride - (g.mainAxisStride - g.childMainAxisExtent));
+        extent = std::max(0.0, rows * g.mainAxisStride - (g.mainAxisStride - g.childMainAxisExtent)) + 2 * pad;
     } else if (!children_.empty()) {
         extent = kInfinity;
     }

@@ -115,6 +115,8 @@ public:
 
 protected:
     virtual SliverGridGeometry gridGeometry() const;
+    // Empty space before the first row and after the last.
+    virtual double mainAxisPadding() const { return 0; }
 };
 
 class RenderSliverFixedExtentList : public RenderSliverGrid {
@@ -126,12 +128,16 @@ protected:
 };
 
 // Children that each fill `viewportFraction` of the viewport (pages).
+// With pages narrower than the viewport and `padEnds`, the ends get half the leftover space each, so the first and
+// the last page can sit in the middle like the others.
 class RenderSliverFillViewport : public RenderSliverGrid {
 public:
     double viewportFraction = 1;
+    bool padEnds = true;
 
 protected:
     SliverGridGeometry gridGeometry() const override;
+    double mainAxisPadding() const override;
 };
 
 } // namespace kit

@@ -83,6 +83,25 @@ bool Scrollable::ensureVisible(BuildContext& context, Duration duration, std::op
     return true;
 }
 
+bool Scrollable::ensureVisible(BuildContext& context, const EnsureVisibleOptions& options) {
+    RenderObject* object = context.findRenderObject();
+    ScrollableState* scrollable = maybeOf(context);
+    if (!object || !object->attached() || !scrollable) return false;
+    auto pending = std::make_shared<PendingScrolls>();
+    pending->onDone = options.onDone;
+    while (scrollable) {
+        ++pending->running;
+        if (!scrollable->revealAligned(*object, options, [pending] { pending->finish(); })) {
+            pending->finish();
+            break;
+        }
+        if (options.nearestOnly) break;
+        scrollable = maybeOf(scrollable->context());
+    }
+    pending->finish();
+    return true;
+}
+
 // ---- state ----
 
 ScrollController* ScrollableState::controller() const {
@@ -211,6 +230,43 @@ std::optional<Rect> ScrollableState::reveal(const RenderObject& object, std::opt
         p.animateTo(next, duration, Curves::ease, onDone);
     }
     return shown;
+}
+
+bool ScrollableState::revealAligned(const RenderObject& object, const EnsureVisibleOptions& options,
+                                    const std::function<void()>& onDone) {
+    RenderAbstractViewport* v = viewport();
+    auto* box = dynamic_cast<RenderObject*>(v);
+    if (!v || !box) return false;
+    bool inside = false;
+    for (const RenderObject* r = &object; r; r = r->parent())
+        inside = inside || r == box;
+    if (!inside) return false;
+    ScrollPosition& p = *position_;
+    const double current = p.pixels();
+    auto clamped = [&p, v, &object](double alignment) {
+        return std::clamp(v->getOffsetToReveal(object, alignment).offset, p.minScrollExtent(), p.maxScrollExtent());
+    };
+    double next = current;
+    switch (options.alignmentPolicy) {
+    case ScrollPositionAlignmentPolicy::explicitAlignment:
+        next = clamped(options.alignment);
+        break;
+    case ScrollPositionAlignmentPolicy::keepVisibleAtEnd:
+        next = std::max(current, clamped(1));
+        break;
+    case ScrollPositionAlignmentPolicy::keepVisibleAtStart:
+        next = std::min(current, clamped(0));
+        break;
+    }
+    if (next == current) {
+        if (onDone) onDone();
+    } else if (options.duration <= Duration{0}) {
+        p.jumpTo(next);
+        if (onDone) onDone();
+    } else {
+        p.animateTo(next, options.duration, options.curve ? options.curve : Curves::ease, onDone);
+    }
+    return true;
 }
 
 } // namespace kit

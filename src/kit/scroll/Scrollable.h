@@ -9,6 +9,23 @@ namespace kit {
 class RenderAbstractViewport;
 class ScrollableState;
 
+// How a reveal places its target: at `alignment` always, or only when it sticks out past one edge.
+enum class ScrollPositionAlignmentPolicy {
+    explicitAlignment,  // the target goes to `alignment` (0 leading edge, 1 trailing edge)
+    keepVisibleAtEnd,   // scrolls only when the target ends past the trailing edge, to end there
+    keepVisibleAtStart, // scrolls only when the target starts before the leading edge, to start there
+};
+
+struct EnsureVisibleOptions {
+    double alignment = 0;
+    ScrollPositionAlignmentPolicy alignmentPolicy = ScrollPositionAlignmentPolicy::explicitAlignment;
+    Duration duration{0};
+    CurveRef curve{}; // ease when unset
+    // Moves only the nearest scroll view, leaving those further out where they are.
+    bool nearestOnly = false;
+    std::function<void()> onDone{};
+};
+
 // Makes its viewport scroll: owns a scroll position (through the controller, or one of its own), turns drags,
 // flings and the wheel into moves of it, and reports them as scroll notifications.
 struct ScrollableProps {
@@ -31,6 +48,9 @@ public:
     // has ended. False when there is nothing to reveal or nothing to scroll.
     static bool ensureVisible(BuildContext& context, Duration duration = Duration{0}, std::optional<Rect> rect = {},
                               std::function<void()> onDone = {});
+    // Reveals the render object of `context` by the options' alignment and policy, in the nearest scroll view or
+    // in every one above it. False when there is nothing to reveal or nothing to scroll.
+    static bool ensureVisible(BuildContext& context, const EnsureVisibleOptions& options);
 };
 
 // The callbacks of a drag along one axis.
@@ -56,6 +76,9 @@ public:
     // coordinates after the scroll, or nothing when the object is not inside this view.
     std::optional<Rect> reveal(const RenderObject& object, std::optional<Rect> rect, Duration duration,
                                const std::function<void()>& onDone);
+    // Scrolls so that `object` sits as the options say; false when the object is not inside this view.
+    bool revealAligned(const RenderObject& object, const EnsureVisibleOptions& options,
+                       const std::function<void()>& onDone);
 
     void initState() override;
     void didUpdateWidget(const StatefulWidget& oldWidget) override;

@@ -152,8 +152,9 @@ std::unique_ptr<RenderObject> SliverFillViewport::makeRenderObject() const {
 
 void SliverFillViewport::updateRenderObject(BuildContext&, RenderObject& r) const {
     auto& pages = static_cast<RenderSliverFillViewport&>(r);
-    if (pages.viewportFraction == props.viewportFraction) return;
+    if (pages.viewportFraction == props.viewportFraction && pages.padEnds == props.padEnds) return;
     pages.viewportFraction = props.viewportFraction;
+    pages.padEnds = props.padEnds;
     pages.markNeedsLayout();
 }
 

@@ -126,6 +126,7 @@ protected:
 struct SliverFillViewportProps {
     KeyRef key{};
     double viewportFraction = 1;
+    bool padEnds = true;
     SliverChildDelegateRef delegate{};
 };
 class SliverFillViewport : public PropsWidget<SliverMultiBoxAdaptorWidget, SliverFillViewportProps> {

@@ -1,10 +1,28 @@
 #include "kit/widgets/Framework.h"
 
 #include "kit/scheduler/Scheduler.h"
+#include "kit/widgets/ErrorWidget.h"
+
+#include <cxxabi.h>
 
 #include <map>
 
 namespace kit {
+
+namespace {
+
+// The widget's class name for messages, without its namespace.
+QString widgetTypeName(const Widget& w) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : typeid(w).name());
+    std::free(demangled);
+    const qsizetype template_ = name.indexOf(u'<');
+    const qsizetype colons = name.lastIndexOf(QStringLiteral("::"), template_ < 0 ? -1 : template_);
+    return colons < 0 ? name : name.mid(colons + 2);
+}
+
+} // namespace
 
 bool keysEqual(const KeyRef& a, const KeyRef& b) {
     if (a == b) return true;
@@ -294,7 +312,17 @@ std::unique_ptr<Element> ComponentElement::forgetChild(Element& child) {
 }
 
 void ComponentElement::performRebuild() {
-    WidgetRef built = build();
+    WidgetRef built{};
+    try {
+        built = build();
+    } catch (...) {
+        // The subtree shows the error view; the frame and the rest of the tree go on.
+        const KitErrorDetails details{KitErrors::describe(std::current_exception()),
+                                      QStringLiteral("building ") + widgetTypeName(*widget_)};
+        if (owner_) owner_->recordError(details.context + QStringLiteral(": ") + details.message);
+        KitErrors::report(details);
+        built = ErrorWidget::build(details);
+    }
     dirty_ = false;
     if (!built && owner_) owner_->reportError(QStringLiteral("build() returned no widget"));
     updateChild(child_, built, slot_);
@@ -656,6 +684,10 @@ void BuildOwner::finalizeTree() {
 
 void BuildOwner::reportError(const QString& message) {
     qWarning("%s", qPrintable(message));
+    recordError(message);
+}
+
+void BuildOwner::recordError(const QString& message) {
     errors_.push_back(message);
 }
 

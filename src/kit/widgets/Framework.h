@@ -494,6 +494,8 @@ public:
     void finalizeTree();
     bool hasDirtyElements() const { return !dirty_.empty(); }
     void reportError(const QString& message);
+    // Keeps an error for errors() without printing it (the error channel reports it).
+    void recordError(const QString& message);
     const std::vector<QString>& errors() const { return errors_; }
     void clearErrors() { errors_.clear(); }
     int rebuildCount() const { return rebuilds_; }

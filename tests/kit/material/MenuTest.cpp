@@ -1,5 +1,6 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Menus.h"
+#include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 
@@ -61,6 +62,34 @@ TEST(PopupMenuButton, ReturnsTheChosenItemOrCancels) {
             s.host.tap({390, 590}), s.host.pumpAndSettle();
         EXPECT_EQ(s.routes(), 1u);
         EXPECT_EQ(log, (std::vector<QString>{choose ? u"paste"_s : u"cancel"_s}));
+    }
+}
+
+// The menu of a button in the middle of the page opens at the button's corner, moved by the offset.
+TEST(PopupMenuButton, OpensAtAnOffsetFromTheButton) {
+    struct Case {
+        Offset offset;
+    };
+    for (const Case c : {Case{{0, 0}}, Case{{28, 28}}}) {
+        MenuScene s;
+        s.show(make<Padding>(
+            {.padding = EdgeInsets::only(100, 100),
+             .child = make<PopupMenuButton<int>>({
+                 .key = valueKey(u"menu"),
+                 .itemBuilder =
+                     [](BuildContext&) {
+                         return std::vector<PopupMenuItem<int>>{
+                             {.key = valueKey(1), .value = 1, .height = 28, .child = make<Text>({.data = u"更换"_s})}};
+                     },
+                 .padding = EdgeInsets::zero(),
+                 .offset = c.offset,
+             })}));
+        const Rect button = s.host.globalRect(valueKey(u"menu"));
+        s.tapKey(valueKey(u"menu"));
+        const Rect item = s.host.globalRect(valueKey(1));
+        ASSERT_FALSE(item.isEmpty());
+        EXPECT_NEAR(item.top - button.top, c.offset.dy + 8, 0.5); // the menu's 8 of vertical padding
+        EXPECT_NEAR(item.left - button.left, c.offset.dx, 0.5);
     }
 }
 

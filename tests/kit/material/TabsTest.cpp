@@ -1,6 +1,8 @@
 #include "kit/material/Tabs.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/scroll/ScrollNotification.h"
+#include "kit/scroll/ScrollPhysics.h"
+#include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 
@@ -134,6 +136,51 @@ TEST(Tabs, PagesScrollAsAPageViewInStepWithTheBar) {
     EXPECT_EQ(page.controller()->index(), 0);
     ASSERT_FALSE(scrolled.empty());
     EXPECT_EQ(scrolled.back(), 0);
+}
+
+// Twelve tabs of 100 in a 300-wide scrollable bar: a far tab chosen by the controller comes to the middle.
+TEST(Tabs, ScrollableBarBringsTheSelectedTabIntoView) {
+    OffscreenHost host({300, 100});
+    auto controller = TabController::create(host.binding().scheduler(), 12);
+    WidgetList tabs{};
+    for (int i = 0; i < 12; ++i)
+        tabs.push_back(make<Tab>({.key = valueKey(i), .child = make<SizedBox>({.width = 68, .height = 20})}));
+    host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
+                              .child = make<TabBar>({.tabs = tabs, .controller = controller, .isScrollable = true})}));
+    host.pumpAndSettle();
+    EXPECT_EQ(host.globalRect(valueKey(0)).left, 16);
+    struct Case {
+        int index;
+        double centre; // the tab's middle on screen afterwards
+    };
+    // Tab i spans [100 i, 100 i + 100]; the bar scrolls at most 900.
+    for (const Case c : {Case{8, 150}, Case{11, 250}, Case{0, 50}, Case{1, 150}}) {
+        SCOPED_TRACE(c.index);
+        controller->animateTo(c.index);
+        host.pumpAndSettle();
+        const Rect r = host.globalRect(valueKey(c.index));
+        EXPECT_NEAR((r.left + r.right) / 2, c.centre, 0.5);
+    }
+}
+
+TEST(Tabs, ViewWithSwipingOffKeepsItsPage) {
+    OffscreenHost host({300, 400});
+    ViewGestures gestures{host.binding()};
+    auto controller = TabController::create(host.binding().scheduler(), 2);
+    host.setRoot(make<GestureArenaScope>(
+        {.arena = &gestures.arena(),
+         .child = make<TabBarView>({.controller = controller,
+                                    .physics = std::make_shared<const NeverScrollableScrollPhysics>(),
+                                    .children = {make<ColoredBox>({.key = valueKey(0), .color = Colors::grey}),
+                                                 make<ColoredBox>({.key = valueKey(1), .color = Colors::blue})}})}));
+    host.drag({250, 200}, {-250, 0}, 10);
+    host.pumpAndSettle();
+    EXPECT_EQ(controller->index(), 0);
+    EXPECT_EQ(host.globalRect(valueKey(0)).left, 0);
+    // The controller still turns the pages.
+    controller->animateTo(1);
+    host.pumpAndSettle();
+    EXPECT_EQ(host.globalRect(valueKey(1)).left, 0);
 }
 
 TEST(BottomNavigationBar, TapsReportTheirIndexAndTypeFollowsTheCount) {

@@ -47,7 +47,7 @@ TEST(PageView, SnapsToPagesAndReportsThem) {
 TEST(PageView, ViewportFractionAndKeptPage) {
     Scene s{{400, 200}};
     auto c = std::make_shared<PageController>(2, true, 0.5);
-    s.show(make<PageView>({.controller = c, .itemCount = 6, .itemBuilder = s.rows(10)}));
+    s.show(make<PageView>({.controller = c, .padEnds = false, .itemCount = 6, .itemBuilder = s.rows(10)}));
     EXPECT_EQ(s.rect(2), Rect::fromLTWH(0, 0, 200, 200));
     EXPECT_EQ(s.rect(3), Rect::fromLTWH(200, 0, 200, 200));
     c->jumpToPage(3);

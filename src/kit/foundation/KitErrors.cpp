@@ -1,0 +1,56 @@
+#include "kit/foundation/KitErrors.h"
+
+#include <map>
+
+namespace kit {
+
+namespace {
+
+struct KitErrorListeners {
+    std::map<int, std::function<void(const KitErrorDetails&)>> listeners{};
+    int next = 1;
+};
+
+KitErrorListeners& kitErrorListeners() {
+    static KitErrorListeners state;
+    return state;
+}
+
+} // namespace
+
+int KitErrors::addListener(std::function<void(const KitErrorDetails&)> listener) {
+    auto& state = kitErrorListeners();
+    const int id = state.next++;
+    state.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void KitErrors::removeListener(int id) {
+    kitErrorListeners().listeners.erase(id);
+}
+
+void KitErrors::report(const KitErrorDetails& details) {
+    // A copy: a listener may remove itself or add another while it runs.
+    const auto listeners = kitErrorListeners().listeners;
+    if (listeners.empty()) {
+        qWarning("%s: %s", qPrintable(details.context), qPrintable(details.message));
+        return;
+    }
+    for (const auto& [id, listener] : listeners)
+        listener(details);
+}
+
+QString KitErrors::describe(std::exception_ptr error) {
+    if (!error) return QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const QString& e) {
+        return e;
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace kit
