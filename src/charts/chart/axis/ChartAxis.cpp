@@ -140,11 +140,19 @@ CategoryAxis::CategoryAxis(Props p) {
 void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
                                   bool, bool) {
     const QString text = point.x.textForm();
-    auto it = std::find(labels.begin(), labels.end(), text);
-    if (it == labels.end()) it = labels.insert(labels.end(), text);
-    point.xValue = Num(static_cast<std::int64_t>(it - labels.begin()));
+    auto it = labelIndex_.constFind(text);
+    if (it == labelIndex_.constEnd()) {
+        it = labelIndex_.insert(text, static_cast<qsizetype>(labels_.size()));
+        labels_.push_back(text);
+    }
+    point.xValue = Num(static_cast<std::int64_t>(it.value()));
     point.yValue = point.y.isNum() ? std::optional<Num>(point.y.num()) : std::nullopt;
     widenExtremes(renderer, point, index, count);
+}
+
+void CategoryAxis::clearLabels() {
+    labels_.clear();
+    labelIndex_.clear();
 }
 
 void CategoryAxis::calculateActualRange() {

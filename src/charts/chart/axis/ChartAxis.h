@@ -5,6 +5,8 @@
 #include "charts/common/ChartEnums.h"
 #include "kit/text/TextStyle.h"
 
+#include <QtCore/QHash>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,7 +156,8 @@ public:
 
     static constexpr LabelPlacement labelPlacement = LabelPlacement::betweenTicks;
     // The distinct category texts in order of first appearance; a point's x value is its text's index here.
-    std::vector<QString> labels{};
+    const std::vector<QString>& labels() const { return labels_; }
+    void clearLabels();
     kit::Rect rect{};
 
     void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
@@ -163,6 +166,11 @@ public:
 protected:
     void calculateActualRange() override;
     void applyRangePadding() override;
+
+private:
+    std::vector<QString> labels_{};
+    // Each text's first position, so that large series find their category at once.
+    QHash<QString, qsizetype> labelIndex_{};
 };
 
 using AxisRef = std::shared_ptr<ChartAxis>;

@@ -30,7 +30,7 @@ void ChartAxisPanel::calculateVisibleAxes() {
         return;
     }
     for (const AxisRef& axis : allAxes) {
-        if (auto* category = dynamic_cast<CategoryAxis*>(axis.get())) category->labels.clear();
+        if (auto* category = dynamic_cast<CategoryAxis*>(axis.get())) category->clearLabels();
         axis->seriesRenderers.clear();
         for (const RendererRef& r : visible) {
             if (axis->name == xAxis->name) {
