@@ -163,6 +163,43 @@ TEST(ChartTheme, recordsAndLookup) {
     }
 }
 
+TEST(ChartTheme, lookupPrecedence) {
+    struct Case {
+        const char* name;
+        kit::WidgetRef (*wrap)(kit::WidgetRef);
+        kit::Brightness expected;
+    } cases[] = {
+        {"ambient light", [](kit::WidgetRef c) { return themed(c, false); }, kit::Brightness::light},
+        {"ambient dark", [](kit::WidgetRef c) { return themed(c, true); }, kit::Brightness::dark},
+        {"own theme over the ambient one",
+         [](kit::WidgetRef c) { return themed(kit::make<KuTheme>({.data = KuThemeData::dark(), .child = c}), false); },
+         kit::Brightness::dark},
+        {"chart theme over both",
+         [](kit::WidgetRef c) {
+             return themed(kit::make<KuTheme>({.data = KuThemeData::dark(),
+                                               .child = kit::make<KuChartTheme>(
+                                                   {.data = KuChartThemeData(kit::Brightness::light), .child = c})}),
+                           true);
+         },
+         kit::Brightness::light},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({400, 300});
+        host.setRoot(c.wrap(chart({spline(threeMonths())})));
+        EXPECT_EQ(chartState(host)->chartTheme->brightness, c.expected) << c.name;
+    }
+}
+
+TEST(ChartTheme, ownTitleColourWins) {
+    kit::OffscreenHost host({400, 300});
+    host.setRoot(
+        kit::make<KuCartesianChart>({.title = {.text = u"Revenue"_s, .textStyle = {.color = kit::Color(0xFFFF0000)}},
+                                     .series = {spline(threeMonths())}}));
+    const auto& text = static_cast<const kit::Text&>(host.findElementsOfType<kit::Text>().at(0)->widget());
+    EXPECT_EQ(text.props.style->color, kit::Color(0xFFFF0000));
+    EXPECT_EQ(text.props.style->fontSize, std::nullopt) << "only the style's own font settings are kept";
+}
+
 TEST(ChartTheme, followsAThemeChange) {
     kit::OffscreenHost host({400, 300});
     host.setRoot(themed(chart({spline(threeMonths())}), false));

@@ -97,13 +97,23 @@ std::size_t KuThemeData::hash() const {
     return seed;
 }
 
+bool KuTheme::updateShouldNotify(const kit::InheritedWidget& old) const {
+    return !(static_cast<const KuTheme&>(old).props.data == props.data);
+}
+
+bool KuChartTheme::updateShouldNotify(const kit::InheritedWidget& old) const {
+    return !(static_cast<const KuChartTheme&>(old).props.data == props.data);
+}
+
 KuThemeData KuTheme::of(kit::BuildContext& context) {
+    if (const auto* own = context.dependOnInheritedWidgetOfExactType<KuTheme>()) return own->props.data;
     // Theme::of registers the dependency, so a theme change reaches the chart's didChangeDependencies.
     const kit::ThemeData& ambient = kit::Theme::of(context);
     return ambient.colorScheme.brightness == Brightness::light ? KuThemeData::light() : KuThemeData::dark();
 }
 
 KuChartThemeData KuChartTheme::of(kit::BuildContext& context) {
+    if (const auto* own = context.dependOnInheritedWidgetOfExactType<KuChartTheme>()) return own->props.data;
     return KuTheme::of(context).chartThemeData;
 }
 

@@ -2,13 +2,10 @@
 // The colours that charts take where their settings leave them open, for a light and a dark appearance.
 
 #include "kit/painting/Geometry.h"
+#include "kit/widgets/Framework.h"
 #include "kit/widgets/MediaQuery.h"
 
 #include <cstddef>
-
-namespace kit {
-class BuildContext;
-}
 
 namespace charts {
 
@@ -60,12 +57,30 @@ struct KuThemeData {
     std::size_t hash() const;
 };
 
-// Follows the brightness of the application's ambient theme; the caller rebuilds when that theme changes.
-struct KuTheme {
+// Gives a subtree its own theme records; without one, charts follow the brightness of the application's ambient
+// theme, and the caller rebuilds when that theme changes.
+struct KuThemeProps {
+    kit::KeyRef key{};
+    KuThemeData data{};
+    kit::WidgetRef child{};
+};
+class KuTheme : public kit::PropsWidget<kit::InheritedWidget, KuThemeProps> {
+public:
+    using PropsWidget::PropsWidget;
+    bool updateShouldNotify(const kit::InheritedWidget& old) const override;
     static KuThemeData of(kit::BuildContext& context);
 };
 
-struct KuChartTheme {
+struct KuChartThemeProps {
+    kit::KeyRef key{};
+    KuChartThemeData data{};
+    kit::WidgetRef child{};
+};
+class KuChartTheme : public kit::PropsWidget<kit::InheritedWidget, KuChartThemeProps> {
+public:
+    using PropsWidget::PropsWidget;
+    bool updateShouldNotify(const kit::InheritedWidget& old) const override;
+    // The nearest chart theme's records, else those of KuTheme::of.
     static KuChartThemeData of(kit::BuildContext& context);
 };
 
