@@ -1,0 +1,178 @@
+#pragma once
+// The numeric and category axes: their settings, fixed at construction, and the working state of one layout.
+
+#include "charts/chart/utils/Geometry.h"
+#include "charts/common/ChartEnums.h"
+#include "kit/text/TextStyle.h"
+
+#include <QtCore/QHash>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace charts {
+
+class CartesianSeriesRenderer;
+class KuCartesianChart;
+struct CartesianChartPoint;
+
+struct AxisTitle {
+    std::optional<QString> text{};
+    kit::TextStyle textStyle = defaultStyle();
+    static kit::TextStyle defaultStyle();
+};
+
+struct AxisLine {
+    double width = 1;
+};
+struct MajorTickLines {
+    double size = 5;
+    double width = 1;
+};
+struct MinorTickLines {
+    double size = 3;
+    double width = 0.7;
+};
+struct MajorGridLines {
+    double width = 0.7;
+};
+struct MinorGridLines {
+    double width = 0.5;
+};
+
+struct AxisLabel {
+    kit::TextStyle labelStyle{};
+    kit::Size labelSize{};
+    QString text{};
+    Num value{};
+    std::optional<std::vector<QString>> wrappedLines{};
+    int rowIndex = 1;
+    bool needsRender = true;
+};
+
+class ChartAxis {
+public:
+    virtual ~ChartAxis() = default;
+
+    // Settings.
+    bool isVisible = true;
+    AxisLine axisLine{};
+    MajorTickLines majorTickLines{};
+    MinorTickLines minorTickLines{};
+    MajorGridLines majorGridLines{};
+    MinorGridLines minorGridLines{};
+    kit::TextStyle labelStyle = defaultLabelStyle();
+    std::shared_ptr<const AxisTitle> title{};
+    AxisLabelIntersectAction labelIntersectAction = AxisLabelIntersectAction::hide;
+    bool isInversed = false;
+    EdgeLabelPlacement edgeLabelPlacement = EdgeLabelPlacement::none;
+    std::optional<double> crossesAt{};
+    bool placeLabelsNearAxisLine = true;
+
+    // Working state of the current layout.
+    std::vector<AxisLabel> visibleLabels{};
+    kit::Size maximumLabelSize{};
+    std::optional<AxisOrientation> orientation{};
+    std::optional<VisibleRange> visibleRange{};
+    std::optional<VisibleRange> actualRange{};
+    std::vector<CartesianSeriesRenderer*> seriesRenderers{};
+    kit::Rect bounds{};
+    std::optional<bool> ticksInside{};
+    double totalSize = 0;
+    std::optional<QString> name{};
+    int labelAngle = 0;
+    double zoomFactor = 1.0;
+    double zoomPosition = 0.0;
+    bool labelsCollide = false;
+    std::optional<Num> seriesMinimum{};
+    std::optional<Num> seriesMaximum{};
+    const KuCartesianChart* chart = nullptr;
+
+    static kit::TextStyle defaultLabelStyle();
+
+    // Range, interval and labels of one layout; `purpose` "AxisCross" leaves the labels out.
+    virtual void calculateRangeAndInterval(const KuCartesianChart& chart, const std::optional<QString>& purpose);
+    // Gives a point of a series bound to this x axis its plotted values and widens the series extremes.
+    virtual void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
+                                bool updateY, bool updateX) = 0;
+    // The extremes of the visible series bound to this axis, by its role and orientation.
+    void calculateRange();
+
+protected:
+    virtual void calculateActualRange() = 0;
+    virtual void applyRangePadding() = 0;
+    void findMinMax(std::optional<Num> minimum, std::optional<Num> maximum);
+    // Widens the renderer's four extremes by one point.
+    static void widenExtremes(CartesianSeriesRenderer& renderer, const CartesianChartPoint& point, int index,
+                              int count);
+};
+
+struct NumericAxisProps {
+    AxisLine axisLine{};
+    std::optional<double> crossesAt{};
+    EdgeLabelPlacement edgeLabelPlacement = EdgeLabelPlacement::none;
+    bool isInversed = false;
+    QString labelFormat{};
+    MajorTickLines majorTickLines{};
+    std::optional<double> maximum{};
+    std::optional<double> minimum{};
+    bool placeLabelsNearAxisLine = true;
+    std::shared_ptr<const AxisTitle> title = std::make_shared<const AxisTitle>();
+};
+
+class NumericAxis : public ChartAxis {
+public:
+    using Props = NumericAxisProps;
+    explicit NumericAxis(Props p = {});
+
+    QString labelFormat{};
+    std::optional<double> minimum{};
+    std::optional<double> maximum{};
+    kit::Size availableSize{};
+
+    void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
+                        bool updateY, bool updateX) override;
+
+protected:
+    void calculateActualRange() override;
+    void applyRangePadding() override;
+};
+
+struct CategoryAxisProps {
+    std::optional<double> crossesAt{};
+    EdgeLabelPlacement edgeLabelPlacement = EdgeLabelPlacement::none;
+    bool isInversed = false;
+    AxisLabelIntersectAction labelIntersectAction = AxisLabelIntersectAction::hide;
+    MajorGridLines majorGridLines{};
+    bool placeLabelsNearAxisLine = true;
+    std::shared_ptr<const AxisTitle> title = std::make_shared<const AxisTitle>();
+};
+
+class CategoryAxis : public ChartAxis {
+public:
+    using Props = CategoryAxisProps;
+    explicit CategoryAxis(Props p = {});
+
+    static constexpr LabelPlacement labelPlacement = LabelPlacement::betweenTicks;
+    // The distinct category texts in order of first appearance; a point's x value is its text's index here.
+    const std::vector<QString>& labels() const { return labels_; }
+    void clearLabels();
+    kit::Rect rect{};
+
+    void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
+                        bool updateY, bool updateX) override;
+
+protected:
+    void calculateActualRange() override;
+    void applyRangePadding() override;
+
+private:
+    std::vector<QString> labels_{};
+    // Each text's first position, so that large series find their category at once.
+    QHash<QString, qsizetype> labelIndex_{};
+};
+
+using AxisRef = std::shared_ptr<ChartAxis>;
+
+} // namespace charts

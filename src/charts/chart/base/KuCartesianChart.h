@@ -1,0 +1,190 @@
+#pragma once
+// The cartesian chart widget, its state and the root box of its frame.
+
+#include "charts/chart/axis/ChartAxis.h"
+#include "charts/chart/chart_series/SeriesSettings.h"
+#include "charts/chart/user_interaction/Behaviors.h"
+#include "charts/common/legend/Legend.h"
+#include "charts/theme/KuChartTheme.h"
+#include "kit/foundation/Listenable.h"
+#include "kit/painting/Decoration.h"
+#include "kit/rendering/RenderProxyBox.h"
+#include "kit/widgets/TickerProvider.h"
+
+namespace kit {
+class AnimationController;
+template <class T> class Animation;
+} // namespace kit
+
+namespace charts {
+
+class ChartAxisPanel;
+class ChartSeriesCollection;
+class ChartSegment;
+class CartesianSeriesRenderer;
+class KuCartesianChartState;
+
+struct ChartTitle {
+    QString text{};
+    kit::TextStyle textStyle = defaultStyle();
+    static kit::TextStyle defaultStyle();
+};
+
+using IntNotifier = kit::ValueNotifier<int>;
+
+// The ten series colours handed out in turn.
+std::vector<kit::Color> defaultChartPalette();
+
+struct KuCartesianChartProps {
+    kit::KeyRef key{};
+    ChartTitle title{};
+    std::shared_ptr<Legend> legend{};
+    AxisRef primaryXAxis{};
+    AxisRef primaryYAxis{};
+    kit::EdgeInsets margin = kit::EdgeInsets::all(10);
+    std::vector<AxisRef> axes{};
+    std::function<void()> onTooltipRender{};
+    std::function<void()> onLegendItemRender{};
+    std::function<void()> onLegendTapped{};
+    std::shared_ptr<TooltipBehavior> tooltipBehavior{};
+    std::shared_ptr<TrackballBehavior> trackballBehavior{};
+    std::shared_ptr<ZoomPanBehavior> zoomPanBehavior{};
+    std::vector<SeriesRef> series{};
+    std::vector<kit::Color> palette = defaultChartPalette();
+};
+
+// Every build of a chart component makes a new one; its three working collections belong to this widget, and
+// the previous widget's stay reachable to the state for animation and repaint decisions.
+class KuCartesianChart : public kit::PropsWidget<kit::StatefulWidget, KuCartesianChartProps> {
+public:
+    explicit KuCartesianChart(Props p);
+    ~KuCartesianChart() override;
+    std::unique_ptr<kit::State> createState() const override;
+
+    // What the creator left out gets a default: an empty legend, hidden behaviours, a category and a numeric axis.
+    const std::shared_ptr<TooltipBehavior>& tooltipBehavior() const { return props.tooltipBehavior; }
+    const std::shared_ptr<TrackballBehavior>& trackballBehavior() const { return props.trackballBehavior; }
+    const std::shared_ptr<ZoomPanBehavior>& zoomPanBehavior() const { return props.zoomPanBehavior; }
+    const std::vector<int>& indicators() const { return indicators_; }
+
+    mutable KuCartesianChartState* chartState = nullptr;
+    mutable bool transposed = false;
+    const std::shared_ptr<ChartAxisPanel> chartAxis;
+    const std::shared_ptr<ChartSeriesCollection> chartSeries;
+    const std::shared_ptr<ChartLegend> chartLegend;
+
+private:
+    static Props withDefaults(Props p);
+    std::vector<int> indicators_{};
+};
+
+using ChartRef = std::shared_ptr<const KuCartesianChart>;
+
+// A legend item the user switched off.
+struct LegendToggleState {
+    int seriesIndex = 0;
+    QString text{};
+};
+
+class KuCartesianChartState : public kit::SingleTickerProviderStateMixin<KuCartesianChart> {
+    using TickerBase = kit::SingleTickerProviderStateMixin<KuCartesianChart>;
+
+public:
+    KuCartesianChartState();
+    ~KuCartesianChartState() override;
+
+    void initState() override;
+    void didChangeDependencies() override;
+    kit::WidgetRef build(kit::BuildContext& context) override;
+    void didUpdateWidget(const kit::StatefulWidget& oldWidget) override;
+    void dispose() override;
+
+    // Rebuilds the chart after a zoom, a pan or a legend toggle.
+    void redraw();
+    void repaintChartElements();
+    bool checkWithLegendToggleState(int seriesIndex, const QString& seriesName) const;
+    void getKeys(const std::vector<std::shared_ptr<CartesianSeriesRenderer>>& oldRenderers);
+    void needsRepaintChart(const KuCartesianChart& chart, const KuCartesianChart& oldChart);
+    void createAndUpdateSeriesRenderer(const KuCartesianChart* oldWidget = nullptr);
+    void findVisibleSeries(kit::BuildContext& context);
+    // The comparison after a widget update; clears the renderer's needsRepaint when nothing it draws changed.
+    void canRepaintChartSeries(const KuCartesianChart& chart, const KuCartesianChart& oldChart, size_t index);
+    void canRepaintAxis(const KuCartesianChart& chart, const KuCartesianChart& oldChart, size_t index);
+
+    const KuCartesianChart& chart() const { return widget(); }
+
+    std::vector<std::shared_ptr<CartesianSeriesRenderer>> seriesRenderers{};
+    std::vector<std::shared_ptr<CartesianSeriesRenderer>> oldSeriesRenderers{};
+    std::vector<std::optional<QString>> oldSeriesKeys{};
+    std::vector<std::optional<bool>> oldSeriesVisible{};
+    std::optional<std::vector<std::shared_ptr<ChartSegment>>> oldSegments{};
+    std::shared_ptr<kit::AnimationController> animationController{};
+    std::shared_ptr<kit::Animation<double>> seriesElementAnimation{};
+    std::shared_ptr<IntNotifier> zoomRepaintNotifier{};
+    std::shared_ptr<IntNotifier> seriesRepaintNotifier{};
+    std::shared_ptr<IntNotifier> trendlineRepaintNotifier{};
+    std::shared_ptr<IntNotifier> trackballRepaintNotifier{};
+    std::optional<KuChartThemeData> chartTheme{};
+    kit::Rect chartContainerRect{};
+    std::optional<std::vector<AxisRef>> oldAxes{};
+    std::vector<AxisRef> zoomedAxes{};
+    std::optional<bool> zoomedState{};
+    std::vector<std::pair<VisibleRange, VisibleRange>> zoomAxisRanges{};
+    bool zoomProgress = false;
+    std::vector<std::shared_ptr<ChartSegment>> selectedSegments{}, unselectedSegments{};
+    std::vector<LegendToggleState> legendToggleStates{};
+    std::vector<kit::Size> legendWidgetContext{};
+    std::vector<kit::Rect> renderDatalabelRegions{};
+    std::vector<kit::Rect> dataLabelTemplateRegions{};
+    struct PainterKey {
+        int index = 0;
+        QString name{};
+        bool isRenderCompleted = false;
+    };
+    std::vector<std::shared_ptr<PainterKey>> painterKeys{};
+    std::optional<kit::Orientation> deviceOrientation{}, oldDeviceOrientation{};
+    std::vector<kit::PointerEvent> touchStartEvents{}, touchMoveEvents{};
+    bool initialRender = true;
+    bool widgetNeedUpdate = false;
+    bool animateCompleted = false;
+    bool allSeriesPainted = false;
+    std::optional<bool> firstBuild{};
+    bool dataPointsChanged = false;
+    std::optional<bool> isLegendToggled = false;
+    bool legendToggling = false;
+    bool isTrendlineToggled = false;
+    std::optional<bool> isFullyLoaded{};
+    bool enableDoubleTap = false;
+    // Rebuilds that redraw() asked for, for tests of what a zoom or toggle costs.
+    int redrawCount = 0;
+
+private:
+    void initializeDefaultValues();
+    kit::WidgetRef renderTitle();
+    kit::WidgetRef renderChartElements(kit::BuildContext& context);
+    void initialize(const kit::BoxConstraints& constraints);
+    int animationListener_ = 0;
+};
+
+// The root box of every cartesian chart: an unbounded side measures 300.
+class ChartContainerBox : public kit::RenderShiftedBox {
+public:
+    void performLayout() override;
+
+protected:
+    kit::Size computeDryLayout(const kit::BoxConstraints& constraints) override;
+};
+
+struct ChartContainerProps {
+    kit::KeyRef key{};
+    kit::WidgetRef child{};
+};
+class ChartContainer : public kit::PropsWidget<kit::SingleChildRenderObjectWidget, ChartContainerProps> {
+public:
+    using PropsWidget::PropsWidget;
+
+protected:
+    std::unique_ptr<kit::RenderObject> makeRenderObject() const override;
+};
+
+} // namespace charts

@@ -1,0 +1,70 @@
+#pragma once
+// The long-lived working object of one series: its points, axes, colour and the values animations start from.
+// The chart state keeps one per series across chart widgets.
+
+#include "charts/chart/axis/ChartAxis.h"
+#include "charts/chart/chart_series/SeriesSettings.h"
+#include "kit/painting/Canvas.h"
+
+#include <map>
+
+namespace charts {
+
+class ChartSegment;
+
+class ChartSeriesRenderer {
+public:
+    virtual ~ChartSeriesRenderer() = default;
+    std::optional<QString> seriesName{};
+    std::optional<bool> visible{};
+    bool needsRepaint = true;
+};
+
+class CartesianSeriesRenderer : public ChartSeriesRenderer {
+public:
+    std::optional<QString> seriesType{};
+    std::optional<bool> isRectSeries{};
+    std::vector<std::vector<kit::Offset>> segmentControlPoints{};
+    std::vector<std::shared_ptr<ChartSegment>> segments{};
+    SeriesRef oldSeries{};
+    SeriesRef series{};
+    std::shared_ptr<PointList> dataPoints = std::make_shared<PointList>();
+    std::shared_ptr<const PointList> oldDataPoints = std::make_shared<const PointList>();
+    AxisRef xAxis{};
+    AxisRef yAxis{};
+    std::optional<Num> minimumX{}, maximumX{}, minimumY{}, maximumY{};
+    std::optional<kit::Color> seriesColor{};
+    const KuCartesianChart* chart = nullptr;
+    std::optional<std::vector<kit::Path>> markerShapes{};
+    std::optional<std::vector<kit::Path>> markerShapes2{};
+    std::optional<Num> minDelta{};
+    bool needAnimateElements = false;
+    bool outsideRegions = false;
+
+    // "bar" or "spline".
+    virtual QString typeTag() const = 0;
+    bool isBar() const { return typeTag().contains(u"bar"); }
+    // Fills a point whose y is absent; `index` is its data index.
+    virtual void calculateEmptyPointValue(int index, CartesianChartPoint& point);
+    // Whether a point differs from the matching point of the previous chart.
+    bool findChangesInPoint(const CartesianChartPoint& point, const CartesianChartPoint& oldPoint) const;
+};
+
+class XyDataSeriesRenderer : public CartesianSeriesRenderer {};
+
+class BarSeriesRenderer : public XyDataSeriesRenderer {
+public:
+    QString typeTag() const override;
+    int sideBySidePosition = 0;
+    int sideBySideCount = 0;
+};
+
+class SplineSeriesRenderer : public XyDataSeriesRenderer {
+public:
+    QString typeTag() const override;
+    std::vector<std::pair<kit::Offset, kit::Offset>> drawControlPoints{};
+};
+
+using RendererRef = std::shared_ptr<CartesianSeriesRenderer>;
+
+} // namespace charts

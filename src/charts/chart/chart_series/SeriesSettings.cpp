@@ -1,0 +1,48 @@
+#include "charts/chart/chart_series/SeriesSettings.h"
+
+#include "charts/chart/chart_series/CartesianSeriesRenderer.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace charts {
+
+kit::TextStyle DataLabelSettings::textStyle() {
+    return {.fontSize = 12,
+            .fontWeight = kit::FontWeight::w400(),
+            .fontStyle = kit::FontStyle::normal,
+            .fontFamily = u"Roboto"_s};
+}
+
+CartesianSeries::CartesianSeries(Props p, double defaultWidth)
+    : dataSource(std::move(p.data))
+    , width(p.width.value_or(defaultWidth))
+    , markerSettings(p.markerSettings)
+    , dataLabelSettings(p.dataLabelSettings)
+    , name(std::move(p.name))
+    , selectionSettings(p.selectionSettings ? std::move(p.selectionSettings) : std::make_shared<SelectionSettings>())
+    , sortingOrder(p.sortingOrder) {}
+
+BarSeries::BarSeries(Props p)
+    : XyDataSeries(p, 0.7)
+    , spacing(p.spacing) {}
+
+std::shared_ptr<CartesianSeriesRenderer> BarSeries::createRenderer() const {
+    return std::make_shared<BarSeriesRenderer>();
+}
+
+QString BarSeries::typeName() const {
+    return u"BarSeries"_s;
+}
+
+SplineSeries::SplineSeries(Props p)
+    : XyDataSeries(std::move(p), 2) {}
+
+std::shared_ptr<CartesianSeriesRenderer> SplineSeries::createRenderer() const {
+    return std::make_shared<SplineSeriesRenderer>();
+}
+
+QString SplineSeries::typeName() const {
+    return u"SplineSeries"_s;
+}
+
+} // namespace charts

@@ -1,0 +1,49 @@
+#pragma once
+// Turning axis values into pixel positions inside the plot rectangle.
+
+#include "charts/chart/utils/ChartValue.h"
+#include "kit/painting/Geometry.h"
+
+#include <optional>
+
+namespace charts {
+
+class ChartAxis;
+class CartesianSeriesRenderer;
+class KuCartesianChart;
+
+// A pixel position; y grows downwards.
+struct ChartLocation {
+    double x = 0;
+    double y = 0;
+    bool operator==(const ChartLocation&) const = default;
+};
+
+// A range of axis values with the distance between its labels.
+struct VisibleRange {
+    // The smaller end becomes the minimum; equal or unordered ends give minimum b and maximum a.
+    VisibleRange(Num a, Num b)
+        : minimum(a < b ? a : b)
+        , maximum(a < b ? b : a) {}
+    Num minimum;
+    Num maximum;
+    std::optional<Num> interval{};
+    std::optional<Num> delta{};
+    bool operator==(const VisibleRange&) const = default;
+};
+
+// The value's position in the axis' visible range, 0 at its start and 1 at its end, not clamped; 0 without a
+// range or a value.
+double valueToCoefficient(std::optional<Num> value, const ChartAxis* axis);
+
+ChartLocation calculatePoint(std::optional<Num> x, std::optional<Num> y, const ChartAxis* xAxis, const ChartAxis* yAxis,
+                             bool transposed, const kit::Rect& rect);
+
+// The pixel rectangle spanned by two value pairs of a series, inside the chart's series clip rectangle.
+kit::Rect calculateRectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2, std::optional<Num> y2,
+                             const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart);
+
+// `rect` moved in by offset.dx on the left and right and by offset.dy at the top and bottom.
+kit::Rect calculatePlotOffset(const kit::Rect& rect, kit::Offset offset);
+
+} // namespace charts

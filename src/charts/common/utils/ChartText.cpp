@@ -1,0 +1,110 @@
+#include "charts/common/utils/ChartText.h"
+
+#include "kit/painting/Canvas.h"
+#include "kit/text/TextPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace charts {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+kit::TextPainter layOutChartText(const QString& text, const kit::TextStyle& style, std::optional<int> maxLines) {
+    kit::TextPainter painter({.text = kit::InlineSpan(kit::TextSpan{.text = text, .style = style}),
+                              .textAlign = kit::TextAlign::center,
+                              .textDirection = kit::TextDirection::ltr,
+                              .maxLines = maxLines});
+    painter.layout();
+    // Lines centre within the widest one, not within an unbounded width.
+    const double width = std::ceil(painter.maxIntrinsicWidth());
+    painter.layout(width, width);
+    return painter;
+}
+
+kit::Size contentSize(const kit::TextPainter& painter) {
+    return {painter.maxIntrinsicWidth(), painter.height()};
+}
+
+} // namespace
+
+Matrix2 Matrix2::rotation(double radians) {
+    const float c = static_cast<float>(std::cos(radians));
+    const float s = static_cast<float>(std::sin(radians));
+    return {{c, s, -s, c}};
+}
+
+int getMaxLinesContent(const std::optional<QString>& text) {
+    if (!text || text->isEmpty() || !text->contains(u'\n')) return 1;
+    return static_cast<int>(text->count(u'\n')) + 1;
+}
+
+kit::Size measureText(const QString& text, const kit::TextStyle& style, std::optional<int> angle) {
+    const kit::TextPainter painter = layOutChartText(text, style, std::nullopt);
+    const kit::Size size = contentSize(painter);
+    if (!angle) return size;
+    const kit::Rect r = rotatedTextSize(size, *angle);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+kit::Rect rotatedTextSize(kit::Size size, int angle) {
+    const kit::Rect box = kit::Rect::fromLTWH(-size.width / 2, -size.height / 2, size.width, size.height);
+    const Matrix2 m = Matrix2::rotation(angle * kDegreesToRadians);
+    const kit::Offset corners[] = {transform(m, box.topLeft()), transform(m, box.topRight()),
+                                   transform(m, box.bottomLeft()), transform(m, box.bottomRight())};
+    kit::Rect out{corners[0].dx, corners[0].dy, corners[0].dx, corners[0].dy};
+    for (const kit::Offset& c : corners) {
+        out.left = std::min(out.left, c.dx);
+        out.top = std::min(out.top, c.dy);
+        out.right = std::max(out.right, c.dx);
+        out.bottom = std::max(out.bottom, c.dy);
+    }
+    return out;
+}
+
+kit::Offset transform(const Matrix2& matrix, kit::Offset point) {
+    return vector2ToOffset(matrix * offsetToVector2(point));
+}
+
+Vector2 offsetToVector2(kit::Offset point) {
+    return {static_cast<float>(point.dx), static_cast<float>(point.dy)};
+}
+
+kit::Offset vector2ToOffset(Vector2 v) {
+    return {static_cast<double>(v.x), static_cast<double>(v.y)};
+}
+
+void drawText(kit::Canvas& canvas, const QString& text, kit::Offset point, const kit::TextStyle& style,
+              std::optional<int> angle) {
+    const kit::TextPainter painter = layOutChartText(text, style, getMaxLinesContent(text));
+    canvas.save();
+    canvas.translate(point.dx, point.dy);
+    if (angle && *angle >= 1) {
+        canvas.rotate(*angle * kDegreesToRadians);
+        const kit::Size size = contentSize(painter);
+        painter.paint(canvas, {-size.width / 2, -size.height / 2});
+    } else {
+        painter.paint(canvas, {0, 0});
+    }
+    canvas.restore();
+}
+
+kit::TextStyle getTextStyle(const std::optional<kit::TextStyle>& textStyle, const TextStyleArgs& args) {
+    if (!textStyle)
+        return kit::TextStyle{.color = args.fontColor,
+                              .fontSize = args.fontSize,
+                              .fontWeight = args.fontWeight,
+                              .fontStyle = args.fontStyle,
+                              .fontFamily = args.fontFamily};
+    kit::TextStyle out = *textStyle;
+    out.color = (textStyle->color && args.takeFontColorValue != true) ? textStyle->color : args.fontColor;
+    if (!out.fontSize) out.fontSize = args.fontSize;
+    if (!out.fontWeight) out.fontWeight = args.fontWeight;
+    if (!out.fontStyle) out.fontStyle = args.fontStyle;
+    if (!out.fontFamily) out.fontFamily = args.fontFamily;
+    return out;
+}
+
+} // namespace charts

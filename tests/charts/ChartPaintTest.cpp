@@ -1,0 +1,89 @@
+#include "ChartFixture.h"
+#include "RecordingPaintDevice.h"
+
+#include "charts/chart/base/ContainerArea.h"
+#include "kit/painting/Canvas.h"
+
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace chartstest;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+ChartRef chartRef(kit::OffscreenHost& host) {
+    auto elements = host.findElementsOfType<KuCartesianChart>();
+    return std::dynamic_pointer_cast<const KuCartesianChart>(elements.front()->widgetRef());
+}
+
+// What the series painter of visible series `index` draws, once the entry animation is over.
+std::vector<PaintOp> paintSeries(kit::OffscreenHost& host, size_t index) {
+    host.pumpAndSettle();
+    ChartRef c = chartRef(host);
+    RecordingPaintDevice device;
+    QPainter painter(&device);
+    kit::Canvas canvas(&painter);
+    const SeriesPainter series(c->chartSeries->visibleSeriesRenderers.at(index), c, nullptr, true, nullptr);
+    series.paint(canvas, {400, 300});
+    painter.end();
+    return device.ops();
+}
+
+TEST(SeriesPaint, barsLieAlongTheTransposedValueAxis) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({bars(threeMonths(3, 7, 5))}));
+    const auto fills = opsOf(paintSeries(host, 0), PaintOp::fill);
+    ASSERT_EQ(fills.size(), 3u);
+    // Categories run from bottom to top; each bar grows from the value 0 by its value.
+    EXPECT_GT(fills[0].bounds.top(), fills[1].bounds.top());
+    EXPECT_GT(fills[1].bounds.top(), fills[2].bounds.top());
+    EXPECT_NEAR(fills[0].bounds.width() / fills[1].bounds.width(), 3.0 / 7.0, 0.01);
+    for (const PaintOp& op : fills) {
+        EXPECT_EQ(op.color, QColor(0xFF4B87B9)) << "the first palette colour";
+        EXPECT_NEAR(op.bounds.left(), fills[0].bounds.left(), 0.5);
+    }
+}
+
+TEST(SeriesPaint, splineIsOneStrokeInItsColour) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline(threeMonths()), spline(threeMonths(1, 2, 3))}));
+    const auto ops = paintSeries(host, 1);
+    const auto strokes = opsOf(ops, PaintOp::stroke);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0].color, QColor(0xFFC06C84)) << "the second palette colour";
+    EXPECT_EQ(strokes[0].strokeWidth, 2);
+    EXPECT_TRUE(opsOf(ops, PaintOp::fill).empty());
+}
+
+TEST(ChartScreenshot, barAndLineCharts) {
+    struct Case {
+        QString file;
+        std::vector<SeriesRef> series;
+    } cases[] = {
+        {u"chart_bars.png"_s, {bars(threeMonths(3, 7, 5), u"2025"_s), bars(threeMonths(4, 2, 6), u"2026"_s)}},
+        {u"chart_lines.png"_s, {spline(threeMonths(3, 7, 5)), spline(threeMonths(4, 2, 6))}},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({480, 320});
+        host.setRoot(
+            kit::make<kit::ColoredBox>({.color = kit::Colors::white, .child = chart(c.series, u"Monthly sales"_s)}));
+        host.pumpAndSettle();
+        const QImage shot = host.image();
+        ASSERT_TRUE(shot.save(screenshotPath(c.file)));
+        std::cout << "screenshot: " << screenshotPath(c.file).toStdString() << "\n";
+        int first = 0, second = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y) & 0xFFFFFF;
+                first += p == 0x4B87B9;
+                second += p == 0xC06C84;
+            }
+        EXPECT_GT(first, 20) << c.file.toStdString();
+        EXPECT_GT(second, 20) << c.file.toStdString();
+        EXPECT_TRUE(host.errors().empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "ChartFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace chartstest;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TEST(SeriesSettings, defaults) {
+    auto bar = std::static_pointer_cast<const BarSeries>(bars(threeMonths()));
+    auto line = spline(threeMonths());
+    EXPECT_EQ(bar->width, 0.7);
+    EXPECT_EQ(bar->spacing, 0);
+    EXPECT_EQ(line->width, 2);
+    ASSERT_TRUE(bar->selectionSettings);
+    EXPECT_FALSE(bar->selectionSettings->enable);
+    EXPECT_EQ(bar->selectionSettings->unselectedOpacity, 0.5);
+    EXPECT_EQ(bar->sortingOrder, SortingOrder::none);
+    EXPECT_NE(bar->selectionSettings, line->selectionSettings);
+    EXPECT_NE(&bar->emptyPointSettings, &line->emptyPointSettings);
+    EXPECT_EQ(bar->emptyPointSettings.color, kit::Color(0xFF9E9E9E));
+    EXPECT_EQ(bar->emptyPointSettings.borderWidth, 0);
+    EXPECT_EQ(bar->emptyPointSettings.mode, EmptyPointMode::gap);
+    EXPECT_EQ(bar->dashArray, (std::vector<double>{0, 0}));
+    EXPECT_EQ(bar->animationDuration, 1500);
+    EXPECT_TRUE(bar->isVisible);
+
+    const CartesianChartPoint p(u"a"_s, 1);
+    EXPECT_TRUE(p.isVisible);
+    EXPECT_FALSE(p.isGap);
+    EXPECT_FALSE(p.isDrop);
+    EXPECT_FALSE(p.xValue || p.yValue || p.high || p.low || p.open || p.close);
+}
+
+struct Built {
+    std::unique_ptr<kit::OffscreenHost> host;
+    KuCartesianChartState* state;
+};
+
+Built build(std::vector<SeriesRef> series, kit::Size size = {400, 300}) {
+    Built b{std::make_unique<kit::OffscreenHost>(size), nullptr};
+    b.host->setRoot(chart(std::move(series)));
+    b.state = chartState(*b.host);
+    return b;
+}
+
+const CartesianSeriesRenderer& visibleAt(KuCartesianChartState& s, size_t i) {
+    return *chartWidget(s).chartSeries->visibleSeriesRenderers.at(i);
+}
+
+TEST(SeriesProcessing, itemsWithoutXGiveNoPointButCount) {
+    int yCalls = 0;
+    Rows rows{{u"a"_s, 1}, {ChartValue(), 2}, {u"c"_s, 3}, {u"d"_s, 4}, {u"e"_s, 5}};
+    Built b = build({makeSeries<SplineSeries>({.data = rowsData(rows, &yCalls)})});
+    const CartesianSeriesRenderer& r = visibleAt(*b.state, 0);
+    EXPECT_EQ(r.dataPoints->size(), 4u);
+    EXPECT_GE(yCalls, 5) << "the y mapper runs also for the item without x";
+    EXPECT_EQ(r.dataPoints->at(1).x, ChartValue(u"c"_s));
+    EXPECT_EQ(r.dataPoints->at(1).xValue, Num(1)) << "categories count the points that exist";
+}
+
+TEST(SeriesProcessing, gapFilling) {
+    const Rows rows{{u"a"_s, 4}, {u"b"_s, 6}, {u"c"_s, ChartValue()}, {u"d"_s, 2}};
+    struct Case {
+        const char* name;
+        SeriesRef series;
+        bool gapVisible;
+    } cases[] = {
+        {"spline", spline(rows), true},
+        {"bar", bars(rows), false},
+    };
+    for (const Case& c : cases) {
+        Built b = build({c.series});
+        const CartesianChartPoint& gap = visibleAt(*b.state, 0).dataPoints->at(2);
+        EXPECT_EQ(gap.y, ChartValue(6)) << c.name << ": the previous value carries on";
+        EXPECT_TRUE(gap.isGap) << c.name;
+        EXPECT_EQ(gap.isVisible, c.gapVisible) << c.name;
+        EXPECT_EQ(visibleAt(*b.state, 0).maximumY, Num(6)) << c.name;
+    }
+    Built first = build({spline({{u"a"_s, ChartValue()}, {u"b"_s, 3}})});
+    EXPECT_EQ(visibleAt(*first.state, 0).dataPoints->at(0).y, ChartValue(0)) << "an empty first item is 0";
+}
+
+TEST(SeriesProcessing, paletteInOrderAndWrapping) {
+    std::vector<SeriesRef> many;
+    for (int i = 0; i < 11; ++i)
+        many.push_back(spline(threeMonths(i, i + 1, i + 2)));
+    Built b = build(many);
+    const auto palette = defaultChartPalette();
+    for (size_t i = 0; i < 11; ++i)
+        EXPECT_EQ(visibleAt(*b.state, i).seriesColor, palette[i % 10]) << i;
+    b.host->setSize({500, 300});
+    b.host->pump();
+    EXPECT_EQ(visibleAt(*b.state, 1).seriesColor, palette[1]) << "the counter restarts at every layout";
+    EXPECT_FALSE(chartWidget(*b.state).transposed);
+}
+
+TEST(SeriesProcessing, namesAndTags) {
+    Built b = build({bars(threeMonths(), u"Sales"_s), bars(threeMonths())});
+    EXPECT_EQ(visibleAt(*b.state, 0).seriesName, u"Sales"_s);
+    EXPECT_EQ(visibleAt(*b.state, 1).seriesName, u"Series 1"_s);
+    EXPECT_EQ(visibleAt(*b.state, 0).seriesType, u"bar"_s);
+    EXPECT_TRUE(chartWidget(*b.state).transposed) << "a bar chart is drawn transposed";
+}
+
+TEST(SeriesProcessing, mixedKindsShowOnlyTheFirstKind) {
+    struct Case {
+        const char* name;
+        std::vector<SeriesRef> series;
+        QString shownTag;
+    } cases[] = {
+        {"bar first", {bars(threeMonths()), spline(threeMonths())}, u"bar"_s},
+        {"spline first", {spline(threeMonths()), bars(threeMonths())}, u"spline"_s},
+    };
+    for (const Case& c : cases) {
+        Built b = build(c.series);
+        EXPECT_EQ(b.state->seriesRenderers.size(), 2u) << c.name;
+        ASSERT_EQ(chartWidget(*b.state).chartSeries->visibleSeriesRenderers.size(), 1u) << c.name;
+        EXPECT_EQ(visibleAt(*b.state, 0).seriesType, c.shownTag) << c.name;
+    }
+}
+
+TEST(SeriesProcessing, noSeries) {
+    Built b = build({});
+    EXPECT_TRUE(b.state->seriesRenderers.empty());
+    EXPECT_TRUE(chartWidget(*b.state).chartSeries->visibleSeriesRenderers.empty());
+    EXPECT_TRUE(b.host->errors().empty());
+}
+
+TEST(SeriesProcessing, hiddenSeriesAddsNothingToTheAxes) {
+    Built b = build({spline(threeMonths(1, 2, 3), u"low"_s), spline(threeMonths(10, 20, 30), u"high"_s)});
+    b.state->legendToggleStates.push_back({1, u"high"_s});
+    b.state->redraw();
+    b.host->pump();
+    const CartesianSeriesRenderer& hidden = visibleAt(*b.state, 1);
+    EXPECT_EQ(hidden.visible, false);
+    EXPECT_EQ(hidden.dataPoints->size(), 3u);
+    EXPECT_FALSE(hidden.dataPoints->at(0).yValue.has_value());
+    EXPECT_FALSE(hidden.maximumY.has_value());
+    EXPECT_EQ(chartWidget(*b.state).props.primaryYAxis->seriesMaximum, Num(3));
+}
+
+TEST(LegendToggleState, matchesIndexAndText) {
+    Built b = build({spline(threeMonths())});
+    KuCartesianChartState& s = *b.state;
+    EXPECT_TRUE(s.checkWithLegendToggleState(0, u"A"_s)) << "empty list";
+    s.legendToggleStates.push_back({0, u"A"_s});
+    EXPECT_FALSE(s.checkWithLegendToggleState(0, u"A"_s));
+    EXPECT_TRUE(s.checkWithLegendToggleState(1, u"A"_s)) << "same text, other index";
+    EXPECT_TRUE(s.checkWithLegendToggleState(0, u"B"_s));
+}
+
+// The chart rebuilt by its parent, as a chart component does at every build.
+struct Rebuilt {
+    kit::OffscreenHost host{{400, 300}};
+    KuCartesianChartState* state = nullptr;
+    void show(std::vector<SeriesRef> series) {
+        host.setRoot(chart(std::move(series)));
+        state = chartState(host);
+    }
+};
+
+TEST(SeriesRenderers, reuseAcrossUpdates) {
+    Rebuilt r;
+    r.show({bars(threeMonths()), bars(threeMonths())});
+    const auto initial = r.state->seriesRenderers;
+    r.show({bars(threeMonths()), bars(threeMonths())});
+    const auto firstUpdate = r.state->seriesRenderers;
+    EXPECT_NE(firstUpdate[0], initial[0]) << "the first update makes new renderers";
+    EXPECT_NE(firstUpdate[1], initial[1]);
+    EXPECT_TRUE(firstUpdate[0]->oldSeries) << "the old series comes from the previous renderers";
+    r.show({bars(threeMonths()), spline(threeMonths())});
+    const auto secondUpdate = r.state->seriesRenderers;
+    EXPECT_TRUE(secondUpdate[0] == firstUpdate[0] || secondUpdate[0] == initial[0])
+        << "same kind at the same place: an earlier renderer is reused";
+    EXPECT_NE(secondUpdate[1], firstUpdate[1]) << "bar turned spline: a new renderer";
+    EXPECT_FALSE(secondUpdate[1]->oldSeries) << "and no old series";
+    EXPECT_NE(secondUpdate[0]->oldSeries, secondUpdate[0]->series)
+        << "a reused renderer keeps the previous settings as its old series";
+}
+
+TEST(SeriesRenderers, everySeriesRepaintsAfterAnUpdate) {
+    Rebuilt r;
+    r.show({spline(threeMonths())});
+    r.show({spline(threeMonths())});
+    r.state->seriesRenderers[0]->needsRepaint = false;
+    r.show({spline(threeMonths())});
+    EXPECT_TRUE(r.state->seriesRenderers[0]->needsRepaint) << "two charts never share a series collection";
+    EXPECT_TRUE(chartWidget(*r.state).chartAxis->axesNeedRepaint) << "titles are new objects at every build";
+}
+
+TEST(SeriesRenderers, dataPointsChanged) {
+    Rebuilt r;
+    r.show({spline(threeMonths())});
+    EXPECT_TRUE(r.state->dataPointsChanged) << "no old series: the series' visibility";
+    r.show({spline(threeMonths())});
+    r.show({spline(threeMonths())});
+    EXPECT_FALSE(r.state->dataPointsChanged) << "same data";
+    r.show({spline(threeMonths(3, 8, 5))});
+    EXPECT_TRUE(r.state->dataPointsChanged) << "one y changed";
+    r.show({spline({{u"Jan"_s, 3}, {u"Feb"_s, 8}, {u"Mar"_s, 5}, {u"Apr"_s, 1}})});
+    EXPECT_TRUE(r.state->dataPointsChanged) << "more points than before";
+}
+
+} // namespace
