@@ -70,6 +70,6 @@ void BM_ListSort(benchmark::State& state) {
         benchmark::DoNotOptimize(r.isPending());
     }
 }
-BENCHMARK(BM_ListSort)->Arg(10)->Arg(50);
+BENCHMARK(BM_ListSort)->Arg(10)->Arg(50)->Arg(10000);
 
 } // namespace
