@@ -50,6 +50,12 @@ void BM_MoneyToStr(benchmark::State& state) {
 }
 BENCHMARK(BM_MoneyToStr);
 
+// A mobile number check, as forms make it on every change of a field.
+void BM_RegExpHasMatch(benchmark::State& state) {
+    runCall(state, u"stringRegExpHasMatch", {u"^1[3-9]\\d{9}$", u"13812345678"});
+}
+BENCHMARK(BM_RegExpHasMatch);
+
 void BM_DateTimeFormat(benchmark::State& state) {
     runCall(state, u"dateTimeFormat", {script::DateTime::make(1'709'202'030'000'000, false), u"dateTime"});
 }
