@@ -50,6 +50,12 @@ void BM_MoneyToStr(benchmark::State& state) {
 }
 BENCHMARK(BM_MoneyToStr);
 
+// A mobile number check, as forms make it on every change of a field.
+void BM_RegExpHasMatch(benchmark::State& state) {
+    runCall(state, u"stringRegExpHasMatch", {u"^1[3-9]\\d{9}$", u"13812345678"});
+}
+BENCHMARK(BM_RegExpHasMatch);
+
 void BM_DateTimeFormat(benchmark::State& state) {
     runCall(state, u"dateTimeFormat", {script::DateTime::make(1'709'202'030'000'000, false), u"dateTime"});
 }
@@ -70,6 +76,6 @@ void BM_ListSort(benchmark::State& state) {
         benchmark::DoNotOptimize(r.isPending());
     }
 }
-BENCHMARK(BM_ListSort)->Arg(10)->Arg(50);
+BENCHMARK(BM_ListSort)->Arg(10)->Arg(50)->Arg(10000);
 
 } // namespace

@@ -202,16 +202,16 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kBinaryHead, c.node, [&c, &v] {
         return bind(c.a->run(v), [&c, &v](Value left) {
             if (auto decided = shortCircuit(c.op, left)) return ready(std::move(*decided));
-            return bind(c.b->run(v), [&c, left = std::move(left)](Value right) {
-                return ready(combine(c.op, left, right));
-            });
+            return bind(c.b->run(v),
+                        [&c, left = std::move(left)](Value right) { return ready(combine(c.op, left, right)); });
         });
     });
 }
 
 template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight) {
     if (nameLeft)
-        return literalRight ? arithmeticPure<Op, NameOperand, LiteralOperand> : arithmeticPure<Op, NameOperand, AnyOperand>;
+        return literalRight ? arithmeticPure<Op, NameOperand, LiteralOperand>
+                            : arithmeticPure<Op, NameOperand, AnyOperand>;
     return literalRight ? arithmeticPure<Op, AnyOperand, LiteralOperand> : arithmeticPure<Op, AnyOperand, AnyOperand>;
 }
 
@@ -278,10 +278,9 @@ Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
         if (c.op != Tok::PlusPlus && c.op != Tok::MinusMinus) return ready(unaryRest(c, v, old));
         Value updated = increment(c, old);
         // A missing operand already failed above: null has no + or -.
-        return bind(writeTarget(v, c.ref, std::move(updated)),
-                    [&c, old = std::move(old)](Value written) {
-                        return ready(c.node->kind == Kind::PrefixExpression ? written : old);
-                    });
+        return bind(writeTarget(v, c.ref, std::move(updated)), [&c, old = std::move(old)](Value written) {
+            return ready(c.node->kind == Kind::PrefixExpression ? written : old);
+        });
     });
 }
 
@@ -294,8 +293,8 @@ Value assignNamePure(const Code& c, VarnAstVisitor& v) {
             return writeName(*c.b, v, std::move(right));
         case Tok::PlusEq:
         case Tok::MinusEq:
-            return writeName(
-                *c.b, v, binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.b, v), right));
+            return writeName(*c.b, v,
+                             binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.b, v), right));
         default:
             if (!pureOf(*c.b, v).isNull()) return Value();
             return writeName(*c.b, v, std::move(right));
@@ -406,8 +405,7 @@ void place(Arguments& args, const Code& arg, Value value) {
 
 Eval<Arguments> argumentsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, Arguments args);
 
-Eval<Arguments> argumentsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, Arguments args,
-                              Eval<Value> pending) {
+Eval<Arguments> argumentsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, Arguments args, Eval<Value> pending) {
     place(args, *c.list[i], co_await std::move(pending));
     co_return co_await argumentsFrom(c, v, i + 1, std::move(args));
 }
@@ -614,6 +612,91 @@ Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
             co_await loopStep(v);
         }
     }
+    closeBlock(v.trace);
+    co_return Value();
+}
+
+// ---- for loops: a is the declarations or the initialiser, b the condition, c the body, the list the updaters;
+// the flag tells that every updater never waits.
+
+const QString& forOuterName() {
+    static const QString name = u"for外层体"_s;
+    return name;
+}
+
+// One iteration's block with copies of the loop variables at their current values: a write in the body changes
+// only the copy, and a function made in the body keeps this iteration's values.
+void openIteration(const Code* declarations, VarnAstVisitor& v) {
+    static const QString name = u"for自增区域块"_s;
+    openBlock(v.trace, name);
+    if (!declarations) return;
+    ListVariableStack& block = *v.trace.variableStack;
+    for (std::uint32_t i = 0; i < declarations->count; ++i) {
+        const Code& d = *declarations->list[i];
+        if (!d.flag) continue;
+        const VariableStack* outer = block.findVariable(d.symbol);
+        block.pushVariable(d.symbol, outer ? outer->value : Value());
+    }
+}
+
+void updatersPure(const Code& c, VarnAstVisitor& v) {
+    for (std::uint32_t i = 0; i < c.count; ++i)
+        pureOf(*c.list[i], v);
+}
+
+Eval<Value> updatersStep(const Code& c, VarnAstVisitor& v) {
+    for (std::uint32_t i = 0; i < c.count; ++i)
+        co_await c.list[i]->run(v);
+    co_return Value();
+}
+
+// The loop after its start; `iterations` opens a block per iteration.
+Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
+    v.isBreak = v.isContinue = false;
+    const Code& condition = *c.b;
+    const Code& body = *c.c;
+    const Code* declarations = iterations ? c.a : nullptr;
+    if (condition.pure && body.pure && c.flag) {
+        for (;;) {
+            if (!requireBool(condition.pure(condition, v))) break;
+            if (iterations) openIteration(declarations, v);
+            body.pure(body, v);
+            if (iterations) closeBlock(v.trace);
+            if (loopEnds(v)) break;
+            updatersPure(c, v);
+            checkAlive(v.trace);
+            if (stepDue()) co_await nextTurn(v);
+        }
+    } else {
+        for (;;) {
+            const Value go = co_await condition.run(v);
+            if (!requireBool(go)) break;
+            if (iterations) openIteration(declarations, v);
+            co_await body.run(v);
+            if (iterations) closeBlock(v.trace);
+            if (loopEnds(v)) break;
+            co_await updatersStep(c, v);
+            co_await loopStep(v);
+        }
+    }
+    co_return Value();
+}
+
+// for (var i = 0; c; u): the declarations run once in the loop's block, the updaters once per iteration.
+Eval<Value> forDeclaredStep(const Code& c, VarnAstVisitor& v) {
+    openBlock(v.trace, forOuterName());
+    if (c.a) co_await c.a->run(v);
+    co_await forLoop(c, v, true);
+    closeBlock(v.trace);
+    co_return Value();
+}
+
+// for (i = 0; c; u): no iteration blocks.
+Eval<Value> forExpressionStep(const Code& c, VarnAstVisitor& v) {
+    openBlock(v.trace, forOuterName());
+    v.isBreak = v.isContinue = false;
+    co_await c.a->run(v);
+    co_await forLoop(c, v, false);
     closeBlock(v.trace);
     co_return Value();
 }
@@ -895,6 +978,8 @@ private:
             c.step = whileStep;
             return &c;
         }
+        case Kind::ForStatement:
+            return forStatement(node);
         case Kind::TopLevelVariableDeclaration:
         case Kind::VariableDeclarationStatement:
             if (node->child(Role::Variables)) return need(node, Role::Variables);
@@ -933,6 +1018,25 @@ private:
         }
     }
 
+    // The counted forms; for-in runs in the tree walker.
+    const Code* forStatement(const Node* node) {
+        const Node* parts = node->child(Role::ForLoopParts);
+        const Kind kind = parts ? parts->kind : Kind::ForStatement;
+        if (kind != Kind::ForPartsWithDeclarations && kind != Kind::ForPartsWithExpression) {
+            Code& c = arena_.make(node);
+            c.step = fallbackStep;
+            return &c;
+        }
+        const bool declared = kind == Kind::ForPartsWithDeclarations;
+        Code& c = arena_.make(node);
+        c.a = declared ? optional(parts, Role::Variables) : need(parts, Role::Initializer);
+        c.b = need(parts, Role::Condition);
+        c.c = need(node, Role::Body);
+        c.flag = fillList(c, parts, Role::Updater);
+        c.step = declared ? forDeclaredStep : forExpressionStep;
+        return &c;
+    }
+
     const Code* binary(const Node* node) {
         // Operators outside the supported set yield null without evaluating their operands.
         if (!isPlainOperator(node->op)) return constant(node, Value());
@@ -969,8 +1073,8 @@ private:
         c.a = need(node, Role::RightHandSide);
         c.b = optional(node, Role::LeftHandSide);
         c.ref = node->child(Role::LeftHandSide);
-        const bool supported = c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq ||
-                               c.op == Tok::QuestionQuestionEq;
+        const bool supported =
+            c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq || c.op == Tok::QuestionQuestionEq;
         if (c.a->pure) {
             if (!supported || !c.b)
                 c.pure = unsupportedAssignmentPure;

@@ -164,13 +164,6 @@ Eval<Value> evalChild(VarnAstVisitor& v, const Node* parent, Role role) {
     return getAstTypeValue(v, child);
 }
 
-// The index of the next child with the role at or after `i`; childCount when none.
-std::uint32_t nextChild(const Node* owner, Role role, std::uint32_t i) {
-    while (i < owner->childCount && owner->childSlots[i].role != role)
-        ++i;
-    return i;
-}
-
 Eval<Value> ifElementBody(VarnAstVisitor& v, const Node* node);
 
 // ---- strings and collections
@@ -274,8 +267,8 @@ Value makeFunction(VarnAstVisitor& v, const Node* function, const QString& name)
     const Node* params = function ? function->child(Role::Parameters) : nullptr;
     if (name.isEmpty()) {
         BlockRef scope = t.variableStack->pushBlock(u"匿名函数外层体"_s);
-        return Value(
-            base::Ref<base::Function>(base::makeRef<FunPack>(scope, t.app->shared_from_this(), body, t.codeFile, QString(), params)));
+        return Value(base::Ref<base::Function>(
+            base::makeRef<FunPack>(scope, t.app->shared_from_this(), body, t.codeFile, QString(), params)));
     }
     BlockRef scope = t.variableStack->pushBlock(u"命名函数外层体"_s, true);
     auto fun = base::makeRef<FunPack>(scope, t.app->shared_from_this(), body, t.codeFile, name, params);
@@ -315,26 +308,6 @@ Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
     }
     closeBlock(v.trace);
     co_return Value();
-}
-
-Eval<Value> updatersFrom(VarnAstVisitor& v, const Node* parts, std::uint32_t i);
-
-Eval<Value> updatersTail(VarnAstVisitor& v, const Node* parts, std::uint32_t i, Eval<Value> pending) {
-    co_await std::move(pending);
-    co_return co_await updatersFrom(v, parts, i + 1);
-}
-
-Eval<Value> updatersFrom(VarnAstVisitor& v, const Node* parts, std::uint32_t i) {
-    for (i = nextChild(parts, Role::Updater, i); i < parts->childCount; i = nextChild(parts, Role::Updater, i + 1)) {
-        Eval<Value> step = getAstTypeValue(v, parts->childSlots[i].node);
-        if (!step.done()) return updatersTail(v, parts, i, std::move(step));
-        step.await_resume();
-    }
-    return ready();
-}
-
-Eval<Value> runSList(VarnAstVisitor& v, const Node* parts) {
-    return updatersFrom(v, parts, 0);
 }
 
 // One pass of a for-in body with the element bound to the loop variable.
@@ -392,47 +365,12 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
     co_return Value();
 }
 
-Eval<bool> loopCondition(VarnAstVisitor& v, const Node* parts) {
-    return bind(evalChild(v, parts, Role::Condition), [](Value c) { return Eval<bool>::ready(requireBool(c)); });
-}
-
+// for-in loops; the counted forms have a compiled form.
 Eval<Value> evalFor(VarnAstVisitor& v, const Node* node) {
     openBlock(v.trace, u"for外层体"_s);
     const Node* parts = node->child(Role::ForLoopParts);
     if (!parts) {
         reportUnsupported(v.trace, nullptr, node);
-    } else if (parts->kind == Kind::ForPartsWithDeclarations) {
-        const Node* decls = parts->child(Role::Variables);
-        if (decls) co_await getAstTypeValue(v, decls);
-        v.isBreak = v.isContinue = false;
-        std::int64_t n = 0;
-        for (;;) {
-            const bool go = co_await loopCondition(v, parts);
-            if (!go) break;
-            openBlock(v.trace, u"for自增区域块"_s);
-            if (decls) co_await getAstTypeValue(v, decls);
-            for (std::int64_t i = 0; i < n; ++i) {
-                co_await runSList(v, parts);
-                if (i % 1024 == 1023) co_await loopStep(v);
-            }
-            co_await evalChild(v, node, Role::Body);
-            closeBlock(v.trace);
-            ++n;
-            if (loopEnds(v)) break;
-            co_await runSList(v, parts);
-            co_await loopStep(v);
-        }
-    } else if (parts->kind == Kind::ForPartsWithExpression) {
-        v.isBreak = v.isContinue = false;
-        co_await evalChild(v, parts, Role::Initializer);
-        for (;;) {
-            const bool go = co_await loopCondition(v, parts);
-            if (!go) break;
-            co_await evalChild(v, node, Role::Body);
-            if (loopEnds(v)) break;
-            co_await runSList(v, parts);
-            co_await loopStep(v);
-        }
     } else if (parts->kind == Kind::ForEachPartsWithDeclaration) {
         co_await forEach(v, node, parts, true);
     } else if (parts->kind == Kind::ForEachPartsWithIdentifier) {
@@ -506,8 +444,8 @@ Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitiali
     checkStack(v.trace, node);
     if (!isInitializer && !isSet) return codeOf(node).run(v);
     if (node->kind == Kind::SimpleIdentifier)
-        return ready(identifierValue(nodeSymbol(node), node->source(), v.trace, node, isInitializer, isSet,
-                                     std::move(newData)));
+        return ready(
+            identifierValue(nodeSymbol(node), node->source(), v.trace, node, isInitializer, isSet, std::move(newData)));
     return walkNode(v, node, isSet, std::move(newData));
 }
 
@@ -620,4 +558,3 @@ CallDepth::~CallDepth() {
 int evalDepth() noexcept {
     return tDepth;
 }
-

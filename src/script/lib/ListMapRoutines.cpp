@@ -4,7 +4,10 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace script {
 
@@ -236,53 +239,110 @@ struct PairEqual {
         return sameElement(x.a, y.a) && sameElement(x.b, y.b);
     }
 };
-using Answers = std::unordered_map<PairKey, int, PairHash, PairEqual>;
+struct ElementHash {
+    std::size_t operator()(const Value& v) const noexcept { return base::hashValue(v); }
+};
+struct ElementEqual {
+    bool operator()(const Value& x, const Value& y) const noexcept { return sameElement(x, y); }
+};
 
-// One pass over the list's current order with the known answers; unknown pairs answer 0 and the last of them is
-// kept. A merge sort stays inside its buffers whatever the answers are, so a lying comparison cannot break it.
-std::optional<PairKey> sortPass(base::List& list, const Answers& answers) {
-    std::optional<PairKey> pending;
-    auto compare = [&](const Value& x, const Value& y) {
-        if (auto it = answers.find(PairKey{x, y}); it != answers.end()) return it->second;
-        if (auto it = answers.find(PairKey{y, x}); it != answers.end()) return -it->second;
-        pending = PairKey{x, y};
-        return 0;
-    };
-    std::vector<Value> items = list.items();
-    std::vector<Value> buffer(items.size());
-    const std::size_t n = items.size();
-    for (std::size_t width = 1; width < n; width *= 2) {
+bool hasEqualElements(const std::vector<Value>& items) {
+    std::unordered_set<Value, ElementHash, ElementEqual> seen;
+    seen.reserve(items.size());
+    for (const Value& v : items)
+        if (!seen.insert(v).second) return true;
+    return false;
+}
+
+// The script's answers, so that no pair of elements is asked twice in either order. A merge sort compares two
+// places at most once, so over distinct elements a pair can come again only after a restart: until then answers
+// are only noted, and looked up once equal elements or a restart make that necessary.
+class SortAnswers {
+public:
+    explicit SortAnswers(bool lookups)
+        : lookups_(lookups) {}
+
+    std::optional<int> find(const Value& x, const Value& y) const {
+        if (!lookups_) return std::nullopt;
+        if (auto it = table_.find(PairKey{x, y}); it != table_.end()) return it->second;
+        if (auto it = table_.find(PairKey{y, x}); it != table_.end()) return -it->second;
+        return std::nullopt;
+    }
+    void add(const Value& x, const Value& y, int answer) {
+        if (lookups_)
+            table_.emplace(PairKey{x, y}, answer);
+        else
+            noted_.push_back({PairKey{x, y}, answer});
+    }
+    void needLookups() {
+        if (lookups_) return;
+        lookups_ = true;
+        for (auto& [pair, answer] : noted_)
+            table_.emplace(std::move(pair), answer);
+        noted_.clear();
+    }
+
+private:
+    bool lookups_;
+    std::unordered_map<PairKey, int, PairHash, PairEqual> table_;
+    std::vector<std::pair<PairKey, int>> noted_;
+};
+
+bool sameItems(const std::vector<Value>& x, const std::vector<Value>& y) {
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (!x[i].identical(y[i])) return false;
+    return true;
+}
+
+// A bottom-up merge sort that waits for each answer it lacks: O(n log n) answers, each pair asked once. Merging
+// stays inside its buffers whatever the answers are, so a lying comparison cannot break it. Each round of merges
+// leaves its order in the list; a list that another run changed meanwhile is sorted anew from its new order.
+QCoro::Task<Value> listSort(CallContext& context, Args a) {
+    const Value listValue = a[0];
+    base::List* list = guardList(context, listValue, "listSort");
+    if (!list) co_return Value();
+    const Value compare = a[1];
+    std::vector<Value> items = list->items();
+    SortAnswers answers(hasEqualElements(items));
+    std::vector<Value> merged;
+    std::size_t width = 1;
+    while (width < items.size()) {
+        const std::size_t n = items.size();
+        merged.resize(n);
         for (std::size_t lo = 0; lo < n; lo += 2 * width) {
             const std::size_t mid = std::min(lo + width, n);
             const std::size_t hi = std::min(lo + 2 * width, n);
             std::size_t i = lo;
             std::size_t j = mid;
             std::size_t k = lo;
-            while (i < mid && j < hi)
-                buffer[k++] = compare(items[i], items[j]) <= 0 ? items[i++] : items[j++];
+            while (i < mid && j < hi) {
+                std::optional<int> answer = answers.find(items[i], items[j]);
+                if (!answer) {
+                    std::vector<Value> args{items[i], items[j]};
+                    const Value r = co_await context.callFunction(compare, std::move(args));
+                    if (!r.isInt())
+                        failCall(QStringLiteral("type '%1' is not a subtype of type 'int'").arg(r.typeName()));
+                    const std::int64_t c = r.toInt();
+                    answer = c < 0 ? -1 : c > 0 ? 1 : 0;
+                    answers.add(items[i], items[j], *answer);
+                }
+                merged[k++] = *answer <= 0 ? items[i++] : items[j++];
+            }
             while (i < mid)
-                buffer[k++] = items[i++];
+                merged[k++] = items[i++];
             while (j < hi)
-                buffer[k++] = items[j++];
+                merged[k++] = items[j++];
         }
-        items.swap(buffer);
-    }
-    list.items() = std::move(items);
-    return pending;
-}
-
-QCoro::Task<Value> listSort(CallContext& context, Args a) {
-    const Value listValue = a[0];
-    base::List* list = guardList(context, listValue, "listSort");
-    if (!list) co_return Value();
-    Answers answers;
-    while (std::optional<PairKey> pair = sortPass(*list, answers)) {
-        std::vector<Value> args{pair->a, pair->b};
-        const Value answer = co_await context.callFunction(a[1], std::move(args));
-        if (!answer.isInt())
-            failCall(QStringLiteral("type '%1' is not a subtype of type 'int'").arg(answer.typeName()));
-        const std::int64_t n = answer.toInt();
-        answers.emplace(std::move(*pair), n < 0 ? -1 : n > 0 ? 1 : 0);
+        if (!sameItems(list->items(), items)) {
+            items = list->items();
+            answers.needLookups();
+            width = 1;
+            continue;
+        }
+        items.swap(merged);
+        list->items() = items;
+        width *= 2;
     }
     co_return Value();
 }

@@ -1,5 +1,6 @@
 // Routines on single values: texts, numbers, conversions, money, random numbers, JSON, digests and Base64.
 #include "script/lib/DateTime.h"
+#include "script/lib/EcmaRegExp.h"
 #include "script/lib/Routines.h"
 
 #include "base/IntMath.h"
@@ -8,7 +9,6 @@
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QMessageAuthenticationCode>
-#include <QtCore/QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -158,18 +158,11 @@ Value stringCompareTo(CallContext&, const Args& a) {
 }
 
 Value stringRegExpHasMatch(CallContext&, const Args& a) {
-    QRegularExpression::PatternOptions options;
-    if (a[2].toBool()) options |= QRegularExpression::MultilineOption;
-    if (!a[3].toBool()) options |= QRegularExpression::CaseInsensitiveOption;
-    if (a[4].toBool()) options |= QRegularExpression::UseUnicodePropertiesOption;
-    if (a[5].toBool()) options |= QRegularExpression::DotMatchesEverythingOption;
-    const QRegularExpression re(text(a, 0), options);
-    if (!re.isValid())
-        failCall(QStringLiteral("FormatException: %1 at offset %2\n%3")
-                     .arg(re.errorString())
-                     .arg(re.patternErrorOffset())
-                     .arg(text(a, 0)));
-    return re.match(text(a, 1)).hasMatch();
+    return regExpHasMatch(text(a, 0), text(a, 1),
+                          {.multiLine = a[2].toBool(),
+                           .caseSensitive = a[3].toBool(),
+                           .unicode = a[4].toBool(),
+                           .dotAll = a[5].toBool()});
 }
 
 Value cosine(CallContext&, const Args& a) {

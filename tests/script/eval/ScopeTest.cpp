@@ -79,7 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
                       " return [fs[0](), fs[1](), fs[2]()];",
                       "[0, 1, 2]"},
         StatementCase{"var n = 0; for (var i = 0; i < 3; i++) { i = 10; n++; } return n;", "3"},
-        StatementCase{"var u = 0; for (var i = 0; i < 4; i++, u++) {} return u;", "10"},
+        // The initialiser runs once, the updaters once per iteration.
+        StatementCase{"var u = 0; for (var i = 0; i < 4; i++, u++) {} return u;", "4"},
+        StatementCase{"var d = 0; var u = 0; for (var i = d++; i < 4; i++, u++) {} return [d, u];", "[1, 4]"},
+        StatementCase{"var r = []; for (var i = 0; i < 3; i++) { listAdd(r, i); i = i + 10; } return r;", "[0, 1, 2]"},
+        StatementCase{"var r = []; for (var i = 0, j = 10; i < 3; i++, j--) { listAdd(r, [i, j]); } return r;",
+                      "[[0, 10], [1, 9], [2, 8]]"},
+        StatementCase{"var r = []; for (var i = 0; i < 5; i++) { if (i == 1) continue; if (i == 3) break;"
+                      " listAdd(r, i); } return r;",
+                      "[0, 2]"},
         StatementCase{"var i; var s = 0; for (i = 0; i < 4; i++) { if (i == 2) continue; s += i; } return [i, s];",
                       "[4, 4]"},
         StatementCase{"switch (2) { case 1: case 2: case 3: a(); break; default: b(); } return log;", "[a]"},
@@ -96,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"var x = 1; { var x = 2; a(); } return x;", "1"},
         StatementCase{"var x = 1; { var y = x + 1; x = y; } return [x, y];", "[2, null]"},
         StatementCase{"var n = 0; while (true) { n++; if (n > 3) break; } return n;", "4"}));
+
+TEST(Statements, ACountedLoopWithDeclarationsRunsAMillionIterations) {
+    ScriptApp app;
+    app.load(QStringLiteral("main() { var s = 0; for (var i = 0; i < 1000000; i++) { s = s + i; } return s; }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("499999500000"));
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+}
 
 TEST(Statements, ForInOverATextShowsATipAndRunsNothing) {
     ScriptApp app;

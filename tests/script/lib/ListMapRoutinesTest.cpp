@@ -306,6 +306,39 @@ TEST(ListMapRoutines, SortAsksEachPairOnce) {
     }
 }
 
+TEST(ListMapRoutines, SortOfThousandsAsksAtMostNLogNComparisons) {
+    constexpr int n = 5000;
+    std::vector<Value> items;
+    for (int i = 0; i < n; ++i)
+        items.push_back((i * 7919) % n);
+    const Value list = Value::list(items);
+    auto compare = base::makeRef<FakeFunction>(
+        [](std::span<const Value> args) { return Value(args[0].toInt() - args[1].toInt()); });
+    DeferringContext context;
+    const Outcome out = callAndWait(context, "listSort", {list, Value(base::Ref<base::Function>(compare))});
+    ASSERT_TRUE(out.value) << out.error.toStdString();
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ((*list.asList())[i].toInt(), i);
+    EXPECT_LE(compare->calls.size(), std::size_t(n) * 13); // log2(5000) < 13
+}
+
+TEST(ListMapRoutines, SortKeepsTheOrderOfAnotherRunsChangeAndSortsItAnew) {
+    // The comparison itself changes the list, as another run could while the sort waits.
+    const Value list = Value::list({4, 3, 2, 1});
+    bool changed = false;
+    const Value compare = FakeFunction::make([&](std::span<const Value> args) {
+        if (!changed) {
+            changed = true;
+            list.asList()->append(0);
+        }
+        return Value(args[0].toInt() - args[1].toInt());
+    });
+    DeferringContext context;
+    const Outcome out = callAndWait(context, "listSort", {list, compare});
+    ASSERT_TRUE(out.value) << out.error.toStdString();
+    EXPECT_EQ(base::textForm(list), u"[0, 1, 2, 3, 4]");
+}
+
 TEST(ListMapRoutines, SortSurvivesALyingComparison) {
     // Answers drawn from a fixed pseudo-random sequence: no order is consistent with them.
     std::uint32_t state = 12345;
