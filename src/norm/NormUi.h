@@ -72,6 +72,9 @@ public:
     std::deque<std::optional<QString>> passwordAnswers;
 };
 
+// Puts the text on the clipboard and shows the toast "已复制".
+void copyWithToast(const QString& text);
+
 // The installed UI; a NormUi that shows nothing unless replaced.
 NormUi& normUi();
 
