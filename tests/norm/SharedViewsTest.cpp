@@ -12,6 +12,7 @@
 #include "norm/SafeAreaNorm.h"
 #include "norm/ScrollbarNorm.h"
 #include "norm/StatefulBuilderNorm.h"
+#include "norm/TabKeepAlive.h"
 
 #include <QtCore/QDir>
 
@@ -191,6 +192,46 @@ TEST(IconText, ShowsWhatItIsGiven) {
     host.setRoot(make<Align>({.child = make<IconText>({.text = u"门店"_s, .icon = icon})}));
     EXPECT_EQ(host.findElementsOfType<Icon>().size(), 1u);
     EXPECT_TRUE(host.errors().empty());
+}
+
+// Counts how often its state starts.
+struct CountedPageProps {
+    KeyRef key{};
+    int* starts = nullptr;
+};
+class CountedPage : public PropsWidget<StatefulWidget, CountedPageProps> {
+public:
+    using PropsWidget::PropsWidget;
+    std::unique_ptr<State> createState() const override;
+};
+class CountedPageState : public StateOf<CountedPage> {
+public:
+    void initState() override { ++*widget().props.starts; }
+    WidgetRef build(BuildContext&) override { return make<SizedBox>({.height = 300}); }
+};
+std::unique_ptr<State> CountedPage::createState() const {
+    return std::make_unique<CountedPageState>();
+}
+
+TEST(TabKeepAlive, APageScrolledOutOfSightKeepsItsState) {
+    for (bool kept : {false, true}) {
+        OffscreenHost host{{200, 300}};
+        int starts = 0;
+        auto controller = std::make_shared<ScrollController>();
+        host.setRoot(make<ListView>({.scroll = {.controller = controller},
+                                     .itemExtent = 300,
+                                     .itemCount = 30,
+                                     .itemBuilder = [&starts, kept](BuildContext&, int index) -> WidgetRef {
+                                         if (index != 0) return make<SizedBox>({});
+                                         WidgetRef page = make<CountedPage>({.starts = &starts});
+                                         return kept ? make<TabKeepAlive>({.child = page}) : page;
+                                     }}));
+        controller->jumpTo(6000);
+        host.pump();
+        controller->jumpTo(0);
+        host.pump();
+        EXPECT_EQ(starts, kept ? 1 : 2);
+    }
 }
 
 TEST(IconBadgesWidget, CountsUpToNinetyNineAndRecordsItsContext) {
