@@ -1,25 +1,25 @@
 #pragma once
-// A collapsible view of a map or list value: a header line that opens and closes, and the value's JSON text below
-// it when open.
-#include "base/Value.h"
-#include "kit/widgets/Framework.h"
+// The tree of a JSON-shaped value: maps with text keys, lists, texts, numbers, truth values and null. Every row
+// that holds children shows a one-line preview; a long press copies the node as JSON.
+#include "norm/TreeList.h"
 
-class MapListTreeList : public kit::StatefulWidget {
+#include <cstdint>
+
+class MapListTreeList : public TreeList {
 public:
-    struct Props {
-        kit::KeyRef key{};
-        base::Value data{};
-        bool expandedByDefault = true;
-        QString rootKey{};
-    };
-    explicit MapListTreeList(Props p)
-        : StatefulWidget(p.key)
-        , props(std::move(p)) {}
-    const Props props{};
-    std::unique_ptr<kit::State> createState() const override;
+    using TreeList::TreeList;
 
-    // The header line: the root key, then "{n}" for a map or "[n]" for a list of n entries.
-    static QString summary(const base::Value& data, const QString& rootKey);
-    // The JSON text shown when open; values that JSON cannot hold appear in their text form.
-    static QString bodyText(const base::Value& data);
+    std::vector<TreeData> children(const TreeData& item) override;
+    bool hasChildren(const TreeData& item) override;
+    kit::WidgetRef buildKeyValue(const TreeData& item) override;
+
+    // The colour of a leaf: blue for numbers and truth values, red for texts, black otherwise.
+    static std::uint32_t textColor(const base::Value& value);
+    // A text in double quotes, anything else in its usual text form.
+    static QString textFmt(const base::Value& value);
+    // The one-line preview of a map or a list, cut after 1000 characters; empty for anything else.
+    static QString jsonShow(const base::Value& value);
+    // What a long press copies: the value itself for an empty key, else a map of the key to the value; a value JSON
+    // cannot hold is written in its text form.
+    static QString copyText(const TreeData& item);
 };

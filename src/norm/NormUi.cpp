@@ -1,5 +1,7 @@
 #include "norm/NormUi.h"
 
+#include "platform/Services.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -96,6 +98,11 @@ std::vector<RecordingNormUi::Call> RecordingNormUi::callsOf(const QString& kind)
     for (const auto& call : calls)
         if (call.kind == kind) out.push_back(call);
     return out;
+}
+
+void copyWithToast(const QString& text) {
+    if (auto clipboard = platform::services().clipboard) clipboard->setText(text);
+    normUi().toast(u"已复制"_s, 0x8A000000, 2000);
 }
 
 NormUi& normUi() {

@@ -77,6 +77,9 @@ private:
     int lastTicket_ = 0;
 };
 
+// Puts the text on the clipboard and shows the toast "已复制".
+void copyWithToast(const QString& text);
+
 // The installed UI; a NormUi that shows nothing unless replaced.
 NormUi& normUi();
 

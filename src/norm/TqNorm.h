@@ -112,4 +112,16 @@ public:
     // ARGB of a number whose lowest byte is red, then green, then blue.
     static std::uint32_t hexColor(std::int64_t number);
     static QString fileByteToString(std::int64_t bytes);
+
+    // --- Code views ---
+    // A Code 128 barcode (code set B) of the data; characters it cannot hold go to `onError` after a log print.
+    static kit::WidgetRef showBarcode(const QString& data, double barHeight = 100,
+                                      std::function<void(const QString&)> onError = {}, double lineWidth = 2,
+                                      bool withText = false);
+    // A QR code of the data. `errorCorrectionLevel` is the standard's indicator (1 L, 0 M, 3 Q, 2 H); `version` 1 to
+    // 40 or -1 for the smallest; no padding means 10 on every side; no size means the space given.
+    static kit::WidgetRef showQRcode(const QString& data, std::uint32_t backgroundColor = 0xFFFFFFFF,
+                                     int errorCorrectionLevel = 1, std::uint32_t foregroundColor = 0xFF000000,
+                                     std::optional<double> padding = std::nullopt,
+                                     std::optional<double> size = std::nullopt, int version = -1);
 };

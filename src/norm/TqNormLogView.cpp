@@ -11,7 +11,6 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
-#include "platform/Services.h"
 
 #include <QtCore/QDateTime>
 
@@ -35,21 +34,16 @@ TextSpan timeLabel(const Log& entry) {
 
 WidgetRef entryRow(const Log& entry) {
     if (entry.log.isMap() || entry.log.isList())
-        return make<Row>({.crossAxisAlignment = CrossAxisAlignment::start,
-                          .children = {make<RichText>({.text = timeLabel(entry)}),
-                                       make<Expanded>({.child = make<MapListTreeList>({.data = entry.log,
-                                                                                       .expandedByDefault = false,
-                                                                                       .rootKey = QString()})})}});
+        return make<Row>(
+            {.crossAxisAlignment = CrossAxisAlignment::start,
+             .children = {
+                 make<RichText>({.text = timeLabel(entry)}),
+                 make<Expanded>({.child = std::make_shared<MapListTreeList>(entry.log, false, QString())->build()})}});
     const QString text = base::textForm(entry.log);
     TextSpan line = timeLabel(entry);
     line.children.push_back(
         TextSpan{.text = text, .style = TextStyle{.color = Color(entry.color), .backgroundColor = Colors::white}});
-    return make<GestureDetector>({.onLongPress =
-                                      [text] {
-                                          if (auto clipboard = platform::services().clipboard)
-                                              clipboard->setText(text);
-                                          normUi().toast(u"已复制"_s, 0x8A000000, 2000);
-                                      },
+    return make<GestureDetector>({.onLongPress = [text] { copyWithToast(text); },
                                   .child = make<SizedBox>({.width = std::numeric_limits<double>::infinity(),
                                                            .child = make<RichText>({.text = std::move(line)})})});
 }
@@ -90,16 +84,16 @@ void TqNorm::showPrintLog(std::optional<LogList> entries) {
                           {.color = Colors::white,
                            .child = make<Column>(
                                {.crossAxisAlignment = CrossAxisAlignment::stretch,
-                                .children = {make<Row>({.children = {make<IconButton>(
-                                                                         {.onPressed = close,
-                                                                          .icon = make<Icon>(
-                                                                              {.icon = IconData::material(kCloseIcon)})}),
-                                                                     make<Text>({.data = u"printLog"_s,
-                                                                                 .style = TextStyle{
-                                                                                     .fontWeight = FontWeight::bold()}})}}),
-                                             blackLine(),
-                                             make<Expanded>({.child = getPrintLogWidgetFromLogData(list)}),
-                                             blackLine()}})})});
+                                .children = {
+                                    make<Row>(
+                                        {.children = {make<IconButton>({.onPressed = close,
+                                                                        .icon = make<Icon>(
+                                                                            {.icon = IconData::material(kCloseIcon)})}),
+                                                      make<Text>(
+                                                          {.data = u"printLog"_s,
+                                                           .style = TextStyle{.fontWeight = FontWeight::bold()}})}}),
+                                    blackLine(), make<Expanded>({.child = getPrintLogWidgetFromLogData(list)}),
+                                    blackLine()}})})});
              },
          .passThrough = false});
 }

@@ -1,5 +1,6 @@
 #include "base/Clock.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/Buttons.h"
 #include "kit/popup/ToastService.h"
 #include "kit/widgets/Text.h"
 #include "norm/MapListTreeList.h"
@@ -86,7 +87,7 @@ TEST_F(LogViewTest, NewestEntryIsAtTheBottomWithItsTimeAndCount) {
     EXPECT_EQ(label.children[1].textSpan()->style->color, Color(logColor::red));
 }
 
-TEST_F(LogViewTest, AMapShowsAsAClosedTreeThatOpensOnTap) {
+TEST_F(LogViewTest, AMapShowsAsAClosedTreeThatOpensWithItsArrow) {
     const auto map = base::Value::map({{u"a"_s, 1}, {u"b"_s, u"x"_s}});
     TqNorm::printLog(map);
     TqNorm::printLog(base::Value());
@@ -101,18 +102,17 @@ TEST_F(LogViewTest, AMapShowsAsAClosedTreeThatOpensOnTap) {
     };
     readTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], u"▸ {2}"_s);
+    EXPECT_EQ(texts[0], u"{a:1,b:\"x\"}"_s);
     // A logged null shows the text null.
     EXPECT_NE(richTextEnding(u"null"_s), nullptr);
 
-    Element* header = host.findElementsOfType<Text>().front();
-    auto* box = static_cast<RenderBox*>(header->findRenderObject());
-    host.tap(box->localToGlobal({5, box->size().height / 2}));
+    const auto arrows = host.findElementsOfType<IconButton>();
+    ASSERT_EQ(arrows.size(), 1u);
+    auto* box = static_cast<RenderBox*>(arrows[0]->findRenderObject());
+    host.tap(box->localToGlobal({box->size().width / 2, box->size().height / 2}));
     host.pump();
     readTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], u"▾ {2}"_s);
-    EXPECT_TRUE(texts[1].contains(u"\"b\": \"x\""_s)) << texts[1].toStdString();
+    EXPECT_EQ(texts, (std::vector<QString>{u"{a:1,b:\"x\"}"_s, u"a"_s, u":"_s, u"1"_s, u"b"_s, u":"_s, u"\"x\""_s}));
 }
 
 TEST_F(LogViewTest, LongPressCopiesTheEntryText) {
@@ -154,13 +154,9 @@ TEST_F(LogViewTest, ViewerShowsTheLogOfItsMomentAndCloses) {
     EXPECT_EQ(ToastService::instance().entryCount(), 0);
 }
 
-TEST(MapListTreeListSummary, CountsEntriesOfMapsAndLists) {
-    const auto list = base::Value::list({1});
-    EXPECT_EQ(MapListTreeList::summary(list, u"root"_s), u"root [1]"_s);
-    EXPECT_EQ(MapListTreeList::summary(base::Value::map(), {}), u"{0}"_s);
-    // Values JSON cannot hold still show.
+TEST(MapListTreeListCopy, ValuesJsonCannotHoldCopyAsText) {
     const auto odd = base::Value::list({std::numeric_limits<double>::quiet_NaN()});
-    EXPECT_EQ(MapListTreeList::bodyText(odd), u"[NaN]"_s);
+    EXPECT_EQ(MapListTreeList::copyText({.key = QString(), .value = odd}), u"[NaN]"_s);
 }
 
 } // namespace
