@@ -288,7 +288,7 @@ TEST_F(NoteTree, SetValueChecksTypesAndSubBlocksDoNotRebuild) {
     auto line = std::make_shared<NoteLineTBlock>();
     line->fromJson(json(R"({"thickness":1,"isFade":false,"colors":4294901760})"));
     EXPECT_EQ(line->thickness, 1.0);
-    EXPECT_EQ(line->colors, (cv::Color{0xFFFF0000}));
+    EXPECT_EQ(line->colors, (kit::Color{0xFFFF0000}));
     EXPECT_THROW(line->fromJson(json(R"({"colors":"red"})")), ComponentTypeError);
 }
 

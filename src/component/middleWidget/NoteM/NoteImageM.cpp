@@ -17,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 void noteImageTip(const QString& text) {
-    VarnToast::showText(text, VarnToast::colorOfKind(u"e"_s), std::chrono::milliseconds(3000));
+    VarnToast::showText(text, VarnToast::colorOfKind(u"e"_s));
 }
 
 std::optional<QByteArray> noteImageReencoded(const QByteArray& bytes, const char* format) {

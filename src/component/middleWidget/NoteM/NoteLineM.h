@@ -1,6 +1,6 @@
 #pragma once
 // A divider: a horizontal gradient rule across the width, fading at both ends unless `isFade` is false.
-#include "engine/ConfigValues.h"
+#include "kit/painting/Geometry.h"
 #include "kit/widgets/Framework.h"
 
 class NoteLineM final : public kit::StatelessWidget {
@@ -9,7 +9,7 @@ public:
         kit::KeyRef key{};
         std::optional<double> thickness{};
         std::optional<bool> isFade{};
-        std::optional<cv::Color> colors{};
+        std::optional<kit::Color> colors{};
     };
     explicit NoteLineM(Props p)
         : StatelessWidget(p.key)

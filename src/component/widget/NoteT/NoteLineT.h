@@ -7,7 +7,7 @@ public:
     NoteLineTBlock();
     std::optional<double> thickness = 1.0;
     std::optional<bool> isFade = true;
-    std::optional<cv::Color> colors = cv::Color{0xFF000000};
+    std::optional<kit::Color> colors = kit::Color{0xFF000000};
     static KeyTable<NoteLineTBlock> describe();
     kit::WidgetRef build() override;
 };
