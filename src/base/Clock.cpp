@@ -1,5 +1,7 @@
 #include "base/Clock.h"
 
+#include "base/Uncaught.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QTimer>
 
@@ -43,13 +45,13 @@ struct QtTimer final : detail::TimerState, std::enable_shared_from_this<QtTimer>
         auto keep = shared_from_this();
         ++tick;
         if (periodic) {
-            periodicTask(TimerHandle(keep));
+            guardCallback(u"a timer", [&] { periodicTask(TimerHandle(keep)); });
             return;
         }
         active = false;
         auto run = std::move(task);
         stop();
-        run();
+        guardCallback(u"a timer", run);
     }
 
     static std::shared_ptr<QtTimer> start(milliseconds delay, bool periodic) {
@@ -185,13 +187,13 @@ void ManualClock::advance(std::chrono::microseconds by) {
             t->dueUs += t->intervalUs;
             t->seq = d.nextSeq++;
             auto run = t->periodicTask;
-            run(TimerHandle(t));
+            guardCallback(u"a timer", [&] { run(TimerHandle(t)); });
         } else {
             t->active = false;
             t->owner = nullptr;
             d.timers.erase(next);
             auto run = std::move(t->task);
-            run();
+            guardCallback(u"a timer", run);
         }
     }
     d.elapsedUs = target;

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "base/Uncaught.h"
 #include "kit/foundation/KitErrors.h"
 #include "norm/SecretMask.h"
 
@@ -135,6 +136,10 @@ void TqNorm::run(const std::function<void()>& root) {
     static const int kitErrorListener = kit::KitErrors::addListener(
         [](const kit::KitErrorDetails& d) { reportUncaught(d.context + u": "_s + d.message); });
     (void)kitErrorListener;
+    // So do the errors that timers, replies and window events threw.
+    base::setUncaughtHandler([](std::exception_ptr error, const QString& where) {
+        reportUncaught(where + u": "_s + base::describeError(error));
+    });
     try {
         root();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "platform/HttpEncoding.h"
 
 #include "base/Json.h"
+#include "base/Uncaught.h"
 #include "platform/Settings.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -348,11 +349,13 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64 total) {
         if (sent > 0) connectTimer.stop();
         alive();
-        if (request.onSendProgress && (sent > 0 || total > 0)) request.onSendProgress(sent, total);
+        if (request.onSendProgress && (sent > 0 || total > 0))
+            base::guardCallback(u"an upload progress report", [&] { request.onSendProgress(sent, total); });
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64 total) {
         heard();
-        if (request.onReceiveProgress) request.onReceiveProgress(received, total);
+        if (request.onReceiveProgress)
+            base::guardCallback(u"a download progress report", [&] { request.onReceiveProgress(received, total); });
     });
     // Progress reports are spaced out by Qt; arriving data restarts the receive time-out at once.
     QObject::connect(raw, &QNetworkReply::readyRead, raw, heard);

@@ -1,9 +1,11 @@
 #include "base/Clock.h"
+#include "base/Uncaught.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,4 +128,38 @@ TEST(QtClock, RunsTimersOnTheEventLoop) {
     EXPECT_EQ(fired, (std::vector<std::string>{"posted", "tick", "tick"}));
     EXPECT_GT(clock.nowMs(), ManualClock::kDefaultStartMs);
     EXPECT_NEAR(static_cast<double>(clock.nowUs() / 1000), static_cast<double>(clock.nowMs()), 1000.0);
+}
+
+// A timer whose task throws reports the error and the loop goes on with the next timers, on both clocks.
+TEST(Clock, ATimerThatThrowsIsReportedAndTheOthersStillFire) {
+    std::vector<std::string> reports;
+    const auto previous = base::setUncaughtHandler([&](std::exception_ptr e, const QString& where) {
+        reports.push_back(where.toStdString() + ": " + base::describeError(e).toStdString());
+    });
+    std::vector<std::string> fired;
+    {
+        base::QtClock clock;
+        QEventLoop loop;
+        clock.post([] { throw std::runtime_error("boom"); });
+        clock.periodic(1ms, [](const base::TimerHandle& h) {
+            if (h.tick() == 1) throw QStringLiteral("tick failed");
+        });
+        clock.singleShot(5ms, [&] {
+            fired.push_back("after");
+            loop.quit();
+        });
+        loop.exec();
+    }
+    {
+        ManualClock clock;
+        clock.singleShot(1ms, [] { throw 42; });
+        clock.singleShot(2ms, [&] { fired.push_back("manual"); });
+        clock.advance(3ms);
+    }
+    base::setUncaughtHandler(previous);
+    EXPECT_EQ(fired, (std::vector<std::string>{"after", "manual"}));
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0], "a timer: boom");
+    EXPECT_EQ(reports[1], "a timer: tick failed");
+    EXPECT_EQ(reports[2], "a timer: unknown error");
 }

@@ -1,4 +1,5 @@
 #include "kit/host/WindowHost.h"
+#include "base/Uncaught.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/FocusWidgets.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace kit;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -116,4 +118,29 @@ TEST(WindowHost, inputMethodEventsAndQueriesReachTheFocusedText) {
     QCoreApplication::sendEvent(&window, &query);
     EXPECT_TRUE(query.value(Qt::ImEnabled).toBool());
     EXPECT_EQ(query.value(Qt::ImSurroundingText).toString(), controller->text());
+}
+
+// An event handler that throws is reported; the window keeps handling the next events.
+TEST(WindowHost, anEventHandlerThatThrowsIsReportedAndTheWindowGoesOn) {
+    QStringList reports;
+    const auto previous = base::setUncaughtHandler(
+        [&](std::exception_ptr e, const QString& where) { reports << where + u": "_s + base::describeError(e); });
+    int downs = 0;
+    WindowHost window;
+    window.resize(120, 80);
+    window.setRoot(make<Listener>({.behavior = HitTestBehavior::opaque,
+                                   .onPointerDown =
+                                       [&downs](const PointerEvent&) {
+                                           if (++downs == 1) throw std::runtime_error("handler failed");
+                                       },
+                                   .child = make<ColoredBox>({.color = Color(0xFFFF0000)})}));
+    window.show();
+    waitForFrame(window);
+    for (int i = 0; i < 2; ++i) {
+        send(window, QEvent::MouseButtonPress, QPointF(30, 30), Qt::LeftButton, Qt::LeftButton);
+        send(window, QEvent::MouseButtonRelease, QPointF(30, 30), Qt::LeftButton, Qt::NoButton);
+    }
+    base::setUncaughtHandler(previous);
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(reports, QStringList{u"handling a window event: handler failed"_s});
 }

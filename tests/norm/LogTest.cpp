@@ -91,6 +91,21 @@ TEST_F(LogTest, RunLogsPrintsAndUncaughtErrors) {
     qWarning("a Qt warning");
     auto list = TqNorm::printLogList();
     ASSERT_EQ(list->size(), 4u);
+    // Errors that a timer or a window event threw reach the log in red too.
+    clock.singleShot(1ms, [] { throw std::runtime_error("a task failed"); });
+    clock.advance(2ms);
+    EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log), u"拦截到错误\r\na timer: a task failed\r\n"_s);
+    EXPECT_EQ(TqNorm::printLogList()->front().color, logColor::red);
+    TqNorm::clearPrintLog();
+    TqNorm::run([] {
+        TqNorm::print(u"hello"_s);
+        TqNorm::spawn(failLater());
+        throw std::runtime_error("failed at start");
+    });
+    clock.advance(10ms);
+    qWarning("a Qt warning");
+    list = TqNorm::printLogList();
+    ASSERT_EQ(list->size(), 4u);
     EXPECT_EQ(base::textForm((*list)[3].log), u"hello"_s);
     EXPECT_EQ((*list)[3].color, logColor::black);
     EXPECT_EQ(base::textForm((*list)[2].log), u"拦截到错误\r\nfailed at start\r\n"_s);

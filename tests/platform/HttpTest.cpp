@@ -4,6 +4,7 @@
 #include "support/RunTask.h"
 
 #include "base/Json.h"
+#include "base/Uncaught.h"
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,23 @@ TEST(HttpClient, RedirectsKeepCredentialsAtHomeAndStayBounded) {
         EXPECT_TRUE(seen.header("Authorization").empty());
     }
     EXPECT_EQ(awayCount, 1);
+}
+
+TEST(HttpClient, AProgressCallbackThatThrowsIsReportedAndTheRequestGoesOn) {
+    LoopbackServer server;
+    QStringList reports;
+    const auto previous = base::setUncaughtHandler(
+        [&](std::exception_ptr e, const QString& where) { reports << where + u": "_s + base::describeError(e); });
+    Client client;
+    Request request;
+    request.url = server.url("/big/100000");
+    request.onReceiveProgress = [](qint64, qint64) { throw std::runtime_error("progress failed"); };
+    const Response r = runTask(client.send(request));
+    base::setUncaughtHandler(previous);
+    EXPECT_TRUE(r.ok()) << text(r.errorMessage);
+    EXPECT_EQ(r.body.size(), 100000);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.front(), u"a download progress report: progress failed"_s);
 }
 
 TEST(HttpClient, AnswerBodiesHaveASizeCap) {

@@ -1,5 +1,6 @@
 #include "kit/host/WindowHost.h"
 
+#include "base/Uncaught.h"
 #include "kit/app/AppLifecycle.h"
 #include "kit/rendering/RenderProxyBox.h"
 
@@ -39,15 +40,19 @@ void WindowHost::configure() {
 
 void WindowHost::resizeEvent(QResizeEvent*) {
     store_->resize(size());
-    configure();
-    binding_.scheduler().scheduleFrame();
+    base::guardCallback(u"resizing the window", [this] {
+        configure();
+        binding_.scheduler().scheduleFrame();
+    });
 }
 
 void WindowHost::exposeEvent(QExposeEvent*) {
     if (!isExposed()) return;
-    // A fresh expose needs the whole picture even when nothing in the tree changed.
-    if (RenderView* v = binding_.renderView()) v->markNeedsPaint();
-    drawFrame();
+    base::guardCallback(u"drawing the window", [this] {
+        // A fresh expose needs the whole picture even when nothing in the tree changed.
+        if (RenderView* v = binding_.renderView()) v->markNeedsPaint();
+        drawFrame();
+    });
 }
 
 void WindowHost::drawFrame() {
@@ -139,6 +144,12 @@ void WindowHost::sendTablet(QTabletEvent* t) {
 }
 
 bool WindowHost::event(QEvent* e) {
+    bool handled = true;
+    base::guardCallback(u"handling a window event", [&] { handled = handleEvent(e); });
+    return handled;
+}
+
+bool WindowHost::handleEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::UpdateRequest:
         drawFrame();

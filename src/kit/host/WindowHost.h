@@ -32,6 +32,8 @@ protected:
 private:
     void configure();
     void drawFrame();
+    // The events as the toolkit handles them; event() keeps what they throw away from Qt's event loop.
+    bool handleEvent(QEvent* e);
     void sendMouse(QMouseEvent* m);
     void sendTouch(QTouchEvent* t);
     void sendTablet(QTabletEvent* t);
