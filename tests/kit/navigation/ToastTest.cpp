@@ -252,5 +252,16 @@ TEST(ToastLayer, EveryHostCarriesItsOwnServiceAndAnInnerLayerShowsNothingTwice) 
     EXPECT_EQ(program.entryCount(), 0) << "a closed host's toasts never reach the next";
 }
 
+TEST(ToastLayer, ALayerThatReplacesAnotherTakesItsEntriesOver) {
+    OffscreenHost host({300, 200});
+    ToastService service;
+    host.setRoot(make<Padding>({.child = service.overlayBuilder(make<ColoredBox>({.color = Colors::white}))}));
+    service.showText({.text = u"kept"_s});
+    host.pumpAndSettle();
+    host.setRoot(make<Align>({.child = service.overlayBuilder(make<ColoredBox>({.color = Colors::white}))}));
+    host.pumpAndSettle();
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 1u);
+}
+
 } // namespace
 } // namespace navtest
