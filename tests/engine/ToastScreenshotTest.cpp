@@ -13,8 +13,6 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 
-#include <QtCore/QDir>
-
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -73,21 +71,6 @@ WidgetRef toastPage(const KeyRef& page, const KeyRef& submit, const KeyRef& sear
         });
 }
 
-// Compares the host's last frame with tests/engine/<name>.png; KIT_UPDATE_REFERENCE=1 writes it instead.
-void expectReference(OffscreenHost& host, const QString& name) {
-    const QImage shot = host.image().convertToFormat(QImage::Format_RGB32);
-    const QString reference = testsupport::testsDir() + u"/engine/"_s + name + u".png"_s;
-    if (qEnvironmentVariableIntValue("KIT_UPDATE_REFERENCE") == 1) {
-        ASSERT_TRUE(shot.save(reference));
-        GTEST_SKIP() << "reference written to " << reference.toStdString();
-    }
-    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
-    const double share = testsupport::differingShare(shot, expected, 24);
-    if (share >= 0.005) shot.save(QDir::temp().filePath(name + u"_actual.png"_s));
-    EXPECT_LT(share, 0.005) << "the view differs from its reference; this run's image is in the temp folder";
-}
-
 TEST(Screenshot, APageWithABubbleALoadingOverlayAndACoachMark) {
     OffscreenHost host({640, 480});
     const KeyRef page = valueKey(u"page"_s), submit = valueKey(u"submit"_s), search = valueKey(u"search"_s);
@@ -111,7 +94,7 @@ TEST(Screenshot, APageWithABubbleALoadingOverlayAndACoachMark) {
     for (int i = 0; i < 40; ++i)
         host.pump(16ms);
 
-    expectReference(host, u"toast_page"_s);
+    testsupport::expectMatchesReference(host.image(), testsupport::testsDir() + u"/engine/toast_page.png"_s);
     EXPECT_TRUE(host.errors().empty());
 }
 
@@ -125,7 +108,7 @@ TEST(Screenshot, FullPageTipsWithTheRippleAndLines) {
                            make<Line>({.length = 20, .axis = Axis::vertical})}})}));
     host.pump();
     host.pump(300ms);
-    expectReference(host, u"full_tips"_s);
+    testsupport::expectMatchesReference(host.image(), testsupport::testsDir() + u"/engine/full_tips.png"_s);
     EXPECT_TRUE(host.errors().empty());
 }
 
