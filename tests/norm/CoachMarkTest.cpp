@@ -115,8 +115,9 @@ TEST(CoachMark, WithoutAnOverlayItGoesIntoTheToastLayer) {
     host.setRoot(make<ColoredBox>({.key = page, .color = Colors::white}));
     CoachMark mark;
     int closed = 0;
-    EXPECT_TRUE(mark.show({}, Rect::fromLTWH(10, 10, 40, 40), BoxShape::circle, [&closed] { ++closed; },
-                          *host.findElement(page)) != nullptr);
+    EXPECT_TRUE(mark.show(
+                    {}, Rect::fromLTWH(10, 10, 40, 40), BoxShape::circle, [&closed] { ++closed; },
+                    *host.findElement(page)) != nullptr);
     host.pumpAndSettle();
     EXPECT_EQ(host.toasts().entryCount(), 1);
     EXPECT_LT(host.pixel(200, 150).red(), 100);
