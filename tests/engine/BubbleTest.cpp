@@ -123,6 +123,26 @@ TEST(ArrowBubbleView, ATapOutsideClosesItATapOnItDoesNot) {
     EXPECT_EQ(closed, 1);
 }
 
+TEST(ArrowBubbleView, AContextWithoutALaidOutBoxShowsTheMessageInstead) {
+    OffscreenHost host({300, 200});
+    bool shown = false;
+    host.setRoot(make<Builder>({.builder = [&shown](BuildContext& context) {
+        // Its own build: nothing below it has been made, so there is no box to point at.
+        if (!shown) {
+            shown = true;
+            Bubble::showArrowBubble([](const Bubble::CloseFunc&) { return make<SizedBox>({}); }, context)();
+        }
+        return make<ColoredBox>({.color = Colors::white});
+    }}));
+    host.pumpAndSettle();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(host.toasts().groupCount(u"ArrowBubble"_s), 0);
+    ASSERT_EQ(host.findElementsOfType<Text>().size(), 1u);
+    EXPECT_EQ(static_cast<const Text&>(host.findElementsOfType<Text>().front()->widget()).props.data,
+              u"context.findRenderObject() return result must be RenderBox class"_s);
+    EXPECT_TRUE(host.errors().empty());
+}
+
 TEST(LineView, FadesInAndOutAlongItsAxis) {
     for (const Axis axis : {Axis::horizontal, Axis::vertical}) {
         SCOPED_TRACE(int(axis));

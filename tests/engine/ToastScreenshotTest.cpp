@@ -1,5 +1,6 @@
 #include "engine/VarnToast.h"
 #include "engine/view/Bubble.h"
+#include "engine/view/FullTipsWidget.h"
 #include "engine/view/Line.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Buttons.h"
@@ -11,8 +12,6 @@
 #include "norm/CoachMark.h"
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
-
-#include <QtCore/QDir>
 
 #include <gtest/gtest.h>
 
@@ -95,17 +94,21 @@ TEST(Screenshot, APageWithABubbleALoadingOverlayAndACoachMark) {
     for (int i = 0; i < 40; ++i)
         host.pump(16ms);
 
-    const QImage shot = host.image().convertToFormat(QImage::Format_RGB32);
-    const QString reference = testsupport::testsDir() + u"/engine/toast_page.png"_s;
-    if (qEnvironmentVariableIntValue("KIT_UPDATE_REFERENCE") == 1) {
-        ASSERT_TRUE(shot.save(reference));
-        GTEST_SKIP() << "reference written to " << reference.toStdString();
-    }
-    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
-    const double share = testsupport::differingShare(shot, expected, 24);
-    if (share >= 0.005) shot.save(QDir::temp().filePath(u"toast_page_actual.png"_s));
-    EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
+    testsupport::expectMatchesReference(host.image(), testsupport::testsDir() + u"/engine/toast_page.png"_s);
+    EXPECT_TRUE(host.errors().empty());
+}
+
+TEST(Screenshot, FullPageTipsWithTheRippleAndLines) {
+    OffscreenHost host({400, 300});
+    host.setRoot(make<Theme>(
+        {.data = ThemeData::light(),
+         .child = make<Column>(
+             {.children = {make<Expanded>({.child = make<FullTipsWidget>({.text = u"正在初始化页面..."_s})}),
+                           make<Line>({.length = kInfinity}), make<SizedBox>({.height = 20}),
+                           make<Line>({.length = 20, .axis = Axis::vertical})}})}));
+    host.pump();
+    host.pump(300ms);
+    testsupport::expectMatchesReference(host.image(), testsupport::testsDir() + u"/engine/full_tips.png"_s);
     EXPECT_TRUE(host.errors().empty());
 }
 

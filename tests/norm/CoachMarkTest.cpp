@@ -1,6 +1,7 @@
 #include "norm/CoachMark.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Overlay.h"
+#include "kit/popup/ToastService.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Layout.h"
 
@@ -106,6 +107,25 @@ TEST(CoachMark, DarkensAroundTheHoleAndFadesIn) {
     EXPECT_FALSE(s.mark.visible());
     EXPECT_EQ(s.host.pixel(20, 20).red(), 255);
     EXPECT_TRUE(close);
+}
+
+TEST(CoachMark, WithoutAnOverlayItGoesIntoTheToastLayer) {
+    OffscreenHost host({300, 200});
+    const auto page = valueKey(u"page"_s);
+    host.setRoot(make<ColoredBox>({.key = page, .color = Colors::white}));
+    CoachMark mark;
+    int closed = 0;
+    EXPECT_TRUE(mark.show(
+                    {}, Rect::fromLTWH(10, 10, 40, 40), BoxShape::circle, [&closed] { ++closed; },
+                    *host.findElement(page)) != nullptr);
+    host.pumpAndSettle();
+    EXPECT_EQ(host.toasts().entryCount(), 1);
+    EXPECT_LT(host.pixel(200, 150).red(), 100);
+    host.tap({200, 150});
+    host.pumpAndSettle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(host.toasts().entryCount(), 0);
+    EXPECT_EQ(host.pixel(200, 150).red(), 255);
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #pragma once
 // Comparing a screenshot with its reference image.
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -18,6 +22,22 @@ inline double differingShare(const QImage& a, const QImage& b, int tolerance) {
                 ++differing;
         }
     return double(differing) / double(a.width() * a.height());
+}
+
+// Expects `image` to match the PNG at `reference` but for a few pixels; KIT_UPDATE_REFERENCE=1 writes the reference
+// instead. A differing image is saved to the temp folder for a look.
+inline void expectMatchesReference(const QImage& image, const QString& reference) {
+    const QImage shot = image.convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIntValue("KIT_UPDATE_REFERENCE") == 1) {
+        ASSERT_TRUE(shot.save(reference));
+        GTEST_SKIP() << "reference written to " << reference.toStdString();
+    }
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
+    const double share = differingShare(shot, expected, 24);
+    const QString actual = QDir::temp().filePath(QFileInfo(reference).baseName() + QStringLiteral("_actual.png"));
+    if (share >= 0.005) shot.save(actual);
+    EXPECT_LT(share, 0.005) << "the view differs from its reference; this run's image is " << actual.toStdString();
 }
 
 } // namespace testsupport

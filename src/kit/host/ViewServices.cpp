@@ -1,7 +1,6 @@
 #include "kit/host/ViewServices.h"
 
 #include "kit/popup/ToastService.h"
-
 #include "kit/widgets/DragAndDrop.h"
 #include "kit/widgets/FocusWidgets.h"
 

@@ -38,10 +38,13 @@ namespace {
 
 class ToastLayer : public StatefulWidget {
 public:
-    ToastLayer(ToastService* service, WidgetRef child)
+    ToastLayer(ToastService* service, std::weak_ptr<bool> alive, WidgetRef child)
         : service(service)
+        , alive(std::move(alive))
         , child(std::move(child)) {}
     ToastService* const service;
+    // The service may go before the tree that shows it.
+    const std::weak_ptr<bool> alive;
     const WidgetRef child;
     std::unique_ptr<State> createState() const override;
 };
@@ -203,17 +206,24 @@ std::unique_ptr<State> ToastEntryView::createState() const {
 
 class ToastLayerState : public StateOf<ToastLayer> {
 public:
-    void initState() override {
-        if (!widget().service->layer_) widget().service->layer_ = this;
+    bool serviceAlive() const {
+        const auto a = widget().alive.lock();
+        return a && *a;
     }
+    void initState() override { widget().service->layers_.push_back(this); }
     void dispose() override {
-        if (widget().service->layer_ == this) widget().service->layer_ = nullptr;
+        if (!serviceAlive()) return;
+        auto& layers = widget().service->layers_;
+        const bool shown = !layers.empty() && layers.front() == this;
+        std::erase(layers, this);
+        // A layer that replaces this one takes the entries over.
+        if (shown && !layers.empty() && layers.front()->mounted()) layers.front()->setState();
     }
     WidgetRef build(BuildContext&) override {
         ToastService* service = widget().service;
         WidgetRef child = widget().child ? widget().child : SizedBox::expand();
-        // An outer layer of the same service shows the entries.
-        if (service->layer_ != this) return child;
+        // An outer (or older) layer of the same service shows the entries.
+        if (!serviceAlive() || service->layers_.front() != this) return child;
         WidgetList children{child};
         std::vector<std::pair<Alignment, WidgetList>> stacks;
         for (const auto& e : service->entries_) {
@@ -298,7 +308,7 @@ CloseFunc ToastService::closer(int id) {
 }
 
 void ToastService::changed() {
-    if (layer_ && layer_->mounted()) layer_->setState();
+    if (!layers_.empty() && layers_.front()->mounted()) layers_.front()->setState();
 }
 
 int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> textAlign) {
@@ -440,7 +450,7 @@ void ToastService::routeChanged() {
 }
 
 WidgetRef ToastService::overlayBuilder(WidgetRef child) {
-    return std::make_shared<const ToastLayer>(this, std::move(child));
+    return std::make_shared<const ToastLayer>(this, alive_, std::move(child));
 }
 
 NavigatorObserverRef ToastService::navigatorObserver() {

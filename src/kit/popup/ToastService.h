@@ -151,7 +151,8 @@ private:
     int show(AnimatedEntryOptions options, std::optional<Alignment> textAlign);
 
     std::vector<std::shared_ptr<Entry>> entries_{};
-    State* layer_ = nullptr;
+    // Its layers in the order they came; the first shows the entries.
+    std::vector<State*> layers_{};
     int nextId_ = 1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

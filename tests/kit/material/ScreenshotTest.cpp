@@ -7,9 +7,6 @@
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -78,17 +75,7 @@ TEST(Screenshot, MaterialPageMatchesItsReference) {
     OffscreenHost host({800, 600});
     host.setRoot(page());
     host.pumpAndSettle();
-    const QImage shot = host.image().convertToFormat(QImage::Format_RGB32);
-    const QString reference = testsupport::testsDir() + u"/kit/material/material_page.png"_s;
-    if (qEnvironmentVariableIntValue("KIT_UPDATE_REFERENCE") == 1) {
-        ASSERT_TRUE(shot.save(reference));
-        GTEST_SKIP() << "reference written to " << reference.toStdString();
-    }
-    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
-    const double share = testsupport::differingShare(shot, expected, 24);
-    if (share >= 0.005) shot.save(QDir::temp().filePath(u"material_page_actual.png"_s));
-    EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
+    testsupport::expectMatchesReference(host.image(), testsupport::testsDir() + u"/kit/material/material_page.png"_s);
     EXPECT_TRUE(host.errors().empty());
 }
 

@@ -233,3 +233,35 @@ TEST(Toast, KeepsClearOfTheKeyboard) {
 
 } // namespace
 } // namespace navtest
+
+namespace navtest {
+namespace {
+
+TEST(ToastLayer, EveryHostCarriesItsOwnServiceAndAnInnerLayerShowsNothingTwice) {
+    ToastService& program = ToastService::instance();
+    {
+        OffscreenHost host({300, 200});
+        EXPECT_EQ(&ToastService::instance(), &host.toasts()) << "a host's service is the program's while it lives";
+        host.setRoot(ToastService::instance().overlayBuilder(make<ColoredBox>({.color = Colors::white})));
+        ToastService::instance().showText({.text = u"once"_s});
+        host.pumpAndSettle();
+        EXPECT_EQ(host.findElementsOfType<Text>().size(), 1u) << "the host's layer shows it; the inner one passes";
+        ToastService::instance().showText({.text = u"left open"_s});
+    }
+    EXPECT_EQ(&ToastService::instance(), &program);
+    EXPECT_EQ(program.entryCount(), 0) << "a closed host's toasts never reach the next";
+}
+
+TEST(ToastLayer, ALayerThatReplacesAnotherTakesItsEntriesOver) {
+    OffscreenHost host({300, 200});
+    ToastService service;
+    host.setRoot(make<Padding>({.child = service.overlayBuilder(make<ColoredBox>({.color = Colors::white}))}));
+    service.showText({.text = u"kept"_s});
+    host.pumpAndSettle();
+    host.setRoot(make<Align>({.child = service.overlayBuilder(make<ColoredBox>({.color = Colors::white}))}));
+    host.pumpAndSettle();
+    EXPECT_EQ(host.findElementsOfType<Text>().size(), 1u);
+}
+
+} // namespace
+} // namespace navtest
