@@ -89,6 +89,23 @@ void ToJsonText(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * document().size());
 }
 
+// An application of many empty pages, half of them without a route path: each new page is checked against the
+// paths of all pages before it.
+void ManyPages(benchmark::State& state) {
+    auto pages = base::Ref<base::List>(new base::List);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        auto page = Value::map({{u"componentType"_s, u"PageT"_s}, {u"componentId"_s, i + 2}});
+        if (i % 2) page.asMap()->insert(u"routerPath"_s, u"/p"_s + QString::number(i) + u"/"_s);
+        pages->append(page);
+    }
+    const Value doc =
+        Value::map({{u"componentType"_s, u"AppT"_s}, {u"componentId"_s, 1}, {u"pageList"_s, Value(pages)}});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Component::parseJson(nullptr, doc, nullptr, {}));
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(ManyPages)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseAndBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToJson)->Unit(benchmark::kMillisecond);

@@ -37,6 +37,14 @@ public:
     std::optional<QString> sourceCode;
     base::LocalShared<ListVariableStack> variableStack;
     std::optional<ComponentList> pageList;
+    // The first page of each route path in pageList, extended as pages are appended, so that building a document
+    // of many pages does not scan every page for each new one.
+    struct PageRouteIndex {
+        std::size_t indexed = 0;
+        const Component* last = nullptr;
+        QHash<QString, std::weak_ptr<Component>> firstByPath;
+    };
+    PageRouteIndex pageRouteIndex;
     std::optional<ComponentList> dataSourceList;
     std::optional<QString> appId;
     std::optional<QString> appName;

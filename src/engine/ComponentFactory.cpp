@@ -4,7 +4,10 @@
 #include "engine/PageT.h"
 #include "engine/VarnToast.h"
 
+#include "base/Json.h"
 #include "base/TextForm.h"
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -12,6 +15,17 @@ using base::Value;
 namespace {
 
 const QString kDataSourceList = u"dataSourceList"_s;
+
+// Trees built in code have no reader to bound their depth: the builder stops where a JSON reader would have.
+thread_local int tParseDepth = 0;
+thread_local bool tDepthReported = false;
+
+struct ParseDepth {
+    ParseDepth() { ++tParseDepth; }
+    ~ParseDepth() { --tParseDepth; }
+    ParseDepth(const ParseDepth&) = delete;
+    ParseDepth& operator=(const ParseDepth&) = delete;
+};
 
 // A node whose data does not fit its type is left out with its siblings still built: one bad value must not cost
 // the user the whole document.
@@ -42,6 +56,13 @@ void buildChildren(AppT* app, const Value& value, Component* parent, const QStri
 } // namespace
 
 ComponentRef Component::parseJson(AppT* app, const Value& json, Component* parent, const QString& key) {
+    const ParseDepth depth;
+    if (tParseDepth == 1) tDepthReported = false;
+    if (tParseDepth > base::kJsonMaxDepth) {
+        if (!std::exchange(tDepthReported, true))
+            VarnToast::showError(u"组件嵌套超过%1层，已跳过更深的组件！"_s.arg(base::kJsonMaxDepth));
+        return nullptr;
+    }
     const Value type = json.get(u"componentType");
     ComponentRef component = type.isString() ? ComponentTypeTable::create(type.toString()) : nullptr;
     if (!component) {

@@ -70,14 +70,35 @@ void idProcessing(AppT* app, Component* component) {
     component->componentId = candidate;
 }
 
+namespace {
+
+// Brings the index up to the page list: only appended pages are read, anything else reads the list anew.
+AppT::PageRouteIndex& routeIndex(AppT& app) {
+    AppT::PageRouteIndex& ix = app.pageRouteIndex;
+    const ComponentList& list = *app.pageList;
+    const bool appendedOnly = ix.indexed <= list.size() && (ix.indexed == 0 || list[ix.indexed - 1].get() == ix.last);
+    if (!appendedOnly) ix = {};
+    for (std::size_t i = ix.indexed; i < list.size(); ++i)
+        if (auto* p = dynamic_cast<PageT*>(list[i].get()); p && p->routerPath && !ix.firstByPath.contains(*p->routerPath))
+            ix.firstByPath.insert(*p->routerPath, list[i]);
+    ix.indexed = list.size();
+    ix.last = list.empty() ? nullptr : list.back().get();
+    return ix;
+}
+
+} // namespace
+
 bool hasPageRouterPath(AppT* app, PageT* page, const std::optional<QString>& path) {
     const QString wanted = path.value_or(u"/"_s);
     if (!app || !app->pageList) return false;
-    for (const auto& c : *app->pageList) {
-        auto* p = dynamic_cast<PageT*>(c.get());
-        if (p && p->routerPath == wanted) return p != page;
-    }
-    return false;
+    AppT::PageRouteIndex& ix = routeIndex(*app);
+    const auto it = ix.firstByPath.constFind(wanted);
+    if (it == ix.firstByPath.constEnd()) return false;
+    const auto found = std::dynamic_pointer_cast<PageT>(it->lock());
+    if (found && found->routerPath == wanted) return found.get() != page;
+    // A page changed its path since it was read: read the list anew.
+    ix = {};
+    return hasPageRouterPath(app, page, path);
 }
 
 void addComponent(AppT* app, Component* parent, const QString& key, const ComponentRef& component, int index) {

@@ -141,6 +141,21 @@ TEST(ComponentFactory, TypeErrorInOneComponentSkipsOnlyThatComponent) {
     EXPECT_TRUE(texts[2].startsWith(u"组件数据有误->PageT.child"_s)) << texts[2].toStdString();
 }
 
+TEST(ComponentFactory, ATreeBuiltInCodeDeeperThanTheReaderAllowsStopsWithOneToast) {
+    ToastRecorder toasts;
+    Value node = Value::map({{u"componentType"_s, u"ContainerT"_s}});
+    for (int i = 0; i < 22000; ++i)
+        node = Value::map({{u"componentType"_s, u"ContainerT"_s}, {u"child"_s, node}});
+    auto root = Component::parseJson(nullptr, node, nullptr, {});
+    ASSERT_TRUE(root);
+    ASSERT_EQ(toasts.toasts.size(), 1u) << toasts.texts().join(u"\n"_s).toStdString();
+    EXPECT_TRUE(toasts.toasts.front().text.contains(u"512"_s));
+    int depth = 0;
+    for (auto c = root; c; c = c->slotChild(u"child"_s))
+        ++depth;
+    EXPECT_EQ(depth, base::kJsonMaxDepth);
+}
+
 TEST(ComponentFactory, BadRootYieldsNull) {
     ToastRecorder toasts;
     EXPECT_EQ(parseApp(json(R"({"componentType":"AppT","componentId":"x"})")), nullptr);

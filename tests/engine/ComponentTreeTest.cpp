@@ -108,6 +108,28 @@ TEST(ComponentTree, RouterPathsAreMadeUnique) {
     EXPECT_TRUE(hasPageRouterPath(app.get(), nullptr, std::nullopt)) << "a null path counts as /";
 }
 
+// Route paths are looked up in an index that follows the page list through additions, deletions and renames.
+TEST(ComponentTree, RouterPathsStayUniqueThroughDeletesAndRenames) {
+    auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,"pageList":[
+        {"componentType":"PageT","componentId":2},
+        {"componentType":"PageT","componentId":3,"routerPath":"/a/"},
+        {"componentType":"PageT","componentId":4,"routerPath":"/b/"}]})"));
+    auto* a = static_cast<PageT*>(app->componentById(3));
+    EXPECT_TRUE(hasPageRouterPath(app.get(), nullptr, u"/a/"_s));
+    EXPECT_FALSE(hasPageRouterPath(app.get(), a, u"/a/"_s)) << "a page does not clash with itself";
+    EXPECT_TRUE(delComponent(app.get(), a));
+    EXPECT_FALSE(hasPageRouterPath(app.get(), nullptr, u"/a/"_s)) << "a deleted page frees its path";
+    auto* b = static_cast<PageT*>(app->componentById(4));
+    b->routerPath = u"/c/"_s;
+    EXPECT_FALSE(hasPageRouterPath(app.get(), nullptr, u"/b/"_s)) << "a renamed page frees its old path";
+    EXPECT_TRUE(hasPageRouterPath(app.get(), nullptr, u"/c/"_s));
+    auto* added = app->addPage();
+    EXPECT_TRUE(hasPageRouterPath(app.get(), nullptr, *added->routerPath));
+    std::set<QString> paths;
+    for (auto* p : app->pages())
+        EXPECT_TRUE(paths.insert(*p->routerPath).second) << p->routerPath->toStdString();
+}
+
 TEST(ComponentTree, MovingAComponentRemovesItFromItsOldSlot) {
     auto app = columnApp();
     auto* col = app->componentByAlias(u"col"_s);
