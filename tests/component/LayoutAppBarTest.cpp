@@ -18,11 +18,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString scaffoldDoc(bool imply, bool endDrawer) {
+QString scaffoldDoc(bool imply, bool endDrawer, bool leading) {
     return uR"({"componentType":"ScaffoldT","componentAlias":"sc","primary":false,"extendBody":false,
         "extendBodyBehindAppBar":false,"drawerEnableOpenDragGesture":true,"endDrawerEnableOpenDragGesture":true,
         "appBar":{"componentType":"AppBarT","componentAlias":"bar","automaticallyImplyLeading":)"_s +
-           (imply ? u"true"_s : u"false"_s) + uR"(},"body":{"componentType":"ContainerT","color":4294967295})"_s +
+           (imply ? u"true"_s : u"false"_s) +
+           (leading ? uR"(,"leading":{"componentType":"SizedBoxT","componentAlias":"lead","width":24})"_s : QString()) +
+           uR"(},"body":{"componentType":"ContainerT","color":4294967295})"_s +
            (endDrawer ? uR"(,"endDrawer":{"componentType":"ContainerT","width":100})"_s : QString()) + u"}"_s;
 }
 
@@ -44,9 +46,9 @@ struct BackCase {
 
 // The bar's page on top of the application's navigator, which may itself stand over a host page.
 struct BackScene {
-    explicit BackScene(const BackCase& c, bool design = false) {
+    explicit BackScene(const BackCase& c, bool design = false, bool leading = false) {
         registerComponentFamilies();
-        const QString scaffold = scaffoldDoc(c.imply, c.endDrawer);
+        const QString scaffold = scaffoldDoc(c.imply, c.endDrawer, leading);
         if (design) {
             AppT* edit = app_edit();
             root = Component::parseJson(edit, base::jsonDecode(scaffold), edit->editCpe(), u"child"_s);
@@ -138,6 +140,10 @@ TEST(AppBarBack, DecisionIsTakenOnceAndNeverInTheDesigner) {
     BackScene design({2, 1, true, false, false, 2, 1}, true);
     ASSERT_TRUE(design.bar);
     EXPECT_FALSE(design.hasOwnButton()) << "the designer's application never gets a back button";
+
+    BackScene led({2, 1, true, false, false, 2, 1}, false, true);
+    EXPECT_FALSE(led.hasOwnButton()) << "a leading component takes the place of the button";
+    EXPECT_FALSE(led.host.globalRect(kit::objectKey(led.bar->leading.get())).isEmpty()) << "and is shown";
 }
 
 } // namespace

@@ -205,49 +205,78 @@ TEST(LayoutViews, MaterialAndCardSurfaces) {
     EXPECT_EQ(s.host.pixel(6, 46), QColor(0, 0, 0xFF)) << "card colour from the theme, square corners";
 }
 
-// A scaffold frame shown as a page: the drawers' scripts act on it.
-TEST(LayoutViews, ScaffoldDrawersOpenAndCloseByScript) {
-    registerComponentFamilies();
-    auto scaffold = std::static_pointer_cast<ScaffoldT>(Component::parseJson(
-        nullptr, base::jsonDecode(uR"({"componentType":"ScaffoldT","primary":true,"extendBody":false,
-            "extendBodyBehindAppBar":false,"drawerEnableOpenDragGesture":true,"endDrawerEnableOpenDragGesture":true,
-            "drawer":{"componentType":"ContainerT","width":200,"color":4294901760},
-            "endDrawer":{"componentType":"ContainerT","width":200,"color":4278190335},
-            "body":{"componentType":"ContainerT","color":4294967295}})"_s),
-        nullptr, {}));
-    ASSERT_TRUE(scaffold);
-    kit::OffscreenHost host({400, 300});
-    auto navKey = kit::GlobalKey<kit::NavigatorState>::create();
-    host.setRoot(kit::make<kit::Navigator>(
-        {.key = navKey, .onGenerateRoute = [scaffold](const kit::RouteSettings& settings) -> kit::RouteRef {
-             if (settings.name != u"/"_s) return {};
-             return kit::makePageRoute(
-                 {.settings = settings, .builder = [scaffold](kit::BuildContext&) { return scaffold->builder(); }});
-         }}));
-    host.pumpAndSettle();
-    const ExtendedMethodList methods = scaffold->getExtendedMethodList();
-    auto call = [&](const QString& name, std::vector<Value> args) {
+// A scaffold frame shown as the top page of a navigator: the drawers' scripts act on it.
+struct DrawerScene {
+    explicit DrawerScene(bool secondPage) {
+        registerComponentFamilies();
+        scaffold = std::static_pointer_cast<ScaffoldT>(Component::parseJson(
+            nullptr, base::jsonDecode(uR"({"componentType":"ScaffoldT","primary":true,"extendBody":false,
+                "extendBodyBehindAppBar":false,"drawerEnableOpenDragGesture":true,
+                "endDrawerEnableOpenDragGesture":true,
+                "drawer":{"componentType":"ContainerT","width":200,"color":4294901760},
+                "endDrawer":{"componentType":"ContainerT","width":200,"color":4278190335},
+                "body":{"componentType":"ContainerT","color":4294967295}})"_s),
+            nullptr, {}));
+        const QString top = secondPage ? u"/page"_s : u"/"_s;
+        host.setRoot(kit::make<kit::Navigator>(
+            {.key = navKey,
+             .initialRoute = top,
+             .onGenerateRoute = [s = scaffold, top](const kit::RouteSettings& settings) -> kit::RouteRef {
+                 return kit::makePageRoute({.settings = settings, .builder = [s, top, settings](kit::BuildContext&) {
+                                                return settings.name == top ? s->builder()
+                                                                            : kit::make<kit::SizedBox>({});
+                                            }});
+             }}));
+        host.pumpAndSettle();
+        methods = scaffold->getExtendedMethodList();
+    }
+    void call(const QString& name, std::vector<Value> args = {}) {
         methods.value(name).fun->call(args);
         host.pumpAndSettle();
-    };
-    kit::ScaffoldState* frame = scaffold->frame();
+    }
+    std::size_t routes() { return navKey->currentState()->routes().size(); }
+
+    kit::OffscreenHost host{{400, 300}};
+    std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> navKey = kit::GlobalKey<kit::NavigatorState>::create();
+    std::shared_ptr<ScaffoldT> scaffold;
+    ExtendedMethodList methods;
+};
+
+TEST(LayoutViews, ScaffoldDrawersOpenAndCloseByScript) {
+    DrawerScene s(false);
+    kit::ScaffoldState* frame = s.scaffold->frame();
     ASSERT_TRUE(frame);
 
-    call(u"openDrawer"_s, {});
+    s.call(u"openDrawer"_s);
     EXPECT_TRUE(frame->isDrawerOpen());
-    EXPECT_EQ(host.pixel(100, 150), QColor(0xFF, 0, 0));
-    call(u"openDrawer"_s, {Value(true)});
+    EXPECT_EQ(s.host.pixel(100, 150), QColor(0xFF, 0, 0));
+    s.call(u"openDrawer"_s, {Value(true)});
     EXPECT_FALSE(frame->isDrawerOpen()) << "opening the end drawer closes the start drawer";
     EXPECT_TRUE(frame->isEndDrawerOpen());
-    EXPECT_EQ(host.pixel(300, 150), QColor(0, 0, 0xFF));
-    call(u"closeDrawer"_s, {});
-    EXPECT_FALSE(frame->isEndDrawerOpen());
-    EXPECT_EQ(host.pixel(300, 150), QColor(Qt::white));
+    EXPECT_EQ(s.host.pixel(300, 150), QColor(0, 0, 0xFF));
+    s.call(u"openDrawer"_s);
+    EXPECT_FALSE(frame->isEndDrawerOpen()) << "and the other way round";
+    EXPECT_TRUE(frame->isDrawerOpen());
+    s.call(u"closeDrawer"_s);
+    EXPECT_FALSE(frame->isDrawerOpen());
+    EXPECT_EQ(s.host.pixel(100, 150), QColor(Qt::white));
 
-    call(u"closeDrawer"_s, {});
-    EXPECT_EQ(scaffold->frame(), frame) << "no drawer open on the only route: the page stays";
-    EXPECT_EQ(navKey->currentState()->routes().size(), 1u);
-    EXPECT_TRUE(host.errors().empty());
+    s.call(u"closeDrawer"_s);
+    EXPECT_EQ(s.scaffold->frame(), frame) << "no drawer open on the only route: the page stays";
+    EXPECT_EQ(s.routes(), 1u);
+    EXPECT_TRUE(s.host.errors().empty());
+}
+
+TEST(LayoutViews, ScaffoldCloseDrawerWithoutOpenDrawerGoesBack) {
+    DrawerScene s(true);
+    ASSERT_EQ(s.routes(), 2u);
+    s.call(u"openDrawer"_s, {Value(true)});
+    s.call(u"closeDrawer"_s);
+    EXPECT_EQ(s.routes(), 2u) << "the open drawer takes the back step";
+    s.call(u"closeDrawer"_s);
+    EXPECT_EQ(s.routes(), 1u) << "then the page goes back";
+    EXPECT_FALSE(s.scaffold->frame());
+    EXPECT_ANY_THROW(s.methods.value(u"openDrawer"_s).fun->call({})) << "a frame no longer on screen";
 }
 
 // In the designer an empty slot shows the component's name; at run time it shows nothing.
