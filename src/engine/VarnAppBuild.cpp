@@ -79,7 +79,7 @@ FetchedDocument decodeDocument(const Value& body) {
     if (body.isMap()) return {body, {}};
     if (!body.isString()) return {{}, u"没有取到应用文档"_s};
     const JsonParseStatus parsed = TqNorm::jsonDecodeTry(body.toString());
-    if (!parsed.success) return {{}, u"应用文档不是完整的 JSON"_s};
+    if (!parsed.success.value_or(false)) return {{}, u"应用文档不是完整的 JSON"_s};
     if (!parsed.data.isMap()) return {{}, u"应用文档不是 JSON 对象"_s};
     return {parsed.data, {}};
 }
