@@ -99,7 +99,8 @@ QCoro::Task<FetchedDocument> fetchDocument(QString address) {
         const auto* response = answer.asObject<HttpResponse>();
         if (!response || response->response.status != 200) {
             const int status = response ? response->response.status : 0;
-            co_return fetchFailed(u"下载应用失败（"_s + QString::number(status) + u"）"_s);
+            const QString why = status ? QString::number(status) : u"无法连接"_s;
+            co_return fetchFailed(u"下载应用失败（"_s + why + u"）"_s);
         }
         const Value& data = response->response.data;
         co_return decodeDocument(data.isNull() ? Value(QString::fromUtf8(response->response.body)) : data);
