@@ -317,14 +317,21 @@ TEST_F(AppLoader, AnEmbeddedApplicationLoadsOncePerLink) {
     auto outer = parseApp(json(R"({"componentType":"AppT","componentId":1,"pageList":[{"componentType":"PageT",
         "componentId":2,"routerPath":"/","child":{"componentType":"VarnAppT","componentId":3,"componentAlias":"inner",
         "appLink":"varn://twoPages"}}]})"));
+    auto lib = std::make_shared<StubRunTimeLib>();
+    auto* loadFinish = lib->define(u"__inner_onLoadFinish"_s);
+    outer->runTimeLib = lib;
     auto* inner = dynamic_cast<VarnAppT*>(outer->componentByAlias(u"inner"_s));
     ASSERT_TRUE(inner);
     host.setRoot(inner->builder());
     ASSERT_TRUE(loaded());
+    host.pump();
+    ASSERT_EQ(loadFinish->calls.size(), 1u);
+    EXPECT_EQ(loadFinish->calls[0].args[0].asWeak<Component>(), loads[0].app.get());
     inner->setValue(u"initialRoute"_s, Value(u"/second/"_s));
     inner->update();
     host.pumpAndSettle();
     EXPECT_EQ(loads.size(), 1u) << "a rebuild with the same link keeps the application";
+    EXPECT_EQ(loadFinish->calls.size(), 1u);
     inner->setValue(u"appLink"_s, Value(u"varn://other"_s));
     ASSERT_TRUE(loaded(2));
     EXPECT_EQ(loads[1].app->appName, u"另一个"_s);
