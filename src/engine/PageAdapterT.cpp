@@ -41,6 +41,10 @@ base::Value PageAdapterT::toJson() const {
     return out;
 }
 
+base::Value PageAdapterT::getValue(const QString& key, Component* trigger) {
+    return key == u"onChanged"_s ? base::Value() : Descriptor::getValue(key, trigger);
+}
+
 bool PageAdapterT::isWide(double width, double height) {
     const double ratio = width / height;
     return !std::isnan(ratio) && ratio > 0.7 && width > 480;
