@@ -19,10 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QCoro::Task<void> raiseDetached(std::shared_ptr<Component> component, QString event) {
-    co_await component->run(std::move(event));
-}
-
 // The arrival of a page: "onAppLoad" on the run's first, then the page's "onPageGoto" unless "onAppLoad" answered
 // exactly false. The page's future completes however the events end.
 QCoro::Task<void> pageArrival(std::shared_ptr<AppT> app, std::shared_ptr<PageT> page, base::Completer<bool> done) {
@@ -131,7 +127,7 @@ public:
         if (!app_) return;
         if (app_->rootContext == &context()) app_->rootContext = nullptr;
         if (app_.get() == app_edit()) return;
-        TqNorm::spawn(raiseDetached(app_, u"onAppDestroy"_s));
+        raiseDetached(app_.get(), u"onAppDestroy"_s);
         if (app_->runTimeLib) app_->runTimeLib->cancelTimers();
     }
     kit::WidgetRef build(kit::BuildContext& context) override {

@@ -3,12 +3,21 @@
 #include "engine/AppT.h"
 #include "engine/ComponentTree.h"
 #include "engine/EditingEnvironmentType.h"
+#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 // The source's function, run on behalf of a copy: the copy goes with every call.
+QCoro::Task<void> invokeAndForget(base::Ref<ScriptFunction> fn, ScriptArgs args) {
+    co_await fn->invoke(std::move(args), nullptr);
+}
+
+QCoro::Task<void> raiseAndForget(std::shared_ptr<Component> component, QString event, base::Value argument) {
+    co_await component->run(std::move(event), std::move(argument));
+}
+
 class ReboundFunction final : public ScriptFunction {
 public:
     ReboundFunction(base::Ref<ScriptFunction> target, std::weak_ptr<Component> copy)
@@ -48,4 +57,12 @@ base::Ref<ScriptFunction> componentGetEventMethod(Component* component, const QS
 base::Value eventFunctionValue(Component* component, const QString& event) {
     auto fn = componentGetEventMethod(component, event);
     return fn ? base::Value(base::Ref<base::Function>(fn)) : base::Value();
+}
+
+void invokeDetached(base::Ref<ScriptFunction> fn, ScriptArgs args) {
+    if (fn) TqNorm::spawn(invokeAndForget(std::move(fn), std::move(args)));
+}
+
+void raiseDetached(Component* component, const QString& event, base::Value argument) {
+    if (component) TqNorm::spawn(raiseAndForget(component->shared_from_this(), event, std::move(argument)));
 }

@@ -67,10 +67,6 @@ KeyValueTypes HostWidgetT::getKeyValueType(ComponentKeyType which) const {
     return {{kChild, kWidgetType}};
 }
 
-base::Value HostWidgetT::getValue(const QString& key, Component*) {
-    return key == kChild ? WidgetHandle::wrap(child) : base::Value();
-}
-
 void HostWidgetT::setValue(const QString& key, const base::Value& value, Component*) {
     if (key == kChild) {
         const auto* handle = value.asObject<WidgetHandle>();

@@ -24,7 +24,6 @@ public:
     static KeyTable<HostWidgetT> describe();
     QString getValueType(const QString& key) const override;
     KeyValueTypes getKeyValueType(ComponentKeyType which) const override;
-    base::Value getValue(const QString& key, Component* trigger = nullptr) override;
     void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) override;
     ComponentRef clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) override;
     kit::WidgetRef build() override;

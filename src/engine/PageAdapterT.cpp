@@ -7,7 +7,6 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/Text.h"
-#include "norm/TqNorm.h"
 
 #include <cmath>
 
@@ -18,10 +17,6 @@ namespace {
 // The designer's page size: its "mobile" entry.
 constexpr double kDesignWidth = 414;
 constexpr double kDesignHeight = 736;
-
-QCoro::Task<void> raiseChanged(std::shared_ptr<Component> component, bool wide) {
-    co_await component->run(u"onChanged"_s, base::Value(wide));
-}
 
 kit::WidgetRef notConfigured() {
     return kit::make<kit::Center>({.child = kit::make<kit::Text>({.data = u"页面未正确配置"_s})});
@@ -46,6 +41,10 @@ base::Value PageAdapterT::toJson() const {
     return out;
 }
 
+base::Value PageAdapterT::getValue(const QString& key, Component* trigger) {
+    return key == u"onChanged"_s ? base::Value() : Descriptor::getValue(key, trigger);
+}
+
 bool PageAdapterT::isWide(double width, double height) {
     const double ratio = width / height;
     return !std::isnan(ratio) && ratio > 0.7 && width > 480;
@@ -59,7 +58,7 @@ kit::WidgetRef PageAdapterT::layout(double width, double height, bool design) {
         if (!design) {
             auto self = shared_from_this();
             // Raised after the layout that decided it, not inside it.
-            base::currentClock().post([self, wide] { TqNorm::spawn(raiseChanged(self, wide)); });
+            base::currentClock().post([self, wide] { raiseDetached(self.get(), u"onChanged"_s, base::Value(wide)); });
         }
     }
     auto pageOf = [this](const std::optional<std::int64_t>& id) -> PageT* {

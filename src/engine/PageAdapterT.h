@@ -12,6 +12,8 @@ public:
 
     static KeyTable<PageAdapterT> describe();
     base::Value toJson() const override;
+    // The event is raised through its script function; scripts read no value under it.
+    base::Value getValue(const QString& key, Component* trigger = nullptr) override;
     kit::WidgetRef build() override;
 
     // Wide: more than 480 wide and wider than 0.7 of the height.

@@ -7,7 +7,6 @@
 #include "engine/ComponentTree.h"
 #include "kit/material/Material.h"
 #include "kit/widgets/Builders.h"
-#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,10 +30,6 @@ KeyTable<PageT> PageT::describe() {
 
 namespace {
 
-QCoro::Task<void> invokeDetached(base::Ref<ScriptFunction> fn, ScriptArgs args) {
-    co_await fn->invoke(std::move(args), nullptr);
-}
-
 QCoro::Task<bool> pageWillPop(std::weak_ptr<PageT> weakPage) {
     auto page = weakPage.lock();
     if (!page) co_return true;
@@ -50,7 +45,7 @@ void reportPageSize(const std::shared_ptr<PageT>& page, const kit::BoxConstraint
     if (!fn) return;
     const base::Value leading[] = {constraints.maxWidth, constraints.maxHeight, base::Value::weak(*page)};
     ScriptArgs args = scriptArgs(leading);
-    base::currentClock().post([fn, args] { TqNorm::spawn(invokeDetached(fn, args)); });
+    base::currentClock().post([fn, args] { invokeDetached(fn, args); });
 }
 
 } // namespace
@@ -67,9 +62,7 @@ kit::WidgetRef PageT::build() {
     if (!child) return content;
     // The function bound when the view was built is the one its going away raises.
     auto onDestroy = componentGetEventMethod(this, u"onPageDestroy"_s);
-    return WillPopScopeCustom(
-        [onDestroy] {
-            if (onDestroy) TqNorm::spawn(invokeDetached(onDestroy, scriptArgs()));
-        },
-        make<Material>({.child = make<Center>({.child = content})}), [self] { return pageWillPop(self); });
+    return WillPopScopeCustom([onDestroy] { invokeDetached(onDestroy, scriptArgs()); },
+                              make<Material>({.child = make<Center>({.child = content})}),
+                              [self] { return pageWillPop(self); });
 }

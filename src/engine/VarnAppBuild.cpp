@@ -79,7 +79,7 @@ FetchedDocument decodeDocument(const Value& body) {
     if (body.isMap()) return {body, {}};
     if (!body.isString()) return {{}, u"没有取到应用文档"_s};
     const JsonParseStatus parsed = TqNorm::jsonDecodeTry(body.toString());
-    if (!parsed.success) return {{}, u"应用文档不是完整的 JSON"_s};
+    if (!parsed.success.value_or(false)) return {{}, u"应用文档不是完整的 JSON"_s};
     if (!parsed.data.isMap()) return {{}, u"应用文档不是 JSON 对象"_s};
     return {parsed.data, {}};
 }
@@ -99,7 +99,8 @@ QCoro::Task<FetchedDocument> fetchDocument(QString address) {
         const auto* response = answer.asObject<HttpResponse>();
         if (!response || response->response.status != 200) {
             const int status = response ? response->response.status : 0;
-            co_return fetchFailed(u"下载应用失败（"_s + QString::number(status) + u"）"_s);
+            const QString why = status ? QString::number(status) : u"无法连接"_s;
+            co_return fetchFailed(u"下载应用失败（"_s + why + u"）"_s);
         }
         const Value& data = response->response.data;
         co_return decodeDocument(data.isNull() ? Value(QString::fromUtf8(response->response.body)) : data);

@@ -6,16 +6,10 @@
 #include "engine/VarnAppBuild.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
-#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QCoro::Task<void> raiseLoadFinish(base::Ref<ScriptFunction> fn, std::shared_ptr<AppT> app) {
-    const base::Value leading[] = {base::Value::weak(*app)};
-    co_await fn->invoke(scriptArgs(leading), nullptr);
-}
 
 class LoadNowFunction final : public base::Function {
 public:
@@ -64,7 +58,10 @@ kit::WidgetRef VarnAppT::build() {
         // A document without these keys still builds: the invalid-link view, the reload button.
         options.loadFailAllowBack = loadFailAllowBack.value_or(false);
         if (auto fn = componentGetEventMethod(this, u"onLoadFinish"_s))
-            options.onLoadFinish = [fn](const std::shared_ptr<AppT>& app) { TqNorm::spawn(raiseLoadFinish(fn, app)); };
+            options.onLoadFinish = [fn](const std::shared_ptr<AppT>& app) {
+                const base::Value leading[] = {base::Value::weak(*app)};
+                invokeDetached(fn, scriptArgs(leading));
+            };
         kit::WidgetRef view = varnAppBuild(appLink.value_or(QString()), std::move(options));
         // A fresh key per link, so that a new link starts a new loader instead of updating the old one.
         view_ = make<Builder>({.key = uniqueKey(), .builder = [view](BuildContext&) { return view; }});

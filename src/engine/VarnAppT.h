@@ -3,11 +3,14 @@
 // application is made once per link and kept, so rebuilds neither fetch nor start it again.
 #include "engine/Descriptor.h"
 
-// JSON data through the dynamic-value codec: encoded and decoded again, so nothing but JSON gets in.
-struct DynamicValueCodec : PlainCodec<base::Value> {
+// JSON data through the dynamic-value codec when it enters or leaves a document (encoded and decoded again, so
+// nothing but JSON gets in); scripts set and read any value.
+struct DynamicValueCodec {
     static QString typeName() { return QStringLiteral("dynamic"); }
     static base::Value read(const base::Value& v);
     static base::Value write(const base::Value& v) { return read(v); }
+    static base::Value set(const base::Value& v) { return v; }
+    static base::Value get(const base::Value& v) { return v; }
     static base::Value copy(const base::Value& v) { return read(v); }
 };
 

@@ -7,6 +7,8 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/CornerBanner.h"
+#include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
 #include "support/RunTask.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +25,20 @@ const char* const kTwoPages = R"({"componentType":"AppT","componentId":1,"appNam
      "child":{"componentType":"TextT","componentId":4,"componentAlias":"label"}},
     {"componentType":"PageT","componentId":3,"componentAlias":"list","routerPath":"/list/","allowBack":false,
      "child":{"componentType":"TextT","componentId":5}}]})";
+
+// A library whose one function is the page's arrival event.
+class WaitingLib final : public RunTimeLib {
+public:
+    explicit WaitingLib(base::Ref<ScriptFunction> fn)
+        : fn_(std::move(fn)) {}
+    base::Ref<ScriptFunction> function(const QString& name) const override {
+        return name == u"__home_onPageGoto"_s ? fn_ : base::Ref<ScriptFunction>();
+    }
+    void cancelTimers() override {}
+
+private:
+    base::Ref<ScriptFunction> fn_;
+};
 
 // Runs documents with a stub library in place of the interpreter.
 class AppRun : public ::testing::Test {
@@ -222,6 +238,43 @@ TEST_F(AppRun, PagesTellTheApplicationTheirSize) {
     host.pump();
     EXPECT_GT(sized->calls.size(), before);
     EXPECT_EQ(base::textForm(sized->calls.back().args[0]), u"500.0"_s);
+}
+
+// An event function that finishes when the test says so.
+class WaitingFunction final : public ScriptFunction {
+public:
+    QCoro::Task<Value> invoke(ScriptArgs, std::shared_ptr<Component>) override {
+        auto wait = done;
+        co_await wait;
+        co_return Value();
+    }
+    Value callBound(std::span<const Value>, const base::Map*, std::shared_ptr<Component>) override { return {}; }
+    base::Completer<void> done;
+};
+
+TEST_F(AppRun, AWaitingPageShowsItsTipUntilItsArrivalEventsEnd) {
+    auto waiting = base::Ref<WaitingFunction>(new WaitingFunction);
+    auto app = run(R"({"componentType":"AppT","componentId":1,"initialRoute":"/","pageList":[
+      {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/","waitPageInitialize":true,
+       "child":{"componentType":"TextT","componentId":4,"componentAlias":"label"}}]})");
+    auto lookup = std::make_shared<WaitingLib>(waiting);
+    app->runTimeLib = lookup;
+    TqNorm::disableLoading = false;
+    show(app);
+    auto shown = [this] {
+        QStringList out;
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        return out;
+    };
+    EXPECT_EQ(shown(), QStringList{u"正在准备页面数据..."_s});
+    EXPECT_TRUE(TqNorm::disableLoading) << "no loading indicator while the page waits";
+    EXPECT_EQ(app->componentByAlias(u"label"_s)->context, nullptr);
+    waiting->done.complete();
+    host.pumpAndSettle();
+    EXPECT_FALSE(TqNorm::disableLoading);
+    EXPECT_NE(app->componentByAlias(u"label"_s)->context, nullptr);
+    EXPECT_FALSE(shown().contains(u"正在准备页面数据..."_s));
 }
 
 TEST_F(AppRun, TextsTranslateByTheLocale) {

@@ -20,8 +20,10 @@
 #include "platform/Box.h"
 #include "script/eval/EngineScripts.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 
@@ -190,8 +192,25 @@ public:
     }
 
 private:
+    // The other documents of the folder enter the run cache under their application ids, so that links between
+    // the fixtures (embedded applications) open without a server.
+    static void seedSiblings(const QString& path) {
+        const QFileInfo info(path);
+        for (const QFileInfo& sibling : info.dir().entryInfoList({u"*.json"_s}, QDir::Files)) {
+            if (sibling == info) continue;
+            QFile f(sibling.filePath());
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const auto parsed = base::jsonDecodeTry(QString::fromUtf8(f.readAll()));
+            const QString appId = parsed.data.get(u"appId").toString();
+            if (!parsed.success || appId.isEmpty() || !VarnAppLink::parse(u"varn://"_s + appId)) continue;
+            for (const QString& env : {u".prod"_s, u".uat"_s, u".dev"_s})
+                VarnAppRunCache::put(VarnAppLink::parse(u"varn://"_s + appId + env)->cacheKey(), parsed.data);
+        }
+    }
+
     // Reads a document file and puts it in the run cache under a link of its own; the link, or null on failure.
     std::optional<QString> seedDocument(const QString& path) {
+        seedSiblings(path);
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             out(u"failure: 无法读取文档 "_s + path);
