@@ -109,4 +109,27 @@ TEST(Broadcast, listenersJoiningOrLeavingWhileSending) {
     EXPECT_TRUE(done) << "listening to a closed stream ends at once";
 }
 
+TEST(Broadcast, deferredStreamDeliversInALaterTurn) {
+    base::ManualClock clock;
+    base::ClockOverride useClock(clock);
+    auto stream = Broadcast<int>::createDeferred();
+    std::vector<QString> got;
+    StreamSubscription a = stream->listen({.onData = [&](const int& v) { got.push_back(u"a"_s + QString::number(v)); },
+                                           .onDone = [&] { got.push_back(u"a done"_s); }});
+    StreamSubscription b =
+        stream->listen({.onData = [&](const int& v) { got.push_back(u"b"_s + QString::number(v)); }});
+    stream->add(1);
+    // Joined after the first value: sees only what follows.
+    StreamSubscription c =
+        stream->listen({.onData = [&](const int& v) { got.push_back(u"c"_s + QString::number(v)); }});
+    stream->add(2);
+    EXPECT_TRUE(got.empty()) << "nothing arrives inside add()";
+    EXPECT_EQ(stream->latest(), 2);
+    b.cancel(); // cancelled before delivery: gets nothing more
+    stream->close();
+    clock.runPending();
+    EXPECT_EQ(got, (std::vector<QString>{u"a1"_s, u"a2"_s, u"c2"_s, u"a done"_s}));
+    EXPECT_FALSE(stream->hasListeners());
+}
+
 } // namespace

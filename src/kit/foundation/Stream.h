@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <QtCore/QString>
 
 #include <functional>
@@ -13,7 +15,9 @@ namespace kit {
 class StreamSubscription;
 
 // A broadcast stream of values: every listener gets each value, error and the close sent after it listened.
-// The latest value is kept, so a late listener can start from it.
+// The latest value is kept, so a late listener can start from it. A synchronous stream delivers inside add();
+// a deferred one delivers in a later turn of the event loop, in order, to those listening when the event was
+// added and still listening then.
 template <class T> class Broadcast : public std::enable_shared_from_this<Broadcast<T>> {
 public:
     struct Handlers {
@@ -23,18 +27,23 @@ public:
     };
 
     static std::shared_ptr<Broadcast<T>> create() { return std::shared_ptr<Broadcast<T>>(new Broadcast<T>()); }
+    static std::shared_ptr<Broadcast<T>> createDeferred() {
+        auto stream = create();
+        stream->deferred_ = true;
+        return stream;
+    }
 
     // Values and errors after close() are dropped.
     void add(T value) {
         if (closed_) return;
         latest_ = std::move(value);
-        emit([this](const Handlers& h) {
-            if (h.onData) h.onData(*latest_);
+        emit([value = *latest_](const Handlers& h) {
+            if (h.onData) h.onData(value);
         });
     }
     void addError(const QString& error) {
         if (closed_) return;
-        emit([&error](const Handlers& h) {
+        emit([error](const Handlers& h) {
             if (h.onError) h.onError(error);
         });
     }
@@ -44,8 +53,10 @@ public:
         emit([](const Handlers& h) {
             if (h.onDone) h.onDone();
         });
-        listeners_.clear();
+        // A deferred stream lets go of its listeners once the close has reached them.
+        if (!deferred_) listeners_.clear();
     }
+    bool isDeferred() const { return deferred_; }
 
     StreamSubscription listen(Handlers handlers);
     const std::optional<T>& latest() const { return latest_; }
@@ -59,10 +70,29 @@ private:
         std::shared_ptr<Handlers> handlers{};
     };
     // Listeners added while sending wait for the next event; those cancelled meanwhile get nothing more.
-    template <class F> void emit(const F& send) {
-        const std::vector<Entry> now = listeners_;
-        for (const Entry& e : now)
+    template <class F> void emit(F send) {
+        std::vector<Entry> now = listeners_;
+        if (!deferred_) return deliver(now, send);
+        pending_.push_back(
+            [now = std::move(now), send = std::move(send)](Broadcast<T>& self) { self.deliver(now, send); });
+        if (flushScheduled_) return;
+        flushScheduled_ = true;
+        std::weak_ptr<Broadcast<T>> weak = this->shared_from_this();
+        base::currentClock().post([weak] {
+            if (auto self = weak.lock()) self->flush();
+        });
+    }
+    template <class F> void deliver(const std::vector<Entry>& to, const F& send) {
+        for (const Entry& e : to)
             if (isListening(e.id)) send(*e.handlers);
+    }
+    void flush() {
+        flushScheduled_ = false;
+        auto batch = std::move(pending_);
+        pending_.clear();
+        for (auto& event : batch)
+            event(*this);
+        if (closed_ && pending_.empty()) listeners_.clear();
     }
     bool isListening(int id) const {
         for (const Entry& e : listeners_)
@@ -77,6 +107,9 @@ private:
     std::vector<Entry> listeners_{};
     std::optional<T> latest_{};
     bool closed_ = false;
+    bool deferred_ = false;
+    bool flushScheduled_ = false;
+    std::vector<std::function<void(Broadcast<T>&)>> pending_{};
     int nextId_ = 1;
 };
 

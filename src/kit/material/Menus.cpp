@@ -1,6 +1,8 @@
 #include "kit/material/Menus.h"
 
 #include "kit/material/Toggles.h"
+#include "kit/navigation/Localizations.h"
+#include "kit/widgets/EditableText.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 
@@ -150,6 +152,27 @@ WidgetRef buildDropdownField(BuildContext& context, WidgetRef shown, bool enable
         .onTap = std::move(onTap),
         .child = make<Stack>(
             {.children = {field, make<Positioned>({.left = 0.0, .right = 0.0, .bottom = 0.0, .child = line})}}),
+    });
+}
+
+void showTextContextMenu(EditableTextState& field, Offset at) {
+    BuildContext& context = field.context();
+    const std::vector<TextEditAction> actions = field.contextMenuActions();
+    if (actions.empty() || !Navigator::maybeOf(context)) return;
+    const KitLocalizations labels = KitLocalizations::of(context);
+    std::vector<MenuEntry> entries{};
+    for (TextEditAction a : actions) {
+        const QString& label = a == TextEditAction::cut     ? labels.cutButtonLabel
+                               : a == TextEditAction::copy  ? labels.copyButtonLabel
+                               : a == TextEditAction::paste ? labels.pasteButtonLabel
+                                                            : labels.selectAllButtonLabel;
+        entries.push_back({.key = valueKey(int(a)), .height = 36, .child = make<Text>({.data = label})});
+    }
+    auto popped = showMenuAt(context, std::move(entries), {.anchor = Rect::fromLTWH(at.dx, at.dy, 0, 0)});
+    whenPopped(popped, [actions, alive = field.liveness(), state = &field](const RouteResult& r) {
+        const int* i = std::any_cast<int>(&r);
+        if (!i || *i < 0 || size_t(*i) >= actions.size() || alive.expired()) return;
+        state->performAction(actions[size_t(*i)]);
     });
 }
 

@@ -34,6 +34,11 @@ void whenPopped(base::Completer<RouteResult> popped, std::function<void(const Ro
 // The view rectangle of the box that `context` builds.
 Rect globalBoxOf(BuildContext& context);
 
+class EditableTextState;
+// The cut / copy / paste / select-all menu of a text field at a view position; nothing shows when no action
+// applies (hidden text offers none).
+void showTextContextMenu(EditableTextState& field, Offset at);
+
 template <class T> struct PopupMenuItem {
     KeyRef key{};
     T value{};

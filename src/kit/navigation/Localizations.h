@@ -69,6 +69,10 @@ struct KitLocalizations {
     QString modalBarrierDismissLabel{};
     QString okButtonLabel{};
     QString cancelButtonLabel{};
+    QString cutButtonLabel{};
+    QString copyButtonLabel{};
+    QString pasteButtonLabel{};
+    QString selectAllButtonLabel{};
     // Chinese for "zh", English otherwise.
     static KitLocalizations forLocale(const Locale& locale);
     static LocalizationsDelegateRef delegate();

@@ -1,6 +1,7 @@
 #include "kit/rendering/RenderObject.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPicture>
 
 #include <typeinfo>
 
@@ -50,7 +51,7 @@ void PaintingContext::paintChild(RenderObject* child, Offset offset) {
     const PaintLayer* layer = child->layer();
     if (child->needsPaint() || !layer || layer->devicePixelRatio != dpr_ || layer->damage)
         child->repaintLayer(dpr_, std::nullopt);
-    canvas_.drawImage(child->layer()->image, offset, Paint{});
+    canvas_.drawImage(child->layer()->image, offset + child->layer()->bounds.topLeft(), Paint{});
 }
 
 void PaintingContext::pushClipRect(Offset offset, const Rect& clip, const Painter& painter, Clip behavior) {
@@ -223,11 +224,39 @@ Matrix4 RenderObject::getTransformTo(const RenderObject* ancestor) const {
     return t;
 }
 
+namespace {
+
+// How far past its box a boundary's layer reaches for painters that draw outside it.
+constexpr double kMaxLayerOverflow = 2048;
+
+} // namespace
+
+Rect RenderObject::measurePaintedBounds() {
+    const Rect box = paintBounds();
+    // The root covers its view; anything past that is never seen.
+    if (!parent_) return box;
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        Canvas canvas(&recorder);
+        PaintingContext context(canvas, 1);
+        paint(context, Offset{});
+    }
+    const QRect painted = picture.boundingRect();
+    if (painted.isEmpty()) return box;
+    const Rect drawn = Rect::fromLTRB(painted.left() - 1, painted.top() - 1, painted.right() + 2, painted.bottom() + 2);
+    const Rect limit = box.inflate(kMaxLayerOverflow);
+    const Rect all = box.expandToInclude(drawn);
+    return Rect::fromLTRB(std::max(all.left, limit.left), std::max(all.top, limit.top),
+                          std::min(all.right, limit.right), std::min(all.bottom, limit.bottom));
+}
+
 void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
-    const Rect bounds = paintBounds();
-    const Size size = bounds.size();
     if (!layer_) layer_ = std::make_unique<PaintLayer>();
     PaintLayer& layer = *layer_;
+    // A damaged part is repainted in place, inside the bounds measured at the last full paint.
+    const Rect bounds = damage && layer.image.size().isValid() ? layer.bounds : measurePaintedBounds();
+    const Size size = bounds.size();
     const QSize pixels(std::max(1, int(std::ceil(size.width * dpr))), std::max(1, int(std::ceil(size.height * dpr))));
     if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
         layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -236,12 +265,14 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     }
     layer.devicePixelRatio = dpr;
     layer.size = size;
+    layer.bounds = bounds;
     layer.damage.reset();
     QPainter painter(&layer.image);
     if (damage) {
-        painter.setClipRect(damage->toQRectF());
+        const QRectF local = damage->shift(Offset{} - bounds.topLeft()).toQRectF();
+        painter.setClipRect(local);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(damage->toQRectF(), Qt::transparent);
+        painter.fillRect(local, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (owner_) ++owner_->stats_.damagedRepaints;
     } else {
@@ -338,16 +369,15 @@ void PipelineOwner::flushPaint(double dpr) {
         PaintLayer* layer = node->layer();
         const bool full = node->needsPaint_ || !layer || layer->devicePixelRatio != dpr;
         if (!full && !layer->damage) continue;
-        const Size oldSize = layer ? layer->size : Size{};
+        const Rect oldBounds = layer ? layer->bounds : Rect{};
         node->repaintLayer(dpr, full ? std::nullopt : layer->damage);
         // Tell the nearest boundary above which part of it shows this one.
         RenderObject* above = node->parent_;
         while (above && !above->isRepaintBoundary())
             above = above->parent_;
         if (!above || above->needsPaint_) continue;
-        const Rect covered = Rect::fromOffsetSize({}, node->layer()->size)
-                                 .expandToInclude(Rect::fromOffsetSize({}, oldSize))
-                                 .shift(node->paintBounds().topLeft());
+        const Rect covered =
+            oldBounds.isEmpty() ? node->layer()->bounds : node->layer()->bounds.expandToInclude(oldBounds);
         Rect damage = node->getTransformTo(above).transformRect(covered);
         PaintLayer* aboveLayer = above->layer();
         if (!aboveLayer) continue;

@@ -79,6 +79,8 @@ struct PaintLayer {
     QImage image{};
     double devicePixelRatio = 0;
     Size size{};
+    // The part of the boundary's coordinates the image covers: its box and whatever its painters draw beyond it.
+    Rect bounds{};
     std::optional<Rect> damage{}; // a part to repaint in place, in the boundary's coordinates
 };
 
@@ -136,6 +138,8 @@ public:
     PaintLayer* layer() const { return layer_.get(); }
     // Paints a repaint boundary into its cached image (all of it, or only `damage`).
     void repaintLayer(double devicePixelRatio, std::optional<Rect> damage);
+    // This object's box together with what its painting reaches outside it (a recorded paint).
+    Rect measurePaintedBounds();
 
     // Pointer events delivered after a hit test found this object.
     virtual void handleEvent(const PointerEvent& event, const HitTestEntry& entry);

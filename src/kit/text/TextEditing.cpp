@@ -105,17 +105,27 @@ int characterCount(const QString& text) {
     return n;
 }
 
-TextInputFormatter lengthLimitingFormatter(int maxLength) {
-    return [maxLength](const TextEditingValue& oldValue, const TextEditingValue& newValue) {
+TextInputFormatter lengthLimitingFormatter(int maxLength, MaxLengthEnforcement enforcement) {
+    return [maxLength, enforcement](const TextEditingValue& oldValue, const TextEditingValue& newValue) {
+        if (enforcement == MaxLengthEnforcement::none) return newValue;
         if (maxLength < 0 || characterCount(newValue.text) <= maxLength) return newValue;
-        if (newValue.composing.isValid()) return newValue;
+        const bool strict = enforcement == MaxLengthEnforcement::enforced;
+        if (newValue.composing.isValid() && !strict) return newValue;
+        // A full field refuses more text, composed or not when the limit is strict.
         if (characterCount(oldValue.text) >= maxLength && oldValue.text.size() <= newValue.text.size() &&
-            !oldValue.composing.isValid())
-            return oldValue;
+            (strict || !oldValue.composing.isValid())) {
+            // A commit still ends the composition of what fits.
+            TextEditingValue kept = oldValue;
+            if (!newValue.composing.isValid()) kept.composing = TextRange::empty();
+            return kept;
+        }
         int cut = 0;
         for (int i = 0; i < maxLength; ++i)
             cut = stepGrapheme(newValue.text, cut, true);
-        TextEditingValue v{newValue.text.left(cut), newValue.selection, TextRange::empty()};
+        TextRange composing = TextRange::empty();
+        if (strict && newValue.composing.isValid() && newValue.composing.start < cut)
+            composing = {newValue.composing.start, std::min(newValue.composing.end, cut)};
+        TextEditingValue v{newValue.text.left(cut), newValue.selection, composing};
         v.selection.baseOffset = std::min(v.selection.baseOffset, cut);
         v.selection.extentOffset = std::min(v.selection.extentOffset, cut);
         return v;
@@ -178,6 +188,46 @@ bool TextEditingRules::commit(TextEditingValue& value, TextEditingValue next) co
     if (next == value) return false;
     value = std::move(next);
     return true;
+}
+
+EditResult TextEditingRules::perform(TextEditingValue& value, TextEditAction action) const {
+    const TextSelection sel = value.selection;
+    const QString& t = value.text;
+    const QString selected = sel.isValid() ? t.mid(sel.start(), sel.end() - sel.start()) : QString();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    switch (action) {
+    case TextEditAction::selectAll: {
+        TextEditingValue next = value;
+        next.selection = {0, int(t.size())};
+        const bool changed = !(next == value);
+        value = next;
+        return {true, changed, false};
+    }
+    case TextEditAction::copy:
+        if (!obscureText && !selected.isEmpty()) clipboard->setText(selected);
+        return {true, false, false};
+    case TextEditAction::cut:
+        if (obscureText || readOnly || selected.isEmpty()) return {true, false, false};
+        clipboard->setText(selected);
+        return {true, commit(value, value.replaced({sel.start(), sel.end()}, {})), false};
+    case TextEditAction::paste:
+        if (readOnly) return {true, false, false};
+        return {true, insertText(value, clipboard->text()), false};
+    }
+    return {};
+}
+
+std::vector<TextEditAction> TextEditingRules::availableActions(const TextEditingValue& value) const {
+    // Hidden text offers nothing: no menu tells what lies under the dots.
+    if (obscureText) return {};
+    std::vector<TextEditAction> actions{};
+    const bool hasSelection = value.selection.isValid() && !value.selection.isCollapsed();
+    if (hasSelection && !readOnly) actions.push_back(TextEditAction::cut);
+    if (hasSelection) actions.push_back(TextEditAction::copy);
+    if (!readOnly && !QGuiApplication::clipboard()->text().isEmpty()) actions.push_back(TextEditAction::paste);
+    if (!value.text.isEmpty() && !(value.selection.start() == 0 && value.selection.end() == int(value.text.size())))
+        actions.push_back(TextEditAction::selectAll);
+    return actions;
 }
 
 bool TextEditingRules::insertText(TextEditingValue& value, const QString& text) const {
@@ -244,7 +294,6 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
         }
         return EditResult{true, commit(value, value.replaced(r, {})), false};
     };
-    auto clipboard = []() { return QGuiApplication::clipboard(); };
     const TextPosition caret{sel.extentOffset, sel.affinity};
 
     switch (event.key) {
@@ -285,27 +334,24 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
         break;
     }
     if (control) {
-        const QString selected = t.mid(sel.start(), sel.end() - sel.start());
+        std::optional<TextEditAction> action{};
         switch (event.key) {
-        case Qt::Key_A: {
-            TextEditingValue next = value;
-            next.selection = {0, int(t.size())};
-            const bool changed = !(next == value);
-            value = next;
-            return {true, changed, false};
-        }
+        case Qt::Key_A:
+            action = TextEditAction::selectAll;
+            break;
         case Qt::Key_C:
-            if (!obscureText && !selected.isEmpty()) clipboard()->setText(selected);
-            return {true, false, false};
+            action = TextEditAction::copy;
+            break;
         case Qt::Key_X:
-            if (obscureText || readOnly || selected.isEmpty()) return {true, false, false};
-            clipboard()->setText(selected);
-            return {true, commit(value, value.replaced({sel.start(), sel.end()}, {})), false};
+            action = TextEditAction::cut;
+            break;
         case Qt::Key_V:
-            return {true, insertText(value, clipboard()->text()), false};
+            action = TextEditAction::paste;
+            break;
         default:
             return {};
         }
+        return perform(value, *action);
     }
     if (!event.text.isEmpty() && QChar::isPrint(event.text.toUcs4().value(0)))
         return {true, insertText(value, event.text), false};

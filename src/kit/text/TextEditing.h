@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Listenable.h"
 #include "kit/rendering/Events.h"
+#include "kit/text/MaxLengthEnforcement.h"
 #include "kit/text/TextPainter.h"
 
 #include <QtCore/QRegularExpression>
@@ -66,8 +67,11 @@ private:
 using TextInputFormatter =
     std::function<TextEditingValue(const TextEditingValue& oldValue, const TextEditingValue& newValue)>;
 
-// At most `maxLength` characters (grapheme clusters); text being composed may pass the limit until committed.
-TextInputFormatter lengthLimitingFormatter(int maxLength);
+// At most `maxLength` characters (grapheme clusters). With truncateAfterCompositionEnds text being composed may
+// pass the limit until committed; enforced cuts composed text too; none lets any length through.
+TextInputFormatter
+lengthLimitingFormatter(int maxLength,
+                        MaxLengthEnforcement enforcement = MaxLengthEnforcement::truncateAfterCompositionEnds);
 // Keeps only the parts that match (allow) or replaces the parts that match (deny).
 TextInputFormatter filteringFormatter(const QRegularExpression& pattern, bool allow, const QString& replacement = {});
 TextInputFormatter digitsOnlyFormatter();
@@ -80,6 +84,9 @@ struct EditResult {
     bool changed = false;
     bool submitted = false;
 };
+
+// What a text field's context menu (and its shortcuts) can do.
+enum class TextEditAction { cut, copy, paste, selectAll };
 
 // The editing rules of a text field, apart from any view: keys, typed text and input method events in,
 // a new value out. Moves step by grapheme clusters, so surrogate pairs never split.
@@ -95,6 +102,10 @@ public:
     std::optional<double>* verticalX = nullptr;
 
     EditResult handleKey(TextEditingValue& value, const KeyEvent& event) const;
+    // Runs a clipboard or selection action; hidden text is never copied or cut, a read-only one never changes.
+    EditResult perform(TextEditingValue& value, TextEditAction action) const;
+    // The actions that would do something now, in menu order; none at all for hidden text.
+    std::vector<TextEditAction> availableActions(const TextEditingValue& value) const;
     // Inserts typed or pasted text over the selection (and any composing text).
     bool insertText(TextEditingValue& value, const QString& text) const;
     // Pre-edit and commit from an input method: the commit replaces the composing text (or the selection),

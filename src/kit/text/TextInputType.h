@@ -28,4 +28,9 @@ struct TextInputType {
     constexpr bool operator==(const TextInputType&) const = default;
 };
 
+// What the input method's action key says and what pressing it (Enter in a one-line field) does after
+// onSubmitted: next and previous move the focus, done, go, search and send give it up unless onEditingComplete
+// takes over.
+enum class TextInputAction { none, unspecified, done, go, search, send, next, previous, newline };
+
 } // namespace kit

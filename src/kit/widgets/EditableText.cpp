@@ -1,6 +1,7 @@
 #include "kit/widgets/EditableText.h"
 
 #include "kit/scheduler/Scheduler.h"
+#include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
@@ -113,6 +114,7 @@ void EditableTextState::gainFocus() {
         controller().setSelection(TextSelection::collapsed(int(controller().text().size())));
     restartBlink();
     setState();
+    revealWithPadding();
     if (widget().props.onFocusChange) widget().props.onFocusChange(true);
 }
 
@@ -166,6 +168,15 @@ void EditableTextState::apply(TextEditingValue next) {
     if (controller().text() != before && widget().props.onChanged) widget().props.onChanged(controller().text());
 }
 
+std::vector<TextEditAction> EditableTextState::contextMenuActions() {
+    return rules().availableActions(controller().value());
+}
+
+void EditableTextState::performAction(TextEditAction action) {
+    TextEditingValue value = controller().value();
+    if (rules().perform(value, action).changed) apply(value);
+}
+
 bool EditableTextState::handleTextKey(const KeyEvent& event) {
     // With a focus manager the keys come through the focus node.
     return !node_->manager() && handleKey(event);
@@ -180,12 +191,49 @@ bool EditableTextState::handleKey(const KeyEvent& event) {
     TextEditingValue v = controller().value();
     const EditResult r = rules().handleKey(v, event);
     if (r.changed) apply(v);
-    if (r.submitted) {
-        const auto& p = widget().props;
-        if (p.onEditingComplete) p.onEditingComplete();
-        if (p.onSubmitted) p.onSubmitted(controller().text());
-    }
+    if (r.submitted) submit();
     return r.handled;
+}
+
+void EditableTextState::submit() {
+    const auto props = widget().props; // a callback may rebuild this field with new props
+    auto alive = alive_;
+    if (props.onEditingComplete) props.onEditingComplete();
+    if (*alive && props.textInputAction) {
+        switch (*props.textInputAction) {
+        case TextInputAction::next:
+            if (node_->manager()) node_->manager()->nextFocus();
+            break;
+        case TextInputAction::previous:
+            if (node_->manager()) node_->manager()->previousFocus();
+            break;
+        case TextInputAction::done:
+        case TextInputAction::go:
+        case TextInputAction::search:
+        case TextInputAction::send:
+            if (!props.onEditingComplete) unfocus();
+            break;
+        default:
+            break;
+        }
+    }
+    if (*alive && props.onSubmitted) props.onSubmitted(controller().text());
+}
+
+void EditableTextState::revealWithPadding() {
+    auto alive = alive_;
+    Scheduler* scheduler = context().scheduler();
+    if (!scheduler) return;
+    scheduler->addPostFrameCallback([this, alive](Duration) {
+        if (!*alive || !focused_) return;
+        RenderEditable* box = renderEditable();
+        if (!box || !box->hasSize()) return;
+        const EdgeInsets& pad = widget().props.scrollPadding;
+        const Rect area =
+            Rect::fromLTRB(-pad.left, -pad.top, box->size().width + pad.right, box->size().height + pad.bottom);
+        Scrollable::ensureVisible(context(), std::chrono::milliseconds(100), area);
+    });
+    scheduler->scheduleFrame();
 }
 
 void EditableTextState::handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
@@ -202,6 +250,25 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
     case Qt::ImEnabled:
         return !p.readOnly;
+    case Qt::ImEnterKeyType:
+        switch (p.textInputAction.value_or(TextInputAction::unspecified)) {
+        case TextInputAction::done:
+            return Qt::EnterKeyDone;
+        case TextInputAction::go:
+            return Qt::EnterKeyGo;
+        case TextInputAction::search:
+            return Qt::EnterKeySearch;
+        case TextInputAction::send:
+            return Qt::EnterKeySend;
+        case TextInputAction::next:
+            return Qt::EnterKeyNext;
+        case TextInputAction::previous:
+            return Qt::EnterKeyPrevious;
+        case TextInputAction::newline:
+            return Qt::EnterKeyReturn;
+        default:
+            return Qt::EnterKeyDefault;
+        }
     case Qt::ImHints: {
         Qt::InputMethodHints hints = Qt::ImhNone;
         if (p.obscureText) hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
@@ -294,6 +361,18 @@ void EditableTextState::press(const PointerEvent& e) {
 void EditableTextState::pointerDown(const PointerEvent& e) {
     mousePress_ = e.kind == PointerDeviceKind::mouse;
     if (!mousePress_) return;
+    if (e.buttons & kSecondaryButton) {
+        requestFocus();
+        // A right click inside the selection keeps it for the menu; elsewhere it moves the caret there first.
+        const TextSelection sel = controller().value().selection;
+        RenderEditable* box = renderEditable();
+        if (box && widget().props.enableInteractiveSelection) {
+            const int at = box->positionAt(e.localPosition).offset;
+            if (!sel.isValid() || at < sel.start() || at > sel.end()) selectAt(e.localPosition, false, false);
+        }
+        if (widget().props.onContextMenu) widget().props.onContextMenu(*this, e.position);
+        return;
+    }
     press(e);
     dragging_ = widget().props.enableInteractiveSelection;
 }

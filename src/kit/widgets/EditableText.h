@@ -9,6 +9,8 @@
 
 namespace kit {
 
+class EditableTextState;
+
 // A text the user edits: keys through its focus node (or the view's TextInput where the view has no focus
 // manager), input methods through the TextInput while focused, a blinking caret on the frame clock, selection and
 // composing painting. Focus is taken by a tap or `autofocus`; a mouse drags a selection, a double click selects a
@@ -47,6 +49,11 @@ public:
         // Off, the pointer only places the caret: no drag, word or shift selection.
         bool enableInteractiveSelection = true;
         std::optional<MouseCursor> mouseCursor{}; // the text beam when unset
+        std::optional<TextInputAction> textInputAction{};
+        // The room kept between the field and the edges of the scroll views that reveal it when it takes focus.
+        EdgeInsets scrollPadding = EdgeInsets::all(20);
+        // Asked to show the context menu (a right click) at a view position; no menu when unset.
+        std::function<void(EditableTextState&, Offset globalPosition)> onContextMenu{};
     };
     explicit EditableText(Props p)
         : StatefulWidget(p.key)
@@ -76,6 +83,12 @@ public:
     FocusNode& focusNode() const { return *node_; }
     RenderEditable* renderEditable() const;
 
+    // What the context menu offers now (nothing for hidden text), and running one of those actions.
+    std::vector<TextEditAction> contextMenuActions();
+    void performAction(TextEditAction action);
+    // Expires when this state is disposed, for callbacks (a menu's choice) that may come after.
+    std::weak_ptr<bool> liveness() const { return alive_; }
+
     bool handleTextKey(const KeyEvent& event) override;
     void handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
                            int replacementLength) override;
@@ -84,6 +97,10 @@ public:
 private:
     TextEditingRules rules();
     bool handleKey(const KeyEvent& event);
+    // Enter in a one-line field: the callbacks, then what the input action asks for.
+    void submit();
+    // Once laid out, scrolls the field (with its scroll padding) into view.
+    void revealWithPadding();
     void gainFocus();
     void loseFocus();
     void adoptNode();

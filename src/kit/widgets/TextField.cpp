@@ -1,6 +1,7 @@
 #include "kit/widgets/TextField.h"
 
 #include "kit/animation/AnimationController.h"
+#include "kit/material/Menus.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
@@ -164,7 +165,8 @@ public:
         ep.controller = controller_;
         ep.focusNode = focusNode();
         ep.readOnly = ep.readOnly || !p.enabled;
-        if (p.maxLength) ep.inputFormatters.push_back(lengthLimitingFormatter(*p.maxLength));
+        if (p.maxLength) ep.inputFormatters.push_back(lengthLimitingFormatter(*p.maxLength, p.maxLengthEnforcement));
+        if (!ep.onContextMenu && ep.enableInteractiveSelection) ep.onContextMenu = showTextContextMenu;
         ep.onFocusChange = [this, outer = ep.onFocusChange](bool f) {
             setState([this, f] { focused_ = f; });
             floatLabel();
@@ -188,13 +190,20 @@ public:
                 {.child = make<Text>({.data = *d.hintText,
                                       .style = style.merge(TextStyle{.color = d.hintColor}).merge(d.hintStyle),
                                       .maxLines = 1})}));
-        const TextStyle affix = style.merge(TextStyle{.color = d.hintColor});
+        // A prefix or suffix widget wins over its text; either shows once the field holds text or the focus, as a
+        // label does when it floats, keeping its place meanwhile.
+        const TextStyle affixStyle = style.merge(TextStyle{.color = d.hintColor});
+        const double affixOpacity = focused_ || !controller_->text().isEmpty() ? 1 : 0;
+        auto affix = [&](const WidgetRef& w, const std::optional<QString>& text) -> WidgetRef {
+            WidgetRef shown = w;
+            if (!shown && text && !text->isEmpty())
+                shown = make<Text>({.data = *text, .style = affixStyle, .maxLines = 1});
+            return shown ? make<Opacity>({.opacity = affixOpacity, .child = shown}) : WidgetRef{};
+        };
         WidgetList row;
-        if (d.prefix) row.push_back(d.prefix);
-        if (d.prefixText) row.push_back(make<Text>({.data = *d.prefixText, .style = affix, .maxLines = 1}));
+        if (WidgetRef before = affix(d.prefix, d.prefixText)) row.push_back(before);
         row.push_back(make<Expanded>({.child = make<Stack>({.children = field})}));
-        if (d.suffixText) row.push_back(make<Text>({.data = *d.suffixText, .style = affix, .maxLines = 1}));
-        if (d.suffix) row.push_back(d.suffix);
+        if (WidgetRef after = affix(d.suffix, d.suffixText)) row.push_back(after);
         WidgetRef input = make<Row>({.crossAxisAlignment = CrossAxisAlignment::center, .children = row});
         if (d.isCollapsed) return input;
 

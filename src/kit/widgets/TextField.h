@@ -57,6 +57,7 @@ public:
         bool enabled = true;            // disabled: no focus, no taps, dimmed
         // At most this many characters, with a "n/max" counter unless the decoration gives one.
         std::optional<int> maxLength{};
+        MaxLengthEnforcement maxLengthEnforcement = MaxLengthEnforcement::truncateAfterCompositionEnds;
         TextAlignVertical textAlignVertical = TextAlignVertical::center();
     };
     explicit TextField(Props p)
