@@ -25,7 +25,8 @@ std::vector<PaintOp> paintSeries(kit::OffscreenHost& host, size_t index) {
     RecordingPaintDevice device;
     QPainter painter(&device);
     kit::Canvas canvas(&painter);
-    const SeriesPainter series(c->chartSeries->visibleSeriesRenderers.at(index), c, nullptr, true, nullptr);
+    const SeriesPainter series(c->chartSeries->visibleSeriesRenderers.at(index), c, nullptr, true, nullptr,
+                               static_cast<int>(index));
     series.paint(canvas, {400, 300});
     painter.end();
     return device.ops();

@@ -81,6 +81,11 @@ private:
 using ChartRef = std::shared_ptr<const KuCartesianChart>;
 
 // A legend item the user switched off.
+// A template placed over the plot area; charts of this library never place one.
+struct ChartTemplateInfo {
+    double animationDuration = 0;
+};
+
 struct LegendToggleState {
     int seriesIndex = 0;
     QString text{};
@@ -134,6 +139,7 @@ public:
     std::vector<std::shared_ptr<ChartSegment>> selectedSegments{}, unselectedSegments{};
     std::vector<LegendToggleState> legendToggleStates{};
     std::vector<kit::Size> legendWidgetContext{};
+    std::vector<ChartTemplateInfo> templates{};
     std::vector<kit::Rect> renderDatalabelRegions{};
     std::vector<kit::Rect> dataLabelTemplateRegions{};
     struct PainterKey {
