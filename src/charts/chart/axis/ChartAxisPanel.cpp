@@ -89,10 +89,11 @@ void ChartAxisPanel::axisCrossing(ChartAxis& axis) {
     const bool horizontal = axis.orientation == AxisOrientation::horizontal;
     ChartAxis* crossed = (horizontal != c.transposed) ? c.props.primaryYAxis.get() : c.props.primaryXAxis.get();
     axis.crossAxis = crossed;
+    crossed->calculateRangeAndInterval(c, u"AxisCross"_s);
+    if (std::isnan(*axis.crossesAt)) return;
     const Num value =
         crossed->isCategory() ? Num(static_cast<std::int64_t>(std::floor(*axis.crossesAt))) : Num(*axis.crossesAt);
-    crossed->calculateRangeAndInterval(c, u"AxisCross"_s);
-    if (value.isNaN() || !crossed->visibleRange) return;
+    if (!crossed->visibleRange) return;
     const VisibleRange& range = *crossed->visibleRange;
     Num clamped = value < range.minimum ? range.minimum : value;
     if (clamped > range.maximum) clamped = range.maximum;
