@@ -4,6 +4,7 @@
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/series_painter/SeriesPainters.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
 #include "kit/animation/Tween.h"
@@ -167,68 +168,18 @@ void ContainerArea::bindSeriesWidgets(const ChartRef& chartRef, kit::WidgetList&
             repaint = !state.zoomedAxes.empty();
         else if (renderer->seriesType == u"spline"_s)
             repaint = state.legendToggling || renderer->needsRepaint;
-        auto painter = std::make_shared<const SeriesPainter>(renderer, chartRef, seriesAnimation, repaint,
-                                                             state.seriesRepaintNotifier, static_cast<int>(i));
+        auto painter = makeSeriesPainter({.chart = chartRef,
+                                          .renderer = renderer,
+                                          .needsRepaint = repaint,
+                                          .seriesAnimation = seriesAnimation,
+                                          .elementAnimation = state.seriesElementAnimation,
+                                          .painterKey = key,
+                                          .repaint = state.seriesRepaintNotifier});
         layers.push_back(kit::make<kit::RepaintBoundary>(
             {.child = kit::make<kit::CustomPaint>({.size = size, .painter = std::move(painter)})}));
     }
     layers.push_back(kit::make<kit::RepaintBoundary>({.child = quietLayer(state.zoomRepaintNotifier)}));
     state.legendToggling = false;
-}
-
-SeriesPainter::SeriesPainter(std::shared_ptr<CartesianSeriesRenderer> renderer,
-                             std::shared_ptr<const KuCartesianChart> chart,
-                             std::shared_ptr<kit::Animation<double>> animation, bool needsRepaint,
-                             std::shared_ptr<IntNotifier> repaint, int seriesIndex)
-    : CustomPainter(std::move(repaint))
-    , renderer_(std::move(renderer))
-    , chart_(std::move(chart))
-    , animation_(std::move(animation))
-    , needsRepaint_(needsRepaint)
-    , seriesIndex_(seriesIndex) {}
-
-void SeriesPainter::paint(kit::Canvas& canvas, kit::Size) const {
-    auto* r = dynamic_cast<XyDataSeriesRenderer*>(renderer_.get());
-    if (!r || r->visible != true || !r->xAxis || !r->yAxis) return;
-    const KuCartesianChart& chart = *chart_;
-    r->chart = &chart;
-    r->regions.emplace();
-    r->segments.clear();
-    const auto& palette = chart.props.palette;
-    r->seriesColor = palette[static_cast<size_t>(seriesIndex_ % 10) % palette.size()];
-    const kit::Rect clip = chart.chartAxis->seriesClipRect;
-    const double progress = animation_ ? animation_->value() : 1;
-    const kit::Color color = *r->seriesColor;
-    canvas.save();
-    canvas.clipRect(clip);
-    PointList& points = *r->dataPoints;
-    kit::Path path;
-    bool started = false;
-    for (size_t j = 0; j < points.size(); ++j) {
-        r->calculateRegionData(chart, seriesIndex_, static_cast<int>(j));
-        const CartesianChartPoint& p = points[j];
-        if (!p.region || !p.location) continue;
-        if (r->isBar()) {
-            if (!p.isVisible || p.isGap) continue;
-            kit::Rect rect = *p.region;
-            if (chart.transposed)
-                rect.right = rect.left + rect.width() * progress;
-            else
-                rect.top = rect.bottom - rect.height() * progress;
-            canvas.drawRect(rect, kit::Paint{.color = color});
-        } else {
-            const double y = clip.bottom - (clip.bottom - p.location->y) * progress;
-            if (started)
-                path.lineTo(p.location->x, y);
-            else
-                path.moveTo(p.location->x, y);
-            started = true;
-        }
-    }
-    if (!r->isBar())
-        canvas.drawPath(
-            path, kit::Paint{.color = color, .style = kit::PaintingStyle::stroke, .strokeWidth = r->series->width});
-    canvas.restore();
 }
 
 } // namespace charts

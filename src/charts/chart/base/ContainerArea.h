@@ -66,21 +66,4 @@ private:
     static void bindSeriesWidgets(const ChartRef& chart, kit::WidgetList& layers, kit::Size size);
 };
 
-// Draws one visible series into the plot rectangle, its growth following the series animation.
-class SeriesPainter : public kit::CustomPainter {
-public:
-    SeriesPainter(std::shared_ptr<CartesianSeriesRenderer> renderer, std::shared_ptr<const KuCartesianChart> chart,
-                  std::shared_ptr<kit::Animation<double>> animation, bool needsRepaint,
-                  std::shared_ptr<IntNotifier> repaint, int seriesIndex = 0);
-    void paint(kit::Canvas& canvas, kit::Size size) const override;
-    bool shouldRepaint(const kit::CustomPainter&) const override { return needsRepaint_; }
-
-private:
-    std::shared_ptr<CartesianSeriesRenderer> renderer_;
-    std::shared_ptr<const KuCartesianChart> chart_;
-    std::shared_ptr<kit::Animation<double>> animation_;
-    bool needsRepaint_;
-    int seriesIndex_;
-};
-
 } // namespace charts

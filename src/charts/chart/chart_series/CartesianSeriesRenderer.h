@@ -11,6 +11,8 @@
 namespace charts {
 
 class ChartSegment;
+class BarSegment;
+class SplineSegment;
 
 // One tooltip entry of a point: where it hit-tests and points to, and its texts.
 struct TooltipRegion {
@@ -77,12 +79,19 @@ public:
     QString typeTag() const override;
     int sideBySidePosition = 0;
     int sideBySideCount = 0;
+    // Makes, colours and keeps the bar of the point at `pointIndex`.
+    std::shared_ptr<BarSegment> addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
+    void customizeSegment(BarSegment& segment) const;
 };
 
 class SplineSeriesRenderer : public XyDataSeriesRenderer {
 public:
     QString typeTag() const override;
-    std::vector<std::pair<kit::Offset, kit::Offset>> drawControlPoints{};
+    std::vector<kit::Offset> currentControlPoints{};
+    // Makes, measures and colours the piece between two points.
+    std::shared_ptr<SplineSegment> addSegment(size_t first, size_t next, int segmentIndex, int seriesIndex,
+                                              double animation);
+    void customizeSegment(SplineSegment& segment) const;
 };
 
 using RendererRef = std::shared_ptr<CartesianSeriesRenderer>;

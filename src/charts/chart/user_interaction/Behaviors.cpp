@@ -90,6 +90,8 @@ void ZoomPanBehavior::doPan(double x, double y) {
 
 void SelectionRenderer::performSelection(double, double) {}
 
+void SelectionRenderer::checkWithSelectionState(ChartSegment&) {}
+
 bool SelectionRenderer::isSeriesContainsPoint(const CartesianSeriesRenderer&, kit::Offset) const {
     return false;
 }

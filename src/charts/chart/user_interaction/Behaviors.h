@@ -14,6 +14,7 @@ namespace charts {
 
 class KuCartesianChart;
 class CartesianSeriesRenderer;
+class ChartSegment;
 
 // Something that holds a pending hide timer; the chart cancels it before a rebuild and when it goes.
 class ChartHideTimerHolder {
@@ -82,6 +83,8 @@ public:
     const KuCartesianChart* chart = nullptr;
     CartesianSeriesRenderer* seriesRenderer = nullptr;
     virtual void performSelection(double x, double y);
+    // Gives a segment the paints of its selection state just before it is drawn.
+    virtual void checkWithSelectionState(ChartSegment& segment);
     // Whether the position lies on the line of a series.
     virtual bool isSeriesContainsPoint(const CartesianSeriesRenderer& renderer, kit::Offset position) const;
 };
