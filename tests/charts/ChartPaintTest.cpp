@@ -1,7 +1,7 @@
 #include "ChartFixture.h"
 #include "RecordingPaintDevice.h"
 
-#include "charts/chart/base/ContainerArea.h"
+#include "charts/chart/series_painter/SeriesPainters.h"
 #include "kit/painting/Canvas.h"
 
 #include <QtGui/QPainter>
@@ -25,8 +25,10 @@ std::vector<PaintOp> paintSeries(kit::OffscreenHost& host, size_t index) {
     RecordingPaintDevice device;
     QPainter painter(&device);
     kit::Canvas canvas(&painter);
-    const SeriesPainter series(c->chartSeries->visibleSeriesRenderers.at(index), c, nullptr, true, nullptr);
-    series.paint(canvas, {400, 300});
+    auto key = std::make_shared<KuCartesianChartState::PainterKey>();
+    key->index = static_cast<int>(index);
+    makeSeriesPainter({.chart = c, .renderer = c->chartSeries->visibleSeriesRenderers.at(index), .painterKey = key})
+        ->paint(canvas, {400, 300});
     painter.end();
     return device.ops();
 }
@@ -34,8 +36,16 @@ std::vector<PaintOp> paintSeries(kit::OffscreenHost& host, size_t index) {
 TEST(SeriesPaint, barsLieAlongTheTransposedValueAxis) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({bars(threeMonths(3, 7, 5))}));
-    const auto fills = opsOf(paintSeries(host, 0), PaintOp::fill);
+    const auto ops = paintSeries(host, 0);
+    std::vector<PaintOp> fills, discs;
+    for (const PaintOp& op : opsOf(ops, PaintOp::fill))
+        (op.color == QColor(0xFF4B87B9) ? fills : discs).push_back(op);
     ASSERT_EQ(fills.size(), 3u);
+    ASSERT_EQ(discs.size(), 3u) << "a marker on every bar";
+    for (const PaintOp& disc : discs) {
+        EXPECT_EQ(disc.color, QColor(Qt::white));
+        EXPECT_NEAR(disc.bounds.width(), 8, 0.5);
+    }
     // Categories run from bottom to top; each bar grows from the value 0 by its value.
     EXPECT_GT(fills[0].bounds.top(), fills[1].bounds.top());
     EXPECT_GT(fills[1].bounds.top(), fills[2].bounds.top());
@@ -50,11 +60,16 @@ TEST(SeriesPaint, splineIsOneStrokeInItsColour) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline(threeMonths()), spline(threeMonths(1, 2, 3))}));
     const auto ops = paintSeries(host, 1);
-    const auto strokes = opsOf(ops, PaintOp::stroke);
-    ASSERT_EQ(strokes.size(), 1u);
-    EXPECT_EQ(strokes[0].color, QColor(0xFFC06C84)) << "the second palette colour";
-    EXPECT_EQ(strokes[0].strokeWidth, 2);
-    EXPECT_TRUE(opsOf(ops, PaintOp::fill).empty());
+    std::vector<PaintOp> pieces, rings;
+    for (const PaintOp& op : opsOf(ops, PaintOp::stroke))
+        (op.bounds.width() > 12 ? pieces : rings).push_back(op);
+    ASSERT_EQ(pieces.size(), 2u) << "one piece between each two points";
+    EXPECT_EQ(rings.size(), 3u) << "a marker ring on every point";
+    for (const PaintOp& op : pieces) {
+        EXPECT_EQ(op.color, QColor(0xFFC06C84)) << "the second palette colour";
+        EXPECT_EQ(op.strokeWidth, 2);
+    }
+    EXPECT_EQ(opsOf(ops, PaintOp::fill).size(), 3u) << "the marker discs";
 }
 
 TEST(ChartScreenshot, barAndLineCharts) {

@@ -23,13 +23,149 @@ kit::TextStyle ChartAxis::defaultLabelStyle() {
             .fontFamily = u"Normal"_s};
 }
 
-void ChartAxis::calculateRangeAndInterval(const KuCartesianChart& c, const std::optional<QString>&) {
-    chart = &c;
+Num numMod(Num v, Num i) {
+    if (v.isInt() && i.isInt() && i.toInt() != 0) {
+        const std::int64_t r = v.toInt() % i.toInt();
+        return Num(r < 0 ? r + std::abs(i.toInt()) : r);
+    }
+    double r = std::fmod(v.toDouble(), i.toDouble());
+    if (r < 0) r += std::abs(i.toDouble());
+    return Num(r);
+}
+
+Num numRem(Num v, Num i) {
+    if (v.isInt() && i.isInt() && i.toInt() != 0) return Num(v.toInt() % i.toInt());
+    return Num(std::fmod(v.toDouble(), i.toDouble()));
+}
+
+namespace {
+
+Num floorNum(Num v) {
+    return v.isInt() ? v : Num(static_cast<std::int64_t>(std::floor(v.toDouble())));
+}
+
+Num ceilNum(Num v) {
+    return v.isInt() ? v : Num(static_cast<std::int64_t>(std::ceil(v.toDouble())));
+}
+
+} // namespace
+
+void ChartAxis::calculateRangeAndInterval(const KuCartesianChart& c, const std::optional<QString>& purpose) {
+    startRange(c);
     calculateRange();
-    calculateActualRange();
-    if (!actualRange) return;
+    // Without series extremes a category axis keeps its earlier range as it stands: padding it again would widen
+    // it at every layout.
+    if (!calculateActualRange()) return;
     applyRangePadding();
-    visibleRange = actualRange;
+    if (!purpose) generateVisibleLabels();
+}
+
+Num ChartAxis::desiredIntervalCount(kit::Size size) const {
+    const bool horizontal = orientation == AxisOrientation::horizontal;
+    const double count = (horizontal ? size.width : size.height) * (horizontal ? 0.533 : 1) * 3 / 100;
+    return count < 1 ? Num(1) : Num(count);
+}
+
+Num ChartAxis::calculateNumericNiceInterval(Num delta, kit::Size size) const {
+    const Num d = desiredIntervalCount(size);
+    Num nice = delta / d;
+    Num base(0);
+    if (nice.toDouble() != 0) {
+        const double exponent = std::floor(std::log10(nice.toDouble()));
+        base = exponent >= 0 ? Num(static_cast<std::int64_t>(std::llround(std::pow(10.0, exponent))))
+                             : Num(std::pow(10.0, exponent));
+    }
+    for (int multiplier : {10, 5, 2, 1}) {
+        const Num current = base * Num(multiplier);
+        if (d < delta / current) break;
+        nice = current;
+    }
+    return nice;
+}
+
+ChartRangePadding ChartAxis::calculateRangePadding() const {
+    const bool transposed = chart && chart->transposed;
+    const bool valueAxis =
+        transposed ? orientation == AxisOrientation::horizontal : orientation == AxisOrientation::vertical;
+    return valueAxis ? ChartRangePadding::normal : ChartRangePadding::none;
+}
+
+void ChartAxis::applyPadding(Num minimum, Num maximum, Num interval) {
+    if (calculateRangePadding() == ChartRangePadding::normal)
+        findNormalRange(minimum, maximum, interval);
+    else
+        updateActualRange(minimum, maximum, interval);
+    actualRange->delta = actualRange->maximum - actualRange->minimum;
+}
+
+void ChartAxis::findNormalRange(Num minimum, Num maximum, Num interval) {
+    Num start(0);
+    if (minimum < Num(0)) {
+        start = minimum + minimum / Num(20);
+        if (Num(0.365) * interval >= interval + numRem(start, interval)) start = start - interval;
+        if (numRem(start, interval) < Num(0)) start = start - interval - numRem(start, interval);
+        minimum = Num(0);
+    } else {
+        start = minimum < Num(0.8333333333333334) * maximum ? Num(0) : minimum - (maximum - minimum) / Num(2);
+        if (numMod(start, interval) > Num(0)) start = start - numMod(start, interval);
+    }
+    Num end = maximum > Num(0) ? maximum + (maximum - minimum) / Num(20) : maximum - (maximum - minimum) / Num(20);
+    if (interval - numMod(end, interval) <= Num(0.365) * interval) end = end + interval;
+    if (numMod(end, interval) > Num(0)) end = end + interval - numMod(end, interval);
+    if (start == Num(0)) {
+        interval = calculateNumericNiceInterval(end - start, intervalSize());
+        end = ceilNum(end / interval) * interval;
+    }
+    updateActualRange(start, end, interval);
+}
+
+void ChartAxis::updateActualRange(Num start, Num end, Num interval) {
+    VisibleRange r(start, end);
+    r.minimum = start;
+    r.maximum = end;
+    r.delta = end - start;
+    r.interval = interval;
+    actualRange = r;
+}
+
+void ChartAxis::calculateVisibleRange() {
+    VisibleRange v(actualRange->minimum, actualRange->maximum);
+    v.delta = actualRange->delta;
+    v.interval = actualRange->interval;
+    visibleRange = v;
+    if (chart && chart->chartState) {
+        for (const AxisRef& zoomed : chart->chartState->zoomedAxes)
+            if (zoomed->name == name) {
+                zoomFactor = zoomed->zoomFactor;
+                zoomPosition = zoomed->zoomPosition;
+                break;
+            }
+    }
+    if (zoomFactor >= 1 && zoomPosition <= 0) return;
+    if (chart && chart->chartState) chart->chartState->zoomProgress = true;
+    calculateZoomRange();
+    if (!isCategory()) visibleRange->interval = calculateInterval();
+}
+
+void ChartAxis::calculateZoomRange() {
+    zoomFactor = std::clamp(zoomFactor, 0.0, 1.0);
+    zoomPosition = std::clamp(zoomPosition, 0.0, 1.0);
+    VisibleRange& v = *visibleRange;
+    const double minimum = v.minimum.toDouble(), maximum = v.maximum.toDouble();
+    const double delta = v.delta ? v.delta->toDouble() : maximum - minimum;
+    double start = minimum + zoomPosition * delta;
+    double end = start + zoomFactor * delta;
+    if (start < minimum) {
+        end += minimum - start;
+        start = minimum;
+    }
+    if (end > maximum) {
+        start -= end - maximum;
+        end = maximum;
+    }
+    v.minimum = Num(start);
+    v.maximum = Num(end);
+    v.delta = Num(end - start);
 }
 
 void ChartAxis::calculateRange() {
@@ -92,39 +228,62 @@ void NumericAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianCha
     widenExtremes(renderer, point, index, count);
 }
 
-void NumericAxis::calculateActualRange() {
+void NumericAxis::startRange(const KuCartesianChart& c) {
+    chart = &c;
+    availableSize = c.chartState->chartContainerRect.size();
+}
+
+bool NumericAxis::calculateActualRange() {
     if (!seriesMinimum) seriesMinimum = Num(0);
     if (!seriesMaximum) seriesMaximum = Num(5);
     VisibleRange range(minimum ? Num(*minimum) : *seriesMinimum, maximum ? Num(*maximum) : *seriesMaximum);
+    if (needCalculateYrange()) range = calculateYRangeOnZoomX(range);
     if (range.minimum == range.maximum) range.maximum = range.maximum + Num(1);
     range.delta = range.maximum - range.minimum;
+    range.interval = calculateNumericNiceInterval(*range.delta, availableSize);
     actualRange = range;
+    return true;
 }
 
 void NumericAxis::applyRangePadding() {
-    VisibleRange& r = *actualRange;
-    const double delta = r.delta->toDouble();
-    // A nice step of 1, 2 or 5 times a power of ten for about five intervals.
-    const double raw = delta / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(raw > 0 ? raw : 1)));
-    double step = power;
-    for (double m : {1.0, 2.0, 5.0, 10.0})
-        if (raw <= m * power) {
-            step = m * power;
-            break;
+    if (!minimum || !maximum) applyPadding(actualRange->minimum, actualRange->maximum, *actualRange->interval);
+    calculateVisibleRange();
+}
+
+void NumericAxis::updateActualRange(Num start, Num end, Num interval) {
+    ChartAxis::updateActualRange(minimum ? Num(*minimum) : start, maximum ? Num(*maximum) : end, interval);
+}
+
+Num NumericAxis::calculateInterval() {
+    return calculateNumericNiceInterval(*visibleRange->delta, availableSize);
+}
+
+bool NumericAxis::needCalculateYrange() const {
+    if (!chart || !chart->chartState) return false;
+    const KuCartesianChartState& s = *chart->chartState;
+    if (!(s.zoomedState == true || s.zoomProgress)) return false;
+    if (minimum && maximum) return false;
+    const ZoomMode mode = chart->zoomPanBehavior()->zoomMode;
+    return chart->transposed ? orientation == AxisOrientation::horizontal && mode == ZoomMode::y
+                             : orientation == AxisOrientation::vertical && mode == ZoomMode::x;
+}
+
+VisibleRange NumericAxis::calculateYRangeOnZoomX(const VisibleRange& range) {
+    std::optional<Num> low, high;
+    const std::vector<CartesianSeriesRenderer*> renderers = seriesRenderers;
+    for (CartesianSeriesRenderer* r : renderers) {
+        if (!r->xAxis) continue;
+        r->xAxis->calculateRangeAndInterval(*chart);
+        if (r->yAxis.get() != this || !r->xAxis->visibleRange || r->visible != true) continue;
+        const VisibleRange& xr = *r->xAxis->visibleRange;
+        for (const CartesianChartPoint& p : *r->dataPoints) {
+            if (!p.xValue || !p.yValue || *p.xValue < xr.minimum || *p.xValue > xr.maximum) continue;
+            low = low ? minNum(*low, *p.yValue) : *p.yValue;
+            high = high ? maxNum(*high, *p.yValue) : *p.yValue;
         }
-    const bool whole = step >= 1 && std::floor(step) == step;
-    const Num interval = whole ? Num(static_cast<std::int64_t>(step)) : Num(step);
-    if (!minimum) {
-        const double start = std::floor(r.minimum.toDouble() / step) * step;
-        r.minimum = whole && r.minimum.isInt() ? Num(static_cast<std::int64_t>(start)) : Num(start);
     }
-    if (!maximum) {
-        const double end = std::ceil(r.maximum.toDouble() / step) * step;
-        r.maximum = whole && r.maximum.isInt() ? Num(static_cast<std::int64_t>(end)) : Num(end);
-    }
-    r.delta = r.maximum - r.minimum;
-    r.interval = interval;
+    return VisibleRange(minimum ? Num(*minimum) : low.value_or(range.minimum),
+                        maximum ? Num(*maximum) : high.value_or(range.maximum));
 }
 
 CategoryAxis::CategoryAxis(Props p) {
@@ -155,11 +314,27 @@ void CategoryAxis::clearLabels() {
     labelIndex_.clear();
 }
 
-void CategoryAxis::calculateActualRange() {
-    if (!seriesMinimum || !seriesMaximum) return;
+void CategoryAxis::startRange(const KuCartesianChart& c) {
+    chart = &c;
+    rect = c.chartState->chartContainerRect;
+}
+
+bool CategoryAxis::calculateActualRange() {
+    if (!seriesMinimum || !seriesMaximum) return false;
     VisibleRange range(*seriesMinimum, *seriesMaximum);
+    for (CartesianSeriesRenderer* r : seriesRenderers) {
+        const Num lastIndex(static_cast<std::int64_t>(r->dataPoints->size()) - 1);
+        if (!(range.maximum > lastIndex)) continue;
+        for (std::int64_t v = static_cast<std::int64_t>(labels_.size()); Num(v) <= range.maximum; ++v) {
+            const QString text = QString::number(v);
+            if (!labelIndex_.contains(text)) labelIndex_.insert(text, static_cast<qsizetype>(labels_.size()));
+            labels_.push_back(text);
+        }
+    }
     range.delta = range.maximum - range.minimum;
     actualRange = range;
+    actualRange->interval = calculateInterval();
+    return true;
 }
 
 void CategoryAxis::applyRangePadding() {
@@ -167,7 +342,14 @@ void CategoryAxis::applyRangePadding() {
     r.minimum = r.minimum - Num(0.5);
     r.maximum = r.maximum + Num(0.5);
     r.delta = r.maximum - r.minimum;
-    r.interval = Num(1);
+    applyPadding(r.minimum, r.maximum, *r.interval);
+    calculateVisibleRange();
+}
+
+Num CategoryAxis::calculateInterval() {
+    const VisibleRange& r = visibleRange && !actualRange ? *visibleRange : *actualRange;
+    const Num interval = floorNum(*r.delta / desiredIntervalCount(rect.size()));
+    return interval < Num(1) ? Num(1) : interval;
 }
 
 } // namespace charts

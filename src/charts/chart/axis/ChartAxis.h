@@ -87,21 +87,48 @@ public:
     bool labelsCollide = false;
     std::optional<Num> seriesMinimum{};
     std::optional<Num> seriesMaximum{};
+    // Crossing and label placement of the axes layout.
+    ChartAxis* crossAxis = nullptr;
+    std::optional<Num> crossValue{};
+    std::optional<VisibleRange> crossRange{};
+    std::optional<double> labelOffset{};
+    // Where the axis line, drawn horizontally, last started and ended.
+    std::optional<kit::Offset> axisLineStart{}, axisLineEnd{};
     const KuCartesianChart* chart = nullptr;
 
     static kit::TextStyle defaultLabelStyle();
+    virtual bool isCategory() const { return false; }
 
     // Range, interval and labels of one layout; `purpose` "AxisCross" leaves the labels out.
-    virtual void calculateRangeAndInterval(const KuCartesianChart& chart, const std::optional<QString>& purpose);
+    void calculateRangeAndInterval(const KuCartesianChart& chart, const std::optional<QString>& purpose = {});
     // Gives a point of a series bound to this x axis its plotted values and widens the series extremes.
     virtual void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
                                 bool updateY, bool updateX) = 0;
     // The extremes of the visible series bound to this axis, by its role and orientation.
     void calculateRange();
+    // The intervals an axis of this orientation wants for a size: about 3 per 100 pixels, fewer horizontally.
+    Num desiredIntervalCount(kit::Size size) const;
+    Num calculateNumericNiceInterval(Num delta, kit::Size size) const;
+    virtual Num calculateInterval() = 0;
+    virtual void generateVisibleLabels() = 0;
+    void calculateVisibleRange();
+    // Sets labelsCollide and the size to reserve for the labels.
+    void calculateMaximumLabelSize();
+    std::vector<QString> textWrap(const QString& text, double width) const;
+    QString textTrim(const QString& text, double width, const kit::TextStyle& style) const;
+    // The value axis pads its range to nice ends; the category axis does not.
+    ChartRangePadding calculateRangePadding() const;
 
 protected:
-    virtual void calculateActualRange() = 0;
+    virtual void startRange(const KuCartesianChart& chart) = 0;
+    // False when there is nothing to range: the axis keeps what it had.
+    virtual bool calculateActualRange() = 0;
     virtual void applyRangePadding() = 0;
+    void applyPadding(Num minimum, Num maximum, Num interval);
+    void findNormalRange(Num minimum, Num maximum, Num interval);
+    virtual void updateActualRange(Num start, Num end, Num interval);
+    void calculateZoomRange();
+    virtual kit::Size intervalSize() const = 0;
     void findMinMax(std::optional<Num> minimum, std::optional<Num> maximum);
     // Widens the renderer's four extremes by one point.
     static void widenExtremes(CartesianSeriesRenderer& renderer, const CartesianChartPoint& point, int index,
@@ -133,10 +160,17 @@ public:
 
     void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
                         bool updateY, bool updateX) override;
+    Num calculateInterval() override;
+    void generateVisibleLabels() override;
+    bool needCalculateYrange() const;
+    VisibleRange calculateYRangeOnZoomX(const VisibleRange& range);
 
 protected:
-    void calculateActualRange() override;
+    void startRange(const KuCartesianChart& chart) override;
+    bool calculateActualRange() override;
     void applyRangePadding() override;
+    void updateActualRange(Num start, Num end, Num interval) override;
+    kit::Size intervalSize() const override { return availableSize; }
 };
 
 struct CategoryAxisProps {
@@ -162,10 +196,15 @@ public:
 
     void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
                         bool updateY, bool updateX) override;
+    bool isCategory() const override { return true; }
+    Num calculateInterval() override;
+    void generateVisibleLabels() override;
 
 protected:
-    void calculateActualRange() override;
+    void startRange(const KuCartesianChart& chart) override;
+    bool calculateActualRange() override;
     void applyRangePadding() override;
+    kit::Size intervalSize() const override { return rect.size(); }
 
 private:
     std::vector<QString> labels_{};
@@ -174,5 +213,13 @@ private:
 };
 
 using AxisRef = std::shared_ptr<ChartAxis>;
+
+// The number text of tooltips and trackball labels: rounded to `decimals` places, a whole double without its
+// fraction, then put into the axis' label format.
+QString getLabelValue(Num value, const ChartAxis* axis, int decimals = 3);
+
+// v modulo i, from 0 up to i; and the remainder with the dividend's sign.
+Num numMod(Num v, Num i);
+Num numRem(Num v, Num i);
 
 } // namespace charts

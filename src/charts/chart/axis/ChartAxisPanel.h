@@ -29,9 +29,12 @@ public:
     void measureAxesBounds();
 
 private:
+    void axisCrossing(ChartAxis& axis);
     void measureAxesSize(ChartAxis& axis);
     void calculateSeriesClipRect();
     void calculateAxesRect();
+    // The outer edge of the nearest earlier axis on that side that reaches beyond the clip rectangle.
+    std::optional<double> getPrevAxisOffset(const std::vector<AxisSize>& sizes, size_t index, bool left) const;
 };
 
 } // namespace charts

@@ -1,13 +1,17 @@
 #include "charts/chart/base/ContainerArea.h"
 
+#include "charts/chart/axis/CartesianAxisRenderer.h"
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/series_painter/SeriesPainters.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
 #include "kit/animation/Tween.h"
 #include "kit/widgets/Builders.h"
+#include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Layout.h"
+#include "kit/widgets/MouseRegion.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,27 +44,93 @@ void ContainerArea::calculateBounds(const KuCartesianChart& chart) {
     chart.chartAxis->measureAxesBounds();
 }
 
+namespace {
+
+// A layer that paints nothing until its behaviour draws there; it repaints with its trigger.
+class QuietPainter : public kit::CustomPainter {
+public:
+    using CustomPainter::CustomPainter;
+    void paint(kit::Canvas&, kit::Size) const override {}
+    bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
+};
+
+kit::WidgetRef quietLayer(std::shared_ptr<kit::Listenable> repaint = {}, kit::Size size = {}) {
+    return kit::make<kit::CustomPaint>(
+        {.size = size, .painter = std::make_shared<const QuietPainter>(std::move(repaint))});
+}
+
+} // namespace
+
 kit::WidgetRef ContainerArea::build(kit::BuildContext&) const {
     ChartRef chart = props.chart;
+    auto dispatch = std::make_shared<PlotAreaDispatch>(chart);
     return kit::make<kit::LayoutBuilder>({
-        .builder =
-            [chart](kit::BuildContext&, const kit::BoxConstraints& constraints) {
-                calculateSize(*chart, constraints);
-                calculateBounds(*chart);
-                return renderWidgets(chart, constraints);
-            },
+        .builder = [chart, dispatch](kit::BuildContext&, const kit::BoxConstraints& constraints) -> kit::WidgetRef {
+            calculateSize(*chart, constraints);
+            calculateBounds(*chart);
+            kit::WidgetList layers = renderWidgets(chart, constraints, dispatch);
+            return kit::make<kit::MouseRegion>({
+                .onExit = [dispatch](const kit::PointerEvent& e) { dispatch->performMouseExit(e); },
+                .onHover = [dispatch](const kit::PointerEvent& e) { dispatch->performMouseHover(e); },
+                .opaque = false,
+                .child = kit::make<kit::SizedBox>({.width = constraints.maxWidth,
+                                                   .height = constraints.maxHeight,
+                                                   .child = kit::make<kit::Stack>({.children = std::move(layers)})}),
+            });
+        },
     });
 }
 
-kit::WidgetRef ContainerArea::renderWidgets(const ChartRef& chartRef, const kit::BoxConstraints& constraints) {
+kit::WidgetList ContainerArea::renderWidgets(const ChartRef& chartRef, const kit::BoxConstraints& constraints,
+                                             const std::shared_ptr<PlotAreaDispatch>& dispatch) {
     const KuCartesianChart& chart = *chartRef;
-    chart.chartState->renderDatalabelRegions.clear();
+    KuCartesianChartState& state = *chart.chartState;
+    state.renderDatalabelRegions.clear();
     chart.zoomPanBehavior()->chart = &chart;
     const kit::Size size{constraints.maxWidth, constraints.maxHeight};
+    const bool axes = chart.chartAxis->allAxes.size() > 1;
     kit::WidgetList layers;
+    if (axes) layers.push_back(kit::make<CartesianAxisRenderer>({.chart = chartRef, .renderType = u"outside"_s}));
+    layers.push_back(quietLayer());
     bindSeriesWidgets(chartRef, layers, size);
-    return kit::make<kit::SizedBox>(
-        {.width = size.width, .height = size.height, .child = kit::make<kit::Stack>({.children = std::move(layers)})});
+    layers.push_back(quietLayer());
+    layers.push_back(quietLayer());
+    for (size_t i = 0; i < chart.chartSeries->visibleSeriesRenderers.size(); ++i)
+        layers.push_back(quietLayer(state.trendlineRepaintNotifier));
+    if (axes) layers.push_back(kit::make<CartesianAxisRenderer>({.chart = chartRef, .renderType = u"inside"_s}));
+    state.templates.clear();
+    state.dataLabelTemplateRegions.clear();
+    if (chart.trackballBehavior()->enable) layers.push_back(quietLayer(state.trackballRepaintNotifier, size));
+    auto d = dispatch;
+    layers.push_back(kit::make<kit::Listener>({
+        .behavior = kit::HitTestBehavior::opaque,
+        .onPointerDown = [d](const kit::PointerEvent& e) { d->performPointerDown(e); },
+        .onPointerMove = [d](const kit::PointerEvent& e) { d->performPointerMove(e); },
+        .onPointerUp = [d](const kit::PointerEvent& e) { d->performPointerUp(e); },
+        .onPointerSignal =
+            [d](const kit::PointerEvent& e) {
+                if (e.type == kit::PointerEventType::scroll) d->performPointerSignal(e);
+            },
+        .child = kit::make<kit::GestureDetector>({
+            .onTapDown = [d](const kit::TapDownDetails& t) { d->performTapDown(t.localPosition); },
+            .onTapUp = [](const kit::TapUpDetails&) {},
+            .onDoubleTap = [d] { d->performDoubleTap(); },
+            .onLongPress = [d] { d->performLongPress(); },
+            .onLongPressMoveUpdate =
+                [d](const kit::LongPressMoveUpdateDetails& m) { d->performLongPressMoveUpdate(m.localPosition); },
+            .onLongPressEnd = [](const kit::LongPressEndDetails&) {},
+            .onPanDown = [d](const kit::DragDownDetails&) { d->performPanDown(); },
+            .onPanUpdate = [d](const kit::DragUpdateDetails& u) { d->performPanUpdate(u.localPosition); },
+            .onPanEnd = [d](const kit::DragEndDetails&) { d->performPanEnd(); },
+            .child = kit::make<kit::Container>(
+                {.width = size.width, .height = size.height, .color = kit::Color(0x00000000)}),
+        }),
+    }));
+    if (chart.tooltipBehavior()->enable) {
+        chart.tooltipBehavior()->chart = &chart;
+        layers.push_back(quietLayer());
+    }
+    return layers;
 }
 
 void ContainerArea::bindSeriesWidgets(const ChartRef& chartRef, kit::WidgetList& layers, kit::Size size) {
@@ -98,64 +168,18 @@ void ContainerArea::bindSeriesWidgets(const ChartRef& chartRef, kit::WidgetList&
             repaint = !state.zoomedAxes.empty();
         else if (renderer->seriesType == u"spline"_s)
             repaint = state.legendToggling || renderer->needsRepaint;
-        auto painter = std::make_shared<const SeriesPainter>(renderer, chartRef, seriesAnimation, repaint,
-                                                             state.seriesRepaintNotifier);
+        auto painter = makeSeriesPainter({.chart = chartRef,
+                                          .renderer = renderer,
+                                          .needsRepaint = repaint,
+                                          .seriesAnimation = seriesAnimation,
+                                          .elementAnimation = state.seriesElementAnimation,
+                                          .painterKey = key,
+                                          .repaint = state.seriesRepaintNotifier});
         layers.push_back(kit::make<kit::RepaintBoundary>(
             {.child = kit::make<kit::CustomPaint>({.size = size, .painter = std::move(painter)})}));
     }
+    layers.push_back(kit::make<kit::RepaintBoundary>({.child = quietLayer(state.zoomRepaintNotifier)}));
     state.legendToggling = false;
-}
-
-SeriesPainter::SeriesPainter(std::shared_ptr<CartesianSeriesRenderer> renderer,
-                             std::shared_ptr<const KuCartesianChart> chart,
-                             std::shared_ptr<kit::Animation<double>> animation, bool needsRepaint,
-                             std::shared_ptr<IntNotifier> repaint)
-    : CustomPainter(std::move(repaint))
-    , renderer_(std::move(renderer))
-    , chart_(std::move(chart))
-    , animation_(std::move(animation))
-    , needsRepaint_(needsRepaint) {}
-
-void SeriesPainter::paint(kit::Canvas& canvas, kit::Size) const {
-    const CartesianSeriesRenderer& r = *renderer_;
-    if (r.visible != true || !r.xAxis || !r.yAxis) return;
-    const KuCartesianChart& chart = *chart_;
-    const kit::Rect clip = chart.chartAxis->seriesClipRect;
-    const double progress = animation_ ? animation_->value() : 1;
-    const kit::Color color = r.seriesColor.value_or(kit::Color(0xFF4B87B9));
-    canvas.save();
-    canvas.clipRect(clip);
-    const PointList& points = *r.dataPoints;
-    if (r.isBar()) {
-        const double half = r.series->width / 2;
-        const kit::Paint fill{.color = color};
-        for (const CartesianChartPoint& p : points) {
-            if (!p.isVisible || !p.xValue || !p.yValue) continue;
-            const Num x = *p.xValue;
-            kit::Rect rect = calculateRectangle(x - Num(half), Num(0), x + Num(half), *p.yValue, r, chart);
-            if (chart.transposed)
-                rect.right = rect.left + rect.width() * progress;
-            else
-                rect.top = rect.bottom - rect.height() * progress;
-            canvas.drawRect(rect, fill);
-        }
-    } else {
-        kit::Path path;
-        bool started = false;
-        for (const CartesianChartPoint& p : points) {
-            if (!p.xValue || !p.yValue) continue;
-            const ChartLocation l = calculatePoint(*p.xValue, Num(p.yValue->toDouble() * progress), r.xAxis.get(),
-                                                   r.yAxis.get(), chart.transposed, clip);
-            if (started)
-                path.lineTo(l.x, l.y);
-            else
-                path.moveTo(l.x, l.y);
-            started = true;
-        }
-        canvas.drawPath(
-            path, kit::Paint{.color = color, .style = kit::PaintingStyle::stroke, .strokeWidth = r.series->width});
-    }
-    canvas.restore();
 }
 
 } // namespace charts

@@ -292,6 +292,18 @@ void KuCartesianChartState::redraw() {
     }
 }
 
+void KuCartesianChartState::setPainterKey(int index, const QString& name) {
+    size_t painted = 0;
+    for (const auto& key : painterKeys) {
+        if (!key->isRenderCompleted && key->index == index && key->name == name) key->isRenderCompleted = true;
+        if (key->isRenderCompleted) ++painted;
+    }
+    if (painted == painterKeys.size() && !allSeriesPainted) {
+        allSeriesPainted = true;
+        if (!dataLabelRenderer) initialRender = false;
+    }
+}
+
 void KuCartesianChartState::repaintChartElements() {
     seriesRepaintNotifier->setValue(seriesRepaintNotifier->value() + 1);
     trendlineRepaintNotifier->setValue(trendlineRepaintNotifier->value() + 1);

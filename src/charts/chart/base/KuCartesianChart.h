@@ -81,6 +81,11 @@ private:
 using ChartRef = std::shared_ptr<const KuCartesianChart>;
 
 // A legend item the user switched off.
+// A template placed over the plot area; charts of this library never place one.
+struct ChartTemplateInfo {
+    double animationDuration = 0;
+};
+
 struct LegendToggleState {
     int seriesIndex = 0;
     QString text{};
@@ -102,6 +107,8 @@ public:
     // Rebuilds the chart after a zoom, a pan or a legend toggle.
     void redraw();
     void repaintChartElements();
+    // Marks a series painter painted; once all are, the first rendering is over unless labels still show.
+    void setPainterKey(int index, const QString& name);
     bool checkWithLegendToggleState(int seriesIndex, const QString& seriesName) const;
     void getKeys(const std::vector<std::shared_ptr<CartesianSeriesRenderer>>& oldRenderers);
     void needsRepaintChart(const KuCartesianChart& chart, const KuCartesianChart& oldChart);
@@ -134,6 +141,7 @@ public:
     std::vector<std::shared_ptr<ChartSegment>> selectedSegments{}, unselectedSegments{};
     std::vector<LegendToggleState> legendToggleStates{};
     std::vector<kit::Size> legendWidgetContext{};
+    std::vector<ChartTemplateInfo> templates{};
     std::vector<kit::Rect> renderDatalabelRegions{};
     std::vector<kit::Rect> dataLabelTemplateRegions{};
     struct PainterKey {
@@ -142,6 +150,8 @@ public:
         bool isRenderCompleted = false;
     };
     std::vector<std::shared_ptr<PainterKey>> painterKeys{};
+    // The data label layer of the latest layer build, or none.
+    std::shared_ptr<const kit::Widget> dataLabelRenderer{};
     std::optional<kit::Orientation> deviceOrientation{}, oldDeviceOrientation{};
     std::vector<kit::PointerEvent> touchStartEvents{}, touchMoveEvents{};
     bool initialRender = true;

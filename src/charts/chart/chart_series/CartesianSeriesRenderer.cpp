@@ -33,3 +33,134 @@ QString SplineSeriesRenderer::typeTag() const {
 }
 
 } // namespace charts
+
+#include "charts/chart/axis/ChartAxisPanel.h"
+#include "charts/chart/base/KuCartesianChart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace charts {
+
+std::vector<CartesianSeriesRenderer*> findRectSeriesCollection(const KuCartesianChart& chart) {
+    std::vector<CartesianSeriesRenderer*> out;
+    const ChartAxisPanel& panel = *chart.chartAxis;
+    for (ChartAxis* h : panel.horizontalAxes)
+        for (CartesianSeriesRenderer* r : h->seriesRenderers)
+            for (ChartAxis* v : panel.verticalAxes)
+                for (CartesianSeriesRenderer* s : v->seriesRenderers)
+                    if (s == r && r->isBar() && r->visible == true) out.push_back(s);
+    return out;
+}
+
+Num calculateMinPointsDelta(const ChartAxis& axis, const std::vector<RendererRef>& renderers) {
+    double m = std::numeric_limits<double>::max();
+    for (const RendererRef& r : renderers) {
+        if (r->visible != true || (axis.name && axis.name != u"primaryXAxis"_s)) continue;
+        std::vector<double> xs;
+        for (const CartesianChartPoint& p : *r->dataPoints)
+            if (p.xValue) xs.push_back(p.xValue->toDouble());
+        std::sort(xs.begin(), xs.end());
+        if (xs.size() == 1) {
+            const double start =
+                r->minimumX ? r->minimumX->toDouble() : (axis.visibleRange ? axis.visibleRange->minimum.toDouble() : 0);
+            const double d = xs[0] - start;
+            if (d != 0) m = std::min(m, d);
+        }
+        for (size_t j = 1; xs.size() > 1 && j < xs.size(); ++j) {
+            const double d = xs[j] - xs[j - 1];
+            if (d != 0) m = std::min(m, d);
+        }
+    }
+    return m == std::numeric_limits<double>::max() ? Num(1) : Num(m);
+}
+
+VisibleRange calculateSideBySideInfo(BarSeriesRenderer& renderer, const KuCartesianChart& chart) {
+    const std::vector<CartesianSeriesRenderer*> rects = findRectSeriesCollection(chart);
+    int counter = 0;
+    for (CartesianSeriesRenderer* r : rects)
+        if (auto* bar = dynamic_cast<BarSeriesRenderer*>(r)) {
+            bar->sideBySidePosition = counter++;
+            bar->sideBySideCount = static_cast<int>(rects.size());
+        }
+    const auto* series = dynamic_cast<const BarSeries*>(renderer.series.get());
+    const double s = series ? series->spacing : 0;
+    const double w = renderer.series->width;
+    const double d =
+        renderer.xAxis ? calculateMinPointsDelta(*renderer.xAxis, chart.chartState->seriesRenderers).toDouble() : 1;
+    const int n = std::max(1, renderer.sideBySideCount);
+    const double a = static_cast<double>(renderer.sideBySidePosition) / n - 0.5;
+    const double b = a + 1.0 / n;
+    const double a2 = a * (d * w), b2 = b * (d * w);
+    const double g = s * (b2 - a2) / 2;
+    VisibleRange range(Num(a2 + g), Num(b2 - g));
+    range.delta = range.maximum - range.minimum;
+    return range;
+}
+
+void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int seriesIndex, int pointIndex) {
+    chart = &c;
+    const kit::Rect plot = calculatePlotOffset(c.chartAxis->seriesClipRect, {0, 0});
+    isRectSeries = isBar();
+    if (visible != true) return;
+    CartesianChartPoint& point = (*dataPoints)[static_cast<size_t>(pointIndex)];
+    if (!point.region) {
+        if (*isRectSeries)
+            calculateRectSeriesRegion(point, c);
+        else
+            calculatePathSeriesRegion(point, pointIndex, c, plot);
+    }
+    if (c.tooltipBehavior()->enable) calculateTooltipRegion(point, seriesIndex);
+}
+
+void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c) {
+    if (!point.xValue) return;
+    const VisibleRange side = calculateSideBySideInfo(static_cast<BarSeriesRenderer&>(*this), c);
+    const double minimum = yAxis && yAxis->visibleRange ? yAxis->visibleRange->minimum.toDouble() : 0;
+    const Num base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0);
+    const kit::Rect r =
+        calculateRectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base, *this, c);
+    point.region = r;
+    const bool negative = point.yValue && std::signbit(point.yValue->toDouble());
+    const bool inversed = yAxis && yAxis->isInversed;
+    const bool flip = negative != inversed;
+    if (c.transposed)
+        point.location = flip ? ChartLocation{r.left, r.center().dy} : ChartLocation{r.right, r.center().dy};
+    else
+        point.location = flip ? ChartLocation{r.center().dx, r.bottom} : ChartLocation{r.center().dx, r.top};
+}
+
+void XyDataSeriesRenderer::calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex,
+                                                     const KuCartesianChart& c, const kit::Rect& plot) {
+    const int count = static_cast<int>(dataPoints->size());
+    if (pointIndex <= count - 2 && static_cast<size_t>(pointIndex) < segmentControlPoints.size() &&
+        segmentControlPoints[static_cast<size_t>(pointIndex)].size() >= 2) {
+        const auto& pair = segmentControlPoints[static_cast<size_t>(pointIndex)];
+        point.controlPoints = std::vector<std::pair<kit::Offset, kit::Offset>>{{pair[0], pair[1]}};
+        point.startControlLocation =
+            calculatePoint(Num(pair[0].dx), Num(pair[0].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
+        point.endControlLocation =
+            calculatePoint(Num(pair[1].dx), Num(pair[1].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
+    }
+    const ChartLocation p = calculatePoint(point.xValue, point.yValue, xAxis.get(), yAxis.get(), c.transposed, plot);
+    point.region = kit::Rect::fromLTWH(p.x - 8, p.y - 8, 16, 16);
+    point.location = p;
+}
+
+void XyDataSeriesRenderer::calculateTooltipRegion(const CartesianChartPoint& point, int seriesIndex) {
+    if (point.isGap || point.isDrop || !regions || !point.region) return;
+    TooltipRegion entry;
+    entry.region = *point.region;
+    entry.anchor = *isRectSeries ? kit::Offset{point.region->center().dx, point.region->top} : point.region->center();
+    entry.point = &point;
+    entry.xText = xAxis && xAxis->isCategory()
+                      ? point.x.textForm()
+                      : (point.xValue ? getLabelValue(*point.xValue, xAxis.get(), 3) : QString());
+    entry.yText = point.yValue ? point.yValue->textForm() : u"null"_s;
+    entry.seriesName = series->name ? *series->name : u"series "_s + QString::number(seriesIndex);
+    entry.last = u"false"_s;
+    regions->push_back(std::move(entry));
+}
+
+} // namespace charts

@@ -11,6 +11,16 @@
 namespace charts {
 
 class ChartSegment;
+class BarSegment;
+class SplineSegment;
+
+// One tooltip entry of a point: where it hit-tests and points to, and its texts.
+struct TooltipRegion {
+    kit::Rect region{};
+    kit::Offset anchor{};
+    const CartesianChartPoint* point = nullptr;
+    QString xText{}, yText{}, seriesName{}, last{};
+};
 
 class ChartSeriesRenderer {
 public:
@@ -40,6 +50,8 @@ public:
     std::optional<Num> minDelta{};
     bool needAnimateElements = false;
     bool outsideRegions = false;
+    // The tooltip entries of the latest paint, in point order; absent when no paint has reset it.
+    std::optional<std::vector<TooltipRegion>> regions{};
 
     // "bar" or "spline".
     virtual QString typeTag() const = 0;
@@ -50,21 +62,45 @@ public:
     bool findChangesInPoint(const CartesianChartPoint& point, const CartesianChartPoint& oldPoint) const;
 };
 
-class XyDataSeriesRenderer : public CartesianSeriesRenderer {};
+class XyDataSeriesRenderer : public CartesianSeriesRenderer {
+public:
+    // The region, location and tooltip entry of the point at `pointIndex`; kept once made for this layout.
+    void calculateRegionData(const KuCartesianChart& chart, int seriesIndex, int pointIndex);
+
+private:
+    void calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& chart);
+    void calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex, const KuCartesianChart& chart,
+                                   const kit::Rect& plot);
+    void calculateTooltipRegion(const CartesianChartPoint& point, int seriesIndex);
+};
 
 class BarSeriesRenderer : public XyDataSeriesRenderer {
 public:
     QString typeTag() const override;
     int sideBySidePosition = 0;
     int sideBySideCount = 0;
+    // Makes, colours and keeps the bar of the point at `pointIndex`.
+    std::shared_ptr<BarSegment> addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
+    void customizeSegment(BarSegment& segment) const;
 };
 
 class SplineSeriesRenderer : public XyDataSeriesRenderer {
 public:
     QString typeTag() const override;
-    std::vector<std::pair<kit::Offset, kit::Offset>> drawControlPoints{};
+    std::vector<kit::Offset> currentControlPoints{};
+    // Makes, measures and colours the piece between two points.
+    std::shared_ptr<SplineSegment> addSegment(size_t first, size_t next, int segmentIndex, int seriesIndex,
+                                              double animation);
+    void customizeSegment(SplineSegment& segment) const;
 };
 
 using RendererRef = std::shared_ptr<CartesianSeriesRenderer>;
+
+// Where the bars of one series stand within their category, in x-value units around the point's x value.
+VisibleRange calculateSideBySideInfo(BarSeriesRenderer& renderer, const KuCartesianChart& chart);
+// The visible bar series of the chart, through its axes.
+std::vector<CartesianSeriesRenderer*> findRectSeriesCollection(const KuCartesianChart& chart);
+// The smallest distance between neighbouring x values of the visible series; 1 when there is none.
+Num calculateMinPointsDelta(const ChartAxis& axis, const std::vector<RendererRef>& renderers);
 
 } // namespace charts

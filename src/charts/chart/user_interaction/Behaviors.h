@@ -1,16 +1,20 @@
 #pragma once
-// The interaction settings that a cartesian chart carries: tooltip, trackball, zoom and pan, selection. The
-// behaviours' own working lives with the interaction side; the chart reads and sets only these fields.
+// The interaction settings that a cartesian chart carries: tooltip, trackball, zoom and pan, selection. The plot
+// area's pointer dispatch calls the operations below; the behaviours' own drawing comes with their painters.
 
 #include "charts/common/ChartEnums.h"
 #include "kit/painting/Geometry.h"
+#include "kit/rendering/Events.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace charts {
 
 class KuCartesianChart;
+class CartesianSeriesRenderer;
+class ChartSegment;
 
 // Something that holds a pending hide timer; the chart cancels it before a rebuild and when it goes.
 class ChartHideTimerHolder {
@@ -19,24 +23,37 @@ public:
     virtual void cancelTimer() = 0;
 };
 
-struct TooltipBehavior {
+class TooltipBehavior {
+public:
+    virtual ~TooltipBehavior() = default;
     bool enable = false;
     bool mouseHovering = false;
     bool userInteraction = false;
     const KuCartesianChart* chart = nullptr;
     std::shared_ptr<ChartHideTimerHolder> painter{};
+
+    // Shows the tooltip of the point at a plot-area position, or the chart-area tooltip.
+    virtual void showByPixel(double x, double y);
+    virtual void onExit();
 };
 
-struct TrackballBehavior {
+class TrackballBehavior {
+public:
+    virtual ~TrackballBehavior() = default;
     bool enable = false;
     ActivationMode activationMode = ActivationMode::longPress;
     bool shouldAlwaysShow = false;
     double hideDelay = 0;
     bool longPressActivated = false;
     std::shared_ptr<ChartHideTimerHolder> trackballPainter{};
+
+    virtual void show(double x, double y);
+    virtual void hide();
 };
 
-struct ZoomPanBehavior {
+class ZoomPanBehavior {
+public:
+    virtual ~ZoomPanBehavior() = default;
     bool enablePinching = false;
     bool enablePanning = false;
     bool enableMouseWheelZooming = false;
@@ -46,15 +63,39 @@ struct ZoomPanBehavior {
     bool pinchZooming = false;
     bool isPanning = false;
     std::optional<kit::Offset> previousPanPosition{};
+
+    // A quarter of the range in or out per wheel step, around the pointer.
+    virtual void performMouseWheelZooming(const kit::PointerEvent& event, double x, double y);
+    virtual void performPinchZooming(const std::vector<kit::PointerEvent>& start,
+                                     const std::vector<kit::PointerEvent>& move);
+    // Moves the zoomed window by the distance from the previous pan position.
+    virtual void doPan(double x, double y);
+
+protected:
+    bool allows(const class ChartAxis& axis) const;
+    // Keeps the zoom on the chart state and rebuilds the chart.
+    void createZoomState();
 };
 
-class SelectionRenderer;
+class SelectionRenderer {
+public:
+    virtual ~SelectionRenderer() = default;
+    const KuCartesianChart* chart = nullptr;
+    CartesianSeriesRenderer* seriesRenderer = nullptr;
+    virtual void performSelection(double x, double y);
+    // Gives a segment the paints of its selection state just before it is drawn.
+    virtual void checkWithSelectionState(ChartSegment& segment);
+    // Whether the position lies on the line of a series.
+    virtual bool isSeriesContainsPoint(const CartesianSeriesRenderer& renderer, kit::Offset position) const;
+};
 
 struct SelectionSettings {
     bool enable = false;
     double unselectedOpacity = 0.5;
     double selectedOpacity = 1;
     std::shared_ptr<SelectionRenderer> selectionRenderer{};
+
+    void onTouchDown(double x, double y) const;
 };
 
 } // namespace charts

@@ -1,0 +1,302 @@
+#include "charts/chart/axis/CartesianAxisRenderer.h"
+
+#include "charts/chart/axis/ChartAxisPanel.h"
+#include "charts/common/utils/ChartText.h"
+#include "kit/animation/AnimationController.h"
+#include "kit/painting/Canvas.h"
+#include "kit/widgets/Basic.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace charts {
+
+namespace {
+
+class AxisRendererState : public kit::SingleTickerProviderStateMixin<CartesianAxisRenderer> {
+    using TickerBase = kit::SingleTickerProviderStateMixin<CartesianAxisRenderer>;
+
+public:
+    void initState() override {
+        repaintNotifier_ = std::make_shared<IntNotifier>(0);
+        controller_ = kit::AnimationController::create(*this, {});
+        listener_ = controller_->addListener([this] { repaintNotifier_->setValue(repaintNotifier_->value() + 1); });
+    }
+    kit::WidgetRef build(kit::BuildContext&) override {
+        // The axes stand at their final places from the first frame; the run only repaints them for a second.
+        controller_->setDuration(std::chrono::seconds(1));
+        controller_->forward(0.0);
+        const ChartRef& chart = widget().props.chart;
+        return kit::make<kit::CustomPaint>(
+            {.painter = std::make_shared<const CartesianAxesPainter>(chart, chart->chartAxis->axesNeedRepaint,
+                                                                     widget().props.renderType, repaintNotifier_)});
+    }
+    void dispose() override {
+        controller_->removeListener(listener_);
+        controller_->dispose();
+        controller_.reset();
+        TickerBase::dispose();
+    }
+
+private:
+    std::shared_ptr<IntNotifier> repaintNotifier_{};
+    std::shared_ptr<kit::AnimationController> controller_{};
+    int listener_ = 0;
+};
+
+kit::Paint linePaint(kit::Color color, double width) {
+    return {.color = color, .style = kit::PaintingStyle::stroke, .strokeWidth = width};
+}
+
+void drawLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset start, kit::Offset end) {
+    kit::Path path;
+    path.moveTo(start.dx, start.dy);
+    path.lineTo(end.dx, end.dy);
+    canvas.drawPath(path, paint);
+}
+
+kit::TextStyle labelStyleOf(const AxisLabel& label, const KuChartThemeData& theme) {
+    return getTextStyle(label.labelStyle, {.fontColor = label.labelStyle.color.value_or(theme.axisLabelColor)});
+}
+
+double roundHalfAway(double v) {
+    return std::round(v);
+}
+
+double tickSize(const ChartAxis& axis) {
+    return axis.ticksInside == true ? 0 : axis.majorTickLines.size;
+}
+
+} // namespace
+
+std::unique_ptr<kit::State> CartesianAxisRenderer::createState() const {
+    return std::make_unique<AxisRendererState>();
+}
+
+AxisRef getOldAxis(const ChartAxis& axis, const std::optional<std::vector<AxisRef>>& oldAxes) {
+    if (!oldAxes) return nullptr;
+    for (const AxisRef& old : *oldAxes)
+        if (old->name == axis.name) return old;
+    return nullptr;
+}
+
+std::vector<Num> axisTickValues(const ChartAxis& axis) {
+    std::vector<Num> ticks;
+    const auto& labels = axis.visibleLabels;
+    for (const AxisLabel& l : labels)
+        ticks.push_back(axis.isCategory() ? l.value - Num(0.5) : l.value);
+    if (axis.isCategory() && !labels.empty()) {
+        const Num interval = axis.visibleRange && axis.visibleRange->interval ? *axis.visibleRange->interval : Num(1);
+        ticks.push_back(labels.back().value + interval - Num(0.5));
+    }
+    return ticks;
+}
+
+CartesianAxesPainter::CartesianAxesPainter(ChartRef chart, bool needsRepaint, QString renderType,
+                                           std::shared_ptr<kit::Listenable> repaint)
+    : CustomPainter(std::move(repaint))
+    , chart_(std::move(chart))
+    , needsRepaint_(needsRepaint)
+    , renderType_(std::move(renderType)) {}
+
+bool CartesianAxesPainter::outside() const {
+    return renderType_ == u"outside"_s;
+}
+
+void CartesianAxesPainter::paint(kit::Canvas& canvas, kit::Size) const {
+    if (outside()) drawPlotAreaBorder(canvas);
+    for (const AxisRef& axis : chart_->chartAxis->allAxes) {
+        axis->ticksInside = false;
+        if (axis->orientation == AxisOrientation::horizontal)
+            drawHorizontalAxes(canvas, *axis);
+        else
+            drawVerticalAxes(canvas, *axis);
+    }
+}
+
+void CartesianAxesPainter::drawPlotAreaBorder(kit::Canvas& canvas) const {
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const kit::Rect& clip = chart_->chartAxis->seriesClipRect;
+    canvas.drawRect(clip, linePaint(theme.plotAreaBorderColor, 0.7));
+    canvas.drawRect(clip, kit::Paint{.color = theme.plotAreaBackgroundColor});
+}
+
+void CartesianAxesPainter::drawVerticalAxes(kit::Canvas& canvas, ChartAxis& axis) const {
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    if (outside() && axis.axisLine.width > 0)
+        drawLine(canvas, linePaint(theme.axisLineColor, axis.axisLine.width), axis.bounds.topLeft(),
+                 axis.bounds.bottomLeft());
+    if (!axis.visibleLabels.empty()) drawVerticalTicksAndGrid(canvas, axis);
+    if (outside()) {
+        drawVerticalLabels(canvas, axis);
+        drawVerticalTitle(canvas, axis);
+    }
+}
+
+void CartesianAxesPainter::drawHorizontalAxes(kit::Canvas& canvas, ChartAxis& axis) const {
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    if (outside() && axis.axisLine.width > 0) {
+        drawLine(canvas, linePaint(theme.axisLineColor, axis.axisLine.width), axis.bounds.topLeft(),
+                 axis.bounds.topRight());
+        axis.axisLineStart = axis.bounds.topLeft();
+        axis.axisLineEnd = axis.bounds.topRight();
+    }
+    drawHorizontalTicksAndGrid(canvas, axis);
+    if (outside()) {
+        drawHorizontalLabels(canvas, axis);
+        drawHorizontalTitle(canvas, axis);
+    }
+}
+
+void CartesianAxesPainter::drawVerticalTicksAndGrid(kit::Canvas& canvas, ChartAxis& axis) const {
+    if (!outside()) return;
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const kit::Rect& b = axis.bounds;
+    const kit::Rect& clip = chart_->chartAxis->seriesClipRect;
+    const double g = axis.majorGridLines.width;
+    const ChartAxis& xAxis = *chart_->props.primaryXAxis;
+    const std::vector<Num> ticks = axisTickValues(axis);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const double y = b.bottom - std::abs(valueToCoefficient(ticks[i], &axis) * b.height());
+        if (y < b.top || y > b.bottom) continue;
+        const double x0 = b.left + 1 - axis.axisLine.width / 2;
+        if (g > 0 && ((i == 0 && axis.axisLine.width == 0) || (b.top < y - g && b.bottom > y + g))) {
+            // A grid line never covers the horizontal axis line.
+            const bool onAxisLine =
+                xAxis.axisLineStart == kit::Offset{clip.left, y} || xAxis.axisLineEnd == kit::Offset{clip.right, y};
+            if (!onAxisLine) drawLine(canvas, linePaint(theme.majorGridLineColor, g), {clip.left, y}, {clip.right, y});
+        }
+        drawLine(canvas, linePaint(theme.majorTickLineColor, 1), {x0, y}, {x0 - axis.majorTickLines.size, y});
+    }
+}
+
+void CartesianAxesPainter::drawHorizontalTicksAndGrid(kit::Canvas& canvas, ChartAxis& axis) const {
+    if (axis.visibleLabels.empty() || !outside()) return;
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const kit::Rect& b = axis.bounds;
+    const kit::Rect& clip = chart_->chartAxis->seriesClipRect;
+    const double g = axis.majorGridLines.width;
+    const std::vector<Num> ticks = axisTickValues(axis);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const double raw = b.left + valueToCoefficient(ticks[i], &axis) * b.width();
+        const double x = roundHalfAway(raw);
+        const double y0 = b.top - 1 + axis.axisLine.width / 2;
+        if (roundHalfAway(b.left) <= x && x <= roundHalfAway(b.right) && g > 0) {
+            const bool inner = i != 0 && i + 1 != ticks.size();
+            if (inner || (b.left <= x && x <= b.right && !chart_->transposed))
+                drawLine(canvas, linePaint(theme.majorGridLineColor, g), {x, clip.top}, {x, clip.bottom});
+        }
+        if (b.left <= x && x <= roundHalfAway(b.right))
+            drawLine(canvas, linePaint(theme.majorTickLineColor, 1), {x, y0}, {x, y0 + axis.majorTickLines.size});
+    }
+}
+
+void CartesianAxesPainter::drawVerticalLabels(kit::Canvas& canvas, ChartAxis& axis) const {
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const kit::Rect& b = axis.bounds;
+    std::optional<double> endMark;
+    const size_t n = axis.visibleLabels.size();
+    for (size_t i = 0; i < n; ++i) {
+        const AxisLabel& label = axis.visibleLabels[i];
+        const kit::TextStyle style = labelStyleOf(label, theme);
+        const kit::Size size = measureText(label.text, style, 0);
+        const double w = size.width, h = size.height;
+        const double py = b.bottom - std::abs(valueToCoefficient(label.value, &axis) * b.height());
+        const double left = axis.labelOffset ? *axis.labelOffset - w : b.left - tickSize(axis) - w - 5;
+        double t = py - h / 2;
+        if (axis.labelIntersectAction == AxisLabelIntersectAction::hide && i > 0 && endMark) {
+            if (!axis.isInversed && t + h / 2 > *endMark) continue;
+            if (axis.isInversed && t - h / 2 < *endMark) continue;
+        }
+        endMark = axis.isInversed ? t + h / 2 : t - h / 2;
+        if (axis.edgeLabelPlacement == EdgeLabelPlacement::shift) {
+            if (i == 0 && t + h / 2 >= b.bottom) t = b.bottom - h;
+            if (i + 1 == n && t + h / 2 <= b.top) t = b.top;
+        }
+        if (axis.edgeLabelPlacement == EdgeLabelPlacement::hide && (i == 0 || i + 1 == n)) continue;
+        if (b.top - h <= t && t <= b.bottom + h) drawText(canvas, label.text, {left, t}, style, axis.labelAngle);
+    }
+}
+
+void CartesianAxesPainter::drawHorizontalLabels(kit::Canvas& canvas, ChartAxis& axis) const {
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const kit::Rect& b = axis.bounds;
+    std::optional<double> endMark;
+    const size_t n = axis.visibleLabels.size();
+    for (size_t i = 0; i < n; ++i) {
+        AxisLabel& label = axis.visibleLabels[i];
+        int a = axis.labelAngle;
+        if (axis.labelIntersectAction == AxisLabelIntersectAction::rotate45 && axis.labelsCollide)
+            a = -45;
+        else if (axis.labelIntersectAction == AxisLabelIntersectAction::rotate90 && axis.labelsCollide)
+            a = -90;
+        if (a < 0) a += 360;
+        axis.labelAngle = a;
+        const kit::TextStyle style = labelStyleOf(label, theme);
+        const kit::Size size = measureText(label.text, style);
+        const double w = size.width, h = size.height;
+        const double rotatedHeight = measureText(label.text, style, a).height;
+        const double px = roundHalfAway(b.left + valueToCoefficient(label.value, &axis) * b.width());
+        double y0 = axis.labelOffset ? *axis.labelOffset : b.top + tickSize(axis) + 3;
+        if (!axis.labelOffset && label.rowIndex >= 2) y0 += axis.maximumLabelSize.height / 2;
+        double x = a == 0 ? px - w / 2 : px;
+        const double y = a == 0 ? y0 - h / 2 + rotatedHeight / 2 : y0 + rotatedHeight / 2;
+        if (axis.edgeLabelPlacement == EdgeLabelPlacement::shift) {
+            const bool first = i == 0, last = i + 1 == n;
+            if (first) {
+                if (!axis.isInversed && x < b.left) x = b.left;
+                if (axis.isInversed && x + w > b.right) x = b.right - w;
+            }
+            if (last) {
+                if (!axis.isInversed && x + w > b.right) x = b.right - w;
+                if (axis.isInversed && x < b.left) x = b.left;
+            }
+        }
+        if (axis.edgeLabelPlacement == EdgeLabelPlacement::hide && (i == 0 || i + 1 == n)) {
+            label.needsRender = false;
+            continue;
+        }
+        if (axis.labelIntersectAction == AxisLabelIntersectAction::hide && i > 0 &&
+            axis.visibleLabels[i - 1].needsRender && endMark) {
+            if (!axis.isInversed && x <= *endMark) continue;
+            if (axis.isInversed && x + w >= *endMark) continue;
+        }
+        if (b.left - w <= x && x <= b.right + w) drawText(canvas, label.text, {x, y}, style, a);
+        if (axis.labelIntersectAction == AxisLabelIntersectAction::wrap && label.wrappedLines) {
+            const auto& lines = *label.wrappedLines;
+            for (size_t j = 1; j < lines.size(); ++j) {
+                const double lineHeight = measureText(lines[j], axis.labelStyle, a).height;
+                drawText(canvas, lines[j], {x, y + static_cast<double>(j) * lineHeight}, style, a);
+            }
+        }
+        endMark = axis.isInversed ? x : x + w;
+    }
+}
+
+void CartesianAxesPainter::drawVerticalTitle(kit::Canvas& canvas, ChartAxis& axis) const {
+    if (axis.seriesRenderers.empty() && axis.name != u"primaryYAxis"_s) return;
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const QString text = axis.title && axis.title->text ? *axis.title->text : QString();
+    const kit::TextStyle own = axis.title ? axis.title->textStyle : AxisTitle::defaultStyle();
+    const kit::TextStyle style = getTextStyle(own, {.fontColor = own.color.value_or(theme.axisTitleColor)});
+    const kit::Size size = measureText(text, style);
+    const kit::Rect& b = axis.bounds;
+    const double x = b.left - tickSize(axis) - 10 - axis.maximumLabelSize.width - size.height / 2;
+    drawText(canvas, text, {x, (b.top + b.bottom) / 2}, style, 270);
+}
+
+void CartesianAxesPainter::drawHorizontalTitle(kit::Canvas& canvas, ChartAxis& axis) const {
+    if (axis.seriesRenderers.empty() && axis.name != u"primaryXAxis"_s) return;
+    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
+    const QString text = axis.title && axis.title->text ? *axis.title->text : QString();
+    const kit::TextStyle own = axis.title ? axis.title->textStyle : AxisTitle::defaultStyle();
+    const kit::TextStyle style = getTextStyle(own, {.fontColor = own.color.value_or(theme.axisTitleColor)});
+    const kit::Size size = measureText(text, style);
+    const kit::Rect& b = axis.bounds;
+    drawText(canvas, text,
+             {b.left + b.width() / 2 - size.width / 2, b.top + tickSize(axis) + 8 + axis.maximumLabelSize.height},
+             style);
+}
+
+} // namespace charts

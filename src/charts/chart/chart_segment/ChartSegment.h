@@ -1,0 +1,87 @@
+#pragma once
+// The drawn pieces of a cartesian series: one bar per point, one spline piece between two points.
+
+#include "charts/chart/chart_series/CartesianSeriesRenderer.h"
+
+namespace charts {
+
+class ChartSegment {
+public:
+    virtual ~ChartSegment() = default;
+    kit::Color fillColor{};
+    kit::Color strokeColor{};
+    double strokeWidth = 0;
+    std::optional<kit::Paint> fillPaint{}, strokePaint{};
+    std::optional<kit::Paint> savedFillPaint{}, savedStrokePaint{};
+    SeriesRef series{};
+    SeriesRef previousSeries{};
+    // Live while the renderers that made and preceded the segment serve the chart.
+    CartesianSeriesRenderer* seriesRenderer = nullptr;
+    CartesianSeriesRenderer* previousSeriesRenderer = nullptr;
+    double animationValue = 1;
+    std::optional<kit::RRect> shapeRect{};
+    int segmentIndex = 0;
+    int seriesIndex = 0;
+    std::optional<CartesianChartPoint> previousPoint{};
+    std::optional<bool> previousSeriesShown{};
+    std::optional<kit::Rect> previousRect{};
+    const KuCartesianChart* chart = nullptr;
+
+    virtual void onPaint(kit::Canvas& canvas) = 0;
+};
+
+class BarSegment : public ChartSegment {
+public:
+    std::shared_ptr<const PointList> points{};
+    size_t pointIndex = 0;
+    kit::Paint trackFillPaint{}, trackStrokePaint{};
+    kit::Path borderPath{};
+
+    const CartesianChartPoint& point() const { return (*points)[pointIndex]; }
+    void onPaint(kit::Canvas& canvas) override;
+    // The rectangle drawn for the current animation value; none when nothing is drawn.
+    std::optional<kit::Rect> animatedRect() const;
+};
+
+class SplineSegment : public ChartSegment {
+public:
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    double control1X = 0, control1Y = 0, control2X = 0, control2Y = 0;
+    std::shared_ptr<const PointList> points{};
+    size_t startIndex = 0, endIndex = 0;
+    ChartLocation startLocation{}, endLocation{};
+    kit::Rect plotRect{};
+    std::optional<double> previousStartX{}, previousStartY{}, previousEndX{}, previousEndY{};
+    std::optional<double> previousControl1X{}, previousControl1Y{}, previousControl2X{}, previousControl2Y{};
+    std::optional<bool> needAnimate{};
+
+    const CartesianChartPoint& startPoint() const { return (*points)[startIndex]; }
+    const CartesianChartPoint& endPoint() const { return (*points)[endIndex]; }
+    void calculateSegmentPoints();
+    void onPaint(kit::Canvas& canvas) override;
+};
+
+// Marks an initially selected point in the selection's list; never drawn.
+class ColumnSegment : public ChartSegment {
+public:
+    void onPaint(kit::Canvas&) override {}
+};
+
+// Values taken in turn, starting over at the end.
+class CircularIntervalList {
+public:
+    explicit CircularIntervalList(std::vector<double> values)
+        : values_(std::move(values)) {}
+    double next();
+
+private:
+    std::vector<double> values_;
+    size_t index_ = 0;
+};
+
+// Solid when a gap length is 0, else cut into dashes and gaps along the path.
+void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint, const kit::Path& path);
+std::optional<kit::Path> dashPath(const std::optional<kit::Path>& source, CircularIntervalList& intervals);
+kit::Path dashedBorder(const CartesianChartPoint& point);
+
+} // namespace charts

@@ -1,0 +1,61 @@
+#pragma once
+// The painters of the series layers: bars and spline lines with their markers, both animated.
+
+#include "charts/chart/base/KuCartesianChart.h"
+#include "charts/chart/chart_segment/ChartSegment.h"
+
+namespace charts {
+
+struct SeriesPainterInputs {
+    ChartRef chart{};
+    std::shared_ptr<CartesianSeriesRenderer> renderer{};
+    bool needsRepaint = true;
+    std::shared_ptr<kit::Animation<double>> seriesAnimation{};
+    std::shared_ptr<kit::Animation<double>> elementAnimation{};
+    std::shared_ptr<KuCartesianChartState::PainterKey> painterKey{};
+    std::shared_ptr<IntNotifier> repaint{};
+};
+
+class SeriesPainter : public kit::CustomPainter {
+public:
+    explicit SeriesPainter(SeriesPainterInputs inputs);
+    bool shouldRepaint(const kit::CustomPainter&) const override { return in_.needsRepaint; }
+
+protected:
+    int seriesIndex() const { return in_.painterKey ? in_.painterKey->index : 0; }
+    double animationValue() const;
+    // The per-paint reset of the renderer: chart, kind, tooltip entries, segments and colour.
+    void storeSeriesProperties() const;
+    // The markers, over the clip grown by 8 so that markers on the edge show whole.
+    void renderSeriesElements(kit::Canvas& canvas) const;
+    void completePainterKey(double value) const;
+    SeriesPainterInputs in_;
+};
+
+class BarChartPainter : public SeriesPainter {
+public:
+    using SeriesPainter::SeriesPainter;
+    void paint(kit::Canvas& canvas, kit::Size size) const override;
+};
+
+class SplineChartPainter : public SeriesPainter {
+public:
+    using SeriesPainter::SeriesPainter;
+    void paint(kit::Canvas& canvas, kit::Size size) const override;
+};
+
+// The painter for a series layer, chosen by the renderer's kind.
+std::shared_ptr<const SeriesPainter> makeSeriesPainter(SeriesPainterInputs inputs);
+
+// Control points, in value space, of every piece of a natural cubic spline through the series' points.
+void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer);
+std::vector<double> naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys);
+
+// The outline of a marker centred on a point; empty without a shape.
+kit::Path getMarkerShapes(std::optional<DataMarkerType> type, kit::Offset centre, kit::Size size);
+// Whether a location lies in the rectangle, all rounded to whole pixels.
+bool withInRect(ChartLocation location, const kit::Rect& rect);
+void renderMarker(const MarkerSettings& settings, CartesianSeriesRenderer& renderer,
+                  const kit::Animation<double>* animation, kit::Canvas& canvas, size_t index);
+
+} // namespace charts
