@@ -40,15 +40,16 @@ void showInsertLine(kit::BuildContext* context, kit::Offset at, double width) {
     kit::OverlayState* overlay = context ? kit::Overlay::maybeOf(*context, true) : nullptr;
     if (!overlay) return;
     auto entry = kit::OverlayEntry::create({.builder = [at, width](kit::BuildContext&) {
-        return kit::make<kit::Positioned>(
-            {.left = at.dx,
-             .top = at.dy,
-             .child = kit::make<kit::IgnorePointer>(
-                 {.child = kit::make<kit::Container>(
-                      {.width = width,
-                       .height = 5,
-                       .decoration = kit::BoxDecoration{.color = kit::Color(0xFFFF5252),
-                                                        .borderRadius = kit::BorderRadius::circular(10)}})})});
+        return kit::make<kit::Stack>(
+            {.children = {kit::make<kit::Positioned>(
+                 {.left = at.dx,
+                  .top = at.dy,
+                  .child = kit::make<kit::IgnorePointer>(
+                      {.child = kit::make<kit::Container>(
+                           {.width = width,
+                            .height = 5,
+                            .decoration = kit::BoxDecoration{.color = kit::Color(0xFFFF5252),
+                                                             .borderRadius = kit::BorderRadius::circular(10)}})})})}});
     }});
     overlay->insert(entry);
     dragToolsEntries()[kInsertLineKey].push_back(entry);

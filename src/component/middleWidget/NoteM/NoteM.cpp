@@ -22,9 +22,27 @@ QString NoteM::showFullKey(const NoteTBlock& note) {
 
 namespace {
 
+class NoteMState;
+
+// The shown notes, so that a note shown in full takes every other note with its key along.
+std::vector<NoteMState*>& shownNoteStates() {
+    static std::vector<NoteMState*> states;
+    return states;
+}
+
 class NoteMState final : public kit::StateOf<NoteM> {
 public:
-    void dispose() override { *alive_ = false; }
+    void initState() override { shownNoteStates().push_back(this); }
+    void dispose() override {
+        *alive_ = false;
+        std::erase(shownNoteStates(), this);
+    }
+
+    // Rebuilds when this view shows a note under `key`.
+    void showFull(const QString& key) {
+        auto note = widget().props.note.lock();
+        if (note && NoteM::showFullKey(*note) == key) note->update();
+    }
 
     kit::WidgetRef build(kit::BuildContext& context) override {
         auto note = widget().props.note.lock();
@@ -63,8 +81,12 @@ private:
                  [weak] {
                      auto n = weak.lock();
                      if (!n) return;
-                     NoteM::noteShowFullList.append(NoteM::showFullKey(*n));
+                     const QString key = NoteM::showFullKey(*n);
+                     NoteM::noteShowFullList.append(key);
                      n->update();
+                     const std::vector<NoteMState*> shown = shownNoteStates();
+                     for (NoteMState* state : shown)
+                         state->showFull(key);
                  },
              .child = kit::make<kit::Text>(
                  {.data = u"展开全文"_s,
