@@ -26,7 +26,7 @@ QCoro::Task<std::optional<Value>> entry(ScriptRunTimeLib& lib, script_eval::Eval
     } catch (const DepthExceeded& e) {
         lib.host().tips(e.report(), u"e"_s);
     } catch (const std::exception& e) {
-        lib.host().log(u"脚本执行出错\n"_s + failureText(e));
+        lib.host().logFailure(u"脚本执行出错\n"_s + failureText(e));
     }
     co_return std::nullopt;
 }

@@ -63,7 +63,7 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
     } catch (const DepthExceeded& e) {
         if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
     } catch (const std::exception& e) {
-        if (auto lib = weakLib.lock()) lib->host().log(u"定时器回调执行出错\n"_s + failureText(e));
+        if (auto lib = weakLib.lock()) lib->host().logFailure(u"定时器回调执行出错\n"_s + failureText(e));
     }
 }
 
