@@ -2,6 +2,7 @@
 
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
+#include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
@@ -141,6 +142,8 @@ std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<Scrip
     }
     for (const script::HostEntry& e : script::varnRunTimeLib())
         lib->define(e.name, e.value);
+    for (const auto& [name, value] : providedRoutines())
+        lib->define(name, value);
     for (const auto& [name, value] : extra)
         lib->define(name, value);
     for (const QString& name : applicationBoundNamesAfter())
