@@ -1,7 +1,10 @@
 #include "base/TextForm.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -181,6 +184,61 @@ void appendDouble(std::string& out, double d) {
         out += n - 1 >= 0 ? '+' : '-';
         out += std::to_string(std::abs(n - 1));
     }
+}
+
+QString doubleToFixed(double d, int digits) {
+    if (!std::isfinite(d) || std::fabs(d) >= 1e21) return doubleToString(d);
+    const double magnitude = std::fabs(d);
+    // Decimal places of the exact value: one for each binary place below the units.
+    int places = 0;
+    if (magnitude != 0) {
+        int exponent = 0;
+        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(magnitude, &exponent), 53));
+        places = std::max(0, 53 - exponent - std::countr_zero(mantissa));
+    }
+    // Below 1e21 with at most 1,126 places (the smallest subnormal).
+    char buffer[1200];
+    if (places <= digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", digits, d);
+        return QString::fromLatin1(buffer);
+    }
+    // The exact digits, cut after `digits` places and rounded up when the next digit is 5 or more.
+    std::snprintf(buffer, sizeof buffer, "%.*f", places, magnitude);
+    std::string out(buffer);
+    const std::size_t point = out.find('.');
+    const char next = out[point + 1 + static_cast<std::size_t>(digits)];
+    out.resize(digits == 0 ? point : point + 1 + static_cast<std::size_t>(digits));
+    if (next >= '5') {
+        std::size_t i = out.size();
+        for (;;) {
+            if (i == 0) {
+                out.insert(out.begin(), '1');
+                break;
+            }
+            char& c = out[--i];
+            if (c == '.') continue;
+            if (c != '9') {
+                ++c;
+                break;
+            }
+            c = '0';
+        }
+    }
+    if (std::signbit(d)) out.insert(out.begin(), '-');
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString fileSizeText(std::int64_t bytes) {
+    constexpr std::int64_t mb = 1'048'576;
+    constexpr std::int64_t gb = 1'073'741'824;
+    constexpr std::int64_t tb = 1'099'511'627'776;
+    const auto format = [](std::int64_t b, std::int64_t unit, const char* suffix) {
+        return doubleToFixed(static_cast<double>(b) / static_cast<double>(unit), 2) + QLatin1StringView(suffix);
+    };
+    if (bytes < mb) return format(bytes, 1024, "KB");
+    if (bytes < gb) return format(bytes, mb, "MB");
+    if (bytes < tb) return format(bytes, gb, "GB");
+    return QStringLiteral("文件超过1TB");
 }
 
 QString doubleToString(double d) {

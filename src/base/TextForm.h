@@ -18,6 +18,12 @@ void appendTextForm(QString& out, const Value& v);
 // Shortest digits that read back to the same double; decimal between 1e-6 and 1e21, exponent form outside;
 // whole numbers keep ".0".
 QString doubleToString(double d);
+// Fixed notation with `digits` (0 to 20) fraction digits, as the script language's toStringAsFixed: the double's
+// exact value rounded, ties away from zero (2.5 gives 3, 0.125 gives 0.13); from 1e21 on, and for NaN and the
+// infinities, doubleToString.
+QString doubleToFixed(double d, int digits);
+// A byte count in KB below 1 MiB, in MB below 1 GiB, in GB below 1 TiB, with two decimals; "文件超过1TB" above.
+QString fileSizeText(std::int64_t bytes);
 // Appends the same text as Latin-1 bytes.
 void appendDouble(std::string& out, double d);
 

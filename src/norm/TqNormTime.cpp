@@ -2,6 +2,7 @@
 
 #include "base/Async.h"
 #include "base/Clock.h"
+#include "base/TextForm.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTimeZone>
@@ -103,14 +104,5 @@ std::uint32_t TqNorm::hexColor(std::int64_t number) {
 }
 
 QString TqNorm::fileByteToString(std::int64_t bytes) {
-    constexpr std::int64_t mb = 1'048'576;
-    constexpr std::int64_t gb = 1'073'741'824;
-    constexpr std::int64_t tb = 1'099'511'627'776;
-    const auto format = [](std::int64_t b, std::int64_t unit, const char16_t* suffix) {
-        return QString::number(static_cast<double>(b) / static_cast<double>(unit), 'f', 2) + QString::fromUtf16(suffix);
-    };
-    if (bytes < mb) return format(bytes, 1024, u"KB");
-    if (bytes < gb) return format(bytes, mb, u"MB");
-    if (bytes < tb) return format(bytes, gb, u"GB");
-    return u"文件超过1TB"_s;
+    return base::fileSizeText(bytes);
 }

@@ -124,6 +124,7 @@ TEST_F(TimeTest, ColoursAndSizes) {
     const std::pair<std::int64_t, QString> sizes[] = {
         {0, u"0.00KB"_s},
         {1536, u"1.50KB"_s},
+        {1152, u"1.13KB"_s},
         {1'048'576, u"1.00MB"_s},
         {1'073'741'824, u"1.00GB"_s},
         {1'099'511'627'775, u"1024.00GB"_s},

@@ -5,6 +5,7 @@
 #include "engine/ComponentTree.h"
 #include "engine/PageT.h"
 #include "engine/VarnToast.h"
+#include "norm/TqNorm.h"
 #include "script/eval/ListVariableStack.h"
 #include "script/eval/ScriptRun.h"
 #include "script/eval/StackTrace.h"
@@ -152,8 +153,15 @@ void AppScriptHost::redToast(const QString& text) {
     VarnToast::showText(text, VarnToast::kRed);
 }
 
+// The in-app log that the log viewer shows, as printed lines are: black, failures red.
 void AppScriptHost::log(const QString& text) {
     qCInfo(lcScript).noquote() << appName().value_or(u"null"_s) << text;
+    TqNorm::printLog(Value(text), logColor::black);
+}
+
+void AppScriptHost::logFailure(const QString& text) {
+    qCWarning(lcScript).noquote() << appName().value_or(u"null"_s) << text;
+    TqNorm::printLog(Value(text), logColor::red);
 }
 
 QCoro::Task<void> parseAppOrPageCode(std::shared_ptr<ScriptRunTimeLib> lib, std::shared_ptr<Component> codeFile) {

@@ -36,6 +36,7 @@ public:
     void tips(const QString& text, const QString& kind) override;
     void redToast(const QString& text) override;
     void log(const QString& text) override;
+    void logFailure(const QString& text) override;
 
 private:
     std::weak_ptr<AppT> app_;

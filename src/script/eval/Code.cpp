@@ -6,6 +6,7 @@
 #include "script/eval/Operators.h"
 #include "script/eval/ScriptRunTimeLib.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <optional>
@@ -268,6 +269,12 @@ Value unaryPure(const Code& c, VarnAstVisitor& v) {
 
 // ++ and -- on a plain name, whose code is a.
 Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
+    // The common case in place: a variable that holds an integer.
+    if (VariableStack* var = v.trace.variableStack->findVariable(c.a->symbol); var && var->value.isInt()) {
+        const std::int64_t old = var->value.toInt();
+        var->value = Value(c.op == Tok::PlusPlus ? base::wrapAdd(old, 1) : base::wrapSub(old, 1));
+        return c.node->kind == Kind::PrefixExpression ? Value() : Value(old);
+    }
     Value old = pureOf(*c.a, v);
     Value written = writeName(*c.a, v, increment(c, old));
     return c.node->kind == Kind::PrefixExpression ? written : old;
@@ -652,6 +659,7 @@ Eval<Value> updatersStep(const Code& c, VarnAstVisitor& v) {
 
 // The loop after its start; `iterations` opens a block per iteration.
 Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
+    iterations = iterations && c.copies;
     v.isBreak = v.isContinue = false;
     const Code& condition = *c.b;
     const Code& body = *c.c;
@@ -782,6 +790,42 @@ Eval<Value> arrowBodyStep(const Code& c, VarnAstVisitor& v) {
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
 // block without either would stay empty, so its statements run in the enclosing block. A function's body block
 // always opens: it marks where its call's parameters end in the function's shared outer block.
+// Whether a name is written where it stands: assigned, counted, or bound by a for-in or a pattern.
+bool isWritten(const Node* name) {
+    const Node* parent = name->parent;
+    if (!parent) return false;
+    switch (parent->kind) {
+    case Kind::AssignmentExpression:
+        return parent->child(Role::LeftHandSide) == name;
+    case Kind::PrefixExpression:
+    case Kind::PostfixExpression:
+        return parent->op == Tok::PlusPlus || parent->op == Tok::MinusMinus;
+    case Kind::ForEachPartsWithIdentifier:
+        return true;
+    default:
+        return parent->kindName().contains(QLatin1StringView("Pattern"));
+    }
+}
+
+// Whether a loop body can tell an iteration's copies of the loop variables from the loop's own: a function made
+// in it keeps the copies, and a write changes only the copy. A body that can not runs without them.
+bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
+    switch (node->kind) {
+    case Kind::FunctionExpression:
+    case Kind::FunctionDeclaration:
+    case Kind::FunctionDeclarationStatement:
+        return true;
+    case Kind::SimpleIdentifier:
+        return isWritten(node) &&
+               std::find(loopVariables.begin(), loopVariables.end(), nodeSymbol(node)) != loopVariables.end();
+    default:
+        break;
+    }
+    for (std::uint32_t i = 0; i < node->childCount; ++i)
+        if (const Node* child = node->childSlots[i].node; child && needsCopies(child, loopVariables)) return true;
+    return false;
+}
+
 bool declaresAnything(const Node* node) {
     switch (node->kind) {
     case Kind::VariableDeclarationStatement:
@@ -1033,6 +1077,13 @@ private:
         c.b = need(parts, Role::Condition);
         c.c = need(node, Role::Body);
         c.flag = fillList(c, parts, Role::Updater);
+        if (declared && c.a) {
+            std::vector<Symbol> loopVariables;
+            for (std::uint32_t i = 0; i < c.a->count; ++i)
+                if (c.a->list[i]->flag) loopVariables.push_back(c.a->list[i]->symbol);
+            const Node* body = node->child(Role::Body);
+            c.copies = body && needsCopies(body, loopVariables);
+        }
         c.step = declared ? forDeclaredStep : forExpressionStep;
         return &c;
     }

@@ -38,6 +38,8 @@ struct Code {
     bool flag = false;
     // A named argument, whose label is the constant.
     bool named = false;
+    // A for loop whose iterations need copies of the loop variables.
+    bool copies = false;
     // A literal's value, a named argument's label.
     base::Value constant;
     // The member name of a call or a member access.

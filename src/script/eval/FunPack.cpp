@@ -195,8 +195,7 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
 }
 
 Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {
-    if (named && !named->isEmpty())
-        wrongCall(u"NoSuchMethodError: Closure call with named arguments: ", *this);
+    if (named && !named->isEmpty()) wrongCall(u"NoSuchMethodError: Closure call with named arguments: ", *this);
     if (positional.size() > static_cast<std::size_t>(kMaxScriptArgs))
         wrongCall(u"NoSuchMethodError: Closure call with too many arguments: ", *this);
     std::vector<Value> given(positional.begin(), positional.end());

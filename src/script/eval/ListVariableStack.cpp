@@ -120,6 +120,7 @@ void ListVariableStack::clear() {
 QString ListVariableStack::toString() const {
     QStringList parts;
     for (const Item& item : items_)
-        parts << (item.block ? item.block->toString() : item.variable.key() + u':' + base::textForm(item.variable.value));
+        parts << (item.block ? item.block->toString()
+                             : item.variable.key() + u':' + base::textForm(item.variable.value));
     return u'[' + name_ + QStringLiteral(":[[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]]]");
 }

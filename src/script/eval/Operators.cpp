@@ -2,6 +2,7 @@
 
 #include "base/IntMath.h"
 #include "script/eval/StackTrace.h"
+#include "script/lib/DateTime.h"
 
 #include <cmath>
 #include <limits>
@@ -122,6 +123,62 @@ Value numberOperator(Tok op, const Value& a, const Value& b) {
     }
 }
 
+// "ab" * 3: the text repeated; no text for a count of zero or less.
+Value repeatText(const QString& text, const Value& times) {
+    if (!times.isInt()) wrongOperand(times, u"int"_s);
+    const std::int64_t n = times.toInt();
+    if (n <= 0 || text.isEmpty()) return Value(QString());
+    // Beyond what a text can hold the script language runs out of memory.
+    constexpr std::int64_t kMaxLength = std::int64_t(1) << 30;
+    if (n > kMaxLength / text.size()) throw ScriptFailure(u"Out of Memory"_s);
+    return Value(text.repeated(static_cast<qsizetype>(n)));
+}
+
+const script::Duration* asDuration(const Value& v) {
+    return v.asObject<script::Duration>();
+}
+
+Value durationOperator(Tok op, const Value& a, const Value& b) {
+    const std::int64_t x = asDuration(a)->micros();
+    switch (op) {
+    case Tok::Star: {
+        if (!b.isNum()) wrongOperand(b, u"num"_s);
+        if (b.isInt()) return script::Duration::make(base::wrapMul(x, b.toInt()));
+        return script::Duration::make(doubleToInt(std::round(static_cast<double>(x) * b.toDouble())));
+    }
+    case Tok::TildeSlash:
+        if (!b.isInt()) wrongOperand(b, u"int"_s);
+        if (b.toInt() == 0) divisionByZero();
+        return script::Duration::make(base::truncDiv(x, b.toInt()));
+    case Tok::Plus:
+    case Tok::Minus:
+    case Tok::Lt:
+    case Tok::Gt:
+    case Tok::LtEq:
+    case Tok::GtEq:
+        break;
+    default:
+        noOperator(a, op);
+    }
+    const script::Duration* other = asDuration(b);
+    if (!other) wrongOperand(b, u"Duration"_s);
+    const std::int64_t y = other->micros();
+    switch (op) {
+    case Tok::Plus:
+        return script::Duration::make(base::wrapAdd(x, y));
+    case Tok::Minus:
+        return script::Duration::make(base::wrapSub(x, y));
+    case Tok::Lt:
+        return x < y;
+    case Tok::Gt:
+        return x > y;
+    case Tok::LtEq:
+        return x <= y;
+    default:
+        return x >= y;
+    }
+}
+
 } // namespace
 
 bool isArithmeticOperator(Tok op) {
@@ -152,6 +209,8 @@ Value binaryOperator(Tok op, const Value& a, const Value& b) {
         if (!b.isString()) wrongOperand(b, u"String"_s);
         return Value(a.toString() + b.toString());
     }
+    if (a.isString() && op == Tok::Star) return repeatText(a.toString(), b);
+    if (asDuration(a)) return durationOperator(op, a, b);
     if (a.isList() && op == Tok::Plus) {
         if (!b.isList()) wrongOperand(b, u"List<dynamic>"_s);
         std::vector<Value> items = a.asList()->items();
@@ -168,6 +227,7 @@ Value binaryOperator(Tok op, const Value& a, const Value& b) {
 Value negate(const Value& v) {
     if (v.isInt()) return base::wrapNeg(v.toInt());
     if (v.isDouble()) return -v.toDouble();
+    if (const script::Duration* d = asDuration(v)) return script::Duration::make(base::wrapNeg(d->micros()));
     noOperator(v, Tok::Minus);
 }
 

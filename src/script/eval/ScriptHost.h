@@ -44,8 +44,10 @@ public:
     // The component of an EditMethodInstance argument; none for other values. Only host objects are asked.
     virtual std::optional<base::Value> editMethodTarget(const base::Value&) const { return std::nullopt; }
 
-    // Reports: the tip of kind "e", "w" or other; the plain text toast on red; an in-app log line.
+    // Reports: the tip of kind "e", "w" or other; the plain text toast on red; an in-app log line, and one for a
+    // failure that left a run or a timer callback.
     virtual void tips(const QString& text, const QString& kind) = 0;
     virtual void redToast(const QString& text) = 0;
     virtual void log(const QString& text) = 0;
+    virtual void logFailure(const QString& text) { log(text); }
 };

@@ -30,7 +30,7 @@ QCoro::Task<std::optional<Value>> entry(ScriptRunTimeLib& lib, script_eval::Eval
     } catch (const std::bad_alloc&) {
         reportOutOfMemory(lib.host());
     } catch (const std::exception& e) {
-        lib.host().log(u"脚本执行出错\n"_s + failureText(e));
+        lib.host().logFailure(u"脚本执行出错\n"_s + failureText(e));
     }
     co_return std::nullopt;
 }

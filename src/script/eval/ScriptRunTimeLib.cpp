@@ -2,6 +2,7 @@
 
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
+#include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
@@ -69,7 +70,7 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
     } catch (const std::bad_alloc&) {
         if (auto lib = weakLib.lock()) reportOutOfMemory(lib->host());
     } catch (const std::exception& e) {
-        if (auto lib = weakLib.lock()) lib->host().log(u"定时器回调执行出错\n"_s + failureText(e));
+        if (auto lib = weakLib.lock()) lib->host().logFailure(u"定时器回调执行出错\n"_s + failureText(e));
     }
 }
 
@@ -147,6 +148,8 @@ std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<Scrip
     }
     for (const script::HostEntry& e : script::varnRunTimeLib())
         lib->define(e.name, e.value);
+    for (const auto& [name, value] : providedRoutines())
+        lib->define(name, value);
     for (const auto& [name, value] : extra)
         lib->define(name, value);
     for (const QString& name : applicationBoundNamesAfter())

@@ -19,7 +19,4 @@ std::span<const RoutineDef> dateTimeRoutines();
 std::optional<base::Value>
 mapKeyWhere(const base::Map& map, const std::function<bool(const base::Value& key, const base::Value& value)>& test);
 
-// Text of a double with a fixed count of fraction digits (0 to 20), rounded as the script language does.
-QString toStringAsFixed(double d, int digits);
-
 } // namespace script

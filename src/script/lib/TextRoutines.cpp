@@ -11,7 +11,6 @@
 #include <QtCore/QMessageAuthenticationCode>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace script {
@@ -230,7 +229,7 @@ Value toStringRoutine(CallContext&, const Args& a) {
     if (!a[0].isDouble()) return base::textForm(a[0]);
     const std::int64_t digits = a[1].toInt();
     checkRange("fractionDigits", digits, 0, 20);
-    return toStringAsFixed(a[0].toDouble(), static_cast<int>(digits));
+    return base::doubleToFixed(a[0].toDouble(), static_cast<int>(digits));
 }
 
 Value toIntRoutine(CallContext&, const Args& a) {
@@ -273,7 +272,7 @@ Value color(CallContext&, const Args& a) {
 
 Value moneyToStr(CallContext&, const Args& a) {
     const std::int64_t cents = a[0].toInt(0);
-    QString s = toStringAsFixed(static_cast<double>(cents) / 100, 2);
+    QString s = base::doubleToFixed(static_cast<double>(cents) / 100, 2);
     if (a[1].toBool()) {
         const qsizetype first = s.startsWith(u'-') ? 1 : 0;
         for (qsizetype pos = s.indexOf(u'.') - 3; pos > first; pos -= 3)
@@ -332,12 +331,7 @@ Value base64Decode(CallContext&, const Args& a) {
 }
 
 Value fileSizeFormat(CallContext&, const Args& a) {
-    const std::int64_t bytes = a[0].toInt();
-    const auto size = static_cast<double>(bytes);
-    if (bytes < 1'048'576) return toStringAsFixed(size / 1024, 2) + QStringLiteral("KB");
-    if (bytes < 1'073'741'824) return toStringAsFixed(size / 1'048'576, 2) + QStringLiteral("MB");
-    if (bytes <= 1'099'511'627'775) return toStringAsFixed(size / 1'073'741'824, 2) + QStringLiteral("GB");
-    return QStringLiteral("文件超过1TB");
+    return base::fileSizeText(a[0].toInt());
 }
 
 constexpr RoutineDef kRoutines[] = {
@@ -385,13 +379,6 @@ constexpr RoutineDef kRoutines[] = {
 };
 
 } // namespace
-
-QString toStringAsFixed(double d, int digits) {
-    if (std::isnan(d) || std::isinf(d) || std::fabs(d) >= 1e21) return base::doubleToString(d);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", digits, d);
-    return QString::fromLatin1(buffer);
-}
 
 std::span<const RoutineDef> textRoutines() {
     return kRoutines;

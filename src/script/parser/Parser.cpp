@@ -2405,6 +2405,22 @@ private:
         return creation(m, name, keyword);
     }
 
+    // .name, .name(...) and .new(...): members of the type that the context expects.
+    Node* dotShorthand(Mark m) {
+        next(); // .
+        const bool constructor = isKw(Kw::New);
+        Node* name = identifier();
+        bool typeArgs = is(Tok::Lt) && atTypeArgumentsInExpression();
+        if (is(Tok::LParen) || (typeArgs && kindAt(skipTypeArguments(p_, 0)) == Tok::LParen)) {
+            add(Role::MethodName, name);
+            if (typeArgs) add(Role::TypeArguments, typeArguments());
+            add(Role::ArgumentList, argumentList());
+            return finish(m, constructor ? Kind::DotShorthandConstructorInvocation : Kind::DotShorthandInvocation);
+        }
+        add(Role::PropertyName, name);
+        return finish(m, Kind::DotShorthandPropertyAccess);
+    }
+
     Node* primary() {
         Mark m = mark();
         switch (kind()) {
@@ -2435,6 +2451,10 @@ private:
         }
         case Tok::Identifier:
             break;
+        case Tok::Dot:
+            if (isWord(1)) return dotShorthand(m);
+            error("Expected an expression.");
+            return nullptr;
         default:
             error("Expected an expression.");
             return nullptr;
@@ -2688,6 +2708,8 @@ private:
         return n;
     }
 
+    bool isGuardWord(std::size_t i) const { return t_[i].kw == Kw::When || t_[i].kw == Kw::As; }
+
     Node* constantPattern(Mark m, Node* e) {
         add(Role::Expression, e);
         return finish(m, Kind::ConstantPattern);
@@ -2700,7 +2722,8 @@ private:
             next();
             Node* t = nullptr;
             std::size_t j = skipType(p_);
-            if (j != kNone && isIdentAt(j)) t = type();
+            // In `var x when ...` and `final x as ...` the name comes last: when and as are no names here.
+            if (j != kNone && isIdentAt(j) && !isGuardWord(j)) t = type();
             return variablePattern(m, keyword, t, ctx);
         }
         if (is(Tok::LParen)) return recordPattern(m, ctx, nullptr, Kind::RecordPattern);
@@ -2719,7 +2742,7 @@ private:
             return constantPattern(m, primary());
         if (isIdent() || isKw(Kw::Void) || isKw(Kw::Function)) {
             std::size_t j = skipType(p_);
-            if (j != kNone && isIdentAt(j) && !(t_[j].kw == Kw::When || t_[j].kw == Kw::As)) {
+            if (j != kNone && isIdentAt(j) && !isGuardWord(j)) {
                 Node* t = type();
                 return variablePattern(m, Kw::None, t, ctx);
             }

@@ -5,8 +5,10 @@
 #include "base/TextForm.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/NoValue.h"
+#include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
 #include "script/eval/ListVariableStack.h"
+#include "script/eval/ScriptRun.h"
 #include "support/RunTask.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ public:
 };
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appName":"演示",
-  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }",
+  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }",
   "pageList":[{"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
     "sourceCode":"var count = 10;\nvar after;",
     "child":{"componentType":"ColumnT","componentId":3,"children":[
@@ -109,6 +111,23 @@ TEST_F(LoadedApp, AMemberAComponentLacksIsReported) {
     EXPECT_TRUE(toasts.toasts[0].text.startsWith(u"试图访问目标组件的属性或方法[nothing]并不存在\n"_s))
         << toasts.toasts[0].text.toStdString();
     EXPECT_TRUE(toasts.toasts[0].text.contains(u"\"componentTriggers\":\"buy\""_s));
+}
+
+TEST_F(LoadedApp, TheInterpretersLogLinesGoToTheInAppLog) {
+    runTask(runEvent(lib, lib->read(u"__label_onLongPress"_s), {}));
+    const TqNorm::LogList log = TqNorm::printLogList();
+    auto entry = [&](const QString& head) -> const Log* {
+        for (const Log& e : *log)
+            if (base::textForm(e.log).startsWith(head)) return &e;
+        return nullptr;
+    };
+    const Log* unsupported = entry(u"遇到暂不受支持的数据类型->DoStatement"_s);
+    ASSERT_TRUE(unsupported);
+    EXPECT_TRUE(base::textForm(unsupported->log).contains(u"代码所在应用：演示"_s));
+    EXPECT_EQ(unsupported->color, logColor::black);
+    const Log* failure = entry(u"脚本执行出错\n"_s);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->color, logColor::red);
 }
 
 } // namespace

@@ -53,6 +53,66 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"x ?\?= 1", "null", "Null"}, ExprCase{"1e21", "1e+21", "double"},
         ExprCase{"0.1 + 0.2", "0.30000000000000004", "double"}, ExprCase{"1 / 0", "Infinity", "double"}));
 
+// Each binary operator is the left value's kind's: numbers, texts, lists, booleans and durations.
+struct OperatorCase {
+    const char* expr;
+    const char* text;    // text form of the value, when it has one
+    const char* failure; // else a part of the failure's text
+};
+
+class Operators : public ::testing::TestWithParam<OperatorCase> {};
+
+TEST_P(Operators, FollowTheLeftValuesKind) {
+    const OperatorCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var d = duration(0, 1); var r = %1;").arg(QString::fromUtf8(c.expr)));
+    const Value r = app.var(QStringLiteral("r"));
+    if (c.failure) {
+        EXPECT_TRUE(r.isNull()) << c.expr;
+        ASSERT_EQ(app.host->tipsSeen.size(), 1) << c.expr;
+        EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|运算表达式执行失败\n"))) << c.expr;
+        EXPECT_TRUE(app.host->tipsSeen[0].contains(QString::fromUtf8(c.failure)))
+            << c.expr << ": " << app.host->tipsSeen[0].toStdString();
+    } else {
+        EXPECT_EQ(base::textForm(r), QString::fromUtf8(c.text)) << c.expr;
+        EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << c.expr << ": " << app.host->tipsSeen.join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Operators,
+    ::testing::Values(
+        OperatorCase{"'a' * 3", "aaa", nullptr}, OperatorCase{"'ab' * 0", "", nullptr},
+        OperatorCase{"'ab' * -2", "", nullptr}, OperatorCase{"'a' * 2.0", nullptr, "double"},
+        OperatorCase{"'a' * 'b'", nullptr, "String"}, OperatorCase{"'a' - 'b'", nullptr, "NoSuchMethodError"},
+        OperatorCase{"'a' < 'b'", nullptr, "NoSuchMethodError"}, OperatorCase{"'a' + null", nullptr, "Null"},
+        OperatorCase{"[1] + [2, 3]", "[1, 2, 3]", nullptr}, OperatorCase{"[1] * 2", nullptr, "NoSuchMethodError"},
+        OperatorCase{"[1] + 2", nullptr, "List"}, OperatorCase{"true & false", "false", nullptr},
+        OperatorCase{"false | true", "true", nullptr}, OperatorCase{"true + true", nullptr, "NoSuchMethodError"},
+        OperatorCase{"true & 1", nullptr, "bool"}, OperatorCase{"{} + {}", nullptr, "NoSuchMethodError"},
+        OperatorCase{"null * 2", nullptr, "NoSuchMethodError"}, OperatorCase{"5 * 'a'", nullptr, "num"},
+        OperatorCase{"7 ~/ 2.0", "3", nullptr}, OperatorCase{"7.5 ~/ 2", "3", nullptr},
+        OperatorCase{"1 ~/ 0.0", nullptr, "Infinity"}, OperatorCase{"5.5 % 2", "1.5", nullptr},
+        OperatorCase{"1.5 << 1", nullptr, "NoSuchMethodError"}, OperatorCase{"5 << 1.0", nullptr, "int"},
+        OperatorCase{"5 | 2.0", nullptr, "int"}, OperatorCase{"2.0 * 3", "6.0", nullptr},
+        OperatorCase{"d + duration(0, 0, 30)", "1:30:00.000000", nullptr},
+        OperatorCase{"d - duration(0, 2)", "-1:00:00.000000", nullptr},
+        OperatorCase{"d * 2", "2:00:00.000000", nullptr}, OperatorCase{"d * 1.5", "1:30:00.000000", nullptr},
+        OperatorCase{"d ~/ 2", "0:30:00.000000", nullptr}, OperatorCase{"d ~/ 0", nullptr, "IntegerDivisionByZero"},
+        OperatorCase{"d ~/ 2.0", nullptr, "double"}, OperatorCase{"d < duration(0, 2)", "true", nullptr},
+        OperatorCase{"d >= d", "true", nullptr}, OperatorCase{"d > duration(0, 2)", "false", nullptr},
+        OperatorCase{"d + 1", nullptr, "Duration"}, OperatorCase{"d / 2", nullptr, "NoSuchMethodError"},
+        OperatorCase{"d * 'x'", nullptr, "num"}));
+
+TEST(Evaluator, NegationFollowsTheOperandsKind) {
+    ScriptApp app;
+    app.load(QStringLiteral("var d = -duration(0, 1); var i = -5; var x = -1.5;"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("d"))), QStringLiteral("-1:00:00.000000"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("i"))), QStringLiteral("-5"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("x"))), QStringLiteral("-1.5"));
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
 TEST(Evaluator, WritesAndCompoundAssignments) {
     ScriptApp app;
     app.load(QStringLiteral("var x = 5; var y = 0; var l = [1, 2]; var m = {};\n"

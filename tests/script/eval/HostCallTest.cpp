@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The comparator is a script function: the routine waits on each of its answers.
         HostCallCase{"var l = [3, 1, 2, 5, 4]; listSort(l, (a, b) => a - b); return l;", "[1, 2, 3, 4, 5]", ""},
         HostCallCase{"var l = [2, 3, 1]; listSort(l, (a, b) { return b - a; }); return l;", "[3, 2, 1]", ""},
+        // Icons as component properties hold them: they encode as their names.
+        HostCallCase{"return [icon('add'), jsonEncode([icon('add'), icon('fa_addressBook')])];",
+                     "[IconData(U+0E145), [\"add\",\"fa_addressBook\"]]", ""},
+        HostCallCase{"return [icon('Add'), icon(' add'), icon(null), icon(5)];", "[null, null, null, null]", ""},
         HostCallCase{"var l = [2, 1]; listSort(l, (a, b) => 'x'); return l;", "[2, 1]",
                      "e|方法调用失败\nlistSort(l, (a, b) => 'x')\ntype 'String' is not a subtype of type 'int'"}));
 

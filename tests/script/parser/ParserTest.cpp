@@ -207,6 +207,37 @@ TEST(DartParser, SelectorsCallsAndCascades) {
         EXPECT_EQ(expressionShape(QString::fromUtf8(c.source)), QString::fromUtf8(c.shape)) << c.source;
 }
 
+TEST(DartParser, VariablePatternsTakeGuardsAndDotShorthandsParse) {
+    struct Case {
+        const char* source;
+        Kind kind; // the node whose shape is checked, the first of its kind
+        const char* shape;
+    } cases[] = {
+        {"f(v) { switch (v) { case var x when x > 0: return x; } }", Kind::GuardedPattern,
+         "GuardedPattern(DeclaredVariablePattern(x) WhenClause((> x 0)))"},
+        {"f(v) { switch (v) { case final int x when x > 0: return x; } }", Kind::GuardedPattern,
+         "GuardedPattern(DeclaredVariablePattern(NamedType(int) x) WhenClause((> x 0)))"},
+        {"f(v) { switch (v) { case final x as int: return x; } }", Kind::GuardedPattern,
+         "GuardedPattern(CastPattern(DeclaredVariablePattern(x) NamedType(int)))"},
+        {"f(v) { if (v case var x? when x > 1) {} }", Kind::GuardedPattern,
+         "GuardedPattern(NullCheckPattern(DeclaredVariablePattern(x)) WhenClause((> x 1)))"},
+        {"f(v) { return switch (v) { var x when x > 0 => x, _ => 0 }; }", Kind::GuardedPattern,
+         "GuardedPattern(DeclaredVariablePattern(x) WhenClause((> x 0)))"},
+        {"f() { Color c = .red; }", Kind::DotShorthandPropertyAccess, "DotShorthandPropertyAccess(red)"},
+        {"f() { var n = .parse('1'); }", Kind::DotShorthandInvocation,
+         "DotShorthandInvocation(parse ArgumentList('1'))"},
+        {"f() { A a = .new(1); }", Kind::DotShorthandConstructorInvocation,
+         "DotShorthandConstructorInvocation(new ArgumentList(1))"},
+        {"f() { g(.red.value); }", Kind::PropertyAccess, "PropertyAccess(DotShorthandPropertyAccess(red) value)"},
+    };
+    for (const auto& c : cases) {
+        auto unit = parsed(QString::fromUtf8(c.source));
+        EXPECT_EQ(unit->errorCount(), 0u) << c.source << "\n" << errorsOf(*unit).toStdString();
+        const Node* n = findKind(unit->root(), c.kind);
+        EXPECT_EQ(shape(n), QString::fromUtf8(c.shape)) << c.source;
+    }
+}
+
 TEST(DartParser, CollectionsRecordsAndFunctions) {
     struct Case {
         const char* source;
