@@ -6,7 +6,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 NormUi*& installedUi() {
-    static NormUi fallback;
+    static ViewNormUi fallback;
     static NormUi* ui = &fallback;
     return ui;
 }

@@ -77,10 +77,24 @@ private:
     int lastTicket_ = 0;
 };
 
+// The views: overlays of the toast service above every page. Where no toast layer is mounted it shows nothing and
+// answers every prompt as not shown.
+class ViewNormUi : public NormUi {
+public:
+    void showLoading() override;
+    void closeAllLoading() override;
+    void toast(const QString& text, std::uint32_t background, int durationMs) override;
+    QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
+    QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
+                                                   QString title) override;
+    QCoro::Task<std::optional<QString>> showPasswordDialog(QString title, int maxLength, bool allowCancel) override;
+    QCoro::Task<std::optional<QString>> showPasswordNumDialog() override;
+};
+
 // Puts the text on the clipboard and shows the toast "已复制".
 void copyWithToast(const QString& text);
 
-// The installed UI; a NormUi that shows nothing unless replaced.
+// The installed UI; a ViewNormUi unless replaced.
 NormUi& normUi();
 
 // Installs a UI for its lifetime and puts the previous one back afterwards.

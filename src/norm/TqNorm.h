@@ -12,6 +12,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,23 @@ public:
     // ARGB of a number whose lowest byte is red, then green, then blue.
     static std::uint32_t hexColor(std::int64_t number);
     static QString fileByteToString(std::int64_t bytes);
+
+    // --- Prompts and dialogs ---
+    // Each shows above every page and only its own buttons close it; one that goes away unanswered answers as
+    // cancelled. The password dialog: letters and digits only, hidden; the empty text when cancelled.
+    static QCoro::Task<QString> showPasswordDialog(bool allowCancel = true, int pwdLengthMax = 30,
+                                                   QString title = QStringLiteral("请校验密码"));
+    // The six-digit PIN on the keypad; the empty text when cancelled.
+    static QCoro::Task<QString> showPasswordNumDialog();
+    // The server's choice dialog over the answer's "message" and "data" entries: a copy of the picked entry, or
+    // null when it closed without a pick.
+    static QCoro::Task<base::Value> showNetDialog(base::Value answer);
+    // The message box: the label of the pressed button. No labels means "知道了"; `disabledTime` holds per label
+    // the seconds it stays disabled.
+    static QCoro::Task<QString> showDialog(std::optional<QString> message,
+                                           std::optional<QStringList> action = std::nullopt,
+                                           std::optional<std::vector<int>> disabledTime = std::nullopt,
+                                           QString title = QStringLiteral("塔默生意"));
 
     // --- Code views ---
     // A Code 128 barcode (code set B) of the data; characters it cannot hold go to `onError` after a log print.

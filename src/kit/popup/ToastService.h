@@ -126,6 +126,8 @@ public:
     void closeGroup(const QString& groupKey);
     void closeAll();
 
+    // Whether a layer is mounted to show entries in.
+    bool hasLayer() const { return layer_ != nullptr; }
     // Entries shown and not yet gone (closing ones included).
     int entryCount() const { return int(entries_.size()); }
     int groupCount(const QString& groupKey) const;
