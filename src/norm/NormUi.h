@@ -3,6 +3,7 @@
 // The default does nothing visible and answers every prompt as cancelled; the UI installs the real views and tests
 // install a RecordingNormUi.
 #include "base/Value.h"
+#include "kit/popup/ToastService.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -81,14 +83,18 @@ private:
 // answers every prompt as not shown.
 class ViewNormUi : public NormUi {
 public:
-    void showLoading() override;
-    void closeAllLoading() override;
+    int showLoading() override;
+    void closeLoading(int ticket) override;
     void toast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
     QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
                                                    QString title) override;
     QCoro::Task<std::optional<QString>> showPasswordDialog(QString title, int maxLength, bool allowCancel) override;
     QCoro::Task<std::optional<QString>> showPasswordNumDialog() override;
+
+private:
+    std::map<int, kit::LoadingHandle> loading_;
+    int lastTicket_ = 0;
 };
 
 // Puts the text on the clipboard and shows the toast "已复制".

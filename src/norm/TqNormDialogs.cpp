@@ -189,12 +189,17 @@ QCoro::Task<QString> TqNorm::showDialog(std::optional<QString> message, std::opt
     co_return co_await std::move(shown);
 }
 
-void ViewNormUi::showLoading() {
-    if (ToastService::instance().hasLayer()) ToastService::instance().showLoading();
+int ViewNormUi::showLoading() {
+    if (!ToastService::instance().hasLayer()) return 0;
+    loading_.emplace(++lastTicket_, ToastService::instance().showLoading());
+    return lastTicket_;
 }
 
-void ViewNormUi::closeAllLoading() {
-    ToastService::instance().closeAllLoading();
+void ViewNormUi::closeLoading(int ticket) {
+    const auto it = loading_.find(ticket);
+    if (it == loading_.end()) return;
+    it->second.close();
+    loading_.erase(it);
 }
 
 void ViewNormUi::toast(const QString& text, std::uint32_t background, int durationMs) {

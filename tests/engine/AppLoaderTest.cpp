@@ -41,6 +41,8 @@ protected:
         config.root = testsupport::fixturesDir() + u"/devserver"_s;
         config.accessKeyId = QString::fromLatin1(kKeyId);
         config.accessKeySecret = QString::fromLatin1(kKeySecret);
+        // The offscreen host's manual clock dates the signatures.
+        config.maxClockSkewSeconds = std::nullopt;
         server = std::make_unique<devserver::DevServer>(config);
         ASSERT_TRUE(server->start());
         platform::Settings s;

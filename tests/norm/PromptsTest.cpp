@@ -225,7 +225,8 @@ TEST_F(PromptTest, AChoiceDialogWithNothingToPickStillCloses) {
 TEST_F(PromptTest, APromptWhoseViewGoesAwayAnswersCancelled) {
     auto run = request("408", true);
     ASSERT_TRUE(settle([&] { return shows(u"请校验密码"_s); }));
-    host.setRoot(make<ColoredBox>({.color = Colors::white}));
+    // The host keeps its own toast layer around any root: closing the entries takes the prompt's view away.
+    ToastService::instance().closeAll();
     ASSERT_TRUE(settle([&] { return run->done; }));
     ASSERT_NE(run->result->asObject<HttpRequestData>(), nullptr);
     EXPECT_EQ(run->result->asObject<HttpRequestData>()->code, 403);

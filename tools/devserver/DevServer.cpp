@@ -388,8 +388,8 @@ bool DevServer::signatureValid(const httplib::Request& req, const std::string& b
     }
     // A signed request replayed later, or made with a wrong clock, is refused.
     const QDateTime when = httpDate(date);
-    if (!when.isValid() || std::llabs(when.secsTo(QDateTime::currentDateTimeUtc())) >
-                               static_cast<long long>(config_.maxClockSkewSeconds)) {
+    if (config_.maxClockSkewSeconds && (!when.isValid() || std::llabs(when.secsTo(QDateTime::currentDateTimeUtc())) >
+                                                               static_cast<long long>(*config_.maxClockSkewSeconds))) {
         failure = "RequestTimeTooSkewed";
         message = "The difference between the request time and the current time is too large.";
         return false;

@@ -27,8 +27,9 @@ struct Config {
     QString accessKeySecret;
     // Reads without a signature are allowed (a public-read bucket); writes always need one.
     bool publicRead = true;
-    // Signed requests dated further than this from now are refused, as the service refuses them.
-    int maxClockSkewSeconds = 15 * 60;
+    // Signed requests dated further than this from now are refused, as the service refuses them. None turns the
+    // check off, for tests whose clients sign with a manual clock.
+    std::optional<int> maxClockSkewSeconds = 15 * 60;
 };
 
 // What the server received, for tests: the latest requests, each body cut to its first 64 KiB.
