@@ -252,8 +252,8 @@ private:
             return;
         }
         const auto r = viewRect(*c);
-        if (!r) {
-            out(u"tap: "_s + name + u" is not shown"_s);
+        if (!r || onCoveredRoute(*c)) {
+            out(u"tap: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
             return;
         }
         const kit::Offset at{(r->left + r->right) / 2, (r->top + r->bottom) / 2};
