@@ -301,9 +301,12 @@ int main(int argc, char** argv) {
         (void)EngineStatics::appCache->put(u"DEV_MODE"_s, base::Value(std::int64_t(options->devMode)));
         installAppScriptPreparer();
 
-        VarnToast::setSink([](const ToastRequest& t) {
+        // Toasts are printed and still shown, so that the PNG has them too.
+        auto shown = std::make_shared<VarnToast::Sink>();
+        *shown = VarnToast::setSink([shown](const ToastRequest& t) {
             const QString kind = kindOf(t.backgroundColor);
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
+            if (*shown) (*shown)(t);
         });
         std::int64_t lastTime = -1;
         const int listener = TqNorm::addPrintLogListener([&lastTime](const TqNorm::LogList& list) {
