@@ -92,15 +92,14 @@ std::unique_ptr<kit::State> PageInitWait::createState() const {
 kit::RouteRef generatePageRoute(const std::weak_ptr<AppT>& weakApp, const kit::RouteSettings& settings) {
     auto app = weakApp.lock();
     if (!app) return nullptr;
-    PageT* found = nullptr;
+    // Only a page's exact route path names a route.
+    PageT* page = nullptr;
     for (PageT* p : app->pages())
         if (p->routerPath == settings.name) {
-            found = p;
+            page = p;
             break;
         }
-    if (!found) return nullptr;
-    PageT* page = routerPathGetPage(app.get(), settings.name);
-    if (!page) page = found;
+    if (!page) return nullptr;
     std::weak_ptr<PageT> weakPage = std::static_pointer_cast<PageT>(page->shared_from_this());
     return kit::makePageRoute({.settings = settings,
                                .builder = [weakPage](kit::BuildContext&) -> kit::WidgetRef {

@@ -159,12 +159,13 @@ void AppShellTapCounter::done() {
 }
 
 AppShell::AppShell(AppShellProps props)
-    : PropsWidget(std::move(props)) {}
+    : PropsWidget(std::move(props)) {
+    appShellRootNavigatorKey = kit::GlobalKey<kit::NavigatorState>::create();
+    shellStatics().varnConfig = this->props.setting;
+    shellStatics().otherRouterConfig = this->props.routes;
+}
 
 kit::WidgetRef AppShell::create(AppShellProps props) {
-    appShellRootNavigatorKey = kit::GlobalKey<kit::NavigatorState>::create();
-    shellStatics().varnConfig = props.setting;
-    shellStatics().otherRouterConfig = props.routes;
     return std::make_shared<const AppShell>(std::move(props));
 }
 

@@ -55,9 +55,9 @@ public:
     static inline const QString title = QStringLiteral("塔默生意");
     static inline const QString initialRoute = QStringLiteral("/init");
 
-    // Makes the shell and sets its statics: the root navigator's key, the host's settings and route table.
     static kit::WidgetRef create(AppShellProps props);
 
+    // Sets the shell's statics: the root navigator's key, the host's settings and route table.
     explicit AppShell(AppShellProps props);
     std::unique_ptr<kit::State> createState() const override;
 

@@ -262,7 +262,8 @@ private:
             co_return;
         }
         app_ = outcome.app;
-        auto& hook = VarnSetting::varnSetting().appBeforeRunIntercept;
+        // A copy: the hook runs from this frame even if the settings are replaced meanwhile.
+        auto hook = VarnSetting::varnSetting().appBeforeRunIntercept;
         if (!hook) {
             setState([this] { phase_ = Phase::running; });
             co_return;

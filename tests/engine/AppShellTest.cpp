@@ -225,6 +225,32 @@ TEST_F(Shell, PushOpenAppNeedsTheRootNavigator) {
     EXPECT_TRUE(texts().contains(u"无效的瓦恩应用链接"_s));
 }
 
+TEST_F(Shell, BackClosesTheApplicationsTopPageThenTheApplication) {
+    VarnAppRunCache::put(u"twoPages_PROD"_s, json(fixture("../apps/two-pages.json").constData()));
+    std::shared_ptr<AppT> opened;
+    const auto previous = setAppLoadListener([&opened](const AppLoadOutcome& o) { opened = o.app; });
+    host.setRoot(shell());
+    host.pumpAndSettle();
+    AppShell::appShellPushOpenApp(u"varn://twoPages"_s, Value(json(R"({"id":1})")));
+    host.pumpAndSettle();
+    setAppLoadListener(previous);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(base::textForm(opened->initialParams), u"{id: 1}"_s);
+    auto& inner = *opened->navigatorKey->currentState();
+    inner.pushNamed(u"/second/"_s);
+    host.pumpAndSettle();
+    ASSERT_EQ(inner.routes().size(), 2u);
+    EXPECT_TRUE(runTask(root().handleBack()));
+    host.pumpAndSettle();
+    EXPECT_EQ(inner.routes().size(), 1u);
+    EXPECT_EQ(root().routes().size(), 2u);
+    EXPECT_TRUE(runTask(root().handleBack()));
+    host.pumpAndSettle();
+    EXPECT_EQ(root().routes().size(), 1u) << "on its first page back leaves the application";
+    EXPECT_EQ(opened->rootContext, nullptr);
+    VarnAppRunCache::clear();
+}
+
 TEST_F(Shell, TheDeveloperMenuOpensOnlyWhenTheSettingAllowsIt) {
     for (const bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);

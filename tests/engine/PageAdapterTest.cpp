@@ -1,6 +1,7 @@
 // The page adapter's narrow and wide layouts and its flip event; the host view's slot.
 #include "EngineTestSupport.h"
 #include "engine/AppRun.h"
+#include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/HostWidgetT.h"
 #include "engine/PageAdapterT.h"
@@ -150,6 +151,45 @@ TEST(HostWidget, TheSuppliedViewShowsInOnePlaceAndNeverEntersTheJson) {
     host.pump();
     EXPECT_EQ(host.sizeOf(second), kit::Size(40, 20));
     EXPECT_TRUE(host.errors().empty());
+}
+
+} // namespace
+
+namespace {
+
+QStringList keysOf(const KeyValueTypes& types) {
+    QStringList out;
+    for (const auto& [key, type] : types)
+        out << key + u':' + type;
+    return out;
+}
+
+TEST(ComponentKeys, EmbeddedApplicationPageAdapterAndHostView) {
+    auto embedded = ComponentTypeTable::create(u"VarnAppT"_s);
+    EXPECT_EQ(keysOf(embedded->getKeyValueType(ComponentKeyType::all)),
+              (QStringList{u"appLink:String"_s, u"initialRoute:String"_s, u"arguments:dynamic"_s, u"reLoad:bool"_s,
+                           u"loadFailAllowBack:bool"_s, u"onLoadFinish:function"_s}));
+    EXPECT_TRUE(embedded->getKeyValueType(ComponentKeyType::widget).empty());
+    EXPECT_EQ(keysOf(embedded->getKeyValueType(ComponentKeyType::function)), QStringList{u"onLoadFinish:function"_s});
+    EXPECT_EQ(embedded->getValue(u"loadFailAllowBack"_s), Value(false));
+    EXPECT_THROW(embedded->setValue(u"reLoad"_s, Value(u"yes"_s)), ComponentTypeError);
+    EXPECT_THROW(embedded->setValue(u"appLink"_s, Value(std::int64_t(3))), ComponentTypeError);
+    embedded->setValue(u"arguments"_s, json(R"({"a":[1,2]})"));
+    EXPECT_EQ(base::textForm(embedded->getValue(u"arguments"_s)), u"{a: [1, 2]}"_s);
+
+    auto adapter = ComponentTypeTable::create(u"PageAdapterT"_s);
+    EXPECT_EQ(keysOf(adapter->getKeyValueType(ComponentKeyType::all)),
+              (QStringList{u"mainPage:int"_s, u"detailPage:int"_s, u"onChanged:FunType"_s}));
+    EXPECT_EQ(keysOf(adapter->getKeyValueType(ComponentKeyType::function)), QStringList{u"onChanged:FunType"_s});
+    EXPECT_EQ(adapter->getValue(u"onChanged"_s), Value());
+
+    auto hostView = ComponentTypeTable::create(u"HostWidgetT"_s);
+    EXPECT_EQ(keysOf(hostView->getKeyValueType(ComponentKeyType::all)), QStringList{u"child:Widget"_s});
+    EXPECT_EQ(keysOf(hostView->getKeyValueType(ComponentKeyType::widget)), QStringList{u"child:Widget"_s});
+    EXPECT_TRUE(hostView->getKeyValueType(ComponentKeyType::function).empty());
+    EXPECT_EQ(hostView->defaultChildKey(), u"child"_s);
+    for (const auto& c : {embedded, adapter, hostView})
+        EXPECT_TRUE(ComponentTypeTable::isBuilt(c->componentType));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The application frame: routes from its table and generator, observers, the builder around the navigator, theme
 // mode, locale resolution with fallback and the title; the corner ribbon; lifecycle listeners.
 #include "kit/app/AppFrame.h"
+#include "kit/app/AnimatedTheme.h"
 #include "kit/app/AppLifecycle.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
@@ -119,6 +120,41 @@ TEST(AppFrame, ThemeModeFollowsTheSystemOrIsFixed) {
         host.pumpAndSettle();
         EXPECT_EQ(seen.brightness, c.shown);
     }
+}
+
+TEST(AppFrame, ThemeChangesBlendOverTheirDuration) {
+    ThemeData dark = ThemeData::light();
+    dark.brightness = Brightness::dark;
+    dark.canvasColor = Color(0xFF000000);
+    const ThemeData light = ThemeData::light();
+    Seen seen;
+    Color canvas{0};
+    auto frame = [&](ThemeMode mode) {
+        return make<AppFrame>({.routes = {{u"/"_s,
+                                           [&seen, &canvas](BuildContext& c) {
+                                               canvas = Theme::of(c).canvasColor;
+                                               return probe(seen, u"x"_s);
+                                           }}},
+                               .theme = light,
+                               .darkTheme = dark,
+                               .themeMode = mode});
+    };
+    OffscreenHost host({100, 100});
+    host.setRoot(frame(ThemeMode::light));
+    host.pumpAndSettle();
+    EXPECT_EQ(canvas, light.canvasColor);
+    host.setRoot(frame(ThemeMode::dark));
+    host.pump(std::chrono::milliseconds(100));
+    EXPECT_NE(canvas, light.canvasColor);
+    EXPECT_NE(canvas, dark.canvasColor);
+    EXPECT_EQ(seen.brightness, Brightness::dark) << "settings other than colours switch half-way";
+    host.pumpAndSettle();
+    EXPECT_EQ(canvas, dark.canvasColor);
+
+    const ThemeData mid = lerpThemeData(light, dark, 0.25);
+    EXPECT_EQ(mid.brightness, Brightness::light);
+    EXPECT_EQ(mid.canvasColor, Color::lerp(light.canvasColor, dark.canvasColor, 0.25));
+    EXPECT_EQ(lerpThemeData(light, dark, 1.0), dark);
 }
 
 TEST(CornerBanner, TheRibbonCrossesItsCornerAndLeavesInputToTheChild) {

@@ -5,6 +5,7 @@
 // window. Exit code 0 when the application ran, 2 when it could not (with the loader's failure text).
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
 #include "engine/ComponentTypeTable.h"
@@ -252,8 +253,8 @@ private:
             return;
         }
         const auto r = viewRect(*c);
-        if (!r) {
-            out(u"tap: "_s + name + u" is not shown"_s);
+        if (!r || onCoveredRoute(*c)) {
+            out(u"tap: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
             return;
         }
         const kit::Offset at{(r->left + r->right) / 2, (r->top + r->bottom) / 2};
@@ -300,10 +301,14 @@ int main(int argc, char** argv) {
         QCoro::waitFor(varnInit(base::Completer<void>(), {}, {}, &store));
         (void)EngineStatics::appCache->put(u"DEV_MODE"_s, base::Value(std::int64_t(options->devMode)));
         installAppScriptPreparer();
+        registerComponentFamilies();
 
-        VarnToast::setSink([](const ToastRequest& t) {
+        // Toasts are printed and still shown, so that the PNG has them too.
+        auto shown = std::make_shared<VarnToast::Sink>();
+        *shown = VarnToast::setSink([shown](const ToastRequest& t) {
             const QString kind = kindOf(t.backgroundColor);
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
+            if (*shown) (*shown)(t);
         });
         std::int64_t lastTime = -1;
         const int listener = TqNorm::addPrintLogListener([&lastTime](const TqNorm::LogList& list) {

@@ -1,5 +1,6 @@
 #include "kit/app/AppFrame.h"
 
+#include "kit/app/AnimatedTheme.h"
 #include "kit/widgets/MediaQuery.h"
 
 namespace kit {
@@ -34,7 +35,7 @@ WidgetRef AppFrame::build(BuildContext& context) const {
         {.title = props.title,
          .child = make<Localizations>({.locale = resolvedLocale(props),
                                        .delegates = std::move(delegates),
-                                       .child = make<Theme>({.data = theme, .child = std::move(body)})})});
+                                       .child = make<AnimatedTheme>({.data = theme, .child = std::move(body)})})});
 }
 
 bool AppTitle::updateShouldNotify(const InheritedWidget& old) const {

@@ -1,6 +1,7 @@
 #pragma once
-// The frame of an application: its title, theme (light, dark or following the system), locale and localisations,
-// and a navigator with its route table, generator and observers, optionally wrapped by a builder (a toast layer).
+// The frame of an application: its title, theme (light, dark or following the system, changes animated), locale
+// and localisations, and a navigator with its route table, generator and observers, optionally wrapped by a builder
+// (a toast layer).
 // It can stand at the root of a window or inside a page of another frame; an inner frame has a navigator of its own.
 #include "kit/material/Theme.h"
 #include "kit/navigation/Localizations.h"

@@ -1,0 +1,107 @@
+// varn-run as its users meet it: the fixtures run offscreen, their layout and failures on stdout, exit codes.
+#include "support/Fixtures.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct RunOutput {
+    int exitCode = -1;
+    QStringList lines;
+    bool has(const QString& line) const { return lines.contains(line); }
+    bool hasPrefix(const QString& prefix) const {
+        for (const QString& l : lines)
+            if (l.startsWith(prefix)) return true;
+        return false;
+    }
+};
+
+RunOutput varnRun(QStringList args) {
+    QProcess program;
+    program.start(QStringLiteral(VARN_RUN_PROGRAM), args);
+    EXPECT_TRUE(program.waitForFinished(60000));
+    RunOutput out;
+    out.exitCode = program.exitCode();
+    out.lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return out;
+}
+
+QString app(const char* name) {
+    return testsupport::fixturesDir() + u"/apps/"_s + QString::fromLatin1(name);
+}
+
+TEST(VarnRun, ATwoPageDocumentShowsItsFirstPageAndLayout) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"out.png"_s);
+    const RunOutput r = varnRun({app("two-pages.json"), u"--layout"_s, u"--size"_s, u"400x700"_s, u"--png"_s, png});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"app: 两页演示 route=/"_s));
+    EXPECT_TRUE(r.has(u"    PageT id=2 alias=home route=/ rect=(0, 0, 400x700)"_s))
+        << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"    PageT id=6 alias=second route=/second/ (not shown)"_s));
+    EXPECT_TRUE(r.hasPrefix(u"        RaisedButtonT id=5 alias=next rect="_s));
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(400, 700));
+}
+
+TEST(VarnRun, ARouteStacksItsPageAboveHome) {
+    const RunOutput r = varnRun({app("two-pages.json"), u"--route"_s, u"/second/"_s, u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.has(u"app: 两页演示 route=/second/"_s));
+    EXPECT_TRUE(r.has(u"    PageT id=2 alias=home route=/ rect=(0, 0, 414x736) covered"_s))
+        << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"    PageT id=6 alias=second route=/second/ rect=(0, 0, 414x736)"_s));
+}
+
+TEST(VarnRun, TapsFindComponentsByAliasOrId) {
+    const RunOutput r =
+        varnRun({app("two-pages.json"), u"--tap"_s, u"next"_s, u"--tap"_s, u"cpe99"_s, u"--wait"_s, u"50"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.has(u"tap: next (RaisedButtonT stand-in) raises onTap"_s)) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"tap: cpe99 not found"_s));
+}
+
+TEST(VarnRun, EmbeddedApplicationsOpenFromTheirFolder) {
+    const RunOutput r = varnRun({app("embedded.json"), u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.has(u"      VarnAppT id=3 alias=inner rect=(0, 0, 414x736)"_s)) << r.lines.join(u'\n').toStdString();
+}
+
+TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(u"broken.json"_s);
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"componentType":"AppT",)");
+    f.close();
+    const QString page = dir.filePath(u"page.json"_s);
+    QFile p(page);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write(R"({"componentType":"PageT","componentId":1})");
+    p.close();
+    struct Case {
+        QStringList args;
+        QString failure;
+    };
+    const Case cases[] = {
+        {{broken}, u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s},
+        {{page}, u"failure: 加载应用失败... 文档的根不是应用"_s},
+        {{dir.filePath(u"absent.json"_s)}, u"failure: 无法读取文档"_s},
+    };
+    for (const Case& c : cases) {
+        const RunOutput r = varnRun(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.hasPrefix(c.failure)) << r.lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(varnRun({u"--size"_s, u"nope"_s}).exitCode, 2);
+    EXPECT_EQ(varnRun({}).exitCode, 2);
+}
+
+} // namespace
