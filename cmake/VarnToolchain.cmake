@@ -15,11 +15,19 @@ if(VARN_DEBUG_INFO)
 else()
   set(CMAKE_CXX_FLAGS_DEBUG "-O0")
 endif()
-if(VARN_UNITY)
+if(VARN_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A batch includes its sources, so GCC takes each for a header and warns about its file-local types.
   add_compile_options(-Wno-subobject-linkage)
 endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+# A fuzzing tree (clang): every library instrumented for libFuzzer, ASan and UBSan. Clang 14 cannot emit the
+# function sanitizer's data for coroutines, so that one check is left out.
+option(VARN_FUZZ "Build the fuzz targets (clang)" OFF)
+if(VARN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 set(CMAKE_AUTOMOC OFF)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Concurrent Test)
