@@ -437,6 +437,35 @@ TEST_F(NoteView, ImageBlocksKeepPickedPicturesAsBase64) {
     EXPECT_EQ(buttons, 1);
 }
 
+TEST_F(NoteView, InEditModeTypingGoesThroughTheSpansAndCtrlZStepsBack) {
+    auto note = load(uR"({"componentType":"NoteT","componentId":3,"uuid":"w","children":[)"
+                     uR"({"componentType":"RichFieldT","componentId":4,"data":[{"type":"text","data":"ab"},)"
+                     uR"({"type":"text","data":"cd","bold":true}]}]})"_s);
+    note->editMode = true;
+    auto* field = dynamic_cast<RichFieldTBlock*>(block(*note, 0));
+    show({note->builder()});
+    const kit::Rect r = rectOf(field);
+    host.tap({r.right - 20, r.center().dy});
+    host.pumpAndSettle();
+    ASSERT_TRUE(field->focusNode->hasFocus());
+    EXPECT_EQ(app->selectComponent.size(), 1u) << "a press that leaves the block focused selects it";
+
+    field->select(2, 2);
+    host.sendKey(Qt::Key_X, u"x"_s);
+    host.sendKey(Qt::Key_Y, u"y"_s);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxycd"_s);
+    EXPECT_EQ(encoded(note->toJson().get(u"children").at(0).get(u"data")),
+              uR"([{"type":"text","data":"abxy"},{"type":"text","data":"cd","bold":true}])"_s);
+
+    host.sendKey(Qt::Key_Z, {}, Qt::ControlModifier);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxcd"_s);
+    host.sendKey(Qt::Key_Z, {}, Qt::ControlModifier | Qt::ShiftModifier);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxycd"_s);
+}
+
 TEST_F(NoteView, DividersFadeUnlessToldOtherwise) {
     auto note = load(
         uR"({"componentType":"NoteT","componentId":3,"uuid":"l","children":[)"
