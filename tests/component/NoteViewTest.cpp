@@ -74,7 +74,7 @@ struct NoteView : ::testing::Test {
         return app ? std::dynamic_pointer_cast<NoteTBlock>(app->pages().front()->child) : nullptr;
     }
     std::shared_ptr<NoteTBlock> loadFixture() {
-        QFile f(testsupport::fixturesDir() + u"/notes/note_sample.json"_s);
+        QFile f(testsupport::fixturesDir() + u"/apps/note_sample.json"_s);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         app =
             std::dynamic_pointer_cast<AppT>(Component::parseJson(nullptr, base::jsonDecode(f.readAll()), nullptr, {}));

@@ -10,6 +10,7 @@
 #include "engine/EditingEnvironmentType.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
+#include "kit/material/Material.h"
 #include "kit/widgets/AnimatedSwitcher.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/DragAndDrop.h"
@@ -65,12 +66,15 @@ kit::WidgetRef frameDragPreview(Component& block, double width) {
     if (!copy || !copy->children || copy->children->empty()) return kit::make<kit::SizedBox>();
     // The view keeps the copy alive while the drag shows it.
     auto first = copy->children->front();
+    kit::WidgetRef content =
+        kit::make<kit::Builder>({.builder = [copy, first](kit::BuildContext&) { return first->build(); }});
     return kit::make<kit::Opacity>(
         {.opacity = 0.6,
          .child = kit::make<kit::SizedBox>(
-             {.width = width, .child = kit::make<kit::Builder>({.builder = [copy, first](kit::BuildContext&) {
-                                  return first->build();
-                              }})})});
+             {.width = width,
+              .child = kit::make<kit::IntrinsicHeight>(
+                  {.child = kit::make<kit::Material>(
+                       {.animationDuration = std::chrono::milliseconds(200), .child = content})})})});
 }
 
 void framePressed(const std::weak_ptr<Component>& weak, const kit::PointerEvent& e) {
