@@ -466,6 +466,19 @@ TEST_F(NoteView, InEditModeTypingGoesThroughTheSpansAndCtrlZStepsBack) {
     EXPECT_EQ(field->controller->text(), u"abxycd"_s);
 }
 
+TEST_F(NoteView, TheDragPreviewShowsACopyOfTheBlock) {
+    auto note =
+        load(uR"({"componentType":"NoteT","componentId":3,"uuid":"v","children":[)"_s + rich(4, "拖动的块") + u"]}"_s);
+    auto preview = noteBlockDragPreview(*block(*note, 0), 300);
+    show({preview});
+    int texts = 0;
+    for (auto* e : host.findElementsOfType<kit::RichText>())
+        if (static_cast<const kit::RichText&>(e->widget()).props.text.toPlainText() == u"拖动的块"_s) ++texts;
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(note->children->size(), 1u) << "the dragged block stays where it is";
+    EXPECT_EQ(block(*note, 0)->parent.lock(), note);
+}
+
 TEST_F(NoteView, DividersFadeUnlessToldOtherwise) {
     auto note = load(
         uR"({"componentType":"NoteT","componentId":3,"uuid":"l","children":[)"

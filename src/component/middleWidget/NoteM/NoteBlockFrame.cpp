@@ -58,7 +58,9 @@ std::shared_ptr<Component> frameDraggedBlock(const std::any& data) {
 }
 
 // The frame of a detached copy of the block, serialised inside a note of its own.
-kit::WidgetRef frameDragPreview(Component& block, double width) {
+} // namespace
+
+kit::WidgetRef noteBlockDragPreview(Component& block, double width) {
     auto note = std::make_shared<NoteTBlock>();
     note->children = ComponentList{block.shared_from_this()};
     const base::Value json = note->toJson();
@@ -76,6 +78,8 @@ kit::WidgetRef frameDragPreview(Component& block, double width) {
                   {.child = kit::make<kit::Material>(
                        {.animationDuration = std::chrono::milliseconds(200), .child = content})})})});
 }
+
+namespace {
 
 void framePressed(const std::weak_ptr<Component>& weak, const kit::PointerEvent& e) {
     auto c = weak.lock();
@@ -155,7 +159,7 @@ kit::WidgetRef frameDragHandle(const std::weak_ptr<Component>& weak, const kit::
     kit::WidgetRef feedback = kit::make<kit::Builder>({.builder = [weak, rowKey](kit::BuildContext&) {
         auto c = weak.lock();
         kit::RenderBox* row = frameRowBoxOf(rowKey);
-        return c ? frameDragPreview(*c, row ? row->size().width : 300) : kit::make<kit::SizedBox>();
+        return c ? noteBlockDragPreview(*c, row ? row->size().width : 300) : kit::make<kit::SizedBox>();
     }});
     return kit::make<kit::Draggable>({.child = frameIconButton(kDragHandleIcon),
                                       .feedback = feedback,
