@@ -1,5 +1,6 @@
 #include "NoteTestSupport.h"
 
+#include "component/ComponentFamilies.h"
 #include "component/middleWidget/NoteM/NoteBlockFrame.h"
 #include "component/widget/NoteT/ListT.h"
 #include "component/widget/NoteT/NoteCheckBoxT.h"
@@ -12,6 +13,7 @@
 #include "engine/AppT.h"
 #include "engine/ComponentTree.h"
 #include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,6 +66,18 @@ struct NoteTree : ::testing::Test {
     note_test::ToastRecorder toasts;
     EditingEnvironmentType previousEnvironment{};
 };
+
+TEST(NoteFamilies, TheNoteTypesReplaceTheirStandIns) {
+    registerComponentFamilies();
+    for (const char16_t* type :
+         {u"NoteT", u"RichFieldT", u"ListT", u"NoteCheckBoxT", u"QuoteT", u"NoteImageT", u"NoteLineT"}) {
+        const QString name = QString::fromUtf16(type);
+        EXPECT_TRUE(ComponentTypeTable::isBuilt(name)) << name.toStdString();
+        auto c = ComponentTypeTable::create(name);
+        ASSERT_TRUE(c && asNoteBlock(c.get())) << name.toStdString();
+        EXPECT_EQ(c->componentName, QString::fromUtf16(ComponentTypeTable::row(name)->componentName));
+    }
+}
 
 TEST_F(NoteTree, RemovalRulesAndTheirCascade) {
     struct Case {
