@@ -157,6 +157,46 @@ TEST_F(NoteTree, RemovalRulesAndTheirCascade) {
     }
 }
 
+TEST_F(NoteTree, InsertionsPlaceBlocksAndRebuildTheirParentOnlyInTheNoteEditor) {
+    struct Case {
+        const char* name;
+        QString key;
+        int index;
+        EditingEnvironmentType environment;
+        QString after;
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"appended to the content", note_keys::children, -1, EditingEnvironmentType::note,
+         u"List:2[RichField:3,RichField:4,RichField:9]"_s, 1},
+        {"put first", note_keys::children, 0, EditingEnvironmentType::note,
+         u"List:2[RichField:9,RichField:3,RichField:4]"_s, 1},
+        {"an index past the end puts it first", note_keys::children, 7, EditingEnvironmentType::note,
+         u"List:2[RichField:9,RichField:3,RichField:4]"_s, 1},
+        {"a first sub-block makes the list", note_keys::outlineBlock, -1, EditingEnvironmentType::note,
+         u"List:2[RichField:3,RichField:4]{RichField:9}"_s, 1},
+        {"elsewhere the parent is left alone", note_keys::children, 1, EditingEnvironmentType::other,
+         u"List:2[RichField:3,RichField:9,RichField:4]"_s, 0},
+    };
+    for (const auto& c : cases) {
+        EditingEnvironment::editingEnvironment = c.environment;
+        auto note = parse(uR"({"componentType":"NoteT","componentId":1,"children":[{"componentType":"ListT",)"
+                          uR"("componentId":2,"children":[)"_s +
+                          rich(3, "a") + u","_s + rich(4, "b") + u"]}]}"_s);
+        auto* list = note->children->front().get();
+        int rebuilds = 0;
+        auto subscription = list->statusController.listen([&](ComponentStatus) { ++rebuilds; });
+        auto block = std::make_shared<RichFieldTBlock>();
+        block->componentId = 9;
+        addComponent(nullptr, list, c.key, block, c.index);
+        clock.runPending();
+        EXPECT_EQ(shape(list), c.after) << c.name;
+        EXPECT_EQ(rebuilds, c.rebuilds) << c.name;
+        EXPECT_EQ(block->parent.lock().get(), list) << c.name;
+        EXPECT_EQ(block->parentKey, c.key) << c.name;
+    }
+}
+
 TEST_F(NoteTree, OutsideTheNoteEditorRemovalsAskNoBlock) {
     EditingEnvironment::editingEnvironment = EditingEnvironmentType::other;
     auto note =
