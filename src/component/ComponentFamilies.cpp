@@ -1,7 +1,9 @@
 #include "component/ComponentFamilies.h"
 
 #include "component/widget/LayoutComponents.h"
+#include "component/widget/NoteT/NoteComponents.h"
 
 void registerComponentFamilies() {
     registerLayoutComponents();
+    registerNoteComponents();
 }

@@ -1,3 +1,4 @@
 #pragma once
-// Puts every component family that is built in place of its stand-in; a program calls it once at start-up.
+// Puts every component family built so far in place of its stand-in in the type table. The client and the tools
+// call it once at start-up, before any document is read.
 void registerComponentFamilies();

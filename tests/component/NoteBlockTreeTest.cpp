@@ -1,5 +1,6 @@
 #include "NoteTestSupport.h"
 
+#include "component/ComponentFamilies.h"
 #include "component/middleWidget/NoteM/NoteBlockFrame.h"
 #include "component/widget/NoteT/ListT.h"
 #include "component/widget/NoteT/NoteCheckBoxT.h"
@@ -12,6 +13,7 @@
 #include "engine/AppT.h"
 #include "engine/ComponentTree.h"
 #include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,6 +66,18 @@ struct NoteTree : ::testing::Test {
     note_test::ToastRecorder toasts;
     EditingEnvironmentType previousEnvironment{};
 };
+
+TEST(NoteFamilies, TheNoteTypesReplaceTheirStandIns) {
+    registerComponentFamilies();
+    for (const char16_t* type :
+         {u"NoteT", u"RichFieldT", u"ListT", u"NoteCheckBoxT", u"QuoteT", u"NoteImageT", u"NoteLineT"}) {
+        const QString name = QString::fromUtf16(type);
+        EXPECT_TRUE(ComponentTypeTable::isBuilt(name)) << name.toStdString();
+        auto c = ComponentTypeTable::create(name);
+        ASSERT_TRUE(c && asNoteBlock(c.get())) << name.toStdString();
+        EXPECT_EQ(c->componentName, QString::fromUtf16(ComponentTypeTable::row(name)->componentName));
+    }
+}
 
 TEST_F(NoteTree, RemovalRulesAndTheirCascade) {
     struct Case {
@@ -140,6 +154,46 @@ TEST_F(NoteTree, RemovalRulesAndTheirCascade) {
             ASSERT_EQ(toasts.toasts.size(), 1u) << c.name;
             EXPECT_EQ(toasts.toasts.front().text, c.refusal) << c.name;
         }
+    }
+}
+
+TEST_F(NoteTree, InsertionsPlaceBlocksAndRebuildTheirParentOnlyInTheNoteEditor) {
+    struct Case {
+        const char* name;
+        QString key;
+        int index;
+        EditingEnvironmentType environment;
+        QString after;
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"appended to the content", note_keys::children, -1, EditingEnvironmentType::note,
+         u"List:2[RichField:3,RichField:4,RichField:9]"_s, 1},
+        {"put first", note_keys::children, 0, EditingEnvironmentType::note,
+         u"List:2[RichField:9,RichField:3,RichField:4]"_s, 1},
+        {"an index past the end puts it first", note_keys::children, 7, EditingEnvironmentType::note,
+         u"List:2[RichField:9,RichField:3,RichField:4]"_s, 1},
+        {"a first sub-block makes the list", note_keys::outlineBlock, -1, EditingEnvironmentType::note,
+         u"List:2[RichField:3,RichField:4]{RichField:9}"_s, 1},
+        {"elsewhere the parent is left alone", note_keys::children, 1, EditingEnvironmentType::other,
+         u"List:2[RichField:3,RichField:9,RichField:4]"_s, 0},
+    };
+    for (const auto& c : cases) {
+        EditingEnvironment::editingEnvironment = c.environment;
+        auto note = parse(uR"({"componentType":"NoteT","componentId":1,"children":[{"componentType":"ListT",)"
+                          uR"("componentId":2,"children":[)"_s +
+                          rich(3, "a") + u","_s + rich(4, "b") + u"]}]}"_s);
+        auto* list = note->children->front().get();
+        int rebuilds = 0;
+        auto subscription = list->statusController.listen([&](ComponentStatus) { ++rebuilds; });
+        auto block = std::make_shared<RichFieldTBlock>();
+        block->componentId = 9;
+        addComponent(nullptr, list, c.key, block, c.index);
+        clock.runPending();
+        EXPECT_EQ(shape(list), c.after) << c.name;
+        EXPECT_EQ(rebuilds, c.rebuilds) << c.name;
+        EXPECT_EQ(block->parent.lock().get(), list) << c.name;
+        EXPECT_EQ(block->parentKey, c.key) << c.name;
     }
 }
 

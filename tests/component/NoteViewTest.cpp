@@ -74,7 +74,7 @@ struct NoteView : ::testing::Test {
         return app ? std::dynamic_pointer_cast<NoteTBlock>(app->pages().front()->child) : nullptr;
     }
     std::shared_ptr<NoteTBlock> loadFixture() {
-        QFile f(testsupport::fixturesDir() + u"/notes/note_sample.json"_s);
+        QFile f(testsupport::fixturesDir() + u"/apps/note_sample.json"_s);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         app =
             std::dynamic_pointer_cast<AppT>(Component::parseJson(nullptr, base::jsonDecode(f.readAll()), nullptr, {}));
@@ -435,6 +435,48 @@ TEST_F(NoteView, ImageBlocksKeepPickedPicturesAsBase64) {
     for (auto* e : host.findElementsOfType<kit::Text>())
         if (static_cast<const kit::Text&>(e->widget()).props.data == u"设置图片"_s) ++buttons;
     EXPECT_EQ(buttons, 1);
+}
+
+TEST_F(NoteView, InEditModeTypingGoesThroughTheSpansAndCtrlZStepsBack) {
+    auto note = load(uR"({"componentType":"NoteT","componentId":3,"uuid":"w","children":[)"
+                     uR"({"componentType":"RichFieldT","componentId":4,"data":[{"type":"text","data":"ab"},)"
+                     uR"({"type":"text","data":"cd","bold":true}]}]})"_s);
+    note->editMode = true;
+    auto* field = dynamic_cast<RichFieldTBlock*>(block(*note, 0));
+    show({note->builder()});
+    const kit::Rect r = rectOf(field);
+    host.tap({r.right - 20, r.center().dy});
+    host.pumpAndSettle();
+    ASSERT_TRUE(field->focusNode->hasFocus());
+    EXPECT_EQ(app->selectComponent.size(), 1u) << "a press that leaves the block focused selects it";
+
+    field->select(2, 2);
+    host.sendKey(Qt::Key_X, u"x"_s);
+    host.sendKey(Qt::Key_Y, u"y"_s);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxycd"_s);
+    EXPECT_EQ(encoded(note->toJson().get(u"children").at(0).get(u"data")),
+              uR"([{"type":"text","data":"abxy"},{"type":"text","data":"cd","bold":true}])"_s);
+
+    host.sendKey(Qt::Key_Z, {}, Qt::ControlModifier);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxcd"_s);
+    host.sendKey(Qt::Key_Z, {}, Qt::ControlModifier | Qt::ShiftModifier);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxycd"_s);
+}
+
+TEST_F(NoteView, TheDragPreviewShowsACopyOfTheBlock) {
+    auto note =
+        load(uR"({"componentType":"NoteT","componentId":3,"uuid":"v","children":[)"_s + rich(4, "拖动的块") + u"]}"_s);
+    auto preview = noteBlockDragPreview(*block(*note, 0), 300);
+    show({preview});
+    int texts = 0;
+    for (auto* e : host.findElementsOfType<kit::RichText>())
+        if (static_cast<const kit::RichText&>(e->widget()).props.text.toPlainText() == u"拖动的块"_s) ++texts;
+    EXPECT_EQ(texts, 1);
+    EXPECT_EQ(note->children->size(), 1u) << "the dragged block stays where it is";
+    EXPECT_EQ(block(*note, 0)->parent.lock(), note);
 }
 
 TEST_F(NoteView, DividersFadeUnlessToldOtherwise) {

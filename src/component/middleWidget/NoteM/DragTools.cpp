@@ -25,8 +25,8 @@ std::map<QString, std::vector<std::weak_ptr<kit::OverlayEntry>>>& dragToolsEntri
     return entries;
 }
 
-const QString kInsertLineKey = u"dragToolsDragInserLine"_s;
-const QString kCancelKey = u"dragToolsCacel"_s;
+const QString kDragToolsLineKey = u"dragToolsDragInserLine"_s;
+const QString kDragToolsCancelKey = u"dragToolsCacel"_s;
 
 void removeDragToolsEntries(const QString& key) {
     auto& entries = dragToolsEntries()[key];
@@ -36,7 +36,7 @@ void removeDragToolsEntries(const QString& key) {
 }
 
 // The entry stays alive as long as its overlay holds it.
-void showInsertLine(kit::BuildContext* context, kit::Offset at, double width) {
+void dragToolsShowLine(kit::BuildContext* context, kit::Offset at, double width) {
     kit::OverlayState* overlay = context ? kit::Overlay::maybeOf(*context, true) : nullptr;
     if (!overlay) return;
     auto entry = kit::OverlayEntry::create({.builder = [at, width](kit::BuildContext&) {
@@ -52,17 +52,17 @@ void showInsertLine(kit::BuildContext* context, kit::Offset at, double width) {
                                                              .borderRadius = kit::BorderRadius::circular(10)}})})})}});
     }});
     overlay->insert(entry);
-    dragToolsEntries()[kInsertLineKey].push_back(entry);
+    dragToolsEntries()[kDragToolsLineKey].push_back(entry);
 }
 
 // The dragged block itself or a block anywhere below it.
-bool insideDragged(Component* block, Component* dragged) {
+bool dragToolsInsideDragged(Component* block, Component* dragged) {
     for (Component* c = block; c; c = c->parent.lock().get())
         if (c == dragged) return true;
     return false;
 }
 
-QString blockLabel(Component* block) {
+QString dragToolsBlockLabel(Component* block) {
     return block->componentName + u" "_s + componentGetShowName(block);
 }
 
@@ -80,7 +80,7 @@ void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Of
         NoteDragState::dropAbove = false;
         NoteDragState::dropTarget = block->weak_from_this();
         // Block ids only: the log must not carry what the user wrote.
-        qInfo().noquote() << u"拖到["_s + blockLabel(block) + u"]的下部"_s;
+        qInfo().noquote() << u"拖到["_s + dragToolsBlockLabel(block) + u"]的下部"_s;
         if (auto* nb = asNoteBlock(block); nb && nb->hasOutlineBlock() && nb->isExpand) {
             removeInserLine();
             NoteDragState::dropTarget.reset();
@@ -90,9 +90,9 @@ void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Of
         position = topLeft;
         NoteDragState::dropAbove = true;
         NoteDragState::dropTarget = block->weak_from_this();
-        qInfo().noquote() << u"拖到["_s + blockLabel(block) + u"]的上部"_s;
+        qInfo().noquote() << u"拖到["_s + dragToolsBlockLabel(block) + u"]的上部"_s;
     }
-    if (insideDragged(block, dragged.get())) {
+    if (dragToolsInsideDragged(block, dragged.get())) {
         removeInserLine();
         NoteDragState::dropTarget.reset();
         return;
@@ -100,14 +100,14 @@ void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Of
     if (showOffset && *showOffset == position) return;
     removeInserLine();
     showOffset = position;
-    showInsertLine(context, position, size.width);
+    dragToolsShowLine(context, position, size.width);
 }
 
 void DragTools::removeInserLine() {
     showOffset.reset();
-    removeDragToolsEntries(kInsertLineKey);
+    removeDragToolsEntries(kDragToolsLineKey);
 }
 
 void DragTools::removeCacel() {
-    removeDragToolsEntries(kCancelKey);
+    removeDragToolsEntries(kDragToolsCancelKey);
 }

@@ -10,6 +10,7 @@
 #include "engine/EditingEnvironmentType.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
+#include "kit/material/Material.h"
 #include "kit/widgets/AnimatedSwitcher.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/DragAndDrop.h"
@@ -57,7 +58,9 @@ std::shared_ptr<Component> frameDraggedBlock(const std::any& data) {
 }
 
 // The frame of a detached copy of the block, serialised inside a note of its own.
-kit::WidgetRef frameDragPreview(Component& block, double width) {
+} // namespace
+
+kit::WidgetRef noteBlockDragPreview(Component& block, double width) {
     auto note = std::make_shared<NoteTBlock>();
     note->children = ComponentList{block.shared_from_this()};
     const base::Value json = note->toJson();
@@ -65,13 +68,18 @@ kit::WidgetRef frameDragPreview(Component& block, double width) {
     if (!copy || !copy->children || copy->children->empty()) return kit::make<kit::SizedBox>();
     // The view keeps the copy alive while the drag shows it.
     auto first = copy->children->front();
+    kit::WidgetRef content =
+        kit::make<kit::Builder>({.builder = [copy, first](kit::BuildContext&) { return first->build(); }});
     return kit::make<kit::Opacity>(
         {.opacity = 0.6,
          .child = kit::make<kit::SizedBox>(
-             {.width = width, .child = kit::make<kit::Builder>({.builder = [copy, first](kit::BuildContext&) {
-                                  return first->build();
-                              }})})});
+             {.width = width,
+              .child = kit::make<kit::IntrinsicHeight>(
+                  {.child = kit::make<kit::Material>(
+                       {.animationDuration = std::chrono::milliseconds(200), .child = content})})})});
 }
+
+namespace {
 
 void framePressed(const std::weak_ptr<Component>& weak, const kit::PointerEvent& e) {
     auto c = weak.lock();
@@ -151,7 +159,7 @@ kit::WidgetRef frameDragHandle(const std::weak_ptr<Component>& weak, const kit::
     kit::WidgetRef feedback = kit::make<kit::Builder>({.builder = [weak, rowKey](kit::BuildContext&) {
         auto c = weak.lock();
         kit::RenderBox* row = frameRowBoxOf(rowKey);
-        return c ? frameDragPreview(*c, row ? row->size().width : 300) : kit::make<kit::SizedBox>();
+        return c ? noteBlockDragPreview(*c, row ? row->size().width : 300) : kit::make<kit::SizedBox>();
     }});
     return kit::make<kit::Draggable>({.child = frameIconButton(kDragHandleIcon),
                                       .feedback = feedback,

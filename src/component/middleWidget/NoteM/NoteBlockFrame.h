@@ -17,6 +17,8 @@ std::vector<kit::WidgetRef> noteChildViews(Component& block, const std::optional
 void noteComponentSelect(Component* component);
 // Selects a block after a press; a rich-text block also takes the keyboard focus, any other drops it.
 void noteBlockSelect(Component* block);
+// What a dragged block shows under the pointer: the frame of a copy of it, made through the block's JSON.
+kit::WidgetRef noteBlockDragPreview(Component& block, double width);
 // Moves the dragged block above or below the drop target; false when there is no target.
 bool noteBlockDrop();
 

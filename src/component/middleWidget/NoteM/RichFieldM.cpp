@@ -57,6 +57,11 @@ kit::WidgetRef RichFieldM::build(kit::BuildContext&) const {
                                                     [weak] {
                                                         if (auto b = weak.lock())
                                                             richRunEvent(b, u"onEditingComplete"_s, NoValue::blank());
+                                                    },
+                                                .onFocusChange =
+                                                    [weak](bool focused) {
+                                                        if (auto b = weak.lock())
+                                                            richRunEvent(b, u"onFocusChanged"_s, focused);
                                                     }});
     return kit::make<kit::Focus>({.onKeyEvent =
                                       [formatter](const kit::KeyEvent& e) {
