@@ -2,6 +2,7 @@
 // The utility toolkit: the request wrapper of the platform's result-code protocol, the in-app log and the guarded
 // start, time and colour helpers, and the JSON calls that never throw.
 #include "base/Value.h"
+#include "kit/text/TextInputType.h"
 #include "norm/HttpResponse.h"
 #include "norm/JsonParseStatus.h"
 #include "norm/Log.h"
@@ -41,7 +42,7 @@ struct InputDialogOptions {
     QString confirmTitle = QStringLiteral("确定");
     QString data{};
     QString hintText{};
-    bool multilineKeyboard = false;
+    kit::TextInputType keyboardType = kit::TextInputType::text();
     std::optional<int> maxLength{};
     QString quickInputTitle = QStringLiteral("便捷输入");
 };

@@ -85,9 +85,7 @@ QCoro::Task<std::optional<QString>> TqNorm::showInputDialog(BuildContext& contex
         WidgetList column{boldText(title, Colors::black, 20), make<SizedBox>({.height = 10})};
         EditableText::Props editable{.focusNode = focus,
                                      .maxLines = o.allowMultiline ? std::nullopt : std::optional<int>(1),
-                                     .keyboardType = o.allowMultiline || o.multilineKeyboard
-                                                         ? TextInputType::multiline()
-                                                         : TextInputType::text()};
+                                     .keyboardType = o.keyboardType};
         if (!o.allowMultiline) editable.onSubmitted = [close](const QString& text) { close(text); };
         column.push_back(make<TextField>(
             {.controller = controller,
