@@ -1,5 +1,6 @@
 #include "norm/PasswordInput.h"
 
+#include "norm/PromptOverlay.h"
 #include "norm/TqNorm.h"
 
 #include "kit/focus/Focus.h"
@@ -52,12 +53,12 @@ void PasswordInputState::onKeyDown(const PasswordInput::KeyEvent& event) {
     if (text_.size() == kPinLength && confirm) confirm(text_);
 }
 
-bool PasswordInputState::kbdListennerOnKey(const kit::KeyEvent& event) {
-    if (event.type != KeyEventType::down) return false;
+void PasswordInputState::kbdListennerOnKey(const kit::KeyEvent& event) {
+    if (event.type != KeyEventType::down) return;
     if (event.key == Qt::Key_Return || event.key == Qt::Key_Enter) {
         TqNorm::print(u"按下回车键"_s);
         onKeyDown({u"commit"_s});
-        return true;
+        return;
     }
     // The typed keys are a PIN: they never go to the log.
     QString label = event.text;
@@ -65,9 +66,8 @@ bool PasswordInputState::kbdListennerOnKey(const kit::KeyEvent& event) {
         label = u"Backspace"_s;
     else if (label.size() == 1 && label[0].unicode() < 0x20)
         label = u"Control"_s;
-    if (label.isEmpty()) return false;
+    if (label.isEmpty()) return;
     onKeyDown({label});
-    return true;
 }
 
 WidgetRef PasswordInputState::build(BuildContext&) {
@@ -87,19 +87,22 @@ WidgetRef PasswordInputState::build(BuildContext&) {
              {.mainAxisSize = MainAxisSize::min,
               .children = {make<Text>({.data = p.title, .style = TextStyle{.color = kPinTitle, .fontSize = 15}}),
                            make<SizedBox>({.height = 10}), cells, cancel}})});
-    return make<Focus>(
-        {.focusNode = focusNode_,
-         .autofocus = true,
-         .onKeyEvent = [this](const kit::KeyEvent& e) { return kbdListennerOnKey(e); },
-         .child = make<Material>(
-             {.type = MaterialType::transparency,
-              .child = make<ColoredBox>(
-                  {.color = kPinBackdrop,
-                   .child = make<Column>(
-                       {.children = {make<SizedBox>({.height = 60}), panel, make<Spacer>({}),
-                                     make<MyKeyboard>({.callback = [this](const PasswordInput::KeyEvent& e) {
-                                         if (mounted()) onKeyDown(e);
-                                     }})}})})})});
+    // The keyboard listener asks for the focus after every build, so that keys reach it whatever had it before.
+    return prompt::focusAfterBuild(
+        focusNode_,
+        make<KeyboardListener>(
+            {.focusNode = focusNode_,
+             .autofocus = true,
+             .onKeyEvent = [this](const kit::KeyEvent& e) { kbdListennerOnKey(e); },
+             .child = make<Material>(
+                 {.type = MaterialType::transparency,
+                  .child = make<ColoredBox>(
+                      {.color = kPinBackdrop,
+                       .child = make<Column>(
+                           {.children = {make<SizedBox>({.height = 60}), panel, make<Spacer>({}),
+                                         make<MyKeyboard>({.callback = [this](const PasswordInput::KeyEvent& e) {
+                                             if (mounted()) onKeyDown(e);
+                                         }})}})})})}));
 }
 
 void MyCustom::paint(Canvas& canvas, Size size) const {

@@ -43,7 +43,7 @@ public:
     const QString& text() const { return text_; }
 
 private:
-    bool kbdListennerOnKey(const kit::KeyEvent& event);
+    void kbdListennerOnKey(const kit::KeyEvent& event);
     QString text_{};
     std::shared_ptr<kit::FocusNode> focusNode_{};
 };

@@ -2,6 +2,7 @@
 // The utility toolkit: the request wrapper of the platform's result-code protocol, the in-app log and the guarded
 // start, time and colour helpers, and the JSON calls that never throw.
 #include "base/Value.h"
+#include "kit/text/TextInputType.h"
 #include "norm/HttpResponse.h"
 #include "norm/JsonParseStatus.h"
 #include "norm/Log.h"
@@ -21,10 +22,30 @@
 #include <vector>
 
 namespace kit {
+class BuildContext;
+template <class T> class Animation;
 class Widget;
 using WidgetRef = std::shared_ptr<const Widget>;
 class ScrollController;
 } // namespace kit
+
+// Named options of TqNorm::showInputDialog.
+struct InputDialogOptions {
+    // Shows the cancel button and lets a tap outside close the dialog.
+    bool allowCancel = true;
+    // A multi-line field without length limit, where Enter does not close the dialog.
+    bool allowMultiline = false;
+    bool allowNullText = false;
+    // Selects the whole text whenever the field gains or loses focus and after a chip is picked.
+    bool autoSelectAll = true;
+    QString cancelTitle = QStringLiteral("取消");
+    QString confirmTitle = QStringLiteral("确定");
+    QString data{};
+    QString hintText{};
+    kit::TextInputType keyboardType = kit::TextInputType::text();
+    std::optional<int> maxLength{};
+    QString quickInputTitle = QStringLiteral("便捷输入");
+};
 
 // Named options of TqNorm::httpRequest.
 struct HttpRequestParams {
@@ -130,6 +151,15 @@ public:
                                            std::optional<QStringList> action = std::nullopt,
                                            std::optional<std::vector<int>> disabledTime = std::nullopt,
                                            QString title = QStringLiteral("塔默生意"));
+
+    // The text input dialog on the navigator of `context`: a titled field with quick-input chips (maps with "title"
+    // and "value", or values whose text is both), cancel and confirm. The confirmed text, or nothing when cancelled.
+    static QCoro::Task<std::optional<QString>> showInputDialog(kit::BuildContext& context, base::Value quickInputs,
+                                                               QString title, InputDialogOptions options = {});
+    // The entrance and exit of dialogs: a fade with a slide up from 30 % of the content's height, elastic coming in.
+    static kit::WidgetRef buildDialogTransitions(kit::BuildContext& context,
+                                                 const std::shared_ptr<kit::Animation<double>>& animation,
+                                                 const kit::WidgetRef& child);
 
     // --- Code views ---
     // A Code 128 barcode (code set B) of the data; characters it cannot hold go to `onError` after a log print.

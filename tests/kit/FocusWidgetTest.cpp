@@ -49,3 +49,29 @@ TEST(FocusWidget, AutofocusTabOrderKeysAndFocusChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyboardListener, HearsKeysAndLeavesThemToTheNodesAbove) {
+    OffscreenHost host({100, 100});
+    std::vector<int> heard, above;
+    host.setRoot(make<Focus>({.onKeyEvent =
+                                  [&](const KeyEvent& e) {
+                                      if (e.type == KeyEventType::down) above.push_back(e.key);
+                                      return true;
+                                  },
+                              .child = make<KeyboardListener>({.autofocus = true,
+                                                               .onKeyEvent =
+                                                                   [&](const KeyEvent& e) {
+                                                                       if (e.type == KeyEventType::down)
+                                                                           heard.push_back(e.key);
+                                                                   },
+                                                               .child = make<SizedBox>({.height = 10})})}));
+    host.pump();
+    host.sendKey(Qt::Key_A, QStringLiteral("a"));
+    host.sendKey(Qt::Key_Return);
+    EXPECT_EQ(heard, (std::vector<int>{Qt::Key_A, Qt::Key_Return}));
+    EXPECT_EQ(above, heard);
+}
+
+} // namespace

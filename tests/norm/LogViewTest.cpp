@@ -8,6 +8,8 @@
 #include "norm/TqNorm.h"
 #include "platform/Services.h"
 
+#include <QtCore/QDir>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -113,6 +115,8 @@ TEST_F(LogViewTest, AMapShowsAsAClosedTreeThatOpensWithItsArrow) {
     host.pump();
     readTexts();
     EXPECT_EQ(texts, (std::vector<QString>{u"{a:1,b:\"x\"}"_s, u"a"_s, u":"_s, u"1"_s, u"b"_s, u":"_s, u"\"x\""_s}));
+    EXPECT_TRUE(host.errors().empty());
+    host.image().save(QDir::temp().filePath(u"norm_log_tree.png"_s));
 }
 
 TEST_F(LogViewTest, LongPressCopiesTheEntryText) {

@@ -1,15 +1,21 @@
 #include "NormServer.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Buttons.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/navigation/Routes.h"
 #include "kit/popup/ToastService.h"
+#include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
 #include "norm/HttpRequestData.h"
 #include "norm/PasswordInput.h"
 
 #include <QtCore/QDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 using namespace Qt::Literals::StringLiterals;
@@ -339,6 +345,122 @@ TEST_F(PasswordInputTest, ClearEmptiesAndDeleteDropsOne) {
     EXPECT_EQ(state().text(), u""_s);
     tapLabel(u"取消验证"_s);
     EXPECT_EQ(cancelled, 1);
+}
+
+} // namespace
+
+namespace {
+
+class InputDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.setRoot(ToastService::instance().overlayBuilder(make<Navigator>(
+            {.key = nav, .onGenerateRoute = [](const RouteSettings& s) -> RouteRef {
+                 return makePageRoute(
+                     {.settings = s,
+                      .builder = [](BuildContext&) { return make<ColoredBox>({.color = Colors::white}); },
+                      .transition = PageTransition::none});
+             }})));
+        host.pump();
+    }
+    void TearDown() override {
+        ToastService::instance().closeAll();
+        for (int i = 0; i < 100; ++i)
+            host.pump(16ms);
+    }
+    void open(base::Value quick, InputDialogOptions options = {}) {
+        result = std::make_shared<Running<std::optional<QString>>>();
+        TqNorm::spawn(keep(
+            TqNorm::showInputDialog(nav->currentState()->context(), std::move(quick), u"标签"_s, std::move(options)),
+            result));
+        frames();
+    }
+    void frames(int n = 45) {
+        for (int i = 0; i < n; ++i)
+            host.pump(16ms);
+    }
+    bool shows(const QString& text) {
+        for (Element* e : host.findElementsOfType<Text>())
+            if (static_cast<const Text&>(e->widget()).props.data == text) return true;
+        return false;
+    }
+    void tapText(const QString& text) {
+        for (Element* e : host.findElementsOfType<Text>())
+            if (static_cast<const Text&>(e->widget()).props.data == text) {
+                auto* box = static_cast<RenderBox*>(e->findRenderObject());
+                host.tap(box->localToGlobal({box->size().width / 2, box->size().height / 2}));
+                frames();
+                return;
+            }
+        ADD_FAILURE() << "no text " << text.toStdString();
+    }
+    TextEditingController& field() {
+        return *static_cast<const TextField&>(host.findElementsOfType<TextField>().front()->widget()).props.controller;
+    }
+
+    OffscreenHost host{{800, 600}};
+    std::shared_ptr<const GlobalKey<NavigatorState>> nav = GlobalKey<NavigatorState>::create();
+    std::shared_ptr<Running<std::optional<QString>>> result;
+};
+
+TEST_F(InputDialogTest, QuickInputChipsFillTheFieldAndSelectIt) {
+    open(base::Value::list({u"门店A"_s, base::Value::map({{u"title"_s, u"标签二"_s}, {u"value"_s, u"v2"_s}})}),
+         {.data = u"旧"_s});
+    EXPECT_TRUE(shows(u"便捷输入"_s));
+    EXPECT_TRUE(shows(u"门店A"_s));
+    host.image().save(QDir::temp().filePath(u"norm_input_dialog.png"_s));
+    tapText(u"标签二"_s);
+    EXPECT_EQ(field().text(), u"v2"_s);
+    EXPECT_EQ(field().selection().start(), 0);
+    EXPECT_EQ(field().selection().end(), 2);
+    tapText(u"确定"_s);
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(*result->result, std::optional<QString>(u"v2"_s));
+}
+
+TEST_F(InputDialogTest, WithoutSelectAllAChipLeavesTheCursorAtTheEnd) {
+    open(base::Value::list({u"门店A"_s}), {.autoSelectAll = false});
+    tapText(u"门店A"_s);
+    EXPECT_EQ(field().text(), u"门店A"_s);
+    EXPECT_TRUE(field().selection().isCollapsed());
+    EXPECT_EQ(field().selection().end(), 3);
+}
+
+TEST_F(InputDialogTest, EmptyConfirmIsRefusedButEnterClosesWithTheEmptyText) {
+    open(base::Value());
+    EXPECT_FALSE(shows(u"便捷输入"_s));
+    tapText(u"确定"_s);
+    EXPECT_FALSE(result->done);
+    EXPECT_TRUE(shows(u"不允许输入空文本哦"_s));
+    host.sendKey(Qt::Key_Return, u"\r"_s);
+    frames();
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(*result->result, std::optional<QString>(QString()));
+}
+
+TEST_F(InputDialogTest, CancelGivesNothingAndWithoutCancelTheBarrierDoesNothing) {
+    open(base::Value());
+    tapText(u"取消"_s);
+    ASSERT_TRUE(result->done);
+    EXPECT_FALSE(result->result->has_value());
+
+    open(base::Value(), {.allowCancel = false});
+    EXPECT_FALSE(shows(u"取消"_s));
+    host.tap({5, 5});
+    frames();
+    EXPECT_FALSE(result->done);
+    tapText(u"确定"_s);
+    EXPECT_FALSE(result->done);
+    host.sendKey(Qt::Key_Return, u"\r"_s);
+    frames();
+    EXPECT_TRUE(result->done);
+}
+
+TEST(DialogTransition, SlidesInElasticallyFromThirtyPercentBelow) {
+    const ElasticCurve elastic(CurveEnds::out, 0.85);
+    for (double t : {0.1, 0.3, 0.5, 0.9})
+        EXPECT_NEAR(elastic.transform(t), std::pow(2.0, -10 * t) * std::sin((t - 0.85 / 4) * 2 * M_PI / 0.85) + 1, 1e-9)
+            << t;
 }
 
 } // namespace

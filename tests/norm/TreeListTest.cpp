@@ -177,6 +177,22 @@ TEST_F(TreeViewTest, KeysWithDashesOpenOnlyTheirOwnNode) {
     EXPECT_TRUE(tree->expansionMap.value(TreeList::expansionKey({.key = u"a-b"_s, .path = u"-"_s})));
 }
 
+TEST_F(TreeViewTest, ABigTreeShowsBothScrollBars) {
+    auto rows = base::Value::list();
+    for (int i = 0; i < 40; ++i)
+        rows.asList()->append(
+            base::Value::map({{u"name"_s, u"门店名称很长很长很长很长很长很长很长很长很长 %1"_s.arg(i)}}));
+    auto tree = std::make_shared<MapListTreeList>(rows, true, QString());
+    show(tree);
+    host.pump(200ms);
+    host.pump(16ms);
+    host.image().save(QDir::temp().filePath(u"norm_tree_scrolling.png"_s));
+    // The vertical bar at the right edge and the horizontal one along the bottom show their idle thumbs.
+    EXPECT_NE(host.pixel(395, 20), QColor(Qt::white));
+    EXPECT_NE(host.pixel(20, 295), QColor(Qt::white));
+    EXPECT_TRUE(host.errors().empty());
+}
+
 TEST_F(TreeViewTest, AScalarRootShowsOneRowWithoutArrow) {
     show(std::make_shared<MapListTreeList>(base::Value(u"alone"_s), false, QString()));
     EXPECT_EQ(texts(), (std::vector<QString>{u"\"alone\""_s}));

@@ -100,4 +100,15 @@ FocusNode* Focus::of(BuildContext& context) {
     return state ? &state->node() : nullptr;
 }
 
+WidgetRef KeyboardListener::build(BuildContext&) const {
+    return make<Focus>({.focusNode = props.focusNode,
+                        .autofocus = props.autofocus,
+                        .onKeyEvent =
+                            [listener = props.onKeyEvent](const KeyEvent& event) {
+                                if (listener) listener(event);
+                                return false;
+                            },
+                        .child = props.child});
+}
+
 } // namespace kit

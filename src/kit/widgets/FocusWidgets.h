@@ -63,4 +63,18 @@ public:
     static FocusScopeNode* of(BuildContext& context);
 };
 
+// Hears the key events that reach its focus node without taking them: they go on to the nodes above.
+struct KeyboardListenerProps {
+    KeyRef key{};
+    std::shared_ptr<FocusNode> focusNode{};
+    bool autofocus = false;
+    std::function<void(const KeyEvent&)> onKeyEvent{};
+    WidgetRef child{};
+};
+class KeyboardListener : public PropsWidget<StatelessWidget, KeyboardListenerProps> {
+public:
+    using PropsWidget::PropsWidget;
+    WidgetRef build(BuildContext& context) const override;
+};
+
 } // namespace kit
