@@ -20,7 +20,12 @@ struct InlineSpan;
 struct TextSpan {
     QString text{};
     std::optional<TextStyle> style{};
+#if defined(__clang__)
+    // Clang wants the element type complete for a default member initializer; it is not yet.
+    std::vector<InlineSpan> children;
+#else
     std::vector<InlineSpan> children{};
+#endif
     // Called when the span is tapped (the paragraph hit-tests spans).
     std::function<void()> onTap{};
 };

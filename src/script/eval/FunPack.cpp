@@ -62,8 +62,9 @@ struct CallRun {
     static void* operator new(std::size_t n) { return script_eval::FramePool::allocate(n); }
     static void operator delete(void* p, std::size_t n) noexcept { script_eval::FramePool::release(p, n); }
     FunPack* self;
-    // Taken once the call waits: until then the caller keeps the function alive.
+    // Taken once the call waits: until then the caller keeps the function and its application alive.
     base::Ref<FunPack> keep;
+    std::shared_ptr<ScriptRunTimeLib> keepApp;
     script_eval::InlineValues<kMaxScriptArgs> args;
     VarnAstVisitor run;
     CallDepth depth;
@@ -151,7 +152,7 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     : body(body)
     , name(std::move(name))
     , scope(std::move(scope))
-    , app(std::move(app))
+    , app(app)
     , codeFile(std::move(codeFile)) {
     if (paramList)
         for (const Node* p : paramList->children(Role::Parameter)) {
@@ -163,26 +164,29 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     if (this->name.startsWith(u"__")) {
         const auto parts = QStringView(this->name).mid(2).split(u'_');
         if (parts.size() == 2) {
-            boundComponent = isCpeMethod(*this->app, parts[0], parts[1]);
+            boundComponent = isCpeMethod(*app, parts[0], parts[1]);
             if (!boundComponent.isNull()) event = parts[1].toString();
         }
     }
 }
 
 Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
+    std::shared_ptr<ScriptRunTimeLib> lib = app.lock();
+    if (!lib) throw RunCancelled();
     if (!args.empty() && args[0].isObject()) {
-        if (auto target = app->host().editMethodTarget(args[0])) {
+        if (auto target = lib->host().editMethodTarget(args[0])) {
             boundComponent = *target;
             return Eval<Value>::ready(Value(base::Ref<base::Function>(this)));
         }
     }
     if (bound.isNull()) bound = boundComponent;
     auto call =
-        std::make_unique<CallRun>(this, args, StackTrace{scope, app.get(), codeFile, std::move(bound), event}, body);
+        std::make_unique<CallRun>(this, args, StackTrace{scope, lib.get(), codeFile, std::move(bound), event}, body);
     CallRun* c = call.get();
     Eval<Value> step = startCall(c);
     if (step.done()) return Eval<Value>::ready(step.await_resume());
     call->keep = base::Ref<FunPack>(this);
+    call->keepApp = std::move(lib);
     return keepWhileWaiting(std::move(call), std::move(step));
 }
 

@@ -59,7 +59,9 @@ public:
     const dart::Node* body;
     QString name;
     BlockRef scope;
-    std::shared_ptr<ScriptRunTimeLib> app;
+    // Weak: the table of an application holds its functions, so a strong reference back would keep both alive
+    // forever. Whoever runs holds the application; a function of an application that went is not run.
+    std::weak_ptr<ScriptRunTimeLib> app;
     base::Value codeFile;
     base::Value boundComponent;
     QString event;

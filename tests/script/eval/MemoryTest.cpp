@@ -69,3 +69,15 @@ answer() {
     EXPECT_TRUE(app.host->logs.front().contains(u"Out of Memory"_s));
     EXPECT_EQ(app.call(u"answer"_s).toInt(), 3);
 }
+
+// An application's table holds its functions; once nobody holds the application, table and functions go.
+TEST(Memory, AnApplicationThatGoesTakesItsFunctionsWithIt) {
+    std::weak_ptr<ScriptRunTimeLib> gone;
+    {
+        ScriptApp app;
+        app.load(u"var n = 1;\nf() { return n; }\ng() { return f() + 1; }\nmain() { var h = () => g(); return h(); }"_s);
+        EXPECT_EQ(app.call(u"main"_s).toInt(), 2);
+        gone = app.lib;
+    }
+    EXPECT_TRUE(gone.expired());
+}
