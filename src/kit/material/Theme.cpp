@@ -1,5 +1,7 @@
 #include "kit/material/Theme.h"
 
+#include "kit/scroll/ScrollPhysics.h"
+#include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
@@ -60,11 +62,15 @@ ThemeData ThemeData::fromPrimary(Color primary) {
 
 WidgetRef Theme::build(BuildContext&) const {
     const ThemeData& d = props.data;
+    // Scroll views bounce at their ends in the iOS style, and clamp elsewhere.
+    static const ScrollPhysicsRef bouncing = std::make_shared<const BouncingScrollPhysics>();
+    WidgetRef content = make<DefaultTextStyle>({.style = d.textTheme.bodyMedium, .child = props.child});
     return make<InheritedTheme>({
         .data = d,
         .child = make<IconTheme>({
             .data = d.iconTheme,
-            .child = make<DefaultTextStyle>({.style = d.textTheme.bodyMedium, .child = props.child}),
+            .child = make<ScrollConfiguration>(
+                {.physics = d.isCupertinoPlatform() ? bouncing : defaultScrollPhysics(), .child = content}),
         }),
     });
 }

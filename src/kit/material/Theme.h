@@ -6,6 +6,7 @@
 #include "kit/text/TextStyle.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/SystemChrome.h"
 #include "kit/widgets/TextField.h"
 
 namespace kit {
@@ -89,6 +90,7 @@ struct AppBarTheme {
     std::optional<bool> centerTitle{};
     std::optional<double> toolbarHeight{};
     std::optional<TextStyle> titleTextStyle{};
+    std::optional<SystemUiOverlayStyle> systemOverlayStyle{};
     bool operator==(const AppBarTheme&) const = default;
 };
 
