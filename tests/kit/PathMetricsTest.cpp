@@ -56,7 +56,8 @@ TEST(PathMetrics, LengthsContoursAndTangents) {
     }
     EXPECT_NEAR(PathMetrics(circle).contours()[0].length(), 2 * std::numbers::pi * 40, 0.5);
     // Halfway along the rectangle's outline is its far corner, heading left.
-    const PathMetric& outline = PathMetrics(rect).contours()[0];
+    const PathMetrics rectMetrics(rect);
+    const PathMetric& outline = rectMetrics.contours()[0];
     const auto t = outline.getTangentForOffset(150);
     ASSERT_TRUE(t);
     EXPECT_NEAR(t->position.dx, 100, 1e-9);
