@@ -25,6 +25,8 @@ public:
         Color selectionColor = Color(0x662196F3);
         std::optional<double> cursorHeight{};
         bool expands = false; // fills the height it is given
+        // Styled text shown in place of the plain text while the two read the same (never for hidden text).
+        std::shared_ptr<const InlineSpan> span{};
     };
     void setConfig(Config c);
     const Config& config() const { return config_; }

@@ -6,8 +6,9 @@
 namespace kit {
 
 // A paragraph of styled text with its inline widgets as children, in text order.
-class RenderParagraph : public RenderBoxWithChildren {
+class RenderParagraph : public RenderBoxWithChildren, public MouseCursorProvider {
 public:
+    MouseCursor cursorAt(Offset local) const override { return painter_.mouseCursorAt(local); }
     struct Config {
         InlineSpan text = TextSpan{};
         TextAlign textAlign = TextAlign::start;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/rendering/MouseCursor.h"
 #include "kit/text/TextStyle.h"
 
 #include <functional>
@@ -23,6 +24,8 @@ struct TextSpan {
     std::vector<InlineSpan> children{};
     // Called when the span is tapped (the paragraph hit-tests spans).
     std::function<void()> onTap{};
+    // The cursor over this span's own text; its children choose their own.
+    MouseCursor mouseCursor{};
 };
 
 // A widget laid out inline with the text.
