@@ -1,5 +1,6 @@
 #include "kit/host/WindowHost.h"
 
+#include "kit/host/Accessibility.h"
 #include "kit/rendering/RenderProxyBox.h"
 
 #include <QtGui/QBackingStore>
@@ -16,6 +17,7 @@ WindowHost::WindowHost(QWindow* parent)
     : QWindow(parent)
     , store_(new QBackingStore(this)) {
     setSurfaceType(QSurface::RasterSurface);
+    KitAccessibleWindow::installFactory();
     binding_.scheduler().setFrameRequester([this] { requestUpdate(); });
     services_.mouseTracker().onCursorChange = [this](Qt::CursorShape shape) { setCursor(QCursor(shape)); };
     configure();

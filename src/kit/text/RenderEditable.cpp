@@ -112,4 +112,10 @@ void RenderEditable::paint(PaintingContext& context, Offset origin) {
     canvas.restore();
 }
 
+void RenderEditable::describeSemantics(SemanticsConfiguration& config) const {
+    config.properties.textField = true;
+    config.properties.obscured = config_.obscureText;
+    if (!config_.obscureText) config.properties.value = config_.value.text;
+}
+
 } // namespace kit

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "kit/rendering/RenderObject.h"
+#include "kit/rendering/Semantics.h"
 #include "kit/text/TextEditing.h"
 
 namespace kit {
 
 // The box of an editable text: its text, selection highlight, composing underline and caret. Text longer than
 // the box scrolls so that the caret (the selection's extent) stays in view.
-class RenderEditable : public RenderBox {
+class RenderEditable : public RenderBox, public SemanticsAnnotator {
 public:
+    // A text field whose value is its text; hidden text is reported as obscured, without its value.
+    void describeSemantics(SemanticsConfiguration& config) const override;
     struct Config {
         TextEditingValue value{};
         TextStyle style{};
