@@ -1,5 +1,6 @@
 #include "kit/material/Theme.h"
 
+#include "kit/navigation/Routes.h"
 #include "kit/scroll/ScrollPhysics.h"
 #include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Text.h"
@@ -41,6 +42,10 @@ TextTheme TextTheme::apply(const TextStyle& s) const {
           &t.titleMedium, &t.titleSmall, &t.bodyLarge, &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelSmall})
         *each = each->merge(s);
     return t;
+}
+
+PageTransition ThemeData::pageTransition() const {
+    return isCupertinoPlatform() ? PageTransition::cupertino : PageTransition::slideFromRight;
 }
 
 Brightness ThemeData::estimateBrightnessForColor(Color color) {

@@ -11,6 +11,7 @@
 
 namespace kit {
 
+enum class PageTransition;
 enum class TargetPlatform { android, iOS, fuchsia, linux, macOS, windows };
 enum class MaterialTapTargetSize { padded, shrinkWrap };
 
@@ -209,6 +210,8 @@ struct ThemeData {
     static ThemeData fromPrimary(Color primary);
     // True where the platform style of phones with a back swipe and centred titles applies.
     bool isCupertinoPlatform() const { return platform == TargetPlatform::iOS || platform == TargetPlatform::macOS; }
+    // How pages come in on this platform: with the page below moving aside on iOS, sliding over it elsewhere.
+    PageTransition pageTransition() const;
     bool operator==(const ThemeData&) const = default;
 };
 
