@@ -5,6 +5,8 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
 using namespace kit;
@@ -219,6 +221,28 @@ TEST_P(IconGlyph, paintsFromItsFont) {
 
 TEST(Icons, solidAndRegularFacesOfOneFamilyDiffer) {
     EXPECT_GT(iconInk(IconData::fontAwesomeSolid(0xf0f3)), iconInk(IconData::fontAwesomeRegular(0xf0f3)) + 100);
+}
+
+// The outlined and rounded styles draw the same code point with other ink than the filled one.
+TEST(Icons, outlinedAndRoundedMaterialStylesDiffer) {
+    const int filled = iconInk(IconData::material(0xe88a));
+    const int outlined = iconInk(IconData::materialOutlined(0xe88a));
+    const int rounded = iconInk(IconData::materialRounded(0xe88a));
+    EXPECT_GT(outlined, 50);
+    EXPECT_GT(rounded, 50);
+    EXPECT_LT(outlined, filled) << "an outline covers less than the filled glyph";
+    EXPECT_NE(rounded, filled);
+}
+
+// An icon font loaded from bytes at run time answers to the name it was loaded under.
+TEST(Icons, fontLoadedFromBytesDrawsItsGlyphs) {
+    QFile file(u"/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "scripts/setup installs the Material icon font";
+    const auto family = FontLibrary::instance().loadFontData(u"ShopIcons"_s, file.readAll());
+    ASSERT_TRUE(family);
+    EXPECT_TRUE(FontLibrary::instance().isLoaded(*family));
+    EXPECT_GT(iconInk(IconData{0xe88a, u"ShopIcons"_s}), 50);
+    EXPECT_FALSE(FontLibrary::instance().loadFontData(u"Broken"_s, "not a font"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, IconGlyph,

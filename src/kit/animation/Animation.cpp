@@ -45,4 +45,46 @@ double CurvedAnimation::value() const {
     return (backwards ? reverseCurve_ : curve_)->transform(t);
 }
 
+SwitchableAnimation::~SwitchableAnimation() {
+    detach();
+}
+
+void SwitchableAnimation::detach() {
+    if (!parent_) return;
+    parent_->removeListener(valueId_);
+    parent_->removeStatusListener(statusId_);
+    parent_.reset();
+}
+
+void SwitchableAnimation::setParent(AnimationRef<double> parent) {
+    if (parent == parent_) return;
+    const double before = value();
+    const AnimationStatus statusBefore = status();
+    detach();
+    parent_ = std::move(parent);
+    if (parent_) {
+        valueId_ = parent_->addListener([this] { listeners_.notifyListeners(); });
+        statusId_ = parent_->addStatusListener([this](AnimationStatus s) {
+            const auto listeners = statusListeners_;
+            for (const auto& [id, l] : listeners)
+                l(s);
+        });
+    }
+    if (value() != before) listeners_.notifyListeners();
+    if (status() != statusBefore) {
+        const auto listeners = statusListeners_;
+        for (const auto& [id, l] : listeners)
+            l(status());
+    }
+}
+
+int SwitchableAnimation::addStatusListener(AnimationStatusListener listener) {
+    statusListeners_.emplace_back(nextStatusId_, std::move(listener));
+    return nextStatusId_++;
+}
+
+void SwitchableAnimation::removeStatusListener(int id) {
+    std::erase_if(statusListeners_, [id](const auto& p) { return p.first == id; });
+}
+
 } // namespace kit

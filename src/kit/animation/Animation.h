@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kit {
 
@@ -95,6 +96,34 @@ public:
 
 private:
     AnimationRef<double> parent_;
+};
+
+// Follows whichever animation it is given, or stands at 0 (dismissed) without one; its listeners stay when the
+// parent changes. A route uses one for the animation of the route above it.
+class SwitchableAnimation final : public Animation<double> {
+public:
+    SwitchableAnimation() = default;
+    ~SwitchableAnimation() override;
+    SwitchableAnimation(const SwitchableAnimation&) = delete;
+    SwitchableAnimation& operator=(const SwitchableAnimation&) = delete;
+
+    void setParent(AnimationRef<double> parent);
+    const AnimationRef<double>& parent() const { return parent_; }
+    double value() const override { return parent_ ? parent_->value() : 0.0; }
+    AnimationStatus status() const override { return parent_ ? parent_->status() : AnimationStatus::dismissed; }
+    int addListener(Listenable::Listener listener) override { return listeners_.addListener(std::move(listener)); }
+    void removeListener(int id) override { listeners_.removeListener(id); }
+    int addStatusListener(AnimationStatusListener listener) override;
+    void removeStatusListener(int id) override;
+
+private:
+    void detach();
+    AnimationRef<double> parent_{};
+    int valueId_ = 0;
+    int statusId_ = 0;
+    ChangeNotifier listeners_{};
+    std::vector<std::pair<int, AnimationStatusListener>> statusListeners_{};
+    int nextStatusId_ = 1;
 };
 
 // A value that never changes.

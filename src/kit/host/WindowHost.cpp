@@ -2,6 +2,7 @@
 
 #include "base/Uncaught.h"
 #include "kit/app/AppLifecycle.h"
+#include "kit/host/Accessibility.h"
 #include "kit/rendering/RenderProxyBox.h"
 
 #include <QtGui/QBackingStore>
@@ -18,6 +19,7 @@ WindowHost::WindowHost(QWindow* parent)
     : QWindow(parent)
     , store_(new QBackingStore(this)) {
     setSurfaceType(QSurface::RasterSurface);
+    KitAccessibleWindow::installFactory();
     binding_.scheduler().setFrameRequester([this] { requestUpdate(); });
     services_.mouseTracker().onCursorChange = [this](Qt::CursorShape shape) { setCursor(QCursor(shape)); };
     configure();

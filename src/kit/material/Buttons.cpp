@@ -1,6 +1,7 @@
 #include "kit/material/Buttons.h"
 
 #include "kit/material/Tooltip.h"
+#include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
@@ -132,6 +133,17 @@ ButtonStyle ButtonStyleButton::defaultStyleOf(ButtonKind kind, const ThemeData& 
 
 namespace {
 
+// A button as assistive technology sees it: one node, its content read as its label, pressed by a tap action.
+WidgetRef buttonSemantics(WidgetRef button, bool enabled, std::function<void()> onTap,
+                          std::function<void()> onLongPress, std::optional<QString> label = {}) {
+    return make<MergeSemantics>({.child = make<Semantics>({.properties = {.label = std::move(label),
+                                                                          .button = true,
+                                                                          .enabled = enabled,
+                                                                          .onTap = std::move(onTap),
+                                                                          .onLongPress = std::move(onLongPress)},
+                                                           .child = std::move(button)})});
+}
+
 // The theme's style for buttons of a kind, if it sets one.
 const ButtonStyle* themeStyleOf(ButtonKind kind, const ThemeData& theme) {
     switch (kind) {
@@ -209,7 +221,7 @@ public:
             button = make<ConstrainedBox>(
                 {.constraints = BoxConstraints{0, kInfinity, 48, kInfinity},
                  .child = make<Center>({.widthFactor = 1.0, .heightFactor = 1.0, .child = button})});
-        return button;
+        return buttonSemantics(button, widget().enabled(), p.onPressed, p.onLongPress);
     }
 
 private:
@@ -266,6 +278,7 @@ WidgetRef IconButton::build(BuildContext& context) const {
         .onTap = props.onPressed,
         .child = content,
     });
+    button = buttonSemantics(button, bool(props.onPressed), props.onPressed, {}, props.tooltip);
     if (props.tooltip) return make<Tooltip>({.message = *props.tooltip, .child = button});
     return button;
 }

@@ -44,10 +44,23 @@ bool AppBar::centersTitle(const ThemeData& theme) const {
     return theme.isCupertinoPlatform() && props.actions.size() < 2;
 }
 
+SystemUiOverlayStyle AppBar::overlayStyle(const ThemeData& theme, Color background) const {
+    if (props.systemOverlayStyle) return *props.systemOverlayStyle;
+    if (theme.appBarTheme.systemOverlayStyle) return *theme.appBarTheme.systemOverlayStyle;
+    return ThemeData::estimateBrightnessForColor(background) == Brightness::dark ? SystemUiOverlayStyle::light()
+                                                                                 : SystemUiOverlayStyle::dark();
+}
+
 WidgetRef AppBar::build(BuildContext& context) const {
     const ThemeData& theme = Theme::of(context);
     const AppBarTheme& bar = theme.appBarTheme;
     const Color bg = props.backgroundColor.value_or(bar.backgroundColor.value_or(theme.colorScheme.primary));
+    // The bar at the top of the screen sets the system bars' style once its frame is drawn.
+    if (props.primary) {
+        if (Scheduler* scheduler = context.scheduler())
+            scheduler->addPostFrameCallback(
+                [style = overlayStyle(theme, bg)](Duration) { SystemChrome::setSystemUIOverlayStyle(style); });
+    }
     const Color fg = props.foregroundColor.value_or(bar.foregroundColor.value_or(theme.colorScheme.onPrimary));
     const double toolbarHeight = props.toolbarHeight.value_or(bar.toolbarHeight.value_or(kToolbarHeight));
     const IconThemeData icons =

@@ -61,6 +61,8 @@ public:
         std::optional<double> toolbarHeight{};
         std::optional<double> leadingWidth{};
         std::optional<ShapeBorder> shape{};
+        // The style of the system bars while this bar shows; from the theme, or by the bar's brightness, when unset.
+        std::optional<SystemUiOverlayStyle> systemOverlayStyle{};
     };
     explicit AppBar(Props p)
         : StatelessWidget(p.key)
@@ -70,6 +72,8 @@ public:
     WidgetRef build(BuildContext& context) const override;
     // Whether the title is centred: as asked, or by the platform's style.
     bool centersTitle(const ThemeData& theme) const;
+    // The system bar style this bar asks for over a background colour.
+    SystemUiOverlayStyle overlayStyle(const ThemeData& theme, Color background) const;
 };
 
 // The panel a drawer slot shows.

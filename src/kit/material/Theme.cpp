@@ -1,5 +1,8 @@
 #include "kit/material/Theme.h"
 
+#include "kit/navigation/Routes.h"
+#include "kit/scroll/ScrollPhysics.h"
+#include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
@@ -41,6 +44,10 @@ TextTheme TextTheme::apply(const TextStyle& s) const {
     return t;
 }
 
+PageTransition ThemeData::pageTransition() const {
+    return isCupertinoPlatform() ? PageTransition::cupertino : PageTransition::slideFromRight;
+}
+
 Brightness ThemeData::estimateBrightnessForColor(Color color) {
     const double luminance = color.computeLuminance();
     // The contrast against white and black breaks even near this value.
@@ -60,11 +67,15 @@ ThemeData ThemeData::fromPrimary(Color primary) {
 
 WidgetRef Theme::build(BuildContext&) const {
     const ThemeData& d = props.data;
+    // Scroll views bounce at their ends in the iOS style, and clamp elsewhere.
+    static const ScrollPhysicsRef bouncing = std::make_shared<const BouncingScrollPhysics>();
+    WidgetRef content = make<DefaultTextStyle>({.style = d.textTheme.bodyMedium, .child = props.child});
     return make<InheritedTheme>({
         .data = d,
         .child = make<IconTheme>({
             .data = d.iconTheme,
-            .child = make<DefaultTextStyle>({.style = d.textTheme.bodyMedium, .child = props.child}),
+            .child = make<ScrollConfiguration>(
+                {.physics = d.isCupertinoPlatform() ? bouncing : defaultScrollPhysics(), .child = content}),
         }),
     });
 }

@@ -6,10 +6,12 @@
 #include "kit/text/TextStyle.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/SystemChrome.h"
 #include "kit/widgets/TextField.h"
 
 namespace kit {
 
+enum class PageTransition;
 enum class TargetPlatform { android, iOS, fuchsia, linux, macOS, windows };
 enum class MaterialTapTargetSize { padded, shrinkWrap };
 
@@ -89,6 +91,7 @@ struct AppBarTheme {
     std::optional<bool> centerTitle{};
     std::optional<double> toolbarHeight{};
     std::optional<TextStyle> titleTextStyle{};
+    std::optional<SystemUiOverlayStyle> systemOverlayStyle{};
     bool operator==(const AppBarTheme&) const = default;
 };
 
@@ -207,6 +210,8 @@ struct ThemeData {
     static ThemeData fromPrimary(Color primary);
     // True where the platform style of phones with a back swipe and centred titles applies.
     bool isCupertinoPlatform() const { return platform == TargetPlatform::iOS || platform == TargetPlatform::macOS; }
+    // How pages come in on this platform: with the page below moving aside on iOS, sliding over it elsewhere.
+    PageTransition pageTransition() const;
     bool operator==(const ThemeData&) const = default;
 };
 

@@ -105,8 +105,26 @@ WidgetRef ModalRoute::buildPage(BuildContext& context) {
     const AnimationRef<double> anim = controller_;
     WidgetRef page = options_.pageBuilder ? options_.pageBuilder(context, anim) : SizedBox::shrink();
     if (options_.transitionsBuilder) page = options_.transitionsBuilder(context, anim, page);
+    if (options_.secondaryTransitionsBuilder) page = options_.secondaryTransitionsBuilder(context, secondary_, page);
     // A page on its way out takes no more input.
     return make<ModalScope>({.route = this, .child = make<IgnorePointer>({.ignoring = exiting_, .child = page})});
+}
+
+void ModalRoute::didChangeNext(const RouteRef& next) {
+    if (auto* modal = dynamic_cast<ModalRoute*>(next.get())) {
+        secondary_->setParent(modal->animation());
+        return;
+    }
+    // The route above was popped: follow its exit to the end, then stand still.
+    const AnimationRef<double> leaving = secondary_->parent();
+    if (!leaving || leaving->isDismissed()) return secondary_->setParent(nullptr);
+    std::weak_ptr<SwitchableAnimation> weak = secondary_;
+    const Animation<double>* followed = leaving.get();
+    secondaryEnd_ = leaving->addStatusListener([weak, followed](AnimationStatus s) {
+        auto secondary = weak.lock();
+        if (s != AnimationStatus::dismissed || !secondary || secondary->parent().get() != followed) return;
+        secondary->setParent(nullptr);
+    });
 }
 
 WidgetRef ModalRoute::buildBarrier(BuildContext&) {
@@ -213,10 +231,29 @@ RouteTransitionsBuilder pageTransitionsBuilder(PageTransition transition) {
         return [](BuildContext&, const AnimationRef<double>& animation, const WidgetRef& child) -> WidgetRef {
             return make<FadeTransition>({.opacity = animation, .child = child});
         };
+    case PageTransition::cupertino:
+        return [](BuildContext&, const AnimationRef<double>& animation, const WidgetRef& child) -> WidgetRef {
+            return make<FractionalSlide>({.animation = std::make_shared<CurvedAnimation>(
+                                              animation, Curves::linearToEaseOut, Curves::easeInToLinear),
+                                          .begin = {1, 0},
+                                          .end = {0, 0},
+                                          .child = child});
+        };
     case PageTransition::none:
         break;
     }
     return {};
+}
+
+RouteTransitionsBuilder secondaryPageTransitionsBuilder(PageTransition transition) {
+    if (transition != PageTransition::cupertino) return {};
+    return [](BuildContext&, const AnimationRef<double>& above, const WidgetRef& child) -> WidgetRef {
+        return make<FractionalSlide>(
+            {.animation = std::make_shared<CurvedAnimation>(above, Curves::linearToEaseOut, Curves::easeInToLinear),
+             .begin = {0, 0},
+             .end = {-1.0 / 3, 0},
+             .child = child});
+    };
 }
 
 std::shared_ptr<ModalRoute> makePageRoute(PageRouteOptions options) {
@@ -226,6 +263,7 @@ std::shared_ptr<ModalRoute> makePageRoute(PageRouteOptions options) {
         .settings = std::move(options.settings),
         .pageBuilder = [builder](BuildContext& c, const AnimationRef<double>&) { return builder(c); },
         .transitionsBuilder = pageTransitionsBuilder(options.transition),
+        .secondaryTransitionsBuilder = secondaryPageTransitionsBuilder(options.transition),
         .transitionDuration = animated ? options.transitionDuration : Duration{0},
         .opaque = true,
         .maintainState = options.maintainState,

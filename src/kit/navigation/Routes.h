@@ -18,6 +18,8 @@ public:
         RoutePageBuilder pageBuilder{};
         // Wraps the page in its transition; the page as it is when unset.
         RouteTransitionsBuilder transitionsBuilder{};
+        // Wraps the page in how it moves while a route comes in above it (given that route's animation).
+        RouteTransitionsBuilder secondaryTransitionsBuilder{};
         Duration transitionDuration = std::chrono::milliseconds(300);
         std::optional<Duration> reverseTransitionDuration{};
         // An opaque route hides the routes below once its entrance is done.
@@ -43,6 +45,9 @@ public:
     // The entrance runs it forward from 0 to 1, the exit back; null before the route is installed.
     const std::shared_ptr<AnimationController>& controller() const { return controller_; }
     AnimationRef<double> animation() const { return controller_; }
+    // The animation of the route above while it enters or leaves; 0 while none does.
+    AnimationRef<double> secondaryAnimation() const { return secondary_; }
+    void didChangeNext(const RouteRef& next) override;
 
     // Back guards of the page; the newest is asked first.
     int addWillPopCallback(WillPopCallback callback);
@@ -66,6 +71,8 @@ private:
     void statusChanged(AnimationStatus status);
     Options options_{};
     std::shared_ptr<AnimationController> controller_{};
+    std::shared_ptr<SwitchableAnimation> secondary_ = std::make_shared<SwitchableAnimation>();
+    int secondaryEnd_ = 0;
     OverlayEntryRef page_{};
     std::vector<std::pair<int, std::shared_ptr<WillPopCallback>>> willPop_{};
     std::vector<std::function<void()>> afterEntrance_{};
@@ -114,10 +121,13 @@ public:
     std::unique_ptr<State> createState() const override;
 };
 
-enum class PageTransition { slideFromRight, fade, none };
+enum class PageTransition { slideFromRight, fade, none, cupertino };
 
-// The page sliding in from the right edge, the page fading in, or no animation.
+// The page sliding in from the right edge, the page fading in, or no animation; cupertino slides in from the right
+// while the page below moves a third of its width to the left.
 RouteTransitionsBuilder pageTransitionsBuilder(PageTransition transition);
+// How the page below moves for a transition (only cupertino moves it).
+RouteTransitionsBuilder secondaryPageTransitionsBuilder(PageTransition transition);
 
 struct PageRouteOptions {
     RouteSettings settings{};

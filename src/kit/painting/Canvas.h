@@ -170,6 +170,7 @@ struct Paint {
     std::optional<MaskFilter> maskFilter{};
     std::optional<ColorFilter> colorFilter{};
     FilterQuality filterQuality = FilterQuality::low;
+    bool operator==(const Paint&) const = default;
 };
 
 class Path {

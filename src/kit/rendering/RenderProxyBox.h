@@ -335,6 +335,7 @@ private:
 class RenderOffstage : public RenderProxyBox {
 public:
     void setOffstage(bool offstage);
+    bool offstage() const { return offstage_; }
     void performLayout() override;
     void paint(PaintingContext& context, Offset offset) override;
     bool hitTest(HitTestResult& result, Offset position) override;

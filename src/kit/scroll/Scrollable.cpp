@@ -33,6 +33,15 @@ ScrollPhysicsRef defaultScrollPhysics() {
     return physics;
 }
 
+bool ScrollConfiguration::updateShouldNotify(const InheritedWidget& old) const {
+    return static_cast<const ScrollConfiguration&>(old).props.physics != props.physics;
+}
+
+ScrollPhysicsRef ScrollConfiguration::physicsOf(BuildContext& context) {
+    const auto* config = context.getInheritedWidgetOfExactType<ScrollConfiguration>();
+    return config && config->props.physics ? config->props.physics : defaultScrollPhysics();
+}
+
 std::unique_ptr<State> Scrollable::createState() const {
     return std::make_unique<ScrollableState>();
 }
@@ -110,7 +119,8 @@ ScrollController* ScrollableState::controller() const {
 
 ScrollPhysicsRef ScrollableState::effectivePhysics() const {
     const auto& physics = widget().props.physics;
-    return physics ? physics->applyTo(defaultScrollPhysics()) : defaultScrollPhysics();
+    const ScrollPhysicsRef base = ScrollConfiguration::physicsOf(context());
+    return physics ? physics->applyTo(base) : base;
 }
 
 void ScrollableState::initState() {

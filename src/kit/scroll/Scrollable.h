@@ -68,6 +68,20 @@ WidgetRef axisDragDetector(Axis axis, AxisDrag drag, WidgetRef child,
 // The physics every scroll view falls back on.
 ScrollPhysicsRef defaultScrollPhysics();
 
+// The physics the scroll views below take by default (a platform's feel: bouncing on iOS, clamping elsewhere).
+struct ScrollConfigurationProps {
+    KeyRef key{};
+    ScrollPhysicsRef physics{};
+    WidgetRef child{};
+};
+class ScrollConfiguration : public PropsWidget<InheritedWidget, ScrollConfigurationProps> {
+public:
+    using PropsWidget::PropsWidget;
+    bool updateShouldNotify(const InheritedWidget& old) const override;
+    // The nearest configuration's physics, or defaultScrollPhysics().
+    static ScrollPhysicsRef physicsOf(BuildContext& context);
+};
+
 class ScrollableState : public StateOf<Scrollable>, public ScrollContext {
 public:
     ScrollPosition& position() const { return *position_; }

@@ -15,6 +15,9 @@ QStringList fontDirs() {
 #ifdef KIT_NPM_FONT_DIR
     dirs << QStringLiteral(KIT_NPM_FONT_DIR);
 #endif
+#ifdef KIT_NPM_ICON_DIR
+    dirs << QStringLiteral(KIT_NPM_ICON_DIR);
+#endif
     dirs << QStringLiteral("/usr/share/fonts/opentype/noto")
          << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont");
     return dirs;
@@ -31,7 +34,8 @@ FontLibrary::FontLibrary() {
     const QStringList dirs = fontDirs();
     for (const char* file :
          {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc", "NotoSerifCJK-Regular.ttc", "NotoSerifCJK-Bold.ttc",
-          "MaterialIcons-Regular.ttf", "fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf"})
+          "MaterialIcons-Regular.ttf", "material-icons-outlined.woff2", "material-icons-round.woff2",
+          "fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf"})
         load(dirs, QString::fromLatin1(file));
 
     for (const char* n : {"Segoe UI", "Roboto", "AlibabaSans", "Alibaba Sans", "AlibabaPuHuiTi", "PingFang SC",
@@ -44,6 +48,10 @@ FontLibrary::FontLibrary() {
         addAlias(QString::fromUtf8(n), kMono);
     for (const char* n : {"MaterialIcons", "Material Icons"})
         addAlias(QString::fromLatin1(n), kMaterialIcons);
+    for (const char* n : {"MaterialIconsOutlined", "Material Icons Outlined"})
+        addAlias(QString::fromLatin1(n), kMaterialIconsOutlined);
+    for (const char* n : {"MaterialIconsRound", "MaterialIconsRounded", "Material Icons Round"})
+        addAlias(QString::fromLatin1(n), kMaterialIconsRound);
     for (const char* n : {"FontAwesomeSolid", "FontAwesomeRegular", "Font Awesome 5 Free", "FontAwesome"})
         addAlias(QString::fromLatin1(n), kFontAwesomeFree);
     for (const char* n : {"FontAwesomeBrands", "Font Awesome 5 Brands"})
@@ -64,6 +72,20 @@ void FontLibrary::load(const QStringList& dirs, const QString& file) {
     }
     missing_ << file;
     qWarning("kit: font file %s not found; install it with scripts/setup", qPrintable(file));
+}
+
+std::optional<QString> FontLibrary::loadFontData(const QString& name, const QByteArray& bytes) {
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    const QStringList families = id < 0 ? QStringList{} : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+        qWarning("kit: the font data for %s is no font Qt can read", qPrintable(name));
+        return std::nullopt;
+    }
+    for (const QString& family : families)
+        if (!loaded_.contains(family)) loaded_ << family;
+    addAlias(name, families.front());
+    addAlias(families.front(), families.front());
+    return families.front();
 }
 
 void FontLibrary::addAlias(const QString& name, const QString& family) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtGui/QPaintDevice>
 
 #include <map>
+#include <optional>
 
 namespace kit {
 
@@ -23,11 +25,16 @@ public:
     const QStringList& missing() const { return missing_; }
     // Adds an alias (a document's family name) for a loaded family.
     void addAlias(const QString& name, const QString& family);
+    // Loads a font (an icon font fetched at run time) from its bytes and makes `name` resolve to it; the loaded
+    // family, or nothing when the bytes are no font.
+    std::optional<QString> loadFontData(const QString& name, const QByteArray& bytes);
 
     static inline const QString kSans = QStringLiteral("Noto Sans CJK SC");
     static inline const QString kSerif = QStringLiteral("Noto Serif CJK SC");
     static inline const QString kMono = QStringLiteral("Noto Sans Mono CJK SC");
     static inline const QString kMaterialIcons = QStringLiteral("Material Icons");
+    static inline const QString kMaterialIconsOutlined = QStringLiteral("Material Icons Outlined");
+    static inline const QString kMaterialIconsRound = QStringLiteral("Material Icons Round");
     // Solid (weight 900) and regular (weight 400) share this family.
     static inline const QString kFontAwesomeFree = QStringLiteral("Font Awesome 5 Free");
     static inline const QString kFontAwesomeBrands = QStringLiteral("Font Awesome 5 Brands");

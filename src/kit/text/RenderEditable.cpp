@@ -14,11 +14,11 @@ QString RenderEditable::displayText(const QString& text, bool obscure, const QSt
 }
 
 void RenderEditable::setConfig(Config c) {
-    const bool relayout = !(c.value.text == config_.value.text) || !(c.style == config_.style) ||
-                          c.obscureText != config_.obscureText || c.maxLines != config_.maxLines ||
-                          c.minLines != config_.minLines || c.textAlign != config_.textAlign ||
-                          c.textScaleFactor != config_.textScaleFactor || c.textDirection != config_.textDirection ||
-                          c.cursorWidth != config_.cursorWidth || c.expands != config_.expands || !hasSize();
+    const bool relayout =
+        !(c.value.text == config_.value.text) || !(c.style == config_.style) || c.obscureText != config_.obscureText ||
+        c.maxLines != config_.maxLines || c.minLines != config_.minLines || c.textAlign != config_.textAlign ||
+        c.textScaleFactor != config_.textScaleFactor || c.textDirection != config_.textDirection ||
+        c.cursorWidth != config_.cursorWidth || c.expands != config_.expands || c.span != config_.span || !hasSize();
     config_ = std::move(c);
     if (relayout)
         markNeedsLayout();
@@ -28,12 +28,15 @@ void RenderEditable::setConfig(Config c) {
 
 Size RenderEditable::measure(double maxWidth) {
     const bool multiline = !config_.maxLines || *config_.maxLines > 1;
-    painter_ = TextPainter(
-        {.text = TextSpan{.text = displayText(config_.value.text, config_.obscureText, config_.obscuringCharacter),
-                          .style = config_.style},
-         .textAlign = config_.textAlign,
-         .textDirection = config_.textDirection,
-         .textScaleFactor = config_.textScaleFactor});
+    const bool styled = config_.span && !config_.obscureText && config_.span->toPlainText() == config_.value.text;
+    InlineSpan shown = styled ? InlineSpan(TextSpan{.style = config_.style, .children = {*config_.span}})
+                              : InlineSpan(TextSpan{.text = displayText(config_.value.text, config_.obscureText,
+                                                                        config_.obscuringCharacter),
+                                                    .style = config_.style});
+    painter_ = TextPainter({.text = std::move(shown),
+                            .textAlign = config_.textAlign,
+                            .textDirection = config_.textDirection,
+                            .textScaleFactor = config_.textScaleFactor});
     const double room = std::isfinite(maxWidth) ? std::max(0.0, maxWidth - config_.cursorWidth) : maxWidth;
     painter_.layout(std::isfinite(room) ? room : 0, multiline ? room : TextPainter::kInfinity);
     const double line = painter_.preferredLineHeight();
@@ -107,6 +110,12 @@ void RenderEditable::paint(PaintingContext& context, Offset origin) {
     if (config_.showCaret && sel.isValid() && sel.isCollapsed())
         canvas.drawRect(textCaretRect().shift(offset), Paint{.color = config_.cursorColor});
     canvas.restore();
+}
+
+void RenderEditable::describeSemantics(SemanticsConfiguration& config) const {
+    config.properties.textField = true;
+    config.properties.obscured = config_.obscureText;
+    if (!config_.obscureText) config.properties.value = config_.value.text;
 }
 
 } // namespace kit

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "kit/rendering/RenderObject.h"
+#include "kit/rendering/Semantics.h"
 #include "kit/text/TextEditing.h"
 
 namespace kit {
 
 // The box of an editable text: its text, selection highlight, composing underline and caret. Text longer than
 // the box scrolls so that the caret (the selection's extent) stays in view.
-class RenderEditable : public RenderBox {
+class RenderEditable : public RenderBox, public SemanticsAnnotator {
 public:
+    // A text field whose value is its text; hidden text is reported as obscured, without its value.
+    void describeSemantics(SemanticsConfiguration& config) const override;
     struct Config {
         TextEditingValue value{};
         TextStyle style{};
@@ -25,6 +28,8 @@ public:
         Color selectionColor = Color(0x662196F3);
         std::optional<double> cursorHeight{};
         bool expands = false; // fills the height it is given
+        // Styled text shown in place of the plain text while the two read the same (never for hidden text).
+        std::shared_ptr<const InlineSpan> span{};
     };
     void setConfig(Config c);
     const Config& config() const { return config_; }

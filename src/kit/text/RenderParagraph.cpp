@@ -136,4 +136,10 @@ std::optional<double> RenderParagraph::computeDistanceToActualBaseline(TextBasel
     return painter_.computeDistanceToActualBaseline(baseline);
 }
 
+void RenderParagraph::describeSemantics(SemanticsConfiguration& config) const {
+    QString text = config_.text.toPlainText();
+    text.remove(kPlaceholderChar);
+    if (!text.isEmpty()) config.properties.label = text;
+}
+
 } // namespace kit

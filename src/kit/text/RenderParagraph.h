@@ -1,13 +1,17 @@
 #pragma once
 
 #include "kit/rendering/RenderObject.h"
+#include "kit/rendering/Semantics.h"
 #include "kit/text/TextPainter.h"
 
 namespace kit {
 
 // A paragraph of styled text with its inline widgets as children, in text order.
-class RenderParagraph : public RenderBoxWithChildren {
+class RenderParagraph : public RenderBoxWithChildren, public MouseCursorProvider, public SemanticsAnnotator {
 public:
+    // Its text is its label.
+    void describeSemantics(SemanticsConfiguration& config) const override;
+    MouseCursor cursorAt(Offset local) const override { return painter_.mouseCursorAt(local); }
     struct Config {
         InlineSpan text = TextSpan{};
         TextAlign textAlign = TextAlign::start;

@@ -26,6 +26,7 @@ struct StyledRun {
     TextStyle style{};
     QFont font{};
     std::function<void()> onTap{};
+    MouseCursor cursor{};
     int placeholder = -1;
     int end() const { return start + length; }
 };
@@ -62,6 +63,7 @@ void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, 
         StyledRun r{.start = int(text.size()), .length = int(t.text.size()), .style = style};
         r.font = style.toQFont(scale);
         r.onTap = t.onTap;
+        r.cursor = t.mouseCursor;
         QString piece = t.text;
         piece.replace(QLatin1Char('\n'), QChar::LineSeparator);
         text += piece;
@@ -154,6 +156,8 @@ struct TextPainter::Impl {
             if (offset >= r.start && offset < r.end()) return &r;
         return nullptr;
     }
+    // The run under a point of the laid-out paragraph.
+    const StyledRun* runAtPoint(Offset offset) const;
 
     // Ascent and descent of a line from its runs' styles; inline widgets make room for themselves.
     void measureLine(LaidLine& ll, const std::vector<PlaceholderDimensions>& dims) const {
@@ -642,16 +646,23 @@ std::pair<int, int> TextPainter::getWordBoundary(int offset) const {
     return {start, end};
 }
 
-std::function<void()> TextPainter::tapHandlerAt(Offset offset) const {
-    const auto& lines = d_->lines;
+const StyledRun* TextPainter::Impl::runAtPoint(Offset offset) const {
     for (const auto& ll : lines) {
         if (offset.dy < ll.top || offset.dy >= ll.top + ll.height()) continue;
-        if (offset.dx < ll.left || offset.dx > ll.left + ll.line.naturalTextWidth()) return {};
-        const int pos = ll.line.xToCursor(offset.dx, QTextLine::CursorOnCharacter);
-        const StyledRun* r = d_->runAt(pos);
-        return r ? r->onTap : std::function<void()>{};
+        if (offset.dx < ll.left || offset.dx > ll.left + ll.line.naturalTextWidth()) return nullptr;
+        return runAt(ll.line.xToCursor(offset.dx, QTextLine::CursorOnCharacter));
     }
-    return {};
+    return nullptr;
+}
+
+std::function<void()> TextPainter::tapHandlerAt(Offset offset) const {
+    const StyledRun* r = d_->runAtPoint(offset);
+    return r ? r->onTap : std::function<void()>{};
+}
+
+MouseCursor TextPainter::mouseCursorAt(Offset offset) const {
+    const StyledRun* r = d_->runAtPoint(offset);
+    return r ? r->cursor : MouseCursor::defer();
 }
 
 int TextPainter::nextCaretPosition(int offset) const {
@@ -741,9 +752,11 @@ void TextPainter::paint(Canvas& canvas, Offset offset) const {
             const int e = std::min(r.end(), ll.end);
             if (s >= e || r.placeholder >= 0) continue;
             const double x1 = ll.line.cursorToX(s), x2 = ll.line.cursorToX(e);
-            if (r.style.backgroundColor)
-                p->fillRect(QRectF(QPointF(std::min(x1, x2), ll.top) + origin, QSizeF(std::abs(x2 - x1), ll.height())),
-                            r.style.backgroundColor->toQColor());
+            const QRectF behind(QPointF(std::min(x1, x2), ll.top) + origin, QSizeF(std::abs(x2 - x1), ll.height()));
+            if (r.style.background)
+                canvas.drawRect(Rect::fromQRectF(behind), *r.style.background);
+            else if (r.style.backgroundColor)
+                p->fillRect(behind, r.style.backgroundColor->toQColor());
             const auto glyphs = ll.line.glyphRuns(s, e - s);
             if (r.style.shadows)
                 for (const auto& sh : *r.style.shadows) {

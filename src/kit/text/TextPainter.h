@@ -98,6 +98,8 @@ public:
     std::pair<int, int> getWordBoundary(int offset) const;
     // The tap callback of the span under an offset in the paragraph, if any.
     std::function<void()> tapHandlerAt(Offset offset) const;
+    // The cursor of the span under an offset; defer where there is no text.
+    MouseCursor mouseCursorAt(Offset offset) const;
     // The visual line holding a caret position, as [start, end) without its line break.
     std::pair<int, int> getLineBoundary(TextPosition position) const;
     // The caret one visual line up (`lines` < 0) or down at horizontal position `x`; past the first or the last

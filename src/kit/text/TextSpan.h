@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/rendering/MouseCursor.h"
 #include "kit/text/TextStyle.h"
 
 #include <functional>
@@ -28,6 +29,8 @@ struct TextSpan {
 #endif
     // Called when the span is tapped (the paragraph hit-tests spans).
     std::function<void()> onTap{};
+    // The cursor over this span's own text; its children choose their own.
+    MouseCursor mouseCursor{};
 };
 
 // A widget laid out inline with the text.

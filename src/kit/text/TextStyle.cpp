@@ -32,6 +32,14 @@ TextStyle TextStyle::merge(const std::optional<TextStyle>& other) const {
     take(s.decorationStyle, other->decorationStyle);
     take(s.decorationThickness, other->decorationThickness);
     take(s.shadows, other->shadows);
+    // A colour and a paint of one kind exclude each other: the one set nearer the text wins.
+    if (other->color) s.foreground.reset();
+    if (other->backgroundColor) s.background.reset();
+    if (other->foreground) s.color.reset();
+    if (other->background) s.backgroundColor.reset();
+    take(s.foreground, other->foreground);
+    take(s.background, other->background);
+    take(s.fontFeatures, other->fontFeatures);
     return s;
 }
 
@@ -47,6 +55,9 @@ QFont TextStyle::toQFont(double textScaleFactor) const {
     f.setItalic(fontStyle.value_or(FontStyle::normal) == FontStyle::italic);
     if (letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing * textScaleFactor);
     if (wordSpacing) f.setWordSpacing(*wordSpacing * textScaleFactor);
+    if (fontFeatures)
+        for (const FontFeature& feature : *fontFeatures)
+            if (feature.feature == u"smcp") f.setCapitalization(feature.value ? QFont::SmallCaps : QFont::MixedCase);
     f.setKerning(true);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);

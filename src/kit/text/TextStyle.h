@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/painting/Canvas.h"
 #include "kit/painting/Geometry.h"
 #include "kit/rendering/RenderObject.h"
 
@@ -63,6 +64,13 @@ enum class TextOverflow { clip, fade, ellipsis, visible };
 enum class TextWidthBasis { parent, longestLine };
 
 // Every field is optional so that styles merge: the set fields of the outer style win in `merge`.
+// An OpenType feature by its four-letter tag ("smcp", "tnum") and value (0 off, 1 on).
+struct FontFeature {
+    QString feature{};
+    int value = 1;
+    bool operator==(const FontFeature&) const = default;
+};
+
 struct TextStyle {
     bool inherit = true;
     std::optional<Color> color{};
@@ -81,6 +89,12 @@ struct TextStyle {
     std::optional<TextDecorationStyle> decorationStyle{};
     std::optional<double> decorationThickness{};
     std::optional<std::vector<Shadow>> shadows{};
+    // Paints for the glyphs (its colour wins over `color`) and behind them (blended by its mode, so a darken
+    // background tints what lies under the text); each excludes the plain colour field of its kind.
+    std::optional<Paint> foreground{};
+    std::optional<Paint> background{};
+    // Qt here honours small capitals ("smcp") only; other features are kept and ignored.
+    std::optional<std::vector<FontFeature>> fontFeatures{};
 
     // This style with the set fields of `other` on top; a non-inheriting `other` replaces it.
     TextStyle merge(const std::optional<TextStyle>& other) const;
@@ -88,7 +102,7 @@ struct TextStyle {
 
     static constexpr double kDefaultFontSize = 14;
     double effectiveFontSize() const { return fontSize.value_or(kDefaultFontSize); }
-    Color effectiveColor() const { return color.value_or(Color(0xFF000000)); }
+    Color effectiveColor() const { return foreground ? foreground->color : color.value_or(Color(0xFF000000)); }
     // The Qt font for this style at the given text scale; families resolve through the font library.
     QFont toQFont(double textScaleFactor = 1) const;
 };

@@ -176,4 +176,9 @@ void ViewBinding::clearErrors() {
     pipelineOwner_.clearErrors();
 }
 
+SemanticsTree& ViewBinding::updateSemantics() {
+    semantics_.rebuild(renderView());
+    return semantics_;
+}
+
 } // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/rendering/Semantics.h"
 #include "kit/scheduler/Scheduler.h"
 #include "kit/widgets/MediaQuery.h"
 
@@ -47,6 +48,10 @@ public:
     void removeKeyHandler(int id);
     bool dispatchKeyEvent(const KeyEvent& event);
 
+    // The semantics of the last laid-out frame, rebuilt by each call.
+    SemanticsTree& updateSemantics();
+    SemanticsTree& semanticsTree() { return semantics_; }
+
     // Layout and build errors reported since the last clear.
     std::vector<QString> errors() const;
     void clearErrors();
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<Element> root_{};
     WidgetRef app_{};
     MediaQueryData media_{};
+    SemanticsTree semantics_{};
     // A path entry with a handle that tells whether its target still exists.
     struct RoutedEntry {
         HitTestEntry entry{};

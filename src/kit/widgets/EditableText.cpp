@@ -408,7 +408,8 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                   .cursorWidth = p.cursorWidth,
                                   .selectionColor = p.selectionColor,
                                   .cursorHeight = p.cursorHeight,
-                                  .expands = p.expands};
+                                  .expands = p.expands,
+                                  .span = p.textSpan};
     WidgetRef box = make<Listener>({.behavior = HitTestBehavior::opaque,
                                     .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
                                     .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },

@@ -50,6 +50,8 @@ public:
         bool enableInteractiveSelection = true;
         std::optional<MouseCursor> mouseCursor{}; // the text beam when unset
         std::optional<TextInputAction> textInputAction{};
+        // Styled spans shown for the text while their plain text equals it (read-only rich text).
+        std::shared_ptr<const InlineSpan> textSpan{};
         // The room kept between the field and the edges of the scroll views that reveal it when it takes focus.
         EdgeInsets scrollPadding = EdgeInsets::all(20);
         // Asked to show the context menu (a right click) at a view position; no menu when unset.

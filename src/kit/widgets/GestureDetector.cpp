@@ -1,5 +1,7 @@
 #include "kit/widgets/GestureDetector.h"
 
+#include "kit/widgets/SemanticsWidgets.h"
+
 #include "kit/widgets/Binding.h"
 
 namespace kit {
@@ -193,7 +195,15 @@ WidgetRef GestureDetector::build(BuildContext&) const {
             r.onUpdate = p.onForcePressUpdate;
             r.onEnd = p.onForcePressEnd;
         });
-    return make<RawGestureDetector>({.gestures = std::move(g), .behavior = p.behavior, .child = p.child});
+    WidgetRef detector = make<RawGestureDetector>({.gestures = std::move(g), .behavior = p.behavior, .child = p.child});
+    // A tap target offers its tap to assistive technology unless told not to. The annotation is always there, so
+    // that binding or dropping a callback keeps the detector's state.
+    SemanticsProperties semantics{};
+    if (!p.excludeFromSemantics) {
+        semantics.onTap = p.onTap;
+        semantics.onLongPress = p.onLongPress;
+    }
+    return make<Semantics>({.properties = std::move(semantics), .child = detector});
 }
 
 } // namespace kit

@@ -79,7 +79,7 @@ public:
     struct Props {
         KeyRef key{};
         std::optional<HitTestBehavior> behavior{};
-        // Accepted for callers that pass it; the toolkit keeps no accessibility tree.
+        // Keeps the tap out of the semantics tree.
         bool excludeFromSemantics = false;
         DragStartBehavior dragStartBehavior = DragStartBehavior::start;
         std::function<void(const TapDownDetails&)> onTapDown{};

@@ -13,6 +13,9 @@ struct IconData {
     bool matchTextDirection = false;        // mirrored in right-to-left text
 
     static IconData material(char32_t cp) { return {cp, QStringLiteral("MaterialIcons"), {}, false}; }
+    // The outlined and rounded styles take the code points of the filled one.
+    static IconData materialOutlined(char32_t cp) { return {cp, QStringLiteral("MaterialIconsOutlined"), {}, false}; }
+    static IconData materialRounded(char32_t cp) { return {cp, QStringLiteral("MaterialIconsRound"), {}, false}; }
     static IconData fontAwesomeSolid(char32_t cp) {
         return {cp, QStringLiteral("FontAwesomeSolid"), FontWeight::w900(), false};
     }

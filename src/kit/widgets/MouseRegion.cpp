@@ -31,10 +31,17 @@ MouseTracker::~MouseTracker() {
 void MouseTracker::track(const PointerEvent& event) {
     if (event.kind != PointerDeviceKind::mouse) return;
     std::vector<RenderMouseRegion*> now;
+    // Cursors along the hit path, deepest first: regions' and those that vary over an object (text spans).
+    std::vector<MouseCursor> cursors;
     if (event.type != PointerEventType::removed) {
         const HitTestResult hits = binding_.hitTest(event.position);
         for (const HitTestEntry& entry : hits.path()) {
-            if (auto* region = dynamic_cast<RenderMouseRegion*>(entry.target)) now.push_back(region);
+            if (auto* region = dynamic_cast<RenderMouseRegion*>(entry.target)) {
+                now.push_back(region);
+                cursors.push_back(region->cursor);
+            } else if (auto* provider = dynamic_cast<const MouseCursorProvider*>(entry.target)) {
+                cursors.push_back(provider->cursorAt(entry.localPosition));
+            }
         }
     }
     const auto contains = [](const std::vector<RenderMouseRegion*>& v, RenderMouseRegion* r) {
@@ -48,10 +55,10 @@ void MouseTracker::track(const PointerEvent& event) {
 
     // The deepest region that does not defer decides; an uncontrolled one leaves the cursor as it is.
     Qt::CursorShape next = Qt::ArrowCursor;
-    for (RenderMouseRegion* r : now) {
-        if (r->cursor.kind == MouseCursor::Kind::defer) continue;
-        if (r->cursor.kind == MouseCursor::Kind::uncontrolled) return;
-        next = r->cursor.shape;
+    for (const MouseCursor& c : cursors) {
+        if (c.kind == MouseCursor::Kind::defer) continue;
+        if (c.kind == MouseCursor::Kind::uncontrolled) return;
+        next = c.shape;
         break;
     }
     if (next == cursor_) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/rendering/MouseCursor.h"
 #include "kit/rendering/RenderProxyBox.h"
 #include "kit/widgets/Basic.h"
 
@@ -8,19 +9,6 @@
 namespace kit {
 
 class ViewBinding;
-
-// A region's cursor: leave the choice to the regions behind (defer), keep everyone from changing it
-// (uncontrolled), or show a system cursor.
-struct MouseCursor {
-    enum class Kind { defer, uncontrolled, system };
-    Kind kind = Kind::defer;
-    Qt::CursorShape shape = Qt::ArrowCursor;
-
-    static constexpr MouseCursor defer() { return {}; }
-    static constexpr MouseCursor uncontrolled() { return {Kind::uncontrolled}; }
-    static constexpr MouseCursor system(Qt::CursorShape s) { return {Kind::system, s}; }
-    constexpr bool operator==(const MouseCursor&) const = default;
-};
 
 class RenderMouseRegion : public RenderProxyBoxWithHitTestBehavior {
 public:

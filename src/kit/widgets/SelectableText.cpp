@@ -6,10 +6,8 @@ namespace {
 
 class SelectableTextState : public StateOf<SelectableText> {
 public:
-    void initState() override { controller_->setText(widget().props.data); }
-    void didUpdateWidget(const StatefulWidget&) override {
-        if (controller_->text() != widget().props.data) controller_->setText(widget().props.data);
-    }
+    void initState() override { sync(); }
+    void didUpdateWidget(const StatefulWidget&) override { sync(); }
     WidgetRef build(BuildContext&) override {
         const auto& p = widget().props;
         return make<EditableText>({.controller = controller_,
@@ -19,10 +17,18 @@ public:
                                    .maxLines = p.maxLines,
                                    .cursorColor = Colors::transparent,
                                    .selectionColor = p.selectionColor,
-                                   .onTap = p.onTap});
+                                   .onTap = p.onTap,
+                                   .textSpan = span_});
     }
 
 private:
+    void sync() {
+        const auto& p = widget().props;
+        span_ = p.textSpan ? std::make_shared<const InlineSpan>(*p.textSpan) : nullptr;
+        const QString text = p.textSpan ? p.textSpan->toPlainText() : p.data;
+        if (controller_->text() != text) controller_->setText(text);
+    }
+    std::shared_ptr<const InlineSpan> span_{};
     std::shared_ptr<TextEditingController> controller_ = std::make_shared<TextEditingController>();
 };
 

@@ -4,10 +4,11 @@
 
 namespace kit {
 
-// Read-only text the user can select and copy.
+// Read-only text the user can select and copy; `textSpan` gives styled (rich) text in place of `data`.
 struct SelectableTextProps {
     KeyRef key{};
     QString data{};
+    std::optional<InlineSpan> textSpan{};
     TextStyle style{};
     TextAlign textAlign = TextAlign::start;
     std::optional<int> maxLines{};

@@ -1,4 +1,5 @@
 #include "NavHarness.h"
+#include "kit/material/Theme.h"
 
 #include <QtCore/Qt>
 
@@ -186,6 +187,37 @@ TEST(Navigator, ReplacedPageStaysUnderTheEntranceThenGoes) {
     EXPECT_EQ(s.stack(), (Names{"/", "/new"}));
     s.host.pumpAndSettle();
     EXPECT_EQ(s.host.findElement(valueKey(u"/old"_s)), nullptr);
+}
+
+// In the iOS style the page below moves a third of its width to the left as a page comes in, and back on pop.
+TEST(Navigator, CupertinoTransitionMovesThePageBelow) {
+    NavScene s;
+    s.show({.onGenerateRoute = [](const RouteSettings& st) -> RouteRef {
+        return pageRoute(st, PageTransition::cupertino);
+    }});
+    s.host.pumpAndSettle();
+    const auto home = valueKey(u"/"_s);
+    EXPECT_DOUBLE_EQ(s.host.globalRect(home).left, 0);
+    s.nav().push(pageRoute(u"/next"_s, PageTransition::cupertino));
+    s.host.pump();
+    s.host.pump(150ms);
+    const double below = s.host.globalRect(home).left;
+    const double above = s.host.globalRect(valueKey(u"/next"_s)).left;
+    EXPECT_LT(below, 0);
+    EXPECT_GT(below, -200.0 / 3);
+    EXPECT_GT(above, 0);
+    EXPECT_LT(above, 200);
+    s.host.pumpAndSettle();
+    s.nav().pop();
+    s.host.pump();
+    s.host.pump(150ms);
+    const double returning = s.host.globalRect(home).left;
+    EXPECT_LT(returning, 0);
+    EXPECT_GT(returning, -200.0 / 3);
+    s.host.pumpAndSettle();
+    EXPECT_DOUBLE_EQ(s.host.globalRect(home).left, 0);
+    EXPECT_EQ(ThemeData{.platform = TargetPlatform::iOS}.pageTransition(), PageTransition::cupertino);
+    EXPECT_EQ(ThemeData{}.pageTransition(), PageTransition::slideFromRight);
 }
 
 TEST(Navigator, CoveredPageWithoutKeptStateIsNotBuilt) {
