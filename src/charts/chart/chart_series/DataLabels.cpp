@@ -3,6 +3,7 @@
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/utils/RepaintTickerState.h"
 #include "charts/common/utils/ChartText.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
@@ -275,15 +276,10 @@ protected:
     double transformInternal(double t) const override { return 1 - (1 - t) * (1 - t); }
 };
 
-class DataLabelRendererState : public kit::SingleTickerProviderStateMixin<DataLabelRenderer>,
-                               public DataLabelRendering {
-    using TickerBase = kit::SingleTickerProviderStateMixin<DataLabelRenderer>;
-
+class DataLabelRendererState : public RepaintTickerState<DataLabelRenderer>, public DataLabelRendering {
 public:
     void initState() override {
-        repaintNotifier_ = std::make_shared<IntNotifier>(0);
-        controller_ = kit::AnimationController::create(*this, {});
-        listener_ = controller_->addListener([this] { repaintNotifier_->setValue(repaintNotifier_->value() + 1); });
+        RepaintTickerState::initState();
         animateCompleted_ = widget().props.animateCompleted;
     }
     void didUpdateWidget(const kit::StatefulWidget&) override { animateCompleted_ = widget().props.animateCompleted; }
@@ -291,31 +287,23 @@ public:
         const ChartRef& chart = widget().props.chart;
         KuCartesianChartState& state = *chart->chartState;
         state.dataLabelState = self_;
-        controller_->setDuration(state.initialRender ? std::chrono::milliseconds(500) : std::chrono::milliseconds(0));
+        controller->setDuration(state.initialRender ? std::chrono::milliseconds(500) : std::chrono::milliseconds(0));
         auto animation = std::make_shared<kit::CurvedAnimation>(
-            controller_, std::make_shared<const kit::Interval>(0.1, 0.8, std::make_shared<const LabelDecelerate>()));
+            controller, std::make_shared<const kit::Interval>(0.1, 0.8, std::make_shared<const LabelDecelerate>()));
         if (animateCompleted_) state.initialRender = false;
-        controller_->forward(0.0);
+        controller->forward(0.0);
         return kit::make<kit::CustomPaint>(
-            {.painter = std::make_shared<const DataLabelPainter>(chart, animation, repaintNotifier_)});
+            {.painter = std::make_shared<const DataLabelPainter>(chart, animation, repaintNotifier)});
     }
     void render() override {
         setState([this] { animateCompleted_ = true; });
     }
     void dispose() override {
         self_.reset();
-        if (controller_) {
-            controller_->removeListener(listener_);
-            controller_->dispose();
-            controller_.reset();
-        }
-        TickerBase::dispose();
+        RepaintTickerState::dispose();
     }
 
 private:
-    std::shared_ptr<IntNotifier> repaintNotifier_{};
-    std::shared_ptr<kit::AnimationController> controller_{};
-    int listener_ = 0;
     bool animateCompleted_ = false;
     // The chart reaches this state through a weak handle, whichever of the two goes first.
     std::shared_ptr<DataLabelRendering*> self_ = std::make_shared<DataLabelRendering*>(this);
