@@ -1,7 +1,10 @@
-// Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 and 100,000 points,
-// against the kit painting as many plain rectangles in one custom paint.
+// Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 and 100,000 points, and
+// the frame after a legend toggle and after a wheel zoom of 10,000-point charts, against the kit painting as many
+// plain rectangles or one plain path of the same points in one custom paint.
 
+#include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
+#include "charts/common/legend/Legend.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/painting/Canvas.h"
 #include "kit/widgets/Basic.h"
@@ -25,12 +28,55 @@ std::shared_ptr<const std::vector<Item>> items(int n) {
     return out;
 }
 
-template <class S> kit::WidgetRef chartOf(const std::shared_ptr<const std::vector<Item>>& data) {
+template <class S>
+kit::WidgetRef chartOf(const std::shared_ptr<const std::vector<Item>>& data,
+                       std::shared_ptr<ZoomPanBehavior> zoom = {}) {
     SeriesData d = SeriesData::of<Item>(
         data, [](const Item& it, int) { return ChartValue(it.month); },
         [](const Item& it, int) { return ChartValue(it.value); });
-    return kit::make<KuCartesianChart>({.series = {makeSeries<S>({.data = std::move(d)})}});
+    return kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                        .zoomPanBehavior = std::move(zoom),
+                                        .series = {makeSeries<S>({.data = d, .name = QStringLiteral("A")}),
+                                                   makeSeries<S>({.data = d, .name = QStringLiteral("B")})}});
 }
+
+KuCartesianChartState& stateOf(kit::OffscreenHost& host) {
+    return *dynamic_cast<KuCartesianChartState*>(host.findElementsOfType<KuCartesianChart>().front()->stateBase());
+}
+
+// A legend toggle of the second series, settled, then toggled back: two redraws per iteration.
+template <class S> void chartLegendToggle(benchmark::State& state) {
+    kit::OffscreenHost host({1280, 800});
+    host.setRoot(chartOf<S>(items(static_cast<int>(state.range(0)))));
+    host.pumpAndSettle();
+    for (auto _ : state) {
+        KuCartesianChartState& s = stateOf(host);
+        processCartesianSeriesToggle(s.chart(), 1);
+        host.pump(std::chrono::seconds(2));
+        benchmark::DoNotOptimize(host.image().constBits());
+    }
+}
+BENCHMARK(chartLegendToggle<BarSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartLegendToggle<SplineSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A wheel step in and one out around the middle of the plot, each a redraw.
+template <class S> void chartZoomRedraw(benchmark::State& state) {
+    auto zoom = std::make_shared<ZoomPanBehavior>();
+    zoom->enableMouseWheelZooming = true;
+    kit::OffscreenHost host({1280, 800});
+    host.setRoot(chartOf<S>(items(static_cast<int>(state.range(0))), zoom));
+    host.pumpAndSettle();
+    bool in = true;
+    for (auto _ : state) {
+        const kit::Rect clip = stateOf(host).chart().chartAxis->seriesClipRect;
+        host.scroll({10 + clip.center().dx, 10 + clip.center().dy}, {0, in ? -20.0 : 20.0});
+        in = !in;
+        host.pump(std::chrono::seconds(2));
+        benchmark::DoNotOptimize(host.image().constBits());
+    }
+}
+BENCHMARK(chartZoomRedraw<BarSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartZoomRedraw<SplineSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 template <class S> void chartFirstFrame(benchmark::State& state) {
     const auto data = items(static_cast<int>(state.range(0)));
@@ -41,8 +87,8 @@ template <class S> void chartFirstFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(chartFirstFrame<BarSeries>)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(chartFirstFrame<SplineSeries>)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartFirstFrame<BarSeries>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartFirstFrame<SplineSeries>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 class RectsPainter : public kit::CustomPainter {
 public:
@@ -70,6 +116,40 @@ void plainRectsFirstFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(plainRectsFirstFrame)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainRectsFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+class PathPainter : public kit::CustomPainter {
+public:
+    explicit PathPainter(int n)
+        : n_(n) {}
+    void paint(kit::Canvas& canvas, kit::Size size) const override {
+        kit::Path path;
+        for (int i = 0; i < n_; ++i) {
+            const double x = size.width * i / n_, y = size.height * (1 - ((i * 37) % 101) / 100.0);
+            if (i == 0)
+                path.moveTo(x, y);
+            else
+                path.lineTo(x, y);
+        }
+        canvas.drawPath(
+            path, kit::Paint{.color = kit::Color(0xFF4B87B9), .style = kit::PaintingStyle::stroke, .strokeWidth = 2});
+    }
+    bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
+
+private:
+    int n_;
+};
+
+void plainPathFirstFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        kit::OffscreenHost host({1280, 800});
+        host.setRoot(
+            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const PathPainter>(n)}));
+        benchmark::DoNotOptimize(host.image().constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(plainPathFirstFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

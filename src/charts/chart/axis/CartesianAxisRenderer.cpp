@@ -1,8 +1,8 @@
 #include "charts/chart/axis/CartesianAxisRenderer.h"
 
 #include "charts/chart/axis/ChartAxisPanel.h"
+#include "charts/chart/utils/RepaintTickerState.h"
 #include "charts/common/utils/ChartText.h"
-#include "kit/animation/AnimationController.h"
 #include "kit/painting/Canvas.h"
 #include "kit/widgets/Basic.h"
 
@@ -14,35 +14,17 @@ namespace charts {
 
 namespace {
 
-class AxisRendererState : public kit::SingleTickerProviderStateMixin<CartesianAxisRenderer> {
-    using TickerBase = kit::SingleTickerProviderStateMixin<CartesianAxisRenderer>;
-
+class AxisRendererState : public RepaintTickerState<CartesianAxisRenderer> {
 public:
-    void initState() override {
-        repaintNotifier_ = std::make_shared<IntNotifier>(0);
-        controller_ = kit::AnimationController::create(*this, {});
-        listener_ = controller_->addListener([this] { repaintNotifier_->setValue(repaintNotifier_->value() + 1); });
-    }
     kit::WidgetRef build(kit::BuildContext&) override {
         // The axes stand at their final places from the first frame; the run only repaints them for a second.
-        controller_->setDuration(std::chrono::seconds(1));
-        controller_->forward(0.0);
+        controller->setDuration(std::chrono::seconds(1));
+        controller->forward(0.0);
         const ChartRef& chart = widget().props.chart;
         return kit::make<kit::CustomPaint>(
             {.painter = std::make_shared<const CartesianAxesPainter>(chart, chart->chartAxis->axesNeedRepaint,
-                                                                     widget().props.renderType, repaintNotifier_)});
+                                                                     widget().props.renderType, repaintNotifier)});
     }
-    void dispose() override {
-        controller_->removeListener(listener_);
-        controller_->dispose();
-        controller_.reset();
-        TickerBase::dispose();
-    }
-
-private:
-    std::shared_ptr<IntNotifier> repaintNotifier_{};
-    std::shared_ptr<kit::AnimationController> controller_{};
-    int listener_ = 0;
 };
 
 kit::Paint linePaint(kit::Color color, double width) {
@@ -130,7 +112,7 @@ void CartesianAxesPainter::drawVerticalAxes(kit::Canvas& canvas, ChartAxis& axis
     if (!axis.visibleLabels.empty()) drawVerticalTicksAndGrid(canvas, axis);
     if (outside()) {
         drawVerticalLabels(canvas, axis);
-        drawVerticalTitle(canvas, axis);
+        drawTitle(canvas, axis, true);
     }
 }
 
@@ -145,7 +127,7 @@ void CartesianAxesPainter::drawHorizontalAxes(kit::Canvas& canvas, ChartAxis& ax
     drawHorizontalTicksAndGrid(canvas, axis);
     if (outside()) {
         drawHorizontalLabels(canvas, axis);
-        drawHorizontalTitle(canvas, axis);
+        drawTitle(canvas, axis, false);
     }
 }
 
@@ -274,29 +256,23 @@ void CartesianAxesPainter::drawHorizontalLabels(kit::Canvas& canvas, ChartAxis& 
     }
 }
 
-void CartesianAxesPainter::drawVerticalTitle(kit::Canvas& canvas, ChartAxis& axis) const {
-    if (axis.seriesRenderers.empty() && axis.name != u"primaryYAxis"_s) return;
+void CartesianAxesPainter::drawTitle(kit::Canvas& canvas, ChartAxis& axis, bool vertical) const {
+    if (axis.seriesRenderers.empty() && axis.name != (vertical ? u"primaryYAxis"_s : u"primaryXAxis"_s)) return;
     const KuChartThemeData& theme = *chart_->chartState->chartTheme;
     const QString text = axis.title && axis.title->text ? *axis.title->text : QString();
     const kit::TextStyle own = axis.title ? axis.title->textStyle : AxisTitle::defaultStyle();
     const kit::TextStyle style = getTextStyle(own, {.fontColor = own.color.value_or(theme.axisTitleColor)});
     const kit::Size size = measureText(text, style);
     const kit::Rect& b = axis.bounds;
-    const double x = b.left - tickSize(axis) - 10 - axis.maximumLabelSize.width - size.height / 2;
-    drawText(canvas, text, {x, (b.top + b.bottom) / 2}, style, 270);
-}
-
-void CartesianAxesPainter::drawHorizontalTitle(kit::Canvas& canvas, ChartAxis& axis) const {
-    if (axis.seriesRenderers.empty() && axis.name != u"primaryXAxis"_s) return;
-    const KuChartThemeData& theme = *chart_->chartState->chartTheme;
-    const QString text = axis.title && axis.title->text ? *axis.title->text : QString();
-    const kit::TextStyle own = axis.title ? axis.title->textStyle : AxisTitle::defaultStyle();
-    const kit::TextStyle style = getTextStyle(own, {.fontColor = own.color.value_or(theme.axisTitleColor)});
-    const kit::Size size = measureText(text, style);
-    const kit::Rect& b = axis.bounds;
-    drawText(canvas, text,
-             {b.left + b.width() / 2 - size.width / 2, b.top + tickSize(axis) + 8 + axis.maximumLabelSize.height},
-             style);
+    if (vertical) {
+        // Read from bottom to top, centred beside the widest label.
+        const double x = b.left - tickSize(axis) - 10 - axis.maximumLabelSize.width - size.height / 2;
+        drawText(canvas, text, {x, (b.top + b.bottom) / 2}, style, 270);
+    } else {
+        drawText(canvas, text,
+                 {b.left + b.width() / 2 - size.width / 2, b.top + tickSize(axis) + 8 + axis.maximumLabelSize.height},
+                 style);
+    }
 }
 
 } // namespace charts

@@ -33,8 +33,7 @@ private:
     void drawHorizontalTicksAndGrid(kit::Canvas& canvas, ChartAxis& axis) const;
     void drawVerticalLabels(kit::Canvas& canvas, ChartAxis& axis) const;
     void drawHorizontalLabels(kit::Canvas& canvas, ChartAxis& axis) const;
-    void drawVerticalTitle(kit::Canvas& canvas, ChartAxis& axis) const;
-    void drawHorizontalTitle(kit::Canvas& canvas, ChartAxis& axis) const;
+    void drawTitle(kit::Canvas& canvas, ChartAxis& axis, bool vertical) const;
     bool outside() const;
 
     ChartRef chart_;

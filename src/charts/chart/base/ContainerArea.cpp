@@ -4,6 +4,7 @@
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/chart_series/DataLabels.h"
 #include "charts/chart/series_painter/SeriesPainters.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
@@ -94,7 +95,9 @@ kit::WidgetList ContainerArea::renderWidgets(const ChartRef& chartRef, const kit
     layers.push_back(quietLayer());
     bindSeriesWidgets(chartRef, layers, size);
     layers.push_back(quietLayer());
-    layers.push_back(quietLayer());
+    state.dataLabelRenderer =
+        kit::make<DataLabelRenderer>({.chart = chartRef, .animateCompleted = state.animateCompleted});
+    layers.push_back(state.dataLabelRenderer);
     for (size_t i = 0; i < chart.chartSeries->visibleSeriesRenderers.size(); ++i)
         layers.push_back(quietLayer(state.trendlineRepaintNotifier));
     if (axes) layers.push_back(kit::make<CartesianAxisRenderer>({.chart = chartRef, .renderType = u"inside"_s}));

@@ -4,6 +4,7 @@
 #include "charts/chart/base/ContainerArea.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/chart_series/DataLabels.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/MediaQuery.h"
@@ -106,7 +107,9 @@ void KuCartesianChartState::initializeDefaultValues() {
     animationListener_ = animationController->addListener([this] { repaintChartElements(); });
     // One completion listener for the state's life: the plot area runs the same controller at every build.
     animationController->addStatusListener([this](kit::AnimationStatus status) {
-        if (status == kit::AnimationStatus::completed) animateCompleted = true;
+        if (status != kit::AnimationStatus::completed) return;
+        animateCompleted = true;
+        if (auto labels = dataLabelState.lock(); dataLabelRenderer && labels) (*labels)->render();
     });
     widget().chartState = this;
 }
@@ -384,7 +387,7 @@ kit::WidgetRef KuCartesianChartState::renderChartElements(kit::BuildContext& con
                     initialize(constraints);
                     self->chartLegend->calculateLegendBounds(self->chartLegend->chartSize);
                     kit::WidgetRef plotArea = kit::make<ContainerArea>({.chart = self});
-                    return getElements(*self, plotArea, constraints);
+                    return getElements(self, plotArea, constraints);
                 },
         }),
     });

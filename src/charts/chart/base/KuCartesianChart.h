@@ -23,6 +23,7 @@ class ChartSeriesCollection;
 class ChartSegment;
 class CartesianSeriesRenderer;
 class KuCartesianChartState;
+class DataLabelRendering;
 
 struct ChartTitle {
     QString text{};
@@ -150,8 +151,9 @@ public:
         bool isRenderCompleted = false;
     };
     std::vector<std::shared_ptr<PainterKey>> painterKeys{};
-    // The data label layer of the latest layer build, or none.
+    // The data label layer of the latest layer build, or none, and its live state.
     std::shared_ptr<const kit::Widget> dataLabelRenderer{};
+    std::weak_ptr<DataLabelRendering*> dataLabelState{};
     std::optional<kit::Orientation> deviceOrientation{}, oldDeviceOrientation{};
     std::vector<kit::PointerEvent> touchStartEvents{}, touchMoveEvents{};
     bool initialRender = true;

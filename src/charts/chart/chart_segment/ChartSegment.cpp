@@ -69,9 +69,14 @@ std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int
     } else if (state.isLegendToggled == true && state.oldSegments && !state.oldSegments->empty()) {
         if (state.oldSeriesVisible.size() > static_cast<size_t>(i))
             segment->previousSeriesShown = state.oldSeriesVisible[static_cast<size_t>(i)];
-        for (const auto& old : *state.oldSegments)
-            if (old->segmentIndex == k && old->seriesIndex == i && old->shapeRect)
-                segment->previousRect = old->shapeRect->outerRect();
+        if (paintPreviousRects) {
+            if (auto it = paintPreviousRects->find(k); it != paintPreviousRects->end())
+                segment->previousRect = it->second;
+        } else {
+            for (const auto& old : *state.oldSegments)
+                if (old->segmentIndex == k && old->seriesIndex == i && old->shapeRect)
+                    segment->previousRect = old->shapeRect->outerRect();
+        }
     }
     const CartesianChartPoint& point = segment->point();
     segment->borderPath = dashedBorder(point);

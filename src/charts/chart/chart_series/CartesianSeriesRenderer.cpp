@@ -116,7 +116,8 @@ void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int se
 
 void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c) {
     if (!point.xValue) return;
-    const VisibleRange side = calculateSideBySideInfo(static_cast<BarSeriesRenderer&>(*this), c);
+    auto& bar = static_cast<BarSeriesRenderer&>(*this);
+    const VisibleRange side = bar.paintSideBySide ? *bar.paintSideBySide : calculateSideBySideInfo(bar, c);
     const double minimum = yAxis && yAxis->visibleRange ? yAxis->visibleRange->minimum.toDouble() : 0;
     const Num base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0);
     const kit::Rect r =

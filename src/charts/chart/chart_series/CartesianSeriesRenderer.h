@@ -7,6 +7,7 @@
 #include "kit/painting/Canvas.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace charts {
 
@@ -79,6 +80,10 @@ public:
     QString typeTag() const override;
     int sideBySidePosition = 0;
     int sideBySideCount = 0;
+    // The side-by-side extent and the rectangles kept at a legend toggle, found once per paint: both depend on
+    // the whole chart, not on the point.
+    std::optional<VisibleRange> paintSideBySide{};
+    std::optional<std::unordered_map<int, kit::Rect>> paintPreviousRects{};
     // Makes, colours and keeps the bar of the point at `pointIndex`.
     std::shared_ptr<BarSegment> addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
     void customizeSegment(BarSegment& segment) const;

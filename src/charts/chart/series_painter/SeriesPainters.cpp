@@ -67,6 +67,14 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     const double v = animationValue();
     int k = -1;
     auto& bar = static_cast<BarSeriesRenderer&>(r);
+    bar.paintSideBySide = calculateSideBySideInfo(bar, chart);
+    if (state.isLegendToggled == true && state.oldSegments) {
+        // The last kept segment of this series at each segment index.
+        bar.paintPreviousRects.emplace();
+        for (const auto& old : *state.oldSegments)
+            if (old->seriesIndex == i && old->shapeRect)
+                (*bar.paintPreviousRects)[old->segmentIndex] = old->shapeRect->outerRect();
+    }
     for (size_t j = 0; j < r.dataPoints->size(); ++j) {
         r.calculateRegionData(chart, i, static_cast<int>(j));
         const CartesianChartPoint& point = (*r.dataPoints)[j];
@@ -74,6 +82,8 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         auto segment = bar.addSegment(j, ++k, i, v);
         segment->onPaint(canvas);
     }
+    bar.paintSideBySide.reset();
+    bar.paintPreviousRects.reset();
     canvas.restore();
     if ((!state.initialRender && !r.needAnimateElements) || v >= 0.85) renderSeriesElements(canvas);
     completePainterKey(v);

@@ -2,6 +2,8 @@
 // The legend settings of a chart and its layout object.
 
 #include "charts/common/ChartEnums.h"
+#include "kit/foundation/Listenable.h"
+#include "kit/painting/Canvas.h"
 #include "kit/painting/Geometry.h"
 #include "kit/text/TextStyle.h"
 #include "kit/widgets/Framework.h"
@@ -60,11 +62,14 @@ public:
 struct LegendRenderContext {
     QString text{};
     std::optional<kit::Color> color{};
+    kit::Size textSize{};
     LegendIconType iconType = LegendIconType::seriesType;
-    int seriesIndex = 0;
-    bool isSelect = false;
     kit::Size size{};
-    const CartesianSeriesRenderer* seriesRenderer = nullptr;
+    std::shared_ptr<CartesianSeriesRenderer> seriesRenderer{};
+    // The series' position among the visible series renderers.
+    int index = 0;
+    bool isToggled = false;
+    bool fitsInLegend = false;
 };
 
 // The legend layout of one chart widget.
@@ -77,13 +82,26 @@ public:
     kit::Size chartSize{};
     bool legendShown = false;
     bool wrapOverflow = false;
+    std::shared_ptr<kit::ValueNotifier<int>> legendRepaintNotifier = std::make_shared<kit::ValueNotifier<int>>(0);
 
     // The legend items and the legend box for the room in `size`.
     void calculateLegendBounds(kit::Size size);
+
+private:
+    void calculateSeriesLegends();
 };
 
+// A number from "30%" of a value, or the text itself as a number.
+std::optional<double> percentageToValue(const QString& text, double value);
+
+// Switches a series off or on again from its legend item and redraws the chart.
+void processCartesianSeriesToggle(const KuCartesianChart& chart, size_t index);
+
+// The icon of a series kind ("bar", "spline" or "pie") centred on (x, y); answers whether it is filled.
+bool calculateLegendShapes(kit::Path& path, double x, double y, double width, double height, const QString& tag);
+
 // The chart's plot area alone when no legend is shown, else beside the legend on its side.
-kit::WidgetRef getElements(const KuCartesianChart& chart, kit::WidgetRef chartWidget,
+kit::WidgetRef getElements(const std::shared_ptr<const KuCartesianChart>& chart, kit::WidgetRef chartWidget,
                            const kit::BoxConstraints& constraints);
 
 } // namespace charts

@@ -1,0 +1,443 @@
+#include "ChartFixture.h"
+#include "RecordingPaintDevice.h"
+
+#include "charts/chart/chart_series/DataLabels.h"
+#include "charts/chart/series_painter/SeriesPainters.h"
+#include "charts/common/utils/ChartText.h"
+#include "kit/animation/Animation.h"
+#include "kit/painting/Canvas.h"
+
+#include <QtGui/QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace chartstest;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+ChartRef chartRef(kit::OffscreenHost& host) {
+    return std::dynamic_pointer_cast<const KuCartesianChart>(
+        host.findElementsOfType<KuCartesianChart>().front()->widgetRef());
+}
+
+TEST(Spline, naturalSplineAndControlPoints) {
+    const std::vector<double> m = naturalSpline({0, 1, 2}, {0, 1, 0});
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_DOUBLE_EQ(m[0], 0);
+    EXPECT_DOUBLE_EQ(m[1], -3);
+    EXPECT_DOUBLE_EQ(m[2], 0);
+    EXPECT_EQ(naturalSpline({0, 1, 1}, {0, 1, 2})[1], 0) << "equal x values give no curvature";
+    const auto folded = naturalSpline({0, 1, 0}, {0, 1, 0});
+    for (double v : folded)
+        EXPECT_TRUE(std::isfinite(v)) << "categories that come back to an earlier x";
+
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline({{u"a"_s, 0}, {u"b"_s, 1}, {u"c"_s, 0}})}));
+    host.pumpAndSettle();
+    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    ASSERT_EQ(r.segmentControlPoints.size(), 2u);
+    EXPECT_NEAR(r.segmentControlPoints[0][0].dx, 1.0 / 3, 1e-12);
+    EXPECT_NEAR(r.segmentControlPoints[0][0].dy, 0.5, 1e-12);
+    EXPECT_NEAR(r.segmentControlPoints[0][1].dx, 2.0 / 3, 1e-12);
+    EXPECT_NEAR(r.segmentControlPoints[0][1].dy, 1.0, 1e-12);
+    EXPECT_TRUE(r.dataPoints->at(0).controlPoints.has_value());
+}
+
+TEST(Spline, twoPointsGiveAStraightPiece) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline({{u"a"_s, 2}, {u"b"_s, 5}})}));
+    host.pumpAndSettle();
+    const auto& cp = chartRef(host)->chartSeries->visibleSeriesRenderers[0]->segmentControlPoints;
+    ASSERT_EQ(cp.size(), 1u);
+    EXPECT_NEAR(cp[0][0].dy, 3, 1e-12) << "one third along";
+    EXPECT_NEAR(cp[0][1].dy, 4, 1e-12) << "two thirds along";
+}
+
+TEST(Spline, gapBreaksTheLine) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline({{u"a"_s, 1}, {u"b"_s, 2}, {u"c"_s, ChartValue()}, {u"d"_s, 3}, {u"e"_s, 4}})}));
+    host.pumpAndSettle();
+    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    EXPECT_EQ(r.segments.size(), 2u) << "a-b and d-e; nothing joins the gap";
+}
+
+// What the series layer draws at the animation value v, on a first render.
+std::vector<PaintOp> paintAt(kit::OffscreenHost& host, double v) {
+    ChartRef c = chartRef(host);
+    auto animation = std::make_shared<kit::AlwaysStoppedAnimation<double>>(v);
+    RecordingPaintDevice device;
+    QPainter painter(&device);
+    kit::Canvas canvas(&painter);
+    auto key = std::make_shared<KuCartesianChartState::PainterKey>();
+    makeSeriesPainter({.chart = c,
+                       .renderer = c->chartSeries->visibleSeriesRenderers[0],
+                       .seriesAnimation = animation,
+                       .painterKey = key})
+        ->paint(canvas, {});
+    painter.end();
+    return device.ops();
+}
+
+TEST(Bars, growFromTheOrigin) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({bars(threeMonths(3, -7, 5))}));
+    KuCartesianChartState& s = *chartState(host);
+    ASSERT_TRUE(s.initialRender);
+    const auto& points = *chartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
+    const auto bars0 = opsOf(paintAt(host, 0), PaintOp::fill);
+    ASSERT_EQ(bars0.size(), 3u) << "no markers before 0.85";
+    EXPECT_NEAR(bars0[0].bounds.width(), 0, 0.01);
+    EXPECT_NEAR(bars0[0].bounds.left(), points[0].region->left, 0.5) << "a positive bar grows from its left";
+    EXPECT_NEAR(bars0[1].bounds.left(), points[1].region->right, 0.5) << "a negative bar grows from its right";
+    const auto bars1 = paintAt(host, 1);
+    std::vector<PaintOp> full;
+    for (const PaintOp& op : opsOf(bars1, PaintOp::fill))
+        if (op.color == QColor(0xFF4B87B9)) full.push_back(op);
+    ASSERT_EQ(full.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(full[i].bounds.width(), points[i].region->width(), 0.5);
+}
+
+TEST(Spline, revealAtHalf) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline(threeMonths())}));
+    const kit::Rect clip = chartRef(host)->chartAxis->seriesClipRect;
+    // The reveal clips the line at half the clip's right edge; the recording sees the clip on the painter.
+    ChartRef c = chartRef(host);
+    QImage image(420, 320, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    kit::Canvas canvas(&painter);
+    auto key = std::make_shared<KuCartesianChartState::PainterKey>();
+    makeSeriesPainter({.chart = c,
+                       .renderer = c->chartSeries->visibleSeriesRenderers[0],
+                       .seriesAnimation = std::make_shared<kit::AlwaysStoppedAnimation<double>>(0.5),
+                       .painterKey = key})
+        ->paint(canvas, {});
+    painter.end();
+    int rightmost = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) rightmost = std::max(rightmost, x);
+    EXPECT_GT(rightmost, clip.left);
+    EXPECT_LE(rightmost, clip.right / 2 + 1);
+}
+
+TEST(Dashes, piecesAlongAPath) {
+    kit::Path line;
+    line.moveTo(0, 0);
+    line.lineTo(10, 0);
+    CircularIntervalList intervals({3, 2});
+    const auto dashed = dashPath(line, intervals);
+    ASSERT_TRUE(dashed.has_value());
+    const auto pieces = dashed->qpath().toSubpathPolygons();
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_NEAR(pieces[0].first().x(), 0, 1e-9);
+    EXPECT_NEAR(pieces[0].last().x(), 3, 1e-9);
+    EXPECT_NEAR(pieces[1].first().x(), 5, 1e-9);
+    EXPECT_NEAR(pieces[1].last().x(), 8, 1e-9);
+
+    kit::Path two;
+    two.moveTo(0, 0);
+    two.lineTo(3, 0);
+    two.moveTo(0, 10);
+    two.lineTo(4, 10);
+    CircularIntervalList again({3, 2});
+    const auto contours = dashPath(two, again)->qpath().toSubpathPolygons();
+    ASSERT_GE(contours.size(), 2u);
+    EXPECT_NEAR(contours[1].last().x() - contours[1].first().x(), 2, 1e-9)
+        << "the second contour starts drawing with the gap length the first left next";
+}
+
+TEST(Markers, clipTestRounds) {
+    const kit::Rect clip = kit::Rect::fromLTRB(0, 0, 100.2, 50);
+    EXPECT_TRUE(withInRect({100.4, 10}, clip));
+    EXPECT_FALSE(withInRect({100.4, 10}, kit::Rect::fromLTRB(0, 0, 99.4, 50)));
+}
+
+TEST(Markers, discColourFollowsTheTheme) {
+    for (bool dark : {false, true}) {
+        kit::OffscreenHost host({420, 320});
+        host.setRoot(themed(chart({spline(threeMonths())}), dark));
+        host.pumpAndSettle();
+        std::vector<PaintOp> discs;
+        for (const PaintOp& op : opsOf(paintAt(host, 1), PaintOp::fill))
+            discs.push_back(op);
+        ASSERT_EQ(discs.size(), 3u);
+        EXPECT_EQ(discs[0].color, dark ? QColor(Qt::black) : QColor(Qt::white));
+    }
+}
+
+TEST(DataLabels, texts) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline(threeMonths())}));
+    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    struct Case {
+        Num value;
+        QString text;
+    } cases[] = {{100.0, u"100"_s},
+                 {2.5, u"2.5"_s},
+                 {7.1234567, u"7.123457"_s},
+                 {-3.0, u"-3"_s},
+                 {0.30000000000000004, u"0.3"_s},
+                 {12, u"12"_s}};
+    for (const Case& c : cases)
+        EXPECT_EQ(getLabelText(c.value, r), c.text) << c.value.textForm().toStdString();
+}
+
+TEST(DataLabels, splinePeaksAndValleys) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline({{u"a"_s, 5}, {u"b"_s, 9}, {u"c"_s, 2}, {u"d"_s, 2}, {u"e"_s, 4}})}));
+    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    struct Case {
+        size_t index;
+        ChartDataLabelAlignment expected;
+    } cases[] = {{0, ChartDataLabelAlignment::bottom},
+                 {1, ChartDataLabelAlignment::top},
+                 {2, ChartDataLabelAlignment::bottom},
+                 {4, ChartDataLabelAlignment::top}};
+    for (const Case& c : cases)
+        EXPECT_EQ(getActualPathDataLabelAlignment(r, c.index, false), c.expected) << c.index;
+    EXPECT_EQ(getActualPathDataLabelAlignment(r, 1, true), ChartDataLabelAlignment::bottom) << "inversed";
+}
+
+TEST(DataLabels, contrastColours) {
+    EXPECT_EQ(getSaturationColor(kit::Color(0xFF4B87B9)), kit::Color(0xFFFFFFFF)) << "brightness 123";
+    EXPECT_EQ(getSaturationColor(kit::Color(0xFFF8B195)), kit::Color(0xFF000000)) << "brightness 195";
+    EXPECT_EQ(getSaturationColor(kit::Color(0xFFFFFFFF)), kit::Color(0xFF000000));
+}
+
+TEST(DataLabels, collisionsAndRects) {
+    EXPECT_FALSE(isCollide(kit::Rect::fromLTWH(0, 0, 10, 10), {}));
+    EXPECT_TRUE(isCollide(kit::Rect::fromLTWH(0, 0, 10, 10), {kit::Rect::fromLTWH(9, 9, 5, 5)}));
+    EXPECT_FALSE(isCollide(kit::Rect::fromLTWH(0, 0, 10, 10), {kit::Rect::fromLTWH(10, 0, 5, 5)})) << "touching";
+    const kit::Rect clip = kit::Rect::fromLTRB(40, 10, 200, 100);
+    EXPECT_EQ(validateRect(kit::Rect::fromLTWH(180, 20, 40, 10), clip).right, 200);
+    EXPECT_EQ(validateRect(kit::Rect::fromLTWH(0, 20, 300, 10), clip).left, 40) << "wider than the plot";
+    EXPECT_EQ(validateRect(kit::Rect::fromLTWH(50, 0, 10, 10), clip).top, 10);
+}
+
+struct Labelled {
+    kit::OffscreenHost host{{420, 320}};
+    void show(std::vector<SeriesRef> series, NumericAxisProps y = {}) {
+        host.setRoot(kit::make<KuCartesianChart>(
+            {.primaryYAxis = std::make_shared<NumericAxis>(std::move(y)), .series = std::move(series)}));
+        host.pumpAndSettle();
+    }
+    const CartesianSeriesRenderer& renderer(size_t i = 0) {
+        return *chartRef(host)->chartSeries->visibleSeriesRenderers[i];
+    }
+};
+
+SeriesRef labelledBars(Rows rows, ChartDataLabelAlignment alignment = ChartDataLabelAlignment::auto_,
+                       bool showZero = true) {
+    return makeSeries<BarSeries>(
+        {.data = rowsData(std::move(rows)),
+         .dataLabelSettings = {.isVisible = true, .labelAlignment = alignment, .showZeroValue = showZero}});
+}
+
+TEST(DataLabels, barPlacement) {
+    Labelled chart;
+    chart.show({labelledBars(threeMonths(3, 7, 5))}, {.maximum = 7, .minimum = 0});
+    const auto& points = *chart.renderer().dataPoints;
+    const CartesianChartPoint& longest = points[1];
+    ASSERT_TRUE(longest.dataLabelRegion && longest.region);
+    EXPECT_TRUE(longest.labelInsideSegment) << "no room right of the longest bar: moved inside";
+    EXPECT_LT(longest.dataLabelRegion->right, longest.region->right);
+    const CartesianChartPoint& shorter = points[0];
+    EXPECT_FALSE(shorter.labelInsideSegment);
+    EXPECT_GT(shorter.dataLabelRegion->left, shorter.region->right) << "outside, beyond the value end";
+    EXPECT_EQ(shorter.label, u"3"_s);
+}
+
+TEST(DataLabels, zeroValues) {
+    for (bool show : {true, false}) {
+        Labelled chart;
+        chart.show({labelledBars(threeMonths(0, 7, 5), ChartDataLabelAlignment::middle, show)});
+        const CartesianChartPoint& zero = chart.renderer().dataPoints->at(0);
+        EXPECT_EQ(zero.label.has_value(), show);
+        if (show) {
+            EXPECT_EQ(*zero.label, u"0"_s);
+        }
+    }
+}
+
+TEST(DataLabels, hiddenDuringTheEntryAnimation) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(kit::make<KuCartesianChart>({.series = {labelledBars(threeMonths())}}));
+    host.pump(std::chrono::milliseconds(100));
+    const auto& points = *chartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
+    EXPECT_FALSE(points[0].label.has_value()) << "the label layer skips series while the entry runs";
+    host.pumpAndSettle();
+    EXPECT_TRUE(points[0].label.has_value());
+    EXPECT_FALSE(chartState(host)->initialRender) << "the label layer ends the first rendering";
+}
+
+TEST(Legend, boundsAndPlacement) {
+    struct Case {
+        const char* name;
+        kit::Size host;
+        LegendPosition position;
+    } cases[] = {{"landscape", {620, 320}, LegendPosition::right}, {"portrait", {320, 520}, LegendPosition::bottom}};
+    for (const Case& c : cases) {
+        kit::OffscreenHost host(c.host);
+        host.setRoot(kit::make<KuCartesianChart>(
+            {.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+             .series = {spline(threeMonths(), u"A"_s), spline(threeMonths(), u"B"_s), spline(threeMonths(), u"C"_s)}}));
+        const KuCartesianChart& w = chartWidget(*chartState(host));
+        const ChartLegend& legend = *w.chartLegend;
+        ASSERT_TRUE(legend.legendShown) << c.name;
+        EXPECT_EQ(w.props.legend->effectivePosition, c.position) << c.name;
+        ASSERT_EQ(legend.legendCollections->size(), 3u);
+        double widths = 0, tallest = 0;
+        for (const LegendRenderContext& item : *legend.legendCollections) {
+            const kit::Size text = measureText(item.text, w.props.legend->textStyle);
+            EXPECT_DOUBLE_EQ(item.size.width, 37 + text.width) << c.name;
+            EXPECT_DOUBLE_EQ(item.size.height, 15 + std::max(text.height, 12.0)) << c.name;
+            widths += item.size.width;
+            tallest = std::max(tallest, item.size.height);
+        }
+        if (c.position == LegendPosition::bottom) {
+            EXPECT_DOUBLE_EQ(legend.legendSize.width, widths + 15) << c.name;
+            EXPECT_DOUBLE_EQ(legend.legendSize.height, tallest) << c.name;
+            EXPECT_NEAR(chartState(host)->chartContainerRect.height(), legend.chartSize.height - tallest, 0.01);
+        } else {
+            EXPECT_NEAR(chartState(host)->chartContainerRect.width(), legend.chartSize.width - legend.legendSize.width,
+                        0.01);
+        }
+        EXPECT_TRUE(host.errors().empty()) << c.name;
+    }
+}
+
+TEST(Legend, overflowModes) {
+    std::vector<SeriesRef> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(spline(threeMonths(), u"Series number "_s + QString::number(i)));
+    struct Case {
+        LegendItemOverflowMode mode;
+        const char* name;
+    } cases[] = {{LegendItemOverflowMode::none, "none"},
+                 {LegendItemOverflowMode::scroll, "scroll"},
+                 {LegendItemOverflowMode::wrap, "wrap"}};
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({320, 420});
+        host.setRoot(kit::make<KuCartesianChart>(
+            {.legend = std::make_shared<Legend>(LegendProps{.isVisible = true, .itemOverflowMode = c.mode}),
+             .series = many}));
+        const ChartLegend& legend = *chartWidget(*chartState(host)).chartLegend;
+        const auto& items = *legend.legendCollections;
+        if (c.mode == LegendItemOverflowMode::wrap) {
+            EXPECT_TRUE(legend.wrapOverflow) << "more rows than 30% of the height";
+            EXPECT_LE(legend.legendSize.height, 0.3 * legend.chartSize.height + items[0].size.height);
+        } else {
+            EXPECT_TRUE(items[0].fitsInLegend) << c.name;
+            EXPECT_FALSE(items.back().fitsInLegend) << c.name;
+            double fitting = 0;
+            for (const LegendRenderContext& item : items)
+                if (item.fitsInLegend) fitting += item.size.width;
+            EXPECT_DOUBLE_EQ(legend.legendSize.width, fitting + 15) << c.name;
+        }
+        EXPECT_TRUE(host.errors().empty()) << c.name;
+    }
+}
+
+TEST(Legend, barIconGeometry) {
+    kit::Path path;
+    EXPECT_TRUE(calculateLegendShapes(path, 21, 15, 12, 12, u"bar"_s));
+    const auto bars = path.qpath().toSubpathPolygons();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_NEAR(bars[0].boundingRect().left(), 12.5, 1e-9);
+    EXPECT_NEAR(bars[0].boundingRect().right(), 24.6, 1e-9);
+    EXPECT_NEAR(bars[0].boundingRect().top(), 7.8, 1e-9);
+    EXPECT_NEAR(bars[0].boundingRect().bottom(), 11.4, 1e-9);
+    EXPECT_NEAR(bars[1].boundingRect().right(), 29.5, 1e-9);
+    EXPECT_NEAR(bars[1].boundingRect().top(), 13.1, 1e-9);
+    EXPECT_NEAR(bars[2].boundingRect().right(), 18, 1e-9);
+    EXPECT_NEAR(bars[2].boundingRect().bottom(), 22, 1e-9);
+    kit::Path line;
+    EXPECT_FALSE(calculateLegendShapes(line, 21, 15, 12, 12, u"spline"_s)) << "a spline icon is stroked";
+}
+
+TEST(EndToEnd, legendTapHidesAndShowsASeries) {
+    kit::OffscreenHost host({620, 320});
+    host.setRoot(kit::make<KuCartesianChart>(
+        {.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+         .series = {bars(threeMonths(3, 7, 5), u"2025"_s), bars(threeMonths(4, 2, 6), u"2026"_s)}}));
+    host.pumpAndSettle();
+    KuCartesianChartState& s = *chartState(host);
+    const ChartRef c = chartRef(host);
+    const ChartLegend& legend = *c->chartLegend;
+    // The legend stands right of the plot area, its items one under the other.
+    const double left = 10 + legend.chartSize.width - legend.legendSize.width + 5;
+    const double top = 10 + legend.chartSize.height / 2 - legend.legendSize.height / 2;
+    const kit::Offset second{left + 20, top + legend.legendCollections->at(0).size.height * 1.5};
+    const int redraws = s.redrawCount;
+    host.tap(second);
+    host.pumpAndSettle();
+    EXPECT_EQ(s.redrawCount, redraws + 1);
+    ASSERT_EQ(s.legendToggleStates.size(), 1u);
+    EXPECT_EQ(s.legendToggleStates[0].text, u"2026"_s);
+    const ChartRef after = chartRef(host);
+    EXPECT_EQ(after->chartSeries->visibleSeriesRenderers[1]->visible, false);
+    EXPECT_TRUE(after->chartLegend->legendCollections->at(1).isToggled) << "greyed";
+    const QString path = screenshotPath(u"chart_legend_toggled.png"_s);
+    host.image().save(path);
+    std::cout << "screenshot: " << path.toStdString() << "\n";
+    host.tap(second);
+    host.pumpAndSettle();
+    EXPECT_TRUE(s.legendToggleStates.empty());
+    EXPECT_EQ(chartRef(host)->chartSeries->visibleSeriesRenderers[1]->visible, true);
+}
+
+TEST(EndToEnd, zoomRedraws) {
+    auto zoom = std::make_shared<ZoomPanBehavior>();
+    zoom->enableMouseWheelZooming = true;
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(kit::make<KuCartesianChart>(
+        {.zoomPanBehavior = zoom, .series = {spline(threeMonths()), spline(threeMonths(1, 2, 3))}}));
+    host.pumpAndSettle();
+    KuCartesianChartState& s = *chartState(host);
+    const kit::Rect clip = chartRef(host)->chartAxis->seriesClipRect;
+    const double before = chartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble();
+    host.scroll({10 + clip.center().dx, 10 + clip.center().dy}, {0, -20});
+    host.pumpAndSettle();
+    EXPECT_EQ(s.redrawCount, 1);
+    EXPECT_EQ(s.zoomedState, true);
+    EXPECT_LT(chartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble(), before);
+    EXPECT_TRUE(host.errors().empty());
+}
+
+TEST(ChartScreenshot, barsWithLabelsAndLegendAndSplineWithMarkers) {
+    struct Case {
+        QString file;
+        std::vector<SeriesRef> series;
+    } cases[] = {
+        {u"chart_bars_labels_legend.png"_s,
+         {makeSeries<BarSeries>(
+              {.data = rowsData(threeMonths(3, 7, 5)), .name = u"2025"_s, .dataLabelSettings = {.isVisible = true}}),
+          makeSeries<BarSeries>({.data = rowsData(threeMonths(4, 2, 6)),
+                                 .name = u"2026"_s,
+                                 .dataLabelSettings = {.isVisible = true, .useSeriesColor = true}})}},
+        {u"chart_spline_markers.png"_s,
+         {makeSeries<SplineSeries>(
+             {.data = rowsData({{u"Mon"_s, 12}, {u"Tue"_s, 30}, {u"Wed"_s, 22}, {u"Thu"_s, 41}, {u"Fri"_s, 35}}),
+              .name = u"Visits"_s,
+              .dataLabelSettings = {.isVisible = true}})}},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({520, 340});
+        host.setRoot(kit::make<kit::ColoredBox>(
+            {.color = kit::Colors::white,
+             .child = kit::make<KuCartesianChart>({.title = {.text = u"Monthly sales"_s},
+                                                   .legend = std::make_shared<Legend>(LegendProps{
+                                                       .isVisible = true, .position = LegendPosition::bottom}),
+                                                   .series = c.series})}));
+        host.pumpAndSettle();
+        ASSERT_TRUE(host.image().save(screenshotPath(c.file)));
+        std::cout << "screenshot: " << screenshotPath(c.file).toStdString() << "\n";
+        EXPECT_TRUE(host.errors().empty());
+    }
+}
+
+} // namespace
