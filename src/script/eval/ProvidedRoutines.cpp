@@ -1,12 +1,235 @@
 #include "script/eval/ProvidedRoutines.h"
 
+#include "base/TextForm.h"
 #include "component/staticConst/IconKeyCodec.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnSetting.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/Services.h"
+#include "script/eval/FunPack.h"
+#include "script/eval/StackTrace.h"
+#include "script/lib/DateTime.h"
 #include "script/lib/HostCall.h"
 #include "script/lib/HostTable.h"
 
+using namespace Qt::Literals::StringLiterals;
 using base::Value;
 
 namespace {
+
+std::unique_ptr<platform::BoxStore>& scriptBoxStore() {
+    static std::unique_ptr<platform::BoxStore> store;
+    return store;
+}
+
+// ---- run-time services
+
+// The value's text, as the newest entry of the in-app log; a colour value or an ARGB integer colours it.
+Value print(script::CallContext&, const script::Args& a) {
+    std::uint32_t colour = logColor::blue;
+    if (const auto* c = a[1].asObject<script::Color>())
+        colour = c->argb();
+    else if (a[1].isInt())
+        colour = static_cast<std::uint32_t>(a[1].toInt());
+    TqNorm::printLog(a[0], colour);
+    return {};
+}
+
+QCoro::Task<Value> wait(script::CallContext&, script::Args a) {
+    co_await TqNorm::wait(a[0].toInt());
+    co_return Value();
+}
+
+// The function runs in a later event; failures go to the in-app log as uncaught errors do.
+QCoro::Task<void> runLater(Value function, Value callback, Value arguments) {
+    try {
+        std::vector<Value> args;
+        if (const base::List* list = arguments.asList())
+            args = list->items();
+        else if (!arguments.isNull())
+            throw script::HostCallError(u"type '"_s + arguments.typeName() + u"' is not a subtype of type 'List?'"_s);
+        Value result = co_await callFunction(function, std::move(args));
+        if (!callback.isNull()) {
+            std::vector<Value> answer{std::move(result)};
+            // The callback's own result is not waited for.
+            callFunction(callback, std::move(answer));
+        }
+    } catch (const std::exception& e) {
+        TqNorm::printLog(Value(u"拦截到错误\r\n"_s + failureText(e) + u"\r\n"_s), logColor::red);
+    }
+}
+
+Value async(script::CallContext& context, const script::Args& a) {
+    context.clock().post(
+        [function = a[0], callback = a[1], arguments = a[2]] { runLater(function, callback, arguments); });
+    return {};
+}
+
+Value copyText(script::CallContext&, const script::Args& a) {
+    platform::services().clipboard->setText(a[0].isString() ? a[0].toString() : base::textForm(a[0]));
+    return {};
+}
+
+Value getCopyText(script::CallContext&, const script::Args&) {
+    const std::optional<QString> text = platform::services().clipboard->text();
+    if (!text) script::failCall(u"The clipboard holds no text"_s);
+    return Value(*text);
+}
+
+// A storage box as scripts hold it.
+class ScriptBox final : public base::HostObject {
+public:
+    explicit ScriptBox(std::shared_ptr<platform::Box> box)
+        : box(std::move(box)) {}
+    QString typeName() const override { return u"Box<dynamic>"_s; }
+    // Every opening of a name gives the same box.
+    bool equals(const base::HostObject& other) const override {
+        const auto* o = dynamic_cast<const ScriptBox*>(&other);
+        return o && o->box == box;
+    }
+    std::size_t hash() const override { return std::hash<const platform::Box*>()(box.get()); }
+    const std::shared_ptr<platform::Box> box;
+};
+
+platform::Box& boxOf(const Value& v) {
+    const auto* box = v.asObject<ScriptBox>();
+    if (!box) script::failCall(u"type '"_s + v.typeName() + u"' is not a subtype of type 'Box<dynamic>'"_s);
+    return *box->box;
+}
+
+void check(const platform::Status& status) {
+    if (!status) script::failCall(status.message);
+}
+
+Value storage(script::CallContext&, const script::Args& a) {
+    const QString name = a[0].isNull() ? u"VarnDB"_s : base::textForm(a[0]);
+    QString error;
+    std::shared_ptr<platform::Box> box = scriptBoxes().open(name, &error);
+    if (!box) script::failCall(error);
+    return Value(base::Ref<base::HostObject>(new ScriptBox(std::move(box))));
+}
+
+Value storageGet(script::CallContext&, const script::Args& a) {
+    return boxOf(a[0]).get(a[1].toString());
+}
+
+Value storageSet(script::CallContext&, const script::Args& a) {
+    check(boxOf(a[0]).put(a[1].toString(), a[2]));
+    return {};
+}
+
+Value storageRemove(script::CallContext&, const script::Args& a) {
+    check(boxOf(a[0]).remove(base::textForm(a[1])));
+    return {};
+}
+
+Value storageClear(script::CallContext&, const script::Args& a) {
+    QString error;
+    const std::optional<int> removed = boxOf(a[0]).clear(&error);
+    if (!removed) script::failCall(error);
+    return Value(*removed);
+}
+
+Value tqGetAccessToken(script::CallContext&, const script::Args&) {
+    const auto& getter = VarnSetting::varnSetting().getAccessToken;
+    const std::optional<QString> token = getter ? getter() : std::nullopt;
+    return token ? Value(*token) : Value();
+}
+
+Value tqGetUserInfo(script::CallContext&, const script::Args&) {
+    const auto& getter = VarnSetting::varnSetting().getUserInfo;
+    return getter ? getter() : Value();
+}
+
+Value tqGetAppId(script::CallContext&, const script::Args&) {
+    return Value(VarnSetting::varnSetting().appid);
+}
+
+Value tqGetLocalOrganizeInfo(script::CallContext&, const script::Args&) {
+    const std::optional<QString> kind = TqConfig::organizationKey();
+    const std::optional<std::int64_t> user = TqConfig::organizationUserId();
+    return Value::map({{u"organizeType", kind ? Value(*kind) : Value()}, {u"userId", user ? Value(*user) : Value()}});
+}
+
+Value urlParams(script::CallContext&, const script::Args& a) {
+    if (a[0].isNull()) return {};
+    return getUrlParams(base::textForm(a[0]));
+}
+
+// Entries that only a browser build fills.
+Value nothing(script::CallContext&, const script::Args&) {
+    return {};
+}
+
+// ---- platform: this client is a Windows desktop, so phone-only services answer with their fallback.
+
+Value environment(script::CallContext&, const script::Args&) {
+    return Value(u"windows"_s);
+}
+
+Value isFalse(script::CallContext&, const script::Args&) {
+    return Value(false);
+}
+
+Value isTrue(script::CallContext&, const script::Args&) {
+    return Value(true);
+}
+
+Value emptyText(script::CallContext&, const script::Args&) {
+    return Value(QString());
+}
+
+QCoro::Task<Value> screenBrightnessGet(script::CallContext&, script::Args) {
+    QString error;
+    const std::optional<double> level = platform::services().brightness->current(&error);
+    if (!level) {
+        TqNorm::printLog(Value(error));
+        co_return Value();
+    }
+    co_return Value(*level);
+}
+
+QCoro::Task<Value> screenBrightnessSet(script::CallContext&, script::Args a) {
+    const platform::Status status = platform::services().brightness->set(a[0].toDouble());
+    if (!status) {
+        TqNorm::printLog(Value(status.message));
+        script::failCall(u"Failed to set brightness"_s);
+    }
+    co_return Value();
+}
+
+// The badge service is not waited for: its failure reaches the in-app log as an uncaught error.
+void logUncaught(const platform::Status& status) {
+    if (!status) TqNorm::printLog(Value(u"拦截到错误\r\n"_s + status.message + u"\r\n"_s), logColor::red);
+}
+
+Value badgeCountUpdate(script::CallContext&, const script::Args& a) {
+    logUncaught(platform::services().badge->update(static_cast<int>(a[0].toInt())));
+    return {};
+}
+
+Value badgeCountRemove(script::CallContext&, const script::Args&) {
+    logUncaught(platform::services().badge->remove());
+    return {};
+}
+
+QCoro::Task<Value> openUrl(script::CallContext&, script::Args a) {
+    const QString text = a[0].toString();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) script::failCall(u"FormatException: "_s + url.errorString() + u'\n' + text);
+    if (platform::Opener::isAllowedUrl(url) && platform::services().opener->openUrl(text)) co_return Value(true);
+    TqNorm::printLog(Value(u"当前平台并不支持打开该url->"_s + text));
+    co_return Value(false);
+}
+
+QCoro::Task<Value> fileOpen(script::CallContext&, script::Args a) {
+    const QString path = a[0].toString();
+    const platform::Status status = platform::services().opener->openFile(path);
+    if (status) co_return Value(u"done"_s);
+    co_return Value(u"there are some errors when open "_s + path + u"   HINSTANCE="_s + status.message);
+}
 
 // The icon of a Material or Font Awesome name, as component properties hold it; null for any other value.
 Value icon(script::CallContext&, const script::Args& a) {
@@ -14,11 +237,62 @@ Value icon(script::CallContext&, const script::Args& a) {
     return data ? IconValue::make(*data) : Value();
 }
 
+constexpr const char* kBrowser = "[dynamic first = null, dynamic second = null, dynamic third = null]";
+
 constexpr script::RoutineDef kProvided[] = {
+    {"async", "dynamic function, dynamic callback, [dynamic arguments = null]", async},
+    {"print", "dynamic value, [dynamic colour = null]", print},
+    {"wait", "int milliseconds", nullptr, wait},
     {"icon", "dynamic name", icon},
+    {"openUrl", "String url", nullptr, openUrl},
+    {"environment", "", environment},
+    {"environmentIsApp", "", isFalse},
+    {"environmentIsDesktop", "", isTrue},
+    {"environmentIsWeb", "", isFalse},
+    {"environmentIsWebMobile", "", isFalse},
+    {"storage", "[dynamic name = 'VarnDB']", storage},
+    {"storageGet", "dynamic box, String key", storageGet},
+    {"storageSet", "dynamic box, String key, dynamic value", storageSet},
+    {"storageRemove", "dynamic box, dynamic key", storageRemove},
+    {"storageClear", "dynamic box", storageClear},
+    {"copyText", "dynamic text", copyText},
+    {"getCopyText", "", getCopyText},
+    {"getUrlParams", "[dynamic url = null]", urlParams},
+    {"getUrlHref", kBrowser, nothing},
+    {"getWebUserAgent", kBrowser, nothing},
+    {"jumpWebUrl", kBrowser, nothing},
+    {"fileOpen", "String path", nullptr, fileOpen},
+    {"screenBrightnessGet", "", nullptr, screenBrightnessGet},
+    {"screenBrightnessSet", "double brightness", nullptr, screenBrightnessSet},
+    {"badgeCountIsSupported", "", isFalse},
+    {"badgeCountUpdate", "int count", badgeCountUpdate},
+    {"badgeCountRemove", "", badgeCountRemove},
+    {"weChatAppSDKInstalled", "", isFalse},
+    {"weChatAppSDKSubscribeMsg", "dynamic appId, int scene, dynamic templateId, [dynamic reserved = null]", emptyText},
+    {"weChatAppSDKPay",
+     "dynamic appId, dynamic partnerId, dynamic prepayId, dynamic packageValue, dynamic nonceStr, int timeStamp, "
+     "dynamic sign, [dynamic signType = null, dynamic extData = null]",
+     isFalse},
+    {"weChatAppSDKAuth", "String appId, String appSecret", nothing},
+    {"weChatCGoldPlanInit", kBrowser, nothing},
+    {"weChatCGoldPlanJump", kBrowser, nothing},
+    {"tqGetAccessToken", "", tqGetAccessToken},
+    {"tqGetUserInfo", "", tqGetUserInfo},
+    {"tqGetAppId", "", tqGetAppId},
+    {"tqGetLocalOrganizeInfo", "", tqGetLocalOrganizeInfo},
 };
 
 } // namespace
+
+platform::BoxStore& scriptBoxes() {
+    std::unique_ptr<platform::BoxStore>& store = scriptBoxStore();
+    if (!store) store = std::make_unique<platform::BoxStore>(platform::boxes().folder() + u"/scripts"_s);
+    return *store;
+}
+
+void useScriptBoxes(std::unique_ptr<platform::BoxStore> store) {
+    scriptBoxStore() = std::move(store);
+}
 
 const StaticTable& providedRoutines() {
     static const StaticTable table = [] {

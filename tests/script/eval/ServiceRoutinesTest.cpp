@@ -1,0 +1,114 @@
+// The run-time services and platform functions of the host function table, over the platform's stand-ins.
+#include "ScriptFixture.h"
+
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/Services.h"
+#include "script/eval/ProvidedRoutines.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using base::Value;
+
+namespace {
+
+class ServiceRoutines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::installServices(platform::Services::standIns());
+        useScriptBoxes(std::make_unique<platform::BoxStore>(folder.path()));
+    }
+    void TearDown() override {
+        useScriptBoxes(nullptr);
+        platform::installServices(platform::Services::desktop());
+    }
+    // main's value, with the tips it left.
+    QString run(const char* body) {
+        app.load(QStringLiteral("var later;\nmain() {\n  %1\n}").arg(QString::fromUtf8(body)));
+        return base::textForm(app.call(QStringLiteral("main")));
+    }
+    void turnUntil(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QString newestLog() {
+        const TqNorm::LogList log = TqNorm::printLogList();
+        return log->empty() ? QString() : base::textForm(log->front().log);
+    }
+
+    QTemporaryDir folder;
+    ScriptApp app;
+};
+
+TEST_F(ServiceRoutines, StorageBoxesRoundTripAndStayInTheirFolder) {
+    EXPECT_EQ(run("var b = storage(); storageSet(b, 'k', [1, {'a': 2}]); storageSet(b, 'n', 3);\n"
+                  "  return [storageGet(storage('VarnDB'), 'k'), storageGet(b, 'none'), storage() == storage(null)];"),
+              QStringLiteral("[[1, {a: 2}], null, true]"));
+    EXPECT_EQ(run("var b = storage(); storageRemove(b, 'n'); return [storageClear(b), storageClear(b)];"),
+              QStringLiteral("[1, 0]"));
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    // A name that could leave the folder is refused; the engine's box name opens a box of the scripts' own.
+    EXPECT_EQ(run("return storage('../zeVided');"), QStringLiteral("null"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|方法调用失败\nstorage('../zeVided')\n")));
+    run("storageSet(storage('zeVided'), 'DEV_MODE', 2);");
+    EXPECT_TRUE(QFileInfo(scriptBoxes().open(QStringLiteral("zeVided"))->filePath()).absolutePath() ==
+                QFileInfo(folder.path()).absoluteFilePath());
+}
+
+TEST_F(ServiceRoutines, ClipboardEnvironmentAndHostValues) {
+    EXPECT_EQ(run("return getCopyText();"), QStringLiteral("null"));
+    EXPECT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_EQ(run("copyText('塔默'); return [getCopyText(), environment(), environmentIsApp(), environmentIsDesktop(),"
+                  " environmentIsWeb(), environmentIsWebMobile()];"),
+              QStringLiteral("[塔默, windows, false, true, false, false]"));
+    EXPECT_EQ(run("return [tqGetLocalOrganizeInfo(), getUrlParams('https://a.test/p?x=1&y=%E4%B8%AD'),"
+                  " getUrlParams(), getUrlHref(), jumpWebUrl(1, 2, 3)];"),
+              QStringLiteral("[{organizeType: null, userId: null}, {x: 1, y: 中}, null, null, null]"));
+    EXPECT_EQ(run("return [weChatAppSDKInstalled(), badgeCountIsSupported(), weChatAppSDKAuth('a', 'b'),"
+                  " weChatAppSDKSubscribeMsg('a', 1, 't')];"),
+              QStringLiteral("[false, false, null, ]"));
+    EXPECT_EQ(app.host->tipsSeen.size(), 1) << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
+TEST_F(ServiceRoutines, AddressesAndFilesOpenOnlyWhereThePlatformAllows) {
+    EXPECT_EQ(run("return [openUrl('https://a.test/x'), openUrl('file:///etc/passwd')];"),
+              QStringLiteral("[true, false]"));
+    EXPECT_EQ(newestLog(), QStringLiteral("当前平台并不支持打开该url->file:///etc/passwd"));
+    EXPECT_EQ(run("return openUrl('http://[bad');"), QStringLiteral("null"));
+    EXPECT_EQ(app.host->tipsSeen.size(), 1);
+    const QString opened = run("return fileOpen('/no/such/setup.exe');");
+    EXPECT_TRUE(opened.startsWith(QStringLiteral("there are some errors when open /no/such/setup.exe   HINSTANCE=")))
+        << opened.toStdString();
+}
+
+TEST_F(ServiceRoutines, PrintAsyncAndWait) {
+    run("p('一行'); p('红', color(4294198070));");
+    const TqNorm::LogList log = TqNorm::printLogList();
+    ASSERT_GE(log->size(), 2u);
+    EXPECT_EQ(base::textForm((*log)[0].log), QStringLiteral("红"));
+    EXPECT_EQ((*log)[0].color, 4294198070u);
+    EXPECT_EQ(base::textForm((*log)[1].log), QStringLiteral("一行"));
+    // The function runs after the calling script's next statement; the callback gets its result.
+    EXPECT_EQ(run("var order = [];\n  async((a, b) { listAdd(order, 'f'); return a + b; }, (r) { later = r; }, [1, 2]);"
+                  " listAdd(order, 'next'); return order;"),
+              QStringLiteral("[next]"));
+    turnUntil([&] { return !app.var(QStringLiteral("later")).isNull(); });
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("later"))), QStringLiteral("3"));
+    // A failure there goes to the in-app log in red.
+    run("async(null, null);");
+    turnUntil([&] { return newestLog().startsWith(QStringLiteral("拦截到错误")); });
+    EXPECT_TRUE(newestLog().startsWith(QStringLiteral("拦截到错误\r\n"))) << newestLog().toStdString();
+    EXPECT_EQ(TqNorm::printLogList()->front().color, logColor::red);
+    // wait lets other events run before the next statement.
+    EXPECT_EQ(run("var order = [];\n  async(() { listAdd(order, 'f'); }, null); wait(0); listAdd(order, 'next');"
+                  " return order;"),
+              QStringLiteral("[f, next]"));
+}
+
+} // namespace
