@@ -14,6 +14,10 @@
 #include "script/lib/HostCall.h"
 #include "script/lib/HostTable.h"
 
+#include <QtCore/QHash>
+
+#include <cstdlib>
+
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 
@@ -200,6 +204,23 @@ QCoro::Task<Value> screenBrightnessSet(script::CallContext&, script::Args a) {
     co_return Value();
 }
 
+// The record is read once for each argument and kept for the run; it never holds the product key.
+QCoro::Task<Value> deviceInfoGet(script::CallContext&, script::Args a) {
+    static QHash<bool, Value> cache;
+    const bool platformSpecific = a[0].isBool() && a[0].toBool();
+    if (const auto it = cache.constFind(platformSpecific); it != cache.cend() && !it->isNull()) co_return *it;
+    Value record = platform::services().deviceInfo->read(platformSpecific);
+    cache.insert(platformSpecific, record);
+    co_return record;
+}
+
+// Ends the process at once; the boxes write every change as it is made, and are closed first.
+[[noreturn]] Value exitApp(script::CallContext&, const script::Args& a) {
+    scriptBoxes().closeAll();
+    platform::boxes().closeAll();
+    std::exit(static_cast<int>(a[0].toInt()));
+}
+
 // The badge service is not waited for: its failure reaches the in-app log as an uncaught error.
 void logUncaught(const platform::Status& status) {
     if (!status) TqNorm::printLog(Value(u"拦截到错误\r\n"_s + status.message + u"\r\n"_s), logColor::red);
@@ -262,6 +283,8 @@ constexpr script::RoutineDef kProvided[] = {
     {"getWebUserAgent", kBrowser, nothing},
     {"jumpWebUrl", kBrowser, nothing},
     {"fileOpen", "String path", nullptr, fileOpen},
+    {"exitApp", "[int code = 0]", exitApp},
+    {"deviceInfoGet", "[dynamic platformSpecific = false]", nullptr, deviceInfoGet},
     {"screenBrightnessGet", "", nullptr, screenBrightnessGet},
     {"screenBrightnessSet", "double brightness", nullptr, screenBrightnessSet},
     {"badgeCountIsSupported", "", isFalse},

@@ -87,6 +87,18 @@ TEST_F(ServiceRoutines, AddressesAndFilesOpenOnlyWhereThePlatformAllows) {
         << opened.toStdString();
 }
 
+TEST_F(ServiceRoutines, DeviceInformationIsReadOnceAndHoldsNoProductKey) {
+    EXPECT_EQ(run("var a = deviceInfoGet(); var b = deviceInfoGet(false);\n"
+                  "  return [listContainsElement([a], b), isString(getMapValue(a, 'computerName')), getMapValue(a, "
+                  "'productId'),"
+                  " getLength(getMapValue(a, 'digitalProductId'))];"),
+              QStringLiteral("[true, true, , 0]"));
+}
+
+TEST_F(ServiceRoutines, ExitAppEndsTheProcessWithItsCode) {
+    EXPECT_EXIT(run("exitApp(3);"), ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(ServiceRoutines, PrintAsyncAndWait) {
     run("p('一行'); p('红', color(4294198070));");
     const TqNorm::LogList log = TqNorm::printLogList();
