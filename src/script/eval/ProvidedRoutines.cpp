@@ -5,6 +5,7 @@
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
+#include "engine/VarnToast.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/Services.h"
@@ -167,6 +168,33 @@ Value nothing(script::CallContext&, const script::Args&) {
     return {};
 }
 
+// ---- feedback and the host
+
+// A text toast for 3 seconds: a colour value as it is, "w" orange, "e" red, anything else grey.
+Value tips(script::CallContext& context, const script::Args& a) {
+    if (a[0].isNull()) return {};
+    const QString text = base::textForm(a[0]);
+    if (text.isEmpty()) return {};
+    if (const auto* c = a[1].asObject<script::Color>())
+        VarnToast::showText(text, c->argb(), std::chrono::seconds(3));
+    else
+        context.tips(Value(text), a[1].isString() ? a[1].toString() : QString());
+    return {};
+}
+
+QCoro::Task<Value> sendHostListen(script::CallContext& context, script::Args a) {
+    const auto callback = VarnSetting::varnSetting().hostCallback;
+    if (callback) co_return co_await callback(HostListen{a[0]});
+    static const QString warning = u"注意，该应用有代码直接依赖和宿主通讯的返回值，但当前环境并未配置宿主监听。\n"
+                                   u"实际表现可能和宿主中运行表现并不一致，请知悉。"_s;
+    context.tips(Value(warning), u"w"_s);
+    context.clock().post([] {
+        TqNorm::printLog(Value(warning + u"\n规范写法是根据hasHostListen()的返回值确认是否需要调用sendHostListen"_s),
+                         logColor::red);
+    });
+    co_return Value();
+}
+
 // ---- platform: this client is a Windows desktop, so phone-only services answer with their fallback.
 
 Value environment(script::CallContext&, const script::Args&) {
@@ -264,7 +292,10 @@ constexpr script::RoutineDef kProvided[] = {
     {"async", "dynamic function, dynamic callback, [dynamic arguments = null]", async},
     {"print", "dynamic value, [dynamic colour = null]", print},
     {"wait", "int milliseconds", nullptr, wait},
+    {"tips", "dynamic value, [dynamic colour = null]", tips},
     {"icon", "dynamic name", icon},
+    {"sendHostListen", "dynamic data", nullptr, sendHostListen},
+    {"hasHostListen", "", isTrue},
     {"openUrl", "String url", nullptr, openUrl},
     {"environment", "", environment},
     {"environmentIsApp", "", isFalse},

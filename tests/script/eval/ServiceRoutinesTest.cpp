@@ -1,6 +1,7 @@
 // The run-time services and platform functions of the host function table, over the platform's stand-ins.
 #include "ScriptFixture.h"
 
+#include "engine/VarnSetting.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/Services.h"
@@ -85,6 +86,31 @@ TEST_F(ServiceRoutines, AddressesAndFilesOpenOnlyWhereThePlatformAllows) {
     const QString opened = run("return fileOpen('/no/such/setup.exe');");
     EXPECT_TRUE(opened.startsWith(QStringLiteral("there are some errors when open /no/such/setup.exe   HINSTANCE=")))
         << opened.toStdString();
+}
+
+TEST_F(ServiceRoutines, TipsAndHostMessages) {
+    EXPECT_EQ(run("t('注意', 'w'); tips('错了', 'e'); tips(''); tips(null); tips(12); return hasHostListen();"),
+              QStringLiteral("true"));
+    EXPECT_EQ(app.host->tipsSeen,
+              QStringList({QStringLiteral("w|注意"), QStringLiteral("e|错了"), QStringLiteral("|12")}));
+    // Without a host callback: an orange tip now, a red log entry at the next turn, null.
+    app.host->tipsSeen.clear();
+    VarnSetting none;
+    none.hostCallback = nullptr;
+    VarnSetting::install(none);
+    EXPECT_EQ(run("return sendHostListen({'msg': 'wm_x'});"), QStringLiteral("null"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("w|注意，该应用有代码直接依赖和宿主通讯的返回值")));
+    turnUntil([&] { return newestLog().contains(QStringLiteral("hasHostListen")); });
+    EXPECT_TRUE(
+        newestLog().endsWith(QStringLiteral("规范写法是根据hasHostListen()的返回值确认是否需要调用sendHostListen")));
+    VarnSetting setting;
+    setting.hostCallback = [](HostListen listen) -> QCoro::Task<Value> {
+        co_return Value::map({{u"got", listen.data.asMap()->value(QStringLiteral("msg"))}});
+    };
+    VarnSetting::install(setting);
+    EXPECT_EQ(run("return sendHostListen({'msg': 'wm_x'});"), QStringLiteral("{got: wm_x}"));
+    VarnSetting::install(VarnSetting());
 }
 
 TEST_F(ServiceRoutines, DeviceInformationIsReadOnceAndHoldsNoProductKey) {
