@@ -42,6 +42,30 @@ Value print(script::CallContext&, const script::Args& a) {
     return {};
 }
 
+// The log viewer over the whole log, or over entries in the form the log's entries take as JSON.
+Value showPrintLog(script::CallContext&, const script::Args& a) {
+    if (a[0].isNull()) {
+        TqNorm::showPrintLog();
+        return {};
+    }
+    const base::List* list = a[0].asList();
+    if (!list) script::failCall(u"type '"_s + a[0].typeName() + u"' is not a subtype of type 'List<Log>?'"_s);
+    auto entries = std::make_shared<std::vector<Log>>();
+    for (const Value& item : *list) {
+        const base::Map* map = item.asMap();
+        if (!map) script::failCall(u"type '"_s + item.typeName() + u"' is not a subtype of type 'Log'"_s);
+        Log entry;
+        entry.log = map->value(QStringView(u"log"));
+        if (const Value c = map->value(QStringView(u"color")); c.isInt())
+            entry.color = static_cast<std::uint32_t>(c.toInt());
+        if (const Value n = map->value(QStringView(u"num")); n.isInt()) entry.num = n.toInt();
+        if (const Value t = map->value(QStringView(u"time")); t.isInt()) entry.time = t.toInt() * 1000;
+        entries->push_back(std::move(entry));
+    }
+    TqNorm::showPrintLog(TqNorm::LogList(std::move(entries)));
+    return {};
+}
+
 QCoro::Task<Value> wait(script::CallContext&, script::Args a) {
     co_await TqNorm::wait(a[0].toInt());
     co_return Value();
@@ -292,6 +316,7 @@ constexpr script::RoutineDef kProvided[] = {
     {"async", "dynamic function, dynamic callback, [dynamic arguments = null]", async},
     {"print", "dynamic value, [dynamic colour = null]", print},
     {"wait", "int milliseconds", nullptr, wait},
+    {"showPrintLog", "[dynamic entries = null]", showPrintLog},
     {"tips", "dynamic value, [dynamic colour = null]", tips},
     {"icon", "dynamic name", icon},
     {"sendHostListen", "dynamic data", nullptr, sendHostListen},

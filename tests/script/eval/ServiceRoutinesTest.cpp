@@ -132,6 +132,12 @@ TEST_F(ServiceRoutines, PrintAsyncAndWait) {
     EXPECT_EQ(base::textForm((*log)[0].log), QStringLiteral("红"));
     EXPECT_EQ((*log)[0].color, 4294198070u);
     EXPECT_EQ(base::textForm((*log)[1].log), QStringLiteral("一行"));
+    // The log viewer opens over the whole log or over given entries.
+    EXPECT_EQ(run("showPrintLog(); showPrintLog([{'log': 'x', 'color': 4278190080, 'num': 2, 'time': 1}]);"
+                  " return showPrintLog('x');"),
+              QStringLiteral("null"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|方法调用失败\nshowPrintLog('x')\n")));
     // The function runs after the calling script's next statement; the callback gets its result.
     EXPECT_EQ(run("var order = [];\n  async((a, b) { listAdd(order, 'f'); return a + b; }, (r) { later = r; }, [1, 2]);"
                   " listAdd(order, 'next'); return order;"),
