@@ -8,6 +8,8 @@
 #include "engine/VarnToast.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/HttpClient.h"
+#include "platform/Program.h"
 #include "platform/Services.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/StackTrace.h"
@@ -15,7 +17,10 @@
 #include "script/lib/HostCall.h"
 #include "script/lib/HostTable.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QStandardPaths>
 
 #include <cstdlib>
 
@@ -256,6 +261,53 @@ QCoro::Task<Value> screenBrightnessSet(script::CallContext&, script::Args a) {
     co_return Value();
 }
 
+// A file name without folders or characters that file systems refuse; never empty.
+QString cleanFileName(const QString& name) {
+    QString out;
+    for (const QChar c : name) {
+        const bool refused = c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c);
+        out += refused ? u'_' : c;
+    }
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    return out.isEmpty() ? u"file"_s : out;
+}
+
+// Whether a folder lies in the temporary or the downloads folder, where downloads may go.
+bool isDownloadFolder(const QString& folder) {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const QString& root :
+         {platform::Program::temporaryFolder(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)}) {
+        const QString base = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+        if (!base.isEmpty() && (path == base || path.startsWith(base + u'/'))) return true;
+    }
+    return false;
+}
+
+// The URL's body saved as "<microseconds>_<name>" in the folder (the temporary folder without one); its path, or
+// the empty text. The client writes under a temporary name and puts the file in place only when it arrived whole.
+QCoro::Task<Value> fileDown(script::CallContext& context, script::Args a) {
+    QString folder = a[2].isNull() ? platform::Program::temporaryFolder() : base::textForm(a[2]);
+    if (!folder.endsWith(u'/')) folder += u'/';
+    if (!isDownloadFolder(folder)) {
+        context.tips(Value(u"下载目录只能是临时目录或下载目录："_s + folder), u"e"_s);
+        co_return Value(QString());
+    }
+    QDir().mkpath(folder);
+    const QString path =
+        folder + QString::number(TqNorm::timeGetUnix(std::nullopt, true)) + u'_' + cleanFileName(base::textForm(a[1]));
+    platform::http::ClientOptions options;
+    options.responseType = platform::http::ResponseType::Bytes;
+    platform::http::Client client(options);
+    const platform::http::Response response = co_await client.download(base::textForm(a[0]), path);
+    // A failure, bad statuses included, shows its tip; another completed status yields no path without one.
+    if (!response.ok()) {
+        context.tips(Value(response.errorMessage), u"e"_s);
+        co_return Value(QString());
+    }
+    co_return Value(response.status == 200 ? path : QString());
+}
+
 // The record is read once for each argument and kept for the run; it never holds the product key.
 QCoro::Task<Value> deviceInfoGet(script::CallContext&, script::Args a) {
     static QHash<bool, Value> cache;
@@ -338,6 +390,7 @@ constexpr script::RoutineDef kProvided[] = {
     {"getUrlHref", kBrowser, nothing},
     {"getWebUserAgent", kBrowser, nothing},
     {"jumpWebUrl", kBrowser, nothing},
+    {"fileDown", "dynamic url, dynamic fileName, [dynamic folder = null]", nullptr, fileDown},
     {"fileOpen", "String path", nullptr, fileOpen},
     {"exitApp", "[int code = 0]", exitApp},
     {"deviceInfoGet", "[dynamic platformSpecific = false]", nullptr, deviceInfoGet},

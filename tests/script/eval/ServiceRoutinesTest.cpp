@@ -1,6 +1,7 @@
 // The run-time services and platform functions of the host function table, over the platform's stand-ins.
 #include "ScriptFixture.h"
 
+#include "../../platform/LoopbackServer.h"
 #include "engine/VarnSetting.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
@@ -28,8 +29,9 @@ protected:
         platform::installServices(platform::Services::desktop());
     }
     // main's value, with the tips it left.
-    QString run(const char* body) {
-        app.load(QStringLiteral("var later;\nmain() {\n  %1\n}").arg(QString::fromUtf8(body)));
+    QString run(const char* body) { return run(QString::fromUtf8(body)); }
+    QString run(const QString& body) {
+        app.load(QStringLiteral("var later;\nmain() {\n  %1\n}").arg(body));
         return base::textForm(app.call(QStringLiteral("main")));
     }
     void turnUntil(const std::function<bool()>& done) {
@@ -111,6 +113,26 @@ TEST_F(ServiceRoutines, TipsAndHostMessages) {
     VarnSetting::install(setting);
     EXPECT_EQ(run("return sendHostListen({'msg': 'wm_x'});"), QStringLiteral("{got: wm_x}"));
     VarnSetting::install(VarnSetting());
+}
+
+TEST_F(ServiceRoutines, DownloadsGoWholeIntoTheTemporaryFolderUnderACleanedName) {
+    testing_support::LoopbackServer server;
+    const QString saved = run(QStringLiteral("return fileDown('%1', '../a:b.txt');").arg(server.url("/echo")));
+    const QFileInfo file(saved);
+    EXPECT_EQ(QDir::cleanPath(file.absolutePath()), QDir::cleanPath(QDir::tempPath()));
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral("_a_b.txt"))) << saved.toStdString();
+    QFile body(saved);
+    ASSERT_TRUE(body.open(QIODevice::ReadOnly));
+    EXPECT_EQ(body.readAll(), QByteArray("seen"));
+    body.remove();
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    // A failed answer leaves no file and a red tip; a folder elsewhere is refused.
+    EXPECT_EQ(run(QStringLiteral("return fileDown('%1', 'x.txt');").arg(server.url("/status/404"))), QString());
+    EXPECT_EQ(run("return fileDown('http://127.0.0.1:1/x', 'x.txt', '/etc');"), QString());
+    ASSERT_EQ(app.host->tipsSeen.size(), 2) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|")));
+    EXPECT_TRUE(app.host->tipsSeen[1].startsWith(QStringLiteral("e|下载目录只能是临时目录或下载目录：/etc/")));
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("*_x.txt")}).isEmpty());
 }
 
 TEST_F(ServiceRoutines, DeviceInformationIsReadOnceAndHoldsNoProductKey) {
