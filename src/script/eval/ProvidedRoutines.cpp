@@ -224,6 +224,12 @@ QCoro::Task<Value> sendHostListen(script::CallContext& context, script::Args a) 
     co_return Value();
 }
 
+// This desktop has no code scanner: the failure shows as a grey tip, as any scanner failure does.
+Value scanCode(script::CallContext& context, const script::Args&) {
+    context.tips(Value(u"当前设备不支持扫码"_s), QString());
+    return {};
+}
+
 // ---- platform: this client is a Windows desktop, so phone-only services answer with their fallback.
 
 Value environment(script::CallContext&, const script::Args&) {
@@ -384,6 +390,7 @@ constexpr script::RoutineDef kProvided[] = {
     {"storageSet", "dynamic box, String key, dynamic value", storageSet},
     {"storageRemove", "dynamic box, dynamic key", storageRemove},
     {"storageClear", "dynamic box", storageClear},
+    {"scanCode", "", scanCode},
     {"copyText", "dynamic text", copyText},
     {"getCopyText", "", getCopyText},
     {"getUrlParams", "[dynamic url = null]", urlParams},

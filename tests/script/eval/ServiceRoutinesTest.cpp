@@ -77,6 +77,8 @@ TEST_F(ServiceRoutines, ClipboardEnvironmentAndHostValues) {
                   " weChatAppSDKSubscribeMsg('a', 1, 't')];"),
               QStringLiteral("[false, false, null, ]"));
     EXPECT_EQ(app.host->tipsSeen.size(), 1) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_EQ(run("return scanCode();"), QStringLiteral("null"));
+    EXPECT_EQ(app.host->tipsSeen.last(), QStringLiteral("|当前设备不支持扫码"));
 }
 
 TEST_F(ServiceRoutines, AddressesAndFilesOpenOnlyWhereThePlatformAllows) {
