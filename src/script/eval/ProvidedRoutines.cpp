@@ -213,7 +213,11 @@ Value tips(script::CallContext& context, const script::Args& a) {
 
 QCoro::Task<Value> sendHostListen(script::CallContext& context, script::Args a) {
     const auto callback = VarnSetting::varnSetting().hostCallback;
-    if (callback) co_return co_await callback(HostListen{a[0]});
+    if (callback) {
+        // Named, not a temporary of the awaited expression: GCC 12 destroys such temporaries twice.
+        QCoro::Task<Value> answer = callback(HostListen{a[0]});
+        co_return co_await std::move(answer);
+    }
     static const QString warning = u"注意，该应用有代码直接依赖和宿主通讯的返回值，但当前环境并未配置宿主监听。\n"
                                    u"实际表现可能和宿主中运行表现并不一致，请知悉。"_s;
     context.tips(Value(warning), u"w"_s);
@@ -305,7 +309,9 @@ QCoro::Task<Value> fileDown(script::CallContext& context, script::Args a) {
     platform::http::ClientOptions options;
     options.responseType = platform::http::ResponseType::Bytes;
     platform::http::Client client(options);
-    const platform::http::Response response = co_await client.download(base::textForm(a[0]), path);
+    const QString url = base::textForm(a[0]);
+    QCoro::Task<platform::http::Response> download = client.download(url, path);
+    const platform::http::Response response = co_await std::move(download);
     // A failure, bad statuses included, shows its tip; another completed status yields no path without one.
     if (!response.ok()) {
         context.tips(Value(response.errorMessage), u"e"_s);
