@@ -198,11 +198,13 @@ QString doubleToFixed(double d, int digits) {
     }
     // Below 1e21 with at most 1,126 places (the smallest subnormal).
     char buffer[1200];
-    if (places <= digits) {
+    // The exact value has `places` decimals, the last of them a 5: only with one place more than asked is there
+    // a tie, which printf rounds to even. Otherwise printf's correct rounding is the same.
+    if (places != digits + 1) {
         std::snprintf(buffer, sizeof buffer, "%.*f", digits, d);
         return QString::fromLatin1(buffer);
     }
-    // The exact digits, cut after `digits` places and rounded up when the next digit is 5 or more.
+    // The exact digits, cut after `digits` places and rounded up: the tie goes away from zero.
     std::snprintf(buffer, sizeof buffer, "%.*f", places, magnitude);
     std::string out(buffer);
     const std::size_t point = out.find('.');

@@ -787,9 +787,6 @@ Eval<Value> arrowBodyStep(const Code& c, VarnAstVisitor& v) {
 
 // ---- the compiler
 
-// Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
-// block without either would stay empty, so its statements run in the enclosing block. A function's body block
-// always opens: it marks where its call's parameters end in the function's shared outer block.
 // Whether a name is written where it stands: assigned, counted, or bound by a for-in or a pattern.
 bool isWritten(const Node* name) {
     const Node* parent = name->parent;
@@ -826,6 +823,9 @@ bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
     return false;
 }
 
+// Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
+// block without either would stay empty, so its statements run in the enclosing block. A function's body block
+// always opens: it marks where its call's parameters end in the function's shared outer block.
 bool declaresAnything(const Node* node) {
     switch (node->kind) {
     case Kind::VariableDeclarationStatement:

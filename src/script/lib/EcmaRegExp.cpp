@@ -2,7 +2,6 @@
 
 #include "script/lib/HostCall.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtQml/QJSEngine>
 #include <QtQml/QJSValue>
 
@@ -29,11 +28,12 @@ constexpr const char* kMatcher = R"((function () {
     };
 })())";
 
-// The engine lives on the thread that runs scripts and goes with the application object.
+// The engine lives on the thread that runs scripts, for the rest of the process: it is never destroyed, so no
+// value of it outlives it at exit.
 QJSValue& matcher() {
-    thread_local QJSEngine* engine = new QJSEngine(QCoreApplication::instance());
-    thread_local QJSValue function = engine->evaluate(QString::fromLatin1(kMatcher));
-    return function;
+    thread_local QJSEngine* engine = new QJSEngine;
+    thread_local QJSValue* function = new QJSValue(engine->evaluate(QString::fromLatin1(kMatcher)));
+    return *function;
 }
 
 // This engine has no dot-all flag: outside classes, a dot becomes the class of every character.

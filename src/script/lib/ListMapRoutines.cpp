@@ -356,7 +356,8 @@ QCoro::Task<Value> mapKeyWhereRoutine(CallContext& context, Args a) {
         keys.push_back(e.key);
     for (const Value& key : keys) {
         std::vector<Value> args{key, map.value(key)};
-        if (answerBool(co_await context.callFunction(a[1], std::move(args)))) co_return key;
+        const Value answer = co_await context.callFunction(a[1], std::move(args));
+        if (answerBool(answer)) co_return key;
     }
     co_return Value();
 }
@@ -366,7 +367,8 @@ QCoro::Task<Value> listIndexWhere(CallContext& context, Args a) {
     const base::List& list = *listValue.asList();
     for (std::int64_t i = 0; i < list.size(); ++i) {
         std::vector<Value> args{list[i]};
-        if (answerBool(co_await context.callFunction(a[1], std::move(args)))) co_return fromInt(i);
+        const Value answer = co_await context.callFunction(a[1], std::move(args));
+        if (answerBool(answer)) co_return fromInt(i);
     }
     co_return -1;
 }

@@ -15,67 +15,67 @@
 namespace dart {
 
 // Kind names are those of the language's analyzer; they show in user-visible messages.
-#define DART_NODE_KINDS(X)                                                                                                                       \
-    X(CompilationUnit)                                                                                                                           \
-    X(ScriptTag)                                                                                                                                 \
-    X(LibraryDirective)                                                                                                                          \
-    X(LibraryIdentifier)                                                                                                                         \
-    X(ImportDirective)                                                                                                                           \
-    X(ExportDirective)                                                                                                                           \
-    X(PartDirective) X(PartOfDirective) X(Configuration) X(DottedName) X(ShowCombinator) X(HideCombinator) X(                                    \
-        Annotation) X(ClassDeclaration) X(ClassTypeAlias) X(MixinDeclaration) X(ExtensionDeclaration) X(ExtensionOnClause)                       \
-        X(ExtensionTypeDeclaration) X(RepresentationDeclaration) X(RepresentationConstructorName) X(EnumDeclaration) X(                          \
-            EnumConstantDeclaration) X(EnumConstantArguments) X(GenericTypeAlias) X(FunctionTypeAlias)                                           \
-            X(FunctionDeclaration) X(TopLevelVariableDeclaration) X(ExtendsClause) X(WithClause) X(ImplementsClause) X(                          \
-                MixinOnClause) X(TypeParameterList) X(TypeParameter) X(TypeArgumentList) X(NamedType) X(ImportPrefixReference)                   \
-                X(GenericFunctionType) X(RecordTypeAnnotation) X(RecordTypeAnnotationPositionalField) X(RecordTypeAnnotationNamedField) X(       \
-                    RecordTypeAnnotationNamedFields) X(ConstructorDeclaration) X(MethodDeclaration) X(FieldDeclaration)                          \
-                    X(ConstructorFieldInitializer) X(SuperConstructorInvocation) X(RedirectingConstructorInvocation) X(                          \
-                        AssertInitializer) X(ConstructorName) X(FormalParameterList)                                                             \
-                        X(SimpleFormalParameter) X(FieldFormalParameter) X(SuperFormalParameter) X(FunctionTypedFormalParameter) X(              \
-                            DefaultFormalParameter) X(BlockFunctionBody) X(ExpressionFunctionBody) X(EmptyFunctionBody)                          \
-                            X(NativeFunctionBody) X(Block) X(VariableDeclarationStatement) X(VariableDeclarationList) X(                         \
-                                VariableDeclaration) X(ExpressionStatement) X(IfStatement) X(CaseClause) X(SwitchStatement) X(SwitchPatternCase) \
-                                X(SwitchDefault) X(WhileStatement) X(DoStatement) X(ForStatement) X(ForPartsWithDeclarations) X(                 \
-                                    ForPartsWithExpression) X(ForPartsWithPattern) X(ForEachPartsWithDeclaration)                                \
-                                    X(ForEachPartsWithIdentifier) X(ForEachPartsWithPattern) X(DeclaredIdentifier) X(ReturnStatement) X(         \
-                                        BreakStatement) X(ContinueStatement) X(TryStatement) X(CatchClause) X(CatchClauseParameter)              \
-                                        X(YieldStatement) X(AssertStatement) X(LabeledStatement) X(Label) X(                                     \
-                                            EmptyStatement) X(FunctionDeclarationStatement) X(PatternVariableDeclarationStatement)               \
-                                            X(PatternVariableDeclaration) X(PatternAssignment) X(SimpleIdentifier) X(                            \
-                                                PrefixedIdentifier) X(PropertyAccess) X(DotShorthandPropertyAccess)                              \
-                                                X(DotShorthandInvocation) X(DotShorthandConstructorInvocation) X(MethodInvocation) X(            \
-                                                    FunctionExpressionInvocation) X(ArgumentList)                                                \
-                                                    X(NamedExpression) X(SimpleStringLiteral) X(StringInterpolation) X(                          \
-                                                        InterpolationExpression) X(InterpolationString)                                          \
-                                                        X(AdjacentStrings) X(IntegerLiteral) X(DoubleLiteral) X(                                 \
-                                                            BooleanLiteral) X(NullLiteral) X(SymbolLiteral) X(ListLiteral)                       \
-                                                            X(SetOrMapLiteral) X(MapLiteralEntry) X(IfElement) X(                                \
-                                                                ForElement) X(SpreadElement) X(NullAwareElement)                                 \
-                                                                X(RecordLiteral) X(BinaryExpression) X(PrefixExpression) X(                      \
-                                                                    PostfixExpression) X(AssignmentExpression) X(ConditionalExpression)          \
-                                                                    X(IndexExpression) X(ParenthesizedExpression) X(                             \
-                                                                        FunctionExpression) X(AwaitExpression) X(CascadeExpression)              \
-                                                                        X(InstanceCreationExpression) X(IsExpression) X(AsExpression) X(         \
-                                                                            ThisExpression) X(SuperExpression) X(ThrowExpression)                \
-                                                                            X(RethrowExpression) X(SwitchExpression) X(                          \
-                                                                                SwitchExpressionCase) X(FunctionReference)                       \
-                                                                                X(TypeLiteral) X(ConstructorReference) X(                        \
-                                                                                    ConstantPattern) X(GuardedPattern)                           \
-                                                                                    X(WhenClause) X(DeclaredVariablePattern) X(                  \
-                                                                                        AssignedVariablePattern)                                 \
-                                                                                        X(WildcardPattern) X(ListPattern) X(                     \
-                                                                                            MapPattern) X(MapPatternEntry)                       \
-                                                                                            X(RecordPattern) X(                                  \
-                                                                                                PatternField) X(PatternFieldName)                \
-                                                                                                X(ObjectPattern) X(                              \
-                                                                                                    RelationalPattern)                           \
-                                                                                                    X(LogicalAndPattern) X(                      \
-                                                                                                        LogicalOrPattern)                        \
-                                                                                                        X(CastPattern) X(                        \
-                                                                                                            NullCheckPattern)                    \
-                                                                                                            X(NullAssertPattern)                 \
-                                                                                                                X(ParenthesizedPattern)          \
+#define DART_NODE_KINDS(X)                                                                                                                 \
+    X(CompilationUnit)                                                                                                                     \
+    X(ScriptTag)                                                                                                                           \
+    X(LibraryDirective)                                                                                                                    \
+    X(LibraryIdentifier)                                                                                                                   \
+    X(ImportDirective)                                                                                                                     \
+    X(ExportDirective) X(PartDirective) X(PartOfDirective) X(Configuration) X(DottedName) X(ShowCombinator) X(                             \
+        HideCombinator) X(Annotation) X(ClassDeclaration) X(ClassTypeAlias) X(MixinDeclaration) X(ExtensionDeclaration)                    \
+        X(ExtensionOnClause) X(ExtensionTypeDeclaration) X(RepresentationDeclaration) X(RepresentationConstructorName) X(                  \
+            EnumDeclaration) X(EnumConstantDeclaration) X(EnumConstantArguments) X(GenericTypeAlias) X(FunctionTypeAlias)                  \
+            X(FunctionDeclaration) X(TopLevelVariableDeclaration) X(ExtendsClause) X(WithClause) X(ImplementsClause) X(                    \
+                MixinOnClause) X(TypeParameterList) X(TypeParameter) X(TypeArgumentList) X(NamedType) X(ImportPrefixReference)             \
+                X(GenericFunctionType) X(RecordTypeAnnotation) X(RecordTypeAnnotationPositionalField) X(RecordTypeAnnotationNamedField) X( \
+                    RecordTypeAnnotationNamedFields) X(ConstructorDeclaration) X(MethodDeclaration) X(FieldDeclaration)                    \
+                    X(ConstructorFieldInitializer) X(SuperConstructorInvocation) X(RedirectingConstructorInvocation) X(                    \
+                        AssertInitializer) X(ConstructorName) X(FormalParameterList)                                                       \
+                        X(SimpleFormalParameter) X(FieldFormalParameter) X(SuperFormalParameter) X(FunctionTypedFormalParameter) X(        \
+                            DefaultFormalParameter) X(BlockFunctionBody) X(ExpressionFunctionBody) X(EmptyFunctionBody)                    \
+                            X(NativeFunctionBody) X(Block) X(VariableDeclarationStatement) X(                                              \
+                                VariableDeclarationList) X(VariableDeclaration) X(ExpressionStatement) X(IfStatement)                      \
+                                X(CaseClause) X(SwitchStatement) X(SwitchPatternCase) X(SwitchDefault) X(                                  \
+                                    WhileStatement) X(DoStatement) X(ForStatement) X(ForPartsWithDeclarations)                             \
+                                    X(ForPartsWithExpression) X(ForPartsWithPattern) X(ForEachPartsWithDeclaration) X(                     \
+                                        ForEachPartsWithIdentifier) X(ForEachPartsWithPattern) X(DeclaredIdentifier)                       \
+                                        X(ReturnStatement) X(BreakStatement) X(ContinueStatement) X(TryStatement) X(                       \
+                                            CatchClause) X(CatchClauseParameter) X(YieldStatement) X(AssertStatement) X(LabeledStatement)  \
+                                            X(Label) X(EmptyStatement) X(FunctionDeclarationStatement) X(                                  \
+                                                PatternVariableDeclarationStatement) X(PatternVariableDeclaration)                         \
+                                                X(PatternAssignment) X(SimpleIdentifier) X(PrefixedIdentifier) X(                          \
+                                                    PropertyAccess) X(MethodInvocation) X(FunctionExpressionInvocation) X(ArgumentList)    \
+    X(DotShorthandPropertyAccess) X(DotShorthandInvocation) X(DotShorthandConstructorInvocation)                                           \
+                                                    X(NamedExpression) X(SimpleStringLiteral) X(StringInterpolation) X(                    \
+                                                        InterpolationExpression) X(InterpolationString)                                    \
+                                                        X(AdjacentStrings) X(IntegerLiteral) X(DoubleLiteral) X(                           \
+                                                            BooleanLiteral) X(NullLiteral) X(SymbolLiteral) X(ListLiteral)                 \
+                                                            X(SetOrMapLiteral) X(MapLiteralEntry) X(IfElement) X(                          \
+                                                                ForElement) X(SpreadElement) X(NullAwareElement)                           \
+                                                                X(RecordLiteral) X(BinaryExpression) X(PrefixExpression) X(                \
+                                                                    PostfixExpression) X(AssignmentExpression) X(ConditionalExpression)    \
+                                                                    X(IndexExpression) X(ParenthesizedExpression) X(                       \
+                                                                        FunctionExpression) X(AwaitExpression) X(CascadeExpression)        \
+                                                                        X(InstanceCreationExpression) X(IsExpression) X(AsExpression) X(   \
+                                                                            ThisExpression) X(SuperExpression) X(ThrowExpression)          \
+                                                                            X(RethrowExpression) X(SwitchExpression) X(                    \
+                                                                                SwitchExpressionCase) X(FunctionReference)                 \
+                                                                                X(TypeLiteral) X(ConstructorReference) X(                  \
+                                                                                    ConstantPattern) X(GuardedPattern)                     \
+                                                                                    X(WhenClause) X(DeclaredVariablePattern) X(            \
+                                                                                        AssignedVariablePattern)                           \
+                                                                                        X(WildcardPattern) X(ListPattern) X(               \
+                                                                                            MapPattern) X(MapPatternEntry)                 \
+                                                                                            X(RecordPattern) X(                            \
+                                                                                                PatternField) X(PatternFieldName)          \
+                                                                                                X(ObjectPattern) X(                        \
+                                                                                                    RelationalPattern)                     \
+                                                                                                    X(LogicalAndPattern) X(                \
+                                                                                                        LogicalOrPattern)                  \
+                                                                                                        X(CastPattern) X(                  \
+                                                                                                            NullCheckPattern)              \
+                                                                                                            X(NullAssertPattern)           \
+                                                                                                                X(ParenthesizedPattern)    \
                                                                                                                     X(RestPatternElement)
 
 enum class Kind : std::uint16_t {
@@ -93,10 +93,9 @@ QLatin1StringView kindName(Kind kind);
     X(Declaration)                                                                                                     \
     X(Name)                                                                                                            \
     X(Uri)                                                                                                             \
-    X(Prefix)                                                                                                          \
-    X(Combinator) X(Configuration) X(Identifier) X(Component) X(Value) X(TypeParameters) X(TypeArguments) X(Argument)  \
-        X(Bound) X(Type) X(ReturnType) X(Parameters) X(Parameter) X(DefaultValue) X(Body) X(Member) X(Superclass)      \
-            X(Mixin) X(Interface) X(Extended) X(Constant) X(Arguments) X(ConstructorName) X(Initializer)               \
+    X(Prefix) X(Combinator) X(Configuration) X(Identifier) X(Component) X(Value) X(TypeParameters) X(TypeArguments)    \
+        X(Argument) X(Bound) X(Type) X(ReturnType) X(Parameters) X(Parameter) X(DefaultValue) X(Body) X(Member)        \
+            X(Superclass) X(Mixin) X(Interface) X(Extended) X(Constant) X(Arguments) X(ConstructorName) X(Initializer) \
                 X(RedirectedConstructor) X(FieldName) X(Variables) X(Variable) X(Statement) X(Expression) X(Condition) \
                     X(ThenStatement) X(ElseStatement) X(CaseClause) X(GuardedPattern) X(Pattern) X(WhenClause)         \
                         X(Label) X(Case) X(LoopVariable) X(Iterable) X(ForLoopParts) X(Updater) X(Catch)               \
@@ -121,21 +120,20 @@ QLatin1StringView roleName(Role role);
     X(Identifier, "")                                                                                                  \
     X(Int, "")                                                                                                         \
     X(Double, "")                                                                                                      \
-    X(String, "")                                                                                                      \
-    X(StringHead, "") X(StringMid, "") X(StringTail, "") X(InterpIdent, "") X(InterpOpen, "${") X(InterpClose, "}")    \
-        X(ScriptTag, "") X(LParen, "(") X(RParen, ")") X(LBracket, "[") X(RBracket, "]") X(LBrace, "{") X(RBrace, "}") \
-            X(Semicolon, ";") X(Comma, ",") X(Colon, ":") X(Dot, ".") X(DotDot, "..") X(DotDotDot, "...")              \
-                X(DotDotDotQuestion, "...?") X(QuestionDotDot, "?..") X(QuestionDot, "?.") X(QuestionQuestion, "??")   \
-                    X(QuestionQuestionEq, "?\?=") X(Question, "?") X(At, "@") X(Hash, "#") X(Arrow, "=>") X(Eq, "=")   \
-                        X(EqEq, "==") X(Bang, "!") X(BangEq, "!=") X(Lt, "<") X(LtEq, "<=") X(LtLt, "<<")              \
-                            X(LtLtEq, "<<=") X(Gt, ">") X(GtEq, ">=") X(GtGt, ">>") X(GtGtEq, ">>=") X(GtGtGt, ">>>")  \
-                                X(GtGtGtEq, ">>>=") X(Plus, "+") X(PlusEq, "+=") X(PlusPlus, "++") X(Minus, "-")       \
-                                    X(MinusEq, "-=") X(MinusMinus, "--") X(Star, "*") X(StarEq, "*=") X(Slash, "/")    \
-                                        X(SlashEq, "/=") X(TildeSlash, "~/") X(TildeSlashEq, "~/=") X(Percent, "%")    \
-                                            X(PercentEq, "%=") X(Amp, "&") X(AmpEq, "&=") X(AmpAmp, "&&")              \
-                                                X(AmpAmpEq, "&&=") X(Bar, "|") X(BarEq, "|=") X(BarBar, "||")          \
-                                                    X(BarBarEq, "||=") X(Caret, "^") X(CaretEq, "^=") X(Tilde, "~")    \
-                                                        X(Index, "[]") X(IndexEq, "[]=")
+    X(String, "") X(StringHead, "") X(StringMid, "") X(StringTail, "") X(InterpIdent, "") X(InterpOpen, "${")          \
+        X(InterpClose, "}") X(ScriptTag, "") X(LParen, "(") X(RParen, ")") X(LBracket, "[") X(RBracket, "]")           \
+            X(LBrace, "{") X(RBrace, "}") X(Semicolon, ";") X(Comma, ",") X(Colon, ":") X(Dot, ".") X(DotDot, "..")    \
+                X(DotDotDot, "...") X(DotDotDotQuestion, "...?") X(QuestionDotDot, "?..") X(QuestionDot, "?.")         \
+                    X(QuestionQuestion, "??") X(QuestionQuestionEq, "?\?=") X(Question, "?") X(At, "@") X(Hash, "#")   \
+                        X(Arrow, "=>") X(Eq, "=") X(EqEq, "==") X(Bang, "!") X(BangEq, "!=") X(Lt, "<") X(LtEq, "<=")  \
+                            X(LtLt, "<<") X(LtLtEq, "<<=") X(Gt, ">") X(GtEq, ">=") X(GtGt, ">>") X(GtGtEq, ">>=")     \
+                                X(GtGtGt, ">>>") X(GtGtGtEq, ">>>=") X(Plus, "+") X(PlusEq, "+=") X(PlusPlus, "++")    \
+                                    X(Minus, "-") X(MinusEq, "-=") X(MinusMinus, "--") X(Star, "*") X(StarEq, "*=")    \
+                                        X(Slash, "/") X(SlashEq, "/=") X(TildeSlash, "~/") X(TildeSlashEq, "~/=")      \
+                                            X(Percent, "%") X(PercentEq, "%=") X(Amp, "&") X(AmpEq, "&=")              \
+                                                X(AmpAmp, "&&") X(AmpAmpEq, "&&=") X(Bar, "|") X(BarEq, "|=")          \
+                                                    X(BarBar, "||") X(BarBarEq, "||=") X(Caret, "^") X(CaretEq, "^=")  \
+                                                        X(Tilde, "~") X(Index, "[]") X(IndexEq, "[]=")
 
 enum class Tok : std::uint8_t {
 #define DART_TOK_ENUM(name, text) name,
@@ -152,9 +150,8 @@ QLatin1StringView tokenText(Tok tok);
     X(As, "as")                                                                                                        \
     X(Assert, "assert")                                                                                                \
     X(Async, "async")                                                                                                  \
-    X(Augment, "augment")                                                                                              \
-    X(Await, "await") X(Base, "base") X(Break, "break") X(Case, "case") X(Catch, "catch") X(Class, "class")            \
-        X(Const, "const") X(Continue, "continue") X(Covariant, "covariant") X(Default, "default")                      \
+    X(Augment, "augment") X(Await, "await") X(Base, "base") X(Break, "break") X(Case, "case") X(Catch, "catch")        \
+        X(Class, "class") X(Const, "const") X(Continue, "continue") X(Covariant, "covariant") X(Default, "default")    \
             X(Deferred, "deferred") X(Do, "do") X(Dynamic, "dynamic") X(Else, "else") X(Enum, "enum")                  \
                 X(Export, "export") X(Extends, "extends") X(Extension, "extension") X(External, "external")            \
                     X(Factory, "factory") X(False, "false") X(Final, "final") X(Finally, "finally") X(For, "for")      \

@@ -60,7 +60,9 @@ Outcome callAndWait(script::CallContext& context, const char* name, std::vector<
         try {
             script::CallResult r = hostFunction(name).invoke(context, args);
             if (!r.isPending()) co_return Outcome{r.takeValue(), {}};
-            co_return Outcome{co_await r.takePending(), {}};
+            // Named first: GCC 12 destroys an awaited value inside a braced list twice.
+            Value value = co_await r.takePending();
+            co_return Outcome{std::move(value), {}};
         } catch (const script::HostCallError& e) {
             co_return Outcome{std::nullopt, e.message()};
         }
