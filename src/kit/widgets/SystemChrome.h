@@ -2,29 +2,12 @@
 
 #include "kit/painting/Geometry.h"
 #include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/SystemUiOverlayStyle.h"
 
 #include <functional>
 #include <optional>
 
 namespace kit {
-
-// The colours a platform draws its status and navigation bars in. A desktop window has neither: the style is
-// kept and reported to listeners (a host may tint its title bar from it).
-struct SystemUiOverlayStyle {
-    std::optional<Color> systemNavigationBarColor{};
-    std::optional<Color> systemNavigationBarDividerColor{};
-    std::optional<Brightness> systemNavigationBarIconBrightness{};
-    std::optional<bool> systemNavigationBarContrastEnforced{};
-    std::optional<Color> statusBarColor{};
-    std::optional<Brightness> statusBarBrightness{};
-    std::optional<Brightness> statusBarIconBrightness{};
-    std::optional<bool> systemStatusBarContrastEnforced{};
-
-    // Light icons for dark bars, and dark icons for light ones.
-    static SystemUiOverlayStyle light();
-    static SystemUiOverlayStyle dark();
-    bool operator==(const SystemUiOverlayStyle&) const = default;
-};
 
 class SystemChrome {
 public:

@@ -145,9 +145,9 @@ std::optional<Value> AppScriptHost::editMethodTarget(const Value& v) const {
     return std::nullopt;
 }
 
-// Tips stay 3 seconds.
+// Tips stay as long as every text toast: 3 seconds.
 void AppScriptHost::tips(const QString& text, const QString& kind) {
-    VarnToast::showText(text, VarnToast::colorOfKind(kind), std::chrono::seconds(3));
+    VarnToast::showText(text, VarnToast::colorOfKind(kind));
 }
 
 void AppScriptHost::redToast(const QString& text) {

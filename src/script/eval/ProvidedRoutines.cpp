@@ -205,7 +205,7 @@ Value tips(script::CallContext& context, const script::Args& a) {
     const QString text = base::textForm(a[0]);
     if (text.isEmpty()) return {};
     if (const auto* c = a[1].asObject<script::Color>())
-        VarnToast::showText(text, c->argb(), std::chrono::seconds(3));
+        VarnToast::showText(text, c->argb());
     else
         context.tips(Value(text), a[1].isString() ? a[1].toString() : QString());
     return {};
