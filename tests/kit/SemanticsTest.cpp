@@ -2,7 +2,9 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/host/WindowHost.h"
 #include "kit/material/Buttons.h"
+#include "kit/material/Toggles.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Image.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
@@ -33,6 +35,8 @@ WidgetRef semanticsPage(int* pressed) {
                                       .children = {make<Text>({.data = u"名称"_s}), make<Text>({.data = u"值"_s})}})}),
              make<Semantics>(
                  {.properties = {.label = u"开关"_s, .toggled = true, .onTap = [] {}}, .child = SizedBox::square(20)}),
+             make<Checkbox>({.value = true, .onChanged = [](std::optional<bool>) {}}),
+             Image::memory("no picture", {.semanticLabel = u"商品图"_s}),
              make<SizedBox>(
                  {.width = 200,
                   .child = make<TextField>({.controller = std::make_shared<TextEditingController>(u"secret"_s),
@@ -64,6 +68,19 @@ TEST(Semantics, TreeHasLabelsRolesAndMergedOrHiddenNodes) {
         EXPECT_FALSE(n->rect.isEmpty());
     }
     EXPECT_EQ(tree.findByLabel(u"装饰"_s), nullptr);
+    ASSERT_NE(tree.findByLabel(u"商品图"_s), nullptr);
+    EXPECT_EQ(tree.findByLabel(u"商品图"_s)->role, SemanticsRole::image);
+    // The check box reads as checked and can be tapped.
+    const SemanticsNode* box = nullptr;
+    std::function<void(const SemanticsNode&)> findBox = [&](const SemanticsNode& n) {
+        if (n.role == SemanticsRole::checkBox) box = &n;
+        for (const SemanticsNode& c : n.children)
+            findBox(c);
+    };
+    findBox(tree.root());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->checked, true);
+    EXPECT_TRUE(box->hasAction(SemanticsAction::tap));
     EXPECT_EQ(tree.findByLabel(u"名称"_s), nullptr) << "merged into the row";
     // The password field says what it is, never what it holds.
     const SemanticsNode* field = nullptr;

@@ -1,6 +1,7 @@
 #include "base/Async.h"
 #include "base/Clock.h"
 #include "base/TextForm.h"
+#include "kit/foundation/KitErrors.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
@@ -118,6 +119,16 @@ TEST_F(LogTest, RunLogsPrintsAndUncaughtErrors) {
     QCoreApplication::processEvents();
     EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log), u"from a worker"_s);
     qInstallMessageHandler(nullptr);
+}
+
+TEST_F(LogTest, ToolkitErrorsAfterTheGuardedStartAreLoggedInRed) {
+    TqNorm::run([] {});
+    kit::KitErrors::report({u"bad row"_s, u"building Row"_s});
+    qInstallMessageHandler(nullptr);
+    const auto list = TqNorm::printLogList();
+    ASSERT_FALSE(list->empty());
+    EXPECT_EQ(base::textForm(list->front().log), u"拦截到错误\r\nbuilding Row: bad row\r\n"_s);
+    EXPECT_EQ(list->front().color, logColor::red);
 }
 
 TEST_F(LogTest, SecretsNeverReachTheLog) {

@@ -71,6 +71,11 @@ void WindowHost::drawFrame() {
     }
     store_->endPaint();
     store_->flush(all);
+    // A screen reader that listens hears that the window's content may have changed.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void WindowHost::dispatch(PointerEvent e) {

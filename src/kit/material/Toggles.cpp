@@ -3,6 +3,7 @@
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Tween.h"
 #include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/SemanticsWidgets.h"
 
 namespace kit {
 
@@ -12,7 +13,9 @@ double toggleExtent(MaterialTapTargetSize size) {
 
 WidgetRef buildToggleable(ToggleableProps p) {
     const bool enabled = bool(p.onTap);
-    return make<InkResponse>({
+    SemanticsProperties semantics = std::move(p.semantics);
+    semantics.enabled = enabled;
+    WidgetRef control = make<InkResponse>({
         .radius = p.splashRadius,
         .focusColor = p.focusColor,
         .hoverColor = p.hoverColor,
@@ -22,6 +25,7 @@ WidgetRef buildToggleable(ToggleableProps p) {
         .onTap = enabled ? p.onTap : std::function<void()>{},
         .child = make<CustomPaint>({.size = p.size, .painter = std::make_shared<FunctionPainter>(std::move(p.paint))}),
     });
+    return make<MergeSemantics>({.child = make<Semantics>({.properties = std::move(semantics), .child = control})});
 }
 
 std::optional<bool> Checkbox::next(std::optional<bool> value, bool tristate) {
@@ -73,6 +77,7 @@ WidgetRef Checkbox::build(BuildContext& context) const {
         .autofocus = props.autofocus,
         .onTap = std::move(tap),
         .paint = std::move(paint),
+        .semantics = {.checked = value.value_or(false)},
     });
 }
 
@@ -139,6 +144,7 @@ public:
             .autofocus = p.autofocus,
             .onTap = std::move(tap),
             .paint = std::move(paint),
+            .semantics = {.toggled = p.value},
         });
         if (!enabled) return control;
         return make<GestureDetector>({
@@ -202,6 +208,7 @@ WidgetRef buildRadio(BuildContext& context, bool selected, bool enabled, const R
                 canvas.drawCircle(c, 7, Paint{.color = color, .style = PaintingStyle::stroke, .strokeWidth = 2});
                 if (selected) canvas.drawCircle(c, 4.5, Paint{.color = color});
             },
+        .semantics = {.checked = selected},
     });
 }
 

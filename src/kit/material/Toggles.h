@@ -3,6 +3,7 @@
 // Two- and three-state controls: Checkbox, Switch and Radio, each with a round ink reaction.
 
 #include "kit/material/InkWell.h"
+#include "kit/rendering/Semantics.h"
 #include "kit/widgets/MouseRegion.h"
 
 namespace kit {
@@ -35,6 +36,8 @@ struct ToggleableProps {
     bool autofocus = false;
     std::function<void()> onTap{};
     std::function<void(Canvas&, Size)> paint{};
+    // Its state for assistive technology (checked, toggled or selected); the tap comes from the control.
+    SemanticsProperties semantics{};
 };
 WidgetRef buildToggleable(ToggleableProps p);
 

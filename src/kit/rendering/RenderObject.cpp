@@ -1,7 +1,8 @@
 #include "kit/rendering/RenderObject.h"
 
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
-#include <QtGui/QPicture>
+#include <QtGui/QTextItem>
 
 #include <typeinfo>
 
@@ -229,22 +230,99 @@ namespace {
 // How far past its box a boundary's layer reaches for painters that draw outside it.
 constexpr double kMaxLayerOverflow = 2048;
 
+// A paint engine that draws nothing and keeps the bounds of what would be drawn, inside the clip. Offscreen layers
+// (opacity, blends) collapse on its one-pixel device, so only what is painted directly counts.
+class PaintedBoundsEngine final : public QPaintEngine {
+public:
+    PaintedBoundsEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures) {}
+    QRectF bounds{};
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { add(r, false); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { add(r, false); }
+    void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { add(r, false); }
+    void drawPath(const QPainterPath& path) override { add(path.controlPointRect(), true); }
+    void drawEllipse(const QRectF& r) override { add(r, true); }
+    void drawRects(const QRectF* rects, int count) override {
+        for (int i = 0; i < count; ++i)
+            add(rects[i], true);
+    }
+    void drawLines(const QLineF* lines, int count) override {
+        for (int i = 0; i < count; ++i)
+            add(QRectF(lines[i].p1(), lines[i].p2()).normalized(), true);
+    }
+    void drawPoints(const QPointF* points, int count) override {
+        for (int i = 0; i < count; ++i)
+            add(QRectF(points[i], QSizeF(0, 0)), true);
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << points[i];
+        add(polygon.boundingRect(), true);
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& text) override {
+        add(QRectF(at.x(), at.y() - text.ascent(), text.width(), text.ascent() + text.descent()), false);
+    }
+
+private:
+    void add(QRectF r, bool stroked) {
+        QPainter* p = painter();
+        if (stroked && p->pen().style() != Qt::NoPen) {
+            const double w = std::max(1.0, p->pen().widthF());
+            r.adjust(-w, -w, w, w);
+        }
+        QRectF device = p->deviceTransform().mapRect(r);
+        if (p->hasClipping()) device &= p->deviceTransform().mapRect(p->clipBoundingRect());
+        if (!device.isEmpty()) bounds |= device;
+    }
+};
+
+class PaintedBoundsDevice final : public QPaintDevice {
+public:
+    PaintedBoundsEngine engine{};
+    QPaintEngine* paintEngine() const override { return const_cast<PaintedBoundsEngine*>(&engine); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 72;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmNumColors:
+            return INT_MAX;
+        default:
+            return 1;
+        }
+    }
+};
+
 } // namespace
 
 Rect RenderObject::measurePaintedBounds() {
     const Rect box = paintBounds();
     // The root covers its view; anything past that is never seen.
     if (!parent_) return box;
-    QPicture picture;
+    PaintedBoundsDevice device;
     {
-        QPainter recorder(&picture);
+        QPainter recorder(&device);
         Canvas canvas(&recorder);
         PaintingContext context(canvas, 1);
         paint(context, Offset{});
     }
-    const QRect painted = picture.boundingRect();
+    const QRectF painted = device.engine.bounds;
     if (painted.isEmpty()) return box;
-    const Rect drawn = Rect::fromLTRB(painted.left() - 1, painted.top() - 1, painted.right() + 2, painted.bottom() + 2);
+    const Rect drawn = Rect::fromLTRB(std::floor(painted.left()) - 1, std::floor(painted.top()) - 1,
+                                      std::ceil(painted.right()) + 1, std::ceil(painted.bottom()) + 1);
     const Rect limit = box.inflate(kMaxLayerOverflow);
     const Rect all = box.expandToInclude(drawn);
     return Rect::fromLTRB(std::max(all.left, limit.left), std::max(all.top, limit.top),

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/KitErrors.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/SemanticsWidgets.h"
 
 namespace kit {
 
@@ -97,6 +98,12 @@ public:
                                           .matchTextDirection = p.matchTextDirection,
                                           .isAntiAlias = p.isAntiAlias,
                                           .filterQuality = p.filterQuality});
+        // A labelled picture reads as an image with its label; an unlabelled one, or one left out, not at all.
+        const bool described = p.semanticLabel && !p.excludeFromSemantics;
+        image = make<Semantics>({.properties = {.label = described ? p.semanticLabel : std::nullopt,
+                                                .image = described ? std::optional(true) : std::nullopt},
+                                 .excludeSemantics = p.excludeFromSemantics,
+                                 .child = image});
         if (!p.loadingBuilder) return image;
         return p.loadingBuilder(context, image, loaded_ ? std::nullopt : progress_);
     }
