@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -81,14 +83,19 @@ private:
 // answers every prompt as not shown.
 class ViewNormUi : public NormUi {
 public:
-    void showLoading() override;
-    void closeAllLoading() override;
+    int showLoading() override;
+    void closeLoading(int ticket) override;
     void toast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
     QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
                                                    QString title) override;
     QCoro::Task<std::optional<QString>> showPasswordDialog(QString title, int maxLength, bool allowCancel) override;
     QCoro::Task<std::optional<QString>> showPasswordNumDialog() override;
+
+private:
+    int lastTicket_ = 0;
+    // Closes each open indicator by its ticket.
+    std::map<int, std::function<void()>> loading_;
 };
 
 // Puts the text on the clipboard and shows the toast "已复制".

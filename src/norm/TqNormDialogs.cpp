@@ -189,12 +189,18 @@ QCoro::Task<QString> TqNorm::showDialog(std::optional<QString> message, std::opt
     co_return co_await std::move(shown);
 }
 
-void ViewNormUi::showLoading() {
-    if (ToastService::instance().hasLayer()) ToastService::instance().showLoading();
+int ViewNormUi::showLoading() {
+    if (!ToastService::instance().hasLayer()) return 0;
+    loading_[++lastTicket_] = [handle = ToastService::instance().showLoading()] { handle.close(); };
+    return lastTicket_;
 }
 
-void ViewNormUi::closeAllLoading() {
-    ToastService::instance().closeAllLoading();
+void ViewNormUi::closeLoading(int ticket) {
+    const auto it = loading_.find(ticket);
+    if (it == loading_.end()) return;
+    auto close = std::move(it->second);
+    loading_.erase(it);
+    close();
 }
 
 void ViewNormUi::toast(const QString& text, std::uint32_t background, int durationMs) {

@@ -127,7 +127,7 @@ public:
     void closeAll();
 
     // Whether a layer is mounted to show entries in.
-    bool hasLayer() const { return layer_ != nullptr; }
+    bool hasLayer() const { return !layers_.empty(); }
     // Entries shown and not yet gone (closing ones included).
     int entryCount() const { return int(entries_.size()); }
     int groupCount(const QString& groupKey) const;

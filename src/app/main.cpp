@@ -1,0 +1,120 @@
+// varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]
+// The desktop client in its window. With --offscreen it runs headless on a frame clock for MS milliseconds and
+// writes what the window would show to OUT.png. --dev-mode stores DEV_MODE before it is read. Every in-app log line is also written to standard output.
+#include "base/TextForm.h"
+#include "host/HostStart.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/host/WindowHost.h"
+#include "norm/TqNorm.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QGuiApplication>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Options {
+    bool offscreen = false;
+    int quitAfterMs = 8000;
+    QString png;
+    kit::Size size{1280, 800};
+    std::optional<int> devMode;
+};
+
+std::optional<Options> parseOptions(const QStringList& args) {
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = true;
+        if (a == u"--offscreen"_s) {
+            o.offscreen = true;
+        } else if (a == u"--quit-after"_s && hasValue) {
+            o.quitAfterMs = args[++i].toInt(&ok);
+        } else if (a == u"--dev-mode"_s && hasValue) {
+            o.devMode = args[++i].toInt(&ok);
+        } else if (a == u"--png"_s && hasValue) {
+            o.png = args[++i];
+        } else if (a == u"--size"_s && hasValue) {
+            const QStringList wh = args[++i].split(u'x');
+            bool okH = false;
+            ok = wh.size() == 2;
+            if (ok) o.size = {wh[0].toDouble(&ok), wh[1].toDouble(&okH)};
+            ok = ok && okH && o.size.width > 0 && o.size.height > 0;
+        } else {
+            ok = false;
+        }
+        if (!ok || o.quitAfterMs < 0) return std::nullopt;
+    }
+    return o;
+}
+
+void out(const QString& line) {
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int runOffscreen(const Options& o, kit::WidgetRef root) {
+    kit::OffscreenHost host(o.size);
+    host.setRoot(std::move(root));
+    QElapsedTimer real;
+    real.start();
+    while (real.elapsed() < o.quitAfterMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        host.pump(std::chrono::milliseconds(16));
+    }
+    for (const QString& e : host.errors())
+        out(u"view error: "_s + e);
+    if (o.png.isEmpty()) return 0;
+    if (!host.image().save(o.png, "PNG")) {
+        out(u"png: cannot write "_s + o.png);
+        return 1;
+    }
+    out(u"png: "_s + o.png);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool headless = [&] {
+        for (int i = 1; i < argc; ++i)
+            if (qstrcmp(argv[i], "--offscreen") == 0) return true;
+        return false;
+    }();
+    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const auto options = parseOptions(app.arguments());
+    if (!options) {
+        std::fprintf(stderr, "usage: varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]\n");
+        return 2;
+    }
+    std::int64_t lastTime = -1;
+    const int listener = TqNorm::addPrintLogListener([&lastTime](const TqNorm::LogList& list) {
+        if (!list || list->empty() || list->front().time == lastTime) return;
+        lastTime = list->front().time;
+        out(u"log: "_s + base::textForm(list->front().log));
+    });
+    int code = 0;
+    std::unique_ptr<kit::WindowHost> window;
+    TqNorm::run([&] {
+        kit::WidgetRef root = QCoro::waitFor(hostStart(nullptr, options->devMode));
+        if (options->offscreen) {
+            code = runOffscreen(*options, std::move(root));
+            return;
+        }
+        window = std::make_unique<kit::WindowHost>();
+        window->setTitle(AppShell::title);
+        window->resize(int(options->size.width), int(options->size.height));
+        window->setRoot(std::move(root));
+        window->show();
+        code = app.exec();
+    });
+    window.reset();
+    TqNorm::removePrintLogListener(listener);
+    return code;
+}
