@@ -1,6 +1,7 @@
 // varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]
 // The desktop client in its window. With --offscreen it runs headless on a frame clock for MS milliseconds and
-// writes what the window would show to OUT.png. --dev-mode stores DEV_MODE before it is read. Every in-app log line is also written to standard output.
+// writes what the window would show to OUT.png. --dev-mode stores DEV_MODE before it is read. Every in-app log line is
+// also written to standard output.
 #include "base/TextForm.h"
 #include "host/HostStart.h"
 #include "kit/host/OffscreenHost.h"
@@ -90,14 +91,29 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]\n");
+        std::fprintf(stderr,
+                     "usage: varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]\n");
         return 2;
     }
-    std::int64_t lastTime = -1;
-    const int listener = TqNorm::addPrintLogListener([&lastTime](const TqNorm::LogList& list) {
-        if (!list || list->empty() || list->front().time == lastTime) return;
-        lastTime = list->front().time;
-        out(u"log: "_s + base::textForm(list->front().log));
+    // Lists arrive newest first and may bring several new lines at once: print those above the last one printed.
+    // (Times come from the program's clock, which the headless run drives itself, so they are no guide.)
+    struct Seen {
+        std::int64_t time = -1;
+        std::int64_t num = 0;
+        QString text;
+    };
+    Seen last;
+    const int listener = TqNorm::addPrintLogListener([&last](const TqNorm::LogList& list) {
+        if (!list || list->empty()) return;
+        std::vector<const Log*> fresh;
+        for (const Log& entry : *list) {
+            if (entry.time == last.time && entry.num == last.num && base::textForm(entry.log) == last.text) break;
+            fresh.push_back(&entry);
+        }
+        for (auto it = fresh.rbegin(); it != fresh.rend(); ++it)
+            out(u"log: "_s + base::textForm((*it)->log));
+        const Log& newest = list->front();
+        last = {newest.time, newest.num, base::textForm(newest.log)};
     });
     int code = 0;
     std::unique_ptr<kit::WindowHost> window;

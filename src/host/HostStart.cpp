@@ -142,24 +142,22 @@ QCoro::Task<void> showBottomMenu(kit::BuildContext& context) {
     const QStringList labels = {u"打开日志"_s, u"打印网络请求["_s + onOff(TqNorm::printHttpRequest) + u"]"_s,
                                 u"禁止应用缓存["_s + onOff(TqConfig::appJumpsAlwaysReload()) + u"]"_s,
                                 devMode() == 1 ? u"进入生产环境"_s : u"进入测试环境"_s};
-    auto shown = showModalBottomSheet(context, {.builder = [labels](BuildContext&) -> WidgetRef {
-                                                    WidgetList rows;
-                                                    for (const QString& label : labels)
-                                                        rows.push_back(make<Builder>({.builder = [label](BuildContext& c) {
-                                                            return make<TextButton>(
-                                                                {.onPressed =
-                                                                     [&c, label] {
-                                                                         if (auto* n = Navigator::maybeOf(c))
-                                                                             n->pop(RouteResult(base::Value(label)));
-                                                                     },
-                                                                 .child = make<Padding>(
-                                                                     {.padding = EdgeInsets::all(12),
-                                                                      .child = make<Text>({.data = label})})});
-                                                        }}));
-                                                    return make<Column>({.mainAxisSize = MainAxisSize::min,
-                                                                         .children = std::move(rows)});
-                                                },
-                                                .useRootNavigator = true});
+    auto shown = showModalBottomSheet(
+        context, {.builder = [labels](BuildContext&) -> WidgetRef {
+                      WidgetList rows;
+                      for (const QString& label : labels)
+                          rows.push_back(make<Builder>({.builder = [label](BuildContext& c) {
+                              return make<TextButton>({.onPressed =
+                                                           [&c, label] {
+                                                               if (auto* n = Navigator::maybeOf(c))
+                                                                   n->pop(RouteResult(base::Value(label)));
+                                                           },
+                                                       .child = make<Padding>({.padding = EdgeInsets::all(12),
+                                                                               .child = make<Text>({.data = label})})});
+                          }}));
+                      return make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)});
+                  },
+                  .useRootNavigator = true});
     const RouteResult picked = co_await shown;
     const auto* label = std::any_cast<base::Value>(&picked);
     if (label && label->isString()) co_await runBottomMenuChoice(label->toString());
@@ -170,7 +168,8 @@ QCoro::Task<kit::WidgetRef> hostStart(platform::BoxStore* store, std::optional<i
     base::Completer<void> started;
     WeChatAppSDKConfig weChat{setting(platform::keys::wechatAppId), true, true,
                               setting(platform::keys::wechatUniversalLink)};
-    co_await varnInit(started, weChat, [] { return devMode() == 1; }, store);
+    co_await varnInit(
+        started, weChat, [] { return devMode() == 1; }, store);
     if (storedDevMode && EngineStatics::appCache)
         (void)EngineStatics::appCache->put(u"DEV_MODE"_s, base::Value(*storedDevMode));
     const base::Value mode = EngineStatics::appCache ? EngineStatics::appCache->get(u"DEV_MODE"_s) : base::Value();

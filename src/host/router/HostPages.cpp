@@ -71,6 +71,13 @@ QCoro::Task<void> reLoginHandler() {
     co_await user.logout(true, true);
 }
 
+// Says in the log which platform application a page shows once it has loaded.
+std::function<void(const std::shared_ptr<AppT>&)> loggedLoad(QString page) {
+    return [page](const std::shared_ptr<AppT>& app) {
+        TqNorm::print(page + u": "_s + app->appId.value_or(QString()) + u" loaded"_s);
+    };
+}
+
 // Replaces every route by "/home"; the home route is never popped, so nothing waits for it.
 void goHome(base::Value arguments) {
     TqNorm::spawn([](base::Value arguments) -> QCoro::Task<void> {
@@ -89,10 +96,8 @@ QCoro::Task<std::optional<platform::http::Response>> fetchBucketFile(QString nam
     p.showErrTips = false;
     p.showLoading = false;
     p.responseType = bytes ? platform::http::ResponseType::Bytes : platform::http::ResponseType::Text;
-    const base::Value answer =
-        co_await TqNorm::httpRequest(bucketBase() + u"admin/"_s + name + u"?t="_s +
-                                         QString::number(TqNorm::timeGetUnix()),
-                                     std::move(p));
+    const base::Value answer = co_await TqNorm::httpRequest(
+        bucketBase() + u"admin/"_s + name + u"?t="_s + QString::number(TqNorm::timeGetUnix()), std::move(p));
     const auto* response = answer.asObject<HttpResponse>();
     if (!response || response->response.status != 200) co_return std::nullopt;
     co_return response->response;
@@ -136,12 +141,14 @@ QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild r
             QCoreApplication::exit(0);
         }
     }());
-    const bool updating = co_await QoPlatform::it().versionCheck(
-        [rebuild](QString, QString version) -> QCoro::Task<void> {
-            setMessage(rebuild, u"有新版啦："_s + version);
-            co_return;
-        },
-        [rebuild](QString error) { setMessage(rebuild, error, true); });
+    // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+    std::function<QCoro::Task<void>(QString, QString)> onNewVersion = [rebuild](QString,
+                                                                                QString version) -> QCoro::Task<void> {
+        setMessage(rebuild, u"有新版啦："_s + version);
+        co_return;
+    };
+    std::function<void(QString)> onError = [rebuild](QString error) { setMessage(rebuild, error, true); };
+    const bool updating = co_await QoPlatform::it().versionCheck(std::move(onNewVersion), std::move(onError));
     if (updating) co_return;
     TqNorm::print(u"PageInit: open /home"_s);
     goHome(base::Value::map({{u"organizationKey"_s, organizationKeyValue()}, {u"initNavName"_s, u"首页"_s}}));
@@ -169,8 +176,9 @@ kit::WidgetRef PageReLogin::build(const base::Value& arguments) {
 }
 
 kit::WidgetRef PageLogin::build(const base::Value&) {
-    return kit::make<kit::WillPopScope>({.onWillPop = [] { return staticWillPop(false); },
-                                         .child = varnAppBuild(RouterEx::dev(u"varn://adminLogin"_s))});
+    return kit::make<kit::WillPopScope>(
+        {.onWillPop = [] { return staticWillPop(false); },
+         .child = varnAppBuild(RouterEx::dev(u"varn://adminLogin"_s), {.onLoadFinish = loggedLoad(u"PageLogin"_s)})});
 }
 
 bool PageWelcome::allowsBack(const base::Value& arguments) {
@@ -183,14 +191,15 @@ kit::WidgetRef PageWelcome::build(const base::Value& arguments) {
     const bool allow = allowsBack(arguments);
     return kit::make<kit::WillPopScope>(
         {.onWillPop = [allow] { return staticWillPop(allow); },
-         .child = varnAppBuild(RouterEx::dev(u"varn://adminUserGuide"_s), {.arguments = arguments})});
+         .child = varnAppBuild(RouterEx::dev(u"varn://adminUserGuide"_s),
+                               {.arguments = arguments, .onLoadFinish = loggedLoad(u"PageWelcome"_s)})});
 }
 
 kit::WidgetRef PageHome::build(const base::Value& arguments) {
     return WAppLifecycle(varnAppBuild(RouterEx::dev(u"varn://adminHome"_s),
                                       {.arguments = arguments, .onLoadFinish = [](const std::shared_ptr<AppT>& app) {
                                            if (auto* varn = ServiceLocator::find<QoVarn>()) varn->homeApp = app;
-                                           TqNorm::print(u"PageHome: home application loaded"_s);
+                                           loggedLoad(u"PageHome"_s)(app);
                                        }}));
 }
 

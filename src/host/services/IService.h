@@ -33,7 +33,8 @@ public:
 
 class ServiceLocator {
 public:
-    // Registers `service` under its type (each service names itself in `kName`) (replacing an earlier one) and gives it back.
+    // Registers `service` under its type (each service names itself in `kName`) (replacing an earlier one) and gives it
+    // back.
     template <class T> static T& put(std::shared_ptr<T> service) {
         T& ref = *service;
         store(typeid(T), std::move(service), T::kName);

@@ -33,8 +33,8 @@ base::Value kManageQueryParams() {
     std::optional<QString> token = setting.getAccessToken ? setting.getAccessToken() : std::nullopt;
     const QString appId = platform::settings().value(QString::fromLatin1(platform::keys::hostAppId));
     const auto userId = TqConfig::organizationUserId();
-    const QString storageKey = appId + u'-' + QString::number(kManageType().index()) + u'-' +
-                               (userId ? QString::number(*userId) : u"null"_s);
+    const QString storageKey =
+        appId + u'-' + QString::number(kManageType().index()) + u'-' + (userId ? QString::number(*userId) : u"null"_s);
     return base::Value::map({{u"access_token"_s, token ? base::Value(*token) : base::Value()},
                              {u"appid"_s, appId},
                              {u"app_storage_key"_s, storageKey}});
@@ -46,8 +46,8 @@ QString apiHostForDevMode() {
 
 QString getApi(const QString& path, const std::optional<QString>& host, const std::optional<QString>& router,
                const std::optional<QString>& version) {
-    return host.value_or(apiHostForDevMode()) + u'/' + router.value_or(u"admin"_s) + u'/' +
-           version.value_or(u"v12"_s) + u'/' + path;
+    return host.value_or(apiHostForDevMode()) + u'/' + router.value_or(u"admin"_s) + u'/' + version.value_or(u"v12"_s) +
+           u'/' + path;
 }
 
 namespace RouterEx {

@@ -73,8 +73,7 @@ QCoro::Task<base::Value> QoHttp::get(QString path, base::Value data, QoHttpGetOp
 }
 
 QCoro::Task<base::Value> QoHttp::post(QString path, base::Value data, QoHttpOptions o) {
-    co_return co_await send(u"post"_s, getApi(path, o.host, o.router, o.version), copyOf(data, false),
-                            o.showLoading);
+    co_return co_await send(u"post"_s, getApi(path, o.host, o.router, o.version), copyOf(data, false), o.showLoading);
 }
 
 QCoro::Task<base::Value> QoHttp::put(QString path, base::Value id, base::Value data, bool showLoading,
@@ -89,8 +88,8 @@ QCoro::Task<base::Value> QoHttp::del(QString path, base::Value id, base::Value d
 
 void QoHttp::registerVarnCallback(VarnTable& table) {
     table[u"wm_geturi"_s] = [](base::Value m) -> QCoro::Task<base::Value> {
-        co_return getApi(optionalText(m.get(u"data")).value_or(QString()), std::nullopt,
-                         optionalText(m.get(u"router")), optionalText(m.get(u"version")));
+        co_return getApi(optionalText(m.get(u"data")).value_or(QString()), std::nullopt, optionalText(m.get(u"router")),
+                         optionalText(m.get(u"version")));
     };
     table[u"wm_request"_s] = [this](base::Value m) -> QCoro::Task<base::Value> {
         const QString method = optionalText(m.get(u"method")).value_or(u"get"_s);
@@ -116,8 +115,7 @@ QCoro::Task<platform::http::Next> QoHttpInterceptor::onRequest(platform::http::R
     const QUrl url(request.url);
     if (originOf(url) == originOf(QUrl(apiHostForDevMode()))) {
         const bool bodyHasToken = request.data.isMap() && request.data.get(u"token").isString();
-        const bool queryHasToken = request.query.get(u"token").isString() ||
-                                   QUrlQuery(url).hasQueryItem(u"token"_s);
+        const bool queryHasToken = request.query.get(u"token").isString() || QUrlQuery(url).hasQueryItem(u"token"_s);
         if (!bodyHasToken && !queryHasToken) {
             const QoUser* user = ServiceLocator::find<QoUser>();
             base::Map query = request.query.isMap() ? *request.query.asMap() : base::Map();

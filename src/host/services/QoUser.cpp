@@ -79,7 +79,8 @@ bool QoUser::isTrusteeship() const {
 QCoro::Task<bool> QoUser::login(bool expired) {
     TqNorm::print(u"QoUser loginIn"_s);
     if (expired) {
-        if (box() && box()->contains(tqInfoKey())) VarnToast::showText(u"你的登录信息已过期，请重新登录。"_s, VarnToast::kRed);
+        if (box() && box()->contains(tqInfoKey()))
+            VarnToast::showText(u"你的登录信息已过期，请重新登录。"_s, VarnToast::kRed);
         removeEntry(tqInfoKey());
     }
     info = readEntry(tqInfoKey());
@@ -133,9 +134,8 @@ QCoro::Task<bool> QoUser::loginUser(base::Value signIn, base::Value organization
                                                {u"appid"_s, setting(platform::keys::hostAppId)},
                                                {u"organization_type_id"_s, kManageType().index()},
                                                {u"organization_id"_s, userId ? base::Value(*userId) : base::Value()}});
-    const QoHttpOptions account{.host = platform::settings().accountHost(devMode() == 1),
-                                .router = u"organization"_s,
-                                .version = u"v1"_s};
+    const QoHttpOptions account{
+        .host = platform::settings().accountHost(devMode() == 1), .router = u"organization"_s, .version = u"v1"_s};
     const base::Value answer = co_await QoHttp::it().post(u"user"_s, body, account);
     if (!answer.isMap()) co_return false;
     userMap = answer;

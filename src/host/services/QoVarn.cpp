@@ -53,7 +53,8 @@ QoVarn& QoVarn::it() {
 QString QoVarn::linkOf(const QString& url) {
     static const QRegularExpression varnLink(u"^varn://([^/]+)(/[\\s\\S]+)?"_s);
     static const QRegularExpression address(u"(^([^:]+):)?/?([\\s\\S]+)?"_s);
-    if (const auto m = varnLink.match(url); m.hasMatch()) return u"varn://"_s + RouterEx::dev(m.captured(1)) + m.captured(2);
+    if (const auto m = varnLink.match(url); m.hasMatch())
+        return u"varn://"_s + RouterEx::dev(m.captured(1)) + m.captured(2);
     const auto m = address.match(url);
     if (m.capturedStart(2) >= 0) return u"varn://"_s + RouterEx::dev(m.captured(2)) + u'/' + m.captured(3);
     return u"varn://"_s + RouterEx::dev(kManageType().defaultAppId) + u'/' + url;
@@ -104,8 +105,8 @@ void QoVarn::varnRegisterCallback() {
         const QString link = RouterEx::dev(u"varn://"_s + requiredText(m.get(u"appName"), "appName")) +
                              optionalTextOf(m.get(u"initPage"), QString());
         const base::Value arguments = m.get(u"arguments");
-        co_return routeValue(co_await AppShell::appShellPushOpenApp(
-            link, arguments.isNull() ? std::nullopt : std::optional(arguments)));
+        co_return routeValue(
+            co_await AppShell::appShellPushOpenApp(link, arguments.isNull() ? std::nullopt : std::optional(arguments)));
     };
     table[u"i18n"_s] = answer([](const base::Value& m) {
         const base::Map* map = m.asMap();

@@ -30,14 +30,13 @@ public:
     }
 
     WidgetRef build(BuildContext&) override {
-        const WidgetRef logo = make<Center>({.child = make<Text>(
-                                                 {.data = u"塔默生意"_s,
-                                                  .style = TextStyle{.color = Colors::white,
-                                                                     .fontSize = 36,
-                                                                     .fontWeight = FontWeight::w700()}})});
-        const WidgetRef content = make<Column>(
-            {.children = {make<Expanded>({.child = logo}), make<SizedBox>({.height = 40}),
-                          GeneralBufferView::statusBlock(data_), make<SizedBox>({.height = 80})}});
+        const WidgetRef logo = make<Center>(
+            {.child = make<Text>(
+                 {.data = u"塔默生意"_s,
+                  .style = TextStyle{.color = Colors::white, .fontSize = 36, .fontWeight = FontWeight::w700()}})});
+        const WidgetRef content =
+            make<Column>({.children = {make<Expanded>({.child = logo}), make<SizedBox>({.height = 40}),
+                                       GeneralBufferView::statusBlock(data_), make<SizedBox>({.height = 80})}});
         return make<Container>(
             {.decoration = BoxDecoration{.gradient = makeGradient<LinearGradient>(
                                              {.begin = Alignment::topCenter(),
@@ -62,16 +61,16 @@ kit::WidgetRef GeneralBufferView::statusBlock(const GeneralBufferViewState& stat
     if (state.replacement) return state.replacement;
     const bool error = state.error.value_or(false);
     WidgetList rows;
-    rows.push_back(error ? make<Icon>({.icon = IconData::material(0xe000), .size = 30, .color = Color(0xFFF44336)})
-                         : make<SizedBox>({.width = 30,
-                                           .height = 30,
-                                           .child = make<CircularProgressIndicator>(
-                                               {.color = Colors::white, .strokeWidth = 3})}));
+    rows.push_back(
+        error ? make<Icon>({.icon = IconData::material(0xe000), .size = 30, .color = Color(0xFFF44336)})
+              : make<SizedBox>({.width = 30,
+                                .height = 30,
+                                .child = make<CircularProgressIndicator>({.color = Colors::white, .strokeWidth = 3})}));
     if (state.message)
         rows.push_back(make<Padding>(
             {.padding = EdgeInsets::only(0, 16),
-             .child = make<Text>({.data = *state.message,
-                                  .style = TextStyle{.color = error ? Color(0xFFF44336) : Colors::white}})}));
+             .child = make<Text>(
+                 {.data = *state.message, .style = TextStyle{.color = error ? Color(0xFFF44336) : Colors::white}})}));
     return make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)});
 }
 
@@ -85,8 +84,8 @@ kit::WidgetRef WElevatedButton(const QString& text, std::function<void()> onPres
 
 kit::WidgetRef WLogin(std::function<void()> retry, std::function<void()> clearAndRetry) {
     using namespace kit;
-    return make<Column>({.mainAxisSize = MainAxisSize::min,
-                         .children = {WElevatedButton(u"登录失败！继续尝试？"_s, std::move(retry)),
-                                      make<SizedBox>({.height = 16}),
-                                      WElevatedButton(u"清空本地信息重试"_s, std::move(clearAndRetry))}});
+    return make<Column>(
+        {.mainAxisSize = MainAxisSize::min,
+         .children = {WElevatedButton(u"登录失败！继续尝试？"_s, std::move(retry)), make<SizedBox>({.height = 16}),
+                      WElevatedButton(u"清空本地信息重试"_s, std::move(clearAndRetry))}});
 }

@@ -1,0 +1,173 @@
+// The client's start against the local stand-in: the init page signs in from stored entries and goes to "/home",
+// asks for sign-in when nothing is stored, and a sign-out comes back to "/home" through "/reLogin".
+#include "host/HostStart.h"
+#include "DevServer.h"
+#include "base/Json.h"
+#include "engine/AppShell.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnAppBuild.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "host/services/QoMenu.h"
+#include "host/services/QoStorage.h"
+#include "host/services/QoUser.h"
+#include "host/services/QoVarn.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/widgets/Basic.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/Settings.h"
+#include "support/Fixtures.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using testing_support::runTask;
+
+namespace {
+
+class HostStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::Config config;
+        config.root = testsupport::fixturesDir() + u"/devserver"_s;
+        server = std::make_unique<devserver::DevServer>(config);
+        ASSERT_TRUE(server->start());
+        platform::Settings s;
+        const QString api = server->baseUrl() + u"/api"_s;
+        for (const char* key :
+             {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction})
+            s.set(QString::fromLatin1(key), api);
+        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
+        platform::installSettings(s);
+        ServiceLocator::reset();
+        VarnAppRunCache::clear();
+        previousSink = VarnToast::setSink([this](const ToastRequest& t) { toasts << t.text; });
+        store = std::make_unique<platform::BoxStore>(data.path());
+        root = runTask(hostStart(store.get(), 2));
+        ASSERT_TRUE(EngineStatics::appCache);
+    }
+    void TearDown() override {
+        host.setRoot(kit::make<kit::SizedBox>());
+        VarnToast::setSink(previousSink);
+        TqNorm::reLoginHandler = {};
+        TqNorm::httpInterceptor.reset();
+        ServiceLocator::reset();
+        VarnAppRunCache::clear();
+        VarnSetting::install(VarnSetting());
+        EngineStatics::appCache.reset();
+        platform::installSettings(platform::Settings());
+        server->stop();
+    }
+    void storeSignIn() {
+        auto& box = *EngineStatics::appCache;
+        ASSERT_TRUE(
+            box.put(QoUser::tqInfoKey(), base::jsonEncode(Value::map({{u"access_token"_s, u"at-1"_s}, {u"id"_s, 9}})))
+                .ok);
+        ASSERT_TRUE(box.put(QoUser::guideInfoKey(),
+                            base::jsonEncode(Value::map(
+                                {{u"loginType"_s, 1}, {u"organization"_s, Value::map({{u"admin_3"_s, 345}})}})))
+                        .ok);
+    }
+    QString currentRoute() const {
+        auto* navigator =
+            AppShell::appShellRootNavigatorKey ? AppShell::appShellRootNavigatorKey->currentState() : nullptr;
+        if (!navigator || !navigator->currentRoute()) return {};
+        return navigator->currentRoute()->settings().name;
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 10000) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+            host.pump(std::chrono::milliseconds(16));
+        }
+        return done();
+    }
+    bool homeLoaded() const {
+        const auto* varn = ServiceLocator::find<QoVarn>();
+        return varn && !varn->homeApp.expired();
+    }
+
+    QTemporaryDir data;
+    std::unique_ptr<platform::BoxStore> store;
+    std::unique_ptr<devserver::DevServer> server;
+    kit::OffscreenHost host{{800, 600}};
+    kit::WidgetRef root;
+    QStringList toasts;
+    VarnToast::Sink previousSink;
+};
+
+TEST_F(HostStart, StoredSignInGoesStraightHome) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); })) << currentRoute().toStdString();
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    auto* navigator = AppShell::appShellRootNavigatorKey->currentState();
+    EXPECT_EQ(navigator->routes().size(), 1u);
+    const auto* arguments = std::any_cast<Value>(&navigator->currentRoute()->settings().arguments);
+    ASSERT_TRUE(arguments);
+    EXPECT_EQ(arguments->get(u"initNavName"), Value(u"首页"_s));
+    EXPECT_EQ(arguments->get(u"organizationKey"), Value(u"admin"_s));
+    QoUser& user = QoUser::it();
+    EXPECT_EQ(user.token, u"standin-organization-token"_s);
+    EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"standin-organization-token"_s);
+    EXPECT_EQ(TqConfig::organizationUserId(), std::optional<std::int64_t>(345));
+    // The store with id 0 is dropped.
+    EXPECT_EQ(user.stores.asList()->size(), 1);
+    EXPECT_EQ(QoMenu::it().iconCodes[u"e600"_s], 58880);
+    // The engine reads the sign-in through the settings the init callback set.
+    EXPECT_EQ(VarnSetting::varnSetting().getAccessToken(), std::optional<QString>(u"at-1"_s));
+    EXPECT_EQ(VarnSetting::varnSetting().appid, u"10000000001"_s);
+    EXPECT_FALSE(toasts.contains(u"图标资源加载失败"_s)) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST_F(HostStart, NothingStoredOpensTheSignInApplication) {
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/login"_s; })) << currentRoute().toStdString();
+    auto* navigator = AppShell::appShellRootNavigatorKey->currentState();
+    ASSERT_EQ(navigator->routes().size(), 2u);
+    EXPECT_EQ(navigator->routes().front()->settings().name, u"/init"_s);
+    // The sign-in page refuses going back; only its application closes it with a result.
+    runTask(navigator->maybePop());
+    EXPECT_EQ(currentRoute(), u"/login"_s);
+    // The sign-in application answers through wm_exit; then the guide is asked for.
+    runTask(QoVarn::it().varnCallback(
+        {Value::map({{u"msg"_s, u"wm_exit"_s}, {u"data"_s, Value::map({{u"access_token"_s, u"at-2"_s}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/welcome"_s; })) << currentRoute().toStdString();
+    EXPECT_TRUE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    runTask(QoVarn::it().varnCallback({Value::map(
+        {{u"msg"_s, u"wm_exit"_s},
+         {u"data"_s, Value::map({{u"loginType"_s, 0}, {u"organization"_s, Value::map({{u"merchant_12"_s, 12}})}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); })) << currentRoute().toStdString();
+    EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
+}
+
+TEST_F(HostStart, SignOutSignsInAgainThroughReLogin) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    ServiceLocator::get<QoVarn>().homeApp.reset();
+    bool done = false;
+    TqNorm::spawn([](bool* done) -> QCoro::Task<void> {
+        co_await QoUser::it().logout(false, false);
+        *done = true;
+    }(&done));
+    EXPECT_TRUE(QoUser::it().loggingOut);
+    ASSERT_TRUE(pumpUntil([&] { return done && homeLoaded(); })) << currentRoute().toStdString();
+    EXPECT_FALSE(QoUser::it().loggingOut);
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
+}
+
+} // namespace
