@@ -1,5 +1,7 @@
 #include "host/HostEnv.h"
 
+#include <QtCore/QCoreApplication>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -24,4 +26,9 @@ const QString& platformName() {
 
 void setPlatformName(QString name) {
     nameSlot() = std::move(name);
+}
+
+std::function<void(int)>& hostExit() {
+    static std::function<void(int)> exit = [](int code) { QCoreApplication::exit(code); };
+    return exit;
 }

@@ -24,8 +24,6 @@
 #include "platform/Settings.h"
 #include "script/eval/EngineScripts.h"
 
-#include <QtCore/QCoreApplication>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -52,7 +50,7 @@ QCoro::Task<void> switchEnvironment(int mode) {
     const QStringList restart{u"重启"_s};
     co_await normUi().showDialog(toTest ? u"已经进入到测试环境，重启即可生效"_s : u"已经进入到生产环境，重启即可生效"_s,
                                  restart);
-    QCoreApplication::exit(0);
+    hostExit()(0);
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The host services: their order, the host-message table, application links, API addresses and the token
 // interceptor.
+#include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/HostStart.h"
+#include "host/router/HostPages.h"
 #include "host/services/Manage.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
 #include "host/services/QoVarn.h"
+#include "norm/NormUi.h"
+#include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
@@ -217,6 +221,56 @@ TEST_F(HostServices, InterceptorAddsTheTokenOnlyForTheApiHost) {
     QoHttpInterceptor interceptor;
     runTask(interceptor.onRequest(request, response));
     EXPECT_EQ(request.query.get(u"token"), Value(u""_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostPages, WelcomeAllowsBackOnlyWhenAsked) {
+    struct Case {
+        const char* name;
+        Value arguments;
+        bool allows;
+    };
+    const Case cases[] = {{"no arguments", Value(), false},
+                          {"allowBack true", Value::map({{u"allowBack"_s, true}}), true},
+                          {"allowBack absent", Value::map({{u"x"_s, 1}}), true},
+                          {"allowBack false", Value::map({{u"allowBack"_s, false}}), false},
+                          {"not a map", Value(u"allowBack"_s), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PageWelcome::allowsBack(c.arguments), c.allows) << c.name;
+}
+
+TEST_F(HostServices, DeveloperMenuSwitches) {
+    const bool printing = TqNorm::printHttpRequest;
+    runTask(runBottomMenuChoice(u"打印网络请求[已关闭]"_s));
+    EXPECT_EQ(TqNorm::printHttpRequest, !printing);
+    runTask(runBottomMenuChoice(u"禁止应用缓存[已关闭]"_s));
+    EXPECT_TRUE(TqConfig::appJumpsAlwaysReload());
+    EXPECT_EQ(toasts,
+              (QStringList{u"[打印网络请求]"_s + (printing ? u"已关闭"_s : u"已开启"_s), u"[禁止应用缓存]已开启"_s}));
+    TqNorm::printHttpRequest = printing;
+
+    std::vector<int> exits;
+    auto previousExit = std::exchange(hostExit(), [&exits](int code) { exits.push_back(code); });
+    RecordingNormUi ui;
+    NormUiOverride installed(ui);
+    ASSERT_TRUE(EngineStatics::appCache->put(QoUser::tqInfoKey(), u"{}"_s).ok);
+    ui.dialogAnswers = {u"不进入"_s};
+    runTask(runBottomMenuChoice(u"进入测试环境"_s));
+    EXPECT_TRUE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    EXPECT_TRUE(exits.empty());
+    ui.dialogAnswers = {u"进入"_s, u"重启"_s};
+    runTask(runBottomMenuChoice(u"进入测试环境"_s));
+    EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    EXPECT_EQ(EngineStatics::appCache->get(u"DEV_MODE"_s), Value(1));
+    EXPECT_EQ(exits, std::vector<int>{0});
+    const auto dialogs = ui.callsOf(u"dialog"_s);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_EQ(dialogs[1].text, u"确定进入测试环境吗？"_s);
+    EXPECT_EQ(dialogs[2].text, u"已经进入到测试环境，重启即可生效"_s);
+    hostExit() = previousExit;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
+#include "host/router/HostPages.h"
 #include "host/services/QoMenu.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
@@ -168,6 +169,25 @@ TEST_F(HostStart, SignOutSignsInAgainThroughReLogin) {
     EXPECT_FALSE(QoUser::it().loggingOut);
     EXPECT_EQ(currentRoute(), u"/home"_s);
     EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
+}
+
+TEST_F(HostStart, IconFontFallsBackQuietlyAndTipsOnABrokenGlyphMap) {
+    const struct {
+        const char* name;
+        QString bucket;
+        bool tip;
+    } cases[] = {{"unreachable", u"http://127.0.0.1:1/"_s, false},
+                 {"not JSON", server->baseUrl() + u"/badicons/"_s, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings s = platform::settings();
+        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), c.bucket);
+        platform::installSettings(s);
+        toasts.clear();
+        runTask(QoFontsLoader::init());
+        EXPECT_EQ(toasts.contains(u"图标资源加载失败"_s), c.tip) << toasts.join(u"; "_s).toStdString();
+        EXPECT_TRUE(QoMenu::it().iconCodes.empty());
+    }
 }
 
 } // namespace

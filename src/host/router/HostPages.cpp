@@ -7,6 +7,7 @@
 #include "engine/TqConfig.h"
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnToast.h"
+#include "host/HostEnv.h"
 #include "host/services/Manage.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
@@ -20,7 +21,6 @@
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QFontDatabase>
 
 using namespace Qt::Literals::StringLiterals;
@@ -138,7 +138,7 @@ QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild r
         if (co_await QoPlatform::it().patch()) {
             const QStringList ok{u"确定"_s};
             co_await normUi().showDialog(u"请重新打开软件！"_s, ok);
-            QCoreApplication::exit(0);
+            hostExit()(0);
         }
     }());
     // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
