@@ -16,6 +16,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
@@ -188,6 +189,38 @@ TEST_F(HostStart, IconFontFallsBackQuietlyAndTipsOnABrokenGlyphMap) {
         EXPECT_EQ(toasts.contains(u"图标资源加载失败"_s), c.tip) << toasts.join(u"; "_s).toStdString();
         EXPECT_TRUE(QoMenu::it().iconCodes.empty());
     }
+}
+
+TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
+    kit::OffscreenHost host({800, 600});
+    int loads = 0;
+    BufferRebuild rebuild;
+    host.setRoot(kit::make<GeneralBufferView>({.load = [&](BufferRebuild r) -> QCoro::Task<void> {
+        ++loads;
+        rebuild = std::move(r);
+        co_return;
+    }}));
+    EXPECT_EQ(loads, 0);
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+    host.pump(std::chrono::milliseconds(16));
+    ASSERT_EQ(loads, 1);
+    const auto texts = [&] {
+        QStringList out;
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        return out;
+    };
+    rebuild([](GeneralBufferViewState& s) { s.message = u"正在初始化应用..."_s; });
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_TRUE(texts().contains(u"正在初始化应用..."_s));
+    rebuild([](GeneralBufferViewState& s) { s.replacement = WLogin([] {}, [] {}); });
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_TRUE(texts().contains(u"登录失败！继续尝试？"_s));
+    EXPECT_TRUE(texts().contains(u"清空本地信息重试"_s));
+    EXPECT_FALSE(texts().contains(u"正在初始化应用..."_s));
+    EXPECT_EQ(loads, 1);
 }
 
 } // namespace
