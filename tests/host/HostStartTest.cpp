@@ -3,12 +3,14 @@
 #include "host/HostStart.h"
 #include "DevServer.h"
 #include "base/Json.h"
+#include "base/TextForm.h"
 #include "engine/AppShell.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "host/router/HostPages.h"
+#include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
@@ -189,6 +191,37 @@ TEST_F(HostStart, IconFontFallsBackQuietlyAndTipsOnABrokenGlyphMap) {
         EXPECT_EQ(toasts.contains(u"图标资源加载失败"_s), c.tip) << toasts.join(u"; "_s).toStdString();
         EXPECT_TRUE(QoMenu::it().iconCodes.empty());
     }
+}
+
+TEST_F(HostStart, RequestsCarryTheTokenAndPagingKeysTheCallerLeftOut) {
+    QoUser::it().token = u"user-token"_s;
+    QoHttp& http = QoHttp::it();
+    const auto params = [](const Value& echo) { return echo.get(u"params"); };
+    Value echo = runTask(http.get(u"echo"_s, Value::map({{u"per_page"_s, 5}}), {.currentPage = 2, .perPage = 20}));
+    EXPECT_EQ(echo.get(u"method"), Value(u"GET"_s));
+    EXPECT_EQ(params(echo).get(u"paginate_type").toString(), u"1"_s);
+    EXPECT_EQ(params(echo).get(u"current_page").toString(), u"2"_s);
+    EXPECT_EQ(params(echo).get(u"per_page").toString(), u"5"_s);
+    EXPECT_EQ(params(echo).get(u"token").toString(), u"user-token"_s);
+
+    echo = runTask(http.get(u"echo"_s, Value::map({{u"token"_s, u"own"_s}}), {.paginateType = EPaginateType::all}));
+    EXPECT_TRUE(params(echo).get(u"paginate_type").isNull());
+    EXPECT_EQ(params(echo).get(u"token").toString(), u"own"_s);
+
+    echo = runTask(http.del(u"echo"_s, 7, Value(), false));
+    EXPECT_EQ(echo.get(u"method"), Value(u"DELETE"_s));
+    EXPECT_EQ(echo.get(u"headers").get(u"content-type").toString(), u"application/json"_s);
+
+    // The shell's init callback fills the table; here it is not mounted.
+    QoVarn::it().varnRegisterCallback();
+    echo = runTask(QoVarn::it().varnCallback({Value::map({{u"msg"_s, u"wm_request"_s},
+                                                          {u"method"_s, u"post"_s},
+                                                          {u"url"_s, u"echo"_s},
+                                                          {u"data"_s, Value::map({{u"a"_s, 1}})},
+                                                          {u"showloading"_s, false}})}));
+    EXPECT_EQ(echo.get(u"method"), Value(u"POST"_s));
+    EXPECT_EQ(base::textForm(params(echo).get(u"a")), u"1"_s);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
 }
 
 TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
