@@ -115,7 +115,8 @@ void hostInitCallback() {
 }
 
 void hostLifecycleCallback(kit::AppLifecycleState state) {
-    TqNorm::print(u"onDidChangeAppLifecycleState:"_s + QString::number(int(state)));
+    static const char16_t* const names[] = {u"resumed", u"inactive", u"paused", u"hidden", u"detached"};
+    TqNorm::print(u"onDidChangeAppLifecycleState:AppLifecycleState."_s + QString::fromUtf16(names[int(state)]));
     (void)QoPlatform::it().isApp();
 }
 

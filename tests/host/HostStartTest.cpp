@@ -17,6 +17,7 @@
 #include "host/services/QoVarn.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Navigator.h"
+#include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
@@ -97,6 +98,19 @@ protected:
             host.pump(std::chrono::milliseconds(16));
         }
         return done();
+    }
+    kit::Element* findText(const QString& text) const {
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            if (static_cast<const kit::Text&>(e->widget()).props.data == text) return e;
+        return nullptr;
+    }
+    void tapText(const QString& text) {
+        kit::Element* e = findText(text);
+        ASSERT_TRUE(e) << text.toStdString();
+        auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+        ASSERT_TRUE(box);
+        const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+        host.tap({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     }
     bool homeLoaded() const {
         const auto* varn = ServiceLocator::find<QoVarn>();
@@ -222,6 +236,27 @@ TEST_F(HostStart, RequestsCarryTheTokenAndPagingKeysTheCallerLeftOut) {
     EXPECT_EQ(echo.get(u"method"), Value(u"POST"_s));
     EXPECT_EQ(base::textForm(params(echo).get(u"a")), u"1"_s);
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST_F(HostStart, DeveloperMenuOffersItsFourEntries) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    auto* navigator = AppShell::appShellRootNavigatorKey->currentState();
+    bool closed = false;
+    TqNorm::spawn([](kit::BuildContext& context, bool* closed) -> QCoro::Task<void> {
+        co_await showBottomMenu(context);
+        *closed = true;
+    }(navigator->context(), &closed));
+    const QString cache = u"禁止应用缓存[已关闭]"_s;
+    ASSERT_TRUE(pumpUntil([&] { return findText(cache) != nullptr; }));
+    host.pumpAndSettle();
+    for (const QString& label : {u"打开日志"_s, u"进入测试环境"_s})
+        EXPECT_TRUE(findText(label)) << label.toStdString();
+    tapText(cache);
+    ASSERT_TRUE(pumpUntil([&] { return closed; }));
+    EXPECT_TRUE(TqConfig::appJumpsAlwaysReload());
+    EXPECT_TRUE(toasts.contains(u"[禁止应用缓存]已开启"_s));
 }
 
 TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
