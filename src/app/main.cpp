@@ -8,6 +8,7 @@
 #include "kit/host/WindowHost.h"
 #include "norm/TqNorm.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 
@@ -61,12 +62,18 @@ void out(const QString& line) {
 
 int runOffscreen(const Options& o, kit::WidgetRef root) {
     kit::OffscreenHost host(o.size);
+    // The host's frame clock starts at a fixed date; set it to now and keep it with the real time, so that dates
+    // (request signatures, time stamps) and timers are those of a windowed run.
+    host.clock().advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() - host.clock().nowMs()));
     host.setRoot(std::move(root));
     QElapsedTimer real;
     real.start();
+    std::int64_t pumped = 0;
     while (real.elapsed() < o.quitAfterMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        host.pump(std::chrono::milliseconds(16));
+        const std::int64_t now = real.elapsed();
+        host.pump(std::chrono::milliseconds(now - pumped));
+        pumped = now;
     }
     for (const QString& e : host.errors())
         out(u"view error: "_s + e);

@@ -47,6 +47,7 @@ protected:
     void TearDown() override {
         VarnToast::setSink(previousSink);
         ServiceLocator::reset();
+        VarnSetting::install(VarnSetting());
         setDevMode(0);
         EngineStatics::appCache.reset();
         platform::installSettings(platform::Settings());
