@@ -259,6 +259,40 @@ TEST_F(HostStart, DeveloperMenuOffersItsFourEntries) {
     EXPECT_TRUE(toasts.contains(u"[禁止应用缓存]已开启"_s));
 }
 
+TEST_F(HostStart, AnExpiredSignInSignsOutOnceAndLoopsUntilASignInSucceeds) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    int answered = 0;
+    for (int i = 0; i < 2; ++i)
+        TqNorm::spawn([](int* answered) -> QCoro::Task<void> {
+            co_await QoHttp::it().get(u"expired"_s);
+            ++*answered;
+        }(&answered));
+    // The wrapper answers at once and hands the sign-out to the handler.
+    ASSERT_TRUE(pumpUntil([&] { return answered == 2 && currentRoute() == u"/login"_s; }))
+        << currentRoute().toStdString();
+    EXPECT_EQ(toasts.count(u"登录信息已失效，正在进行的请求被迫中断，请重新登录。"_s), 1);
+    EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    EXPECT_TRUE(QoUser::it().loggingOut);
+
+    // The sign-in application closes without an answer: the re-sign-in page offers to try again.
+    runTask(QoVarn::it().varnCallback({Value::map({{u"msg"_s, u"wm_exit"_s}})}));
+    ASSERT_TRUE(pumpUntil([&] { return findText(u"登录失败！继续尝试？"_s) != nullptr; }));
+    EXPECT_EQ(currentRoute(), u"/reLogin"_s);
+    host.pumpAndSettle();
+    tapText(u"登录失败！继续尝试？"_s);
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/login"_s; })) << currentRoute().toStdString();
+    runTask(QoVarn::it().varnCallback(
+        {Value::map({{u"msg"_s, u"wm_exit"_s}, {u"data"_s, Value::map({{u"access_token"_s, u"at-3"_s}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/welcome"_s; })) << currentRoute().toStdString();
+    runTask(QoVarn::it().varnCallback({Value::map(
+        {{u"msg"_s, u"wm_exit"_s},
+         {u"data"_s, Value::map({{u"loginType"_s, 2}, {u"organization"_s, Value::map({{u"admin_3"_s, 345}})}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded() && !QoUser::it().loggingOut; })) << currentRoute().toStdString();
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+}
+
 TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
     kit::OffscreenHost host({800, 600});
     int loads = 0;
