@@ -3,7 +3,6 @@
 // The default does nothing visible and answers every prompt as cancelled; the UI installs the real views and tests
 // install a RecordingNormUi.
 #include "base/Value.h"
-#include "kit/popup/ToastService.h"
 
 #include <QCoro/QCoroTask>
 
@@ -12,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -93,8 +93,9 @@ public:
     QCoro::Task<std::optional<QString>> showPasswordNumDialog() override;
 
 private:
-    std::map<int, kit::LoadingHandle> loading_;
     int lastTicket_ = 0;
+    // Closes each open indicator by its ticket.
+    std::map<int, std::function<void()>> loading_;
 };
 
 // Puts the text on the clipboard and shows the toast "已复制".

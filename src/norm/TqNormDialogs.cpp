@@ -191,15 +191,16 @@ QCoro::Task<QString> TqNorm::showDialog(std::optional<QString> message, std::opt
 
 int ViewNormUi::showLoading() {
     if (!ToastService::instance().hasLayer()) return 0;
-    loading_.emplace(++lastTicket_, ToastService::instance().showLoading());
+    loading_[++lastTicket_] = [handle = ToastService::instance().showLoading()] { handle.close(); };
     return lastTicket_;
 }
 
 void ViewNormUi::closeLoading(int ticket) {
     const auto it = loading_.find(ticket);
     if (it == loading_.end()) return;
-    it->second.close();
+    auto close = std::move(it->second);
     loading_.erase(it);
+    close();
 }
 
 void ViewNormUi::toast(const QString& text, std::uint32_t background, int durationMs) {

@@ -352,7 +352,7 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     }
     const bool trace = printHttpRequest && !p.forcedProhibitionPrintDebug;
     if (trace) {
-        printLog(u"httpRequest->["_s + sent.method + u"]:"_s + url);
+        printLog(u"httpRequest->["_s + sent.method + u"]:"_s + secretMask::maskText(url));
         printLog(u"httpRequest->[data]:"_s + base::textForm(secretMask::maskValue(data)));
     }
     if (lengthOf(data) == 0) data = base::Value();

@@ -27,18 +27,20 @@ struct Default {
 const std::vector<Default>& defaults() {
     static const std::vector<Default> table = [] {
         const QString standIn = QString::fromLatin1(kStandIn);
+        // The stand-in answers the platform's API under /api.
+        const QString standInApi = standIn + u"/api"_s;
         return std::vector<Default>{
-            {keys::apiProduction, standIn},
-            {keys::apiTest, standIn},
-            {keys::apiLocal, standIn},
-            {keys::accountProduction, standIn},
-            {keys::accountTest, standIn},
+            {keys::apiProduction, standInApi},
+            {keys::apiTest, standInApi},
+            {keys::apiLocal, standInApi},
+            {keys::accountProduction, standInApi},
+            {keys::accountTest, standInApi},
             {keys::accountVersion, u"v1"_s},
-            {keys::merchantProduction, standIn},
-            {keys::merchantTest, standIn},
-            {keys::agencyProduction, standIn},
-            {keys::agencyTest, standIn},
-            {keys::agencyLocal, standIn},
+            {keys::merchantProduction, standInApi},
+            {keys::merchantTest, standInApi},
+            {keys::agencyProduction, standInApi},
+            {keys::agencyTest, standInApi},
+            {keys::agencyLocal, standInApi},
             {keys::bucketBaseUrl, standIn + u'/'},
             {keys::bucketAppFolder, u"TqCPEAPP"_s},
             // The stand-in's own key pair (24 and 30 letters and digits); real deployments set theirs.

@@ -1,0 +1,246 @@
+#include "host/router/HostPages.h"
+
+#include "base/Json.h"
+#include "base/Uncaught.h"
+#include "engine/AppShell.h"
+#include "engine/AppT.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnAppBuild.h"
+#include "engine/VarnToast.h"
+#include "host/HostEnv.h"
+#include "host/services/Manage.h"
+#include "host/services/QoHttp.h"
+#include "host/services/QoMenu.h"
+#include "host/services/QoPlatform.h"
+#include "host/services/QoUser.h"
+#include "host/services/QoVarn.h"
+#include "kit/app/AppLifecycle.h"
+#include "kit/navigation/Routes.h"
+#include "norm/HttpResponse.h"
+#include "norm/NormUi.h"
+#include "norm/TqNorm.h"
+#include "platform/Settings.h"
+
+#include <QtGui/QFontDatabase>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QCoro::Task<bool> staticWillPop(bool allow) {
+    co_return allow;
+}
+
+base::Value organizationKeyValue() {
+    const auto key = TqConfig::organizationKey();
+    return key ? base::Value(*key) : base::Value();
+}
+
+void setMessage(const BufferRebuild& rebuild, const QString& message, bool error = false) {
+    rebuild([&](GeneralBufferViewState& s) {
+        s.replacement = nullptr;
+        s.message = message;
+        s.error = error;
+    });
+}
+
+// Shows the sign-in failure panel until a retry signs in; clear-and-retry signs out (and the re-sign-in page
+// takes over).
+QCoro::Task<void> signInLoop(BufferRebuild rebuild, bool signedIn) {
+    auto done = std::make_shared<bool>(signedIn);
+    while (!*done) {
+        base::Completer<void> retried;
+        auto retry = [rebuild, done, retried] {
+            TqNorm::spawn([](BufferRebuild rebuild, std::shared_ptr<bool> done,
+                             base::Completer<void> retried) -> QCoro::Task<void> {
+                setMessage(rebuild, u"正在登录中..."_s);
+                *done = co_await QoUser::it().login(false);
+                retried.complete();
+            }(rebuild, done, retried));
+        };
+        auto clear = [] { TqNorm::spawn(QoUser::it().logout()); };
+        rebuild([&](GeneralBufferViewState& s) { s.replacement = WLogin(retry, clear); });
+        co_await retried;
+    }
+}
+
+QCoro::Task<void> reLoginHandler() {
+    QoUser& user = QoUser::it();
+    if (user.loggingOut) co_return;
+    VarnToast::showText(u"登录信息已失效，正在进行的请求被迫中断，请重新登录。"_s, VarnToast::kRed);
+    co_await user.logout(true, true);
+}
+
+// Says in the log which platform application a page shows once it has loaded.
+std::function<void(const std::shared_ptr<AppT>&)> loggedLoad(QString page) {
+    return [page](const std::shared_ptr<AppT>& app) {
+        TqNorm::print(page + u": "_s + app->appId.value_or(QString()) + u" loaded"_s);
+    };
+}
+
+// Replaces every route by "/home"; the home route is never popped, so nothing waits for it.
+void goHome(base::Value arguments) {
+    TqNorm::spawn([](base::Value arguments) -> QCoro::Task<void> {
+        co_await AppShell::appShellGoTo(u"/home"_s, std::move(arguments));
+    }(std::move(arguments)));
+}
+
+QString bucketBase() {
+    return platform::settings().value(QString::fromLatin1(platform::keys::bucketBaseUrl));
+}
+
+// The reply of a bucket file at `name`, or nothing unless it answered 200.
+QCoro::Task<std::optional<platform::http::Response>> fetchBucketFile(QString name, bool bytes) {
+    HttpRequestParams p;
+    p.autoParse = false;
+    p.showErrTips = false;
+    p.showLoading = false;
+    p.responseType = bytes ? platform::http::ResponseType::Bytes : platform::http::ResponseType::Text;
+    const base::Value answer = co_await TqNorm::httpRequest(
+        bucketBase() + u"admin/"_s + name + u"?t="_s + QString::number(TqNorm::timeGetUnix()), std::move(p));
+    const auto* response = answer.asObject<HttpResponse>();
+    if (!response || response->response.status != 200) co_return std::nullopt;
+    co_return response->response;
+}
+
+} // namespace
+
+QCoro::Task<void> QoFontsLoader::init() {
+    try {
+        const auto glyphs = co_await fetchBucketFile(u"tqicons.json"_s, false);
+        if (glyphs) {
+            const QString text = glyphs->data.isString() ? glyphs->data.toString() : QString::fromUtf8(glyphs->body);
+            const base::Value map = base::jsonDecode(text);
+            if (!map.isMap()) throw std::runtime_error("the glyph map is not a JSON map");
+            if (const base::List* list = map.get(u"glyphs").asList())
+                for (const base::Value& g : *list)
+                    QoMenu::it().iconCodes[g.get(u"unicode").toString()] = g.get(u"unicode_decimal").toInt();
+        }
+        const auto font = co_await fetchBucketFile(u"tqicons.ttf"_s, true);
+        if (font && QFontDatabase::addApplicationFontFromData(font->body) < 0)
+            throw std::runtime_error("the icon font does not load");
+    } catch (...) {
+        TqNorm::printLog(u"QoFontsLoader: "_s + base::describeError(std::current_exception()), logColor::red);
+        VarnToast::showText(u"图标资源加载失败"_s, VarnToast::kRed);
+    }
+}
+
+QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild rebuild) {
+    started.complete();
+    setMessage(rebuild, u"正在初始化应用..."_s);
+    co_await QoFontsLoader::init();
+    TqNorm::reLoginHandler = reLoginHandler;
+    TqNorm::httpInterceptor = std::make_shared<QoHttpInterceptor>();
+    co_await QoPlatform::it().requestPermission();
+    const bool signedIn = co_await QoUser::it().login(false);
+    co_await signInLoop(rebuild, signedIn);
+    TqNorm::spawn([]() -> QCoro::Task<void> {
+        if (co_await QoPlatform::it().patch()) {
+            const QStringList ok{u"确定"_s};
+            co_await normUi().showDialog(u"请重新打开软件！"_s, ok);
+            hostExit()(0);
+        }
+    }());
+    // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+    std::function<QCoro::Task<void>(QString, QString)> onNewVersion = [rebuild](QString,
+                                                                                QString version) -> QCoro::Task<void> {
+        setMessage(rebuild, u"有新版啦："_s + version);
+        co_return;
+    };
+    std::function<void(QString)> onError = [rebuild](QString error) { setMessage(rebuild, error, true); };
+    const bool updating = co_await QoPlatform::it().versionCheck(std::move(onNewVersion), std::move(onError));
+    if (updating) co_return;
+    TqNorm::print(u"PageInit: open /home"_s);
+    goHome(base::Value::map({{u"organizationKey"_s, organizationKeyValue()}, {u"initNavName"_s, u"首页"_s}}));
+}
+
+QCoro::Task<void> reLoginSequence(base::Value arguments, BufferRebuild rebuild) {
+    setMessage(rebuild, u"正在登录中..."_s);
+    const base::Value forced = arguments.get(u"forcedReLogin");
+    const bool signedIn = co_await QoUser::it().login(arguments.isMap() ? forced.toBool(true) : true);
+    co_await signInLoop(rebuild, signedIn);
+    const base::Value completer = arguments.get(u"completer");
+    goHome(base::Value::map({{u"organizationKey"_s, organizationKeyValue()}}));
+    if (auto* c = completer.asObject<CompleterObject>()) c->completer.complete();
+}
+
+kit::WidgetRef PageInit::build(const base::Value&) {
+    auto started = started_;
+    return kit::make<GeneralBufferView>(
+        {.load = [started](BufferRebuild rebuild) { return startUpSequence(started, std::move(rebuild)); }});
+}
+
+kit::WidgetRef PageReLogin::build(const base::Value& arguments) {
+    return kit::make<GeneralBufferView>(
+        {.load = [arguments](BufferRebuild rebuild) { return reLoginSequence(arguments, std::move(rebuild)); }});
+}
+
+kit::WidgetRef PageLogin::build(const base::Value&) {
+    return kit::make<kit::WillPopScope>(
+        {.onWillPop = [] { return staticWillPop(false); },
+         .child = varnAppBuild(RouterEx::dev(u"varn://adminLogin"_s), {.onLoadFinish = loggedLoad(u"PageLogin"_s)})});
+}
+
+bool PageWelcome::allowsBack(const base::Value& arguments) {
+    if (!arguments.isMap()) return false;
+    const base::Value allow = arguments.get(u"allowBack");
+    return allow.isNull() || allow.toBool(false);
+}
+
+kit::WidgetRef PageWelcome::build(const base::Value& arguments) {
+    const bool allow = allowsBack(arguments);
+    return kit::make<kit::WillPopScope>(
+        {.onWillPop = [allow] { return staticWillPop(allow); },
+         .child = varnAppBuild(RouterEx::dev(u"varn://adminUserGuide"_s),
+                               {.arguments = arguments, .onLoadFinish = loggedLoad(u"PageWelcome"_s)})});
+}
+
+kit::WidgetRef PageHome::build(const base::Value& arguments) {
+    return WAppLifecycle(varnAppBuild(RouterEx::dev(u"varn://adminHome"_s),
+                                      {.arguments = arguments, .onLoadFinish = [](const std::shared_ptr<AppT>& app) {
+                                           if (auto* varn = ServiceLocator::find<QoVarn>()) varn->homeApp = app;
+                                           loggedLoad(u"PageHome"_s)(app);
+                                       }}));
+}
+
+std::vector<std::shared_ptr<MRouterAbs>> hostRoutePages(base::Completer<void> started) {
+    return {std::make_shared<PageInit>(std::move(started)), std::make_shared<PageLogin>(),
+            std::make_shared<PageReLogin>(), std::make_shared<PageWelcome>(), std::make_shared<PageHome>()};
+}
+
+namespace {
+
+struct WAppLifecycleProps {
+    kit::KeyRef key{};
+    kit::WidgetRef child{};
+};
+class WAppLifecycleView : public kit::PropsWidget<kit::StatefulWidget, WAppLifecycleProps> {
+public:
+    using PropsWidget::PropsWidget;
+    std::unique_ptr<kit::State> createState() const override;
+};
+
+class WAppLifecycleState : public kit::StateOf<WAppLifecycleView> {
+public:
+    void initState() override {
+        observer_ = std::make_unique<kit::AppLifecycleObserver>([](kit::AppLifecycleState s) {
+            // The web-application container's local server stops here once that container exists.
+            if (s == kit::AppLifecycleState::paused) TqNorm::print(u"WAppLifecycle: paused"_s);
+        });
+    }
+    void dispose() override { observer_.reset(); }
+    kit::WidgetRef build(kit::BuildContext&) override { return widget().props.child; }
+
+private:
+    std::unique_ptr<kit::AppLifecycleObserver> observer_;
+};
+
+std::unique_ptr<kit::State> WAppLifecycleView::createState() const {
+    return std::make_unique<WAppLifecycleState>();
+}
+
+} // namespace
+
+kit::WidgetRef WAppLifecycle(kit::WidgetRef child) {
+    return kit::make<WAppLifecycleView>({.child = std::move(child)});
+}

@@ -1,0 +1,194 @@
+#include "host/services/QoUser.h"
+
+#include "base/Json.h"
+#include "engine/AppShell.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "host/HostEnv.h"
+#include "host/services/QoHttp.h"
+#include "host/services/QoMenu.h"
+#include "host/services/QoStorage.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/Settings.h"
+
+#include <QtCore/QCryptographicHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString md5Hex(const QString& text) {
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+platform::Box* box() {
+    return EngineStatics::appCache.get();
+}
+
+// The stored JSON text under `key`, decoded; null when absent or not a map.
+base::Value readEntry(const QString& key) {
+    platform::Box* b = box();
+    if (!b) return {};
+    const base::Value text = b->get(key);
+    if (!text.isString()) return {};
+    const auto parsed = base::jsonDecodeTry(text.toString());
+    return parsed.success && parsed.data.isMap() ? parsed.data : base::Value();
+}
+
+void writeEntry(const QString& key, const base::Value& value) {
+    if (platform::Box* b = box()) (void)b->put(key, base::jsonEncode(value));
+}
+
+void removeEntry(const QString& key) {
+    if (platform::Box* b = box()) (void)b->remove(key);
+}
+
+base::Value routeValue(const kit::RouteResult& result) {
+    const auto* v = std::any_cast<base::Value>(&result);
+    return v ? *v : base::Value();
+}
+
+QString setting(const char* key) {
+    return platform::settings().value(QString::fromLatin1(key));
+}
+
+} // namespace
+
+QoUser& QoUser::it() {
+    return ServiceLocator::get<QoUser>();
+}
+
+QString QoUser::tqInfoKey() {
+    return md5Hex(u"admin_tq_info"_s);
+}
+
+QString QoUser::guideInfoKey() {
+    return md5Hex(u"admin_guide_info"_s);
+}
+
+bool QoUser::isExperience() const {
+    return info.isMap() && info.get(u"snsapi") == base::Value(u"snsapi_experience"_s);
+}
+
+bool QoUser::isTrusteeship() const {
+    return info.isMap() && info.get(u"snsapi") == base::Value(u"snsapi_trusteeship"_s);
+}
+
+QCoro::Task<bool> QoUser::login(bool expired) {
+    TqNorm::print(u"QoUser loginIn"_s);
+    if (expired) {
+        if (box() && box()->contains(tqInfoKey()))
+            VarnToast::showText(u"你的登录信息已过期，请重新登录。"_s, VarnToast::kRed);
+        removeEntry(tqInfoKey());
+    }
+    info = readEntry(tqInfoKey());
+    if (info.isNull()) {
+        removeEntry(guideInfoKey());
+        token.clear();
+        const base::Value signedIn = routeValue(co_await AppShell::appShellGoTo(u"/login"_s, base::Value(), false));
+        if (!signedIn.isMap()) co_return false;
+        info = signedIn;
+        writeEntry(tqInfoKey(), info);
+    }
+    base::Value guide = readEntry(guideInfoKey());
+    if (guide.isNull()) {
+        guide = routeValue(co_await AppShell::appShellGoTo(u"/welcome"_s, base::Value(), false));
+        if (!guide.isMap()) co_return false;
+        writeEntry(guideInfoKey(), guide);
+    }
+    const base::Value loginType = guide.get(u"loginType");
+    const std::int64_t type = loginType.isInt() ? loginType.toInt() : -1;
+    if (type >= 3 && type <= 5) {
+        base::Value modeInfo = guide.get(u"info");
+        if (!modeInfo.isMap()) modeInfo = base::Value::map();
+        modeInfo.asMap()->insert(u"snsapi"_s, type == 3 ? u"snsapi_experience"_s : u"snsapi_trusteeship"_s);
+        info = modeInfo;
+        writeEntry(tqInfoKey(), info);
+    } else if (type < 0 || type > 5) {
+        VarnToast::showText(u"暂不支持该方式登录"_s, VarnToast::kRed);
+        co_return false;
+    }
+    const bool ok = co_await loginUser(info, guide.get(u"organization"));
+    if (ok) {
+        QoStorage::it().setString(u"token"_s, token);
+        if (QoMenu* menu = ServiceLocator::find<QoMenu>()) menu->initMenu(userMap);
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> QoUser::loginUser(base::Value signIn, base::Value organization) {
+    const base::Map* org = organization.asMap();
+    if (!org || org->isEmpty()) {
+        TqNorm::printLog(u"QoUser: the guide answer names no organisation"_s, logColor::red);
+        co_return false;
+    }
+    const auto& first = org->entries().front();
+    const QString orgKey = first.key.toString();
+    (void)TqConfig::setOrganizationKey(orgKey.section(u'_', 0, 0));
+    (void)TqConfig::setOrganizationUserId(first.value.isInt() ? std::optional(first.value.toInt()) : std::nullopt);
+    const auto userId = TqConfig::organizationUserId();
+    const base::Value body = base::Value::map({{u"access_token"_s, signIn.get(u"access_token")},
+                                               {u"tessmarid"_s, signIn.get(u"id")},
+                                               {u"appid"_s, setting(platform::keys::hostAppId)},
+                                               {u"organization_type_id"_s, kManageType().index()},
+                                               {u"organization_id"_s, userId ? base::Value(*userId) : base::Value()}});
+    const QoHttpOptions account{
+        .host = platform::settings().accountHost(devMode() == 1), .router = u"organization"_s, .version = u"v1"_s};
+    const base::Value answer = co_await QoHttp::it().post(u"user"_s, body, account);
+    if (!answer.isMap()) co_return false;
+    userMap = answer;
+    token = answer.get(u"token").toString();
+    if (kManageType().key == u"admin"_s) {
+        stores = base::Value::list();
+        const base::Value query =
+            base::Value::map({{u"appid"_s, setting(platform::keys::overviewAppId)}, {u"token"_s, token}});
+        const QoHttpGetOptions merchant{.host = platform::settings().merchantHost(devMode() == 1),
+                                        .paginateType = EPaginateType::all,
+                                        .router = u"apps_overview"_s,
+                                        .version = u"v1"_s};
+        const base::Value list = co_await QoHttp::it().get(u"store"_s, query, merchant);
+        if (const base::List* entries = list.asList())
+            for (const base::Value& e : *entries)
+                if (!(e.get(u"id") == base::Value(0))) stores.asList()->append(e);
+    }
+    co_return true;
+}
+
+QCoro::Task<void> QoUser::logout(bool outTqInfo, bool outGuideInfo) {
+    TqNorm::print(u"QoUser loginOut"_s);
+    loggingOut = true;
+    (void)TqConfig::setOrganizationKey(std::nullopt);
+    (void)TqConfig::setOrganizationUserId(std::nullopt);
+    if (outTqInfo) removeEntry(tqInfoKey());
+    if (outGuideInfo) removeEntry(guideInfoKey());
+    base::Completer<void> done;
+    auto arguments = base::Value::map({{u"forcedReLogin"_s, outTqInfo}});
+    arguments.asMap()->insert(u"completer"_s, base::Value(base::makeRef<CompleterObject>(done)));
+    TqNorm::spawn([](base::Value args) -> QCoro::Task<void> {
+        co_await AppShell::appShellGoTo(u"/reLogin"_s, std::move(args), true);
+    }(arguments));
+    co_await done;
+    loggingOut = false;
+}
+
+void QoUser::registerVarnCallback(VarnTable& table) {
+    table[u"wm_login_out"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        token.clear();
+        QoStorage::it().removeKey();
+        co_return base::Value();
+    };
+    table[u"wm_logout"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        co_await logout();
+        co_return base::Value();
+    };
+    table[u"wm_delete_token"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        token.clear();
+        co_return QString();
+    };
+    table[u"wm_tq_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return info; };
+    table[u"wm_is_experience"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return isExperience(); };
+    table[u"wm_is_trusteeship"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return isTrusteeship(); };
+    table[u"wm_user_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return userMap; };
+}

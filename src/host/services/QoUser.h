@@ -1,0 +1,41 @@
+#pragma once
+// The account service: the sign-in information of the sign-in application, the guide answer of the welcome
+// application and the organisation user the platform answers for them; sign-in and sign-out flows.
+#include "base/Async.h"
+#include "host/services/IService.h"
+
+// A completion signal carried in route arguments (the re-sign-in page completes it).
+class CompleterObject : public base::HostObject {
+public:
+    explicit CompleterObject(base::Completer<void> c)
+        : completer(std::move(c)) {}
+    QString typeName() const override { return QStringLiteral("Completer"); }
+    base::Completer<void> completer;
+};
+
+class QoUser : public IService, public VarnMixin {
+public:
+    static constexpr const char* kName = "QoUser";
+    static QoUser& it();
+
+    // The box keys of the stored sign-in and guide information (MD5 of their names).
+    static QString tqInfoKey();
+    static QString guideInfoKey();
+
+    // The whole sign-in: true when the organisation user was loaded. `expired`: the stored sign-in has lapsed.
+    QCoro::Task<bool> login(bool expired);
+    QCoro::Task<bool> loginUser(base::Value info, base::Value organization);
+    // Completes once the re-sign-in has reached the home page.
+    QCoro::Task<void> logout(bool outTqInfo = true, bool outGuideInfo = true);
+
+    bool isExperience() const;
+    bool isTrusteeship() const;
+
+    void registerVarnCallback(VarnTable& table) override;
+
+    base::Value info;
+    QString token;
+    bool loggingOut = false;
+    base::Value userMap = base::Value::map();
+    base::Value stores = base::Value::list();
+};

@@ -1,0 +1,328 @@
+// The client's start against the local stand-in: the init page signs in from stored entries and goes to "/home",
+// asks for sign-in when nothing is stored, and a sign-out comes back to "/home" through "/reLogin".
+#include "host/HostStart.h"
+#include "DevServer.h"
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "engine/AppShell.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnAppBuild.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "host/router/HostPages.h"
+#include "host/services/QoHttp.h"
+#include "host/services/QoMenu.h"
+#include "host/services/QoStorage.h"
+#include "host/services/QoUser.h"
+#include "host/services/QoVarn.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/Settings.h"
+#include "support/Fixtures.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using testing_support::runTask;
+
+namespace {
+
+class HostStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::Config config;
+        config.root = testsupport::fixturesDir() + u"/devserver"_s;
+        server = std::make_unique<devserver::DevServer>(config);
+        ASSERT_TRUE(server->start());
+        platform::Settings s;
+        const QString api = server->baseUrl() + u"/api"_s;
+        for (const char* key :
+             {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction})
+            s.set(QString::fromLatin1(key), api);
+        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
+        platform::installSettings(s);
+        ServiceLocator::reset();
+        VarnAppRunCache::clear();
+        previousSink = VarnToast::setSink([this](const ToastRequest& t) { toasts << t.text; });
+        store = std::make_unique<platform::BoxStore>(data.path());
+        root = runTask(hostStart(store.get(), 2));
+        ASSERT_TRUE(EngineStatics::appCache);
+    }
+    void TearDown() override {
+        host.setRoot(kit::make<kit::SizedBox>());
+        VarnToast::setSink(previousSink);
+        TqNorm::reLoginHandler = {};
+        TqNorm::httpInterceptor.reset();
+        ServiceLocator::reset();
+        VarnAppRunCache::clear();
+        VarnSetting::install(VarnSetting());
+        EngineStatics::appCache.reset();
+        platform::installSettings(platform::Settings());
+        server->stop();
+    }
+    void storeSignIn() {
+        auto& box = *EngineStatics::appCache;
+        ASSERT_TRUE(
+            box.put(QoUser::tqInfoKey(), base::jsonEncode(Value::map({{u"access_token"_s, u"at-1"_s}, {u"id"_s, 9}})))
+                .ok);
+        ASSERT_TRUE(box.put(QoUser::guideInfoKey(),
+                            base::jsonEncode(Value::map(
+                                {{u"loginType"_s, 1}, {u"organization"_s, Value::map({{u"admin_3"_s, 345}})}})))
+                        .ok);
+    }
+    QString currentRoute() const {
+        auto* navigator =
+            AppShell::appShellRootNavigatorKey ? AppShell::appShellRootNavigatorKey->currentState() : nullptr;
+        if (!navigator || !navigator->currentRoute()) return {};
+        return navigator->currentRoute()->settings().name;
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done() && elapsed.elapsed() < 10000) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+            host.pump(std::chrono::milliseconds(16));
+        }
+        return done();
+    }
+    kit::Element* findText(const QString& text) const {
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            if (static_cast<const kit::Text&>(e->widget()).props.data == text) return e;
+        return nullptr;
+    }
+    void tapText(const QString& text) {
+        kit::Element* e = findText(text);
+        ASSERT_TRUE(e) << text.toStdString();
+        auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+        ASSERT_TRUE(box);
+        const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+        host.tap({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    bool homeLoaded() const {
+        const auto* varn = ServiceLocator::find<QoVarn>();
+        return varn && !varn->homeApp.expired();
+    }
+
+    QTemporaryDir data;
+    std::unique_ptr<platform::BoxStore> store;
+    std::unique_ptr<devserver::DevServer> server;
+    kit::OffscreenHost host{{800, 600}};
+    kit::WidgetRef root;
+    QStringList toasts;
+    VarnToast::Sink previousSink;
+};
+
+TEST_F(HostStart, StoredSignInGoesStraightHome) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); })) << currentRoute().toStdString();
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    auto* navigator = AppShell::appShellRootNavigatorKey->currentState();
+    EXPECT_EQ(navigator->routes().size(), 1u);
+    const auto* arguments = std::any_cast<Value>(&navigator->currentRoute()->settings().arguments);
+    ASSERT_TRUE(arguments);
+    EXPECT_EQ(arguments->get(u"initNavName"), Value(u"首页"_s));
+    EXPECT_EQ(arguments->get(u"organizationKey"), Value(u"admin"_s));
+    QoUser& user = QoUser::it();
+    EXPECT_EQ(user.token, u"standin-organization-token"_s);
+    EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"standin-organization-token"_s);
+    EXPECT_EQ(TqConfig::organizationUserId(), std::optional<std::int64_t>(345));
+    // The store with id 0 is dropped.
+    EXPECT_EQ(user.stores.asList()->size(), 1);
+    EXPECT_EQ(QoMenu::it().iconCodes[u"e600"_s], 58880);
+    // The engine reads the sign-in through the settings the init callback set.
+    EXPECT_EQ(VarnSetting::varnSetting().getAccessToken(), std::optional<QString>(u"at-1"_s));
+    EXPECT_EQ(VarnSetting::varnSetting().appid, u"10000000001"_s);
+    EXPECT_FALSE(toasts.contains(u"图标资源加载失败"_s)) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST_F(HostStart, NothingStoredOpensTheSignInApplication) {
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/login"_s; })) << currentRoute().toStdString();
+    auto* navigator = AppShell::appShellRootNavigatorKey->currentState();
+    ASSERT_EQ(navigator->routes().size(), 2u);
+    EXPECT_EQ(navigator->routes().front()->settings().name, u"/init"_s);
+    // The sign-in page refuses going back; only its application closes it with a result.
+    runTask(navigator->maybePop());
+    EXPECT_EQ(currentRoute(), u"/login"_s);
+    // The sign-in application answers through wm_exit; then the guide is asked for.
+    runTask(QoVarn::it().varnCallback(
+        {Value::map({{u"msg"_s, u"wm_exit"_s}, {u"data"_s, Value::map({{u"access_token"_s, u"at-2"_s}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/welcome"_s; })) << currentRoute().toStdString();
+    EXPECT_TRUE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    runTask(QoVarn::it().varnCallback({Value::map(
+        {{u"msg"_s, u"wm_exit"_s},
+         {u"data"_s, Value::map({{u"loginType"_s, 0}, {u"organization"_s, Value::map({{u"merchant_12"_s, 12}})}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); })) << currentRoute().toStdString();
+    EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
+}
+
+TEST_F(HostStart, SignOutSignsInAgainThroughReLogin) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    ServiceLocator::get<QoVarn>().homeApp.reset();
+    bool done = false;
+    TqNorm::spawn([](bool* done) -> QCoro::Task<void> {
+        co_await QoUser::it().logout(false, false);
+        *done = true;
+    }(&done));
+    EXPECT_TRUE(QoUser::it().loggingOut);
+    ASSERT_TRUE(pumpUntil([&] { return done && homeLoaded(); })) << currentRoute().toStdString();
+    EXPECT_FALSE(QoUser::it().loggingOut);
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
+}
+
+TEST_F(HostStart, IconFontFallsBackQuietlyAndTipsOnABrokenGlyphMap) {
+    const struct {
+        const char* name;
+        QString bucket;
+        bool tip;
+    } cases[] = {{"unreachable", u"http://127.0.0.1:1/"_s, false},
+                 {"not JSON", server->baseUrl() + u"/badicons/"_s, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Settings s = platform::settings();
+        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), c.bucket);
+        platform::installSettings(s);
+        toasts.clear();
+        runTask(QoFontsLoader::init());
+        EXPECT_EQ(toasts.contains(u"图标资源加载失败"_s), c.tip) << toasts.join(u"; "_s).toStdString();
+        EXPECT_TRUE(QoMenu::it().iconCodes.empty());
+    }
+}
+
+TEST_F(HostStart, RequestsCarryTheTokenAndPagingKeysTheCallerLeftOut) {
+    QoUser::it().token = u"user-token"_s;
+    QoHttp& http = QoHttp::it();
+    const auto params = [](const Value& echo) { return echo.get(u"params"); };
+    Value echo = runTask(http.get(u"echo"_s, Value::map({{u"per_page"_s, 5}}), {.currentPage = 2, .perPage = 20}));
+    EXPECT_EQ(echo.get(u"method"), Value(u"GET"_s));
+    EXPECT_EQ(params(echo).get(u"paginate_type").toString(), u"1"_s);
+    EXPECT_EQ(params(echo).get(u"current_page").toString(), u"2"_s);
+    EXPECT_EQ(params(echo).get(u"per_page").toString(), u"5"_s);
+    EXPECT_EQ(params(echo).get(u"token").toString(), u"user-token"_s);
+
+    echo = runTask(http.get(u"echo"_s, Value::map({{u"token"_s, u"own"_s}}), {.paginateType = EPaginateType::all}));
+    EXPECT_TRUE(params(echo).get(u"paginate_type").isNull());
+    EXPECT_EQ(params(echo).get(u"token").toString(), u"own"_s);
+
+    echo = runTask(http.del(u"echo"_s, 7, Value(), false));
+    EXPECT_EQ(echo.get(u"method"), Value(u"DELETE"_s));
+    EXPECT_EQ(echo.get(u"headers").get(u"content-type").toString(), u"application/json"_s);
+
+    // The shell's init callback fills the table; here it is not mounted.
+    QoVarn::it().varnRegisterCallback();
+    echo = runTask(QoVarn::it().varnCallback({Value::map({{u"msg"_s, u"wm_request"_s},
+                                                          {u"method"_s, u"post"_s},
+                                                          {u"url"_s, u"echo"_s},
+                                                          {u"data"_s, Value::map({{u"a"_s, 1}})},
+                                                          {u"showloading"_s, false}})}));
+    EXPECT_EQ(echo.get(u"method"), Value(u"POST"_s));
+    EXPECT_EQ(base::textForm(params(echo).get(u"a")), u"1"_s);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST_F(HostStart, DeveloperMenuOffersItsFourEntries) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    auto* navigator = AppShell::appShellRootNavigatorKey->currentState();
+    bool closed = false;
+    TqNorm::spawn([](kit::BuildContext& context, bool* closed) -> QCoro::Task<void> {
+        co_await showBottomMenu(context);
+        *closed = true;
+    }(navigator->context(), &closed));
+    const QString cache = u"禁止应用缓存[已关闭]"_s;
+    ASSERT_TRUE(pumpUntil([&] { return findText(cache) != nullptr; }));
+    host.pumpAndSettle();
+    for (const QString& label : {u"打开日志"_s, u"进入测试环境"_s})
+        EXPECT_TRUE(findText(label)) << label.toStdString();
+    tapText(cache);
+    ASSERT_TRUE(pumpUntil([&] { return closed; }));
+    EXPECT_TRUE(TqConfig::appJumpsAlwaysReload());
+    EXPECT_TRUE(toasts.contains(u"[禁止应用缓存]已开启"_s));
+}
+
+TEST_F(HostStart, AnExpiredSignInSignsOutOnceAndLoopsUntilASignInSucceeds) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    int answered = 0;
+    for (int i = 0; i < 2; ++i)
+        TqNorm::spawn([](int* answered) -> QCoro::Task<void> {
+            co_await QoHttp::it().get(u"expired"_s);
+            ++*answered;
+        }(&answered));
+    // The wrapper answers at once and hands the sign-out to the handler.
+    ASSERT_TRUE(pumpUntil([&] { return answered == 2 && currentRoute() == u"/login"_s; }))
+        << currentRoute().toStdString();
+    EXPECT_EQ(toasts.count(u"登录信息已失效，正在进行的请求被迫中断，请重新登录。"_s), 1);
+    EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    EXPECT_TRUE(QoUser::it().loggingOut);
+
+    // The sign-in application closes without an answer: the re-sign-in page offers to try again.
+    runTask(QoVarn::it().varnCallback({Value::map({{u"msg"_s, u"wm_exit"_s}})}));
+    ASSERT_TRUE(pumpUntil([&] { return findText(u"登录失败！继续尝试？"_s) != nullptr; }));
+    EXPECT_EQ(currentRoute(), u"/reLogin"_s);
+    host.pumpAndSettle();
+    tapText(u"登录失败！继续尝试？"_s);
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/login"_s; })) << currentRoute().toStdString();
+    runTask(QoVarn::it().varnCallback(
+        {Value::map({{u"msg"_s, u"wm_exit"_s}, {u"data"_s, Value::map({{u"access_token"_s, u"at-3"_s}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/welcome"_s; })) << currentRoute().toStdString();
+    runTask(QoVarn::it().varnCallback({Value::map(
+        {{u"msg"_s, u"wm_exit"_s},
+         {u"data"_s, Value::map({{u"loginType"_s, 2}, {u"organization"_s, Value::map({{u"admin_3"_s, 345}})}})}})}));
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded() && !QoUser::it().loggingOut; })) << currentRoute().toStdString();
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+}
+
+TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
+    kit::OffscreenHost host({800, 600});
+    int loads = 0;
+    BufferRebuild rebuild;
+    host.setRoot(kit::make<GeneralBufferView>({.load = [&](BufferRebuild r) -> QCoro::Task<void> {
+        ++loads;
+        rebuild = std::move(r);
+        co_return;
+    }}));
+    EXPECT_EQ(loads, 0);
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+    host.pump(std::chrono::milliseconds(16));
+    ASSERT_EQ(loads, 1);
+    const auto texts = [&] {
+        QStringList out;
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        return out;
+    };
+    rebuild([](GeneralBufferViewState& s) { s.message = u"正在初始化应用..."_s; });
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_TRUE(texts().contains(u"正在初始化应用..."_s));
+    rebuild([](GeneralBufferViewState& s) { s.replacement = WLogin([] {}, [] {}); });
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_TRUE(texts().contains(u"登录失败！继续尝试？"_s));
+    EXPECT_TRUE(texts().contains(u"清空本地信息重试"_s));
+    EXPECT_FALSE(texts().contains(u"正在初始化应用..."_s));
+    EXPECT_EQ(loads, 1);
+}
+
+} // namespace
