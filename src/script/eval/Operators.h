@@ -14,7 +14,7 @@ base::Value negate(const base::Value& v);
 
 // The common operators on two whole numbers, inline for the evaluator's hot paths; false leaves the rest (and
 // division by zero) to binaryOperator.
-[[gnu::always_inline]] inline bool intOperator(dart::Tok op, std::int64_t x, std::int64_t y, base::Value& out) {
+inline bool intOperator(dart::Tok op, std::int64_t x, std::int64_t y, base::Value& out) {
     using dart::Tok;
     switch (op) {
     case Tok::Plus:
