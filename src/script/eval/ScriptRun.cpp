@@ -88,6 +88,7 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeF
     if (source.trimmed().isEmpty()) co_return;
     auto unit = dart::parse(source);
     lib->keep(unit);
+    lib->keepBlock(block);
     VarnAstVisitor run(StackTrace{block, lib.get(), codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
     for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration)) {
         if (lib->closed()) co_return;

@@ -11,6 +11,7 @@
 #include "script/lib/HostTable.h"
 #include "script/parser/Ast.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -115,6 +116,17 @@ const std::vector<QString>& applicationBoundNamesAfter() {
 
 ScriptRunTimeLib::ScriptRunTimeLib(std::shared_ptr<ScriptHost> host)
     : host_(std::move(host)) {}
+
+// A top-level variable that holds a closure keeps the closure's blocks, and with them itself, alive: nothing runs
+// once the application is gone, so its blocks are emptied to let them all go.
+ScriptRunTimeLib::~ScriptRunTimeLib() {
+    for (const BlockRef& block : blocks_)
+        block->clear();
+}
+
+void ScriptRunTimeLib::keepBlock(const BlockRef& block) {
+    if (block && std::find(blocks_.begin(), blocks_.end(), block) == blocks_.end()) blocks_.push_back(block);
+}
 
 std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
     std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));

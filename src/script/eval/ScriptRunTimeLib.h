@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/Value.h"
 #include "engine/RunTimeLib.h"
+#include "script/eval/ListVariableStack.h"
 #include "script/eval/Symbols.h"
 #include "script/lib/HostCall.h"
 
@@ -31,6 +32,7 @@ public:
     // Registers the application-bound names around a copy of the host function table, in their fixed order. An
     // extra entry replaces the table's entry of its name, or follows the table.
     static std::shared_ptr<ScriptRunTimeLib> create(std::shared_ptr<ScriptHost> host, const StaticTable& extra = {});
+    ~ScriptRunTimeLib() override;
     ScriptRunTimeLib(const ScriptRunTimeLib&) = delete;
     ScriptRunTimeLib& operator=(const ScriptRunTimeLib&) = delete;
 
@@ -60,6 +62,8 @@ public:
 
     // Parsed scripts whose functions live in this table.
     void keep(std::shared_ptr<const dart::Unit> unit) { units_.push_back(std::move(unit)); }
+    // A block that scripts of this application declare their variables in; emptied when the application goes.
+    void keepBlock(const BlockRef& block);
 
     // The application went away: timers stop, runs stop at their next step, the table lets go of its functions.
     void close();
@@ -92,6 +96,7 @@ private:
     std::vector<std::uint32_t> bySymbol_;
     std::vector<base::Value> timers_;
     std::vector<std::shared_ptr<const dart::Unit>> units_;
+    std::vector<BlockRef> blocks_;
     bool closed_ = false;
 };
 

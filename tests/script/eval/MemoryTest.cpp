@@ -81,3 +81,25 @@ TEST(Memory, AnApplicationThatGoesTakesItsFunctionsWithIt) {
     }
     EXPECT_TRUE(gone.expired());
 }
+
+// A closure kept in a top-level variable refers to the blocks that hold it; they go with the application anyway.
+TEST(Memory, ClosuresInTopLevelVariablesGoWithTheApplication) {
+    struct Token final : base::HostObject {
+        explicit Token(bool& gone)
+            : gone(gone) {}
+        ~Token() override { gone = true; }
+        QString typeName() const override { return u"Token"_s; }
+        bool& gone;
+    };
+    bool gone = false;
+    {
+        StaticTable extra;
+        extra.emplace_back(u"token"_s, hostFunction([&gone](std::span<const base::Value>) {
+                               return base::Value(base::Ref<base::HostObject>(new Token(gone)));
+                           }));
+        ScriptApp app(std::move(extra));
+        app.load(u"var kept = token();\nvar f = () => kept;\nvar g = (x) { return f(); };"_s);
+        EXPECT_FALSE(gone);
+    }
+    EXPECT_TRUE(gone);
+}
