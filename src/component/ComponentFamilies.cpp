@@ -1,7 +1,9 @@
 #include "component/ComponentFamilies.h"
 
+#include "component/widget/BasicComponents.h"
 #include "component/widget/LayoutComponents.h"
 
 void registerComponentFamilies() {
     registerLayoutComponents();
+    registerBasicComponents();
 }
