@@ -42,8 +42,8 @@ kit::WidgetRef TextFieldM::build(kit::BuildContext&) const {
         .minLines = textFieldLines(p.minLines),
         .onChanged = p.onChanged,
         .onEditingComplete = p.onEditingComplete,
-        .keyboardType = p.textInputType.value_or(p.maxLines == 1 ? kit::TextInputType::text()
-                                                                 : kit::TextInputType::multiline()),
+        .keyboardType =
+            p.textInputType.value_or(p.maxLines == 1 ? kit::TextInputType::text() : kit::TextInputType::multiline()),
         .showCursor = p.showCursor.value_or(true),
         .cursorHeight = p.cursorHeight,
         .cursorWidth = p.cursorWidth,
@@ -59,11 +59,11 @@ kit::WidgetRef TextFieldM::build(kit::BuildContext&) const {
     if (p.maxLength)
         editable.inputFormatters.push_back(kit::lengthLimitingFormatter(
             static_cast<int>(std::clamp<std::int64_t>(*p.maxLength, 0, 1 << 30)), enforcement));
-    return kit::make<kit::TextField>({.controller = p.controller,
-                                      .decoration = std::move(decoration),
-                                      .editable = std::move(editable),
-                                      .enabled = p.enabled.value_or(true),
-                                      .maxLengthEnforcement = enforcement,
-                                      .textAlignVertical =
-                                          p.textAlignVertical.value_or(kit::TextAlignVertical::center())});
+    return kit::make<kit::TextField>(
+        {.controller = p.controller,
+         .decoration = std::move(decoration),
+         .editable = std::move(editable),
+         .enabled = p.enabled.value_or(true),
+         .maxLengthEnforcement = enforcement,
+         .textAlignVertical = p.textAlignVertical.value_or(kit::TextAlignVertical::center())});
 }

@@ -52,8 +52,9 @@ template <typename Self> kit::ButtonLook look(const Self& s) {
 }
 
 // The kit button of `kind` with the handlers bound to "onPressed" and "onLongPress": disabled with neither.
-template <typename Button> kit::WidgetRef view(Component* owner, const kit::ButtonLook& look,
-                                               const std::optional<bool>& autofocus, const ComponentRef& child) {
+template <typename Button>
+kit::WidgetRef view(Component* owner, const kit::ButtonLook& look, const std::optional<bool>& autofocus,
+                    const ComponentRef& child) {
     return kit::make<Button>(
         {.style = look.toStyle(),
          .autofocus = autofocus.value_or(false),

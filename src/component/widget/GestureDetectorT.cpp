@@ -105,8 +105,7 @@ const QStringList& GestureDetectorT::eventKeys() {
 }
 
 KeyTable<GestureDetectorT> GestureDetectorT::describe() {
-    KeyTable<GestureDetectorT> table =
-        KeyTable<GestureDetectorT>().alias().slot(u"child"_s, &GestureDetectorT::child);
+    KeyTable<GestureDetectorT> table = KeyTable<GestureDetectorT>().alias().slot(u"child"_s, &GestureDetectorT::child);
     for (const QString& key : eventKeys())
         std::move(table).event(key);
     return std::move(table)

@@ -120,10 +120,11 @@ void TextFieldT::select(std::int64_t start, std::int64_t end) {
     const auto length = static_cast<std::int64_t>(controller->text().size());
     if (end == -1 || end > length) end = length;
     if (start < 0 || start > length || end < 0)
-        throw std::runtime_error(QStringLiteral("Invalid text selection: TextSelection(baseOffset: %1, extentOffset: %2)")
-                                     .arg(start)
-                                     .arg(end)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Invalid text selection: TextSelection(baseOffset: %1, extentOffset: %2)")
+                .arg(start)
+                .arg(end)
+                .toStdString());
     controller->setSelection({static_cast<int>(start), static_cast<int>(end)});
 }
 

@@ -43,8 +43,8 @@ KeyTable<TextT> TextT::describe() {
 }
 
 std::shared_ptr<kit::AutoSizeGroup> autoSizeGroupOf(Component* component) {
-    Component* found = componentGetUpperWhere(
-        component, [](Component* c) { return typeid(*c) == typeid(AutoSizeTextGroupT); });
+    Component* found =
+        componentGetUpperWhere(component, [](Component* c) { return typeid(*c) == typeid(AutoSizeTextGroupT); });
     return found ? static_cast<AutoSizeTextGroupT*>(found)->autoSizeGroup : nullptr;
 }
 

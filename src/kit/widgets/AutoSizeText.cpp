@@ -61,10 +61,9 @@ public:
         return make<LayoutBuilder>({.builder = [this](BuildContext& context, const BoxConstraints& constraints) {
             const AutoSizeTextProps& p = widget().props;
             TextStyle style = DefaultTextStyle::of(context).style.merge(p.style);
-            const double scale = p.textScaleFactor ? *p.textScaleFactor
-                                                   : (MediaQuery::maybeOf(context)
-                                                          ? MediaQuery::of(context).textScaleFactor
-                                                          : 1.0);
+            const double scale = p.textScaleFactor
+                                     ? *p.textScaleFactor
+                                     : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
             double size = AutoSizeText::fittingFontSize(p, style, scale, constraints);
             if (p.group) {
                 // The others hear of a new group size after this frame, not in the middle of its layout.
