@@ -2,7 +2,14 @@
 // reading rules where they differ.
 #include "ComponentConformance.h"
 
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
+
 using namespace Qt::Literals::StringLiterals;
+using base::Value;
 
 namespace {
 
@@ -88,3 +95,66 @@ std::vector<ConformanceRow> basicRows() {
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Basic, ComponentConformance, ::testing::ValuesIn(basicRows()), conformanceName);
+
+namespace {
+
+ComponentRef readNode(const QString& doc) {
+    registerComponentFamilies();
+    return Component::parseJson(nullptr, base::jsonDecode(doc), nullptr, {});
+}
+
+} // namespace
+
+TEST(BasicDocuments, KeysReadFromTheirJsonForms) {
+    struct Case {
+        QString node;
+        QString key;
+        QString readsAs;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"TextT","maxLines":"2"})"_s, u"maxLines"_s, u"2"_s},
+        {uR"({"componentType":"TextT","maxLines":2.5})"_s, u"maxLines"_s, u"null"_s},
+        {uR"({"componentType":"TextT","maxLines":"3.0"})"_s, u"maxLines"_s, u"null"_s},
+        {uR"({"componentType":"TextT","textSize":"18"})"_s, u"textSize"_s, u"18.0"_s},
+        {uR"({"componentType":"TextT","maxTextSize":"Infinity"})"_s, u"maxTextSize"_s, u"Infinity"_s},
+        {uR"({"componentType":"TextT","fontWeight":"bold"})"_s, u"fontWeight"_s, u"FontWeight.w700"_s},
+        {uR"({"componentType":"TextT","fontWeight":"heavy"})"_s, u"fontWeight"_s, u"null"_s},
+        {uR"({"componentType":"RaisedButtonT","elevation":"4"})"_s, u"elevation"_s, u"4.0"_s},
+        {uR"({"componentType":"RaisedButtonT","elevation":"high"})"_s, u"elevation"_s, u"null"_s},
+        {uR"({"componentType":"GestureDetectorT","behavior":"Opaque"})"_s, u"behavior"_s, u"null"_s},
+        {uR"({"componentType":"IconT","icon":"no_such_icon"})"_s, u"icon"_s, u"null"_s},
+        {uR"({"componentType":"IconT","size":"x"})"_s, u"size"_s, u"null"_s},
+        {uR"({"componentType":"TextFieldT"})"_s, u"maxLines"_s, u"null"_s},
+        {uR"({"componentType":"TextFieldT"})"_s, u"data"_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        const ComponentRef node = readNode(c.node);
+        ASSERT_TRUE(node) << c.node.toStdString();
+        EXPECT_EQ(base::textForm(node->getValue(c.key)), c.readsAs) << c.node.toStdString();
+    }
+    // Written back: the bold weight by its number, an unbounded size as null, the raised button's events as "".
+    const Value text = readNode(uR"({"componentType":"TextT","fontWeight":"bold"})"_s)->toJson();
+    EXPECT_EQ(text.get(u"fontWeight").toString(), u"w700"_s);
+    EXPECT_TRUE(ComponentTypeTable::create(u"TextT"_s)->toJson().get(u"maxTextSize").isNull());
+    const Value raised = readNode(uR"({"componentType":"RaisedButtonT","onPressed":"doIt"})"_s)->toJson();
+    EXPECT_EQ(raised.get(u"onPressed").toString(), QString());
+}
+
+TEST(BasicDocuments, ScriptsSetNumbersByCastAndEventsBindNothing) {
+    const ComponentRef field = ComponentTypeTable::create(u"TextFieldT"_s);
+    EXPECT_THROW(field->setValue(u"maxLength"_s, Value(u"3"_s)), ComponentTypeError);
+    EXPECT_THROW(field->setValue(u"cursorWidth"_s, Value(2)), ComponentTypeError) << "an int is no double";
+    field->setValue(u"maxLength"_s, Value(3));
+    EXPECT_EQ(field->getValue(u"maxLength"_s).toInt(), 3);
+    EXPECT_EQ(field->getValueType(u"maxLengthEnforcement"_s), u"MaxLengthEnforcement"_s);
+
+    const ComponentRef raised = ComponentTypeTable::create(u"RaisedButtonT"_s);
+    EXPECT_THROW(raised->setValue(u"onPressed"_s, Value(5)), ComponentTypeError);
+    raised->setValue(u"onPressed"_s, Value());
+    EXPECT_TRUE(raised->getValue(u"onPressed"_s).isNull());
+    EXPECT_EQ(raised->getValueType(u"onLongPress"_s), u"FunType"_s);
+
+    const ComponentRef flat = ComponentTypeTable::create(u"FlatButtonT"_s);
+    EXPECT_EQ(flat->getKeyValueType(ComponentKeyType::function).size(), 3u);
+    EXPECT_EQ(flat->getValueType(u"onHighlightChanged"_s), u"function"_s);
+}

@@ -280,7 +280,7 @@ TEST(TextFieldView, TypingStoresDataFirstAndHonoursTheLimit) {
     scene.show();
     scene.host.tap(scene.centre(3));
     scene.host.pump();
-    for (const QString ch : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+    for (const QString& ch : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
         scene.host.sendKey(0, ch);
     scene.host.pump();
     EXPECT_EQ(field->controller->text(), u"abc"_s) << "the fourth character is refused";
@@ -305,7 +305,7 @@ TEST(TextFieldView, ScriptMethodsSelectAndReport) {
     AppScene scene(fieldDoc({}));
     Component* field = scene.byId(3);
     const ExtendedMethodList methods = field->getExtendedMethodList();
-    for (const QString name : {u"update"_s, u"getApp"_s, u"select"_s, u"requestFocus"_s, u"getOffset"_s})
+    for (const QString& name : {u"update"_s, u"getApp"_s, u"select"_s, u"requestFocus"_s, u"getOffset"_s})
         EXPECT_TRUE(methods.contains(name)) << name.toStdString();
     EXPECT_EQ(base::jsonEncode(methods[u"getOffset"_s].fun->call({})), uR"({"base":-1,"extent":-1})"_s)
         << "a text the descriptor set has no selection";

@@ -14,8 +14,8 @@ KeyTable<FlatButtonT> FlatButtonT::describe() {
         .prop(u"padding"_s, &FlatButtonT::padding)
         .prop(u"autofocus"_s, &FlatButtonT::autofocus)
         .slot(u"child"_s, &FlatButtonT::child)
-        .prop(u"height"_s, &FlatButtonT::height)
-        .prop(u"minWidth"_s, &FlatButtonT::minWidth);
+        .prop<CastDouble>(u"height"_s, &FlatButtonT::height)
+        .prop<CastDouble>(u"minWidth"_s, &FlatButtonT::minWidth);
 }
 
 kit::WidgetRef FlatButtonT::build() {

@@ -11,7 +11,7 @@ IconT::IconT()
 KeyTable<IconT> IconT::describe() {
     return KeyTable<IconT>()
         .prop(u"icon"_s, &IconT::icon)
-        .prop(u"size"_s, &IconT::size)
+        .prop<CastDouble>(u"size"_s, &IconT::size)
         .prop(u"color"_s, &IconT::color)
         .prop(u"semanticLabel"_s, &IconT::semanticLabel)
         .prop(u"textDirection"_s, &IconT::textDirection)

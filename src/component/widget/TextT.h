@@ -15,7 +15,8 @@ class AutoSizeGroup;
 }
 
 // A bound that may be infinite: JSON cannot hold infinity, so "no bound" is written as null; "Infinity" reads back.
-struct UnboundedDouble : KeyCodec<std::optional<double>> {
+// Scripts set it by cast, like the other number keys.
+struct UnboundedDouble : CastDouble {
     static base::Value write(const std::optional<double>& v);
     static base::Value get(const std::optional<double>& v) { return v ? base::Value(*v) : base::Value(); }
 };
