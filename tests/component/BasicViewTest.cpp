@@ -6,6 +6,7 @@
 #include "component/widget/EventCallbacks.h"
 #include "component/widget/TextFieldT.h"
 #include "component/widget/TextT.h"
+#include "engine/ComponentTree.h"
 #include "engine/NoValue.h"
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
@@ -188,6 +189,55 @@ TEST(TextView, AutoSizeShrinksToFitAndAGroupTakesItsMinimum) {
     EXPECT_EQ(kit::AutoSizeText::fittingFontSize(odd, kit::TextStyle{.fontSize = 24}, 1,
                                                  kit::BoxConstraints::loose({10, 10})),
               20.0);
+}
+
+namespace {
+
+std::vector<double> shownFontSizes(kit::OffscreenHost& host) {
+    std::vector<double> sizes;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        sizes.push_back(static_cast<const kit::Text&>(e->widget()).props.style->fontSize.value_or(-1));
+    return sizes;
+}
+
+} // namespace
+
+TEST(TextView, AGroupGrowsBackWhenItsTightestTextGoesAndCopiesShareIt) {
+    const QString doc = uR"({"componentType":"ColumnT","componentId":3,"children":[
+        {"componentType":"AutoSizeTextGroupT","componentId":4,"child":
+          {"componentType":"ColumnT","componentId":5,"children":[
+            {"componentType":"SizedBoxT","componentId":6,"width":60.0,"height":40.0,"child":
+              {"componentType":"TextT","componentId":7,"data":"很长很长的一行","textSize":16.0,"maxLines":1}},
+            {"componentType":"SizedBoxT","componentId":8,"width":300.0,"height":40.0,"child":
+              {"componentType":"TextT","componentId":9,"data":"短","textSize":16.0,"maxLines":1}}]}}]})"_s;
+    AppScene scene(doc);
+    scene.show();
+    scene.host.pumpAndSettle();
+    std::vector<double> sizes = shownFontSizes(scene.host);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_LT(sizes[0], 16.0);
+    EXPECT_EQ(sizes[1], sizes[0]);
+
+    // A copy of the group's content (as a list row makes) joins the group that was copied.
+    CloneMap map;
+    Component* column = scene.byId(5);
+    Component* shortBox = scene.byId(8);
+    shortBox->clone(column, u"children"_s, -1, map);
+    column->update();
+    scene.host.pump(std::chrono::milliseconds(16));
+    scene.host.pumpAndSettle();
+    sizes = shownFontSizes(scene.host);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[2], sizes[0]) << "the copy draws at the group's size";
+
+    ASSERT_TRUE(delComponent(scene.app.get(), scene.byId(6)));
+    column->update();
+    scene.host.pump(std::chrono::milliseconds(16));
+    scene.host.pumpAndSettle();
+    sizes = shownFontSizes(scene.host);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], 16.0) << "without the long text the others grow back";
+    EXPECT_EQ(sizes[1], 16.0);
 }
 
 TEST(TextView, LinkOpensThroughTheOpenerAndReportsFailures) {
