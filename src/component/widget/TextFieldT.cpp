@@ -1,20 +1,12 @@
 #include "component/widget/TextFieldT.h"
 
 #include "component/middleWidget/TextFieldM.h"
-#include "component/widget/EventCallbacks.h"
+#include "component/widget/FormFamily.h"
 #include "kit/focus/Focus.h"
 #include "kit/text/TextEditing.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
-
-namespace {
-
-std::int64_t textFieldIntArg(std::span<const Value> args, std::size_t i, std::int64_t fallback) {
-    return i < args.size() && args[i].isInt() ? args[i].toInt() : fallback;
-}
-
-} // namespace
 
 TextFieldT::TextFieldT()
     : Descriptor(u"输入框"_s, u"TextFieldT"_s, QString())
@@ -103,7 +95,7 @@ ExtendedMethodList TextFieldT::getExtendedMethodList() {
     ExtendedMethodList methods = Component::getExtendedMethodList();
     methods.insert(u"select"_s,
                    layout_family::scriptMethod<TextFieldT>(this, [](TextFieldT& t, std::span<const Value> args) {
-                       t.select(textFieldIntArg(args, 0, 0), textFieldIntArg(args, 1, -1));
+                       t.select(form_family::intArgument(args, 0, 0), form_family::intArgument(args, 1, -1));
                        return Value();
                    }));
     methods.insert(u"requestFocus"_s,
@@ -139,26 +131,19 @@ Value TextFieldT::getOffset() const {
 
 void TextFieldT::textChanged(const QString& text) {
     data = text;
-    if (auto fn = componentGetEventMethod(this, u"onChanged"_s)) {
-        const Value arg(text);
-        invokeDetached(fn, scriptArgs(std::span<const Value>(&arg, 1)));
-    }
+    form_family::raise(this, u"onChanged"_s, Value(text));
 }
 
 void TextFieldT::focusChanged() {
     const bool now = focusNode->hasFocus();
     if (now == hadFocus_) return;
     hadFocus_ = now;
-    if (auto fn = componentGetEventMethod(this, u"onFocusChanged"_s)) {
-        const Value arg(now);
-        invokeDetached(fn, scriptArgs(std::span<const Value>(&arg, 1)));
-    }
+    form_family::raise(this, u"onFocusChanged"_s, Value(now));
     if (autoSelectAll == true) select();
 }
 
 kit::WidgetRef TextFieldT::build() {
     std::weak_ptr<Component> weak = weak_from_this();
-    auto slotView = [](const ComponentRef& c) { return c ? c->builder() : kit::WidgetRef(); };
     return kit::make<TextFieldM>(
         {.textAlign = textAlign,
          .textDirection = textDirection,
@@ -186,15 +171,15 @@ kit::WidgetRef TextFieldT::build() {
          .fontSize = fontSize,
          .fontWeight = fontWeight,
          .inputBorder = inputBorder,
-         .icon = slotView(icon),
+         .icon = form_family::slotView(icon),
          .labelText = labelText,
          .helperText = helperText,
          .hintText = hintText,
          .errorText = errorText,
          .contentPadding = contentPadding,
-         .prefixIcon = slotView(prefixIcon),
+         .prefixIcon = form_family::slotView(prefixIcon),
          .prefixText = prefixText,
-         .suffixIcon = slotView(suffixIcon),
+         .suffixIcon = form_family::slotView(suffixIcon),
          .suffixText = suffixText,
          .textInputType = textInputType,
          .textAlignVertical = textAlignVertical,
