@@ -10,8 +10,10 @@
 #include "engine/NoValue.h"
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
+#include "kit/scroll/ScrollView.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/AutoSizeText.h"
+#include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 #include "platform/Services.h"
 
@@ -110,6 +112,29 @@ TEST(GestureDetectorView, EveryFamilyRunsItsFunction) {
         ASSERT_FALSE(fn->calls.empty()) << c.event.toStdString();
         EXPECT_EQ(argumentType(fn->calls.front().args[0]), c.argument) << c.event.toStdString();
     }
+}
+
+TEST(GestureDetectorView, OnlyBoundFamiliesCompeteSoAListAroundStillScrolls) {
+    AppScene scene(gestureDoc());
+    auto* tapped = scene.lib->define(u"__pad_onTap"_s);
+    // One arena for the view, as a window has, so that the list and the detector compete for the pointer.
+    kit::ViewGestures gestures{scene.host.binding()};
+    auto controller = std::make_shared<kit::ScrollController>();
+    scene.host.setRoot(kit::make<kit::GestureArenaScope>(
+        {.arena = &gestures.arena(),
+         .child = kit::make<kit::Theme>(
+             {.data = kit::ThemeData::light(),
+              .child = kit::make<kit::ListView>(
+                  {.scroll = {.controller = controller},
+                   .children = {scene.root->builder(), kit::make<kit::SizedBox>({.height = 1000.0})}})})}));
+    scene.host.pumpAndSettle();
+    scene.host.tap(scene.centre(11));
+    scene.host.pump(std::chrono::milliseconds(300));
+    EXPECT_EQ(tapped->calls.size(), 1u);
+    scene.host.drag(scene.centre(11), {0, -120}, 8);
+    scene.host.pumpAndSettle();
+    EXPECT_GT(controller->offset(), 50) << "the list took the drag";
+    EXPECT_EQ(tapped->calls.size(), 1u) << "a drag is no tap";
 }
 
 TEST(GestureDetectorView, EventsAreLookedUpNotStored) {
