@@ -7,6 +7,8 @@
 #include "component/widget/TextFieldT.h"
 #include "component/widget/TextT.h"
 #include "engine/ComponentTree.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/EditingEnvironmentType.h"
 #include "engine/NoValue.h"
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
@@ -183,6 +185,31 @@ TEST(ButtonView, PressRunsTheBoundFunctionAndNoHandlerDisables) {
     scene.host.tap(scene.centre(7));
     scene.host.pump(std::chrono::milliseconds(300));
     EXPECT_TRUE(held->calls.empty()) << "a plain press runs no long-press function";
+}
+
+TEST(ButtonView, InTheDesignAppButtonsAreDisabledAndEmptyOnesShowTheirName) {
+    registerComponentFamilies();
+    std::vector<ComponentRef> buttons;
+    for (const QString& type : {u"RaisedButtonT"_s, u"FlatButtonT"_s}) {
+        ComponentRef b = ComponentTypeTable::create(type);
+        b->parent = app_edit()->weak_from_this();
+        buttons.push_back(b);
+    }
+    kit::OffscreenHost host({300, 200});
+    host.setRoot(kit::make<kit::Theme>(
+        {.data = kit::ThemeData::light(),
+         .child = kit::make<kit::Column>({.children = {buttons[0]->builder(), buttons[1]->builder()}})}));
+    host.pumpAndSettle();
+    QStringList labels;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        labels << static_cast<const kit::Text&>(e->widget()).props.data;
+    EXPECT_EQ(labels, (QStringList{u"按钮"_s, u"扁平按钮"_s}));
+    const auto shown = host.findElementsOfType<kit::ButtonStyleButton>();
+    ASSERT_EQ(shown.size(), 2u);
+    for (kit::Element* e : shown) {
+        const auto& p = static_cast<const kit::ButtonStyleButton&>(e->widget()).props;
+        EXPECT_FALSE(p.onPressed || p.onLongPress);
+    }
 }
 
 TEST(TextView, AutoSizeShrinksToFitAndAGroupTakesItsMinimum) {
