@@ -292,6 +292,24 @@ TEST(TextView, AGroupGrowsBackWhenItsTightestTextGoesAndCopiesShareIt) {
     EXPECT_EQ(sizes[1], 16.0);
 }
 
+TEST(TextView, ALinkIsUnderlinedOnlyWhileHovered) {
+    AppScene scene(uR"({"componentType":"TextT","componentId":3,"data":"隐私政策","isLink":true,
+        "textDecoration":"lineThrough","linkData":"https://example.com"})"_s);
+    scene.show();
+    auto decoration = [&] {
+        const auto texts = scene.host.findElementsOfType<kit::Text>();
+        EXPECT_EQ(texts.size(), 1u);
+        return static_cast<const kit::Text&>(texts.front()->widget()).props.style->decoration;
+    };
+    EXPECT_EQ(decoration(), kit::TextDecoration::none()) << "the document's decoration is not used for a link";
+    scene.host.hover(scene.centre(3));
+    scene.host.pump();
+    EXPECT_EQ(decoration(), kit::TextDecoration::underline());
+    scene.host.hover({390, 290});
+    scene.host.pump();
+    EXPECT_EQ(decoration(), kit::TextDecoration::none());
+}
+
 TEST(TextView, LinkOpensThroughTheOpenerAndReportsFailures) {
     auto launcher = std::make_shared<platform::RecordingLauncher>();
     platform::Services saved = platform::services();
