@@ -30,8 +30,8 @@ bool AutoSizeGroup::remove(const void* member) {
 
 namespace {
 
-bool textFits(const AutoSizeTextProps& props, const TextStyle& style, double size, double scale,
-              const BoxConstraints& c) {
+bool autoSizeTextFits(const AutoSizeTextProps& props, const TextStyle& style, double size, double scale,
+                      const BoxConstraints& c) {
     TextStyle s = style;
     s.fontSize = size;
     TextPainter painter({.text = TextSpan{.text = props.data, .style = s},
@@ -123,7 +123,7 @@ double AutoSizeText::fittingFontSize(const AutoSizeTextProps& props, const TextS
     const double lo = std::isfinite(props.minFontSize) && props.minFontSize > 0 ? props.minFontSize : 1;
     const double hi = std::max(props.maxFontSize, lo);
     const double start = std::clamp(style.effectiveFontSize(), lo, hi);
-    if (textFits(props, style, start, scale, constraints)) return start;
+    if (autoSizeTextFits(props, style, start, scale, constraints)) return start;
     const double first = std::ceil(lo / step - 1e-9);
     const double last = std::floor(start / step + 1e-9);
     if (last < first) return lo;
@@ -131,7 +131,7 @@ double AutoSizeText::fittingFontSize(const AutoSizeTextProps& props, const TextS
     double a = first, b = last, best = -1;
     while (a <= b) {
         const double mid = std::floor((a + b) / 2);
-        if (textFits(props, style, mid * step, scale, constraints)) {
+        if (autoSizeTextFits(props, style, mid * step, scale, constraints)) {
             best = mid;
             a = mid + 1;
         } else {
