@@ -12,6 +12,7 @@
 #include "engine/NoValue.h"
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
+#include "kit/navigation/Localizations.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/AutoSizeText.h"
@@ -290,6 +291,24 @@ TEST(TextView, AGroupGrowsBackWhenItsTightestTextGoesAndCopiesShareIt) {
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(sizes[0], 16.0) << "without the long text the others grow back";
     EXPECT_EQ(sizes[1], 16.0);
+}
+
+TEST(TextView, AWholeTextThatIsAKeyOfTheLocaleIsTranslated) {
+    const QString doc = uR"({"componentType":"ColumnT","componentId":3,"children":[
+        {"componentType":"TextT","componentId":4,"data":"确定"},
+        {"componentType":"TextT","componentId":5,"data":"确定吗"},
+        {"componentType":"TextT","componentId":6}]})"_s;
+    AppScene scene(doc);
+    const kit::TranslationTable table = {{u"en_US"_s, {{u"确定"_s, u"OK"_s}}}};
+    scene.host.setRoot(kit::make<kit::Localizations>(
+        {.locale = kit::Locale::parse(u"en_US"_s),
+         .delegates = {kit::KitLocalizations::delegate(), kit::Translations::delegate(table)},
+         .child = kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = scene.root->builder()})}));
+    scene.host.pumpAndSettle();
+    QStringList shown;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
+        shown << static_cast<const kit::Text&>(e->widget()).props.data;
+    EXPECT_EQ(shown, (QStringList{u"OK"_s, u"确定吗"_s, QString()}));
 }
 
 TEST(TextView, ALinkIsUnderlinedOnlyWhileHovered) {
