@@ -412,6 +412,7 @@ TEST(TextFieldView, TypingStoresDataFirstAndHonoursTheLimit) {
         "maxLines":1,"cursorWidth":2.0,"scrollPadding":null,"obscuringCharacter":"•"})"_s);
     auto* field = static_cast<TextFieldT*>(scene.byId(3));
     auto* changed = scene.lib->define(u"__code_onChanged"_s);
+    auto* completed = scene.lib->define(u"__code_onEditingComplete"_s);
     QStringList dataDuringHandler;
     changed->onCall = [&](const component_test::RecordingFunction::Call&) {
         dataDuringHandler << field->getValue(u"data"_s).toString();
@@ -428,6 +429,10 @@ TEST(TextFieldView, TypingStoresDataFirstAndHonoursTheLimit) {
     EXPECT_EQ(changed->calls[0].args[0].toString(), u"a"_s);
     EXPECT_EQ(dataDuringHandler.front(), u"a"_s) << "data is written before the handler runs";
     EXPECT_TRUE(scene.host.findElementsOfType<kit::Text>().size() < 3) << "no counter under the field";
+    EXPECT_TRUE(completed->calls.empty());
+    scene.host.sendKey(Qt::Key_Return);
+    scene.host.pump();
+    EXPECT_EQ(completed->calls.size(), 1u) << "Enter completes the entry";
 }
 
 TEST(TextFieldView, ScriptMethodsSelectAndReport) {
