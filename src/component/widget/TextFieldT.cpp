@@ -12,11 +12,14 @@ TextFieldT::TextFieldT()
     : Descriptor(u"输入框"_s, u"TextFieldT"_s, QString())
     , controller(std::make_shared<kit::TextEditingController>())
     , focusNode(std::make_shared<kit::FocusNode>()) {
-    focusNode->addListener([this] { focusChanged(); });
+    focusListener_ = focusNode->addListener([this] { focusChanged(); });
     afterConstruct();
 }
 
-TextFieldT::~TextFieldT() = default;
+// A view may still hold the node for a moment; it must not call back into a descriptor that is gone.
+TextFieldT::~TextFieldT() {
+    focusNode->removeListener(focusListener_);
+}
 
 KeyTable<TextFieldT> TextFieldT::describe() {
     return KeyTable<TextFieldT>()

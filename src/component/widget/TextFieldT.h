@@ -83,4 +83,5 @@ public:
 private:
     void focusChanged();
     bool hadFocus_ = false;
+    int focusListener_ = 0;
 };
