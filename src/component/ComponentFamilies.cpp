@@ -1,9 +1,11 @@
 #include "component/ComponentFamilies.h"
 
+#include "component/widget/BasicComponents.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 
 void registerComponentFamilies() {
     registerLayoutComponents();
     registerNoteComponents();
+    registerBasicComponents();
 }

@@ -99,14 +99,18 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     const KeyValueTypes events = c->getKeyValueType(ComponentKeyType::function);
     KeyValueTypes expectedSlots;
     QStringList written;
+    QStringList eventKeys;
+    for (const auto& [key, type] : events) {
+        // The older convention of some families names its events "FunType".
+        EXPECT_TRUE(type == ValueType::function || type == u"FunType"_s) << key.toStdString();
+        eventKeys << key;
+    }
     for (const auto& [key, type] : all) {
         EXPECT_EQ(c->getValueType(key), type) << key.toStdString();
         if (type == ValueType::component || type == ValueType::componentList) expectedSlots.emplace_back(key, type);
-        if (type != ValueType::function) written << key;
+        if (!eventKeys.contains(key)) written << key;
     }
     EXPECT_EQ(c->getKeyValueType(ComponentKeyType::widget), expectedSlots);
-    for (const auto& [key, type] : events)
-        EXPECT_EQ(type, ValueType::function);
 
     // toJson: the identity keys first, then the same keys in the same order (the alias third or last).
     QStringList keys;
@@ -118,6 +122,8 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     const qsizetype alias = keys.indexOf(u"componentAlias"_s);
     EXPECT_TRUE(alias == 2 || alias == keys.size() - 1) << "alias at " << alias;
     keys.removeAt(alias);
+    // Where an older family writes its event keys (as ""), they are checked by its own tests.
+    keys.removeIf([&](const QString& k) { return eventKeys.contains(k); });
     EXPECT_EQ(keys.mid(2), written);
 
     EXPECT_TRUE(c->getValue(u"componentId"_s).isNull());

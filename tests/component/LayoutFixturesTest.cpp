@@ -101,7 +101,8 @@ TEST_P(LayoutFixture, LaysOutAsItsLinesSay) {
 INSTANTIATE_TEST_SUITE_P(Apps, LayoutFixture,
                          ::testing::Values(u"layout-container"_s, u"layout-boxes"_s, u"layout-colored-box"_s,
                                            u"layout-flex"_s, u"layout-wrap-stack"_s, u"layout-scaffold"_s,
-                                           u"layout-app-bar"_s, u"layout-material-card"_s, u"layout-all"_s),
+                                           u"layout-app-bar"_s, u"layout-material-card"_s, u"layout-all"_s,
+                                           u"form-login"_s),
                          [](const auto& info) {
                              QString name = info.param;
                              return name.remove(u'-').toStdString();
@@ -120,11 +121,12 @@ double differingShare(const QImage& a, const QImage& b, int tolerance) {
     return double(differing) / double(a.width() * a.height());
 }
 
-TEST(LayoutScreenshot, PageWithEveryTypeMatchesItsReference) {
-    FixturePage page(u"layout-all"_s);
+// A fixture's first page against a picture kept beside the tests.
+void expectLooksLike(const QString& fixture, const QString& picture) {
+    FixturePage page(fixture);
     ASSERT_TRUE(page.content);
     const QImage shot = page.host.image().convertToFormat(QImage::Format_RGB32);
-    const QString reference = testsupport::testsDir() + u"/component/layout_page.png"_s;
+    const QString reference = testsupport::testsDir() + u"/component/"_s + picture + u".png"_s;
     if (updating()) {
         ASSERT_TRUE(shot.save(reference));
         GTEST_SKIP() << "reference written to " << reference.toStdString();
@@ -132,8 +134,16 @@ TEST(LayoutScreenshot, PageWithEveryTypeMatchesItsReference) {
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << "no reference image; run once with VARN_UPDATE_REFERENCE=1";
     const double share = differingShare(shot, expected, 24);
-    if (share >= 0.005) shot.save(QDir::temp().filePath(u"layout_page_actual.png"_s));
+    if (share >= 0.005) shot.save(QDir::temp().filePath(picture + u"_actual.png"_s));
     EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
+}
+
+TEST(LayoutScreenshot, PageWithEveryTypeMatchesItsReference) {
+    expectLooksLike(u"layout-all"_s, u"layout_page"_s);
+}
+
+TEST(LayoutScreenshot, LoginFormMatchesItsReference) {
+    expectLooksLike(u"form-login"_s, u"form_page"_s);
 }
 
 } // namespace

@@ -64,8 +64,33 @@ TEST(VarnRun, TapsFindComponentsByAliasOrId) {
     const RunOutput r =
         varnRun({app("two-pages.json"), u"--tap"_s, u"next"_s, u"--tap"_s, u"cpe99"_s, u"--wait"_s, u"50"_s});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.has(u"tap: next (RaisedButtonT stand-in) raises onTap"_s)) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.hasPrefix(u"tap: next at ("_s)) << r.lines.join(u'\n').toStdString();
+    // The press ran the button's script: its print shows, or, while print is not provided, its failure names it.
+    bool ran = r.has(u"log: 打开第二页 1"_s);
+    for (const QString& line : r.lines)
+        ran = ran || line.contains(uR"("componentTriggers":"next","componentMethodTriggers":"onPressed")"_s);
+    EXPECT_TRUE(ran) << r.lines.join(u'\n').toStdString();
     EXPECT_TRUE(r.has(u"tap: cpe99 not found"_s));
+}
+
+TEST(VarnRun, TypedFieldsReachTheFormScript) {
+    const RunOutput r =
+        varnRun({app("form-login.json"), u"--type"_s, u"account=zhang.san"_s, u"--type"_s, u"shop=1024"_s, u"--tap"_s,
+                 u"login"_s, u"--type"_s, u"login=x"_s, u"--layout"_s, u"--wait"_s, u"100"_s});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.has(u"type: account \"zhang.san\""_s)) << all;
+    EXPECT_TRUE(r.hasPrefix(u"tap: login at ("_s)) << all;
+    EXPECT_TRUE(r.has(u"type: login is a RaisedButtonT, not a text field"_s)) << all;
+    EXPECT_TRUE(r.hasPrefix(u"            TextFieldT id=14 alias=account rect="_s)) << all;
+    EXPECT_TRUE(
+        r.has(u"            TextFieldT id=14 alias=account rect=(16, 103.063, 382x37.2031) data=\"zhang.san\""_s))
+        << all;
+    // The button's script put both typed values into the result text.
+    bool shown = false;
+    for (const QString& line : r.lines)
+        shown = shown || (line.contains(u"alias=result"_s) && line.endsWith(u"data=\"账号 zhang.san，门店 1024\""_s));
+    EXPECT_TRUE(shown) << all;
 }
 
 TEST(VarnRun, EmbeddedApplicationsOpenFromTheirFolder) {

@@ -1,8 +1,9 @@
-// varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]... [--wait MS]
-//         [--dev-mode N]
-// Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components by alias or
-// id, prints the in-app log and the toasts as they come, and at the end the component layout and a PNG of the
-// window. Exit code 0 when the application ran, 2 when it could not (with the loader's failure text).
+// varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
+//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N]
+// Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
+// into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
+// the end the component layout (with the text each component holds) and a PNG of the window. Exit code 0 when
+// the application ran, 2 when it could not (with the loader's failure text).
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "component/ComponentFamilies.h"
@@ -40,7 +41,12 @@ struct Options {
     kit::Size size{414, 736};
     QString png;
     bool layout = false;
-    QStringList taps;
+    // Taps, and texts typed into a field, in command-line order.
+    struct Step {
+        QString name;
+        std::optional<QString> typed;
+    };
+    std::vector<Step> steps;
     int waitMs = 600;
     int devMode = 2;
 };
@@ -53,7 +59,7 @@ void out(const QString& line) {
 
 int usage() {
     std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--wait MS] [--dev-mode N]\n");
+                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N]\n");
     return 2;
 }
 
@@ -69,7 +75,12 @@ std::optional<Options> parseOptions(const QStringList& args) {
         } else if (a == u"--png"_s && hasValue) {
             o.png = args[++i];
         } else if (a == u"--tap"_s && hasValue) {
-            o.taps << args[++i];
+            o.steps.push_back({args[++i], std::nullopt});
+        } else if (a == u"--type"_s && hasValue) {
+            const QString step = args[++i];
+            const qsizetype eq = step.indexOf(u'=');
+            if (eq <= 0) return std::nullopt;
+            o.steps.push_back({step.left(eq), step.mid(eq + 1)});
         } else if (a == u"--wait"_s && hasValue) {
             bool ok = false;
             o.waitMs = args[++i].toInt(&ok);
@@ -126,6 +137,9 @@ void printLayout(Component& c, int depth) {
         line += u" rect="_s + rectText(*r) + (onCoveredRoute(c) ? u" covered"_s : QString());
     else
         line += u" (not shown)"_s;
+    // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
+    if (const base::Value data = c.getValue(u"data"_s); data.isString())
+        line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
     out(line);
     for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
         if (type == ValueType::component) {
@@ -185,8 +199,11 @@ public:
         out(u"app: "_s + outcome_->app->appName.value_or(QString()) + u" route="_s +
             outcome_->app->initialRoute.value_or(QString()));
         settle();
-        for (const QString& name : options_.taps) {
-            tap(name);
+        for (const auto& step : options_.steps) {
+            if (step.typed)
+                type(step.name, *step.typed);
+            else
+                tap(step.name);
             settle();
         }
         return finish(0);
@@ -260,6 +277,28 @@ private:
         const kit::Offset at{(r->left + r->right) / 2, (r->top + r->bottom) / 2};
         out(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
         host_.tap(at);
+    }
+
+    // Focuses a text field with a tap and types the text into it one character at a time, as a keyboard does.
+    void type(const QString& name, const QString& text) {
+        AppT& app = *outcome_->app;
+        Component* c = findComponent(app, name);
+        if (!c || c->componentType != u"TextFieldT"_s) {
+            out(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
+            return;
+        }
+        const auto r = viewRect(*c);
+        if (!r || onCoveredRoute(*c)) {
+            out(u"type: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
+            return;
+        }
+        out(u"type: "_s + name + u" \""_s + text + u"\""_s);
+        host_.tap({(r->left + r->right) / 2, (r->top + r->bottom) / 2});
+        step();
+        for (const char32_t cp : text.toUcs4()) {
+            host_.sendKey(0, QString::fromUcs4(&cp, 1));
+            step();
+        }
     }
 
     static QCoro::Task<void> raise(std::shared_ptr<Component> c) { co_await c->run(u"onTap"_s); }
