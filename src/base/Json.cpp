@@ -45,28 +45,6 @@ Position positionOf(QByteArrayView text, std::size_t offset) {
     return p;
 }
 
-// Byte offset where the nesting first passes the limit.
-std::size_t depthOverflowOffset(QByteArrayView text) {
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kJsonMaxDepth) return static_cast<std::size_t>(i);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return static_cast<std::size_t>(text.size());
-}
-
 // The reason of a parser message, without its "[json.exception...] parse error at line 1, column 2: " prefix
 // (we give our own position) and without the echo of the input ("; last read: '...'").
 QString reasonOf(const char* what) {
@@ -373,6 +351,27 @@ std::string encode(const Value& v, JsonEncodeOptions options) {
 
 } // namespace
 
+std::size_t jsonDepthOverflowOffset(QByteArrayView text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return static_cast<std::size_t>(i);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return static_cast<std::size_t>(text.size());
+}
+
 Value jsonDecode(QByteArrayView utf8) {
     ValueBuilder builder;
     const char* begin = utf8.data();
@@ -386,7 +385,7 @@ Value jsonDecode(QByteArrayView utf8) {
     }
     if (Json::sax_parse(begin, end, &builder, nlohmann::detail::input_format_t::json, true)) return builder.result;
     if (builder.tooDeep) {
-        const Position p = positionOf(utf8, depthOverflowOffset(utf8));
+        const Position p = positionOf(utf8, jsonDepthOverflowOffset(utf8));
         throw JsonError(QStringLiteral("JSON nesting deeper than %1 levels at line %2, column %3")
                             .arg(kJsonMaxDepth)
                             .arg(p.line)

@@ -29,6 +29,10 @@ private:
 // Nesting deeper than this is refused while decoding and encoding.
 inline constexpr int kJsonMaxDepth = 512;
 
+// The byte offset where JSON text first nests deeper than `maxDepth` (brackets inside strings do not count), or
+// the text's size when it never does. Reads the text only, so it serves before any parser runs.
+std::size_t jsonDepthOverflowOffset(QByteArrayView text, int maxDepth = kJsonMaxDepth);
+
 // Throws JsonError.
 Value jsonDecode(QByteArrayView utf8);
 Value jsonDecode(QStringView text);

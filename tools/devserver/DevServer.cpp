@@ -1,5 +1,7 @@
 #include "DevServer.h"
 
+#include "base/Json.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -50,28 +52,6 @@ bool safeKey(const std::string& key) {
 constexpr int kMaxJsonDepth = 256;
 constexpr std::size_t kKeptBodyBytes = 64 * 1024;
 constexpr std::size_t kKeptRequests = 1000;
-
-// The deepest nesting of arrays and objects in JSON text; brackets inside strings do not count.
-int jsonDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 bool validUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -296,7 +276,8 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
     for (const auto& [key, value] : req.headers)
         textsValid = textsValid && validUtf8(value);
     if (!textsValid) return badRequest(res, "the request is not valid UTF-8");
-    if (req.files.empty() && jsonDepth(req.body) > kMaxJsonDepth)
+    if (req.files.empty() && base::jsonDepthOverflowOffset(QByteArrayView(req.body.data(), qsizetype(req.body.size())),
+                                                           kMaxJsonDepth) < req.body.size())
         return badRequest(res, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     const auto text = safeKey(rel)
                           ? readFixture(QStringLiteral("api/") + QString::fromStdString(rel) + QStringLiteral(".json"))

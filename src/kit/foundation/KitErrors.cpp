@@ -1,5 +1,7 @@
 #include "kit/foundation/KitErrors.h"
 
+#include "base/Uncaught.h"
+
 #include <map>
 
 namespace kit {
@@ -41,16 +43,7 @@ void KitErrors::report(const KitErrorDetails& details) {
 }
 
 QString KitErrors::describe(std::exception_ptr error) {
-    if (!error) return QStringLiteral("unknown error");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (const QString& e) {
-        return e;
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    return error ? base::describeError(error) : QStringLiteral("unknown error");
 }
 
 } // namespace kit
