@@ -51,7 +51,10 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     canvas.restore();
 }
 
-void SeriesPainter::completePainterKey(double value) const {
+void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
+    canvas.restore();
+    const KuCartesianChartState& state = *in_.chart->chartState;
+    if ((!state.initialRender && !in_.renderer->needAnimateElements) || value >= 0.85) renderSeriesElements(canvas);
     if (value >= 1 && in_.painterKey) in_.chart->chartState->setPainterKey(in_.painterKey->index, in_.painterKey->name);
 }
 
@@ -84,9 +87,7 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     }
     bar.paintSideBySide.reset();
     bar.paintPreviousRects.reset();
-    canvas.restore();
-    if ((!state.initialRender && !r.needAnimateElements) || v >= 0.85) renderSeriesElements(canvas);
-    completePainterKey(v);
+    finishPaint(canvas, v);
 }
 
 void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
@@ -127,9 +128,7 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
             next.reset();
         }
     }
-    canvas.restore();
-    if ((!state.initialRender && !r.needAnimateElements) || v >= 0.85) renderSeriesElements(canvas);
-    completePainterKey(v);
+    finishPaint(canvas, v);
 }
 
 std::shared_ptr<const SeriesPainter> makeSeriesPainter(SeriesPainterInputs inputs) {
