@@ -51,6 +51,15 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     canvas.restore();
 }
 
+bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
+    const CartesianSeriesRenderer& r = *in_.renderer;
+    if (r.visible != true || !r.xAxis || !r.yAxis) return false;
+    canvas.save();
+    storeSeriesProperties();
+    canvas.clipRect(calculatePlotOffset(in_.chart->chartAxis->seriesClipRect, {0, 0}));
+    return true;
+}
+
 void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
     canvas.restore();
     const KuCartesianChartState& state = *in_.chart->chartState;
@@ -60,13 +69,10 @@ void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
 
 void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<XyDataSeriesRenderer&>(*in_.renderer);
-    if (r.visible != true || !r.xAxis || !r.yAxis) return;
+    if (!beginPaint(canvas)) return;
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
-    canvas.save();
     const int i = seriesIndex();
-    storeSeriesProperties();
-    canvas.clipRect(calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0}));
     const double v = animationValue();
     int k = -1;
     auto& bar = static_cast<BarSeriesRenderer&>(r);
@@ -93,15 +99,12 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
 void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<SplineSeriesRenderer&>(*in_.renderer);
     r.segmentControlPoints.clear();
-    if (r.visible != true || !r.xAxis || !r.yAxis) return;
+    if (!beginPaint(canvas)) return;
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
-    canvas.save();
     const int i = seriesIndex();
-    storeSeriesProperties();
     const double v = animationValue();
     const kit::Rect clip = calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0});
-    canvas.clipRect(clip);
     if ((!state.widgetNeedUpdate && state.isLegendToggled != true) || state.oldSeriesKeys.empty()) {
         // The line shows from the plot area's left edge up to v of the clip's right.
         const double right = chart.chartAxis->seriesClipRect.right;
