@@ -441,3 +441,22 @@ TEST(ChartScreenshot, barsWithLabelsAndLegendAndSplineWithMarkers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Templates, listsStayEmpty) {
+    kit::OffscreenHost host({620, 320});
+    host.setRoot(kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                              .series = {spline(threeMonths(), u"A"_s)}}));
+    KuCartesianChartState& s = *chartState(host);
+    EXPECT_TRUE(chartWidget(s).chartLegend->legendShown) << "laid out in the first layout";
+    for (int i = 0; i < 3; ++i) {
+        s.redraw();
+        host.pumpAndSettle();
+        EXPECT_TRUE(s.templates.empty());
+        EXPECT_TRUE(s.dataLabelTemplateRegions.empty());
+    }
+    EXPECT_TRUE(s.bindCartesianLegendTemplateWidgets().empty());
+}
+
+} // namespace

@@ -212,13 +212,9 @@ NumericAxis::NumericAxis(Props p)
     : labelFormat(std::move(p.labelFormat))
     , minimum(p.minimum)
     , maximum(p.maximum) {
+    takeSettings(p.crossesAt, p.edgeLabelPlacement, p.isInversed, p.placeLabelsNearAxisLine, std::move(p.title));
     axisLine = p.axisLine;
-    crossesAt = p.crossesAt;
-    edgeLabelPlacement = p.edgeLabelPlacement;
-    isInversed = p.isInversed;
     majorTickLines = p.majorTickLines;
-    placeLabelsNearAxisLine = p.placeLabelsNearAxisLine;
-    title = std::move(p.title);
 }
 
 void NumericAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
@@ -287,13 +283,18 @@ VisibleRange NumericAxis::calculateYRangeOnZoomX(const VisibleRange& range) {
 }
 
 CategoryAxis::CategoryAxis(Props p) {
-    crossesAt = p.crossesAt;
-    edgeLabelPlacement = p.edgeLabelPlacement;
-    isInversed = p.isInversed;
+    takeSettings(p.crossesAt, p.edgeLabelPlacement, p.isInversed, p.placeLabelsNearAxisLine, std::move(p.title));
     labelIntersectAction = p.labelIntersectAction;
     majorGridLines = p.majorGridLines;
-    placeLabelsNearAxisLine = p.placeLabelsNearAxisLine;
-    title = std::move(p.title);
+}
+
+void ChartAxis::takeSettings(std::optional<double> cross, EdgeLabelPlacement edge, bool inversed, bool nearLine,
+                             std::shared_ptr<const AxisTitle> axisTitle) {
+    crossesAt = cross;
+    edgeLabelPlacement = edge;
+    isInversed = inversed;
+    placeLabelsNearAxisLine = nearLine;
+    title = std::move(axisTitle);
 }
 
 void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,

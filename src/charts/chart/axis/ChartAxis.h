@@ -130,6 +130,9 @@ protected:
     void calculateZoomRange();
     virtual kit::Size intervalSize() const = 0;
     void findMinMax(std::optional<Num> minimum, std::optional<Num> maximum);
+    // The settings that both axis kinds take from their creator.
+    void takeSettings(std::optional<double> crossesAt, EdgeLabelPlacement edgeLabelPlacement, bool isInversed,
+                      bool placeLabelsNearAxisLine, std::shared_ptr<const AxisTitle> title);
     // Widens the renderer's four extremes by one point.
     static void widenExtremes(CartesianSeriesRenderer& renderer, const CartesianChartPoint& point, int index,
                               int count);

@@ -385,6 +385,8 @@ kit::WidgetRef KuCartesianChartState::renderChartElements(kit::BuildContext& con
             .builder =
                 [this, self](kit::BuildContext&, const kit::BoxConstraints& constraints) {
                     initialize(constraints);
+                    // With no legend templates the legend is laid out from its items in this same pass.
+                    (void)bindCartesianLegendTemplateWidgets();
                     self->chartLegend->calculateLegendBounds(self->chartLegend->chartSize);
                     kit::WidgetRef plotArea = kit::make<ContainerArea>({.chart = self});
                     return getElements(self, plotArea, constraints);

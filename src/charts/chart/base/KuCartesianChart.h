@@ -114,6 +114,8 @@ public:
     void getKeys(const std::vector<std::shared_ptr<CartesianSeriesRenderer>>& oldRenderers);
     void needsRepaintChart(const KuCartesianChart& chart, const KuCartesianChart& oldChart);
     void createAndUpdateSeriesRenderer(const KuCartesianChart* oldWidget = nullptr);
+    // The legend's template views, measured before the legend is laid out; charts never give one.
+    kit::WidgetList bindCartesianLegendTemplateWidgets() const { return {}; }
     void findVisibleSeries(kit::BuildContext& context);
     // The comparison after a widget update; clears the renderer's needsRepaint when nothing it draws changed.
     void canRepaintChartSeries(const KuCartesianChart& chart, const KuCartesianChart& oldChart, size_t index);

@@ -43,6 +43,15 @@ kit::Rect legendToggleRect(const BarSegment& s, const kit::Rect& shape, const ki
 
 } // namespace
 
+void ChartSegment::bind(CartesianSeriesRenderer& renderer, int i, int k, double v) {
+    series = renderer.series;
+    chart = renderer.chart;
+    seriesRenderer = &renderer;
+    seriesIndex = i;
+    segmentIndex = k;
+    animationValue = v;
+}
+
 double CircularIntervalList::next() {
     if (values_.empty()) return 0;
     if (index_ >= values_.size()) index_ = 0;
@@ -52,12 +61,7 @@ double CircularIntervalList::next() {
 std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
     auto segment = std::make_shared<BarSegment>();
     const KuCartesianChartState& state = *chart->chartState;
-    segment->series = series;
-    segment->chart = chart;
-    segment->seriesRenderer = this;
-    segment->seriesIndex = i;
-    segment->segmentIndex = k;
-    segment->animationValue = v;
+    segment->bind(*this, i, k, v);
     segment->points = dataPoints;
     segment->pointIndex = pointIndex;
     CartesianSeriesRenderer* previous = state.isLegendToggled == true ? nullptr : previousRendererOf(*this, i);
@@ -154,15 +158,10 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
 std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
     auto segment = std::make_shared<SplineSegment>();
     isRectSeries = false;
-    segment->chart = chart;
-    segment->animationValue = v;
+    segment->bind(*this, i, k, v);
     segment->points = dataPoints;
     segment->startIndex = first;
     segment->endIndex = next;
-    segment->segmentIndex = k;
-    segment->seriesIndex = i;
-    segment->series = series;
-    segment->seriesRenderer = this;
     if (CartesianSeriesRenderer* previous = previousRendererOf(*this, i)) {
         segment->previousSeriesRenderer = previous;
         segment->previousSeries = previous->series;

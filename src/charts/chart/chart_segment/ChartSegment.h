@@ -28,6 +28,8 @@ public:
     const KuCartesianChart* chart = nullptr;
 
     virtual void onPaint(kit::Canvas& canvas) = 0;
+    // The fields that every kind of segment takes from the renderer that makes it.
+    void bind(CartesianSeriesRenderer& renderer, int seriesIndex, int segmentIndex, double animation);
 };
 
 class BarSegment : public ChartSegment {

@@ -51,19 +51,28 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     canvas.restore();
 }
 
-void SeriesPainter::completePainterKey(double value) const {
+bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
+    const CartesianSeriesRenderer& r = *in_.renderer;
+    if (r.visible != true || !r.xAxis || !r.yAxis) return false;
+    canvas.save();
+    storeSeriesProperties();
+    canvas.clipRect(calculatePlotOffset(in_.chart->chartAxis->seriesClipRect, {0, 0}));
+    return true;
+}
+
+void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
+    canvas.restore();
+    const KuCartesianChartState& state = *in_.chart->chartState;
+    if ((!state.initialRender && !in_.renderer->needAnimateElements) || value >= 0.85) renderSeriesElements(canvas);
     if (value >= 1 && in_.painterKey) in_.chart->chartState->setPainterKey(in_.painterKey->index, in_.painterKey->name);
 }
 
 void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<XyDataSeriesRenderer&>(*in_.renderer);
-    if (r.visible != true || !r.xAxis || !r.yAxis) return;
+    if (!beginPaint(canvas)) return;
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
-    canvas.save();
     const int i = seriesIndex();
-    storeSeriesProperties();
-    canvas.clipRect(calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0}));
     const double v = animationValue();
     int k = -1;
     auto& bar = static_cast<BarSeriesRenderer&>(r);
@@ -84,23 +93,18 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     }
     bar.paintSideBySide.reset();
     bar.paintPreviousRects.reset();
-    canvas.restore();
-    if ((!state.initialRender && !r.needAnimateElements) || v >= 0.85) renderSeriesElements(canvas);
-    completePainterKey(v);
+    finishPaint(canvas, v);
 }
 
 void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<SplineSeriesRenderer&>(*in_.renderer);
     r.segmentControlPoints.clear();
-    if (r.visible != true || !r.xAxis || !r.yAxis) return;
+    if (!beginPaint(canvas)) return;
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
-    canvas.save();
     const int i = seriesIndex();
-    storeSeriesProperties();
     const double v = animationValue();
     const kit::Rect clip = calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0});
-    canvas.clipRect(clip);
     if ((!state.widgetNeedUpdate && state.isLegendToggled != true) || state.oldSeriesKeys.empty()) {
         // The line shows from the plot area's left edge up to v of the clip's right.
         const double right = chart.chartAxis->seriesClipRect.right;
@@ -127,9 +131,7 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
             next.reset();
         }
     }
-    canvas.restore();
-    if ((!state.initialRender && !r.needAnimateElements) || v >= 0.85) renderSeriesElements(canvas);
-    completePainterKey(v);
+    finishPaint(canvas, v);
 }
 
 std::shared_ptr<const SeriesPainter> makeSeriesPainter(SeriesPainterInputs inputs) {
