@@ -40,12 +40,12 @@ using RequestDataList = std::vector<RequestData>;
 
 // The arguments of `request`; null stands for "not given".
 struct DataSourceRequestArgs {
-    base::Value params;
-    base::Value method;
-    base::Value url;
-    base::Value headers;
+    base::Value params{};
+    base::Value method{};
+    base::Value url{};
+    base::Value headers{};
     bool upload = false;
-    base::Value callBack;
+    base::Value callBack{};
     bool debug = false;
 };
 

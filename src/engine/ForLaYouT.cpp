@@ -169,15 +169,20 @@ QCoro::Task<void> forRefreshTask(std::weak_ptr<ForLaYouT> weak) {
     controller->finishRefresh();
 }
 
-// Pulled up: the page after the current one.
+// Pulled up: the page after the current one. The figures are read when the pull happens, since the view that
+// offered the load may predate the last page's answer.
 QCoro::Task<void> forLoadMoreTask(std::weak_ptr<ForLaYouT> weak) {
     auto list = weak.lock();
     if (!list) co_return;
     auto controller = list->refreshController;
+    if (!list->currentPage || list->maxPage == list->currentPage) {
+        controller->finishLoad(true);
+        co_return;
+    }
     const Value params = list->loadParams;
     const Value next(list->currentPage.value_or(0) + 1);
-    co_await ForLaYouT::loadPage(std::move(list), params, next, Value());
-    controller->finishLoad(false);
+    co_await ForLaYouT::loadPage(list, params, next, Value());
+    controller->finishLoad(list->maxPage == list->currentPage);
 }
 
 // Reveals the row when it is built and shown; false otherwise.

@@ -84,6 +84,8 @@ public:
     // The view of row `index`: built asynchronously, the kept row (or a placeholder) meanwhile.
     kit::WidgetRef rowView(int index, kit::KeyRef key = {});
     void turnPage(std::int64_t index);
+    // A row dropped at `newIndex` of the list as it was: the record moves, then onDragSort hears where it went.
+    void reorder(int oldIndex, int newIndex);
 
     // The number of row copies registered in the application (for tests and benchmarks).
     std::size_t keptRowCount() const { return cloneMap.size(); }
@@ -97,7 +99,6 @@ private:
     kit::WidgetRef emptyView() const;
     kit::WidgetRef noMoreView(kit::WidgetRef last) const;
     kit::Axis axis() const;
-    void reorder(int oldIndex, int newIndex);
     // Increased by each loadPage; an answer of an older call is dropped.
     std::uint64_t loadSequence_ = 0;
 };
