@@ -114,16 +114,16 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Valu
     // Interpolated values are data: encoded, so that they cannot change the address's path or query. A value that
     // opens the template is the base address and stays as it is.
     QString out;
-    bool first = true;
+    bool opening = true;
     for (const dart::Node* part : init->children(dart::Role::Element)) {
         if (part->kind == dart::Kind::InterpolationString) {
             out += part->stringValue();
         } else {
             const std::optional<Value> value = co_await entry(*lib, evaluate(run, part));
             const QString text = base::textForm(value.value_or(Value()));
-            out += first ? text : QString::fromLatin1(QUrl::toPercentEncoding(text));
+            out += opening ? text : QString::fromLatin1(QUrl::toPercentEncoding(text));
         }
-        first = false;
+        opening = opening && out.isEmpty();
     }
     co_return out;
 }
