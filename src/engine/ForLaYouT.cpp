@@ -119,6 +119,8 @@ public:
         kit::KeyRef key{};
         std::weak_ptr<ForLaYouT> list{};
         int index = 0;
+        // The list made the row while building its view: nothing is left to make.
+        bool prebuilt = false;
     };
     explicit ForLaYouTRow(Props p)
         : StatefulWidget(p.key)
@@ -129,8 +131,12 @@ public:
 
 class ForLaYouTRowState final : public kit::StateOf<ForLaYouTRow> {
 public:
-    void initState() override { schedule(); }
-    void didUpdateWidget(const kit::StatefulWidget&) override { schedule(); }
+    void initState() override {
+        if (!widget().props.prebuilt) schedule();
+    }
+    void didUpdateWidget(const kit::StatefulWidget&) override {
+        if (!widget().props.prebuilt) schedule();
+    }
     void dispose() override { *alive_ = false; }
     kit::WidgetRef build(kit::BuildContext&) override {
         auto list = widget().props.list.lock();
@@ -377,11 +383,11 @@ CloneCpeData ForLaYouT::buildItemComponent(const Value& item, std::int64_t index
     return row;
 }
 
-void ForLaYouT::keepRow(std::int64_t index, CloneCpeData row) {
+void ForLaYouT::keepRow(std::int64_t index, CloneCpeData row, bool release) {
     auto it = cloneMap.find(index);
     if (it != cloneMap.end() && it->second.component != row.component) releaseRow(index);
     cloneMap[index] = std::move(row);
-    if (cloneMap.size() <= kKeptRows) return;
+    if (!release || cloneMap.size() <= kKeptRows) return;
     // Release the rows farthest from this one that are not on screen.
     std::vector<std::int64_t> idle;
     for (const auto& [i, r] : cloneMap)
@@ -513,9 +519,11 @@ QCoro::Task<void> ForLaYouT::ensureVisible(std::shared_ptr<ForLaYouT> self, std:
     }
 }
 
-kit::WidgetRef ForLaYouT::rowView(int index, kit::KeyRef key) {
-    return kit::make<ForLaYouTRow>(
-        {.key = std::move(key), .list = std::static_pointer_cast<ForLaYouT>(shared_from_this()), .index = index});
+kit::WidgetRef ForLaYouT::rowView(int index, kit::KeyRef key, bool prebuilt) {
+    return kit::make<ForLaYouTRow>({.key = std::move(key),
+                                    .list = std::static_pointer_cast<ForLaYouT>(shared_from_this()),
+                                    .index = index,
+                                    .prebuilt = prebuilt});
 }
 
 kit::WidgetRef ForLaYouT::emptyView() const {
@@ -592,10 +600,13 @@ kit::WidgetRef ForLaYouT::build() {
 
     if (drag || flexible) {
         if (count == 0) return emptyView();
+        // Every row at once: made here, so that the layout measures rows, not placeholders.
         WidgetList rows;
         rows.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            rows.push_back(rowView(i, drag ? uniqueKey() : KeyRef()));
+        for (int i = 0; i < count; ++i) {
+            if (child) keepRow(i, buildItemComponent((*data.asList())[i], i), false);
+            rows.push_back(rowView(i, drag ? uniqueKey() : KeyRef(), child != nullptr));
+        }
         if (!drag) return make<Wrap>({.direction = axis(), .children = std::move(rows)});
         return make<ReorderableListView>({.scroll = scroll,
                                           .onReorder =

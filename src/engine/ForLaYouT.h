@@ -78,11 +78,12 @@ public:
 
     // Makes the row of `index` (or takes the kept one) and runs onItemBuild; the result is not stored.
     CloneCpeData buildItemComponent(const base::Value& item, std::int64_t index);
-    // Stores a built row and releases far rows that are not on screen.
-    void keepRow(std::int64_t index, CloneCpeData row);
+    // Stores a built row and, with `release`, releases far rows that are not on screen.
+    void keepRow(std::int64_t index, CloneCpeData row, bool release = true);
     const CloneCpeData* rowAt(std::int64_t index) const;
-    // The view of row `index`: built asynchronously, the kept row (or a placeholder) meanwhile.
-    kit::WidgetRef rowView(int index, kit::KeyRef key = {});
+    // The view of row `index`: built asynchronously, the kept row (or a placeholder) meanwhile; a prebuilt row is
+    // shown as it is.
+    kit::WidgetRef rowView(int index, kit::KeyRef key = {}, bool prebuilt = false);
     void turnPage(std::int64_t index);
     // A row dropped at `newIndex` of the list as it was: the record moves, then onDragSort hears where it went.
     void reorder(int oldIndex, int newIndex);
