@@ -30,6 +30,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
 #include <cstdio>
@@ -259,7 +260,10 @@ private:
     }
 
     void step() {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A short real wait, so that answers arriving from other threads are read in time.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
         host_.pump(std::chrono::milliseconds(16));
     }
 
