@@ -192,6 +192,23 @@ TEST_F(DataSourceRequest, FailuresAnswerFalseAndNeverStoreARawBody) {
     }
 }
 
+TEST_F(DataSourceRequest, TheApplicationsResultCodeHookHearsFailures) {
+    load();
+    engine_test::StubFunction* hook = lib->define(u"__cpe1_onTqHttpRequestStatusCodeProcess"_s, Value(true));
+    EXPECT_FALSE(request({.params = engine_test::json(R"({"fail":"1"})")}));
+    ASSERT_EQ(hook->calls.size(), 1u);
+    EXPECT_EQ(hook->calls[0].args[0].get(u"code").toInt(), 505);
+    EXPECT_TRUE(hook->calls[0].args[1].toString().endsWith(u"/api/goods/list"_s));
+    EXPECT_EQ(hook->calls[0].args[3].toString(), u"get"_s);
+    EXPECT_TRUE(source->data.isNull());
+    // A call-back given to the request replaces the event.
+    engine_test::StubFunction* own = lib->define(u"own"_s, Value(false));
+    EXPECT_FALSE(request({.params = engine_test::json(R"({"fail":"1"})"),
+                          .callBack = Value(base::Ref<base::Function>(lib->functions[u"own"_s]))}));
+    EXPECT_EQ(own->calls.size(), 1u);
+    EXPECT_EQ(hook->calls.size(), 1u);
+}
+
 TEST_F(DataSourceRequest, ResultIsWalkedAlongTheDataPathAndDebugLeavesData) {
     load();
     source->setValue(u"dataPath"_s, engine_test::json(R"(["data",1,"name"])"));

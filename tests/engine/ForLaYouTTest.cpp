@@ -66,6 +66,19 @@ TEST_F(RepeatingList, FirstPageReplacesLaterPagesAppendAbsentFiguresStay) {
     EXPECT_EQ(figures(), u"3/334/30/10000"_s);
 }
 
+TEST_F(RepeatingList, WithoutADataSourceTheScriptLoadsThePage) {
+    load(R"(,"net":null)");
+    StubFunction* onLoadPage = lib->define(u"__list_onLoadPage"_s);
+    loadPage();
+    loadPage({}, Value(4), Value(12));
+    ASSERT_EQ(onLoadPage->calls.size(), 2u);
+    EXPECT_EQ(onLoadPage->calls[0].args[0].toInt(), 1);
+    EXPECT_EQ(onLoadPage->calls[0].args[1].toInt(), 30);
+    EXPECT_EQ(onLoadPage->calls[1].args[0].toInt(), 4);
+    EXPECT_EQ(onLoadPage->calls[1].args[1].toInt(), 12);
+    EXPECT_TRUE(server.received().empty());
+}
+
 TEST_F(RepeatingList, StaleAnswersOfOverlappingCallsAreDropped) {
     load();
     bool slowDone = false;
