@@ -10,10 +10,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
-
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
+#include "support/SpinUntil.h"
 
 #include <functional>
 
@@ -70,15 +67,7 @@ protected:
 
     // Turns the event loop (for the stand-in's answers) and the host's frames until done() holds.
     bool spinUntil(const std::function<bool()>& done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 10000) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-            host.pump(std::chrono::milliseconds(20));
-        }
-        return done();
+        return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(20)); });
     }
     template <typename T> T await(QCoro::Task<T> task) {
         std::optional<T> result;
