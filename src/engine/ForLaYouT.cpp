@@ -633,12 +633,15 @@ kit::WidgetRef ForLaYouT::build() {
     if (refresh) onRefresh = [weak] { TqNorm::spawn(forRefreshTask(weak)); };
     std::function<void()> onLoad;
     if (loadMore && currentPage && !noMore) onLoad = [weak] { TqNorm::spawn(forLoadMoreTask(weak)); };
-    return make<PullToRefresh>({.controller = refreshController,
-                                .scroll = scroll,
-                                .onRefresh = std::move(onRefresh),
-                                .onLoad = std::move(onLoad),
-                                .emptyWidget = count == 0 ? emptyView() : WidgetRef(),
-                                .slivers = {make<SliverList>({.delegate = childDelegate(item, count, {})})}});
+    return make<PullToRefresh>(
+        {.controller = refreshController,
+         .scroll = scroll,
+         .onRefresh = std::move(onRefresh),
+         .onLoad = std::move(onLoad),
+         .emptyWidget = count == 0 ? emptyView() : WidgetRef(),
+         // The empty view shows only where there are no slivers.
+         .slivers =
+             count == 0 ? WidgetList{} : WidgetList{make<SliverList>({.delegate = childDelegate(item, count, {})})}});
 }
 
 ExtendedMethodList ForLaYouT::getExtendedMethodList() {

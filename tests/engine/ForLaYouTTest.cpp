@@ -173,6 +173,24 @@ TEST_F(RepeatingList, RowsAreCopiesReachedByNexusAndRowKeys) {
     EXPECT_EQ(list->keptRowCount(), 0u) << "rows beyond the data are released";
 }
 
+TEST_F(RepeatingList, EveryLayoutShowsTheEmptyViewWithoutRecords) {
+    const char* const layouts[] = {R"(,"data":[],"showEmptyTips":true)",
+                                   R"(,"data":[],"showEmptyTips":true,"enableLoadMore":true)",
+                                   R"(,"data":[],"showEmptyTips":true,"dragSort":true)",
+                                   R"(,"data":[],"showEmptyTips":true,"flexibleLayout":true)"};
+    for (const char* layout : layouts) {
+        SCOPED_TRACE(layout);
+        load(layout);
+        show();
+        settle();
+        EXPECT_TRUE(textShown(u"喔!空空如也..."_s));
+    }
+    // Without the flag the view stays empty.
+    load(R"(,"data":[])");
+    show();
+    EXPECT_FALSE(textShown(u"喔!空空如也..."_s));
+}
+
 TEST_F(RepeatingList, LongScrollKeepsRowsAndRegistryBounded) {
     load();
     loadPage({}, Value(1), Value(3000));
