@@ -166,6 +166,18 @@ TEST_F(DataSourceRequest, HeadersStayForLaterRequests) {
     EXPECT_EQ(echoed("headers").get(u"x-shop").toString(), u"s9"_s);
 }
 
+TEST_F(DataSourceRequest, CookiesStayWithTheDataSourceThatReceivedThem) {
+    load("", u"/api/session"_s);
+    ASSERT_TRUE(request({.params = engine_test::json(R"({"login":"1"})")}));
+    ASSERT_TRUE(request());
+    EXPECT_EQ(echoed("headers").get(u"cookie").toString(), u"shop_session=s-42"_s);
+    // Another data source of the same application has a store of its own.
+    CloneMap map;
+    auto other = std::dynamic_pointer_cast<DataSourceT>(source->clone(nullptr, {}, -1, map));
+    ASSERT_TRUE(await(DataSourceT::request(other, {})));
+    EXPECT_TRUE(other->data.get(u"headers").get(u"cookie").isNull());
+}
+
 TEST_F(DataSourceRequest, FailuresAnswerFalseAndNeverStoreARawBody) {
     load();
     struct Case {

@@ -369,6 +369,9 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
         if (const int wait = c.value("delayMs", 0); wait > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         res.status = c.value("status", 200);
+        if (c.contains("headers"))
+            for (const auto& [name, value] : c["headers"].items())
+                res.set_header(name, value.get<std::string>());
         const std::string type = c.value("contentType", std::string("application/json"));
         if (c.contains("body")) {
             res.set_content(c["body"].get<std::string>(), type);
