@@ -15,6 +15,39 @@ using list_test::ListServerTest;
 
 namespace {
 
+TEST(RepeatingListModel, KeysJsonAndCopies) {
+    auto app = engine_test::parseApp(engine_test::json(R"({"componentType":"AppT","componentId":1,"pageList":[
+      {"componentType":"PageT","componentId":2,"child":{"componentType":"ForLaYouT","componentId":3,"componentAlias":"l",
+        "data":[{"a":1}],"scrollMode":"禁止滚动","direction":"sideways","pageRowNum":"15","net":"x"}}]})"));
+    auto* list = dynamic_cast<ForLaYouT*>(app->componentById(3));
+    ASSERT_TRUE(list);
+    QStringList keys;
+    for (const auto& [key, type] : list->getKeyValueType(ComponentKeyType::all))
+        keys << key + u':' + type;
+    EXPECT_EQ(
+        keys.join(u' '),
+        u"data:List flexibleLayout:bool dragSort:bool onDragSort:function scrollMode:ScrollPhysics shrinkWrap:bool "
+        u"direction:Axis onItemBuild:function child:Component item:dynamic index:int nexus:Map maxPage:int "
+        u"currentPage:int enableRefresh:bool enableLoadMore:bool showEmptyTips:bool emptyTipsText:String "
+        u"noMoreTipsText:String onLoadPage:function keyNexus:dynamic pageRowNum:int total:int net:int"_s);
+    EXPECT_EQ(list->getValueType(u"item"_s), u"Map"_s);
+    EXPECT_EQ(
+        base::jsonEncode(list->toJson()),
+        uR"({"componentType":"ForLaYouT","componentId":3,"data":[{"a":1}],"flexibleLayout":false,"dragSort":false,)"
+        uR"("scrollMode":"禁止滚动","direction":null,"child":null,"componentAlias":"l","enableRefresh":null,)"
+        uR"("enableLoadMore":null,"showEmptyTips":false,"emptyTipsText":null,"noMoreTipsText":null,)"
+        uR"("shrinkWrap":null,"keyNexus":null,"pageRowNum":15,"net":null})"_s);
+    EXPECT_EQ(list->nexusName(u"dataList"_s), u"data"_s);
+
+    list->currentPage = 4;
+    CloneMap map;
+    auto copy = std::dynamic_pointer_cast<ForLaYouT>(list->clone(nullptr, {}, -1, map));
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->currentPage);
+    EXPECT_NE(copy->data.asList(), list->data.asList()) << "a deep copy";
+    EXPECT_NE(copy->scrollController, list->scrollController);
+}
+
 class RepeatingList : public ListServerTest {
 protected:
     void loadPage(Value params = {}, Value page = {}, Value rows = {}) {
