@@ -7,6 +7,7 @@
 #include "engine/ComponentView.h"
 #include "engine/Descriptor.h"
 #include "engine/EditingEnvironmentType.h"
+#include "engine/PendingValue.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -36,31 +37,18 @@ Component::Component(QString componentName, QString componentType, QString defau
 
 Component::~Component() = default;
 
-namespace {
-// A script-callable method made from a plain function of this component.
-class MethodFunction final : public base::Function {
-public:
-    explicit MethodFunction(std::function<Value()> body)
-        : body_(std::move(body)) {}
-    Value call(std::span<const Value>, const base::Map*) override { return body_(); }
-
-private:
-    std::function<Value()> body_;
-};
-} // namespace
-
 ExtendedMethodList Component::getExtendedMethodList() {
     std::weak_ptr<Component> weak = weak_from_this();
     ExtendedMethodList methods;
-    methods.insert(u"update"_s, {base::Ref<base::Function>(new MethodFunction([weak] {
+    methods.insert(u"update"_s, {methodFunction([weak](std::span<const Value>) {
                        if (auto c = weak.lock()) c->update();
                        return Value();
-                   }))});
-    methods.insert(u"getApp"_s, {base::Ref<base::Function>(new MethodFunction([weak] {
+                   })});
+    methods.insert(u"getApp"_s, {methodFunction([weak](std::span<const Value>) {
                        auto c = weak.lock();
                        Component* app = c ? componentGetAppOrPage(c.get()) : nullptr;
                        return app ? Value::weak(*app) : Value();
-                   }))});
+                   })});
     return methods;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/ComponentTypeTable.h"
 
 #include "engine/AppT.h"
+#include "engine/DataSourceT.h"
+#include "engine/ForLaYouT.h"
 #include "engine/HostWidgetT.h"
 #include "engine/PageAdapterT.h"
 #include "engine/PageT.h"
@@ -161,6 +163,10 @@ QHash<QString, Entry>& entries() {
         t[QStringLiteral("PageAdapterT")].built = true;
         t[QStringLiteral("HostWidgetT")].factory = [] { return std::make_shared<HostWidgetT>(); };
         t[QStringLiteral("HostWidgetT")].built = true;
+        t[QStringLiteral("DataSourceT")].factory = [] { return std::make_shared<DataSourceT>(); };
+        t[QStringLiteral("DataSourceT")].built = true;
+        t[QStringLiteral("ForLaYouT")].factory = [] { return std::make_shared<ForLaYouT>(); };
+        t[QStringLiteral("ForLaYouT")].built = true;
         return t;
     }();
     return table;

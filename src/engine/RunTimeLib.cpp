@@ -10,3 +10,7 @@ ScriptArgs scriptArgs(std::span<const base::Value> leading) {
     std::copy_n(leading.begin(), std::min<std::size_t>(leading.size(), args.size()), args.begin());
     return args;
 }
+
+QCoro::Task<QString> RunTimeLib::evalUrlTemplate(Component*, QString url) {
+    co_return url;
+}

@@ -36,4 +36,7 @@ public:
     virtual base::Ref<ScriptFunction> function(const QString& name) const = 0;
     // Called when the application's root goes away.
     virtual void cancelTimers() = 0;
+    // A data source's URL template evaluated in its application's top-level scope; without an interpreter the
+    // template stands as it is.
+    virtual QCoro::Task<QString> evalUrlTemplate(Component* dataSource, QString url);
 };

@@ -3,6 +3,7 @@
 #include "engine/VarnInit.h"
 #include "platform/Settings.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 using namespace Qt::Literals::StringLiterals;

@@ -18,6 +18,7 @@
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -71,15 +72,7 @@ protected:
     }
     // Pumps frames and lets replies in until the condition holds (at most ten seconds).
     bool pumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 10000) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-            host.pump(std::chrono::milliseconds(16));
-        }
-        return done();
+        return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
     }
     // A fresh loader each time: a loader that stays in place keeps its first link, as any stateful view does.
     void show(const QString& link, VarnAppBuildOptions options = {}) {

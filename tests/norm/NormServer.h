@@ -1,6 +1,7 @@
 #pragma once
 // The platform stand-in on a free port over the fixture folder, with a recording UI installed.
 #include "support/Fixtures.h"
+#include "support/SpinUntil.h"
 #include "DevServer.h"
 #include "base/TextForm.h"
 #include "norm/NormUi.h"
@@ -29,17 +30,8 @@ inline devserver::Config serverConfig() {
 }
 
 // Runs the event loop until the condition holds; the server answers on its own thread.
-// Turns the event loop until done() holds, for at most ten seconds. Each turn really waits (processEvents with a
-// time limit returns at once when nothing is queued), so a slow loaded machine still gets its replies in.
 inline bool spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 10000) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return testsupport::spinUntil(done);
 }
 
 class ServerTest : public ::testing::Test {

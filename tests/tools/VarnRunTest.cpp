@@ -99,6 +99,25 @@ TEST(VarnRun, EmbeddedApplicationsOpenFromTheirFolder) {
     EXPECT_TRUE(r.has(u"      VarnAppT id=3 alias=inner rect=(0, 0, 414x736)"_s)) << r.lines.join(u'\n').toStdString();
 }
 
+TEST(VarnRun, AListPagesThroughTheStandInAndRevealsARow) {
+    const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
+    const RunOutput r = varnRun({app("list-paging.json"), u"--stand-in"_s, standIn, u"--tap"_s, u"more"_s, u"--tap"_s,
+                                 u"jump"_s, u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.hasPrefix(u"stand-in: http://127.0.0.1:"_s));
+    // Page 2 came in (rows 20 to 39) and row 35 ends at the bottom of the 736 high window.
+    const int at = static_cast<int>(r.lines.indexOf(u"              row 35:"_s));
+    ASSERT_GE(at, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.lines[at + 1].endsWith(u"rect=(0, 679, 414x57)"_s)) << r.lines[at + 1].toStdString();
+}
+
+TEST(VarnRun, AReorderableListShowsEveryRow) {
+    const RunOutput r = varnRun({app("list-reorder.json"), u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.has(u"              row 7:"_s)) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.hasPrefix(u"                ContainerT id="_s));
+}
+
 TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
     QTemporaryDir dir;
     const QString broken = dir.filePath(u"broken.json"_s);

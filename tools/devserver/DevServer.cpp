@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -160,6 +161,51 @@ std::string paramText(const Json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
+// A positive whole number from a request parameter (text or number), or the fallback.
+long long paramNumber(const Json& params, const std::string& key, long long fallback) {
+    if (!params.contains(key)) return fallback;
+    const std::string text = paramText(params[key]);
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == '\0' && !text.empty() && n > 0 ? n : fallback;
+}
+
+// The row template with "{n}" in its texts replaced by the row number; a text that is only "{n}" becomes the number.
+Json fillRow(const Json& row, long long n) {
+    if (row.is_string()) {
+        std::string text = row.get<std::string>();
+        if (text == "{n}") return n;
+        for (auto at = text.find("{n}"); at != std::string::npos; at = text.find("{n}", at))
+            text.replace(at, 3, std::to_string(n));
+        return text;
+    }
+    if (row.is_object()) {
+        Json out = Json::object();
+        for (const auto& [key, value] : row.items())
+            out[key] = fillRow(value, n);
+        return out;
+    }
+    return row;
+}
+
+// One page of generated rows in the platform's paging envelope.
+Json pagedAnswer(const Json& spec, const Json& params) {
+    const long long total = spec.value("total", 0LL);
+    const long long size = paramNumber(params, spec.value("size", std::string("per_page")), 15);
+    const long long page = paramNumber(params, spec.value("page", std::string("current_page")), 1);
+    Json rows = Json::array();
+    for (long long n = (page - 1) * size + 1; n <= std::min(total, page * size); ++n)
+        rows.push_back(fillRow(spec.value("row", Json::object()), n));
+    return {{"code", 200},
+            {"message", "ok"},
+            {"data",
+             {{"data", rows},
+              {"current_page", page},
+              {"last_page", std::max(1LL, (total + size - 1) / size)},
+              {"per_page", size},
+              {"total", total}}}};
+}
+
 // A case applies when its method matches and every "when" entry matches: null means absent, "*" any value.
 bool caseMatches(const Json& c, const std::string& method, const Json& params) {
     if (c.contains("method") && lower(c["method"].get<std::string>()) != lower(method)) return false;
@@ -300,10 +346,18 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
     const Json params = paramsOf(req);
     for (const auto& c : fixture["cases"]) {
         if (!caseMatches(c, req.method, params)) continue;
+        // Unlocked: the server answers requests on several threads, so a slow case lets later requests pass it.
+        if (const int wait = c.value("delayMs", 0); wait > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         res.status = c.value("status", 200);
+        if (c.contains("headers"))
+            for (const auto& [name, value] : c["headers"].items())
+                res.set_header(name, value.get<std::string>());
         const std::string type = c.value("contentType", std::string("application/json"));
         if (c.contains("body")) {
             res.set_content(c["body"].get<std::string>(), type);
+        } else if (c.contains("rows")) {
+            res.set_content(pagedAnswer(c["rows"], params).dump(), type);
         } else if (c.value("echo", false)) {
             Json headers = Json::object();
             for (const auto& [key, value] : req.headers)

@@ -1,15 +1,18 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
-//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N]
+//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
-// the end the component layout (with the text each component holds) and a PNG of the window. Exit code 0 when
-// the application ran, 2 when it could not (with the loader's failure text).
+// the end the component layout (with the text each component holds) and a PNG of the window. With --stand-in the
+// platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
+// code 0 when the application ran, 2 when it could not (with the loader's failure text).
+#include "DevServer.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "component/ComponentFamilies.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
 #include "engine/ComponentTypeTable.h"
+#include "engine/ForLaYouT.h"
 #include "engine/PageT.h"
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnAppLink.h"
@@ -20,6 +23,7 @@
 #include "kit/rendering/RenderObject.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/HttpClient.h"
 #include "script/eval/EngineScripts.h"
 
 #include <QtCore/QDir>
@@ -27,6 +31,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
 #include <cstdio>
@@ -49,6 +54,21 @@ struct Options {
     std::vector<Step> steps;
     int waitMs = 600;
     int devMode = 2;
+    QString standIn;
+};
+
+// Sends requests for addresses of the form "/api/..." to the stand-in.
+class StandInAddress final : public platform::http::Interceptor {
+public:
+    explicit StandInAddress(QString base)
+        : base_(std::move(base)) {}
+    QCoro::Task<platform::http::Next> onRequest(platform::http::Request& request, platform::http::Response&) override {
+        if (request.url.startsWith(u'/')) request.url = base_ + request.url;
+        co_return platform::http::Next::Continue;
+    }
+
+private:
+    QString base_;
 };
 
 void out(const QString& line) {
@@ -59,7 +79,7 @@ void out(const QString& line) {
 
 int usage() {
     std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N]\n");
+                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR]\n");
     return 2;
 }
 
@@ -85,6 +105,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
             bool ok = false;
             o.waitMs = args[++i].toInt(&ok);
             if (!ok || o.waitMs < 0) return std::nullopt;
+        } else if (a == u"--stand-in"_s && hasValue) {
+            o.standIn = args[++i];
         } else if (a == u"--dev-mode"_s && hasValue) {
             o.devMode = args[++i].toInt();
         } else if (a == u"--size"_s && hasValue) {
@@ -141,6 +163,14 @@ void printLayout(Component& c, int depth) {
     if (const base::Value data = c.getValue(u"data"_s); data.isString())
         line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
     out(line);
+    // A repeating list's rows are copies outside its slots: those on screen follow its template.
+    if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {
+        for (const auto& [index, row] : list->cloneMap) {
+            if (!row.component || !viewRect(*row.component)) continue;
+            out(QString(depth * 2 + 2, u' ') + u"row "_s + QString::number(index) + u':');
+            printLayout(*row.component, depth + 2);
+        }
+    }
     for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
         if (type == ValueType::component) {
             if (auto child = c.slotChild(key)) printLayout(*child, depth + 1);
@@ -247,7 +277,10 @@ private:
     }
 
     void step() {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A short real wait, so that answers arriving from other threads are read in time.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
         host_.pump(std::chrono::milliseconds(16));
     }
 
@@ -331,6 +364,21 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     if (!options) return usage();
+
+    std::unique_ptr<devserver::DevServer> standIn;
+    if (!options->standIn.isEmpty()) {
+        // The host's clock is a manual one: signed requests could not pass a clock check.
+        devserver::Config config;
+        config.root = options->standIn;
+        config.maxClockSkewSeconds = std::nullopt;
+        standIn = std::make_unique<devserver::DevServer>(config);
+        if (!standIn->start()) {
+            out(u"failure: 无法启动本地服务 "_s + options->standIn);
+            return 2;
+        }
+        TqNorm::httpInterceptor = std::make_shared<StandInAddress>(standIn->baseUrl());
+        out(u"stand-in: "_s + standIn->baseUrl());
+    }
 
     int code = 2;
     TqNorm::run([&] {

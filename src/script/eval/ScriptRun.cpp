@@ -1,6 +1,8 @@
 #include "script/eval/ScriptRun.h"
 
 #include "base/TextForm.h"
+#include "engine/AppT.h"
+#include "engine/ComponentTree.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -8,6 +10,8 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/eval/EvalSupport.h"
 #include "script/parser/Ast.h"
+
+#include <QtCore/QUrl>
 
 #include <new>
 #include <optional>
@@ -104,8 +108,33 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Valu
         if (const dart::Node* list = decl->child(dart::Role::Variables))
             if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
     VarnAstVisitor run(StackTrace{appBlock, lib.get(), dataSource, dataSource, u"ParseDataSourceUrl"_s});
-    const std::optional<Value> result = co_await entry(*lib, evaluate(run, init));
-    co_return base::textForm(result.value_or(Value()));
+    if (!init || init->kind != dart::Kind::StringInterpolation) {
+        const std::optional<Value> result = co_await entry(*lib, evaluate(run, init));
+        co_return base::textForm(result.value_or(Value()));
+    }
+    // Interpolated values are data: encoded, so that they cannot change the address's path or query. A value that
+    // opens the template is the base address and stays as it is.
+    QString out;
+    bool opening = true;
+    for (const dart::Node* part : init->children(dart::Role::Element)) {
+        if (part->kind == dart::Kind::InterpolationString) {
+            out += part->stringValue();
+        } else {
+            const std::optional<Value> value = co_await entry(*lib, evaluate(run, part));
+            const QString text = base::textForm(value.value_or(Value()));
+            out += opening ? text : QString::fromLatin1(QUrl::toPercentEncoding(text));
+        }
+        opening = opening && out.isEmpty();
+    }
+    co_return out;
+}
+
+QCoro::Task<QString> ScriptRunTimeLib::evalUrlTemplate(Component* dataSource, QString url) {
+    auto target = dataSource->targetCpe.lock();
+    AppT* app = componentGetApp(target ? target.get() : dataSource);
+    BlockRef block = app ? BlockRef(app->variableStack) : BlockRef();
+    co_return co_await ::evalUrlTemplate(shared_from_this(), Value::weak(*dataSource), std::move(block),
+                                         std::move(url));
 }
 
 Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id, const QString& event) {

@@ -16,7 +16,8 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, base::Value
                               QString source);
 
 // The text of a URL template evaluated in the application's top-level block. The template's literal parts stay
-// text whatever characters they hold; only its ${...} parts are code.
+// text whatever characters they hold; only its ${...} parts are code, and their values are percent-encoded unless
+// they open the template.
 QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, base::Value dataSource, BlockRef appBlock,
                                      QString url);
 

@@ -70,6 +70,7 @@ public:
 
     base::Ref<ScriptFunction> function(const QString& name) const override;
     void cancelTimers() override { close(); }
+    QCoro::Task<QString> evalUrlTemplate(Component* dataSource, QString url) override;
     bool closed() const noexcept { return closed_; }
 
 private:

@@ -11,7 +11,3 @@ base::Value IfNotValid::make() {
 bool IfNotValid::is(const base::Value& v) {
     return v.isObject() && dynamic_cast<IfNotValid*>(v.asObject()) != nullptr;
 }
-
-QString PendingValue::typeName() const {
-    return QStringLiteral("Future<dynamic>");
-}

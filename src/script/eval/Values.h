@@ -1,9 +1,10 @@
 #pragma once
-// The interpreter's own marker values and the pending result of a call that completes later. The unsupplied
-// argument is the engine's NoValue.
+// The interpreter's own marker values. The unsupplied argument is the engine's NoValue, the pending result of a
+// call the engine's PendingValue.
 #include "base/Async.h"
 #include "base/Value.h"
 #include "engine/NoValue.h"
+#include "engine/PendingValue.h"
 
 // The value of a collection `if` without `else` whose condition is false; collections leave it out.
 class IfNotValid final : public base::HostObject {
@@ -13,12 +14,3 @@ public:
     static bool is(const base::Value& v);
 };
 
-// A result that arrives later; the evaluator awaits it before the call yields.
-class PendingValue final : public base::HostObject {
-public:
-    explicit PendingValue(base::Completer<base::Value> completer)
-        : completer(std::move(completer)) {}
-    QString typeName() const override;
-
-    base::Completer<base::Value> completer;
-};

@@ -143,6 +143,26 @@ TEST(RunTime, UrlTemplatesSeeTheApplicationScopeAndStayText) {
     EXPECT_TRUE(app.host->tipsSeen.isEmpty());
 }
 
+TEST(RunTime, UrlTemplateValuesCannotChangeTheAddress) {
+    ScriptApp app;
+    app.load(QStringLiteral("var base = 'http://h:8080/api'; var q = 'a&b=1/#x y'; var id = '../admin?';"));
+    struct Case {
+        const char* url;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"${base}/list?q=${q}", "http://h:8080/api/list?q=a%26b%3D1%2F%23x%20y"},
+        {"/goods/${id}/detail", "/goods/..%2Fadmin%3F/detail"},
+        {"/goods/$id", "/goods/..%2Fadmin%3F"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(testing_support::runTask(evalUrlTemplate(app.lib, Value(), app.top, QString::fromUtf8(c.url))),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 } // namespace
 
 namespace {
