@@ -50,10 +50,17 @@ platform::http::ClientOptions plainOptions() {
     return {.responseType = platform::http::ResponseType::Text};
 }
 
+// A GET on a fresh client of its own: no interceptors, no shared state.
+QCoro::Task<platform::http::Response> fetchText(QString address) {
+    platform::http::Client client(plainOptions());
+    platform::http::Request request;
+    request.url = std::move(address);
+    co_return co_await client.send(std::move(request));
+}
+
 // The archive's expected SHA-256 from "<archive>.sha256" beside it; none when the server keeps no such file.
 QCoro::Task<std::optional<QByteArray>> expectedChecksum(QString address) {
-    platform::http::Client client(plainOptions());
-    const platform::http::Response r = co_await client.get(address);
+    const platform::http::Response r = co_await fetchText(address);
     if (!r.ok() && r.status == 404) co_return std::nullopt;
     if (!r.ok()) fail(u"读取安装包校验值失败："_s + r.errorMessage);
     const QString text = r.data.toString().trimmed().section(u' ', 0, 0).toLower();
@@ -99,8 +106,7 @@ QCoro::Task<bool> QoPlatformWindowsImp::versionCheck(OnNewVersion onNewVersion) 
     const QString t = QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
     const QString address = target_.updateBase + u"upd.windows.txt?t="_s + t;
     checkSource(address, target_.updateBase);
-    platform::http::Client client(plainOptions());
-    const platform::http::Response r = co_await client.get(address);
+    const platform::http::Response r = co_await fetchText(address);
     if (!r.ok()) fail(u"检查新版本失败："_s + r.errorMessage);
     if (!r.data.isString()) co_return false;
     version_ = SemVersion::parse(r.data.toString());

@@ -30,7 +30,7 @@ SemVersion SemVersion::parse(const QString& text) {
     static const QRegularExpression form(
         u"^(0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*)"
         u"(?:-((?:0|[1-9]\\d*|\\d*[a-zA-Z-][0-9a-zA-Z-]*)(?:\\.(?:0|[1-9]\\d*|\\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?"
-        u"(?:\\+([0-9a-zA-Z-]+(?:\\.[0-9a-zA-Z-]+)*))?$"_s);
+        u"(?:\\+([0-9a-zA-Z-]+(?:\\.[0-9a-zA-Z-]+)*))?\\z"_s);
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch()) throw std::runtime_error("not a version: \"" + text.toStdString() + "\"");
     SemVersion v;

@@ -72,7 +72,9 @@ QCoro::Task<void> openAppAddress(QString text) {
     base::Value parameters = base::Value::map();
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
         parameters.asMap()->insert(key, base::Value(value));
-    const std::shared_ptr<AppT> app = co_await Component::runApp(json.data, parameters, std::nullopt, full);
+    // Named, not temporaries of the awaited call: GCC 12 destroys those twice.
+    const std::optional<QString> initialRoute;
+    const std::shared_ptr<AppT> app = co_await Component::runApp(json.data, parameters, initialRoute, full);
     if (!app) {
         redTip(u"解析 "_s + name + u" 失败"_s);
         co_return;
@@ -83,27 +85,25 @@ QCoro::Task<void> openAppAddress(QString text) {
     (void)navigator->push(CustomMaterialPageRoute([app](kit::BuildContext&) { return app->build(); }));
 }
 
-QCoro::Task<void> sendDeviceCode(base::Value code) {
+// The host message for a device code; null for codes of other types. Built outside a coroutine: GCC 12
+// mishandles initializer lists in coroutine frames.
+base::Value deviceCodeMessage(const base::Value& code) {
     const base::Value type = code.get(u"type");
-    base::Value message;
-    if (type == base::Value(1)) {
-        message = base::Value::map(
+    if (type == base::Value(1))
+        return base::Value::map(
             {{u"msg"_s, u"wm_varn_loadapp"_s},
              {u"appName"_s, u"门店设备管理"_s},
              {u"initPage"_s, u"/add_edit/"_s},
              {u"arguments"_s, base::Value::map({{u"type"_s, 1}, {u"goType"_s, 2}, {u"params"_s, code}})}});
-    } else if (type == base::Value(2)) {
-        message = base::Value::map(
+    if (type == base::Value(2))
+        return base::Value::map(
             {{u"msg"_s, u"wm_varn_loadapp"_s},
              {u"appName"_s, u"收银机登录"_s},
              {u"initPage"_s, u"/login/"_s},
              {u"arguments"_s,
               base::Value::map({{u"goType"_s, 2},
                                 {u"params"_s, base::Value::map({{u"access_token"_s, code.get(u"access_token")}})}})}});
-    } else {
-        co_return;
-    }
-    co_await QoVarn::it().varnCallback({std::move(message)});
+    return base::Value();
 }
 
 QCoro::Task<base::Value> scanAndOpen() {
@@ -111,7 +111,8 @@ QCoro::Task<base::Value> scanAndOpen() {
     if (!device) throw NoScannerError();
     const QString text = co_await device->scan();
     if (text.startsWith(u"varn://"_s)) {
-        const kit::RouteResult result = co_await AppShell::appShellPushOpenApp(text);
+        std::optional<base::Value> noArguments;
+        const kit::RouteResult result = co_await AppShell::appShellPushOpenApp(text, std::move(noArguments));
         const auto* v = std::any_cast<base::Value>(&result);
         co_return v ? *v : base::Value();
     }
@@ -120,7 +121,9 @@ QCoro::Task<base::Value> scanAndOpen() {
         co_return base::Value();
     }
     const JsonParseStatus json = TqNorm::jsonDecodeTry(text);
-    if (json.success == true && json.data.isMap()) co_await sendDeviceCode(json.data);
+    if (json.success != true || !json.data.isMap()) co_return base::Value();
+    HostListen listen{deviceCodeMessage(json.data)};
+    if (!listen.data.isNull()) co_await QoVarn::it().varnCallback(std::move(listen));
     co_return base::Value();
 }
 
