@@ -366,11 +366,13 @@ TEST_F(Install, ABrokenArchiveIsNeverInstalled) {
     EXPECT_EQ(readFile(folder + u"/varn-client"_s), "old");
 }
 
-TEST(UpdateFixture, TheStandInServesACheckedVersion) {
-    const QString dir = testsupport::fixturesDir() + u"/devserver/update/"_s;
-    EXPECT_EQ(readFile(dir + u"upd.windows.txt"_s), "6.0.8");
-    EXPECT_EQ(readFile(dir + u"6.0.8.zip.sha256"_s).left(64), update::sha256OfFile(dir + u"6.0.8.zip"_s));
-    EXPECT_NO_THROW(update::checkArchive(dir + u"6.0.8.zip"_s, u"varn-client"_s));
+TEST(UpdateFixture, TheStandInOffersNothingByDefaultAndAValidNewerVersionApart) {
+    const QString dir = testsupport::fixturesDir() + u"/devserver/"_s;
+    EXPECT_FALSE(needUpdate(SemVersion::parse(QString::fromUtf8(readFile(dir + u"update/upd.windows.txt"_s)))));
+    EXPECT_EQ(readFile(dir + u"update-newer/upd.windows.txt"_s), "6.0.8");
+    EXPECT_EQ(readFile(dir + u"update-newer/6.0.8.zip.sha256"_s).left(64),
+              update::sha256OfFile(dir + u"update-newer/6.0.8.zip"_s));
+    EXPECT_NO_THROW(update::checkArchive(dir + u"update-newer/6.0.8.zip"_s, u"varn-client"_s));
 }
 
 } // namespace
