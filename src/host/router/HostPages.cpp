@@ -125,7 +125,8 @@ QCoro::Task<void> QoFontsLoader::init() {
     }
 }
 
-// Installing runs on its own; a failure of its preparation is shown, and the installed version stays as it was.
+// The installing step waits for this client to end: it ends cleanly, so the stores are written first. A failure
+// of the preparation is shown, and the installed version stays as it was.
 void startInstall(const BufferRebuild& rebuild, const QString& path) {
     TqNorm::spawn([](BufferRebuild rebuild, QString path) -> QCoro::Task<void> {
         std::exception_ptr error;
@@ -134,7 +135,10 @@ void startInstall(const BufferRebuild& rebuild, const QString& path) {
         } catch (...) {
             error = std::current_exception();
         }
-        if (error) setMessage(rebuild, u"安装失败："_s + base::describeError(error), true);
+        if (error)
+            setMessage(rebuild, u"安装失败："_s + base::describeError(error), true);
+        else
+            hostExit()(0);
     }(rebuild, path));
 }
 
