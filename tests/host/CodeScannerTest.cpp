@@ -130,6 +130,8 @@ TEST_F(CodeScanner, ApplicationAddressesNameTheirApplicationInTips) {
         // No appKey, or not a varn address: nothing happens.
         {b + u"/varn?other=1&noappKey=1"_s, {}},
         {u"http://example.com/?appKey=x"_s, {}},
+        // A varn link opens as a page; without a window its failure ends the scan quietly.
+        {u"varn://demo/"_s, {}},
     };
     for (const Case& c : cases) {
         toasts.clear();
