@@ -9,9 +9,11 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
+#include "host/HostEnv.h"
 #include "host/router/HostPages.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
+#include "host/services/QoPlatform.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
 #include "host/services/QoVarn.h"
@@ -22,6 +24,7 @@
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/CommandRunner.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
 #include "support/RunTask.h"
@@ -103,6 +106,12 @@ protected:
         for (auto* e : host.findElementsOfType<kit::Text>())
             if (static_cast<const kit::Text&>(e->widget()).props.data == text) return e;
         return nullptr;
+    }
+    QStringList shownTexts() const {
+        QStringList out;
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        return out;
     }
     void tapText(const QString& text) {
         kit::Element* e = findText(text);
@@ -323,6 +332,31 @@ TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
     EXPECT_TRUE(texts().contains(u"清空本地信息重试"_s));
     EXPECT_FALSE(texts().contains(u"正在初始化应用..."_s));
     EXPECT_EQ(loads, 1);
+}
+
+TEST_F(HostStart, ANewerVersionIsDownloadedAndInstalledInsteadOfGoingHome) {
+    storeSignIn();
+    QTemporaryDir program;
+    auto runner = std::make_shared<platform::RecordingRunner>();
+    ServiceLocator::put(std::make_shared<QoPlatform>(
+        std::make_unique<QoPlatformWindowsImp>(UpdateTarget{.updateBase = server->baseUrl() + u"/update-newer/"_s,
+                                                            .programFolder = program.path(),
+                                                            .programFile = u"varn-client"_s,
+                                                            .pid = 1,
+                                                            .runner = runner})));
+    std::vector<int> exits;
+    auto previousExit = std::exchange(hostExit(), [&exits](int code) { exits.push_back(code); });
+    host.setRoot(root);
+    // The install button takes the place of the status text.
+    EXPECT_TRUE(pumpUntil([&] { return findText(u"若没有自动安装,点我去安装。"_s) && !exits.empty(); }))
+        << shownTexts().join(u'|').toStdString();
+    hostExit() = previousExit;
+    EXPECT_NE(currentRoute(), u"/home"_s);
+    EXPECT_TRUE(QFile::exists(program.path() + u"/6.0.8.zip"_s));
+    ASSERT_EQ(runner->calls.size(), 1u);
+    EXPECT_EQ(runner->calls[0].program, u"/bin/sh"_s);
+    EXPECT_EQ(runner->calls[0].arguments.value(0), program.path() + u"/update.sh"_s);
+    EXPECT_EQ(exits, std::vector<int>{0});
 }
 
 } // namespace

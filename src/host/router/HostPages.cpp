@@ -125,6 +125,43 @@ QCoro::Task<void> QoFontsLoader::init() {
     }
 }
 
+// The installing step waits for this client to end: it ends cleanly, so the stores are written first. A failure
+// of the preparation is shown, and the installed version stays as it was.
+void startInstall(const BufferRebuild& rebuild, const QString& path) {
+    TqNorm::spawn([](BufferRebuild rebuild, QString path) -> QCoro::Task<void> {
+        std::exception_ptr error;
+        try {
+            co_await QoPlatform::it().install(path);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error)
+            setMessage(rebuild, u"安装失败："_s + base::describeError(error), true);
+        else
+            hostExit()(0);
+    }(rebuild, path));
+}
+
+QCoro::Task<void> downloadNewVersion(BufferRebuild rebuild, QString archiveUrl, QString version) {
+    std::function<void(QString)> onDone = [rebuild](QString path) {
+        startInstall(rebuild, path);
+        rebuild([&](GeneralBufferViewState& s) {
+            s.message = u"请安装新版本使用"_s;
+            s.error = false;
+            s.replacement =
+                WElevatedButton(u"若没有自动安装,点我去安装。"_s, [rebuild, path] { startInstall(rebuild, path); });
+        });
+    };
+    std::function<void(QString)> onDownloadError = [rebuild](QString error) { setMessage(rebuild, error, true); };
+    QoPlatformAbs::OnProgress onProgress = [rebuild, version](qint64 received, qint64 total) {
+        if (total > 0)
+            setMessage(rebuild,
+                       u"有新版啦："_s + version + u"，正在下载 "_s + QString::number(received * 100 / total) + u"%"_s);
+    };
+    co_await QoPlatform::it().downloadVersion(std::move(onDone), std::move(onDownloadError), std::move(archiveUrl),
+                                              std::move(onProgress));
+}
+
 QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild rebuild) {
     started.complete();
     setMessage(rebuild, u"正在初始化应用..."_s);
@@ -142,10 +179,10 @@ QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild r
         }
     }());
     // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
-    std::function<QCoro::Task<void>(QString, QString)> onNewVersion = [rebuild](QString,
+    std::function<QCoro::Task<void>(QString, QString)> onNewVersion = [rebuild](QString archiveUrl,
                                                                                 QString version) -> QCoro::Task<void> {
         setMessage(rebuild, u"有新版啦："_s + version);
-        co_return;
+        co_await downloadNewVersion(rebuild, archiveUrl, version);
     };
     std::function<void(QString)> onError = [rebuild](QString error) { setMessage(rebuild, error, true); };
     const bool updating = co_await QoPlatform::it().versionCheck(std::move(onNewVersion), std::move(onError));

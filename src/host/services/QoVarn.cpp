@@ -10,6 +10,8 @@
 #include "host/services/QoMenu.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
+#include "host/services/SemVersion.h"
+#include "host/uitls/CodeScanner.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
@@ -93,9 +95,10 @@ void QoVarn::varnRegisterCallback() {
     if (auto* s = ServiceLocator::find<QoHttp>()) s->registerVarnCallback(table);
     if (auto* s = ServiceLocator::find<QoUser>()) s->registerVarnCallback(table);
     if (auto* s = ServiceLocator::find<QoMenu>()) s->registerVarnCallback(table);
+    registerScanCallbacks(table);
 
     table[u"wm_patch"_s] = answer([](const base::Value&) { return base::Value(false); });
-    table[u"wm_version"_s] = answer([](const base::Value&) { return base::Value(u"6.0.7"_s); });
+    table[u"wm_version"_s] = answer([](const base::Value&) { return base::Value(kVersion.text()); });
     table[u"wm_dev_mode"_s] = answer([](const base::Value&) { return base::Value(devMode()); });
     table[u"wm_app_admin"_s] = answer([](const base::Value&) {
         return base::Value(platform::settings().value(QString::fromLatin1(platform::keys::hostAppId)));
