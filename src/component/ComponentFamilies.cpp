@@ -2,8 +2,10 @@
 
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
+#include "component/widget/WrapperComponents.h"
 
 void registerComponentFamilies() {
     registerLayoutComponents();
     registerNoteComponents();
+    registerWrapperComponents();
 }

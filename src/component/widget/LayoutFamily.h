@@ -33,7 +33,21 @@ ExtendedMethod scriptMethod(Self* owner, std::function<base::Value(Self&, std::s
 
 ExtendedMethod makeScriptMethod(std::function<base::Value(std::span<const base::Value>)> body);
 
+// A clone whose properties are read back from the source's own document, as a copy read with clone reads them;
+// the family exposes readProperties for it.
+template <typename Self>
+ComponentRef cloneThroughJson(Self& self, Component* parent, const QString& key, int index, CloneMap& cloneMap);
+
 } // namespace layout_family
+
+template <typename Self>
+ComponentRef layout_family::cloneThroughJson(Self& self, Component* parent, const QString& key, int index,
+                                             CloneMap& cloneMap) {
+    const base::Value json = self.toJson();
+    ComponentRef copy = self.Descriptor<Self>::clone(parent, key, index, cloneMap);
+    static_cast<Self&>(*copy).readProperties(*json.asMap(), key_flag::json | key_flag::cloned);
+    return copy;
+}
 
 template <typename Self>
 ExtendedMethod layout_family::scriptMethod(Self* owner,
