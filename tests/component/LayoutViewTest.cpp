@@ -1,5 +1,7 @@
 // The layout components as a user meets them: documents built into views, laid out offscreen, their rectangles
 // and pixels read.
+#include "LayoutScene.h"
+
 #include "base/Json.h"
 #include "component/ComponentFamilies.h"
 #include "component/widget/AppBarT.h"
@@ -24,43 +26,6 @@ using base::Value;
 namespace {
 
 using kit::Rect;
-
-kit::ThemeData layoutTheme() {
-    kit::ThemeData t = kit::ThemeData::light();
-    t.colorScheme.secondary = kit::Color(0xFF00FF00);
-    t.cardColor = kit::Color(0xFF0000FF);
-    return t;
-}
-
-// A document tree shown at the top-left of a host, with room to spare.
-struct LayoutScene {
-    explicit LayoutScene(const QString& doc, kit::Size size = {400, 300})
-        : host(size) {
-        registerComponentFamilies();
-        root = Component::parseJson(nullptr, base::jsonDecode(doc), nullptr, {});
-        EXPECT_TRUE(root) << doc.toStdString();
-        if (!root) return;
-        collect(root.get());
-        host.setRoot(kit::make<kit::Theme>(
-            {.data = layoutTheme(),
-             .child = kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(), .child = root->builder()})}));
-        host.pump();
-    }
-    void collect(Component* c) {
-        if (c->componentAlias) byAlias[*c->componentAlias] = c;
-        for (const auto& [key, type] : c->getKeyValueType(ComponentKeyType::widget)) {
-            if (ComponentRef child = c->slotChild(key)) collect(child.get());
-            if (ComponentList* list = c->slotList(key))
-                for (const auto& child : *list)
-                    collect(child.get());
-        }
-    }
-    Rect rect(const QString& alias) { return host.globalRect(kit::objectKey(byAlias.at(alias))); }
-
-    kit::OffscreenHost host;
-    ComponentRef root;
-    std::map<QString, Component*> byAlias;
-};
 
 void expectRect(const Rect& actual, const Rect& expected, const QString& what) {
     EXPECT_EQ(actual, expected) << what.toStdString() << ": " << actual.left << "," << actual.top << " "

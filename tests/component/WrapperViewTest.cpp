@@ -1,0 +1,152 @@
+// The wrapper, capture and transform components on screen: what they show, where input lands, what a capture reads.
+#include "LayoutScene.h"
+
+#include "component/widget/RepaintBoundaryT.h"
+#include "kit/rendering/RenderObject.h"
+
+#include <QtGui/QImage>
+
+namespace {
+
+const QString kRedBox =
+    uR"({"componentType":"ContainerT","componentAlias":"red","width":40,"height":40,"color":4294901760})"_s;
+
+QString visibility(const QString& flags) {
+    return uR"({"componentType":"RowT","crossAxisAlignment":"start","children":[{"componentType":"VisibilityT",)"_s +
+           flags + uR"(,"child":)"_s + kRedBox +
+           uR"(},{"componentType":"SizedBoxT","componentAlias":"after","width":10,"height":10}]})"_s;
+}
+
+TEST(WrapperViews, VisibilityHidesByItsThreeBranches) {
+    struct Case {
+        QString flags;
+        double afterLeft; // where the next box in the row starts: the room the hidden child keeps
+        bool childBuilt;
+    };
+    const std::vector<Case> cases = {
+        {uR"("visible":true)"_s, 40, true},
+        {uR"("visible":false,"maintainSize":true)"_s, 40, true},
+        {uR"("visible":false,"maintainState":true)"_s, 0, true},
+        {uR"("visible":false)"_s, 0, false},
+    };
+    for (const auto& c : cases) {
+        LayoutScene s(visibility(c.flags));
+        EXPECT_EQ(s.rect(u"after"_s).left, c.afterLeft) << c.flags.toStdString();
+        EXPECT_EQ(s.host.findElement(kit::objectKey(s.byAlias.at(u"red"_s))) != nullptr, c.childBuilt)
+            << c.flags.toStdString();
+        const bool painted = c.flags == uR"("visible":true)"_s;
+        EXPECT_EQ(s.host.pixel(20, 20) == QColor(Qt::red), painted) << c.flags.toStdString();
+    }
+
+    // The replacement shows only in the third branch.
+    LayoutScene r(
+        uR"({"componentType":"VisibilityT","visible":false,"child":)"_s + kRedBox +
+        uR"(,"replacement":{"componentType":"SizedBoxT","componentAlias":"instead","width":25,"height":15}})"_s);
+    EXPECT_EQ(r.rect(u"instead"_s), kit::Rect::fromLTWH(0, 0, 25, 15));
+}
+
+TEST(WrapperViews, HiddenChildThatKeepsItsSizeIsHitOnlyWithInteractivity) {
+    for (const bool interactive : {true, false}) {
+        LayoutScene s(visibility(uR"("visible":false,"maintainSize":true,"maintainInteractivity":)"_s +
+                                 (interactive ? u"true"_s : u"false"_s)));
+        kit::RenderBox* box = s.host.findRenderBox(kit::objectKey(s.byAlias.at(u"red"_s)));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(s.host.binding().hitTest({20, 20}).contains(box), interactive);
+    }
+}
+
+TEST(WrapperViews, ColourFilterBlendsEveryPixelWithItsColour) {
+    struct Case {
+        QString settings;
+        QColor expected;
+    };
+    // "color" keeps the pixel's luminosity (0.3 of pure red) and takes the grey's lack of hue.
+    const std::vector<Case> cases = {
+        {QString(), QColor(77, 77, 77)},
+        {uR"("blendMode":"dst",)"_s, QColor(Qt::red)},
+        {uR"("blendMode":"src","bkColor":4278190335,)"_s, QColor(Qt::blue)},
+    };
+    for (const auto& c : cases) {
+        LayoutScene s(uR"({"componentType":"ColorFilteredT",)"_s + c.settings + uR"("child":)"_s + kRedBox + u"}"_s);
+        const QColor px = s.host.pixel(20, 20);
+        EXPECT_NEAR(px.red(), c.expected.red(), 2) << c.settings.toStdString();
+        EXPECT_NEAR(px.green(), c.expected.green(), 2) << c.settings.toStdString();
+        EXPECT_NEAR(px.blue(), c.expected.blue(), 2) << c.settings.toStdString();
+    }
+}
+
+TEST(WrapperViews, ForbiddenFilterAbsorbsInputOverItsArea) {
+    for (const bool forbidden : {true, false}) {
+        LayoutScene s(uR"({"componentType":"ColorFilteredT","forbidden":)"_s + (forbidden ? u"true"_s : u"false"_s) +
+                      uR"(,"child":)"_s + kRedBox + u"}"_s);
+        kit::RenderBox* box = s.host.findRenderBox(kit::objectKey(s.byAlias.at(u"red"_s)));
+        ASSERT_TRUE(box);
+        const kit::HitTestResult hit = s.host.binding().hitTest({20, 20});
+        EXPECT_EQ(hit.contains(box), !forbidden);
+    }
+}
+
+TEST(WrapperViews, TransformsMapHitsThroughTheInverse) {
+    struct Case {
+        QString doc;
+        kit::Offset inside;
+        kit::Offset outside;
+    };
+    const std::vector<Case> cases = {
+        // Shifted right by 100: hits land where it is painted, not where it is laid out.
+        {uR"({"componentType":"TransformTranslateT","offset":{"x":100,"y":0},"child":)"_s + kRedBox + u"}"_s,
+         {120, 20},
+         {20, 20}},
+        // Doubled about the top-left corner: the painted box reaches 80.
+        {uR"({"componentType":"TransformScaleT","scale":2.0,"alignment":"topLeft","child":)"_s + kRedBox + u"}"_s,
+         {70, 70},
+         {90, 20}},
+        // Not transformed for hits: the laid-out place answers.
+        {uR"({"componentType":"TransformTranslateT","offset":{"x":100,"y":0},"transformHitTests":false,"child":)"_s +
+             kRedBox + u"}"_s,
+         {20, 20},
+         {120, 20}},
+    };
+    for (const auto& c : cases) {
+        LayoutScene s(c.doc);
+        kit::RenderBox* box = s.host.findRenderBox(kit::objectKey(s.byAlias.at(u"red"_s)));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(s.host.binding().hitTest(c.inside).contains(box)) << c.doc.toStdString();
+        EXPECT_FALSE(s.host.binding().hitTest(c.outside).contains(box)) << c.doc.toStdString();
+    }
+}
+
+TEST(WrapperViews, RotatingTurnsClockwiseInDegreesAboutTheCentre) {
+    // A 40 by 20 bar turned a quarter turn stands 20 wide and 40 high about the same centre (20, 10).
+    LayoutScene s(uR"({"componentType":"RotatingT","angle":90,"child":{"componentType":"ContainerT",
+        "componentAlias":"bar","width":40,"height":20,"color":4294901760}})"_s);
+    EXPECT_EQ(s.host.pixel(20, 25), QColor(Qt::red));
+    EXPECT_NE(s.host.pixel(35, 5), QColor(Qt::red));
+}
+
+QString boundary(int width, int height) {
+    return uR"({"componentType":"RepaintBoundaryT","child":{"componentType":"SizedBoxT","width":)"_s +
+           QString::number(width) + uR"(,"height":)"_s + QString::number(height) + u"}}"_s;
+}
+
+QSize pngSize(const QByteArray& png) {
+    return QImage::fromData(png, "PNG").size();
+}
+
+TEST(WrapperViews, CaptureReadsTheBoundaryPlacedLastAtThePixelRatio) {
+    auto first = std::make_unique<LayoutScene>(boundary(200, 100));
+    EXPECT_EQ(pngSize(RepaintBoundaryT::capturePng()), QSize(200, 100));
+    {
+        LayoutScene second(boundary(101, 33));
+        second.host.setSize({400, 300}, 1.5);
+        second.host.pump();
+        EXPECT_EQ(pngSize(RepaintBoundaryT::capturePng()), QSize(152, 50)) << "the one placed last, rounded up";
+        EXPECT_THROW(RepaintBoundaryT::saveImage(), std::runtime_error) << "no WeChat share on the desktop";
+    }
+    EXPECT_THROW(RepaintBoundaryT::capturePng(), std::runtime_error)
+        << "the holder left: no boundary until one is newly placed";
+    first.reset();
+    EXPECT_THROW(RepaintBoundaryT::capturePng(), std::runtime_error);
+}
+
+} // namespace
