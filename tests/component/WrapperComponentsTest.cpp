@@ -123,6 +123,39 @@ std::vector<ConformanceRow> wrapperRows() {
          .rightValue = u"90.0"_s,
          .full =
              uR"({"componentType":"RotatingT","componentId":1,"componentAlias":"spin","angle":90.0,"scale":0.5,"child":{"componentType":"SizedBoxT","componentId":2,"componentAlias":"r","width":10.0,"height":10.0,"child":null}})"_s},
+        {.type = u"WGridViewCountT"_s,
+         .palette =
+             uR"({"componentType":"WGridViewCountT","componentId":null,"componentAlias":null,"crossAxisCount":4,"scrollDirection":"vertical","physics":"禁止滚动","shrinkWrap":true,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"mainAxisSpacing":0.0,"crossAxisSpacing":0.0,"childAspectRatio":1.0,"children":null})"_s,
+         .absent =
+             uR"({"componentType":"WGridViewCountT","componentId":null,"componentAlias":null,"crossAxisCount":null,"scrollDirection":null,"physics":null,"shrinkWrap":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"mainAxisSpacing":null,"crossAxisSpacing":null,"childAspectRatio":null,"children":null})"_s,
+         .wrongKey = u"mainAxisSpacing"_s,
+         .wrongValue = u"4"_s,
+         .rightKey = u"mainAxisSpacing"_s,
+         .rightValue = u"4.0"_s,
+         .full =
+             uR"({"componentType":"WGridViewCountT","componentId":1,"componentAlias":"grid","crossAxisCount":3,"scrollDirection":"horizontal","physics":"弹性特性","shrinkWrap":false,"padding":{"top":2.0,"right":2.0,"bottom":2.0,"left":2.0},"mainAxisSpacing":4.0,"crossAxisSpacing":6.0,"childAspectRatio":1.5,"children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":"a","width":10.0,"height":10.0,"child":null},{"componentType":"SizedBoxT","componentId":3,"componentAlias":"b","width":10.0,"height":10.0,"child":null}]})"_s},
+        {.type = u"WGridViewExtentT"_s,
+         .palette =
+             uR"({"componentType":"WGridViewExtentT","componentId":null,"componentAlias":null,"scrollDirection":"vertical","maxCrossAxisExtent":64.0,"physics":"禁止滚动","shrinkWrap":true,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"mainAxisSpacing":0.0,"crossAxisSpacing":0.0,"childAspectRatio":1.0,"children":null})"_s,
+         .absent =
+             uR"({"componentType":"WGridViewExtentT","componentId":null,"componentAlias":null,"scrollDirection":null,"maxCrossAxisExtent":null,"physics":null,"shrinkWrap":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"mainAxisSpacing":null,"crossAxisSpacing":null,"childAspectRatio":null,"children":null})"_s,
+         .wrongKey = u"maxCrossAxisExtent"_s,
+         .wrongValue = u"80"_s,
+         .rightKey = u"maxCrossAxisExtent"_s,
+         .rightValue = u"80.0"_s,
+         .full =
+             uR"({"componentType":"WGridViewExtentT","componentId":1,"componentAlias":"ext","scrollDirection":"vertical","maxCrossAxisExtent":100.0,"physics":"始终响应","shrinkWrap":true,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"mainAxisSpacing":0.0,"crossAxisSpacing":8.0,"childAspectRatio":2.0,"children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":"tile","width":10.0,"height":10.0,"child":null}]})"_s},
+        {.type = u"AdminGridViewCountT"_s,
+         .palette =
+             uR"({"componentType":"AdminGridViewCountT","componentId":null,"componentAlias":null,"children":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"physics":"禁止滚动","crossAxisSpacing":0.0,"mainAxisSpacing":0.0,"crossAxisCount":2,"childAspectRatio":1.0})"_s,
+         .absent =
+             uR"({"componentType":"AdminGridViewCountT","componentId":null,"componentAlias":null,"children":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"physics":null,"crossAxisSpacing":null,"mainAxisSpacing":null,"crossAxisCount":null,"childAspectRatio":null})"_s,
+         .wrongKey = u"crossAxisCount"_s,
+         .wrongValue = u"\"3\""_s,
+         .rightKey = u"crossAxisCount"_s,
+         .rightValue = u"3"_s,
+         .full =
+             uR"({"componentType":"AdminGridViewCountT","componentId":1,"componentAlias":"admin","children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":null,"width":10.0,"height":10.0,"child":null},{"componentType":"SizedBoxT","componentId":3,"componentAlias":"second","width":10.0,"height":10.0,"child":null}],"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":8.0},"physics":"波纹特效","crossAxisSpacing":-3.0,"mainAxisSpacing":0.5,"crossAxisCount":3,"childAspectRatio":0.75})"_s},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "component/widget/WrapperComponents.h"
 
+#include "component/widget/AdminGridViewCountT.h"
 #include "component/widget/ColorFilteredT.h"
 #include "component/widget/ListViewT.h"
 #include "component/widget/RepaintBoundaryT.h"
@@ -11,6 +12,8 @@
 #include "component/widget/TransformScaleT.h"
 #include "component/widget/TransformTranslateT.h"
 #include "component/widget/VisibilityT.h"
+#include "component/widget/WGridViewCountT.h"
+#include "component/widget/WGridViewExtentT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerWrapperComponents() {
@@ -25,4 +28,7 @@ void registerWrapperComponents() {
     registerComponentType<TransformRotateT>();
     registerComponentType<TransformTranslateT>();
     registerComponentType<RotatingT>();
+    registerComponentType<WGridViewCountT>();
+    registerComponentType<WGridViewExtentT>();
+    registerComponentType<AdminGridViewCountT>();
 }
