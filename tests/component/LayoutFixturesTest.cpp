@@ -121,11 +121,15 @@ double differingShare(const QImage& a, const QImage& b, int tolerance) {
     return double(differing) / double(a.width() * a.height());
 }
 
-TEST(LayoutScreenshot, PageWithEveryTypeMatchesItsReference) {
-    FixturePage page(u"layout-all"_s);
+// Fixture pages compared as pictures with the image kept beside the tests.
+class LayoutScreenshot : public ::testing::TestWithParam<std::pair<QString, QString>> {};
+
+TEST_P(LayoutScreenshot, PageMatchesItsReference) {
+    const auto& [fixture, picture] = GetParam();
+    FixturePage page(fixture);
     ASSERT_TRUE(page.content);
     const QImage shot = page.host.image().convertToFormat(QImage::Format_RGB32);
-    const QString reference = testsupport::testsDir() + u"/component/layout_page.png"_s;
+    const QString reference = testsupport::testsDir() + u"/component/"_s + picture + u".png"_s;
     if (updating()) {
         ASSERT_TRUE(shot.save(reference));
         GTEST_SKIP() << "reference written to " << reference.toStdString();
@@ -133,8 +137,14 @@ TEST(LayoutScreenshot, PageWithEveryTypeMatchesItsReference) {
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << "no reference image; run once with VARN_UPDATE_REFERENCE=1";
     const double share = differingShare(shot, expected, 24);
-    if (share >= 0.005) shot.save(QDir::temp().filePath(u"layout_page_actual.png"_s));
+    if (share >= 0.005) shot.save(QDir::temp().filePath(picture + u"_actual.png"_s));
     EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
 }
+
+// The page with every layout type; the wrappers' page with its grids and transformed boxes.
+INSTANTIATE_TEST_SUITE_P(Pages, LayoutScreenshot,
+                         ::testing::Values(std::pair{u"layout-all"_s, u"layout_page"_s},
+                                           std::pair{u"layout-wrappers"_s, u"wrapper_page"_s}),
+                         [](const auto& info) { return info.param.second.toStdString(); });
 
 } // namespace

@@ -1,8 +1,10 @@
 // The wrapper, capture and transform components on screen: what they show, where input lands, what a capture reads.
 #include "LayoutScene.h"
 
+#include "component/middleWidget/WGridView.h"
 #include "component/widget/RepaintBoundaryT.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Text.h"
 
 #include <QtGui/QImage>
 
@@ -147,6 +149,83 @@ TEST(WrapperViews, CaptureReadsTheBoundaryPlacedLastAtThePixelRatio) {
         << "the holder left: no boundary until one is newly placed";
     first.reset();
     EXPECT_THROW(RepaintBoundaryT::capturePng(), std::runtime_error);
+}
+
+} // namespace
+
+namespace {
+
+QString tiles(int n, int width = 10) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << uR"({"componentType":"SizedBoxT","componentAlias":"t%1","width":%2,"height":10})"_s.arg(i).arg(width);
+    return u"["_s + out.join(u',') + u"]"_s;
+}
+
+TEST(GridTiles, CountAndExtentByTheirFormulas) {
+    struct Case {
+        double crossExtent, maxExtent, spacing;
+        int count;
+        double tile;
+    };
+    // The extent grid: the least n not below W / (max + spacing), tiles sharing what the spacings leave.
+    const std::vector<Case> cases = {
+        {200, 64, 8, 3, 184.0 / 3}, {216, 64, 8, 3, 200.0 / 3}, // exactly 3 strides: no fourth tile
+        {217, 64, 8, 4, 193.0 / 4}, {50, 64, 0, 1, 50},
+        {100, 0, 0, 1, 100}, // no usable extent: one tile across
+    };
+    for (const auto& c : cases) {
+        const int n = grid_tiles::extentCount(c.crossExtent, c.maxExtent, c.spacing);
+        EXPECT_EQ(n, c.count) << c.crossExtent << " / " << c.maxExtent;
+        EXPECT_DOUBLE_EQ(grid_tiles::tileCrossExtent(c.crossExtent, n, c.spacing), c.tile);
+    }
+    EXPECT_DOUBLE_EQ(grid_tiles::tileCrossExtent(20, 4, 10), 0) << "spacings wider than the line leave no tile";
+    EXPECT_EQ(grid_tiles::safeCount(0, 4), 1);
+    EXPECT_EQ(grid_tiles::safeCount(std::nullopt, 4), 4);
+    EXPECT_EQ(grid_tiles::safeSpacing(-3), 0);
+    EXPECT_EQ(grid_tiles::safeAspect(0), 1);
+}
+
+TEST(GridViews, TilesStandWhereTheGridPutsThem) {
+    struct Case {
+        QString doc;
+        kit::Rect second; // the second tile
+        kit::Rect fourth;
+    };
+    const std::vector<Case> cases = {
+        // 4 across 200 with 8 apart: 44 wide, and 22 high at aspect 2.
+        {uR"({"componentType":"WGridViewCountT","crossAxisCount":4,"scrollDirection":"vertical","physics":"禁止滚动",
+            "shrinkWrap":true,"mainAxisSpacing":5.0,"crossAxisSpacing":8.0,"childAspectRatio":2.0,"children":)"_s +
+             tiles(6) + u"}"_s,
+         kit::Rect::fromLTWH(52, 0, 44, 22), kit::Rect::fromLTWH(156, 0, 44, 22)},
+        // At most 64 wide across 200 with 8 apart: 3 across, 184 / 3 each.
+        {uR"({"componentType":"WGridViewExtentT","scrollDirection":"vertical","maxCrossAxisExtent":64.0,
+            "physics":"禁止滚动","shrinkWrap":true,"mainAxisSpacing":0.0,"crossAxisSpacing":8.0,"childAspectRatio":1.0,
+            "children":)"_s +
+             tiles(6) + u"}"_s,
+         kit::Rect::fromLTWH(184.0 / 3 + 8, 0, 184.0 / 3, 184.0 / 3),
+         kit::Rect::fromLTWH(0, 184.0 / 3, 184.0 / 3, 184.0 / 3)},
+        // The administration grid keeps tiles a pixel apart when its spacings are not above 0.
+        {uR"({"componentType":"AdminGridViewCountT","crossAxisSpacing":0.0,"mainAxisSpacing":-3.0,"crossAxisCount":2,
+            "childAspectRatio":1.0,"children":)"_s +
+             tiles(4) + u"}"_s,
+         kit::Rect::fromLTWH(100.5, 0, 99.5, 99.5), kit::Rect::fromLTWH(100.5, 100.5, 99.5, 99.5)},
+    };
+    for (const auto& c : cases) {
+        LayoutScene s(uR"({"componentType":"SizedBoxT","width":200,"height":400,"child":)"_s + c.doc + u"}"_s);
+        EXPECT_EQ(s.rect(u"t1"_s), c.second) << c.doc.toStdString();
+        EXPECT_EQ(s.rect(u"t3"_s), c.fourth) << c.doc.toStdString();
+        EXPECT_TRUE(s.host.errors().empty());
+    }
+}
+
+TEST(GridViews, AdministrationGridWithoutChildrenSaysSo) {
+    LayoutScene s(
+        uR"({"componentType":"SizedBoxT","width":200,"height":400,"child":{"componentType":"AdminGridViewCountT"}})"_s);
+    std::vector<kit::Element*> texts = s.host.findElementsOfType<kit::Text>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(static_cast<const kit::Text&>(texts.front()->widget()).props.data, u"无有效组件"_s);
+    EXPECT_TRUE(s.host.errors().empty()) << "a document without settings still lays out";
 }
 
 } // namespace
