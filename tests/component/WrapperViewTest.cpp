@@ -229,3 +229,25 @@ TEST(GridViews, AdministrationGridWithoutChildrenSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AdminScrollViews, BottomStaysAtTheFootUnderTheScrollingColumn) {
+    LayoutScene s(uR"({"componentType":"SizedBoxT","width":200,"height":300,"child":{"componentType":"AdminScrollViewT",
+        "padding":{"top":16,"bottom":16},"crossAxisAlignment":"start",
+        "children":[{"componentType":"SizedBoxT","componentAlias":"first","width":50,"height":20}],
+        "bottomButton":{"componentType":"SizedBoxT","componentAlias":"foot","width":200,"height":40}}})"_s);
+    // The two parts stand centred: the scrolling area is as wide as its column.
+    EXPECT_EQ(s.rect(u"first"_s), kit::Rect::fromLTWH(75, 16, 50, 20));
+    EXPECT_EQ(s.rect(u"foot"_s), kit::Rect::fromLTWH(0, 260, 200, 40));
+}
+
+TEST(AdminScrollViews, WithoutChildrenItSaysSoAtRunTime) {
+    LayoutScene s(uR"({"componentType":"AdminScrollViewT"})"_s);
+    std::vector<kit::Element*> texts = s.host.findElementsOfType<kit::Text>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(static_cast<const kit::Text&>(texts.front()->widget()).props.data, u"无可用组件显示"_s);
+    EXPECT_TRUE(s.host.errors().empty()) << "a document without an alignment still lays out";
+}
+
+} // namespace

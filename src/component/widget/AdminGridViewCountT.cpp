@@ -21,13 +21,7 @@ KeyTable<AdminGridViewCountT> AdminGridViewCountT::describe() {
 }
 
 kit::WidgetRef AdminGridViewCountT::build() {
-    // At run time an empty list reaches the view as none, which shows its own short text.
-    std::optional<std::vector<kit::WidgetRef>> views;
-    if (children && !children->empty())
-        views = layout_family::childViews(children, this);
-    else if (std::vector<kit::WidgetRef> tips = editTipsWidgetList(this); !tips.empty())
-        views = std::move(tips);
-    return kit::make<AdminGridViewCountM>({.children = std::move(views),
+    return kit::make<AdminGridViewCountM>({.children = layout_family::childViewsOrNone(children, this),
                                            .padding = padding,
                                            .physics = physics,
                                            .crossAxisSpacing = crossAxisSpacing,

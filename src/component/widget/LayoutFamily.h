@@ -24,6 +24,9 @@ namespace layout_family {
 kit::WidgetRef childView(const ComponentRef& child, const Component* owner);
 // The children's live views in list order, or the placeholder's list form (empty at run time).
 std::vector<kit::WidgetRef> childViews(const std::optional<ComponentList>& children, const Component* owner);
+// The same, but none at run time for an empty list: for views that show their own text then.
+std::optional<std::vector<kit::WidgetRef>> childViewsOrNone(const std::optional<ComponentList>& children,
+                                                            const Component* owner);
 // A view for a slot that the toolkit's widget needs filled: an empty box where the placeholder gives nothing.
 kit::WidgetRef orEmptyBox(kit::WidgetRef view);
 

@@ -1,6 +1,7 @@
 #include "component/widget/WrapperComponents.h"
 
 #include "component/widget/AdminGridViewCountT.h"
+#include "component/widget/AdminScrollViewT.h"
 #include "component/widget/ColorFilteredT.h"
 #include "component/widget/ListViewT.h"
 #include "component/widget/RepaintBoundaryT.h"
@@ -31,4 +32,5 @@ void registerWrapperComponents() {
     registerComponentType<WGridViewCountT>();
     registerComponentType<WGridViewExtentT>();
     registerComponentType<AdminGridViewCountT>();
+    registerComponentType<AdminScrollViewT>();
 }
