@@ -157,6 +157,17 @@ std::vector<ConformanceRow> wrapperRows() {
          .full =
              uR"({"componentType":"AdminGridViewCountT","componentId":1,"componentAlias":"admin","children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":null,"width":10.0,"height":10.0,"child":null},{"componentType":"SizedBoxT","componentId":3,"componentAlias":"second","width":10.0,"height":10.0,"child":null}],"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":8.0},"physics":"波纹特效","crossAxisSpacing":-3.0,"mainAxisSpacing":0.5,"crossAxisCount":3,"childAspectRatio":0.75})"_s},
         {.type = u"AdminScrollViewT"_s, .palette = uR"({"componentType":"AdminScrollViewT","componentId":null,"componentAlias":null,"children":null,"padding":{"top":16.0,"right":0.0,"bottom":16.0,"left":0.0},"crossAxisAlignment":"start","bottomButton":null})"_s, .absent = uR"({"componentType":"AdminScrollViewT","componentId":null,"componentAlias":null,"children":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"crossAxisAlignment":null,"bottomButton":null})"_s, .wrongKey = u"crossAxisAlignment"_s, .wrongValue = u"3"_s, .rightKey = u"crossAxisAlignment"_s, .rightValue = u"\"stretch\""_s, .full = uR"({"componentType":"AdminScrollViewT","componentId":1,"componentAlias":"body","children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":"first","width":10.0,"height":10.0,"child":null},{"componentType":"SizedBoxT","componentId":3,"componentAlias":"second","width":10.0,"height":10.0,"child":null}],"padding":{"top":8.0,"right":8.0,"bottom":8.0,"left":8.0},"crossAxisAlignment":"stretch","bottomButton":{"componentType":"SizedBoxT","componentId":4,"componentAlias":"foot","width":10.0,"height":10.0,"child":null}})"_s},
+        {.type = u"AnimationT"_s,
+         .palette =
+             uR"({"componentType":"AnimationT","componentId":null,"componentAlias":null,"child":null,"duration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":800,"microseconds":0},"delay":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"manualTrigger":false,"animate":true,"type":"FadeInDown"})"_s,
+         .absent =
+             uR"({"componentType":"AnimationT","componentId":null,"componentAlias":null,"child":null,"duration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"delay":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"manualTrigger":null,"animate":null,"type":null})"_s,
+         .wrongKey = u"animate"_s,
+         .wrongValue = u"1"_s,
+         .rightKey = u"type"_s,
+         .rightValue = u"\"ZoomIn\""_s,
+         .full =
+             uR"({"componentType":"AnimationT","componentId":1,"componentAlias":"anim","child":{"componentType":"SizedBoxT","componentId":2,"componentAlias":"moving","width":10.0,"height":10.0,"child":null},"duration":{"hours":0,"minutes":0,"seconds":1,"milliseconds":500,"microseconds":0},"delay":{"hours":0,"minutes":0,"seconds":0,"milliseconds":250,"microseconds":0},"manualTrigger":true,"animate":false,"type":"JelloIn"})"_s},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "component/widget/AdminGridViewCountT.h"
 #include "component/widget/AdminScrollViewT.h"
+#include "component/widget/AnimationT.h"
 #include "component/widget/ColorFilteredT.h"
 #include "component/widget/ListViewT.h"
 #include "component/widget/RepaintBoundaryT.h"
@@ -33,4 +34,5 @@ void registerWrapperComponents() {
     registerComponentType<WGridViewExtentT>();
     registerComponentType<AdminGridViewCountT>();
     registerComponentType<AdminScrollViewT>();
+    registerComponentType<AnimationT>();
 }
