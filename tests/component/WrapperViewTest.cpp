@@ -1,10 +1,15 @@
 // The wrapper, capture and transform components on screen: what they show, where input lands, what a capture reads.
 #include "LayoutScene.h"
 
+#include "component/middleWidget/ScrollBarNormM.h"
 #include "component/middleWidget/WGridView.h"
 #include "component/widget/RepaintBoundaryT.h"
+#include "component/widget/ScrollBarNormT.h"
+#include "engine/ComponentTypeTable.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/scroll/ScrollController.h"
 #include "kit/widgets/Text.h"
+#include "norm/ScrollbarNorm.h"
 
 #include <QtGui/QImage>
 
@@ -248,6 +253,36 @@ TEST(AdminScrollViews, WithoutChildrenItSaysSoAtRunTime) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(static_cast<const kit::Text&>(texts.front()->widget()).props.data, u"无可用组件显示"_s);
     EXPECT_TRUE(s.host.errors().empty()) << "a document without an alignment still lays out";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrollBarViews, ShowNothingWithoutALiveListToFollow) {
+    // No list under the id: an empty box.
+    LayoutScene s(uR"({"componentType":"ScrollBarNormT","componentAlias":"bar","scrollComponent":99})"_s);
+    EXPECT_TRUE(s.rect(u"bar"_s).isEmpty());
+    EXPECT_TRUE(s.host.errors().empty());
+
+    // A bar whose list has gone holds no controller any more, and its view shows nothing.
+    auto bar = std::static_pointer_cast<ScrollBarNormT>(ComponentTypeTable::create(u"ScrollBarNormT"_s));
+    auto controller = std::make_shared<kit::ScrollController>();
+    bar->controller = controller;
+    controller.reset();
+    kit::OffscreenHost host({200, 200});
+    host.setRoot(kit::make<kit::Align>(
+        {.alignment = kit::Alignment::topLeft(), .child = kit::make<ScrollBarNormM>({.bar = bar, .thickness = 6.0})}));
+    host.pump();
+    EXPECT_TRUE(host.findElementsOfType<ScrollbarNorm>().empty());
+    EXPECT_TRUE(host.errors().empty());
+
+    auto live = std::make_shared<kit::ScrollController>();
+    bar->controller = live;
+    host.setRoot(kit::make<kit::Align>(
+        {.alignment = kit::Alignment::topLeft(), .child = kit::make<ScrollBarNormM>({.bar = bar, .thickness = 6.0})}));
+    host.pump();
+    EXPECT_EQ(host.findElementsOfType<ScrollbarNorm>().size(), 1u) << "a live controller is followed";
 }
 
 } // namespace
