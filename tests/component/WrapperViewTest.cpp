@@ -286,3 +286,22 @@ TEST(ScrollBarViews, ShowNothingWithoutALiveListToFollow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WrapperViews, DocumentsWithoutSettingsOrChildrenShowWithoutError) {
+    // At run time an empty slot gives no view, and a document without a key leaves it unset: every type still lays
+    // out and paints.
+    for (const QString& type :
+         {u"SafeAreaT"_s, u"VisibilityT"_s, u"ColorFilteredT"_s, u"ListViewT"_s, u"SingleChildScrollViewT"_s,
+          u"ScrollBarNormT"_s, u"AdminScrollViewT"_s, u"WGridViewCountT"_s, u"WGridViewExtentT"_s,
+          u"AdminGridViewCountT"_s, u"RepaintBoundaryT"_s, u"TransformScaleT"_s, u"TransformRotateT"_s,
+          u"TransformTranslateT"_s, u"RotatingT"_s, u"AnimationT"_s}) {
+        LayoutScene s(uR"({"componentType":"SizedBoxT","width":200,"height":200,"child":{"componentType":")"_s + type +
+                      u"\"}}"_s);
+        s.host.pumpAndSettle();
+        EXPECT_TRUE(s.host.errors().empty()) << type.toStdString();
+    }
+}
+
+} // namespace
