@@ -266,6 +266,19 @@ TEST(LayoutViews, EmptySlotsShowTheDisplayNameOnlyInTheDesigner) {
         {u"MaterialT"_s, u"Material材质"_s},
         {u"CardT"_s, u"卡片"_s},
         {u"AppBarT"_s, u"AppBar"_s},
+        {u"SafeAreaT"_s, u"安全视图"_s},
+        {u"VisibilityT"_s, u"显示隐藏"_s},
+        {u"ColorFilteredT"_s, u"灰度视图"_s},
+        {u"ListViewT"_s, u"滚动容器[多子]"_s},
+        {u"SingleChildScrollViewT"_s, u"滚动容器[单子]"_s},
+        {u"WGridViewCountT"_s, u"数量网格布局"_s},
+        {u"WGridViewExtentT"_s, u"范围网格布局"_s},
+        {u"RepaintBoundaryT"_s, u"渲染边界"_s},
+        {u"TransformScaleT"_s, u"高级缩放"_s},
+        {u"TransformRotateT"_s, u"高级旋转"_s},
+        {u"TransformTranslateT"_s, u"高级变换"_s},
+        {u"RotatingT"_s, u"旋转缩放"_s},
+        {u"AnimationT"_s, u"动画"_s},
     };
     auto texts = [](kit::OffscreenHost& host) {
         QStringList out;
