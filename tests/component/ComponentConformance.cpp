@@ -95,6 +95,7 @@ TEST_P(ComponentConformance, PaletteAndAbsentKeys) {
 
 TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     const ComponentRef c = ComponentTypeTable::create(GetParam().type);
+    const int aliasAt = GetParam().aliasAt;
     const KeyValueTypes all = c->getKeyValueType(ComponentKeyType::all);
     const KeyValueTypes events = c->getKeyValueType(ComponentKeyType::function);
     KeyValueTypes expectedSlots;
@@ -120,7 +121,10 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     ASSERT_GE(keys.size(), 3);
     EXPECT_EQ(keys.mid(0, 2), (QStringList{u"componentType"_s, u"componentId"_s}));
     const qsizetype alias = keys.indexOf(u"componentAlias"_s);
-    EXPECT_TRUE(alias == 2 || alias == keys.size() - 1) << "alias at " << alias;
+    if (aliasAt >= 0)
+        EXPECT_EQ(alias, aliasAt);
+    else
+        EXPECT_TRUE(alias == 2 || alias == keys.size() - 1) << "alias at " << alias;
     keys.removeAt(alias);
     // Where an older family writes its event keys (as ""), they are checked by its own tests.
     keys.removeIf([&](const QString& k) { return eventKeys.contains(k); });

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Apps, LayoutFixture,
                          ::testing::Values(u"layout-container"_s, u"layout-boxes"_s, u"layout-colored-box"_s,
                                            u"layout-flex"_s, u"layout-wrap-stack"_s, u"layout-scaffold"_s,
                                            u"layout-app-bar"_s, u"layout-material-card"_s, u"layout-all"_s,
-                                           u"form-login"_s),
+                                           u"form-login"_s, u"layout-wrappers"_s, u"layout-admin"_s),
                          [](const auto& info) {
                              QString name = info.param;
                              return name.remove(u'-').toStdString();
@@ -121,8 +121,11 @@ double differingShare(const QImage& a, const QImage& b, int tolerance) {
     return double(differing) / double(a.width() * a.height());
 }
 
-// A fixture's first page against a picture kept beside the tests.
-void expectLooksLike(const QString& fixture, const QString& picture) {
+// Fixture pages compared as pictures with the image kept beside the tests.
+class LayoutScreenshot : public ::testing::TestWithParam<std::pair<QString, QString>> {};
+
+TEST_P(LayoutScreenshot, PageMatchesItsReference) {
+    const auto& [fixture, picture] = GetParam();
     FixturePage page(fixture);
     ASSERT_TRUE(page.content);
     const QImage shot = page.host.image().convertToFormat(QImage::Format_RGB32);
@@ -138,12 +141,11 @@ void expectLooksLike(const QString& fixture, const QString& picture) {
     EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
 }
 
-TEST(LayoutScreenshot, PageWithEveryTypeMatchesItsReference) {
-    expectLooksLike(u"layout-all"_s, u"layout_page"_s);
-}
-
-TEST(LayoutScreenshot, LoginFormMatchesItsReference) {
-    expectLooksLike(u"form-login"_s, u"form_page"_s);
-}
+// The page with every layout type; the wrappers' page with its grids and transformed boxes; the login form.
+INSTANTIATE_TEST_SUITE_P(Pages, LayoutScreenshot,
+                         ::testing::Values(std::pair{u"layout-all"_s, u"layout_page"_s},
+                                           std::pair{u"layout-wrappers"_s, u"wrapper_page"_s},
+                                           std::pair{u"form-login"_s, u"form_page"_s}),
+                         [](const auto& info) { return info.param.second.toStdString(); });
 
 } // namespace

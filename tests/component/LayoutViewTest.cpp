@@ -1,5 +1,7 @@
 // The layout components as a user meets them: documents built into views, laid out offscreen, their rectangles
 // and pixels read.
+#include "LayoutScene.h"
+
 #include "base/Json.h"
 #include "component/ComponentFamilies.h"
 #include "component/widget/AppBarT.h"
@@ -24,43 +26,6 @@ using base::Value;
 namespace {
 
 using kit::Rect;
-
-kit::ThemeData layoutTheme() {
-    kit::ThemeData t = kit::ThemeData::light();
-    t.colorScheme.secondary = kit::Color(0xFF00FF00);
-    t.cardColor = kit::Color(0xFF0000FF);
-    return t;
-}
-
-// A document tree shown at the top-left of a host, with room to spare.
-struct LayoutScene {
-    explicit LayoutScene(const QString& doc, kit::Size size = {400, 300})
-        : host(size) {
-        registerComponentFamilies();
-        root = Component::parseJson(nullptr, base::jsonDecode(doc), nullptr, {});
-        EXPECT_TRUE(root) << doc.toStdString();
-        if (!root) return;
-        collect(root.get());
-        host.setRoot(kit::make<kit::Theme>(
-            {.data = layoutTheme(),
-             .child = kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(), .child = root->builder()})}));
-        host.pump();
-    }
-    void collect(Component* c) {
-        if (c->componentAlias) byAlias[*c->componentAlias] = c;
-        for (const auto& [key, type] : c->getKeyValueType(ComponentKeyType::widget)) {
-            if (ComponentRef child = c->slotChild(key)) collect(child.get());
-            if (ComponentList* list = c->slotList(key))
-                for (const auto& child : *list)
-                    collect(child.get());
-        }
-    }
-    Rect rect(const QString& alias) { return host.globalRect(kit::objectKey(byAlias.at(alias))); }
-
-    kit::OffscreenHost host;
-    ComponentRef root;
-    std::map<QString, Component*> byAlias;
-};
 
 void expectRect(const Rect& actual, const Rect& expected, const QString& what) {
     EXPECT_EQ(actual, expected) << what.toStdString() << ": " << actual.left << "," << actual.top << " "
@@ -301,6 +266,19 @@ TEST(LayoutViews, EmptySlotsShowTheDisplayNameOnlyInTheDesigner) {
         {u"MaterialT"_s, u"Material材质"_s},
         {u"CardT"_s, u"卡片"_s},
         {u"AppBarT"_s, u"AppBar"_s},
+        {u"SafeAreaT"_s, u"安全视图"_s},
+        {u"VisibilityT"_s, u"显示隐藏"_s},
+        {u"ColorFilteredT"_s, u"灰度视图"_s},
+        {u"ListViewT"_s, u"滚动容器[多子]"_s},
+        {u"SingleChildScrollViewT"_s, u"滚动容器[单子]"_s},
+        {u"WGridViewCountT"_s, u"数量网格布局"_s},
+        {u"WGridViewExtentT"_s, u"范围网格布局"_s},
+        {u"RepaintBoundaryT"_s, u"渲染边界"_s},
+        {u"TransformScaleT"_s, u"高级缩放"_s},
+        {u"TransformRotateT"_s, u"高级旋转"_s},
+        {u"TransformTranslateT"_s, u"高级变换"_s},
+        {u"RotatingT"_s, u"旋转缩放"_s},
+        {u"AnimationT"_s, u"动画"_s},
     };
     auto texts = [](kit::OffscreenHost& host) {
         QStringList out;

@@ -44,6 +44,13 @@ std::vector<kit::WidgetRef> childViews(const std::optional<ComponentList>& child
     return views;
 }
 
+std::optional<std::vector<kit::WidgetRef>> childViewsOrNone(const std::optional<ComponentList>& children,
+                                                            const Component* owner) {
+    std::vector<kit::WidgetRef> views = childViews(children, owner);
+    if (views.empty()) return std::nullopt;
+    return views;
+}
+
 kit::WidgetRef orEmptyBox(kit::WidgetRef view) {
     return view ? view : kit::make<kit::SizedBox>({.width = 0.0, .height = 0.0});
 }

@@ -24,6 +24,9 @@ namespace layout_family {
 kit::WidgetRef childView(const ComponentRef& child, const Component* owner);
 // The children's live views in list order, or the placeholder's list form (empty at run time).
 std::vector<kit::WidgetRef> childViews(const std::optional<ComponentList>& children, const Component* owner);
+// The same, but none at run time for an empty list: for views that show their own text then.
+std::optional<std::vector<kit::WidgetRef>> childViewsOrNone(const std::optional<ComponentList>& children,
+                                                            const Component* owner);
 // A view for a slot that the toolkit's widget needs filled: an empty box where the placeholder gives nothing.
 kit::WidgetRef orEmptyBox(kit::WidgetRef view);
 
@@ -33,7 +36,21 @@ ExtendedMethod scriptMethod(Self* owner, std::function<base::Value(Self&, std::s
 
 ExtendedMethod makeScriptMethod(std::function<base::Value(std::span<const base::Value>)> body);
 
+// A clone whose properties are read back from the source's own document, as a copy read with clone reads them;
+// the family exposes readProperties for it.
+template <typename Self>
+ComponentRef cloneThroughJson(Self& self, Component* parent, const QString& key, int index, CloneMap& cloneMap);
+
 } // namespace layout_family
+
+template <typename Self>
+ComponentRef layout_family::cloneThroughJson(Self& self, Component* parent, const QString& key, int index,
+                                             CloneMap& cloneMap) {
+    const base::Value json = self.toJson();
+    ComponentRef copy = self.Descriptor<Self>::clone(parent, key, index, cloneMap);
+    static_cast<Self&>(*copy).readProperties(*json.asMap(), key_flag::json | key_flag::cloned);
+    return copy;
+}
 
 template <typename Self>
 ExtendedMethod layout_family::scriptMethod(Self* owner,
