@@ -17,6 +17,7 @@
 #include "component/widget/WGridViewCountT.h"
 #include "component/widget/WGridViewExtentT.h"
 #include "engine/ComponentTypeTable.h"
+#include "engine/ForLaYouT.h"
 
 void registerWrapperComponents() {
     registerComponentType<SafeAreaT>();
@@ -25,6 +26,11 @@ void registerWrapperComponents() {
     registerComponentType<ListViewT>();
     registerComponentType<SingleChildScrollViewT>();
     registerComponentType<ScrollBarNormT>();
+    // Bars follow the repeating lists of their page.
+    ScrollBarNormT::setControllerOf([](Component& c) -> std::shared_ptr<kit::ScrollController> {
+        auto* list = dynamic_cast<ForLaYouT*>(&c);
+        return list ? list->scrollController : nullptr;
+    });
     registerComponentType<RepaintBoundaryT>();
     registerComponentType<TransformScaleT>();
     registerComponentType<TransformRotateT>();
