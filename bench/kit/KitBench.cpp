@@ -1,11 +1,19 @@
-// Build, layout and paint of a 10,000-box tree at 1280x800, and the frame after one setState deep inside it.
+// Build, layout and paint of a 10,000-box tree at 1280x800, and the frame after one setState deep inside it, against
+// QPainter alone drawing the same boxes into an image of the same size. Prints the ratio of the full frame to that
+// reference at the end.
 
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 using namespace kit;
 
@@ -85,13 +93,52 @@ void incrementalFrame(benchmark::State& state) {
 }
 BENCHMARK(incrementalFrame)->Unit(benchmark::kMicrosecond);
 
+// The drawing alone: the same cells (margin 1, fill, 1-pixel border, radius 2) straight through QPainter.
+void painterReference(benchmark::State& state) {
+    const QSize size(1280, 800);
+    const double cellW = double(size.width()) / kColumns, cellH = double(size.height()) / kRows;
+    const QPen border(QColor(0xFF333333), 1);
+    for (auto _ : state) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(border);
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                p.setBrush(QColor((r * 2) & 0xff, (c * 2) & 0xff, 160));
+                const QRectF cell(c * cellW + 1, r * cellH + 1, cellW - 2, cellH - 2);
+                p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 1.5, 1.5);
+            }
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(painterReference)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per iteration of each run so the ratio can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    if (t.count("fullFrame") && t.count("painterReference"))
+        std::printf("full frame / QPainter alone: %.2fx\n", t.at("fullFrame") / t.at("painterReference"));
     benchmark::Shutdown();
     return 0;
 }

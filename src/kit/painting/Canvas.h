@@ -255,6 +255,8 @@ public:
     void blurBackdrop(const Rect& bounds, double sigmaX, double sigmaY);
 
     static QPainterPath rrectPath(const RRect& r);
+    // Appends the outline of `r` to `path` as a closed subpath.
+    static void addRRectTo(QPainterPath& path, const RRect& r);
 
 private:
     struct Impl;
