@@ -1,5 +1,5 @@
 // Parse and encode of a generated component-like document of about 5 MB, against nlohmann's own DOM parse of the
-// same bytes. Prints the ratio of our parse into Value to nlohmann's DOM parse at the end.
+// same bytes. Prints the ratios of our parse and encode to nlohmann's at the end.
 #include "base/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
     const auto& t = reporter.times;
     if (t.count("ParseValue") && t.count("ParseNlohmannDom"))
         std::printf("parse into Value / nlohmann DOM parse: %.2fx\n", t.at("ParseValue") / t.at("ParseNlohmannDom"));
+    // Value keeps the order of keys, as the ordered DOM does.
+    if (t.count("ParseValue") && t.count("ParseNlohmannOrderedDom"))
+        std::printf("parse into Value / nlohmann ordered DOM parse: %.2fx\n",
+                    t.at("ParseValue") / t.at("ParseNlohmannOrderedDom"));
     if (t.count("EncodeValue") && t.count("EncodeNlohmann"))
         std::printf("encode Value / nlohmann dump: %.2fx\n", t.at("EncodeValue") / t.at("EncodeNlohmann"));
     benchmark::Shutdown();

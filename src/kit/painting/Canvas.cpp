@@ -388,6 +388,15 @@ struct Canvas::Impl {
     std::vector<Level> stack;
     // Reused for the outlines of boxes, so that a frame of many boxes does not allocate one path each.
     QPainterPath scratch;
+    bool boundsOnly = false;
+    // Hands a plain filled shape over `bounds` to a bounds-gathering painter; false where it must be drawn.
+    bool gatherBounds(const Rect& bounds, const Paint& paint) {
+        if (!boundsOnly || paint.style != PaintingStyle::fill || paint.maskFilter || paint.colorFilter ||
+            needsPerPixelBlend(paint.blendMode))
+            return false;
+        current()->fillRect(bounds.toQRectF(), Qt::black);
+        return true;
+    }
 
     QPainter* current() const {
         for (auto it = stack.rbegin(); it != stack.rend(); ++it)
@@ -464,9 +473,10 @@ struct Canvas::Impl {
     }
 };
 
-Canvas::Canvas(QPainter* painter)
+Canvas::Canvas(QPainter* painter, bool boundsOnly)
     : d_(std::make_unique<Impl>()) {
     d_->base = painter;
+    d_->boundsOnly = boundsOnly;
 }
 
 Canvas::~Canvas() {
@@ -585,6 +595,7 @@ void Canvas::drawRect(const Rect& r, const Paint& paint) {
 
 void Canvas::drawRRect(const RRect& r, const Paint& paint) {
     if (r.isRect()) return drawRect(r.rect, paint);
+    if (d_->gatherBounds(r.rect, paint)) return;
     QPainterPath& shape = d_->scratch;
     shape.clear();
     shape.setFillRule(Qt::OddEvenFill);
@@ -593,6 +604,7 @@ void Canvas::drawRRect(const RRect& r, const Paint& paint) {
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+    if (d_->gatherBounds(outer.rect, paint)) return;
     // Even-odd filling of both outlines paints the ring without a costly boolean path operation.
     QPainterPath& shape = d_->scratch;
     shape.clear();
