@@ -394,7 +394,7 @@ struct Canvas::Impl {
         if (!boundsOnly || paint.style != PaintingStyle::fill || paint.maskFilter || paint.colorFilter ||
             needsPerPixelBlend(paint.blendMode))
             return false;
-        current()->fillRect(bounds.toQRectF(), Qt::black);
+        current()->fillRect(bounds.toQRectF().normalized(), Qt::black);
         return true;
     }
 
