@@ -9,11 +9,9 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
-#include <benchmark/benchmark.h>
+#include "../support/RatioReporter.h"
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <benchmark/benchmark.h>
 
 using namespace kit;
 
@@ -117,28 +115,15 @@ void painterReference(benchmark::State& state) {
 }
 BENCHMARK(painterReference)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each run so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.times;
-    if (t.count("fullFrame") && t.count("painterReference"))
-        std::printf("full frame / QPainter alone: %.2fx\n", t.at("fullFrame") / t.at("painterReference"));
+    reporter.printRatio("full frame / QPainter alone", "fullFrame", "painterReference");
     benchmark::Shutdown();
     return 0;
 }
