@@ -1,12 +1,13 @@
 // Parse and encode of a generated component-like document of about 5 MB, against nlohmann's own DOM parse of the
-// same bytes. Prints the ratio of our parse into Value to nlohmann's DOM parse at the end.
+// same bytes. Prints the ratios of our parse and encode to nlohmann's at the end.
 #include "base/Json.h"
+
+#include "../support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
@@ -106,17 +107,6 @@ BENCHMARK(ParseNlohmannOrderedDom)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(EncodeValue)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(EncodeNlohmann)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Keeps the time per iteration of each run so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,13 +116,12 @@ int main(int argc, char** argv) {
     benchmark::DoNotOptimize(
         base::jsonDecode(QByteArrayView(document().data(), static_cast<qsizetype>(document().size()))));
     benchmark::DoNotOptimize(nlohmann::json::parse(document()));
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.times;
-    if (t.count("ParseValue") && t.count("ParseNlohmannDom"))
-        std::printf("parse into Value / nlohmann DOM parse: %.2fx\n", t.at("ParseValue") / t.at("ParseNlohmannDom"));
-    if (t.count("EncodeValue") && t.count("EncodeNlohmann"))
-        std::printf("encode Value / nlohmann dump: %.2fx\n", t.at("EncodeValue") / t.at("EncodeNlohmann"));
+    reporter.printRatio("parse into Value / nlohmann DOM parse", "ParseValue", "ParseNlohmannDom");
+    // Value keeps the order of keys, as the ordered DOM does.
+    reporter.printRatio("parse into Value / nlohmann ordered DOM parse", "ParseValue", "ParseNlohmannOrderedDom");
+    reporter.printRatio("encode Value / nlohmann dump", "EncodeValue", "EncodeNlohmann");
     benchmark::Shutdown();
     return 0;
 }

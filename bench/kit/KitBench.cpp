@@ -1,9 +1,15 @@
-// Build, layout and paint of a 10,000-box tree at 1280x800, and the frame after one setState deep inside it.
+// Build, layout and paint of a 10,000-box tree at 1280x800, and the frame after one setState deep inside it, against
+// QPainter alone drawing the same boxes into an image of the same size. Prints the ratio of the full frame to that
+// reference at the end.
 
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "../support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,13 +91,39 @@ void incrementalFrame(benchmark::State& state) {
 }
 BENCHMARK(incrementalFrame)->Unit(benchmark::kMicrosecond);
 
+// The drawing alone: the same cells (margin 1, fill, 1-pixel border, radius 2) straight through QPainter.
+void painterReference(benchmark::State& state) {
+    const QSize size(1280, 800);
+    const double cellW = double(size.width()) / kColumns, cellH = double(size.height()) / kRows;
+    const QPen border(QColor(0xFF333333), 1);
+    for (auto _ : state) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(border);
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                p.setBrush(QColor((r * 2) & 0xff, (c * 2) & 0xff, 160));
+                const QRectF cell(c * cellW + 1, r * cellH + 1, cellW - 2, cellH - 2);
+                p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 1.5, 1.5);
+            }
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(painterReference)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("full frame / QPainter alone", "fullFrame", "painterReference");
     benchmark::Shutdown();
     return 0;
 }

@@ -119,4 +119,40 @@ TEST(RepaintBoundary, PainterDrawingOutsideItsBoxStaysVisible) {
     EXPECT_EQ(host.pixel(60, 60), QColor(0, 0, 255));
 }
 
+// Fills its box green and draws a rounded box, filled or as a ring, 40 up and left of it.
+class RoundedOverflowPainter : public CustomPainter {
+public:
+    explicit RoundedOverflowPainter(bool ring)
+        : ring_(ring) {}
+    void paint(Canvas& canvas, Size size) const override {
+        canvas.drawRect(Rect::fromOffsetSize({}, size), Paint{.color = Color(0xFF00FF00)});
+        const RRect outer = RRect::fromRectAndRadius(Rect::fromLTWH(-40, -40, 20, 20), Radius::circular(4));
+        const Paint red{.color = Color(0xFFFF0000)};
+        if (ring_)
+            canvas.drawDRRect(outer, RRect::fromRectAndRadius(Rect::fromLTWH(-36, -36, 12, 12), Radius::circular(1)),
+                              red);
+        else
+            canvas.drawRRect(outer, red);
+    }
+    bool shouldRepaint(const CustomPainter&) const override { return false; }
+
+private:
+    bool ring_;
+};
+
+TEST(RepaintBoundary, RoundedBoxesOutsideItsBoxStayVisible) {
+    for (const bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ring" : "filled");
+        OffscreenHost host({200, 200});
+        host.setRoot(
+            make<Align>({.child = make<RepaintBoundary>(
+                             {.child = make<CustomPaint>(
+                                  {.size = {20, 20}, .painter = std::make_shared<RoundedOverflowPainter>(ring)})})}));
+        // The box sits at 90..110; the rounded one at 50..70, its ring 4 wide.
+        EXPECT_EQ(host.pixel(100, 100), QColor(0, 255, 0));
+        EXPECT_EQ(host.pixel(52, 60), QColor(255, 0, 0));
+        EXPECT_EQ(host.pixel(60, 60) == QColor(255, 0, 0), !ring);
+    }
+}
+
 } // namespace

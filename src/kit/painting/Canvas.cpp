@@ -386,6 +386,17 @@ struct Canvas::Impl {
     };
     QPainter* base;
     std::vector<Level> stack;
+    // Reused for the outlines of boxes, so that a frame of many boxes does not allocate one path each.
+    QPainterPath scratch;
+    bool boundsOnly = false;
+    // Hands a plain filled shape over `bounds` to a bounds-gathering painter; false where it must be drawn.
+    bool gatherBounds(const Rect& bounds, const Paint& paint) {
+        if (!boundsOnly || paint.style != PaintingStyle::fill || paint.maskFilter || paint.colorFilter ||
+            needsPerPixelBlend(paint.blendMode))
+            return false;
+        current()->fillRect(bounds.toQRectF().normalized(), Qt::black);
+        return true;
+    }
 
     QPainter* current() const {
         for (auto it = stack.rbegin(); it != stack.rend(); ++it)
@@ -462,9 +473,10 @@ struct Canvas::Impl {
     }
 };
 
-Canvas::Canvas(QPainter* painter)
+Canvas::Canvas(QPainter* painter, bool boundsOnly)
     : d_(std::make_unique<Impl>()) {
     d_->base = painter;
+    d_->boundsOnly = boundsOnly;
 }
 
 Canvas::~Canvas() {
@@ -583,14 +595,22 @@ void Canvas::drawRect(const Rect& r, const Paint& paint) {
 
 void Canvas::drawRRect(const RRect& r, const Paint& paint) {
     if (r.isRect()) return drawRect(r.rect, paint);
-    drawShape(rrectPath(r), paint, r.rect);
+    if (d_->gatherBounds(r.rect, paint)) return;
+    QPainterPath& shape = d_->scratch;
+    shape.clear();
+    shape.setFillRule(Qt::OddEvenFill);
+    addRRectTo(shape, r);
+    drawShape(shape, paint, r.rect);
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+    if (d_->gatherBounds(outer.rect, paint)) return;
     // Even-odd filling of both outlines paints the ring without a costly boolean path operation.
-    QPainterPath shape = rrectPath(outer);
-    shape.addPath(rrectPath(inner));
+    QPainterPath& shape = d_->scratch;
+    shape.clear();
     shape.setFillRule(Qt::OddEvenFill);
+    addRRectTo(shape, outer);
+    addRRectTo(shape, inner);
     drawShape(shape, paint, outer.rect);
 }
 
@@ -682,22 +702,46 @@ void Canvas::blurBackdrop(const Rect& bounds, double sigmaX, double sigmaY) {
 }
 
 QPainterPath Canvas::rrectPath(const RRect& rr) {
-    const RRect s = rr.scaledRadii();
-    const Rect& b = s.rect;
     QPainterPath path;
-    auto corner = [&path](Radius r, double cx, double cy, double startDeg, QPointF sharp) {
-        if (r.isZero())
-            path.lineTo(sharp);
-        else
-            path.arcTo(QRectF(cx - r.x, cy - r.y, 2 * r.x, 2 * r.y), startDeg, -90);
-    };
-    path.moveTo(b.left + (s.tl.isZero() ? 0 : s.tl.x), b.top);
-    corner(s.tr, b.right - s.tr.x, b.top + s.tr.y, 90, {b.right, b.top});
-    corner(s.br, b.right - s.br.x, b.bottom - s.br.y, 0, {b.right, b.bottom});
-    corner(s.bl, b.left + s.bl.x, b.bottom - s.bl.y, 270, {b.left, b.bottom});
-    corner(s.tl, b.left + s.tl.x, b.top + s.tl.y, 180, {b.left, b.top});
-    path.closeSubpath();
+    addRRectTo(path, rr);
     return path;
+}
+
+void Canvas::addRRectTo(QPainterPath& path, const RRect& rr) {
+    // Quarter ellipses as the single cubic that QPainterPath::arcTo yields for them, without its angle arithmetic.
+    constexpr double k = 0.5522847498;
+    const RRect s = rr.scaledRadii();
+    const double l = s.rect.left, t = s.rect.top, r = s.rect.right, b = s.rect.bottom;
+    path.moveTo(l + (s.tl.isZero() ? 0 : s.tl.x), t);
+    if (s.tr.isZero()) {
+        path.lineTo(r, t);
+    } else {
+        const double x = s.tr.x, y = s.tr.y;
+        path.lineTo(r - x, t);
+        path.cubicTo(r - x + k * x, t, r, t + y - k * y, r, t + y);
+    }
+    if (s.br.isZero()) {
+        path.lineTo(r, b);
+    } else {
+        const double x = s.br.x, y = s.br.y;
+        path.lineTo(r, b - y);
+        path.cubicTo(r, b - y + k * y, r - x + k * x, b, r - x, b);
+    }
+    if (s.bl.isZero()) {
+        path.lineTo(l, b);
+    } else {
+        const double x = s.bl.x, y = s.bl.y;
+        path.lineTo(l + x, b);
+        path.cubicTo(l + x - k * x, b, l, b - y + k * y, l, b - y);
+    }
+    if (s.tl.isZero()) {
+        path.lineTo(l, t);
+    } else {
+        const double x = s.tl.x, y = s.tl.y;
+        path.lineTo(l, t + y);
+        path.cubicTo(l, t + y - k * y, l + x - k * x, t, l + x, t);
+    }
+    path.closeSubpath();
 }
 
 void Canvas::drawShape(const QPainterPath& shape, const Paint& paint, Rect bounds) {

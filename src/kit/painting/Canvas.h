@@ -212,7 +212,9 @@ class Canvas {
 public:
     // The painter's device should be a premultiplied ARGB32 QImage for per-pixel blends and backdrop blur;
     // on other devices those fall back to plain source-over.
-    explicit Canvas(QPainter* painter);
+    // `boundsOnly`: the painter only gathers the bounds of what is drawn, so filled boxes go to it as their
+    // rectangles, without building their outlines.
+    explicit Canvas(QPainter* painter, bool boundsOnly = false);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -255,6 +257,8 @@ public:
     void blurBackdrop(const Rect& bounds, double sigmaX, double sigmaY);
 
     static QPainterPath rrectPath(const RRect& r);
+    // Appends the outline of `r` to `path` as a closed subpath.
+    static void addRRectTo(QPainterPath& path, const RRect& r);
 
 private:
     struct Impl;

@@ -315,7 +315,7 @@ Rect RenderObject::measurePaintedBounds() {
     PaintedBoundsDevice device;
     {
         QPainter recorder(&device);
-        Canvas canvas(&recorder);
+        Canvas canvas(&recorder, true);
         PaintingContext context(canvas, 1);
         paint(context, Offset{});
     }

@@ -2,6 +2,8 @@
 
 #include "base/Clock.h"
 
+#include <algorithm>
+
 namespace kit {
 
 Duration SteadyTimeSource::now() const {
@@ -29,7 +31,10 @@ int Scheduler::scheduleFrameCallback(FrameCallback cb) {
 }
 
 void Scheduler::cancelFrameCallback(int id) {
-    std::erase_if(transient_, [id](const auto& e) { return e.first == id; });
+    // Ids grow with each call, so the list is sorted by them and one is found by halving.
+    const auto it = std::lower_bound(transient_.begin(), transient_.end(), id,
+                                     [](const auto& e, int wanted) { return e.first < wanted; });
+    if (it != transient_.end() && it->first == id) transient_.erase(it);
 }
 
 void Scheduler::addPersistentFrameCallback(FrameCallback cb) {
@@ -47,6 +52,8 @@ void Scheduler::handleFrame() {
     phase_ = SchedulerPhase::transientCallbacks;
     auto transient = std::move(transient_);
     transient_.clear();
+    // Running tickers schedule themselves again: room for them up front.
+    transient_.reserve(transient.size());
     for (auto& [id, cb] : transient)
         cb(frameTime_);
     phase_ = SchedulerPhase::persistentCallbacks;
