@@ -91,8 +91,7 @@ std::optional<QString> routeName(AppT& app, const Value& target) {
 }
 
 // A push of a name that no page serves fails the call instead of leaving the navigator's error to the run.
-template <typename Push>
-QCoro::Task<Value> pushGuarded(Push push) {
+template <typename Push> QCoro::Task<Value> pushGuarded(Push push) {
     try {
         return resultOf(push());
     } catch (const kit::NavigatorError& e) {
@@ -119,8 +118,10 @@ QCoro::Task<Value> pagePushAndClose(script::CallContext& context, script::Args a
         navigator.pop(Value());
         return pushGuarded([&] { return navigator.pushNamed(*name, a[1]); });
     }
-    return pushGuarded(
-        [&] { return navigator.pushNamedAndRemoveUntil(*name, [](kit::Route&) { return false; }, a[1]); });
+    return pushGuarded([&] {
+        return navigator.pushNamedAndRemoveUntil(
+            *name, [](kit::Route&) { return false; }, a[1]);
+    });
 }
 
 bool truthy(const Value& v) {
@@ -161,8 +162,8 @@ const Value* appBoundRoutine(QStringView name) {
         base::Map out;
         for (const script::RoutineDef& def : kBound) {
             const QString n = QString::fromLatin1(def.name);
-            out.insert(Value(n), Value(base::Ref<base::Function>(
-                                     new script::HostFunction(n, script::Signature(def.signature), def.sync, def.async))));
+            out.insert(Value(n), Value(base::Ref<base::Function>(new script::HostFunction(
+                                     n, script::Signature(def.signature), def.sync, def.async))));
         }
         return out;
     }();

@@ -7,7 +7,10 @@
 #include "engine/AppT.h"
 #include "engine/PageT.h"
 #include "engine/VarnAppBuild.h"
+#include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "script/eval/EngineScripts.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -21,7 +24,7 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/"},
     {"componentType":"PageT","componentId":3,"componentAlias":"second","routerPath":"/second/",
@@ -61,6 +64,22 @@ protected:
         return testing_support::runTask(app->runTimeLib->function(name)->invoke(scriptArgs(args), nullptr));
     }
     Value result() { return call(u"read"_s); }
+    QStringList texts() const {
+        QStringList out;
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        return out;
+    }
+    void tapText(const QString& text) {
+        for (kit::Element* e : host.findElementsOfType<kit::Text>())
+            if (static_cast<const kit::Text&>(e->widget()).props.data == text) {
+                auto* box = static_cast<kit::RenderBox*>(e->findRenderObject());
+                host.tap(box->localToGlobal({box->size().width / 2, box->size().height / 2}));
+                host.pumpAndSettle();
+                return;
+            }
+        ADD_FAILURE() << "no text " << text.toStdString();
+    }
     kit::NavigatorState& inner() { return *app->navigatorKey->currentState(); }
     kit::NavigatorState& root() { return *AppShell::appShellRootNavigatorKey->currentState(); }
     QString currentName() { return inner().currentRoute()->settings().name; }
@@ -112,6 +131,41 @@ TEST_F(Navigation, PopOnTheFirstPageClosesTheApplicationView) {
     ASSERT_EQ(root().routes().size(), 2u);
     start(u"back"_s, {Value(), Value(false)});
     EXPECT_EQ(root().routes().size(), 1u);
+}
+
+TEST_F(Navigation, TipsBoxYieldsThePressedLabel) {
+    ASSERT_TRUE(app);
+    start(u"ask"_s, {Value(), Value()});
+    for (const QString& shown : {u"塔默生意"_s, u"null"_s, u"取消"_s, u"确定"_s})
+        EXPECT_TRUE(texts().contains(shown)) << shown.toStdString();
+    tapText(u"确定"_s);
+    EXPECT_EQ(result(), Value(u"确定"_s));
+    start(u"ask"_s, {Value(u"继续?"_s), engine_test::json(R"(["否", "是", "稍后"])")});
+    tapText(u"稍后"_s);
+    EXPECT_EQ(result(), Value(u"稍后"_s));
+    // A label that is no text fails the call.
+    start(u"ask"_s, {Value(u"x"_s), engine_test::json("[1]")});
+    EXPECT_TRUE(result().isNull());
+    EXPECT_EQ(toasts.texts().size(), 1);
+}
+
+TEST_F(Navigation, LoadingOverlaysLinksAndTranslations) {
+    ASSERT_TRUE(app);
+    const int before = VarnToast::loadingCount();
+    call(u"load"_s);
+    host.pumpAndSettle();
+    EXPECT_EQ(VarnToast::loadingCount(), before + 1);
+    EXPECT_TRUE(texts().contains(u"请稍候"_s));
+    EXPECT_EQ(call(u"progress"_s, {Value(0.5)}), Value(0.5));
+    call(u"unload"_s);
+    host.pumpAndSettle();
+    EXPECT_EQ(VarnToast::loadingCount(), before);
+    const std::pair<const char*, const char*> links[] = {
+        {"varn://shop", "true"}, {"https://a.test/p", "false"}, {"word", "false"}, {"http://a b", "null"}};
+    for (const auto& [text, answer] : links)
+        EXPECT_EQ(base::textForm(call(u"link"_s, {Value(QString::fromUtf8(text))})), QString::fromLatin1(answer))
+            << text;
+    EXPECT_EQ(call(u"translated"_s, {Value(u"首页"_s)}), Value(u"首页"_s)) << "no translations: the text itself";
 }
 
 } // namespace
