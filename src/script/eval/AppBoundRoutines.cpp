@@ -1,6 +1,10 @@
 #include "script/eval/AppBoundRoutines.h"
 
 #include "base/TextForm.h"
+#include "component/enum/DateTimeType.h"
+#include "component/enum/EColorType.h"
+#include "component/middleWidget/container/WColoredBox.h"
+#include "component/staticConst/Icons.h"
 #include "engine/AppRun.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
@@ -8,9 +12,20 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnAppLink.h"
 #include "engine/VarnToast.h"
+#include "kit/material/ListTile.h"
+#include "kit/material/Pickers.h"
+#include "kit/navigation/BottomSheet.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
+#include "kit/scroll/ScrollView.h"
+#include "kit/scroll/Scrollbar.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
+#include "script/lib/DateTime.h"
 #include "script/lib/HostCall.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -147,12 +162,207 @@ Value pageCanPop(script::CallContext& context, const script::Args& a) {
     return Value(navigator && navigator->canPop());
 }
 
+kit::BuildContext& navigatorContext(const AppT& app) {
+    needAppNavigator(app);
+    return *app.navigatorKey->currentContext();
+}
+
+// One row of a bottom menu: a tap closes the sheet with the item itself.
+kit::WidgetRef bottomMenuRow(const Value& item, std::optional<QString> label = std::nullopt) {
+    using namespace kit;
+    const base::Map* map = item.asMap();
+    WidgetRef leading;
+    if (map && map->contains(QStringView(u"icon")))
+        if (const auto icon = iconDataFromJson(map->value(QStringView(u"icon")))) leading = make<Icon>({.icon = *icon});
+    QString title = label.value_or(base::textForm(item));
+    if (!label && map && map->contains(QStringView(u"text"))) {
+        const Value text = map->value(QStringView(u"text"));
+        title = text.isNull() ? QString() : base::textForm(text);
+    }
+    return make<Builder>({.builder = [item, leading, title](BuildContext& c) -> WidgetRef {
+        return make<ListTile>({.leading = leading,
+                               .title = make<Text>({.data = title, .textAlign = TextAlign::center}),
+                               .onTap = [&c, item] {
+                                   if (auto* n = Navigator::maybeOf(c)) n->pop(RouteResult(item));
+                               }});
+    }});
+}
+
+kit::WidgetRef bottomMenuBody(const std::vector<Value>& items, bool withCancel) {
+    using namespace kit;
+    WidgetList rows;
+    for (const Value& item : items)
+        rows.push_back(bottomMenuRow(item));
+    WidgetList column;
+    if (items.size() < 6) {
+        column = std::move(rows);
+    } else {
+        auto controller = std::make_shared<ScrollController>();
+        column.push_back(make<Flexible>(
+            {.child = make<Scrollbar>(
+                 {.controller = controller,
+                  .child = make<SingleChildScrollView>(
+                      {.controller = controller,
+                       .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)})})})}));
+    }
+    if (withCancel) {
+        column.push_back(make<SizedBox>({.height = 10, .child = make<ColoredBox>({.color = Color(0x1F000000)})}));
+        column.push_back(bottomMenuRow(Value(), u"取消"_s));
+    }
+    return make<SafeArea>({.child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(column)})});
+}
+
+QCoro::Task<Value> bottomMenu(script::CallContext& context, script::Args a) {
+    std::shared_ptr<AppT> app = appOf(context);
+    const base::List* list = a[0].asList();
+    if (!list && !a[0].isNull())
+        script::failCall(u"type '"_s + a[0].typeName() + u"' is not a subtype of type 'List<dynamic>'"_s);
+    if (!list || list->items().empty()) co_return Value();
+    const bool withCancel = truthy(a[1]);
+    auto shown = kit::showModalBottomSheet(
+        navigatorContext(*app), {.builder = [items = list->items(), withCancel](
+                                                kit::BuildContext&) { return bottomMenuBody(items, withCancel); },
+                                 .isDismissible = withCancel,
+                                 .enableDrag = withCancel});
+    const kit::RouteResult picked = co_await shown;
+    co_return valueOfResult(picked);
+}
+
+QCoro::Task<Value> showModalBottomSheetT(script::CallContext& context, script::Args a) {
+    std::shared_ptr<AppT> app = appOf(context);
+    Component* c = a[0].asWeak<Component>();
+    if (!c) script::failCall(u"type '"_s + a[0].typeName() + u"' is not a subtype of type 'Component'"_s);
+    std::weak_ptr<Component> weak = c->weak_from_this();
+    auto shown = kit::showModalBottomSheet(
+        navigatorContext(*app), {.builder = [weak](kit::BuildContext&) -> kit::WidgetRef {
+                                     auto shownComponent = weak.lock();
+                                     return shownComponent ? shownComponent->builder() : kit::make<kit::SizedBox>();
+                                 },
+                                 .backgroundColor = kit::Color(0x00000000),
+                                 .isDismissible = truthy(a[1]),
+                                 .enableDrag = truthy(a[1]),
+                                 .isScrollControlled = truthy(a[2])});
+    const kit::RouteResult closed = co_await shown;
+    co_return valueOfResult(closed);
+}
+
+script::DateTime::Fields dateFields(const Value& v, const script::DateTime::Fields& fallback) {
+    const auto* d = v.asObject<script::DateTime>();
+    return d ? d->fields() : fallback;
+}
+
+Value localDateTime(const QDate& date, int hour, int minute) {
+    script::DateTime::Fields f;
+    f.year = date.year();
+    f.month = date.month();
+    f.day = date.day();
+    f.hour = hour;
+    f.minute = minute;
+    const std::optional<std::int64_t> micros = script::DateTime::microsFromFields(f, false);
+    return micros ? script::DateTime::make(*micros, false) : Value();
+}
+
+QDate dateOf(const script::DateTime::Fields& f) {
+    return QDate(static_cast<int>(f.year), static_cast<int>(f.month), static_cast<int>(f.day));
+}
+
+QCoro::Task<Value> dateTimeSelect(script::CallContext& context, script::Args a) {
+    std::shared_ptr<AppT> app = appOf(context);
+    DateTimeType kind = DateTimeType::date;
+    if (a[0].isString()) {
+        const std::optional<DateTimeType> named = dateTimeTypeFromJson(a[0]);
+        if (!named) script::failCall(u"Invalid argument(s): "_s + a[0].toString() + u" is no date-time kind"_s);
+        kind = *named;
+    }
+    const Value now = script::DateTime::make(context.clock().nowUs(), false);
+    const Value initial = a[1].asObject<script::DateTime>() ? a[1] : now;
+    script::DateTime::Fields earliestDefault;
+    script::DateTime::Fields latestDefault;
+    latestDefault.year = 2049;
+    latestDefault.month = 12;
+    latestDefault.day = 31;
+    const script::DateTime::Fields start = dateFields(initial, {});
+    kit::BuildContext& c = navigatorContext(*app);
+    QDate date = QDate::currentDate();
+    if (kind != DateTimeType::time) {
+        const kit::RouteResult picked =
+            co_await kit::showDatePicker(c, {.initialDate = dateOf(start),
+                                             .firstDate = dateOf(dateFields(a[2], earliestDefault)),
+                                             .lastDate = dateOf(dateFields(a[3], latestDefault))});
+        const auto* chosen = std::any_cast<QDate>(&picked);
+        if (!chosen) co_return initial;
+        date = *chosen;
+        if (kind == DateTimeType::date) co_return localDateTime(date, 0, 0);
+    } else {
+        date = dateOf(dateFields(now, {}));
+    }
+    const kit::RouteResult time =
+        co_await kit::showTimePicker(c, {.initialTime = {static_cast<int>(start.hour), static_cast<int>(start.minute)},
+                                         .locale = kit::Locale{u"zh"_s, QString()}});
+    const auto* chosen = std::any_cast<kit::TimeOfDay>(&time);
+    if (!chosen) co_return initial;
+    co_return localDateTime(date, chosen->hour, chosen->minute);
+}
+
+Value colorFromColorTypeRoutine(script::CallContext& context, const script::Args& a) {
+    std::shared_ptr<AppT> app = appOf(context);
+    const std::optional<EColorType> kind = a[0].isNull() ? std::nullopt : eColorTypeFromJson(a[0]);
+    if (!kind) script::failCall(u"Invalid argument(s): "_s + base::textForm(a[0]) + u" is no colour kind"_s);
+    std::optional<kit::Color> custom;
+    if (const auto* colour = a[1].asObject<script::Color>()) custom = kit::Color(colour->argb());
+    if (a[1].isInt()) custom = kit::Color(static_cast<std::uint32_t>(a[1].toInt()));
+    return script::Color::make(colorFromColorType(navigatorContext(*app), *kind, custom).value);
+}
+
+QString textArg(const Value& v, const QString& fallback) {
+    return v.isNull() ? fallback : (v.isString() ? v.toString() : base::textForm(v));
+}
+
+bool switchArg(const Value& v, bool fallback) {
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+// Positions 2 and 5 are the initial and the hint text; 10 and 13 allow cancelling and select all on focus; 11 and
+// 12 allow several lines and the empty text.
+QCoro::Task<Value> showInputDialog(script::CallContext& context, script::Args a) {
+    std::shared_ptr<AppT> app = appOf(context);
+    InputDialogOptions options;
+    options.data = textArg(a[1], QString());
+    options.quickInputTitle = textArg(a[3], u"便捷输入"_s);
+    options.hintText = textArg(a[4], QString());
+    options.confirmTitle = textArg(a[6], u"确定"_s);
+    options.cancelTitle = textArg(a[7], u"取消"_s);
+    if (a[8].isInt()) options.maxLength = static_cast<int>(a[8].toInt());
+    options.allowCancel = switchArg(a[9], true);
+    options.allowMultiline = switchArg(a[10], false);
+    options.allowNullText = switchArg(a[11], false);
+    options.autoSelectAll = switchArg(a[12], true);
+    const std::optional<QString> text =
+        co_await TqNorm::showInputDialog(navigatorContext(*app), a[2], textArg(a[0], u"请输入内容"_s), options);
+    co_return text ? Value(*text) : Value();
+}
+
 const script::RoutineDef kBound[] = {
     {"pagePush", "dynamic target, [dynamic arguments = null]", nullptr, pagePush},
     {"pagePushAndClose", "dynamic target, [dynamic arguments = null, dynamic removeAll = true]", nullptr,
      pagePushAndClose},
     {"pagePop", "[dynamic result = null, dynamic enclosing = false]", pagePop},
     {"pageCanPop", "[dynamic enclosing = false]", pageCanPop},
+    {"bottomMenu", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
+    {"bM", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
+    {"showModalBottomSheetT", "dynamic component, [dynamic dismissible = false, dynamic scrollControlled = false]",
+     nullptr, showModalBottomSheetT},
+    {"dateTimeSelect", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]",
+     nullptr, dateTimeSelect},
+    {"dS", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]", nullptr,
+     dateTimeSelect},
+    {"colorFromColorType", "[dynamic kind = null, dynamic custom = null]", colorFromColorTypeRoutine},
+    {"showInputDialog",
+     "[dynamic title = null, dynamic text = null, dynamic quickInputs = null, dynamic quickInputTitle = null, "
+     "dynamic hint = null, dynamic keyboardType = null, dynamic confirm = null, dynamic cancel = null, "
+     "dynamic maxLength = null, dynamic allowCancel = null, dynamic multiline = null, dynamic allowEmpty = null, "
+     "dynamic selectAll = null]",
+     nullptr, showInputDialog},
 };
 
 } // namespace

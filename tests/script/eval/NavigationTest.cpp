@@ -10,6 +10,7 @@
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Framework.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "script/eval/EngineScripts.h"
@@ -24,7 +25,7 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/"},
     {"componentType":"PageT","componentId":3,"componentAlias":"second","routerPath":"/second/",
@@ -166,6 +167,51 @@ TEST_F(Navigation, LoadingOverlaysLinksAndTranslations) {
         EXPECT_EQ(base::textForm(call(u"link"_s, {Value(QString::fromUtf8(text))})), QString::fromLatin1(answer))
             << text;
     EXPECT_EQ(call(u"translated"_s, {Value(u"首页"_s)}), Value(u"首页"_s)) << "no translations: the text itself";
+}
+
+TEST_F(Navigation, BottomMenuYieldsTheTappedItem) {
+    ASSERT_TRUE(app);
+    start(u"menu"_s, {engine_test::json(R"(["甲", {"text": "乙", "icon": "add"}, {"x": 1}])"), Value(true)});
+    for (const QString& shown : {u"甲"_s, u"乙"_s, u"{x: 1}"_s, u"取消"_s})
+        EXPECT_TRUE(texts().contains(shown)) << shown.toStdString();
+    tapText(u"乙"_s);
+    EXPECT_EQ(base::textForm(result()), u"{text: 乙, icon: add}"_s);
+    EXPECT_FALSE(texts().contains(u"甲"_s)) << "the sheet closed";
+    start(u"menu"_s, {engine_test::json(R"(["甲"])"), Value(true)});
+    tapText(u"取消"_s);
+    EXPECT_TRUE(result().isNull());
+    start(u"menu"_s, {engine_test::json("[]"), Value(false)});
+    EXPECT_TRUE(result().isNull());
+    EXPECT_EQ(inner().routes().size(), 1u) << "no sheet for no items";
+}
+
+TEST_F(Navigation, DateTimeSelectCancelledYieldsTheInitialValue) {
+    ASSERT_TRUE(app);
+    start(u"pick"_s, {Value(u"date"_s), Value()});
+    host.tapKey(kit::valueKey(u"picker-cancel"_s));
+    host.pumpAndSettle();
+    ASSERT_FALSE(result().isNull()) << "now, when no initial value was given";
+    const Value initial = result();
+    start(u"pick"_s, {Value(u"time"_s), initial});
+    host.tapKey(kit::valueKey(u"picker-cancel"_s));
+    host.pumpAndSettle();
+    EXPECT_EQ(result(), initial);
+    start(u"pick"_s, {Value(u"date"_s), initial});
+    host.tapKey(kit::valueKey(u"picker-confirm"_s));
+    host.pumpAndSettle();
+    EXPECT_EQ(base::textForm(call(u"year"_s, {result()})).left(11),
+              u"["_s + base::textForm(call(u"year"_s, {initial})).mid(1, 10))
+        << "the initial day, chosen";
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+    start(u"pick"_s, {Value(u"week"_s), Value()});
+    EXPECT_EQ(toasts.texts().size(), 1) << "a kind that names none fails the call";
+}
+
+TEST_F(Navigation, ThemeColoursByKindName) {
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(base::textForm(call(u"colour"_s, {Value(u"primaryColor"_s)})).startsWith(u"Color(0x"_s));
+    EXPECT_TRUE(call(u"colour"_s, {Value(u"noSuchColor"_s)}).isNull());
+    EXPECT_EQ(toasts.texts().size(), 1);
 }
 
 } // namespace
