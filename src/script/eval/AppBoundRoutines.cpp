@@ -37,7 +37,7 @@ std::shared_ptr<AppT> appOf(script::CallContext& context) {
     ScriptRunTimeLib* lib = ScriptRunTimeLib::of(context);
     auto* host = lib ? dynamic_cast<AppScriptHost*>(&lib->host()) : nullptr;
     std::shared_ptr<AppT> app = host ? host->app() : nullptr;
-    if (!app) script::failCall(u"The application is no longer running"_s);
+    if (!app) script::failCall(u"The application is not running"_s);
     return app;
 }
 
