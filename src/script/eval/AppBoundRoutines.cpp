@@ -246,6 +246,30 @@ QCoro::Task<Value> showModalBottomSheetT(script::CallContext& context, script::A
     co_return valueOfResult(closed);
 }
 
+// On the window's root navigator, with the dialogs' elastic entrance.
+QCoro::Task<Value> showElasticDialog(script::CallContext& context, script::Args a) {
+    std::shared_ptr<AppT> app = appOf(context);
+    Component* c = a[0].asWeak<Component>();
+    if (!c) script::failCall(u"type '"_s + a[0].typeName() + u"' is not a subtype of type 'Component'"_s);
+    std::weak_ptr<Component> weak = c->weak_from_this();
+    auto shown = kit::showGeneralDialog(
+        navigatorContext(*app),
+        {.pageBuilder = [weak](kit::BuildContext&, const kit::AnimationRef<double>&) -> kit::WidgetRef {
+             auto shownComponent = weak.lock();
+             return shownComponent ? shownComponent->builder() : kit::make<kit::SizedBox>();
+         },
+         .barrierDismissible = truthy(a[1]),
+         .barrierLabel = u"Dismiss"_s,
+         .transitionDuration = std::chrono::milliseconds(550),
+         .transitionBuilder =
+             [](kit::BuildContext& context, const kit::AnimationRef<double>& animation, const kit::WidgetRef& child) {
+                 return TqNorm::buildDialogTransitions(context, animation, child);
+             },
+         .useRootNavigator = true});
+    const kit::RouteResult closed = co_await shown;
+    co_return valueOfResult(closed);
+}
+
 script::DateTime::Fields dateFields(const Value& v, const script::DateTime::Fields& fallback) {
     const auto* d = v.asObject<script::DateTime>();
     return d ? d->fields() : fallback;
@@ -352,6 +376,7 @@ const script::RoutineDef kBound[] = {
     {"bM", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
     {"showModalBottomSheetT", "dynamic component, [dynamic dismissible = false, dynamic scrollControlled = false]",
      nullptr, showModalBottomSheetT},
+    {"showElasticDialog", "dynamic component, [dynamic dismissible = false]", nullptr, showElasticDialog},
     {"dateTimeSelect", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]",
      nullptr, dateTimeSelect},
     {"dS", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]", nullptr,

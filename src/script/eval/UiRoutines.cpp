@@ -1,12 +1,24 @@
 #include "script/eval/UiRoutines.h"
 
 #include "base/TextForm.h"
+#include "engine/AppT.h"
 #include "engine/Component.h"
+#include "engine/ComponentTree.h"
 #include "engine/VarnAppLink.h"
 #include "engine/VarnToast.h"
 #include "engine/view/Bubble.h"
+#include "kit/focus/Focus.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/scroll/Scrollable.h"
+#include "kit/text/TextStyle.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
+#include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
+#include "norm/CoachMark.h"
 #include "norm/TqNorm.h"
+#include "script/eval/AppScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
 #include "script/lib/DateTime.h"
 
 #include <QtCore/QUrl>
@@ -68,6 +80,10 @@ Value loadingUpdate(script::CallContext&, const script::Args& a) {
     return shown ? Value(*shown) : Value();
 }
 
+bool truthyArg(const Value& v) {
+    return !v.isBool() || v.toBool();
+}
+
 Component* componentArg(const Value& v) {
     return v.asWeak<Component>();
 }
@@ -102,6 +118,99 @@ Value showArrowBubble(script::CallContext&, const script::Args& a) {
     return {};
 }
 
+Component& componentOf(const Value& v) {
+    Component* c = componentArg(v);
+    if (!c) script::failCall(u"type '"_s + v.typeName() + u"' is not a subtype of type 'Component'"_s);
+    return *c;
+}
+
+Value ensureVisible(script::CallContext&, const script::Args& a) {
+    Component& c = componentOf(a[0]);
+    if (!a[1].isInt() && !a[1].isNull())
+        script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'int'"_s);
+    if (!c.context) return {};
+    kit::EnsureVisibleOptions options;
+    options.duration = std::chrono::milliseconds(a[1].isInt() ? a[1].toInt() : 300);
+    const std::int64_t policy = a[2].isInt() ? a[2].toInt() : 0;
+    options.alignmentPolicy = policy == 1   ? kit::ScrollPositionAlignmentPolicy::keepVisibleAtStart
+                              : policy == 2 ? kit::ScrollPositionAlignmentPolicy::keepVisibleAtEnd
+                                            : kit::ScrollPositionAlignmentPolicy::explicitAlignment;
+    options.nearestOnly = true;
+    if (!kit::Scrollable::maybeOf(*c.context)) script::failCall(u"The component lies in no scrollable region"_s);
+    kit::Scrollable::ensureVisible(*c.context, options);
+    return {};
+}
+
+// The focus goes from whichever field of the calling application's view holds it.
+Value unFocus(script::CallContext& context, const script::Args&) {
+    ScriptRunTimeLib* lib = ScriptRunTimeLib::of(context);
+    auto* host = lib ? dynamic_cast<AppScriptHost*>(&lib->host()) : nullptr;
+    std::shared_ptr<AppT> app = host ? host->app() : nullptr;
+    kit::FocusManager* focus = app && app->rootContext ? kit::FocusManagerScope::maybeOf(*app->rootContext) : nullptr;
+    if (focus && focus->primaryFocus()) focus->primaryFocus()->unfocus();
+    return {};
+}
+
+std::optional<double> sideOf(const base::Map& map, const char16_t* key) {
+    const Value v = map.value(QStringView(key));
+    if (v.isInt() || v.isDouble()) return v.toDouble();
+    return std::nullopt;
+}
+
+// A close operation of a guidance mask as scripts hold it.
+Value closeFunction(std::shared_ptr<CoachMark> mark) {
+    class Close final : public base::Function {
+    public:
+        explicit Close(std::shared_ptr<CoachMark> mark)
+            : mark_(std::move(mark)) {}
+        Value call(std::span<const Value>, const base::Map*) override {
+            mark_->close();
+            return {};
+        }
+        QString textForm() const override { return u"Closure: () => void"_s; }
+
+    private:
+        std::shared_ptr<CoachMark> mark_;
+    };
+    return Value(base::Ref<base::Function>(new Close(std::move(mark))));
+}
+
+QCoro::Task<Value> showLeadMask(script::CallContext& context, script::Args a) {
+    Component& c = componentOf(a[0]);
+    if (!a[1].isString()) script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'String'"_s);
+    auto mark = std::make_shared<CoachMark>(kit::Color(0xB2212121));
+    AppT* app = componentGetApp(&c);
+    auto* box = c.context ? dynamic_cast<kit::RenderBox*>(c.context->findRenderObject()) : nullptr;
+    auto* rootBox =
+        app && app->rootContext ? dynamic_cast<kit::RenderBox*>(app->rootContext->findRenderObject()) : nullptr;
+    if (!box || !rootBox) co_return Value();
+    const kit::Offset topLeft = box->localToGlobal({0, 0}, rootBox);
+    const kit::Size size = box->size();
+    std::vector<Value> args{Value::map({{Value(u"top"_s), Value(topLeft.dy)},
+                                        {Value(u"left"_s), Value(topLeft.dx)},
+                                        {Value(u"right"_s), Value(topLeft.dx + size.width)},
+                                        {Value(u"bottom"_s), Value(topLeft.dy + size.height)}})};
+    const Value placed = co_await context.callFunction(a[2], std::move(args));
+    if (placed.isNull()) co_return Value();
+    const base::Map* sides = placed.asMap();
+    if (!sides) script::failCall(u"type '"_s + placed.typeName() + u"' is not a subtype of type 'Map?'"_s);
+    // The component may have gone while the placement ran.
+    if (!c.context || !app->rootContext) co_return Value();
+    kit::WidgetList children{kit::make<kit::Positioned>(
+        {.left = sideOf(*sides, u"left"),
+         .top = sideOf(*sides, u"top"),
+         .right = sideOf(*sides, u"right"),
+         .bottom = sideOf(*sides, u"bottom"),
+         .child = kit::make<kit::Text>({.data = a[1].toString(),
+                                        .style = kit::TextStyle{.color = kit::Color(0xFFFFFFFF),
+                                                                .fontSize = 24,
+                                                                .fontStyle = kit::FontStyle::italic}})})};
+    const kit::Offset global = box->localToGlobal({0, 0});
+    mark->show(std::move(children), kit::Rect::fromLTWH(global.dx, global.dy, size.width, size.height),
+               truthyArg(a[3]) ? kit::BoxShape::rectangle : kit::BoxShape::circle, {}, *app->rootContext);
+    co_return closeFunction(mark);
+}
+
 const script::RoutineDef kUi[] = {
     {"tipsBox", "dynamic content, [dynamic buttons = null, dynamic title = '塔默生意']", nullptr, tipsBox},
     {"loadingShow", "[dynamic text = '请稍候']", loadingShow},
@@ -109,6 +218,11 @@ const script::RoutineDef kUi[] = {
     {"loadingUpdate", "dynamic handle, dynamic progress", loadingUpdate},
     {"stringTranslate", "dynamic component, dynamic text", stringTranslate},
     {"isVarnAppLink", "dynamic text", isVarnAppLink},
+    {"ensureVisible", "dynamic component, [dynamic duration = 300, dynamic alignment = 0]", ensureVisible},
+    {"unFocus", "", unFocus},
+    {"showLeadMask",
+     "dynamic component, dynamic text, dynamic placement, [dynamic rectangle = true, dynamic unused = null]", nullptr,
+     showLeadMask},
     {"showArrowBubble", "dynamic component, dynamic content, [dynamic background = 4292143860]", showArrowBubble},
 };
 

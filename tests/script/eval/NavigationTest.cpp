@@ -2,6 +2,7 @@
 #include "engine/EngineTestSupport.h"
 
 #include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
 #include "engine/AppRun.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
@@ -25,15 +26,20 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }",
   "pageList":[
-    {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/"},
+    {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
+     "child":{"componentType":"SingleChildScrollViewT","componentId":10,"componentAlias":"scroller",
+       "child":{"componentType":"ColumnT","componentId":11,"children":[
+         {"componentType":"SizedBoxT","componentId":12,"height":300},
+         {"componentType":"TextT","componentId":13,"componentAlias":"far","data":"底部"}]}}},
     {"componentType":"PageT","componentId":3,"componentAlias":"second","routerPath":"/second/",
      "sourceCode":"__second_onPageGoto(params) { print('second $params'); }"}]})";
 
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override {
+        registerComponentFamilies();
         previous = setAppScriptPreparer({});
         installAppScriptPreparer();
         VarnAppRunCache::put(u"nav_PROD"_s, engine_test::json(kDocument));
@@ -81,6 +87,7 @@ protected:
             }
         ADD_FAILURE() << "no text " << text.toStdString();
     }
+    Value component(const QString& alias) { return Value::weak(*app->aliasMap.value(alias).lock()); }
     kit::NavigatorState& inner() { return *app->navigatorKey->currentState(); }
     kit::NavigatorState& root() { return *AppShell::appShellRootNavigatorKey->currentState(); }
     QString currentName() { return inner().currentRoute()->settings().name; }
@@ -212,6 +219,30 @@ TEST_F(Navigation, ThemeColoursByKindName) {
     EXPECT_TRUE(base::textForm(call(u"colour"_s, {Value(u"primaryColor"_s)})).startsWith(u"Color(0x"_s));
     EXPECT_TRUE(call(u"colour"_s, {Value(u"noSuchColor"_s)}).isNull());
     EXPECT_EQ(toasts.texts().size(), 1);
+}
+
+TEST_F(Navigation, LeadMaskOverAComponent) {
+    ASSERT_TRUE(app);
+    const Value far = component(u"far"_s);
+    start(u"mask"_s, {far, Value()});
+    EXPECT_TRUE(result().isNull()) << "a null placement shows nothing";
+    EXPECT_FALSE(texts().contains(u"点这里"_s));
+    ASSERT_TRUE(call(u"where"_s).asMap());
+    // Measured from the application's root view: below the 300 px box.
+    EXPECT_GE(call(u"where"_s).asMap()->value(QStringView(u"top")).toDouble(), 300.0);
+    start(u"mask"_s, {far, engine_test::json(R"({"top": 100, "left": 20})")});
+    EXPECT_TRUE(texts().contains(u"点这里"_s));
+    ASSERT_TRUE(result().asFunction()) << "the mask's close operation";
+    host.tap({5, 5});
+    host.pumpAndSettle();
+    EXPECT_FALSE(texts().contains(u"点这里"_s)) << "a tap on the mask closes it";
+}
+
+TEST_F(Navigation, EnsureVisibleOutsideAScrollableRegionFails) {
+    ASSERT_TRUE(app);
+    call(u"reveal"_s, {component(u"far"_s)});
+    ASSERT_EQ(toasts.texts().size(), 1);
+    EXPECT_TRUE(toasts.texts()[0].contains(u"The component lies in no scrollable region"_s));
 }
 
 } // namespace
