@@ -12,19 +12,25 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnAppLink.h"
 #include "engine/VarnToast.h"
+#include "kit/material/InkWell.h"
 #include "kit/material/ListTile.h"
+#include "kit/material/Material.h"
 #include "kit/material/Pickers.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
+#include "kit/popup/ToastService.h"
+#include "kit/rendering/RenderObject.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/scroll/Scrollbar.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
+#include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
+#include "script/eval/FunPack.h"
 #include "script/lib/DateTime.h"
 #include "script/lib/HostCall.h"
 
@@ -56,6 +62,21 @@ kit::NavigatorState& needAppNavigator(const AppT& app) {
 kit::NavigatorState* enclosingNavigator(const AppT& app) {
     return app.rootContext ? kit::Navigator::maybeOf(*app.rootContext) : nullptr;
 }
+
+// The close function of a pop-up as scripts hold it.
+class ClosePopup final : public base::Function {
+public:
+    explicit ClosePopup(kit::CloseFunc close)
+        : close_(std::move(close)) {}
+    Value call(std::span<const Value>, const base::Map*) override {
+        if (close_) close_();
+        return {};
+    }
+    QString textForm() const override { return u"Closure: () => void"_s; }
+
+private:
+    kit::CloseFunc close_;
+};
 
 Value valueOfResult(const kit::RouteResult& result) {
     const auto* value = std::any_cast<Value>(&result);
@@ -246,6 +267,102 @@ QCoro::Task<Value> showModalBottomSheetT(script::CallContext& context, script::A
     co_return valueOfResult(closed);
 }
 
+Value itemField(const Value& item, const char16_t* key) {
+    const base::Map* map = item.asMap();
+    return map ? map->value(QStringView(key)) : Value();
+}
+
+kit::WidgetRef popupMenuRow(const Value& item, bool anyChecked, const std::function<void()>& onTap) {
+    using namespace kit;
+    const QString type = base::textForm(itemField(item, u"type"));
+    if (type == u"divider")
+        return make<Container>(
+            {.height = 1.0,
+             .margin = EdgeInsets::symmetric(8, 0),
+             .decoration = BoxDecoration{.gradient = std::make_shared<LinearGradient>(LinearGradient::Props{
+                                             .colors = {Color(0x00000000), Color(0xFF9E9E9E), Color(0x00000000)}})}});
+    const Value title = itemField(item, u"title");
+    const Value remark = itemField(item, u"remark");
+    WidgetRef label =
+        make<Text>({.data = title.isNull() ? base::textForm(item) : base::textForm(title),
+                    .style = TextStyle{.color = Color(0xFF000000), .fontSize = 15, .fontWeight = FontWeight::w700()}});
+    if (!remark.isNull() && !base::textForm(remark).isEmpty())
+        label = make<Column>(
+            {.mainAxisSize = MainAxisSize::min,
+             .crossAxisAlignment = CrossAxisAlignment::start,
+             .children = {label, make<Text>({.data = base::textForm(remark),
+                                             .style = TextStyle{.color = Color(0xFF9E9E9E), .fontSize = 12}})}});
+    WidgetList parts;
+    if (type == u"checked") {
+        const bool on = itemField(item, u"value").isBool() && itemField(item, u"value").toBool();
+        parts.push_back(make<SizedBox>({.width = 36.0,
+                                        .child = make<Icon>({.icon = iconDataFromJson(Value(u"done"_s)),
+                                                             .color = on ? Color(0xFF2196F3) : Color(0x00000000)})}));
+    } else if (anyChecked) {
+        parts.push_back(make<SizedBox>({.width = 36.0}));
+    }
+    parts.push_back(label);
+    const Value enabled = itemField(item, u"enabled");
+    const bool on = !(enabled.isBool() && !enabled.toBool());
+    return make<InkResponse>(
+        {.borderRadius = BorderRadius::circular(8),
+         .containedInkWell = true,
+         .onTap = on ? onTap : std::function<void()>(),
+         .child = make<Padding>({.padding = EdgeInsets::all(4),
+                                 .child = make<Row>({.mainAxisSize = MainAxisSize::min, .children = parts})})});
+}
+
+QCoro::Task<void> selectLater(Value onSelect, Value item) {
+    std::vector<Value> args{std::move(item)};
+    co_await callFunction(std::move(onSelect), std::move(args));
+}
+
+// Anchored below the component, or above it when less than 150 px are left below.
+Value popupMenu(script::CallContext& context, const script::Args& a) {
+    appOf(context);
+    Component* c = a[0].asWeak<Component>();
+    auto* box = c && c->context ? dynamic_cast<kit::RenderBox*>(c->context->findRenderObject()) : nullptr;
+    if (!box) script::failCall(u"The component of popupMenu is not built"_s);
+    const base::List* list = a[1].asList();
+    if (!list || list->items().empty()) return {};
+    const kit::Offset topLeft = box->localToGlobal({0, 0});
+    const kit::Size size = box->size();
+    const double windowHeight = kit::MediaQuery::of(*c->context).size.height;
+    double available = windowHeight - (topLeft.dy + size.height) - 10;
+    if (available < 150) available = topLeft.dy - 10;
+    bool anyChecked = false;
+    for (const Value& item : list->items())
+        anyChecked = anyChecked || base::textForm(itemField(item, u"type")) == u"checked";
+    const std::optional<double> width = truthy(a[3]) ? std::optional<double>(size.width) : std::nullopt;
+    kit::AttachedOptions options;
+    options.target = kit::Rect::fromLTWH(topLeft.dx, topLeft.dy, size.width, size.height);
+    options.preferDirection = kit::PreferDirection::bottomLeft;
+    options.onlyOne = true;
+    options.attachedBuilder = [items = list->items(), onSelect = a[2], anyChecked, width,
+                               available](const kit::CloseFunc& close) -> kit::WidgetRef {
+        using namespace kit;
+        WidgetList rows;
+        for (const Value& item : items)
+            rows.push_back(popupMenuRow(item, anyChecked, [close, onSelect, item] {
+                close();
+                if (!onSelect.isNull()) TqNorm::spawn(selectLater(onSelect, item));
+            }));
+        WidgetRef column = make<Column>(
+            {.mainAxisSize = MainAxisSize::min, .crossAxisAlignment = CrossAxisAlignment::start, .children = rows});
+        if (!width) column = make<IntrinsicWidth>({.child = column});
+        return make<Material>(
+            {.type = MaterialType::transparency,
+             .child = make<Card>(
+                 {.elevation = 4.0,
+                  .margin = EdgeInsets::symmetric(5, 0),
+                  .child = make<ConstrainedBox>(
+                      {.constraints = BoxConstraints(0, width.value_or(kInfinity), 0, available),
+                       .child = make<SingleChildScrollView>({.padding = EdgeInsets::all(5), .child = column})})})});
+    };
+    const kit::CloseFunc close = kit::ToastService::instance().showAttached(std::move(options));
+    return Value(base::Ref<base::Function>(new ClosePopup(close)));
+}
+
 // On the window's root navigator, with the dialogs' elastic entrance.
 QCoro::Task<Value> showElasticDialog(script::CallContext& context, script::Args a) {
     std::shared_ptr<AppT> app = appOf(context);
@@ -374,6 +491,7 @@ const script::RoutineDef kBound[] = {
     {"pageCanPop", "[dynamic enclosing = false]", pageCanPop},
     {"bottomMenu", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
     {"bM", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
+    {"popupMenu", "dynamic component, dynamic items, dynamic onSelect, [dynamic matchWidth = false]", popupMenu},
     {"showModalBottomSheetT", "dynamic component, [dynamic dismissible = false, dynamic scrollControlled = false]",
      nullptr, showModalBottomSheetT},
     {"showElasticDialog", "dynamic component, [dynamic dismissible = false]", nullptr, showElasticDialog},

@@ -26,7 +26,7 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
      "child":{"componentType":"SingleChildScrollViewT","componentId":10,"componentAlias":"scroller",
@@ -243,6 +243,23 @@ TEST_F(Navigation, EnsureVisibleOutsideAScrollableRegionFails) {
     call(u"reveal"_s, {component(u"far"_s)});
     ASSERT_EQ(toasts.texts().size(), 1);
     EXPECT_TRUE(toasts.texts()[0].contains(u"The component lies in no scrollable region"_s));
+}
+
+TEST_F(Navigation, PopupMenuCallsOnSelectWithTheTappedItem) {
+    ASSERT_TRUE(app);
+    call(u"popup"_s,
+         {component(u"far"_s), engine_test::json(R"([{"title": "复制", "remark": "到剪贴板"}, {"type": "divider"},
+                                           {"title": "已选", "type": "checked", "value": true},
+                                           {"title": "禁用", "enabled": false}, "纯文本"])")});
+    host.pumpAndSettle();
+    for (const QString& shown : {u"复制"_s, u"到剪贴板"_s, u"已选"_s, u"禁用"_s, u"纯文本"_s})
+        EXPECT_TRUE(texts().contains(shown)) << shown.toStdString();
+    tapText(u"禁用"_s);
+    EXPECT_EQ(result(), Value(u"none"_s)) << "a disabled row ignores taps";
+    tapText(u"纯文本"_s);
+    EXPECT_EQ(result(), Value(u"纯文本"_s));
+    EXPECT_FALSE(texts().contains(u"复制"_s)) << "the pop-up closed";
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
 }
 
 } // namespace
