@@ -40,9 +40,7 @@ using base::Value;
 namespace {
 
 std::shared_ptr<AppT> appOf(script::CallContext& context) {
-    ScriptRunTimeLib* lib = ScriptRunTimeLib::of(context);
-    auto* host = lib ? dynamic_cast<AppScriptHost*>(&lib->host()) : nullptr;
-    std::shared_ptr<AppT> app = host ? host->app() : nullptr;
+    std::shared_ptr<AppT> app = runningApp(context);
     if (!app) script::failCall(u"The application is not running"_s);
     return app;
 }

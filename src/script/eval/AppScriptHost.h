@@ -44,6 +44,9 @@ private:
     std::weak_ptr<AppT> app_;
 };
 
+// The application whose scripts a routine runs for; null outside one or once it is gone.
+std::shared_ptr<AppT> runningApp(script::CallContext& context);
+
 // Gives the application or page a fresh top-level block and evaluates the top-level declarations of its script.
 QCoro::Task<void> parseAppOrPageCode(std::shared_ptr<ScriptRunTimeLib> lib, std::shared_ptr<Component> codeFile);
 

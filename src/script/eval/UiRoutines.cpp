@@ -143,9 +143,7 @@ Value ensureVisible(script::CallContext&, const script::Args& a) {
 
 // The focus goes from whichever field of the calling application's view holds it.
 Value unFocus(script::CallContext& context, const script::Args&) {
-    ScriptRunTimeLib* lib = ScriptRunTimeLib::of(context);
-    auto* host = lib ? dynamic_cast<AppScriptHost*>(&lib->host()) : nullptr;
-    std::shared_ptr<AppT> app = host ? host->app() : nullptr;
+    std::shared_ptr<AppT> app = runningApp(context);
     kit::FocusManager* focus = app && app->rootContext ? kit::FocusManagerScope::maybeOf(*app->rootContext) : nullptr;
     if (focus && focus->primaryFocus()) focus->primaryFocus()->unfocus();
     return {};
