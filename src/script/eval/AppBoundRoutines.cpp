@@ -199,11 +199,12 @@ kit::WidgetRef bottomMenuRow(const Value& item, std::optional<QString> label = s
         title = text.isNull() ? QString() : base::textForm(text);
     }
     return make<Builder>({.builder = [item, leading, title](BuildContext& c) -> WidgetRef {
-        return make<ListTile>({.leading = leading,
-                               .title = make<Text>({.data = title, .textAlign = TextAlign::center}),
-                               .onTap = [&c, item] {
-                                   if (auto* n = Navigator::maybeOf(c)) n->pop(RouteResult(item));
-                               }});
+        return make<ListTile>(
+            {.leading = leading,
+             .title = make<Center>({.child = make<Text>({.data = title, .textAlign = TextAlign::center})}),
+             .onTap = [&c, item] {
+                 if (auto* n = Navigator::maybeOf(c)) n->pop(RouteResult(item));
+             }});
     }});
 }
 
@@ -228,7 +229,9 @@ kit::WidgetRef bottomMenuBody(const std::vector<Value>& items, bool withCancel) 
         column.push_back(make<SizedBox>({.height = 10, .child = make<ColoredBox>({.color = Color(0x1F000000)})}));
         column.push_back(bottomMenuRow(Value(), u"取消"_s));
     }
-    return make<SafeArea>({.child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(column)})});
+    return make<SafeArea>({.child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                                  .crossAxisAlignment = CrossAxisAlignment::stretch,
+                                                  .children = std::move(column)})});
 }
 
 QCoro::Task<Value> bottomMenu(script::CallContext& context, script::Args a) {
