@@ -397,13 +397,15 @@ int main(int argc, char** argv) {
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
             if (*shown) (*shown)(t);
         });
-        std::int64_t lastTime = -1;
-        const int listener = TqNorm::addPrintLogListener([&lastTime](const TqNorm::LogList& list) {
+        // The manual clock gives lines of one turn the same time: a line is new when its text, count or time is.
+        std::tuple<QString, std::int64_t, std::int64_t> last{QString(), 0, -1};
+        const int listener = TqNorm::addPrintLogListener([&last](const TqNorm::LogList& list) {
             if (!list || list->empty()) return;
             const Log& newest = list->front();
-            if (newest.time == lastTime) return;
-            lastTime = newest.time;
-            out(u"log: "_s + base::textForm(newest.log));
+            std::tuple<QString, std::int64_t, std::int64_t> now{base::textForm(newest.log), newest.num, newest.time};
+            if (now == last) return;
+            last = std::move(now);
+            out(u"log: "_s + std::get<0>(last));
         });
         code = Runner(*options).run();
         TqNorm::removePrintLogListener(listener);

@@ -165,6 +165,12 @@ void AppScriptHost::logFailure(const QString& text) {
     TqNorm::printLog(Value(text), logColor::red);
 }
 
+std::shared_ptr<AppT> runningApp(script::CallContext& context) {
+    ScriptRunTimeLib* lib = ScriptRunTimeLib::of(context);
+    auto* host = lib ? dynamic_cast<AppScriptHost*>(&lib->host()) : nullptr;
+    return host ? host->app() : nullptr;
+}
+
 QCoro::Task<void> parseAppOrPageCode(std::shared_ptr<ScriptRunTimeLib> lib, std::shared_ptr<Component> codeFile) {
     auto block = ListVariableStack::makeTop(u"顶级块"_s);
     QString source;

@@ -15,6 +15,8 @@ class Component;
 class AppScriptHost final : public ScriptHost {
 public:
     explicit AppScriptHost(const std::shared_ptr<AppT>& app);
+    // Null once the application is gone.
+    std::shared_ptr<AppT> app() const { return app_.lock(); }
 
     std::optional<QString> appName() const override;
     std::optional<base::Value> componentByAlias(QStringView alias) override;
@@ -41,6 +43,9 @@ public:
 private:
     std::weak_ptr<AppT> app_;
 };
+
+// The application whose scripts a routine runs for; null outside one or once it is gone.
+std::shared_ptr<AppT> runningApp(script::CallContext& context);
 
 // Gives the application or page a fresh top-level block and evaluates the top-level declarations of its script.
 QCoro::Task<void> parseAppOrPageCode(std::shared_ptr<ScriptRunTimeLib> lib, std::shared_ptr<Component> codeFile);

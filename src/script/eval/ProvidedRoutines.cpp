@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/StackTrace.h"
+#include "script/eval/UiRoutines.h"
 #include "script/lib/DateTime.h"
 #include "script/lib/HostCall.h"
 #include "script/lib/HostTable.h"
@@ -443,7 +444,9 @@ const StaticTable& providedRoutines() {
     static const StaticTable table = [] {
         StaticTable out;
         const auto& entries = script::varnRunTimeLib();
-        for (const script::RoutineDef& def : kProvided) {
+        std::vector<script::RoutineDef> defs(std::begin(kProvided), std::end(kProvided));
+        defs.insert(defs.end(), uiRoutineDefs().begin(), uiRoutineDefs().end());
+        for (const script::RoutineDef& def : defs) {
             const QString name = QString::fromLatin1(def.name);
             const Value* declared = script::HostTable::instance().find(name);
             const Value routine(base::Ref<base::Function>(

@@ -1,6 +1,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include "base/TextForm.h"
+#include "script/eval/AppBoundRoutines.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
@@ -132,6 +133,7 @@ std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<Scrip
     std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));
     std::weak_ptr<ScriptRunTimeLib> weak = lib;
     auto bound = [&lib](const QString& name) {
+        if (const Value* routine = appBoundRoutine(name)) return lib->registerBound(name, *routine);
         lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [name](std::span<const Value>) -> Value {
                                throw ScriptFailure(name + u" is not available yet"_s);
                            })));
@@ -248,6 +250,11 @@ void ScriptRunTimeLib::close() {
     for (const Value& t : timers_)
         if (auto* timer = t.asObject<ScriptTimer>()) timer->handle.cancel();
     timers_.clear();
+}
+
+ScriptRunTimeLib* ScriptRunTimeLib::of(script::CallContext& context) {
+    auto* own = dynamic_cast<Context*>(&context);
+    return own ? &own->lib_ : nullptr;
 }
 
 void ScriptRunTimeLib::Context::tips(const Value& content, const QString& kind) {

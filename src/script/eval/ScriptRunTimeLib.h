@@ -39,6 +39,8 @@ public:
     ScriptHost& host() const noexcept { return *host_; }
     // What host routines reach of this application.
     script::CallContext& callContext() noexcept { return context_; }
+    // The run time whose routines get this context; null for other contexts.
+    static ScriptRunTimeLib* of(script::CallContext& context);
 
     Entry* find(QStringView name);
     // The same for a name's interned number, remembered once found.
@@ -82,6 +84,7 @@ private:
         QCoro::Task<base::Value> callFunction(base::Value function, std::vector<base::Value> args) override;
 
     private:
+        friend class ScriptRunTimeLib;
         ScriptRunTimeLib& lib_;
     };
 

@@ -60,7 +60,7 @@ public:
 // The arguments of one call after defaults are filled in: always one value per parameter.
 class Args {
 public:
-    static constexpr int kMax = 10;
+    static constexpr int kMax = 13;
     const base::Value& operator[](int i) const noexcept { return values_[static_cast<std::size_t>(i)]; }
     base::Value& operator[](int i) noexcept { return values_[static_cast<std::size_t>(i)]; }
     int size() const noexcept { return size_; }

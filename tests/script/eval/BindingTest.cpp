@@ -98,7 +98,9 @@ TEST(RunTime, NameTableOrderAndReplacement) {
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("a"))), QStringLiteral("1"));
     EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("5"));
     ASSERT_EQ(app.host->tipsSeen.size(), 2);
-    EXPECT_TRUE(app.host->tipsSeen[0].contains(QStringLiteral("pagePush is not available yet")));
+    // Without an application around the scripts, navigation fails the call.
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|方法调用失败\npagePush('x')\n")));
+    EXPECT_TRUE(app.host->tipsSeen[0].contains(QStringLiteral("The application is not running")));
     EXPECT_TRUE(app.host->tipsSeen[1].startsWith(QStringLiteral("e|方法调用失败\ntips('a')\n")));
     EXPECT_TRUE(app.lib->find(u"pagePush")->extendedMethod);
 

@@ -1,0 +1,231 @@
+#include "script/eval/UiRoutines.h"
+
+#include "base/TextForm.h"
+#include "engine/AppT.h"
+#include "engine/Component.h"
+#include "engine/ComponentTree.h"
+#include "engine/VarnAppLink.h"
+#include "engine/VarnToast.h"
+#include "engine/view/Bubble.h"
+#include "kit/focus/Focus.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/scroll/Scrollable.h"
+#include "kit/text/TextStyle.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
+#include "kit/widgets/Layout.h"
+#include "kit/widgets/Text.h"
+#include "norm/CoachMark.h"
+#include "norm/TqNorm.h"
+#include "script/eval/AppScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
+#include "script/lib/DateTime.h"
+
+#include <QtCore/QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+QCoro::Task<Value> tipsBox(script::CallContext&, script::Args a) {
+    QStringList labels{u"取消"_s, u"确定"_s};
+    if (!a[1].isNull()) {
+        const base::List* list = a[1].asList();
+        if (!list) script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'List<String>?'"_s);
+        labels.clear();
+        for (const Value& label : *list) {
+            if (!label.isString())
+                script::failCall(u"type '"_s + label.typeName() + u"' is not a subtype of type 'String'"_s);
+            labels << label.toString();
+        }
+    }
+    const QString title = a[2].isString() ? a[2].toString() : base::textForm(a[2]);
+    const QString pressed = co_await TqNorm::showDialog(base::textForm(a[0]), labels, std::nullopt, title);
+    co_return Value(pressed);
+}
+
+// A loading overlay as scripts hold it.
+class LoadingHandle final : public base::HostObject {
+public:
+    explicit LoadingHandle(ToastWaitRef data)
+        : data(std::move(data)) {}
+    QString typeName() const override { return u"ToastWaitData"_s; }
+    const ToastWaitRef data;
+};
+
+const ToastWaitRef& loadingOf(const Value& v) {
+    const auto* handle = v.asObject<LoadingHandle>();
+    if (!handle) script::failCall(u"type '"_s + v.typeName() + u"' is not a subtype of type 'ToastWaitData'"_s);
+    return handle->data;
+}
+
+Value loadingShow(script::CallContext&, const script::Args& a) {
+    const QString text = a[0].isString() ? a[0].toString() : base::textForm(a[0]);
+    return Value(base::Ref<base::HostObject>(new LoadingHandle(VarnToast::loadingShow(text))));
+}
+
+Value loadingClose(script::CallContext&, const script::Args& a) {
+    VarnToast::loadingClose(loadingOf(a[0]));
+    return {};
+}
+
+Value loadingUpdate(script::CallContext&, const script::Args& a) {
+    std::optional<double> progress;
+    if (a[1].isInt() || a[1].isDouble())
+        progress = a[1].toDouble();
+    else if (!a[1].isNull())
+        script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'double?'"_s);
+    const std::optional<double> shown = VarnToast::loadingUpdate(loadingOf(a[0]), progress);
+    return shown ? Value(*shown) : Value();
+}
+
+bool truthyArg(const Value& v) {
+    return !v.isBool() || v.toBool();
+}
+
+Component* componentArg(const Value& v) {
+    return v.asWeak<Component>();
+}
+
+Value stringTranslate(script::CallContext&, const script::Args& a) {
+    const QString text = a[1].isString() ? a[1].toString() : base::textForm(a[1]);
+    const Component* c = componentArg(a[0]);
+    return Value(c ? c->translate(text) : text);
+}
+
+Value isVarnAppLink(script::CallContext&, const script::Args& a) {
+    if (a[0].isNull()) script::failCall(u"Null check operator used on a null value"_s);
+    const QString text = a[0].isString() ? a[0].toString() : base::textForm(a[0]);
+    if (!QUrl(text, QUrl::StrictMode).isValid()) script::failCall(u"FormatException: Invalid URI: "_s + text);
+    return Value(VarnAppLink::parse(text).has_value());
+}
+
+Value showArrowBubble(script::CallContext&, const script::Args& a) {
+    Component* c = componentArg(a[0]);
+    if (!c || !c->context) script::failCall(u"The component is not on screen"_s);
+    ArrowBubbleOptions options;
+    options.groupKey = u"VarnTips"_s;
+    if (a[2].isInt()) options.backgroundColor = kit::Color(static_cast<std::uint32_t>(a[2].toInt()));
+    if (const auto* colour = a[2].asObject<script::Color>()) options.backgroundColor = kit::Color(colour->argb());
+    const Value content = a[1];
+    Bubble::showArrowBubble(
+        [content](const Bubble::CloseFunc&) -> kit::WidgetRef {
+            if (Component* shown = componentArg(content)) return shown->builder();
+            return kit::make<kit::Text>({.data = base::textForm(content)});
+        },
+        *c->context, options);
+    return {};
+}
+
+Component& componentOf(const Value& v) {
+    Component* c = componentArg(v);
+    if (!c) script::failCall(u"type '"_s + v.typeName() + u"' is not a subtype of type 'Component'"_s);
+    return *c;
+}
+
+Value ensureVisible(script::CallContext&, const script::Args& a) {
+    Component& c = componentOf(a[0]);
+    if (!a[1].isInt() && !a[1].isNull())
+        script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'int'"_s);
+    if (!c.context) return {};
+    kit::EnsureVisibleOptions options;
+    options.duration = std::chrono::milliseconds(a[1].isInt() ? a[1].toInt() : 300);
+    const std::int64_t policy = a[2].isInt() ? a[2].toInt() : 0;
+    options.alignmentPolicy = policy == 1   ? kit::ScrollPositionAlignmentPolicy::keepVisibleAtStart
+                              : policy == 2 ? kit::ScrollPositionAlignmentPolicy::keepVisibleAtEnd
+                                            : kit::ScrollPositionAlignmentPolicy::explicitAlignment;
+    options.nearestOnly = true;
+    if (!kit::Scrollable::maybeOf(*c.context)) script::failCall(u"The component lies in no scrollable region"_s);
+    kit::Scrollable::ensureVisible(*c.context, options);
+    return {};
+}
+
+// The focus goes from whichever field of the calling application's view holds it.
+Value unFocus(script::CallContext& context, const script::Args&) {
+    std::shared_ptr<AppT> app = runningApp(context);
+    kit::FocusManager* focus = app && app->rootContext ? kit::FocusManagerScope::maybeOf(*app->rootContext) : nullptr;
+    if (focus && focus->primaryFocus()) focus->primaryFocus()->unfocus();
+    return {};
+}
+
+std::optional<double> sideOf(const base::Map& map, const char16_t* key) {
+    const Value v = map.value(QStringView(key));
+    if (v.isInt() || v.isDouble()) return v.toDouble();
+    return std::nullopt;
+}
+
+// A close operation of a guidance mask as scripts hold it.
+Value closeFunction(std::shared_ptr<CoachMark> mark) {
+    class Close final : public base::Function {
+    public:
+        explicit Close(std::shared_ptr<CoachMark> mark)
+            : mark_(std::move(mark)) {}
+        Value call(std::span<const Value>, const base::Map*) override {
+            mark_->close();
+            return {};
+        }
+        QString textForm() const override { return u"Closure: () => void"_s; }
+
+    private:
+        std::shared_ptr<CoachMark> mark_;
+    };
+    return Value(base::Ref<base::Function>(new Close(std::move(mark))));
+}
+
+QCoro::Task<Value> showLeadMask(script::CallContext& context, script::Args a) {
+    Component& c = componentOf(a[0]);
+    if (!a[1].isString()) script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'String'"_s);
+    auto mark = std::make_shared<CoachMark>(kit::Color(0xB2212121));
+    AppT* app = componentGetApp(&c);
+    auto* box = c.context ? dynamic_cast<kit::RenderBox*>(c.context->findRenderObject()) : nullptr;
+    auto* rootBox =
+        app && app->rootContext ? dynamic_cast<kit::RenderBox*>(app->rootContext->findRenderObject()) : nullptr;
+    if (!box || !rootBox) co_return Value();
+    const kit::Offset topLeft = box->localToGlobal({0, 0}, rootBox);
+    const kit::Size size = box->size();
+    std::vector<Value> args{Value::map({{Value(u"top"_s), Value(topLeft.dy)},
+                                        {Value(u"left"_s), Value(topLeft.dx)},
+                                        {Value(u"right"_s), Value(topLeft.dx + size.width)},
+                                        {Value(u"bottom"_s), Value(topLeft.dy + size.height)}})};
+    const Value placed = co_await context.callFunction(a[2], std::move(args));
+    if (placed.isNull()) co_return Value();
+    const base::Map* sides = placed.asMap();
+    if (!sides) script::failCall(u"type '"_s + placed.typeName() + u"' is not a subtype of type 'Map?'"_s);
+    // The component may have gone while the placement ran.
+    if (!c.context || !app->rootContext) co_return Value();
+    kit::WidgetList children{kit::make<kit::Positioned>(
+        {.left = sideOf(*sides, u"left"),
+         .top = sideOf(*sides, u"top"),
+         .right = sideOf(*sides, u"right"),
+         .bottom = sideOf(*sides, u"bottom"),
+         .child = kit::make<kit::Text>({.data = a[1].toString(),
+                                        .style = kit::TextStyle{.color = kit::Color(0xFFFFFFFF),
+                                                                .fontSize = 24,
+                                                                .fontStyle = kit::FontStyle::italic}})})};
+    const kit::Offset global = box->localToGlobal({0, 0});
+    mark->show(std::move(children), kit::Rect::fromLTWH(global.dx, global.dy, size.width, size.height),
+               truthyArg(a[3]) ? kit::BoxShape::rectangle : kit::BoxShape::circle, {}, *app->rootContext);
+    co_return closeFunction(mark);
+}
+
+const script::RoutineDef kUi[] = {
+    {"tipsBox", "dynamic content, [dynamic buttons = null, dynamic title = '塔默生意']", nullptr, tipsBox},
+    {"loadingShow", "[dynamic text = '请稍候']", loadingShow},
+    {"loadingClose", "dynamic handle", loadingClose},
+    {"loadingUpdate", "dynamic handle, dynamic progress", loadingUpdate},
+    {"stringTranslate", "dynamic component, dynamic text", stringTranslate},
+    {"isVarnAppLink", "dynamic text", isVarnAppLink},
+    {"ensureVisible", "dynamic component, [dynamic duration = 300, dynamic alignment = 0]", ensureVisible},
+    {"unFocus", "", unFocus},
+    {"showLeadMask",
+     "dynamic component, dynamic text, dynamic placement, [dynamic rectangle = true, dynamic unused = null]", nullptr,
+     showLeadMask},
+    {"showArrowBubble", "dynamic component, dynamic content, [dynamic background = 4292143860]", showArrowBubble},
+};
+
+} // namespace
+
+std::span<const script::RoutineDef> uiRoutineDefs() {
+    return kUi;
+}
