@@ -31,7 +31,7 @@ const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId"
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
      "child":{"componentType":"SingleChildScrollViewT","componentId":10,"componentAlias":"scroller",
        "child":{"componentType":"ColumnT","componentId":11,"children":[
-         {"componentType":"SizedBoxT","componentId":12,"height":300},
+         {"componentType":"SizedBoxT","componentId":12,"height":900},
          {"componentType":"TextT","componentId":13,"componentAlias":"far","data":"底部"}]}}},
     {"componentType":"PageT","componentId":3,"componentAlias":"second","routerPath":"/second/",
      "sourceCode":"__second_onPageGoto(params) { print('second $params'); }"}]})";
@@ -238,11 +238,17 @@ TEST_F(Navigation, LeadMaskOverAComponent) {
     EXPECT_FALSE(texts().contains(u"点这里"_s)) << "a tap on the mask closes it";
 }
 
-TEST_F(Navigation, EnsureVisibleOutsideAScrollableRegionFails) {
+TEST_F(Navigation, EnsureVisibleScrollsTheComponentIntoItsScrollView) {
     ASSERT_TRUE(app);
+    Component* far = app->aliasMap.value(u"far"_s).lock().get();
+    ASSERT_TRUE(far);
+    EXPECT_GE(host.globalRect(kit::objectKey(far)).top, 600.0) << "below the 600 px window at first";
     call(u"reveal"_s, {component(u"far"_s)});
-    ASSERT_EQ(toasts.texts().size(), 1);
-    EXPECT_TRUE(toasts.texts()[0].contains(u"The component lies in no scrollable region"_s));
+    host.pumpAndSettle();
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+    const kit::Rect shown = host.globalRect(kit::objectKey(far));
+    EXPECT_GE(shown.top, 0.0);
+    EXPECT_LE(shown.bottom, 600.0);
 }
 
 TEST_F(Navigation, PopupMenuCallsOnSelectWithTheTappedItem) {
