@@ -19,10 +19,3 @@ public:
     QCoro::Task<bool> versionCheck(std::function<QCoro::Task<void>(QString archiveUrl, QString version)> onNewVersion,
                                    std::function<void(QString error)> onError);
 };
-
-// The web-application service's start state: application id to its token.
-class QoAppService : public IService {
-public:
-    static constexpr const char* kName = "QoAppService";
-    std::map<QString, QString> webAppTokens;
-};
