@@ -114,6 +114,9 @@ public:
         if (bound < 0) bound = server_.bind_to_any_port("127.0.0.1");
         if (bound < 0) return std::nullopt;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the accept loop runs would be lost and leave the thread listening for good.
+        for (int waited = 0; !server_.is_running() && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return bound;
     }
 
