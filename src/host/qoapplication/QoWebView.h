@@ -33,7 +33,7 @@ public:
     QCoro::Task<base::Value> runScript(QString script);
     void runScriptDetached(const QString& script);
 
-    // Qt WebEngine's flags for headless runs, set before the application object exists.
+    // Qt WebEngine's flags for headless runs (no sandbox, no GPU), set before the application object exists.
     static void prepareProcess();
 
 private:
