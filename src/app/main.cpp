@@ -4,6 +4,7 @@
 // also written to standard output.
 #include "base/TextForm.h"
 #include "host/HostStart.h"
+#include "host/qoapplication/QoWebView.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/host/WindowHost.h"
 #include "norm/TqNorm.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
         return false;
     }();
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless runs (often as root, without a GPU) need the web view's sandbox and GPU off.
+    if (headless) QoWebView::prepareProcess();
     QGuiApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     if (!options) {

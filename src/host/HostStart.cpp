@@ -7,6 +7,7 @@
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/router/HostPages.h"
+#include "host/services/QoAppService.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
 #include "host/services/QoPlatform.h"

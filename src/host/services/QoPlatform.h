@@ -87,10 +87,3 @@ public:
 private:
     std::unique_ptr<QoPlatformAbs> controller_;
 };
-
-// The web-application service's start state: application id to its token.
-class QoAppService : public IService {
-public:
-    static constexpr const char* kName = "QoAppService";
-    std::map<QString, QString> webAppTokens;
-};

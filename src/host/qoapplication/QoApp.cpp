@@ -1,0 +1,297 @@
+#include "host/qoapplication/QoApp.h"
+
+#include "base/Json.h"
+#include "host/qoapplication/QoAppCallback.h"
+#include "host/qoappruntime/QoZip.h"
+#include "norm/TqNorm.h"
+#include "platform/HttpClient.h"
+#include "platform/Settings.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+
+#include <httplib.h>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+MQoAppCallback kQoAppCallback;
+
+namespace {
+
+std::optional<QString>& docDirOverride() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
+[[noreturn]] void failWith(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
+
+base::Value readManifest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) failWith(u"cannot read "_s + path);
+    const base::Value v = base::jsonDecode(QByteArrayView(f.readAll()));
+    if (!v.isMap()) failWith(u"manifest is not an object: "_s + path);
+    return v;
+}
+
+QString manifestText(const base::Value& manifest, const char16_t* key) {
+    const base::Value v = manifest.get(key);
+    if (!v.isString()) failWith(u"manifest without a text \""_s + QString::fromUtf16(key) + u'"');
+    return v.toString();
+}
+
+QCoro::Task<void> downloadTo(QString url, QString path, ProgressFn onProgress) {
+    platform::http::Client client;
+    const platform::http::Response r = co_await client.download(url, path, onProgress);
+    if (!r.ok()) failWith(u"download of "_s + url + u" failed: "_s + r.errorMessage);
+}
+
+QString bucketAppBase() {
+    QString base = platform::settings().value(QString::fromLatin1(platform::keys::bucketBaseUrl));
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + u"/app/qoapp"_s;
+}
+
+} // namespace
+
+namespace qoapp {
+
+QString QoPlatform::getDocDir() {
+    if (docDirOverride()) return *docDirOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void QoPlatform::setDocDir(std::optional<QString> folder) {
+    docDirOverride() = std::move(folder);
+}
+
+bool isPlainName(const QString& name) {
+    static const QRegularExpression plain(u"^[A-Za-z0-9_][A-Za-z0-9_.-]{0,127}$"_s);
+    return plain.match(name).hasMatch() && !name.contains(u".."_s);
+}
+
+} // namespace qoapp
+
+// The static server: only package folders and the shared fonts are served, never the manifests and archives
+// that lie beside them in the root.
+class QoAppServer {
+public:
+    explicit QoAppServer(QString root)
+        : root_(std::move(root)) {}
+    ~QoAppServer() { stop(); }
+
+    // The bound port, or nothing.
+    std::optional<int> start(std::optional<int> port) {
+        server_.set_mount_point("/", QFile::encodeName(root_).toStdString());
+        const QString root = root_;
+        server_.set_pre_routing_handler([root](const httplib::Request& req, httplib::Response& res) {
+            const QString path = QString::fromStdString(req.path);
+            const QStringList parts = path.split(u'/');
+            const QString first = parts.value(1);
+            const bool climbs = parts.contains(u".."_s) || path.contains(u'\\');
+            const bool allowed = !climbs && (first == u"assets"_s ||
+                                             (qoapp::isPlainName(first) && QFileInfo(root + u'/' + first).isDir()));
+            if (allowed) return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 404;
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        server_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            const QString line = u"qoapp "_s + QString::fromStdString(req.method) + u' ' +
+                                 QString::fromStdString(req.path) + u' ' + QString::number(res.status);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [line] { TqNorm::print(line); });
+        });
+        int bound = -1;
+        if (port && server_.bind_to_port("127.0.0.1", *port)) bound = *port;
+        if (bound < 0) bound = server_.bind_to_any_port("127.0.0.1");
+        if (bound < 0) return std::nullopt;
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the accept loop runs would be lost and leave the thread listening for good.
+        for (int waited = 0; !server_.is_running() && waited < 2000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return bound;
+    }
+
+    void stop() {
+        if (!thread_.joinable()) return;
+        server_.stop();
+        thread_.join();
+    }
+
+private:
+    QString root_;
+    httplib::Server server_;
+    std::thread thread_;
+};
+
+QoApp& QoApp::it() {
+    static QoApp app;
+    return app;
+}
+
+void QoApp::reset() {
+    QoApp& a = it();
+    a.server_.reset();
+    a.controllers.clear();
+    a.root.reset();
+    a.port.reset();
+}
+
+bool QoApp::running() const {
+    return server_ != nullptr;
+}
+
+QString QoApp::appRoot() {
+    if (!it().root) throw std::logic_error("web-application root not set");
+    return *it().root;
+}
+
+QString QoApp::localhost() {
+    return u"http://localhost:"_s + QString::number(it().port.value_or(0));
+}
+
+void QoApp::startService() {
+    if (server_) return;
+    auto server = std::make_shared<QoAppServer>(appRoot());
+    const std::optional<int> bound = server->start(port);
+    if (!bound) failWith(u"the web-application server found no free port"_s);
+    port = *bound;
+    server_ = std::move(server);
+}
+
+QCoro::Task<void> QoApp::stopService() {
+    it().server_.reset();
+    co_return;
+}
+
+QCoro::Task<base::Value> QoApp::openApp(QString link) {
+    return it().openAppImpl(std::move(link));
+}
+
+QCoro::Task<base::Value> QoApp::openAppImpl(QString link) {
+    const bool qo = link.startsWith(u"qoapp"_s);
+    if (qo && !root) {
+        root = qoapp::QoPlatform::getDocDir() + u"/qoapp"_s;
+        QDir().mkpath(*root + u"/assets"_s);
+    }
+    if (qo) startService();
+    auto controller = std::make_shared<QoAppController>(link);
+    if (controller->isQoApp) {
+        auto [it, inserted] = controllers.try_emplace(controller->appId, controller);
+        if (!inserted) controller = it->second;
+    }
+    const auto open = kQoAppCallback.onOpenApp;
+    if (!open) co_return base::Value();
+    co_return co_await open(makeAppView(controller),
+                            {u"/qoapplication/"_s + controller->appId, base::Value(controller->link)});
+}
+
+QoAppController::QoAppController(QString from)
+    : link(std::move(from)) {
+    const QUrl uri(link);
+    isQoApp = uri.isValid() && uri.scheme() == u"qoapp"_s;
+    if (!isQoApp) {
+        url = link;
+        return;
+    }
+    appId = uri.host();
+    if (!qoapp::isPlainName(appId) || appId == u"assets"_s) failWith(u"not a web-application id: "_s + link);
+    url = QoApp::localhost() + u'/' + link.mid(int(qstrlen("qoapp://")));
+    if (!QUrl(url, QUrl::StrictMode).isValid()) failWith(u"not a web-application address: "_s + link);
+}
+
+QString QoAppController::appPath() const {
+    return QoApp::appRoot() + u'/' + appId;
+}
+
+QString QoAppController::remoteBase() const {
+    return bucketAppBase() + u'/' + appId;
+}
+
+QCoro::Task<base::Value> QoAppController::checkVersion(QString manifestName) const {
+    platform::http::Client client({.responseType = platform::http::ResponseType::Bytes});
+    const platform::http::Response r = co_await client.get(remoteBase() + u'/' + manifestName);
+    if (!r.ok()) failWith(u"manifest "_s + manifestName + u" not fetched: "_s + r.errorMessage);
+    const base::JsonResult decoded = base::jsonDecodeTry(QByteArrayView(r.body));
+    if (!decoded.success || !decoded.data.isMap()) failWith(u"manifest "_s + manifestName + u" is not an object"_s);
+    co_return decoded.data;
+}
+
+QCoro::Task<void> QoAppController::downloadApp(QString manifestPath, QString manifestName, ProgressFn onProgress,
+                                               std::optional<base::Value> version) {
+    base::Value manifest;
+    if (version)
+        manifest = *version;
+    else
+        manifest = co_await checkVersion(manifestName);
+    const QString file = manifestText(manifest, u"file");
+    if (!qoapp::isPlainName(file)) failWith(u"manifest names a package file that is not a plain name: "_s + file);
+    const QString archive = QoApp::appRoot() + u'/' + file;
+    co_await downloadTo(remoteBase() + u'/' + file, archive, onProgress);
+    QDir().mkpath(QFileInfo(manifestPath).path());
+    QFile out(manifestPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(base::jsonEncodeUtf8(manifest)) < 0)
+        failWith(u"cannot write "_s + manifestPath);
+    pendingZip = archive;
+}
+
+QCoro::Task<void> QoAppController::initApp(ProgressFn onProgress, UpdateFn onUpdate) {
+    if (!isQoApp) co_return;
+    const QString name = appId + u".json"_s;
+    const QString manifestPath = QoApp::appRoot() + u'/' + name;
+    std::optional<QString> localVersion;
+    if (QFileInfo(manifestPath).isFile() && QFileInfo::exists(appPath() + u"/index.html"_s)) {
+        try {
+            localVersion = manifestText(readManifest(manifestPath), u"version");
+        } catch (const std::exception&) {
+        }
+    }
+    if (localVersion) {
+        // Not awaited: the page opens with the installed package while the bucket is asked.
+        TqNorm::spawn([](std::weak_ptr<int> alive, QoAppController* self, QString name, QString path, QString local,
+                         UpdateFn onUpdate) -> QCoro::Task<void> {
+            try {
+                const base::Value remote = co_await self->checkVersion(name);
+                if (alive.expired()) co_return;
+                if (remote.get(u"version") != base::Value(local) && onUpdate) onUpdate(remote, path, name);
+            } catch (const std::exception&) {
+            }
+        }(alive_, this, name, manifestPath, *localVersion, onUpdate));
+    } else {
+        co_await downloadApp(manifestPath, name, onProgress);
+    }
+    if (!pendingZip.isEmpty()) {
+        const QString archive = pendingZip;
+        try {
+            co_await qoapp::extraZipFile(appPath(), archive);
+        } catch (...) {
+            // A broken archive is fetched again at the next opening.
+            QFile::remove(archive);
+            pendingZip.clear();
+            throw;
+        }
+        QFile::remove(archive);
+        pendingZip.clear();
+    }
+    const QString assets = QoApp::appRoot() + u"/assets"_s;
+    for (const QoAppFont& font : kQoAppFonts) {
+        if (QFileInfo::exists(assets + u'/' + QString::fromLatin1(font.marker))) continue;
+        const QString archive = assets + u'/' + QString::fromLatin1(font.archive);
+        co_await downloadTo(bucketAppBase() + u'/' + QString::fromLatin1(font.archive), archive, onProgress);
+        try {
+            co_await qoapp::extraZipFile(assets, archive);
+        } catch (...) {
+            QFile::remove(archive);
+            throw;
+        }
+        QFile::remove(archive);
+    }
+}

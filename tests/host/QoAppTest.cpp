@@ -1,0 +1,242 @@
+// Web-application packages: manifests and version checks against the stand-in bucket, downloads, unpacking and
+// the local static server.
+#include "host/qoapplication/QoApp.h"
+#include "ArchiveMaker.h"
+#include "DevServer.h"
+#include "host/qoapplication/QoAppCallback.h"
+#include "platform/Settings.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkInterface>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QTest>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using testing_support::runTask;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class QoAppPackages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QoApp::reset();
+        kQoAppCallback = {};
+        qoapp::QoPlatform::setDocDir(docs.path());
+        server = std::make_unique<devserver::DevServer>(
+            devserver::Config{.root = bucket.path(), .accessKeyId = {}, .accessKeySecret = {}});
+        ASSERT_TRUE(server->start());
+        platform::Settings s;
+        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
+        platform::installSettings(s);
+        publish(u"1.0.0"_s, "<html>v1</html>");
+        for (const QoAppFont& font : kQoAppFonts)
+            testsupport::writeZip(remote(QString::fromLatin1(font.archive)),
+                                  {{QString::fromLatin1(font.marker), "font"}});
+    }
+    void TearDown() override {
+        QoApp::reset();
+        qoapp::QoPlatform::setDocDir(std::nullopt);
+        platform::installSettings(platform::Settings());
+    }
+    QString remote(const QString& name) const { return bucket.filePath(u"app/qoapp/"_s + name); }
+    QString local(const QString& name) const { return docs.filePath(u"qoapp/"_s + name); }
+    void publish(const QString& version, const QByteArray& index) {
+        const QString file = u"demo-"_s + version + u".zip"_s;
+        writeFile(remote(u"demo/demo.json"_s), (u"{\"version\":\""_s + version + u"\",\"file\":\""_s + file +
+                                                u"\",\"name\":\"Demo\",\"content\":\"new\"}"_s)
+                                                   .toUtf8());
+        testsupport::writeZip(remote(u"demo/"_s + file), {{u"index.html"_s, index}, {u"js/a.js"_s, "1"}});
+    }
+    std::shared_ptr<QoAppController> open(const QString& link = u"qoapp://demo/index.html"_s) {
+        runTask(QoApp::openApp(link));
+        const auto it = QoApp::it().controllers.find(u"demo"_s);
+        return it == QoApp::it().controllers.end() ? nullptr : it->second;
+    }
+    // Runs initApp and gives the update offers that came within a short wait.
+    int initAndCountUpdates(QoAppController& c) {
+        int updates = 0;
+        runTask(c.initApp({}, [&](base::Value, QString, QString) { ++updates; }));
+        QTest::qWait(300);
+        return updates;
+    }
+
+    QTemporaryDir docs;
+    QTemporaryDir bucket;
+    std::unique_ptr<devserver::DevServer> server;
+};
+
+TEST_F(QoAppPackages, FirstOpeningDownloadsUnpacksAndFetchesFonts) {
+    auto c = open();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->url, QoApp::localhost() + u"/demo/index.html"_s);
+    std::vector<std::pair<qint64, qint64>> progress;
+    runTask(c->initApp([&](qint64 r, qint64 t) { progress.emplace_back(r, t); }, {}));
+    EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
+    EXPECT_EQ(readAll(local(u"demo/js/a.js"_s)), "1");
+    EXPECT_FALSE(QFile::exists(local(u"demo-1.0.0.zip"_s)));
+    EXPECT_TRUE(c->pendingZip.isEmpty());
+    for (const QoAppFont& font : kQoAppFonts) {
+        EXPECT_TRUE(QFile::exists(local(u"assets/"_s + QString::fromLatin1(font.marker))));
+        EXPECT_FALSE(QFile::exists(local(u"assets/"_s + QString::fromLatin1(font.archive))));
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, progress.back().second);
+}
+
+TEST_F(QoAppPackages, VersionCheckOffersAnyDifferentVersionOnly) {
+    auto c = open();
+    runTask(c->initApp({}, {}));
+    EXPECT_EQ(initAndCountUpdates(*c), 0) << "same version";
+    publish(u"0.9.0"_s, "<html>older</html>");
+    EXPECT_EQ(initAndCountUpdates(*c), 1) << "an older version is offered too";
+    writeFile(remote(u"demo/demo.json"_s), "{broken");
+    EXPECT_EQ(initAndCountUpdates(*c), 0) << "a broken remote manifest offers nothing";
+    EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
+}
+
+TEST_F(QoAppPackages, LocalManifestWithoutIndexDownloadsAgain) {
+    auto c = open();
+    runTask(c->initApp({}, {}));
+    QFile::remove(local(u"demo/index.html"_s));
+    publish(u"2.0.0"_s, "<html>v2</html>");
+    EXPECT_EQ(initAndCountUpdates(*c), 0);
+    EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v2</html>");
+}
+
+TEST_F(QoAppPackages, FailedDownloadsAndBrokenArchivesKeepTheInstalledPackage) {
+    auto c = open();
+    runTask(c->initApp({}, {}));
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"missing archive", [&] { QFile::remove(remote(u"demo/demo-1.0.0.zip"_s)); }},
+        {"broken archive", [&] { writeFile(remote(u"demo/demo-1.0.0.zip"_s), "PK\x03\x04 truncated"); }},
+        {"hostile archive",
+         [&] {
+             testsupport::writeZip(remote(u"demo/demo-1.0.0.zip"_s), {{u"../../escape.html"_s, "x"}});
+         }},
+        {"file name climbing out",
+         [&] { writeFile(remote(u"demo/demo.json"_s), R"({"version":"3","file":"../demo-1.0.0.zip"})"); }},
+        {"manifest without file", [&] { writeFile(remote(u"demo/demo.json"_s), R"({"version":"3"})"); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        publish(u"1.0.0"_s, "<html>v1</html>");
+        k.prepare();
+        EXPECT_ANY_THROW(runTask([](std::shared_ptr<QoAppController> c) -> QCoro::Task<void> {
+            const QString path = QoApp::appRoot() + u"/demo.json"_s;
+            co_await c->downloadApp(path, u"demo.json"_s, {});
+            co_await c->initApp({}, {});
+        }(c)));
+        EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
+        EXPECT_FALSE(QFile::exists(docs.filePath(u"escape.html"_s)));
+        EXPECT_FALSE(QFile::exists(local(u"demo-1.0.0.zip"_s)));
+    }
+}
+
+TEST_F(QoAppPackages, LinksAreParsedAndIdsValidated) {
+    QoApp::it().root = docs.filePath(u"qoapp"_s);
+    const QoAppController plain(u"https://example.com/a"_s);
+    EXPECT_FALSE(plain.isQoApp);
+    EXPECT_EQ(plain.url, u"https://example.com/a"_s);
+    EXPECT_TRUE(plain.appId.isEmpty());
+    const QoAppController upper(u"qoapp://Shop/Index.html?x=1#Top"_s);
+    EXPECT_EQ(upper.appId, u"shop"_s);
+    EXPECT_TRUE(upper.url.endsWith(u"/Shop/Index.html?x=1#Top"_s));
+    // A host that is no URI host makes no web-application link: it opens as a plain address, without packages.
+    EXPECT_FALSE(QoAppController(u"qoapp://%2E%2E/x"_s).isQoApp);
+    for (const char16_t* bad : {u"qoapp://assets/x.html", u"qoapp:///x.html"})
+        EXPECT_THROW(QoAppController{QString::fromUtf16(bad)}, std::runtime_error)
+            << QString::fromUtf16(bad).toStdString();
+}
+
+TEST_F(QoAppPackages, SecondLinkOfAnApplicationReusesItsController) {
+    auto first = open(u"qoapp://demo/y.html"_s);
+    auto second = open(u"qoapp://demo/x.html"_s);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(second->url.endsWith(u"/demo/y.html"_s));
+    runTask(QoApp::openApp(u"https://example.com"_s));
+    EXPECT_EQ(QoApp::it().controllers.size(), 1u);
+}
+
+class QoAppServer : public QoAppPackages {};
+
+TEST_F(QoAppServer, ServesPackageFoldersAndFontsOnlyWithGzip) {
+    auto c = open();
+    runTask(c->initApp({}, {}));
+    writeFile(local(u"demo/big.js"_s), QByteArray(20000, 'x'));
+    httplib::Client http("127.0.0.1", *QoApp::it().port);
+    struct Case {
+        const char* path;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/demo/", 200, "<html>v1</html>"},
+        {"/demo/index.html", 200, "<html>v1</html>"},
+        {"/assets/KFOmCnqEu92Fr1Me5WZLCzYlKw.ttf", 200, "font"},
+        {"/demo.json", 404, nullptr},
+        {"/demo/../demo.json", 404, nullptr},
+        {"/%2E%2E/", 404, nullptr},
+        {"/nothere/index.html", 404, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        const auto r = http.Get(k.path);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status);
+        if (k.body) {
+            EXPECT_EQ(r->body, k.body);
+        }
+    }
+    httplib::Client raw("127.0.0.1", *QoApp::it().port);
+    raw.set_decompress(false);
+    const auto gz = raw.Get("/demo/big.js", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(gz);
+    EXPECT_EQ(gz->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(gz->body.size(), 20000u);
+}
+
+TEST_F(QoAppServer, BindsLoopbackOnlyAndKeepsItsPortAcrossRestarts) {
+    open();
+    const int port = *QoApp::it().port;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+        httplib::Client outside(a.toString().toStdString(), port);
+        outside.set_connection_timeout(1);
+        EXPECT_FALSE(outside.Get("/demo/")) << "reachable on " << a.toString().toStdString();
+    }
+    runTask(QoApp::stopService());
+    EXPECT_FALSE(QoApp::it().running());
+    open();
+    EXPECT_EQ(*QoApp::it().port, port);
+    runTask(QoApp::stopService());
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(port)));
+    open();
+    EXPECT_NE(*QoApp::it().port, port);
+    EXPECT_TRUE(QoApp::it().running());
+}
+
+} // namespace
