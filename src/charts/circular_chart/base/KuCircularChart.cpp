@@ -1,6 +1,7 @@
 #include "charts/circular_chart/base/KuCircularChart.h"
 
 #include "charts/chart/chart_series/DataLabels.h"
+#include "charts/chart/user_interaction/TooltipPainter.h"
 #include "charts/chart/utils/RepaintTickerState.h"
 #include "charts/circular_chart/renderer/PieSeriesPainter.h"
 #include "kit/animation/AnimationController.h"
@@ -136,7 +137,130 @@ std::unique_ptr<kit::State> CircularDataLabelRenderer::createState() const {
     return std::make_unique<CircularDataLabelRendererState>();
 }
 
+struct CircularTooltipLayerProps {
+    kit::KeyRef key{};
+    KuCircularChartState* state = nullptr;
+};
+
+class CircularTooltipLayer : public kit::PropsWidget<kit::StatefulWidget, CircularTooltipLayerProps> {
+public:
+    using PropsWidget::PropsWidget;
+    std::unique_ptr<kit::State> createState() const override;
+};
+
+class TooltipLayerPainter : public kit::CustomPainter {
+public:
+    TooltipLayerPainter(const CircularTooltipLayerControl* layer, std::shared_ptr<TooltipPainter> painter,
+                        std::shared_ptr<kit::Animation<double>> popup, std::shared_ptr<kit::Listenable> repaint,
+                        TooltipColors colors)
+        : CustomPainter(std::move(repaint))
+        , layer_(layer)
+        , painter_(std::move(painter))
+        , popup_(std::move(popup))
+        , colors_(colors) {}
+    void paint(kit::Canvas& canvas, kit::Size) const override {
+        if (layer_->show) painter_->renderTooltip(canvas, colors_, popup_->value());
+    }
+    bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
+
+private:
+    const CircularTooltipLayerControl* layer_;
+    std::shared_ptr<TooltipPainter> painter_;
+    std::shared_ptr<kit::Animation<double>> popup_;
+    TooltipColors colors_;
+};
+
+class CircularTooltipLayerState : public RepaintTickerState<CircularTooltipLayer>, public CircularTooltipLayerControl {
+public:
+    kit::WidgetRef build(kit::BuildContext&) override {
+        KuCircularChartState& chart = *widget().props.state;
+        chart.tooltipLayer = self_;
+        controller->setDuration(std::chrono::milliseconds(300));
+        auto popup = std::make_shared<kit::CurvedAnimation>(
+            controller, std::make_shared<const kit::Interval>(
+                            0.1, 0.8, std::make_shared<const kit::Cubic>(0.175, 0.885, 0.32, 1.275)));
+        controller->forward(0.0);
+        // A fresh painter has no anchor, so nothing shows until the next show.
+        chart.tooltipPainter = std::make_shared<TooltipPainter>();
+        const KuChartThemeData& theme = *chart.chartTheme;
+        return kit::make<kit::CustomPaint>({.painter = std::make_shared<const TooltipLayerPainter>(
+                                                this, chart.tooltipPainter, popup, repaintNotifier,
+                                                TooltipColors{theme.tooltipColor, theme.tooltipLabelColor})});
+    }
+    void restartPopup() override { controller->forward(0.0); }
+    void repaint() override { repaintNotifier->setValue(repaintNotifier->value() + 1); }
+
+private:
+    std::shared_ptr<CircularTooltipLayerControl*> self_ = std::make_shared<CircularTooltipLayerControl*>(this);
+};
+
+std::unique_ptr<kit::State> CircularTooltipLayer::createState() const {
+    return std::make_unique<CircularTooltipLayerState>();
+}
+
+// The text form of a value in the tooltip: integers without a decimal point, reals with one.
+QString tooltipValueText(const std::optional<Num>& y) {
+    return y ? y->textForm() : QStringLiteral("null");
+}
+
 } // namespace
+
+void KuCircularChartState::hideTooltip() {
+    auto layer = tooltipLayer.lock();
+    if (layer) (*layer)->show = false;
+    if (!tooltipPainter) return;
+    tooltipPainter->currentValue.reset();
+    tooltipPainter->previousValue.reset();
+    if (layer) (*layer)->repaint();
+    tooltipPainter->isHidden = true;
+}
+
+void KuCircularChartState::showTooltipByPixel(double x, double y) {
+    auto layer = tooltipLayer.lock();
+    const std::shared_ptr<TooltipPainter> painter = tooltipPainter;
+    if (!layer || !painter || !widget().props.tooltipBehavior->enable) return;
+    (*layer)->show = true;
+    if (!animateCompleted || !renderer) return;
+    painter->isHidden = false;
+    painter->boundaryRect = chartContainerRect;
+    const std::optional<Region> region = getPointRegion({x, y}, *renderer);
+    if (region && renderer->series->props.enableTooltip && size_t(region->pointIndex) < renderer->renderPoints.size()) {
+        const TooltipValue value{region->seriesIndex, region->pointIndex};
+        painter->currentValue = value;
+        if (painter->previousValue && painter->previousValue->pointIndex != value.pointIndex)
+            painter->previousValue.reset();
+        const ChartPoint& p = renderer->renderPoints[size_t(region->pointIndex)];
+        const kit::Offset anchor =
+            degreeToPoint(p.midAngle, (p.innerRadius + p.outerRadius) / 2, p.center.value_or(renderer->center));
+        painter->header.reset();
+        painter->text = p.x.textForm() + QStringLiteral(" : ") + tooltipValueText(p.y);
+        painter->anchorX = anchor.dx;
+        painter->anchorY = anchor.dy;
+    } else {
+        hideTooltip();
+        painter->currentValue.reset();
+        painter->previousValue.reset();
+    }
+    if (painter->currentValue && !painter->previousValue) {
+        (*layer)->restartPopup();
+        painter->previousValue = painter->currentValue;
+    }
+    painter->cancelTimer();
+    // Every hover restarts the hide, a tap's bubble goes 3000 ms after the tap.
+    std::weak_ptr<CircularTooltipLayerControl*> weakLayer = tooltipLayer;
+    std::weak_ptr<TooltipPainter> weakPainter = painter;
+    painter->startHideTimer([weakLayer, weakPainter] {
+        auto l = weakLayer.lock();
+        auto p = weakPainter.lock();
+        if (!l || !p) return;
+        (*l)->show = false;
+        p->currentValue.reset();
+        p->previousValue.reset();
+        (*l)->repaint();
+        p->isHidden = true;
+    });
+    (*layer)->repaint();
+}
 
 void KuCircularChartState::initState() {
     interaction.repaint = [this] { repaintChartElements(); };
@@ -287,12 +411,14 @@ kit::WidgetRef KuCircularChartState::plotArea(const kit::BoxConstraints& constra
         }));
         layers.push_back(kit::make<CircularDataLabelRenderer>({.state = this, .show = animateCompleted}));
     }
+    if (chart.props.tooltipBehavior->enable) layers.push_back(kit::make<CircularTooltipLayer>({.state = this}));
     return kit::make<kit::SizedBox>({
         .width = size.width,
         .height = size.height,
         .child = kit::make<kit::Stack>({.children = {
                                             kit::make<kit::Stack>({.children = std::move(layers)}),
                                             kit::make<kit::MouseRegion>({
+                                                .onExit = [this](const kit::PointerEvent&) { onExit(); },
                                                 .onHover = [this](const kit::PointerEvent& e) {
                                                     onHover(e.localPosition);
                                                 },
@@ -323,6 +449,7 @@ std::optional<ChartInteraction> KuCircularChartState::interactionAt(kit::Offset 
 }
 
 void KuCircularChartState::onTapDown(kit::Offset local) {
+    widget().props.tooltipBehavior->mouseHovering = false;
     currentInteraction.reset();
     tapPosition = local;
     currentInteraction = interactionAt(local);
@@ -337,8 +464,12 @@ void KuCircularChartState::explodeOrSelect(ActivationMode gesture) {
     engine.seriesPointSelection(*renderer, currentInteraction->region, gesture);
 }
 
-void KuCircularChartState::onTapUp(kit::Offset) {
-    if (tapPosition) explodeOrSelect(ActivationMode::singleTap);
+void KuCircularChartState::onTapUp(kit::Offset local) {
+    widget().props.tooltipBehavior->mouseHovering = false;
+    if (tapPosition) {
+        explodeOrSelect(ActivationMode::singleTap);
+        if (widget().props.tooltipBehavior->enable && currentInteraction) showTooltipByPixel(local.dx, local.dy);
+    }
     tapPosition.reset();
 }
 
@@ -357,10 +488,31 @@ void KuCircularChartState::onLongPress() {
 void KuCircularChartState::onHover(kit::Offset local) {
     currentInteraction = interactionAt(local);
     pointRegion_ = currentInteraction ? std::optional<Region>(currentInteraction->region) : std::nullopt;
+    TooltipBehavior& tooltip = *widget().props.tooltipBehavior;
+    if (tooltip.enable && currentInteraction) {
+        tooltip.mouseHovering = true;
+        showTooltipByPixel(local.dx, local.dy);
+    } else if (tooltipPainter) {
+        // Off every wedge the bubble on screen goes 3000 ms after the last hover.
+        tooltipPainter->currentValue.reset();
+        tooltipPainter->previousValue.reset();
+        tooltipPainter->cancelTimer();
+        if (tooltip.mouseHovering) {
+            std::weak_ptr<CircularTooltipLayerControl*> weakLayer = tooltipLayer;
+            tooltipPainter->startHideTimer([this, weakLayer] {
+                if (weakLayer.lock()) hideTooltip();
+            });
+        }
+    }
     tapPosition.reset();
 }
 
+void KuCircularChartState::onExit() {
+    widget().props.tooltipBehavior->mouseHovering = false;
+}
+
 void KuCircularChartState::dispose() {
+    if (tooltipPainter) tooltipPainter->cancelTimer();
     if (animationController) {
         animationController->removeListener(animationListener_);
         animationController->dispose();

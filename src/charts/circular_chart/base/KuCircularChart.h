@@ -16,6 +16,17 @@ namespace charts {
 
 class KuCircularChartState;
 class DataLabelRendering;
+class TooltipPainter;
+
+// The tooltip layer's live state, as the chart reaches it.
+class CircularTooltipLayerControl {
+public:
+    virtual ~CircularTooltipLayerControl() = default;
+    bool show = false;
+    // Replays the bubble's pop-up.
+    virtual void restartPopup() = 0;
+    virtual void repaint() = 0;
+};
 
 // The circular chart's own palette; its first colour differs from the cartesian one.
 std::vector<kit::Color> defaultCircularPalette();
@@ -30,6 +41,7 @@ struct KuCircularChartProps {
     QString centerX = QStringLiteral("50%");
     QString centerY = QStringLiteral("50%");
     std::vector<kit::Color> palette = defaultCircularPalette();
+    std::shared_ptr<TooltipBehavior> tooltipBehavior = std::make_shared<TooltipBehavior>();
     ActivationMode selectionGesture = ActivationMode::singleTap;
     bool enableMultiSelection = false;
 };
@@ -86,12 +98,19 @@ public:
     bool screenSizeChanged = false;
     std::optional<kit::Orientation> previousOrientation{}, currentOrientation{};
 
+    // The tooltip of the wedge at a plot-area position; a position on no wedge hides it.
+    void showTooltipByPixel(double x, double y);
+    void hideTooltip();
+    std::shared_ptr<TooltipPainter> tooltipPainter{};
+    std::weak_ptr<CircularTooltipLayerControl*> tooltipLayer{};
+
     // Pointer dispatch, positions local to the plot area.
     void onTapDown(kit::Offset local);
     void onTapUp(kit::Offset local);
     void onDoubleTap();
     void onLongPress();
     void onHover(kit::Offset local);
+    void onExit();
 
 private:
     kit::WidgetRef renderTitle() const;
