@@ -31,46 +31,108 @@ void ZoomPanBehavior::createZoomState() {
     state.redraw();
 }
 
+namespace {
+
+double rangeDelta(const VisibleRange& r) {
+    return r.delta ? r.delta->toDouble() : (r.maximum - r.minimum).toDouble();
+}
+
+} // namespace
+
+void ZoomPanBehavior::calculateZoomAxesRange() {
+    KuCartesianChartState& state = *chart->chartState;
+    const auto& axes = chart->chartAxis->allAxes;
+    for (size_t i = 0; i < axes.size(); ++i) {
+        const ChartAxis& axis = *axes[i];
+        const VisibleRange actual = axis.actualRange.value_or(VisibleRange(Num(0), Num(1)));
+        const VisibleRange visible = axis.visibleRange.value_or(actual);
+        if (state.zoomAxisRanges.size() < i + 1)
+            state.zoomAxisRanges.emplace_back(actual, visible);
+        else if (!pinchZooming)
+            state.zoomAxisRanges[i].second = visible;
+    }
+}
+
 void ZoomPanBehavior::performMouseWheelZooming(const kit::PointerEvent& event, double x, double y) {
     if (!chart || !chart->chartState) return;
     chart->chartState->zoomProgress = true;
+    calculateZoomAxesRange();
     isPanning = enablePanning;
+    // Only the sign of the turn counts: toward the user zooms out.
+    const double direction = event.scrollDelta.dy / 120 > 0 ? -1 : 1;
+    const double step = 0.25 * direction;
     const kit::Rect& clip = chart->chartAxis->seriesClipRect;
-    const double step = event.scrollDelta.dy < 0 ? -0.25 : 0.25;
     for (const AxisRef& axis : chart->chartAxis->allAxes) {
         if (!allows(*axis)) continue;
+        const double factor = std::clamp(axis->zoomFactor, 0.0, 1.0);
+        const double level = std::max(1.0, 1 / factor);
+        const double next = std::max(1.0, level + step);
+        if (std::isnan(next)) continue;
         const bool horizontal = axis->orientation == AxisOrientation::horizontal;
-        const double origin = std::clamp(horizontal ? (clip.width() > 0 ? (x - clip.left) / clip.width() : 0)
-                                                    : 1 - (clip.height() > 0 ? (y - clip.top) / clip.height() : 0),
-                                         0.0, 1.0);
-        const double previous = axis->zoomFactor;
-        // A factor of 0 leaves no range to show.
-        const double factor = std::clamp(previous + step * previous, 0.05, 1.0);
-        axis->zoomPosition = std::clamp(axis->zoomPosition + (previous - factor) * origin, 0.0, 1.0 - factor);
-        axis->zoomFactor = factor;
+        // The fraction is taken inside the plot rectangle, so the value under the pointer stays put.
+        const double c = std::clamp(horizontal ? (clip.width() > 0 ? (x - clip.left) / clip.width() : 0)
+                                               : 1 - (clip.height() > 0 ? (y - clip.top) / clip.height() : 0),
+                                    0.0, 1.0);
+        double newFactor = next == 1 ? 1 : std::clamp(1 / next, 0.0, 1.0);
+        const double newPosition = next == 1 ? 0 : axis->zoomPosition + (axis->zoomFactor - newFactor) * c;
+        if ((newPosition != axis->zoomPosition || newFactor != axis->zoomFactor) && newPosition + newFactor > 1)
+            newFactor = 1 - newPosition;
+        axis->zoomPosition = newPosition;
+        axis->zoomFactor = newFactor;
+        axis->bounds = {};
+        axis->visibleLabels.clear();
     }
     createZoomState();
 }
 
 void ZoomPanBehavior::performPinchZooming(const std::vector<kit::PointerEvent>& start,
                                           const std::vector<kit::PointerEvent>& move) {
-    if (!chart || start.size() < 2 || move.size() < 2) return;
+    if (!chart || !chart->chartState || start.size() < 2 || move.size() < 2) return;
+    calculateZoomAxesRange();
     pinchZooming = true;
+    const kit::Rect& container = chart->chartState->chartContainerRect;
+    // Positions local to the plot-area box, as the plot rectangle is.
+    const auto at = [&container](const kit::PointerEvent& e) { return e.localPosition - container.topLeft(); };
+    const kit::Offset s1 = at(start[0]), s2 = at(start[1]), c1 = at(move[0]), c2 = at(move[1]);
+    const double startX = std::abs(s1.dx - s2.dx), startY = std::abs(s1.dy - s2.dy);
+    const double scaleX = startX > 0 ? std::abs(c1.dx - c2.dx) / startX : 0;
+    const double scaleY = startY > 0 ? std::abs(c1.dy - c2.dy) / startY : 0;
+    const kit::Rect& plot = chart->chartAxis->seriesClipRect;
+    // A span of 0 at the start or now gives no scale along that direction; such axes keep their zoom.
+    const double left = scaleX > 0 ? (plot.left - c1.dx) / scaleX + std::min(s1.dx, s2.dx) : plot.left;
+    const double top = scaleY > 0 ? (plot.top - c1.dy) / scaleY + std::min(s1.dy, s2.dy) : plot.top;
+    const kit::Rect zoomRect = kit::Rect::fromLTWH(left, top, scaleX > 0 ? plot.width() / scaleX : plot.width(),
+                                                   scaleY > 0 ? plot.height() / scaleY : plot.height());
+    calculatePinchZoomFactor(zoomRect, scaleX > 0, scaleY > 0);
     chart->chartState->zoomProgress = true;
-    for (const AxisRef& axis : chart->chartAxis->allAxes) {
-        if (!allows(*axis)) continue;
-        const bool horizontal = axis->orientation == AxisOrientation::horizontal;
-        const auto along = [horizontal](const kit::PointerEvent& e) {
-            return horizontal ? e.position.dx : e.position.dy;
-        };
-        const double before = std::abs(along(start[0]) - along(start[1]));
-        const double after = std::abs(along(move[0]) - along(move[1]));
-        if (before <= 0 || after <= 0) continue;
-        const double factor = std::clamp(axis->zoomFactor * before / after, 0.05, 1.0);
-        axis->zoomPosition = std::clamp(axis->zoomPosition + (axis->zoomFactor - factor) / 2, 0.0, 1.0 - factor);
-        axis->zoomFactor = factor;
-    }
     createZoomState();
+}
+
+void ZoomPanBehavior::calculatePinchZoomFactor(const kit::Rect& r, bool horizontalScaled, bool verticalScaled) {
+    const kit::Rect& plot = chart->chartAxis->seriesClipRect;
+    const auto& axes = chart->chartAxis->allAxes;
+    const auto& ranges = chart->chartState->zoomAxisRanges;
+    for (size_t i = 0; i < axes.size() && i < ranges.size(); ++i) {
+        ChartAxis& axis = *axes[i];
+        if (!allows(axis)) continue;
+        const bool horizontal = axis.orientation == AxisOrientation::horizontal;
+        if (!(horizontal ? horizontalScaled : verticalScaled)) continue;
+        const VisibleRange& actual = ranges[i].first;
+        const VisibleRange& visible = ranges[i].second;
+        const double size = horizontal ? plot.width() : plot.height();
+        const double from = horizontal ? r.left - plot.left : plot.bottom - r.top;
+        const double to = horizontal ? r.right - plot.left : plot.bottom - r.bottom;
+        const double visibleDelta = rangeDelta(visible), actualDelta = rangeDelta(actual);
+        if (size <= 0 || visibleDelta == 0 || actualDelta == 0) continue;
+        const double k = size / visibleDelta;
+        const double a = from / k + visible.minimum.toDouble(), b = to / k + visible.minimum.toDouble();
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        const double position = std::max(0.0, (lo - actual.minimum.toDouble()) / actualDelta);
+        const double factor = std::min(1.0, (hi - lo) / actualDelta);
+        if (!std::isfinite(position) || !std::isfinite(factor)) continue;
+        axis.zoomPosition = position;
+        axis.zoomFactor = factor;
+    }
 }
 
 void ZoomPanBehavior::doPan(double x, double y) {
@@ -81,9 +143,16 @@ void ZoomPanBehavior::doPan(double x, double y) {
         const bool horizontal = axis->orientation == AxisOrientation::horizontal;
         const double extent = horizontal ? clip.width() : clip.height();
         if (extent <= 0) continue;
-        double moved = (horizontal ? previousPanPosition->dx - x : y - previousPanPosition->dy) / extent;
-        if (axis->isInversed) moved = -moved;
-        axis->zoomPosition = std::clamp(axis->zoomPosition + moved * axis->zoomFactor, 0.0, 1.0 - axis->zoomFactor);
+        const double level = std::max(1.0, 1 / std::clamp(axis->zoomFactor, 0.0, 1.0));
+        double position = axis->zoomPosition;
+        if (horizontal) {
+            const double moved = (previousPanPosition->dx - x) / extent / level;
+            position += axis->isInversed ? -moved : moved;
+        } else {
+            const double moved = (previousPanPosition->dy - y) / extent / level;
+            position += axis->isInversed ? moved : -moved;
+        }
+        axis->zoomPosition = std::max(0.0, std::min(position, 1 - axis->zoomFactor));
     }
     createZoomState();
 }

@@ -64,7 +64,7 @@ public:
     bool isPanning = false;
     std::optional<kit::Offset> previousPanPosition{};
 
-    // A quarter of the range in or out per wheel step, around the pointer.
+    // One zoom level (a quarter) in or out per wheel event, about the pointer.
     virtual void performMouseWheelZooming(const kit::PointerEvent& event, double x, double y);
     virtual void performPinchZooming(const std::vector<kit::PointerEvent>& start,
                                      const std::vector<kit::PointerEvent>& move);
@@ -73,6 +73,9 @@ public:
 
 protected:
     bool allows(const class ChartAxis& axis) const;
+    // Saves each axis' ranges when a gesture starts; during a pinch the visible ranges of its first step stay.
+    void calculateZoomAxesRange();
+    void calculatePinchZoomFactor(const kit::Rect& zoomRect, bool horizontalScaled, bool verticalScaled);
     // Keeps the zoom on the chart state and rebuilds the chart.
     void createZoomState();
 };
