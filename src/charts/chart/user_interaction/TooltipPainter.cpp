@@ -1,7 +1,11 @@
 #include "charts/chart/user_interaction/TooltipPainter.h"
 
+#include "charts/chart/utils/RepaintTickerState.h"
 #include "charts/common/utils/ChartText.h"
+#include "kit/animation/Curves.h"
+#include "kit/animation/Tween.h"
 #include "kit/painting/Canvas.h"
+#include "kit/widgets/Basic.h"
 
 #include <algorithm>
 
@@ -71,6 +75,33 @@ kit::Path tooltipNosePath(const TooltipPlacement& p, const kit::Rect& d, double 
 
 void TooltipPainter::startHideTimer(std::function<void()> onHide) {
     hideTimer = base::currentClock().singleShot(std::chrono::milliseconds(3000), std::move(onHide));
+}
+
+void TooltipPainter::hideNow(const TooltipLayerLink& layer) {
+    auto l = layer.lock();
+    if (l) (*l)->show = false;
+    currentValue.reset();
+    previousValue.reset();
+    if (l) (*l)->repaint();
+    isHidden = true;
+}
+
+void TooltipPainter::finishShow(const TooltipLayerLink& layer, bool hovering) {
+    auto l = layer.lock();
+    if (!l) return;
+    if (currentValue && !previousValue) {
+        (*l)->restartPopup();
+        previousValue = currentValue;
+    }
+    cancelTimer();
+    // A hover over a cartesian point keeps its bubble; every other show goes 3000 ms after the last one.
+    if (!hovering || !isPointHit) {
+        TooltipLayerLink weakLayer = layer;
+        startHideTimer([this, weakLayer] {
+            if (weakLayer.lock()) hideNow(weakLayer);
+        });
+    }
+    (*l)->repaint();
 }
 
 void TooltipPainter::renderTooltip(kit::Canvas& canvas, const TooltipColors& colors, double v) {
@@ -144,6 +175,62 @@ void TooltipPainter::renderTooltip(kit::Canvas& canvas, const TooltipColors& col
         canvas.drawOval(
             oval, kit::Paint{.color = kit::Color(0xFFFFFFFF), .style = kit::PaintingStyle::stroke, .strokeWidth = 1});
     }
+}
+
+namespace {
+
+class TooltipLayerPainter : public kit::CustomPainter {
+public:
+    TooltipLayerPainter(const TooltipLayerControl* layer, std::shared_ptr<TooltipPainter> painter,
+                        std::shared_ptr<kit::Animation<double>> popup, std::shared_ptr<kit::Listenable> repaint,
+                        TooltipColors colors)
+        : CustomPainter(std::move(repaint))
+        , layer_(layer)
+        , painter_(std::move(painter))
+        , popup_(std::move(popup))
+        , colors_(colors) {}
+    void paint(kit::Canvas& canvas, kit::Size) const override {
+        if (layer_->show) painter_->renderTooltip(canvas, colors_, popup_->value());
+    }
+    bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
+
+private:
+    const TooltipLayerControl* layer_;
+    std::shared_ptr<TooltipPainter> painter_;
+    std::shared_ptr<kit::Animation<double>> popup_;
+    TooltipColors colors_;
+};
+
+class ChartTooltipRendererState : public RepaintTickerState<ChartTooltipRenderer>, public TooltipLayerControl {
+public:
+    kit::WidgetRef build(kit::BuildContext&) override {
+        controller->setDuration(std::chrono::milliseconds(300));
+        auto popup = std::make_shared<kit::CurvedAnimation>(
+            controller, std::make_shared<const kit::Interval>(
+                            0.1, 0.8, std::make_shared<const kit::Cubic>(0.175, 0.885, 0.32, 1.275)));
+        controller->forward(0.0);
+        if (painter_) painter_->cancelTimer();
+        painter_ = std::make_shared<TooltipPainter>();
+        if (widget().props.bind) widget().props.bind(self_, painter_);
+        return kit::make<kit::CustomPaint>({.painter = std::make_shared<const TooltipLayerPainter>(
+                                                this, painter_, popup, repaintNotifier, widget().props.colors)});
+    }
+    void dispose() override {
+        if (painter_) painter_->cancelTimer();
+        RepaintTickerState::dispose();
+    }
+    void restartPopup() override { controller->forward(0.0); }
+    void repaint() override { repaintNotifier->setValue(repaintNotifier->value() + 1); }
+
+private:
+    std::shared_ptr<TooltipPainter> painter_{};
+    std::shared_ptr<TooltipLayerControl*> self_ = std::make_shared<TooltipLayerControl*>(this);
+};
+
+} // namespace
+
+std::unique_ptr<kit::State> ChartTooltipRenderer::createState() const {
+    return std::make_unique<ChartTooltipRendererState>();
 }
 
 } // namespace charts

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "charts/chart/user_interaction/Behaviors.h"
 #include "kit/painting/Geometry.h"
+#include "kit/widgets/Framework.h"
 
 #include <functional>
 #include <optional>
@@ -43,6 +44,17 @@ TooltipPlacement calculateTooltipPlacement(kit::Offset anchor, kit::Size size, d
 // The nose of a bubble drawn at `drawn` (the bubble scaled by the pop-up value).
 kit::Path tooltipNosePath(const TooltipPlacement& placement, const kit::Rect& drawn, double anchorX);
 
+// The tooltip layer's live state, as the chart reaches it.
+class TooltipLayerControl {
+public:
+    virtual ~TooltipLayerControl() = default;
+    bool show = false;
+    // Replays the bubble's pop-up.
+    virtual void restartPopup() = 0;
+    virtual void repaint() = 0;
+};
+using TooltipLayerLink = std::weak_ptr<TooltipLayerControl*>;
+
 class TooltipPainter : public ChartHideTimerHolder {
 public:
     std::optional<double> anchorX{}, anchorY{};
@@ -63,8 +75,26 @@ public:
     void cancelTimer() override { hideTimer.cancel(); }
     // Starts the 3000 ms hide; `onHide` runs when it fires.
     void startHideTimer(std::function<void()> onHide);
+    // Hides at once: the layer stops painting and the values go.
+    void hideNow(const TooltipLayerLink& layer);
+    // After a point search: a new point replays the pop-up, and the 3000 ms hide starts again.
+    void finishShow(const TooltipLayerLink& layer, bool hovering);
     // Draws the bubble at pop-up value `v`; nothing without an anchor or texts.
     void renderTooltip(kit::Canvas& canvas, const TooltipColors& colors, double v);
+};
+
+struct ChartTooltipRendererProps {
+    kit::KeyRef key{};
+    TooltipColors colors{};
+    // Hands the chart the layer and the fresh painter of every build.
+    std::function<void(TooltipLayerLink, std::shared_ptr<TooltipPainter>)> bind{};
+};
+
+// The tooltip layer: a 300 ms pop-up over a painter that each build makes anew, without an anchor.
+class ChartTooltipRenderer : public kit::PropsWidget<kit::StatefulWidget, ChartTooltipRendererProps> {
+public:
+    using PropsWidget::PropsWidget;
+    std::unique_ptr<kit::State> createState() const override;
 };
 
 } // namespace charts

@@ -137,67 +137,6 @@ std::unique_ptr<kit::State> CircularDataLabelRenderer::createState() const {
     return std::make_unique<CircularDataLabelRendererState>();
 }
 
-struct CircularTooltipLayerProps {
-    kit::KeyRef key{};
-    KuCircularChartState* state = nullptr;
-};
-
-class CircularTooltipLayer : public kit::PropsWidget<kit::StatefulWidget, CircularTooltipLayerProps> {
-public:
-    using PropsWidget::PropsWidget;
-    std::unique_ptr<kit::State> createState() const override;
-};
-
-class TooltipLayerPainter : public kit::CustomPainter {
-public:
-    TooltipLayerPainter(const CircularTooltipLayerControl* layer, std::shared_ptr<TooltipPainter> painter,
-                        std::shared_ptr<kit::Animation<double>> popup, std::shared_ptr<kit::Listenable> repaint,
-                        TooltipColors colors)
-        : CustomPainter(std::move(repaint))
-        , layer_(layer)
-        , painter_(std::move(painter))
-        , popup_(std::move(popup))
-        , colors_(colors) {}
-    void paint(kit::Canvas& canvas, kit::Size) const override {
-        if (layer_->show) painter_->renderTooltip(canvas, colors_, popup_->value());
-    }
-    bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
-
-private:
-    const CircularTooltipLayerControl* layer_;
-    std::shared_ptr<TooltipPainter> painter_;
-    std::shared_ptr<kit::Animation<double>> popup_;
-    TooltipColors colors_;
-};
-
-class CircularTooltipLayerState : public RepaintTickerState<CircularTooltipLayer>, public CircularTooltipLayerControl {
-public:
-    kit::WidgetRef build(kit::BuildContext&) override {
-        KuCircularChartState& chart = *widget().props.state;
-        chart.tooltipLayer = self_;
-        controller->setDuration(std::chrono::milliseconds(300));
-        auto popup = std::make_shared<kit::CurvedAnimation>(
-            controller, std::make_shared<const kit::Interval>(
-                            0.1, 0.8, std::make_shared<const kit::Cubic>(0.175, 0.885, 0.32, 1.275)));
-        controller->forward(0.0);
-        // A fresh painter has no anchor, so nothing shows until the next show.
-        chart.tooltipPainter = std::make_shared<TooltipPainter>();
-        const KuChartThemeData& theme = *chart.chartTheme;
-        return kit::make<kit::CustomPaint>({.painter = std::make_shared<const TooltipLayerPainter>(
-                                                this, chart.tooltipPainter, popup, repaintNotifier,
-                                                TooltipColors{theme.tooltipColor, theme.tooltipLabelColor})});
-    }
-    void restartPopup() override { controller->forward(0.0); }
-    void repaint() override { repaintNotifier->setValue(repaintNotifier->value() + 1); }
-
-private:
-    std::shared_ptr<CircularTooltipLayerControl*> self_ = std::make_shared<CircularTooltipLayerControl*>(this);
-};
-
-std::unique_ptr<kit::State> CircularTooltipLayer::createState() const {
-    return std::make_unique<CircularTooltipLayerState>();
-}
-
 // The text form of a value in the tooltip: integers without a decimal point, reals with one.
 QString tooltipValueText(const std::optional<Num>& y) {
     return y ? y->textForm() : QStringLiteral("null");
@@ -206,13 +145,7 @@ QString tooltipValueText(const std::optional<Num>& y) {
 } // namespace
 
 void KuCircularChartState::hideTooltip() {
-    auto layer = tooltipLayer.lock();
-    if (layer) (*layer)->show = false;
-    if (!tooltipPainter) return;
-    tooltipPainter->currentValue.reset();
-    tooltipPainter->previousValue.reset();
-    if (layer) (*layer)->repaint();
-    tooltipPainter->isHidden = true;
+    if (tooltipPainter) tooltipPainter->hideNow(tooltipLayer);
 }
 
 void KuCircularChartState::showTooltipByPixel(double x, double y) {
@@ -245,21 +178,8 @@ void KuCircularChartState::showTooltipByPixel(double x, double y) {
         (*layer)->restartPopup();
         painter->previousValue = painter->currentValue;
     }
-    painter->cancelTimer();
-    // Every hover restarts the hide, a tap's bubble goes 3000 ms after the tap.
-    std::weak_ptr<CircularTooltipLayerControl*> weakLayer = tooltipLayer;
-    std::weak_ptr<TooltipPainter> weakPainter = painter;
-    painter->startHideTimer([weakLayer, weakPainter] {
-        auto l = weakLayer.lock();
-        auto p = weakPainter.lock();
-        if (!l || !p) return;
-        (*l)->show = false;
-        p->currentValue.reset();
-        p->previousValue.reset();
-        (*l)->repaint();
-        p->isHidden = true;
-    });
-    (*layer)->repaint();
+    painter->isPointHit = false;
+    painter->finishShow(tooltipLayer, widget().props.tooltipBehavior->mouseHovering);
 }
 
 void KuCircularChartState::initState() {
@@ -411,7 +331,13 @@ kit::WidgetRef KuCircularChartState::plotArea(const kit::BoxConstraints& constra
         }));
         layers.push_back(kit::make<CircularDataLabelRenderer>({.state = this, .show = animateCompleted}));
     }
-    if (chart.props.tooltipBehavior->enable) layers.push_back(kit::make<CircularTooltipLayer>({.state = this}));
+    if (chart.props.tooltipBehavior->enable)
+        layers.push_back(kit::make<ChartTooltipRenderer>(
+            {.colors = {chartTheme->tooltipColor, chartTheme->tooltipLabelColor},
+             .bind = [this](TooltipLayerLink layer, std::shared_ptr<TooltipPainter> painter) {
+                 tooltipLayer = std::move(layer);
+                 tooltipPainter = std::move(painter);
+             }}));
     return kit::make<kit::SizedBox>({
         .width = size.width,
         .height = size.height,
@@ -498,9 +424,10 @@ void KuCircularChartState::onHover(kit::Offset local) {
         tooltipPainter->previousValue.reset();
         tooltipPainter->cancelTimer();
         if (tooltip.mouseHovering) {
-            std::weak_ptr<CircularTooltipLayerControl*> weakLayer = tooltipLayer;
-            tooltipPainter->startHideTimer([this, weakLayer] {
-                if (weakLayer.lock()) hideTooltip();
+            TooltipLayerLink weakLayer = tooltipLayer;
+            std::weak_ptr<TooltipPainter> weakPainter = tooltipPainter;
+            tooltipPainter->startHideTimer([weakPainter, weakLayer] {
+                if (auto painter = weakPainter.lock()) painter->hideNow(weakLayer);
             });
         }
     }

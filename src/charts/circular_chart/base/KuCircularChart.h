@@ -17,16 +17,7 @@ namespace charts {
 class KuCircularChartState;
 class DataLabelRendering;
 class TooltipPainter;
-
-// The tooltip layer's live state, as the chart reaches it.
-class CircularTooltipLayerControl {
-public:
-    virtual ~CircularTooltipLayerControl() = default;
-    bool show = false;
-    // Replays the bubble's pop-up.
-    virtual void restartPopup() = 0;
-    virtual void repaint() = 0;
-};
+class TooltipLayerControl;
 
 // The circular chart's own palette; its first colour differs from the cartesian one.
 std::vector<kit::Color> defaultCircularPalette();
@@ -102,7 +93,7 @@ public:
     void showTooltipByPixel(double x, double y);
     void hideTooltip();
     std::shared_ptr<TooltipPainter> tooltipPainter{};
-    std::weak_ptr<CircularTooltipLayerControl*> tooltipLayer{};
+    std::weak_ptr<TooltipLayerControl*> tooltipLayer{};
 
     // Pointer dispatch, positions local to the plot area.
     void onTapDown(kit::Offset local);
