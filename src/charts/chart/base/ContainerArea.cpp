@@ -6,6 +6,7 @@
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/chart/chart_series/DataLabels.h"
 #include "charts/chart/series_painter/SeriesPainters.h"
+#include "charts/chart/user_interaction/TooltipPainter.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
 #include "kit/animation/Tween.h"
@@ -129,9 +130,16 @@ kit::WidgetList ContainerArea::renderWidgets(const ChartRef& chartRef, const kit
                 {.width = size.width, .height = size.height, .color = kit::Color(0x00000000)}),
         }),
     }));
-    if (chart.tooltipBehavior()->enable) {
-        chart.tooltipBehavior()->chart = &chart;
-        layers.push_back(quietLayer());
+    if (const auto& tooltip = chart.tooltipBehavior(); tooltip->enable) {
+        tooltip->chart = &chart;
+        const KuChartThemeData& theme = *state.chartTheme;
+        layers.push_back(kit::make<ChartTooltipRenderer>(
+            {.colors = {theme.tooltipColor, theme.tooltipLabelColor},
+             .bind = [tooltip](TooltipLayerLink layer, std::shared_ptr<TooltipPainter> painter) {
+                 tooltip->tooltipLayer = std::move(layer);
+                 tooltip->painter = painter;
+                 tooltip->tooltipPainter = std::move(painter);
+             }}));
     }
     return layers;
 }

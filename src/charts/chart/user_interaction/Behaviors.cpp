@@ -2,17 +2,92 @@
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
+#include "charts/chart/chart_series/CartesianSeriesRenderer.h"
+#include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/user_interaction/TooltipPainter.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace charts {
 
-void TooltipBehavior::showByPixel(double, double) {
+namespace {
+
+double regionMargin(const CartesianSeriesRenderer& r, bool hovering) {
+    return r.isBar() || hovering ? 0 : 15;
+}
+
+// The point search of a cartesian tooltip; the last region hit wins.
+void renderCartesianChartTooltip(const KuCartesianChart& chart, TooltipPainter& painter, kit::Offset at,
+                                 const TooltipLayerLink& layer, bool hovering) {
+    painter.boundaryRect = chart.chartAxis->seriesClipRect;
+    if (!painter.boundaryRect.contains(at)) return;
+    const CartesianSeriesRenderer* hitRenderer = nullptr;
+    const TooltipRegion* hit = nullptr;
+    const auto& visible = chart.chartSeries->visibleSeriesRenderers;
+    for (size_t s = 0; s < visible.size(); ++s) {
+        const CartesianSeriesRenderer& r = *visible[s];
+        if (!r.regions) continue;
+        for (size_t n = 0; n < r.regions->size(); ++n) {
+            const TooltipRegion& region = (*r.regions)[n];
+            if (!region.region.inflate(regionMargin(r, hovering)).contains(at)) continue;
+            // A point caught through the margin may place its bubble over the whole chart.
+            if (!region.region.contains(at)) painter.boundaryRect = chart.chartState->chartContainerRect;
+            painter.currentValue = TooltipValue{int(s), int(n)};
+            painter.markerColor = r.seriesColor.value_or(kit::Color(0xFF000000));
+            painter.isPointHit = true;
+            hitRenderer = &r;
+            hit = &region;
+        }
+    }
+    if (!hit) {
+        if (hovering) {
+            painter.isPointHit = false;
+        } else {
+            painter.currentValue.reset();
+            painter.previousValue.reset();
+            painter.hideNow(layer);
+        }
+        return;
+    }
+    if (painter.currentValue && painter.previousValue && !(*painter.currentValue == *painter.previousValue))
+        painter.previousValue.reset();
+    painter.tipGap = 5;
+    painter.withMarker = true;
+    painter.header = hitRenderer->series->name ? hitRenderer->series->name : hitRenderer->seriesName;
+    const ChartValue& y = hit->point ? hit->point->y : ChartValue();
+    painter.text = hit->xText + QStringLiteral(" : ") +
+                   (y.isNum() ? getLabelValue(y.num(), hitRenderer->yAxis.get(), 3) : QStringLiteral("null"));
+    painter.anchorX = hit->anchor.dx;
+    painter.anchorY = hit->anchor.dy;
+}
+
+} // namespace
+
+void TooltipBehavior::showByPixel(double x, double y) {
+    auto layer = tooltipLayer.lock();
+    bool hit = false;
+    if (chart)
+        for (const auto& r : chart->chartSeries->visibleSeriesRenderers)
+            if (r->regions)
+                for (const TooltipRegion& region : *r->regions)
+                    hit = hit || region.region.inflate(regionMargin(*r, mouseHovering)).contains({x, y});
+    // The chart-area tooltip (values under a pointer that hits no point) is never asked for by the pointer paths.
+    if (layer && chart && tooltipPainter && (userInteraction || hit)) {
+        (*layer)->show = true;
+        if (enable && chart->chartState->animateCompleted) {
+            tooltipPainter->isHidden = false;
+            renderCartesianChartTooltip(*chart, *tooltipPainter, {x, y}, tooltipLayer, mouseHovering);
+            tooltipPainter->finishShow(tooltipLayer, mouseHovering);
+        }
+    }
     userInteraction = false;
 }
 
-void TooltipBehavior::onExit() {}
+void TooltipBehavior::onExit() {
+    // Leaving the chart cancels the pending hide: the bubble stays until the next show or redraw.
+    if (tooltipPainter) tooltipPainter->cancelTimer();
+}
 
 void TrackballBehavior::show(double, double) {}
 

@@ -23,6 +23,9 @@ public:
     virtual void cancelTimer() = 0;
 };
 
+class TooltipPainter;
+class TooltipLayerControl;
+
 class TooltipBehavior {
 public:
     virtual ~TooltipBehavior() = default;
@@ -31,6 +34,9 @@ public:
     bool userInteraction = false;
     const KuCartesianChart* chart = nullptr;
     std::shared_ptr<ChartHideTimerHolder> painter{};
+    // The layer and painter of the latest tooltip layer build.
+    std::weak_ptr<TooltipLayerControl*> tooltipLayer{};
+    std::shared_ptr<TooltipPainter> tooltipPainter{};
 
     // Shows the tooltip of the point at a plot-area position, or the chart-area tooltip.
     virtual void showByPixel(double x, double y);
