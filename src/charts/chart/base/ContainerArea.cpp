@@ -153,6 +153,11 @@ void ContainerArea::bindSeriesWidgets(const ChartRef& chartRef, kit::WidgetList&
     for (size_t i = 0; i < visible.size(); ++i) {
         const RendererRef& renderer = visible[i];
         const CartesianSeries& series = *renderer->series;
+        if (const auto& selection = series.selectionSettings) {
+            if (!selection->selectionRenderer) selection->selectionRenderer = std::make_shared<SelectionRenderer>();
+            selection->selectionRenderer->chart = &chart;
+            selection->selectionRenderer->seriesRenderer = renderer.get();
+        }
         if (renderer->visible == true) {
             state.animateCompleted = false;
             const bool orientationKept =

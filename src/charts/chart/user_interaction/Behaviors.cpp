@@ -2,6 +2,7 @@
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
+#include "charts/chart/chart_segment/ChartSegment.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/chart/user_interaction/TooltipPainter.h"
@@ -232,12 +233,228 @@ void ZoomPanBehavior::doPan(double x, double y) {
     createZoomState();
 }
 
-void SelectionRenderer::performSelection(double, double) {}
+namespace {
 
-void SelectionRenderer::checkWithSelectionState(ChartSegment&) {}
+double pointToValue(double fraction, const ChartAxis& axis) {
+    if (!axis.visibleRange) return 0;
+    const VisibleRange& r = *axis.visibleRange;
+    const double delta = r.delta ? r.delta->toDouble() : (r.maximum - r.minimum).toDouble();
+    return r.minimum.toDouble() + delta * (axis.isInversed ? 1 - fraction : fraction);
+}
 
-bool SelectionRenderer::isSeriesContainsPoint(const CartesianSeriesRenderer&, kit::Offset) const {
-    return false;
+int pointDirection(kit::Offset a, kit::Offset b, kit::Offset c) {
+    const auto v = static_cast<long long>((b.dy - a.dy) * (c.dx - b.dx) - (b.dx - a.dx) * (c.dy - b.dy));
+    return v == 0 ? 0 : (v > 0 ? 1 : 2);
+}
+
+bool isSegmentIntersect(const SplineSegment& s, double x, double y) {
+    const kit::Offset a{s.startX, s.startY}, b{s.endX, s.endY};
+    return isLineIntersect(a, b, {x - 20, y - 20}, {x + 20, y + 20}) ||
+           isLineIntersect(a, b, {x + 20, y - 20}, {x - 20, y + 20});
+}
+
+int indexIn(const CartesianSeriesRenderer& r, const CartesianChartPoint* p) {
+    return int(p - r.dataPoints->data());
+}
+
+} // namespace
+
+std::vector<const CartesianChartPoint*> getNearestChartPoints(double pointX, double pointY, const ChartAxis& xAxis,
+                                                              const ChartAxis& yAxis, const CartesianSeriesRenderer& r,
+                                                              const std::vector<const CartesianChartPoint*>* points) {
+    std::vector<const CartesianChartPoint*> all;
+    if (points) {
+        all = *points;
+    } else {
+        for (const CartesianChartPoint& p : *r.dataPoints)
+            all.push_back(&p);
+    }
+    const kit::Rect rect = r.chart ? r.chart->chartAxis->seriesClipRect : kit::Rect{};
+    const bool transposed = r.chart && r.chart->transposed;
+    const double px = pointX - rect.left, py = pointY - rect.top;
+    const double fx = transposed ? 1 - py / rect.height() : px / rect.width();
+    const double fy = transposed ? px / rect.width() : 1 - py / rect.height();
+    const double touchX = pointToValue(fx, xAxis), touchY = pointToValue(fy, yAxis);
+    double nearX = xAxis.visibleRange ? xAxis.visibleRange->minimum.toDouble() : 0;
+    double nearY = yAxis.visibleRange ? yAxis.visibleRange->minimum.toDouble() : 0;
+    double delta = 0;
+    std::vector<const CartesianChartPoint*> result;
+    for (const CartesianChartPoint* p : all) {
+        if (!p->xValue) continue;
+        const double x = p->xValue->toDouble();
+        const double y = p->yValue ? p->yValue->toDouble()
+                                   : (p->high && p->low ? (p->high->toDouble() + p->low->toDouble()) / 2 : 0);
+        const double d = touchX - x;
+        const bool empty = p->isGap || p->isDrop;
+        if (d != delta) {
+            if (std::abs(d) > std::abs(touchX - nearX)) continue;
+            result.clear();
+            if (!empty) result.push_back(p);
+            nearX = x;
+            nearY = y;
+            delta = d;
+        } else if (!empty) {
+            if (std::abs(touchY - y) > std::abs(touchY - nearY)) result.clear();
+            result.push_back(p);
+        }
+    }
+    return result;
+}
+
+bool isLineIntersect(kit::Offset p1, kit::Offset p2, kit::Offset p3, kit::Offset p4) {
+    return pointDirection(p1, p2, p3) != pointDirection(p1, p2, p4) &&
+           pointDirection(p3, p4, p1) != pointDirection(p3, p4, p2);
+}
+
+void SelectionRenderer::performSelection(double x, double y) {
+    CartesianSeriesRenderer* s = seriesRenderer;
+    if (!s || !chart || !chart->chartState) return;
+    KuCartesianChartState& state = *chart->chartState;
+    const size_t before = state.selectedSegments.size() + state.unselectedSegments.size();
+    bool changed = false;
+    if (s->typeTag() != u"spline") {
+        state.renderDatalabelRegions.clear();
+        pointIndex.reset();
+        seriesIndex.reset();
+        for (const auto& segment : s->segments)
+            if (segment->shapeRect && segment->shapeRect->rect.contains({x, y})) {
+                pointIndex = segment->segmentIndex;
+                seriesIndex = segment->seriesIndex;
+            }
+        changed = isCartesianSelection(*s, pointIndex, seriesIndex);
+    } else {
+        const auto& selection = s->series->selectionSettings;
+        if (!selection || !selection->enable || !isSeriesContainsPoint(*s, {x, y})) return;
+        const int index = getCartesianPointIndex({x, y});
+        changed = isCartesianSelection(*s, index, cartesianSeriesIndex);
+    }
+    // A request that emptied the lists repaints too, so no stale selection stays on screen.
+    const bool emptied = before > 0 && state.selectedSegments.empty() && state.unselectedSegments.empty();
+    if (changed || emptied) state.seriesRepaintNotifier->setValue(state.seriesRepaintNotifier->value() + 1);
+}
+
+bool SelectionRenderer::isSeriesContainsPoint(const CartesianSeriesRenderer& r, kit::Offset position) const {
+    if (!r.xAxis || !r.yAxis) return false;
+    const auto nearest = getNearestChartPoints(position.dx, position.dy, *r.xAxis, *r.yAxis, r);
+    if (nearest.empty() || r.segments.empty()) return false;
+    const int p = indexIn(r, nearest.back());
+    const int last = int(r.dataPoints->size()) - 1;
+    std::vector<int> candidates;
+    if (p == 0)
+        candidates = {0};
+    else if (p == last)
+        candidates = {p - 1};
+    else
+        candidates = {p - 1, p};
+    std::vector<const SplineSegment*> segments;
+    for (int c : candidates)
+        if (c >= 0 && size_t(c) < r.segments.size())
+            if (auto* s = dynamic_cast<const SplineSegment*>(r.segments[size_t(c)].get())) segments.push_back(s);
+    if (segments.empty()) return false;
+    cartesianSeriesIndex = segments.front()->seriesIndex;
+    cartesianPointIndex = segments.front()->segmentIndex;
+    return std::any_of(segments.begin(), segments.end(),
+                       [&](const SplineSegment* s) { return isSegmentIntersect(*s, position.dx, position.dy); });
+}
+
+int SelectionRenderer::getCartesianPointIndex(kit::Offset position) const {
+    const CartesianSeriesRenderer& r = *seriesRenderer;
+    const auto nearest = getNearestChartPoints(position.dx, position.dy, *r.xAxis, *r.yAxis, r);
+    const int c = nearest.empty() ? 0 : indexIn(r, nearest.back());
+    const int last = int(r.dataPoints->size()) - 1;
+    const int prev = c == 0 ? c : c - 1, next = c == last ? c : c + 1;
+    const std::vector<const CartesianChartPoint*> pair{&(*r.dataPoints)[size_t(prev)], &(*r.dataPoints)[size_t(next)]};
+    const auto q = getNearestChartPoints(position.dx, position.dy, *r.xAxis, *r.yAxis, r, &pair);
+    int index = c;
+    if (!q.empty()) {
+        const int qi = indexIn(r, q.back());
+        if (qi == c)
+            index = c == 0 ? 0 : c - 1;
+        else if (qi == prev)
+            index = prev;
+    }
+    cartesianPointIndex = index;
+    return index;
+}
+
+bool SelectionRenderer::isCartesianSelection(CartesianSeriesRenderer& s, std::optional<int> point,
+                                             std::optional<int> series) {
+    seriesRenderer = &s;
+    KuCartesianChartState& state = *chart->chartState;
+    pointIndex = point;
+    seriesIndex = series;
+    if (state.selectedSegments.size() == 1) popSegments(state.unselectedSegments, false);
+    const bool same = popSegments(state.selectedSegments, true);
+    const auto& selection = s.series->selectionSettings;
+    if (!selection || !selection->enable || same) return isSelection;
+    if (s.typeTag() == u"spline") {
+        isSelection = true;
+    } else {
+        bool found = false, any = false;
+        for (const auto& r : chart->chartSeries->visibleSeriesRenderers)
+            for (const auto& segment : r->segments) {
+                any = true;
+                if (!found && segment->segmentIndex == point && segment->seriesIndex == series) found = true;
+            }
+        if (any) isSelection = found;
+    }
+    if (!isSelection) return false;
+    const auto& visible = chart->chartSeries->visibleSeriesRenderers;
+    for (size_t i = visible.size(); i-- > 0;) {
+        for (const auto& segment : visible[i]->segments)
+            (segment->segmentIndex == point && segment->seriesIndex == series ? state.selectedSegments
+                                                                              : state.unselectedSegments)
+                .push_back(segment);
+        applyColors(state.unselectedSegments, false);
+        applyColors(state.selectedSegments, true);
+    }
+    return isSelection;
+}
+
+bool SelectionRenderer::popSegments(std::vector<std::shared_ptr<ChartSegment>>& list, bool selected) {
+    bool matched = false;
+    const bool spline = seriesRenderer && seriesRenderer->typeTag() == u"spline";
+    while (!list.empty()) {
+        ChartSegment& segment = *list.back();
+        segment.fillPaint = segment.savedFillPaint;
+        segment.strokePaint = segment.savedStrokePaint;
+        if (selected) {
+            const auto wantPoint = spline ? cartesianPointIndex : pointIndex;
+            const auto wantSeries = spline ? cartesianSeriesIndex : seriesIndex;
+            if (segment.segmentIndex == wantPoint && segment.seriesIndex == wantSeries) matched = true;
+        }
+        list.pop_back();
+    }
+    return matched;
+}
+
+void SelectionRenderer::applyColor(ChartSegment& segment, bool selected) const {
+    const std::shared_ptr<SelectionSettings>& settings = segment.series->selectionSettings;
+    const double opacity = selected ? 1.0 : (settings ? settings->unselectedOpacity : 0.5);
+    const kit::Color own = segment.savedFillPaint ? segment.savedFillPaint->color : segment.fillColor;
+    kit::Paint fill = segment.savedFillPaint.value_or(kit::Paint{});
+    fill.color = own.withOpacity(opacity);
+    segment.fillPaint = fill;
+    const bool spline = dynamic_cast<SplineSegment*>(&segment) != nullptr;
+    segment.strokePaint = kit::Paint{
+        .color = spline ? own : kit::Color(0x00000000), .style = kit::PaintingStyle::stroke, .strokeWidth = 0};
+}
+
+void SelectionRenderer::applyColors(const std::vector<std::shared_ptr<ChartSegment>>& list, bool selected) {
+    for (const auto& segment : list)
+        applyColor(*segment, selected);
+}
+
+void SelectionRenderer::checkWithSelectionState(ChartSegment& segment) {
+    if (!chart || !chart->chartState) return;
+    const KuCartesianChartState& state = *chart->chartState;
+    const auto matches = [&segment](const std::shared_ptr<ChartSegment>& s) {
+        return s->seriesIndex == segment.seriesIndex && s->segmentIndex == segment.segmentIndex;
+    };
+    if (std::any_of(state.selectedSegments.begin(), state.selectedSegments.end(), matches))
+        applyColor(segment, true);
+    else if (std::any_of(state.unselectedSegments.begin(), state.unselectedSegments.end(), matches))
+        applyColor(segment, false);
 }
 
 void SelectionSettings::onTouchDown(double x, double y) const {

@@ -86,16 +86,40 @@ protected:
     void createZoomState();
 };
 
+struct CartesianChartPoint;
+
+// The points of one series nearest to a plot-area position along x; several at one x come together.
+std::vector<const CartesianChartPoint*>
+getNearestChartPoints(double pointX, double pointY, const ChartAxis& xAxis, const ChartAxis& yAxis,
+                      const CartesianSeriesRenderer& renderer,
+                      const std::vector<const CartesianChartPoint*>* points = {});
+
+// Whether the line from p1 to p2 crosses the one from p3 to p4; collinear points never cross.
+bool isLineIntersect(kit::Offset p1, kit::Offset p2, kit::Offset p3, kit::Offset p4);
+
+// One series' selection: a tap keeps the tapped bar or spline piece and fades every other segment of the chart.
 class SelectionRenderer {
 public:
     virtual ~SelectionRenderer() = default;
     const KuCartesianChart* chart = nullptr;
     CartesianSeriesRenderer* seriesRenderer = nullptr;
+    std::optional<int> pointIndex{}, seriesIndex{};
+    mutable std::optional<int> cartesianSeriesIndex{}, cartesianPointIndex{};
+    bool isSelection = false;
+
     virtual void performSelection(double x, double y);
     // Gives a segment the paints of its selection state just before it is drawn.
     virtual void checkWithSelectionState(ChartSegment& segment);
     // Whether the position lies on the line of a series.
     virtual bool isSeriesContainsPoint(const CartesianSeriesRenderer& renderer, kit::Offset position) const;
+
+private:
+    bool isCartesianSelection(CartesianSeriesRenderer& renderer, std::optional<int> point, std::optional<int> series);
+    int getCartesianPointIndex(kit::Offset position) const;
+    // Empties a list, giving each segment its own paints back; answers whether the tapped one was among them.
+    bool popSegments(std::vector<std::shared_ptr<ChartSegment>>& list, bool selected);
+    void applyColors(const std::vector<std::shared_ptr<ChartSegment>>& list, bool selected);
+    void applyColor(ChartSegment& segment, bool selected) const;
 };
 
 struct SelectionSettings {
