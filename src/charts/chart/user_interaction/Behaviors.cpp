@@ -6,6 +6,7 @@
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/chart/user_interaction/TooltipPainter.h"
+#include "charts/chart/user_interaction/TrackballPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +91,37 @@ void TooltipBehavior::onExit() {
     if (tooltipPainter) tooltipPainter->cancelTimer();
 }
 
-void TrackballBehavior::show(double, double) {}
+TrackballPainter* TrackballBehavior::painter() const {
+    return dynamic_cast<TrackballPainter*>(trackballPainter.get());
+}
 
-void TrackballBehavior::hide() {}
+void TrackballBehavior::show(double x, double y) {
+    TrackballPainter* p = painter();
+    if (!p || !p->chart || !p->chart->chartState) return;
+    if (activationMode != ActivationMode::none) p->generateAllPoints({x, y}, *this);
+    p->hidden = false;
+    auto& notifier = *p->chart->chartState->trackballRepaintNotifier;
+    notifier.setValue(notifier.value() + 1);
+}
+
+void TrackballBehavior::hide() {
+    TrackballPainter* p = painter();
+    if (!p || !p->chart || !p->chart->chartState || activationMode == ActivationMode::none) return;
+    p->hidden = false;
+    std::shared_ptr<IntNotifier> notifier = p->chart->chartState->trackballRepaintNotifier;
+    notifier->setValue(notifier->value() + 1);
+    p->cancelTimer();
+    if (shouldAlwaysShow) return;
+    double delay = hideDelay;
+    if (delay == 0 && p->chart->chartState->enableDoubleTap) delay = 200;
+    std::weak_ptr<ChartHideTimerHolder> weak = trackballPainter;
+    p->hideTimer = base::currentClock().singleShot(std::chrono::milliseconds(std::int64_t(delay)), [weak, notifier] {
+        auto holder = weak.lock();
+        if (!holder) return;
+        notifier->setValue(notifier->value() + 1);
+        static_cast<TrackballPainter&>(*holder).hidden = true;
+    });
+}
 
 bool ZoomPanBehavior::allows(const ChartAxis& axis) const {
     const bool horizontal = axis.orientation == AxisOrientation::horizontal;

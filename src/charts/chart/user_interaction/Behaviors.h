@@ -43,18 +43,34 @@ public:
     virtual void onExit();
 };
 
+class TrackballPainter;
+
+// The settings of the trackball's boxes.
+struct InteractiveTooltip {
+    bool enable = true;
+    std::optional<QString> format{};
+};
+
 class TrackballBehavior {
 public:
     virtual ~TrackballBehavior() = default;
     bool enable = false;
     ActivationMode activationMode = ActivationMode::longPress;
+    TrackballLineType lineType = TrackballLineType::vertical;
+    TrackballDisplayMode tooltipDisplayMode = TrackballDisplayMode::floatAllPoints;
     bool shouldAlwaysShow = false;
+    InteractiveTooltip tooltipSettings{};
     double hideDelay = 0;
     bool longPressActivated = false;
+    // The last position handed to show() inside the plot area.
+    std::optional<kit::Offset> position{};
     std::shared_ptr<ChartHideTimerHolder> trackballPainter{};
 
+    // Finds the nearest point of every visible series at a plot-area position and shows them.
     virtual void show(double x, double y);
+    // Hides after `hideDelay`, unless the trackball always shows.
     virtual void hide();
+    TrackballPainter* painter() const;
 };
 
 class ZoomPanBehavior {
