@@ -50,7 +50,8 @@ enum class ChartRangePadding { none, normal };
 enum class DataMarkerType { circle };
 
 // How a point without a y value is filled.
-enum class EmptyPointMode { gap };
+// After `gap` the circular series tells the modes apart by their place: drop, zero, average.
+enum class EmptyPointMode { gap, zero, drop, average };
 
 enum class LabelAlignment { center };
 
@@ -93,7 +94,7 @@ CHARTS_ENUM_NAMES(AxisOrientation, "vertical", "horizontal")
 CHARTS_ENUM_NAMES(ChartAlignment, "near", "center")
 CHARTS_ENUM_NAMES(ChartRangePadding, "none", "normal")
 CHARTS_ENUM_NAMES(DataMarkerType, "circle")
-CHARTS_ENUM_NAMES(EmptyPointMode, "gap")
+CHARTS_ENUM_NAMES(EmptyPointMode, "gap", "zero", "drop", "average")
 CHARTS_ENUM_NAMES(LabelAlignment, "center")
 CHARTS_ENUM_NAMES(LabelIntersectAction, "hide")
 CHARTS_ENUM_NAMES(LabelPlacement, "betweenTicks")

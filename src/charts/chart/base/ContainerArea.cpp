@@ -6,6 +6,8 @@
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/chart/chart_series/DataLabels.h"
 #include "charts/chart/series_painter/SeriesPainters.h"
+#include "charts/chart/user_interaction/TooltipPainter.h"
+#include "charts/chart/user_interaction/TrackballPainter.h"
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
 #include "kit/animation/Tween.h"
@@ -53,6 +55,23 @@ public:
     using CustomPainter::CustomPainter;
     void paint(kit::Canvas&, kit::Size) const override {}
     bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
+};
+
+class TrackballLayerPainter : public kit::CustomPainter {
+public:
+    TrackballLayerPainter(std::shared_ptr<TrackballBehavior> behavior, std::shared_ptr<kit::Listenable> repaint,
+                          KuChartThemeData theme)
+        : CustomPainter(std::move(repaint))
+        , behavior_(std::move(behavior))
+        , theme_(std::move(theme)) {}
+    void paint(kit::Canvas& canvas, kit::Size) const override {
+        if (TrackballPainter* p = behavior_->painter(); p && !p->hidden) p->drawTrackball(canvas, *behavior_, theme_);
+    }
+    bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
+
+private:
+    std::shared_ptr<TrackballBehavior> behavior_;
+    KuChartThemeData theme_;
 };
 
 kit::WidgetRef quietLayer(std::shared_ptr<kit::Listenable> repaint = {}, kit::Size size = {}) {
@@ -103,7 +122,14 @@ kit::WidgetList ContainerArea::renderWidgets(const ChartRef& chartRef, const kit
     if (axes) layers.push_back(kit::make<CartesianAxisRenderer>({.chart = chartRef, .renderType = u"inside"_s}));
     state.templates.clear();
     state.dataLabelTemplateRegions.clear();
-    if (chart.trackballBehavior()->enable) layers.push_back(quietLayer(state.trackballRepaintNotifier, size));
+    if (const auto& trackball = chart.trackballBehavior(); trackball->enable) {
+        // A new painter, not hidden and without points, at every build.
+        trackball->trackballPainter = std::make_shared<TrackballPainter>(&chart);
+        layers.push_back(
+            kit::make<kit::CustomPaint>({.size = size,
+                                         .painter = std::make_shared<const TrackballLayerPainter>(
+                                             trackball, state.trackballRepaintNotifier, *state.chartTheme)}));
+    }
     auto d = dispatch;
     layers.push_back(kit::make<kit::Listener>({
         .behavior = kit::HitTestBehavior::opaque,
@@ -129,9 +155,16 @@ kit::WidgetList ContainerArea::renderWidgets(const ChartRef& chartRef, const kit
                 {.width = size.width, .height = size.height, .color = kit::Color(0x00000000)}),
         }),
     }));
-    if (chart.tooltipBehavior()->enable) {
-        chart.tooltipBehavior()->chart = &chart;
-        layers.push_back(quietLayer());
+    if (const auto& tooltip = chart.tooltipBehavior(); tooltip->enable) {
+        tooltip->chart = &chart;
+        const KuChartThemeData& theme = *state.chartTheme;
+        layers.push_back(kit::make<ChartTooltipRenderer>(
+            {.colors = {theme.tooltipColor, theme.tooltipLabelColor},
+             .bind = [tooltip](TooltipLayerLink layer, std::shared_ptr<TooltipPainter> painter) {
+                 tooltip->tooltipLayer = std::move(layer);
+                 tooltip->painter = painter;
+                 tooltip->tooltipPainter = std::move(painter);
+             }}));
     }
     return layers;
 }
@@ -145,6 +178,11 @@ void ContainerArea::bindSeriesWidgets(const ChartRef& chartRef, kit::WidgetList&
     for (size_t i = 0; i < visible.size(); ++i) {
         const RendererRef& renderer = visible[i];
         const CartesianSeries& series = *renderer->series;
+        if (const auto& selection = series.selectionSettings) {
+            if (!selection->selectionRenderer) selection->selectionRenderer = std::make_shared<SelectionRenderer>();
+            selection->selectionRenderer->chart = &chart;
+            selection->selectionRenderer->seriesRenderer = renderer.get();
+        }
         if (renderer->visible == true) {
             state.animateCompleted = false;
             const bool orientationKept =

@@ -1,0 +1,140 @@
+#include "ChartFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace chartstest;
+
+namespace {
+
+// A laid-out line chart whose zoom behaviour the tests drive directly.
+struct ZoomChart {
+    kit::OffscreenHost host{{420, 320}};
+    std::shared_ptr<ZoomPanBehavior> zoom = std::make_shared<ZoomPanBehavior>();
+    KuCartesianChartState* state = nullptr;
+
+    explicit ZoomChart(ZoomMode mode, bool inversed = false) {
+        zoom->zoomMode = mode;
+        zoom->enablePanning = true;
+        auto x = std::make_shared<CategoryAxis>();
+        x->isInversed = inversed;
+        host.setRoot(themed(kit::make<KuCartesianChart>({.primaryXAxis = x,
+                                                         .primaryYAxis = std::make_shared<NumericAxis>(),
+                                                         .zoomPanBehavior = zoom,
+                                                         .series = {spline(threeMonths())}})));
+        host.pumpAndSettle();
+        state = chartState(host);
+    }
+    const KuCartesianChart& chart() const { return state->chart(); }
+    ChartAxis& axis(AxisOrientation o) const {
+        for (const AxisRef& a : chart().chartAxis->allAxes)
+            if (a->orientation == o) return *a;
+        throw std::logic_error("no axis");
+    }
+    const kit::Rect& plot() const { return chart().chartAxis->seriesClipRect; }
+    void wheel(double dy, kit::Offset at) {
+        kit::PointerEvent e{.type = kit::PointerEventType::scroll, .scrollDelta = {0, dy}};
+        chart().zoomPanBehavior()->performMouseWheelZooming(e, at.dx, at.dy);
+        host.pump();
+    }
+    // The behaviour of the current build.
+    ZoomPanBehavior& behavior() const { return *chart().zoomPanBehavior(); }
+};
+
+TEST(ZoomPan, wheelStepsByAQuarterLevel) {
+    struct Case {
+        const char* name;
+        ZoomMode mode;
+        std::vector<double> turns; // scroll delta per event
+        double fraction;           // pointer position across the plot
+        double factor, position;   // horizontal axis afterwards
+        double verticalFactor;
+    };
+    const Case cases[] = {
+        {"in by one level", ZoomMode::x, {-120}, 0.5, 0.8, 0.1, 1},
+        {"in at the left edge", ZoomMode::x, {-120}, 0, 0.8, 0, 1},
+        {"two levels", ZoomMode::x, {-120, -120}, 1, 1 / 1.5, 1 - 1 / 1.5, 1},
+        {"out at level 1 stays", ZoomMode::x, {120}, 0.5, 1, 0, 1},
+        {"back out to the whole range", ZoomMode::x, {-120, 120}, 0.5, 1, 0, 1},
+        {"xy zooms both", ZoomMode::xy, {-120}, 0.5, 0.8, 0.1, 0.8},
+        {"y leaves the horizontal axis", ZoomMode::y, {-120}, 0.5, 1, 0, 0.8},
+    };
+    for (const Case& c : cases) {
+        ZoomChart z(c.mode);
+        const kit::Rect plot = z.plot();
+        for (double turn : c.turns)
+            z.wheel(turn, {plot.left + c.fraction * plot.width(), plot.center().dy});
+        const ChartAxis& h = z.axis(AxisOrientation::horizontal);
+        EXPECT_NEAR(h.zoomFactor, c.factor, 1e-9) << c.name;
+        EXPECT_NEAR(h.zoomPosition, c.position, 1e-9) << c.name;
+        EXPECT_NEAR(z.axis(AxisOrientation::vertical).zoomFactor, c.verticalFactor, 1e-9) << c.name;
+        EXPECT_TRUE(z.state->zoomProgress) << c.name;
+    }
+}
+
+TEST(ZoomPan, panFollowsThePointerInsideTheRange) {
+    struct Case {
+        const char* name;
+        bool inversed;
+        double startPosition;
+        double dragFraction; // rightwards, of the plot width
+        double want;
+    };
+    const Case cases[] = {
+        {"a full width at level 2 moves half", false, 0.5, 1, 0},
+        {"a quarter width", false, 0.5, 0.25, 0.375},
+        {"never below 0", false, 0.2, 1, 0},
+        {"never past 1 - factor", false, 0.3, -1, 0.5},
+        {"inversed moves the other way", true, 0.2, 0.25, 0.325},
+    };
+    for (const Case& c : cases) {
+        ZoomChart z(ZoomMode::x, c.inversed);
+        ChartAxis& h = z.axis(AxisOrientation::horizontal);
+        h.zoomFactor = 0.5;
+        h.zoomPosition = c.startPosition;
+        const kit::Rect plot = z.plot();
+        ZoomPanBehavior& b = z.behavior();
+        b.previousPanPosition = kit::Offset{plot.left + plot.width() / 2, plot.center().dy};
+        b.doPan(b.previousPanPosition->dx + c.dragFraction * plot.width(), plot.center().dy);
+        EXPECT_NEAR(z.axis(AxisOrientation::horizontal).zoomPosition, c.want, 1e-9) << c.name;
+    }
+}
+
+kit::PointerEvent finger(int pointer, kit::Offset at) {
+    return {.type = kit::PointerEventType::move, .pointer = pointer, .position = at, .localPosition = at};
+}
+
+TEST(ZoomPan, pinchScalesTheVisibleShare) {
+    struct Case {
+        const char* name;
+        ZoomMode mode;
+        double spreadX, spreadY; // ratio of the fingers' distance now to at the start
+        double factorX, factorY;
+    };
+    const Case cases[] = {
+        {"twice as far apart halves the share", ZoomMode::x, 2, 2, 0.5, 1},
+        {"xy follows both distances", ZoomMode::xy, 2, 4, 0.5, 0.25},
+        {"closing past the start shows everything", ZoomMode::x, 0.5, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ZoomChart z(c.mode);
+        const kit::Offset m = z.plot().center();
+        const std::vector<kit::PointerEvent> start{finger(1, m - kit::Offset{20, 20}),
+                                                   finger(2, m + kit::Offset{20, 20})};
+        const kit::Offset d{20 * c.spreadX, 20 * c.spreadY};
+        const std::vector<kit::PointerEvent> now{finger(1, m - d), finger(2, m + d)};
+        z.behavior().performPinchZooming(start, now);
+        z.host.pump();
+        EXPECT_NEAR(z.axis(AxisOrientation::horizontal).zoomFactor, c.factorX, 1e-9) << c.name;
+        EXPECT_NEAR(z.axis(AxisOrientation::vertical).zoomFactor, c.factorY, 1e-9) << c.name;
+    }
+    // Two start fingers on one vertical line give no horizontal scale: nothing turns into NaN.
+    ZoomChart z(ZoomMode::xy);
+    const kit::Offset m = z.plot().center();
+    z.behavior().performPinchZooming({finger(1, m - kit::Offset{0, 20}), finger(2, m + kit::Offset{0, 20})},
+                                     {finger(1, m - kit::Offset{10, 40}), finger(2, m + kit::Offset{10, 40})});
+    z.host.pump();
+    EXPECT_EQ(z.axis(AxisOrientation::horizontal).zoomFactor, 1);
+    EXPECT_NEAR(z.axis(AxisOrientation::vertical).zoomFactor, 0.5, 1e-9);
+}
+
+} // namespace
