@@ -15,6 +15,8 @@ class Component;
 class AppScriptHost final : public ScriptHost {
 public:
     explicit AppScriptHost(const std::shared_ptr<AppT>& app);
+    // The application, while it lives.
+    std::shared_ptr<AppT> app() const { return app_.lock(); }
 
     std::optional<QString> appName() const override;
     std::optional<base::Value> componentByAlias(QStringView alias) override;

@@ -1,6 +1,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include "base/TextForm.h"
+#include "script/eval/AppRequests.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
@@ -131,7 +132,8 @@ void ScriptRunTimeLib::keepBlock(const BlockRef& block) {
 std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
     std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));
     std::weak_ptr<ScriptRunTimeLib> weak = lib;
-    auto bound = [&lib](const QString& name) {
+    auto bound = [&lib, &weak](const QString& name) {
+        if (std::optional<Value> routine = appRequestRoutine(name, weak)) return lib->registerBound(name, *routine);
         lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [name](std::span<const Value>) -> Value {
                                throw ScriptFailure(name + u" is not available yet"_s);
                            })));
