@@ -353,6 +353,9 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
         if (c.contains("headers"))
             for (const auto& [name, value] : c["headers"].items())
                 res.set_header(name, value.get<std::string>());
+        // Sign-in style answers: a cookie and a redirect that should carry it.
+        if (c.contains("setCookie")) res.set_header("Set-Cookie", c["setCookie"].get<std::string>());
+        if (c.contains("location")) res.set_header("Location", c["location"].get<std::string>());
         const std::string type = c.value("contentType", std::string("application/json"));
         if (c.contains("body")) {
             res.set_content(c["body"].get<std::string>(), type);

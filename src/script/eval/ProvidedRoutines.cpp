@@ -11,6 +11,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Program.h"
 #include "platform/Services.h"
+#include "script/eval/AppRequests.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/UiRoutines.h"
@@ -426,6 +427,8 @@ constexpr script::RoutineDef kProvided[] = {
     {"tqGetUserInfo", "", tqGetUserInfo},
     {"tqGetAppId", "", tqGetAppId},
     {"tqGetLocalOrganizeInfo", "", tqGetLocalOrganizeInfo},
+    {"oauthToken", "dynamic appId, dynamic service, dynamic level, dynamic token, [dynamic authorizer = null]", nullptr,
+     oauthTokenRoutine},
 };
 
 } // namespace

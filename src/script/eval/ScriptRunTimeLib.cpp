@@ -2,6 +2,7 @@
 
 #include "base/TextForm.h"
 #include "script/eval/AppBoundRoutines.h"
+#include "script/eval/AppRequests.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
@@ -132,8 +133,9 @@ void ScriptRunTimeLib::keepBlock(const BlockRef& block) {
 std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
     std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));
     std::weak_ptr<ScriptRunTimeLib> weak = lib;
-    auto bound = [&lib](const QString& name) {
+    auto bound = [&lib, &weak](const QString& name) {
         if (const Value* routine = appBoundRoutine(name)) return lib->registerBound(name, *routine);
+        if (std::optional<Value> routine = appRequestRoutine(name, weak)) return lib->registerBound(name, *routine);
         lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [name](std::span<const Value>) -> Value {
                                throw ScriptFailure(name + u" is not available yet"_s);
                            })));

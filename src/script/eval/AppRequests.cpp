@@ -1,0 +1,449 @@
+#include "script/eval/AppRequests.h"
+
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "engine/AppT.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "norm/AliCloudOSS.h"
+#include "norm/HttpRequestData.h"
+#include "norm/HttpResponse.h"
+#include "norm/NormUi.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/HttpClient.h"
+#include "platform/Settings.h"
+#include "script/eval/AppScriptHost.h"
+#include "script/eval/ScriptRunTimeLib.h"
+#include "script/eval/StackTrace.h"
+#include "script/eval/Values.h"
+#include "script/lib/HostCall.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QUrl>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+const QString kCloudFolder = u"varnAppCloudStorage/"_s;
+
+struct BoundCall {
+    std::shared_ptr<AppT> app;
+    ScriptHost& host;
+    script::Args args;
+};
+
+using SyncBody = Value (*)(BoundCall&);
+using AsyncBody = QCoro::Task<Value> (*)(BoundCall);
+
+QCoro::Task<void> settleInto(QCoro::Task<Value> task, base::Completer<Value> completer) {
+    try {
+        Value result = co_await std::move(task);
+        completer.complete(std::move(result));
+    } catch (...) {
+        completer.fail(std::current_exception());
+    }
+}
+
+// A routine bound to one application: the arguments are checked as the host table checks them, then the body
+// runs on the application, which the run time holds only weakly.
+class AppRoutine final : public base::Function {
+public:
+    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, SyncBody sync, AsyncBody async)
+        : name_(std::move(name))
+        , signature_(signature)
+        , lib_(std::move(lib))
+        , sync_(sync)
+        , async_(async) {}
+
+    Value call(std::span<const Value> positional, const base::Map* named) override {
+        script::Args args;
+        signature_.bind(name_, positional, named, args);
+        auto lib = lib_.lock();
+        if (!lib || lib->closed()) throw RunCancelled();
+        auto* host = dynamic_cast<AppScriptHost*>(&lib->host());
+        std::shared_ptr<AppT> app = host ? host->app() : nullptr;
+        if (!app) throw RunCancelled();
+        BoundCall bound{std::move(app), lib->host(), std::move(args)};
+        if (sync_) return sync_(bound);
+        base::Completer<Value> completer;
+        settleInto(async_(std::move(bound)), completer);
+        return Value(base::Ref<base::HostObject>(new PendingValue(completer)));
+    }
+    QString textForm() const override { return u"Closure: "_s + name_; }
+
+private:
+    QString name_;
+    script::Signature signature_;
+    std::weak_ptr<ScriptRunTimeLib> lib_;
+    SyncBody sync_;
+    AsyncBody async_;
+};
+
+void redTip(ScriptHost& host, const QString& text) {
+    host.tips(text, u"e"_s);
+}
+
+// ---- request hooks
+
+Value requestHooks(BoundCall& c) {
+    const base::Map* hooks = c.args[0].asMap();
+    if (!hooks) script::failCall(u"type '"_s + c.args[0].typeName() + u"' is not a subtype of type 'Map'"_s);
+    c.app->requestHooks = Value(base::makeRef<base::Map>(*hooks));
+    return {};
+}
+
+Value getRequestHooks(BoundCall& c) {
+    return c.app->requestHooks;
+}
+
+// ---- application cache
+
+// Entries of one application name share this prefix; other names never reach them.
+QString cachePrefix(const AppT& app) {
+    if (!app.appName) script::failCall(u"Null check operator used on a null value"_s);
+    return QString::fromLatin1(QCryptographicHash::hash(app.appName->toUtf8(), QCryptographicHash::Md5).toHex()) + u'_';
+}
+
+platform::Box* openCache() {
+    platform::Box* box = EngineStatics::appCache.get();
+    return box && box->isOpen() ? box : nullptr;
+}
+
+Value putCache(BoundCall& c) {
+    const QString key = cachePrefix(*c.app) + c.args[0].toString();
+    platform::Box* box = openCache();
+    if (!box) {
+        redTip(c.host, u"缓存系统未初始化，无法压入数据"_s);
+        return {};
+    }
+    if (const platform::Status status = box->put(key, c.args[1]); !status) script::failCall(status.message);
+    return {};
+}
+
+Value getCache(BoundCall& c) {
+    const QString key = cachePrefix(*c.app) + c.args[0].toString();
+    platform::Box* box = openCache();
+    if (!box) {
+        redTip(c.host, u"缓存系统未初始化，无法取出数据"_s);
+        return {};
+    }
+    return box->get(key);
+}
+
+Value delCache(BoundCall& c) {
+    const QString key = cachePrefix(*c.app) + c.args[0].toString();
+    platform::Box* box = openCache();
+    if (!box) {
+        redTip(c.host, u"缓存系统未初始化，无法删除["_s + c.args[0].toString() + u"]"_s);
+        return {};
+    }
+    if (const platform::Status status = box->remove(key); !status) script::failCall(status.message);
+    return {};
+}
+
+Value clearCache(BoundCall& c) {
+    const QString prefix = cachePrefix(*c.app);
+    platform::Box* box = openCache();
+    if (!box) {
+        redTip(c.host, u"缓存系统未初始化，无法清空"_s);
+        return {};
+    }
+    for (const QString& key : box->keys())
+        if (key.startsWith(prefix))
+            if (const platform::Status status = box->remove(key); !status) script::failCall(status.message);
+    return {};
+}
+
+// ---- requests
+
+bool hasControlCharacter(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
+}
+
+// The body of a raw response: JSON when the trimmed text decodes, else the text.
+Value responseBody(const platform::http::Response& response) {
+    const QString text = response.data.isString() ? response.data.toString() : QString::fromUtf8(response.body);
+    const base::JsonResult decoded = base::jsonDecodeTry(QStringView(text));
+    return decoded.success ? decoded.data : Value(text);
+}
+
+Value scriptResult(Value result) {
+    if (const auto* raw = result.asObject<HttpResponse>()) return responseBody(raw->response);
+    if (const auto* failed = result.asObject<HttpRequestData>()) return failed->toJson();
+    return result;
+}
+
+QCoro::Task<Value> httpRequest(BoundCall c) {
+    const QString url = c.args[0].toString();
+    // The address goes into the request line as it is: nothing in it may end the line.
+    if (hasControlCharacter(url)) script::failCall(u"Invalid URL: control characters are not allowed"_s);
+    Value data = c.args[1];
+    if (const base::Map* hooks = c.app->requestHooks.asMap(); hooks && !hooks->isEmpty())
+        if (base::Map* target = data.asMap())
+            for (const auto& entry : *hooks)
+                target->insert(entry.key, entry.value);
+
+    // Cookies live in this client's own store, so they reach the redirects of this call and nothing else.
+    platform::http::ClientOptions options;
+    options.keepCookies = true;
+    if (const Value& headers = c.args[6]; !headers.isNull()) {
+        const base::Map* map = headers.asMap();
+        if (!map) script::failCall(u"type '"_s + headers.typeName() + u"' is not a subtype of type 'Map?'"_s);
+        for (const auto& entry : *map)
+            options.headers.append({base::textForm(entry.key), base::textForm(entry.value)});
+    }
+    auto client = std::make_shared<platform::http::Client>(std::move(options));
+
+    HttpRequestParams params;
+    params.type = c.args[2].isNull() ? u"get"_s : base::textForm(c.args[2]);
+    params.data = data;
+    params.client = client.get();
+    params.showLoading = c.args[3].toBool(true);
+    params.autoParse = c.args[4].toBool(true);
+    params.safeMode = c.args[5].toBool(false);
+    params.contentType = c.args[7].isNull() ? u"application/json"_s : base::textForm(c.args[7]);
+    QCoro::Task<Value> sending = TqNorm::httpRequest(url, std::move(params));
+    Value result = co_await std::move(sending);
+    co_return scriptResult(std::move(result));
+}
+
+// ---- cloud files
+
+QString bucketBase() {
+    QString base = platform::settings().value(QString::fromLatin1(platform::keys::bucketBaseUrl));
+    if (!base.endsWith(u'/')) base += u'/';
+    return base;
+}
+
+QString appIdText(const AppT& app) {
+    return app.appId ? *app.appId : u"null"_s;
+}
+
+// A name inside one folder: relative, without empty, "." or ".." segments, back slashes or control characters, so
+// that no normalisation of the address can lead out of the folder.
+bool plainRelativePath(const QString& path) {
+    if (path.isEmpty() || path.contains(u'\\') || hasControlCharacter(path)) return false;
+    const QStringList segments = path.split(u'/');
+    return std::none_of(segments.begin(), segments.end(),
+                        [](const QString& s) { return s.isEmpty() || s == u"." || s == u".."; });
+}
+
+// The application's folder in the bucket; none for an id that would leave the folder.
+std::optional<QString> cloudFolder(const AppT& app) {
+    const QString id = appIdText(app);
+    if (id.contains(u'/') || !plainRelativePath(id)) return std::nullopt;
+    return kCloudFolder + id + u'/';
+}
+
+std::optional<QByteArray> bytesOf(const Value& content) {
+    const base::List* list = content.asList();
+    if (!list) return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(list->size()));
+    for (const Value& item : *list) {
+        if (!item.isInt() || item.toInt() < 0 || item.toInt() > 255) return std::nullopt;
+        bytes.append(static_cast<char>(item.toInt()));
+    }
+    return bytes;
+}
+
+} // namespace
+
+QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, Value content, QString fileName, std::int64_t size,
+                                     bool noLoading) {
+    const std::optional<QByteArray> bytes = bytesOf(content);
+    if (!bytes) {
+        VarnToast::showText(u"上传文件到塔默云空间时遇到无效的文件内容"_s, VarnToast::kRed);
+        co_return QString();
+    }
+    const std::optional<QString> folder = cloudFolder(*app);
+    if (!folder || !plainRelativePath(fileName)) {
+        VarnToast::showText(u"文件名无效，上传失败"_s, VarnToast::kRed);
+        co_return QString();
+    }
+    const QString object = *folder + fileName;
+    ToastWaitRef loading = noLoading ? nullptr : VarnToast::loadingShow();
+    platform::http::Progress progress;
+    if (loading)
+        progress = [loading, size](qint64 sent, qint64) {
+            const double ratio =
+                size > 0 ? std::round(static_cast<double>(sent) / static_cast<double>(size) * 100) / 100 : 0.0;
+            VarnToast::loadingUpdate(loading, std::isfinite(ratio) ? ratio : 0.0);
+        };
+    const AliCloudOSS oss = AliCloudOSS::fromSettings();
+    QCoro::Task<int> putting = oss.putFileReInt(object, *bytes, std::move(progress));
+    const int status = co_await std::move(putting);
+    if (loading) VarnToast::loadingClose(loading);
+    if (status == 409) VarnToast::showText(u"云端存在同名文件，上传失败"_s, VarnToast::kRed);
+    co_return status == 200 ? bucketBase() + object : QString();
+}
+
+QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool noLoading) {
+    const QString base = bucketBase();
+    if (!url.startsWith(base)) co_return true;
+    const std::optional<QString> folder = cloudFolder(*app);
+    const QString rest =
+        folder && url.startsWith(base + *folder) ? url.mid(base.size() + folder->size()).trimmed() : QString();
+    // Percent-encoded dots are dots to the store: the decoded rest must stay inside the folder too.
+    if (rest.isEmpty() || !plainRelativePath(rest) || !plainRelativePath(QUrl::fromPercentEncoding(rest.toUtf8()))) {
+        VarnToast::showText(u"url无效无法删除"_s, VarnToast::kRed);
+        co_return false;
+    }
+    ToastWaitRef loading = noLoading ? nullptr : VarnToast::loadingShow();
+    const AliCloudOSS oss = AliCloudOSS::fromSettings();
+    QCoro::Task<bool> deleting = oss.delFile(*folder + rest);
+    const bool deleted = co_await std::move(deleting);
+    if (loading) VarnToast::loadingClose(loading);
+    co_return deleted;
+}
+
+namespace {
+
+QCoro::Task<Value> ossFilePut(BoundCall c) {
+    QCoro::Task<QString> putting = appCloudFilePut(c.app, c.args[0], base::textForm(c.args[1]),
+                                                   c.args[2].isInt() ? c.args[2].toInt() : 0, c.args[3].toBool(false));
+    co_return Value(co_await std::move(putting));
+}
+
+QCoro::Task<Value> ossFileDel(BoundCall c) {
+    QCoro::Task<bool> deleting = appCloudFileDel(c.app, base::textForm(c.args[0]), c.args[1].toBool(false));
+    co_return Value(co_await std::move(deleting));
+}
+
+// ---- sign-in
+
+QCoro::Task<Value> weChatLoginWeb(BoundCall) {
+    // The WeChat browser is never around a desktop client.
+    QCoro::Task<std::optional<QString>> notice =
+        normUi().showDialog(u"不在微信环境内，无法微信授权登陆!"_s, QStringList{u"确定"_s}, {}, u"塔默生意"_s);
+    co_await std::move(notice);
+    co_return Value();
+}
+
+// ---- exports
+
+DataDownRoutine& tableDown() {
+    static DataDownRoutine routine;
+    return routine;
+}
+
+DataDownRoutine& listDown() {
+    static DataDownRoutine routine;
+    return routine;
+}
+
+QCoro::Task<Value> runDataDown(const DataDownRoutine& routine, const char* name, BoundCall c) {
+    if (!routine) script::failCall(QString::fromLatin1(name) + u": the data export is not available in this client"_s);
+    QCoro::Task<void> exporting = routine(c.app, c.args[0], c.args[1]);
+    co_await std::move(exporting);
+    co_return Value();
+}
+
+QCoro::Task<Value> downTableData(BoundCall c) {
+    return runDataDown(tableDown(), "tqDownTableData", std::move(c));
+}
+
+QCoro::Task<Value> downListData(BoundCall c) {
+    return runDataDown(listDown(), "tqDownListData", std::move(c));
+}
+
+struct BoundDef {
+    const char* name;
+    const char* signature;
+    SyncBody sync = nullptr;
+    AsyncBody async = nullptr;
+};
+
+constexpr const char* kHttpSignature =
+    "String url, [dynamic data = null, dynamic method = 'get', dynamic showLoading = true, dynamic autoParse = true, "
+    "dynamic safeMode = false, dynamic headers = null, dynamic contentType = 'application/json']";
+
+constexpr BoundDef kBound[] = {
+    {"requestHooks", "dynamic hooks", requestHooks},
+    {"getRequestHooks", "", getRequestHooks},
+    {"putCache", "String key, dynamic value", putCache},
+    {"getCache", "String key", getCache},
+    {"delCache", "String key", delCache},
+    {"clearCache", "", clearCache},
+    {"httpRequest", kHttpSignature, nullptr, httpRequest},
+    {"tqWeChatLoginWeb", "[dynamic service = 'oauth', dynamic scope = 'snsapi_base']", nullptr, weChatLoginWeb},
+    {"tqOSSFilePut", "dynamic content, dynamic fileName, dynamic size, [dynamic noLoading = false]", nullptr,
+     ossFilePut},
+    {"tqOSSFileDel", "dynamic url, [dynamic noLoading = false]", nullptr, ossFileDel},
+    {"tqDownTableData", "dynamic dataSource, [dynamic extra = null]", nullptr, downTableData},
+    {"tqDownListData", "dynamic dataSource, [dynamic extra = null]", nullptr, downListData},
+};
+
+} // namespace
+
+std::optional<Value> appRequestRoutine(const QString& name, const std::weak_ptr<ScriptRunTimeLib>& lib) {
+    for (const BoundDef& def : kBound)
+        if (name == QLatin1StringView(def.name))
+            return Value(base::Ref<base::Function>(new AppRoutine(name, def.signature, lib, def.sync, def.async)));
+    return std::nullopt;
+}
+
+void setDataDownRoutines(DataDownRoutine table, DataDownRoutine list) {
+    tableDown() = std::move(table);
+    listDown() = std::move(list);
+}
+
+// ---- OAuth agency tokens
+
+namespace {
+
+QCoro::Task<Value> agencyPost(QString url, Value data) {
+    HttpRequestParams params;
+    params.type = u"post"_s;
+    params.data = std::move(data);
+    params.showLoading = false;
+    QCoro::Task<Value> sending = TqNorm::httpRequest(std::move(url), std::move(params));
+    co_return co_await std::move(sending);
+}
+
+} // namespace
+
+QCoro::Task<Value> oauthTokenRoutine(script::CallContext&, script::Args a) {
+    const QString appId = base::textForm(a[0]);
+    const QString service = base::textForm(a[1]);
+    const int level = a[2].isInt() ? static_cast<int>(a[2].toInt()) : 0;
+    const QString host = platform::settings().agencyHost(level);
+    const QString authorising = a[4].isNull()
+                                    ? platform::settings().value(QString::fromLatin1(platform::keys::engineAppId))
+                                    : base::textForm(a[4]);
+    const Value environment(u"windows"_s);
+
+    QCoro::Task<Value> authorizing =
+        agencyPost(host + u"/oauth/v12/authorize"_s, Value::map({{u"scope", u"snsapi_userinfo"},
+                                                                 {u"appid", authorising},
+                                                                 {u"token", a[3]},
+                                                                 {u"environment", environment}}));
+    const Value authorized = co_await std::move(authorizing);
+    if (authorized.isNull()) co_return Value(QString());
+    const base::Map* code = authorized.asMap();
+
+    QCoro::Task<Value> decrypting = agencyPost(
+        host + u"/oauth/v12/decrypted_data?appid="_s + QString::fromUtf8(QUrl::toPercentEncoding(appId)),
+        Value::map(
+            {{u"code", code ? code->value(u"code") : Value()}, {u"appid", appId}, {u"environment", environment}}));
+    const Value decrypted = co_await std::move(decrypting);
+    const base::Map* decryptedMap = decrypted.asMap();
+    if (!decryptedMap || !decryptedMap->contains(u"original")) co_return Value(QString());
+    const base::Map* original = decryptedMap->value(u"original").asMap();
+
+    QCoro::Task<Value> fetching =
+        agencyPost(host + u"/"_s + QString::fromUtf8(QUrl::toPercentEncoding(service)) + u"/v12/user"_s,
+                   Value::map({{u"appid", appId},
+                               {u"access_token", decryptedMap->value(u"access_token")},
+                               {u"tessmarid", original ? original->value(u"tessmarid") : Value()},
+                               {u"environment", environment}}));
+    const Value user = co_await std::move(fetching);
+    const base::Map* userMap = user.asMap();
+    if (!userMap || !userMap->contains(u"token")) co_return Value(QString());
+    co_return Value(base::textForm(userMap->value(u"token")));
+}

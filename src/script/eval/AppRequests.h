@@ -1,0 +1,39 @@
+#pragma once
+// Application-bound routines of scripts that talk to the platform: their own requests, the request hooks, the
+// application cache, sign-in tokens, cloud files and data exports. Components reach the cloud-file routines
+// directly.
+#include "base/Value.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppT;
+class ScriptRunTimeLib;
+
+namespace script {
+class CallContext;
+class Args;
+} // namespace script
+
+// The routine of an application-bound name of this family, or none for other names.
+std::optional<base::Value> appRequestRoutine(const QString& name, const std::weak_ptr<ScriptRunTimeLib>& lib);
+
+// Uploads without overwriting into the application's cloud folder: the public address, or the empty text.
+QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, base::Value content, QString fileName,
+                                     std::int64_t size, bool noLoading = false);
+// Deletes a file of the application's cloud folder; true also for an address outside the bucket.
+QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool noLoading = false);
+
+// The export of the data behind a data source, with extra request parameters; until the data-table subsystem
+// installs it, calls fail with a clear message.
+using DataDownRoutine =
+    std::function<QCoro::Task<void>(std::shared_ptr<AppT> app, base::Value dataSource, base::Value extra)>;
+void setDataDownRoutines(DataDownRoutine table, DataDownRoutine list);
+
+// The static table's `oauthToken`: a service token of the platform's OAuth agency, or the empty text.
+QCoro::Task<base::Value> oauthTokenRoutine(script::CallContext& context, script::Args args);
