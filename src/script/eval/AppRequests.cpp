@@ -31,14 +31,14 @@ namespace {
 
 const QString kCloudFolder = u"varnAppCloudStorage/"_s;
 
-struct BoundCall {
+struct RequestCall {
     std::shared_ptr<AppT> app;
     ScriptHost& host;
     script::Args args;
 };
 
-using SyncBody = Value (*)(BoundCall&);
-using AsyncBody = QCoro::Task<Value> (*)(BoundCall);
+using RequestSyncBody = Value (*)(RequestCall&);
+using RequestAsyncBody = QCoro::Task<Value> (*)(RequestCall);
 
 QCoro::Task<void> settleInto(QCoro::Task<Value> task, base::Completer<Value> completer) {
     try {
@@ -53,7 +53,7 @@ QCoro::Task<void> settleInto(QCoro::Task<Value> task, base::Completer<Value> com
 // runs on the application, which the run time holds only weakly.
 class AppRoutine final : public base::Function {
 public:
-    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, SyncBody sync, AsyncBody async)
+    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, RequestSyncBody sync, RequestAsyncBody async)
         : name_(std::move(name))
         , signature_(signature)
         , lib_(std::move(lib))
@@ -68,7 +68,7 @@ public:
         auto* host = dynamic_cast<AppScriptHost*>(&lib->host());
         std::shared_ptr<AppT> app = host ? host->app() : nullptr;
         if (!app) throw RunCancelled();
-        BoundCall bound{std::move(app), lib->host(), std::move(args)};
+        RequestCall bound{std::move(app), lib->host(), std::move(args)};
         if (sync_) return sync_(bound);
         base::Completer<Value> completer;
         settleInto(async_(std::move(bound)), completer);
@@ -80,8 +80,8 @@ private:
     QString name_;
     script::Signature signature_;
     std::weak_ptr<ScriptRunTimeLib> lib_;
-    SyncBody sync_;
-    AsyncBody async_;
+    RequestSyncBody sync_;
+    RequestAsyncBody async_;
 };
 
 void redTip(ScriptHost& host, const QString& text) {
@@ -90,14 +90,14 @@ void redTip(ScriptHost& host, const QString& text) {
 
 // ---- request hooks
 
-Value requestHooks(BoundCall& c) {
+Value requestHooks(RequestCall& c) {
     const base::Map* hooks = c.args[0].asMap();
     if (!hooks) script::failCall(u"type '"_s + c.args[0].typeName() + u"' is not a subtype of type 'Map'"_s);
     c.app->requestHooks = Value(base::makeRef<base::Map>(*hooks));
     return {};
 }
 
-Value getRequestHooks(BoundCall& c) {
+Value getRequestHooks(RequestCall& c) {
     return c.app->requestHooks;
 }
 
@@ -114,7 +114,7 @@ platform::Box* openCache() {
     return box && box->isOpen() ? box : nullptr;
 }
 
-Value putCache(BoundCall& c) {
+Value putCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
     platform::Box* box = openCache();
     if (!box) {
@@ -125,7 +125,7 @@ Value putCache(BoundCall& c) {
     return {};
 }
 
-Value getCache(BoundCall& c) {
+Value getCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
     platform::Box* box = openCache();
     if (!box) {
@@ -135,7 +135,7 @@ Value getCache(BoundCall& c) {
     return box->get(key);
 }
 
-Value delCache(BoundCall& c) {
+Value delCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
     platform::Box* box = openCache();
     if (!box) {
@@ -146,7 +146,7 @@ Value delCache(BoundCall& c) {
     return {};
 }
 
-Value clearCache(BoundCall& c) {
+Value clearCache(RequestCall& c) {
     const QString prefix = cachePrefix(*c.app);
     platform::Box* box = openCache();
     if (!box) {
@@ -178,7 +178,7 @@ Value scriptResult(Value result) {
     return result;
 }
 
-QCoro::Task<Value> httpRequest(BoundCall c) {
+QCoro::Task<Value> httpRequest(RequestCall c) {
     const QString url = c.args[0].toString();
     // The address goes into the request line as it is: nothing in it may end the line.
     if (hasControlCharacter(url)) script::failCall(u"Invalid URL: control characters are not allowed"_s);
@@ -304,20 +304,20 @@ QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool n
 
 namespace {
 
-QCoro::Task<Value> ossFilePut(BoundCall c) {
+QCoro::Task<Value> ossFilePut(RequestCall c) {
     QCoro::Task<QString> putting = appCloudFilePut(c.app, c.args[0], base::textForm(c.args[1]),
                                                    c.args[2].isInt() ? c.args[2].toInt() : 0, c.args[3].toBool(false));
     co_return Value(co_await std::move(putting));
 }
 
-QCoro::Task<Value> ossFileDel(BoundCall c) {
+QCoro::Task<Value> ossFileDel(RequestCall c) {
     QCoro::Task<bool> deleting = appCloudFileDel(c.app, base::textForm(c.args[0]), c.args[1].toBool(false));
     co_return Value(co_await std::move(deleting));
 }
 
 // ---- sign-in
 
-QCoro::Task<Value> weChatLoginWeb(BoundCall) {
+QCoro::Task<Value> weChatLoginWeb(RequestCall) {
     // The WeChat browser is never around a desktop client.
     QCoro::Task<std::optional<QString>> notice =
         normUi().showDialog(u"不在微信环境内，无法微信授权登陆!"_s, QStringList{u"确定"_s}, {}, u"塔默生意"_s);
@@ -337,33 +337,33 @@ DataDownRoutine& listDown() {
     return routine;
 }
 
-QCoro::Task<Value> runDataDown(const DataDownRoutine& routine, const char* name, BoundCall c) {
+QCoro::Task<Value> runDataDown(const DataDownRoutine& routine, const char* name, RequestCall c) {
     if (!routine) script::failCall(QString::fromLatin1(name) + u": the data export is not available in this client"_s);
     QCoro::Task<void> exporting = routine(c.app, c.args[0], c.args[1]);
     co_await std::move(exporting);
     co_return Value();
 }
 
-QCoro::Task<Value> downTableData(BoundCall c) {
+QCoro::Task<Value> downTableData(RequestCall c) {
     return runDataDown(tableDown(), "tqDownTableData", std::move(c));
 }
 
-QCoro::Task<Value> downListData(BoundCall c) {
+QCoro::Task<Value> downListData(RequestCall c) {
     return runDataDown(listDown(), "tqDownListData", std::move(c));
 }
 
-struct BoundDef {
+struct RequestDef {
     const char* name;
     const char* signature;
-    SyncBody sync = nullptr;
-    AsyncBody async = nullptr;
+    RequestSyncBody sync = nullptr;
+    RequestAsyncBody async = nullptr;
 };
 
 constexpr const char* kHttpSignature =
     "String url, [dynamic data = null, dynamic method = 'get', dynamic showLoading = true, dynamic autoParse = true, "
     "dynamic safeMode = false, dynamic headers = null, dynamic contentType = 'application/json']";
 
-constexpr BoundDef kBound[] = {
+constexpr RequestDef kRequestRoutines[] = {
     {"requestHooks", "dynamic hooks", requestHooks},
     {"getRequestHooks", "", getRequestHooks},
     {"putCache", "String key, dynamic value", putCache},
@@ -382,7 +382,7 @@ constexpr BoundDef kBound[] = {
 } // namespace
 
 std::optional<Value> appRequestRoutine(const QString& name, const std::weak_ptr<ScriptRunTimeLib>& lib) {
-    for (const BoundDef& def : kBound)
+    for (const RequestDef& def : kRequestRoutines)
         if (name == QLatin1StringView(def.name))
             return Value(base::Ref<base::Function>(new AppRoutine(name, def.signature, lib, def.sync, def.async)));
     return std::nullopt;
