@@ -45,7 +45,7 @@ void removeEntry(const QString& key) {
     if (platform::Box* b = box()) (void)b->remove(key);
 }
 
-base::Value routeValue(const kit::RouteResult& result) {
+base::Value userRouteValue(const kit::RouteResult& result) {
     const auto* v = std::any_cast<base::Value>(&result);
     return v ? *v : base::Value();
 }
@@ -87,14 +87,14 @@ QCoro::Task<bool> QoUser::login(bool expired) {
     if (info.isNull()) {
         removeEntry(guideInfoKey());
         token.clear();
-        const base::Value signedIn = routeValue(co_await AppShell::appShellGoTo(u"/login"_s, base::Value(), false));
+        const base::Value signedIn = userRouteValue(co_await AppShell::appShellGoTo(u"/login"_s, base::Value(), false));
         if (!signedIn.isMap()) co_return false;
         info = signedIn;
         writeEntry(tqInfoKey(), info);
     }
     base::Value guide = readEntry(guideInfoKey());
     if (guide.isNull()) {
-        guide = routeValue(co_await AppShell::appShellGoTo(u"/welcome"_s, base::Value(), false));
+        guide = userRouteValue(co_await AppShell::appShellGoTo(u"/welcome"_s, base::Value(), false));
         if (!guide.isMap()) co_return false;
         writeEntry(guideInfoKey(), guide);
     }
