@@ -68,6 +68,14 @@ QString QoUser::guideInfoKey() {
     return md5Hex(u"admin_guide_info"_s);
 }
 
+TQUserInfo QoUser::emptyUserInfo() {
+    PermissionRole role;
+    role.set(u"permission_role_attribute_id", base::Value(0));
+    TQUserInfo user;
+    user.set(u"permission_role", role.toJson());
+    return user;
+}
+
 bool QoUser::isExperience() const {
     return info.isMap() && info.get(u"snsapi") == base::Value(u"snsapi_experience"_s);
 }
@@ -138,8 +146,15 @@ QCoro::Task<bool> QoUser::loginUser(base::Value signIn, base::Value organization
         .host = platform::settings().accountHost(devMode() == 1), .router = u"organization"_s, .version = u"v1"_s};
     const base::Value answer = co_await QoHttp::it().post(u"user"_s, body, account);
     if (!answer.isMap()) co_return false;
+    try {
+        userInfo = TQUserInfo::fromJson(answer);
+    } catch (const RecordError& e) {
+        TqNorm::printLog(u"QoUser: unreadable organisation user: "_s + QString::fromStdString(e.what()), logColor::red);
+        VarnToast::showText(u"登录失败：平台返回的用户信息有误"_s, VarnToast::kRed);
+        co_return false;
+    }
     userMap = answer;
-    token = answer.get(u"token").toString();
+    token = userInfo.textOf(u"token").value_or(QString());
     if (kManageType().key == u"admin"_s) {
         stores = base::Value::list();
         const base::Value query =
@@ -159,6 +174,8 @@ QCoro::Task<bool> QoUser::loginUser(base::Value signIn, base::Value organization
 QCoro::Task<void> QoUser::logout(bool outTqInfo, bool outGuideInfo) {
     TqNorm::print(u"QoUser loginOut"_s);
     loggingOut = true;
+    // Application tokens belong to the user who is leaving.
+    oauthTokens.clear();
     (void)TqConfig::setOrganizationKey(std::nullopt);
     (void)TqConfig::setOrganizationUserId(std::nullopt);
     if (outTqInfo) removeEntry(tqInfoKey());
@@ -171,6 +188,67 @@ QCoro::Task<void> QoUser::logout(bool outTqInfo, bool outGuideInfo) {
     }(arguments));
     co_await done;
     loggingOut = false;
+}
+
+QCoro::Task<base::Value> QoUser::_fuOauth(QString appid, base::Value router, base::Value version) {
+    if (const auto cached = oauthTokens.constFind(appid); cached != oauthTokens.constEnd()) co_return *cached;
+    const QoHttpOptions oauth{.router = u"oauth"_s};
+    base::Value scope = base::Value::map({{u"scope"_s, u"snsapi_base"_s}});
+    const base::Value code = co_await QoHttp::it().post(u"authorize"_s, std::move(scope), oauth);
+    if (!code.isMap()) co_return base::Value();
+    // The empty token keeps the user's own token off these requests.
+    base::Value decrypt =
+        base::Value::map({{u"appid"_s, appid}, {u"code"_s, code.get(u"code")}, {u"token"_s, QString()}});
+    const base::Value grant = co_await QoHttp::it().post(u"decrypted_data"_s, std::move(decrypt), oauth);
+    if (!grant.isMap() || !grant.asMap()->contains(u"original"_s)) co_return base::Value();
+    QoHttpOptions app;
+    if (router.isString()) app.router = router.toString();
+    if (version.isString()) app.version = version.toString();
+    base::Value ask = base::Value::map({{u"appid"_s, appid},
+                                        {u"access_token"_s, grant.get(u"access_token")},
+                                        {u"tessmarid"_s, grant.get(u"original").get(u"tessmarid")},
+                                        {u"token"_s, QString()}});
+    const base::Value user = co_await QoHttp::it().post(u"user"_s, std::move(ask), app);
+    if (!user.isMap() || !user.asMap()->contains(u"token"_s)) co_return base::Value();
+    const base::Value appToken = user.get(u"token");
+    if (appToken.isString()) oauthTokens.insert(appid, appToken.toString());
+    co_return appToken;
+}
+
+QCoro::Task<void> QoUser::switchIdentity() {
+    base::Value back = base::Value::map({{u"allowBack"_s, true}});
+    const base::Value guide = userRouteValue(co_await AppShell::appShellGoTo(u"/welcome"_s, std::move(back), false));
+    if (!guide.isMap()) co_return;
+    writeEntry(guideInfoKey(), guide);
+    co_await logout(false, false);
+}
+
+QCoro::Task<void> QoUser::personalCenterExit() {
+    const QString mode = isExperience() ? u"体验"_s : isTrusteeship() ? u"托管"_s : u"登录"_s;
+    QStringList labels{u"取消"_s, u"退出"_s};
+    const QString pressed = co_await TqNorm::showDialog(u"确定要退出"_s + mode + u"吗？"_s, std::move(labels));
+    if (pressed != u"退出"_s) co_return;
+    if (!isExperience() && !isTrusteeship()) {
+        co_await logout(true, true);
+        co_return;
+    }
+    const std::optional<QString> access =
+        VarnSetting::varnSetting().getAccessToken ? VarnSetting::varnSetting().getAccessToken() : std::nullopt;
+    HttpRequestParams params;
+    params.type = u"POST"_s;
+    params.data = base::Value::map({{u"access_token"_s, access ? base::Value(*access) : base::Value()},
+                                    {u"appid"_s, setting(platform::keys::hostAppId)},
+                                    {u"environment"_s, platformName()}});
+    const base::Value own = co_await TqNorm::httpRequest(
+        platform::settings().accountHost(devMode() == 1) + u"/oauth/v1/return_snsapi"_s, std::move(params));
+    if (!own.isMap()) {
+        VarnToast::showText(u"退出体验或托管模式失败,将强制重新登录。"_s, VarnToast::kRed);
+        co_await logout(true, true);
+        co_return;
+    }
+    info = own;
+    writeEntry(tqInfoKey(), info);
+    co_await logout(false, true);
 }
 
 void QoUser::registerVarnCallback(VarnTable& table) {
@@ -188,7 +266,28 @@ void QoUser::registerVarnCallback(VarnTable& table) {
         co_return QString();
     };
     table[u"wm_tq_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return info; };
+    table[u"wm_switch_identity"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        co_await switchIdentity();
+        co_return base::Value();
+    };
     table[u"wm_is_experience"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return isExperience(); };
     table[u"wm_is_trusteeship"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return isTrusteeship(); };
     table[u"wm_user_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return userMap; };
+    table[u"wm_user_info_change"_s] = [this](base::Value message) -> QCoro::Task<base::Value> {
+        userInfo = TQUserInfo::fromJson(message.get(u"data"));
+        co_return userInfo.toJson();
+    };
+    table[u"wm_change_organization"_s] = [](base::Value) -> QCoro::Task<base::Value> {
+        QStringList known{u"知道了"_s};
+        co_return co_await TqNorm::showDialog(
+            u"若您看到这个提示，请告知下塔默客服。\n\n切换组织这块由原先的返回商家ID，现在需要返回商家类型及ID的map，这里需要处理。"_s,
+            std::move(known));
+    };
+    table[u"wm_oauth"_s] = [this](base::Value message) -> QCoro::Task<base::Value> {
+        co_return co_await _fuOauth(message.get(u"appid").toString(), message.get(u"router"), message.get(u"version"));
+    };
+    table[u"wm_personal_center_exit"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        co_await personalCenterExit();
+        co_return base::Value();
+    };
 }

@@ -3,6 +3,9 @@
 // application and the organisation user the platform answers for them; sign-in and sign-out flows.
 #include "base/Async.h"
 #include "host/services/IService.h"
+#include "host/services/UserRecords.h"
+
+#include <QtCore/QHash>
 
 // A completion signal carried in route arguments (the re-sign-in page completes it).
 class CompleterObject : public base::HostObject {
@@ -28,6 +31,16 @@ public:
     // Completes once the re-sign-in has reached the home page.
     QCoro::Task<void> logout(bool outTqInfo = true, bool outGuideInfo = true);
 
+    // The application token of `appid`, cached for the run (emptied at sign-out); null when any step fails.
+    QCoro::Task<base::Value> _fuOauth(QString appid, base::Value router, base::Value version);
+    // Choose another organisation identity; the re-sign-in then uses the kept sign-in information.
+    QCoro::Task<void> switchIdentity();
+    // Leave experience or trusteeship mode, or sign out in neither.
+    QCoro::Task<void> personalCenterExit();
+
+    // The account service's initial organisation user: an empty role with attribute 0.
+    static TQUserInfo emptyUserInfo();
+
     bool isExperience() const;
     bool isTrusteeship() const;
 
@@ -37,5 +50,7 @@ public:
     QString token;
     bool loggingOut = false;
     base::Value userMap = base::Value::map();
+    TQUserInfo userInfo = emptyUserInfo();
     base::Value stores = base::Value::list();
+    QHash<QString, QString> oauthTokens;
 };

@@ -1,0 +1,171 @@
+// The account service against the local stand-in: sign-in from stored entries in each login type, answers of the
+// organisation-user request it must refuse, application tokens and the account messages.
+#include "host/services/QoUser.h"
+#include "DevServer.h"
+#include "base/Json.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnAppBuild.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "host/HostStart.h"
+#include "host/services/QoStorage.h"
+#include "host/services/QoVarn.h"
+#include "norm/TqNorm.h"
+#include "platform/Box.h"
+#include "platform/Settings.h"
+#include "support/Fixtures.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using testing_support::runTask;
+
+namespace {
+
+class AccountService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::Config config;
+        config.root = testsupport::fixturesDir() + u"/devserver"_s;
+        server = std::make_unique<devserver::DevServer>(config);
+        ASSERT_TRUE(server->start());
+        platform::Settings s;
+        const QString api = server->baseUrl() + u"/api"_s;
+        for (const char* key :
+             {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction})
+            s.set(QString::fromLatin1(key), api);
+        platform::installSettings(s);
+        ServiceLocator::reset();
+        VarnAppRunCache::clear();
+        previousSink = VarnToast::setSink([this](const ToastRequest& t) { toasts << t.text; });
+        store = std::make_unique<platform::BoxStore>(data.path());
+        (void)runTask(hostStart(store.get(), 2));
+        ASSERT_TRUE(EngineStatics::appCache);
+        QoVarn::it().varnRegisterCallback();
+    }
+    void TearDown() override {
+        VarnToast::setSink(previousSink);
+        TqNorm::reLoginHandler = {};
+        TqNorm::httpInterceptor.reset();
+        ServiceLocator::reset();
+        VarnAppRunCache::clear();
+        VarnSetting::install(VarnSetting());
+        EngineStatics::appCache.reset();
+        platform::installSettings(platform::Settings());
+        server->stop();
+    }
+    void storeEntries(std::int64_t loginType, const QString& organization, std::int64_t userId) {
+        auto& box = *EngineStatics::appCache;
+        ASSERT_TRUE(
+            box.put(QoUser::tqInfoKey(), base::jsonEncode(Value::map({{u"access_token"_s, u"at-1"_s}, {u"id"_s, 9}})))
+                .ok);
+        const Value guide = Value::map({{u"loginType"_s, loginType},
+                                        {u"info"_s, Value::map({{u"access_token"_s, u"at-mode"_s}})},
+                                        {u"organization"_s, Value::map({{organization, userId}})}});
+        ASSERT_TRUE(box.put(QoUser::guideInfoKey(), base::jsonEncode(guide)).ok);
+    }
+    Value storedInfo() const { return base::jsonDecode(EngineStatics::appCache->get(QoUser::tqInfoKey()).toString()); }
+    std::size_t requestsTo(const std::string& path) const {
+        std::size_t n = 0;
+        for (const auto& r : server->received())
+            if (r.path.ends_with(path)) ++n;
+        return n;
+    }
+    Value send(Value message) { return runTask(QoVarn::it().varnCallback({std::move(message)})); }
+
+    QTemporaryDir data;
+    std::unique_ptr<platform::BoxStore> store;
+    std::unique_ptr<devserver::DevServer> server;
+    QStringList toasts;
+    VarnToast::Sink previousSink;
+};
+
+TEST_F(AccountService, StoredEntriesSignInInEachLoginType) {
+    struct Case {
+        std::int64_t type;
+        bool ok, experience, trusteeship;
+    };
+    const Case cases[] = {{0, true, false, false}, {1, true, false, false}, {2, true, false, false},
+                          {3, true, true, false},  {4, true, false, true},  {5, true, false, true},
+                          {9, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        toasts.clear();
+        QoUser::it().info = Value();
+        storeEntries(c.type, u"merchant_12"_s, 345);
+        EXPECT_EQ(runTask(QoUser::it().login(false)), c.ok);
+        EXPECT_EQ(QoUser::it().isExperience(), c.experience);
+        EXPECT_EQ(QoUser::it().isTrusteeship(), c.trusteeship);
+        EXPECT_EQ(toasts.contains(u"暂不支持该方式登录"_s), !c.ok);
+        if (c.experience || c.trusteeship) {
+            // The mode is kept in the stored entry, so a restart reads it again.
+            EXPECT_EQ(storedInfo().get(u"access_token"), Value(u"at-mode"_s));
+            EXPECT_EQ(storedInfo().get(u"snsapi"),
+                      Value(c.experience ? u"snsapi_experience"_s : u"snsapi_trusteeship"_s));
+        }
+    }
+    EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
+    EXPECT_EQ(TqConfig::organizationUserId(), std::optional<std::int64_t>(345));
+    EXPECT_EQ(QoUser::it().userInfo.intOf(u"id"), 345);
+    EXPECT_EQ(QoUser::it().userInfo.permissionRole()->intOf(u"permission_role_attribute_id"), 1);
+}
+
+TEST_F(AccountService, AnAdministratorKeepsOnlyStoresWithAnId) {
+    storeEntries(1, u"admin_3"_s, 345);
+    ASSERT_TRUE(runTask(QoUser::it().login(false)));
+    ASSERT_EQ(QoUser::it().stores.asList()->size(), 1);
+    EXPECT_EQ((*QoUser::it().stores.asList())[0].get(u"id"), Value(7));
+}
+
+TEST_F(AccountService, AnUnreadableOrganisationUserStoresNothing) {
+    for (const std::int64_t id : {666, 667}) {
+        SCOPED_TRACE(id);
+        QoUser::it().token.clear();
+        QoStorage::it().removeKey();
+        storeEntries(0, u"merchant_1"_s, id);
+        EXPECT_FALSE(runTask(QoUser::it().login(false)));
+        EXPECT_TRUE(QoUser::it().token.isEmpty());
+        EXPECT_TRUE(QoStorage::it().getString(u"token"_s).isEmpty());
+    }
+    EXPECT_TRUE(toasts.contains(u"登录失败：平台返回的用户信息有误"_s)) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST_F(AccountService, ApplicationTokensAreFetchedOnceAndBelongToTheUser) {
+    storeEntries(1, u"merchant_12"_s, 345);
+    ASSERT_TRUE(runTask(QoUser::it().login(false)));
+    const Value ask = Value::map(
+        {{u"msg"_s, u"wm_oauth"_s}, {u"appid"_s, u"a1"_s}, {u"router"_s, u"shop"_s}, {u"version"_s, u"v12"_s}});
+    EXPECT_EQ(send(ask), Value(u"app-token"_s));
+    const std::size_t asked = requestsTo("/authorize");
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(send(ask), Value(u"app-token"_s));
+    EXPECT_EQ(requestsTo("/authorize"), asked);
+    // An application the stand-in does not know gets no token.
+    const Value other = Value::map({{u"msg"_s, u"wm_oauth"_s}, {u"appid"_s, u"a2"_s}, {u"router"_s, u"none"_s}});
+    EXPECT_TRUE(send(other).isNull());
+}
+
+TEST_F(AccountService, UserInfoChangeReplacesTheRecord) {
+    const Value changed = send(Value::map({{u"msg"_s, u"wm_user_info_change"_s},
+                                           {u"data"_s, Value::map({{u"id"_s, 8}, {u"nick_name"_s, u"新名字"_s}})}}));
+    EXPECT_EQ(changed.get(u"nick_name"), Value(u"新名字"_s));
+    EXPECT_EQ(QoUser::it().userInfo.intOf(u"id"), 8);
+    // A record of the wrong shape is refused with the table's tip and keeps the old one.
+    (void)send(Value::map({{u"msg"_s, u"wm_user_info_change"_s}, {u"data"_s, Value::map({{u"id"_s, u"eight"_s}})}}));
+    EXPECT_EQ(QoUser::it().userInfo.intOf(u"id"), 8);
+    EXPECT_TRUE(toasts.contains(u"调用时出错了：wm_user_info_change"_s)) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST(AccountRecords, InitialUserInfoHasAnEmptyRoleWithAttributeZero) {
+    const TQUserInfo user = QoUser::emptyUserInfo();
+    ASSERT_TRUE(user.permissionRole());
+    EXPECT_EQ(user.permissionRole()->intOf(u"permission_role_attribute_id"), 0);
+    EXPECT_FALSE(user.permissionRole()->permissionGroups());
+    EXPECT_FALSE(user.tessmar());
+}
+
+} // namespace
