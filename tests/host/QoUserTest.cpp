@@ -8,6 +8,7 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "host/HostStart.h"
+#include "host/services/ApiClients.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoVarn.h"
 #include "norm/TqNorm.h"
@@ -166,6 +167,69 @@ TEST(AccountRecords, InitialUserInfoHasAnEmptyRoleWithAttributeZero) {
     EXPECT_EQ(user.permissionRole()->intOf(u"permission_role_attribute_id"), 0);
     EXPECT_FALSE(user.permissionRole()->permissionGroups());
     EXPECT_FALSE(user.tessmar());
+}
+
+} // namespace
+
+namespace {
+
+class ApiClients : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::Config config;
+        config.root = testsupport::fixturesDir() + u"/devserver"_s;
+        server = std::make_unique<devserver::DevServer>(config);
+        ASSERT_TRUE(server->start());
+        platform::Settings s;
+        s.set(QString::fromLatin1(platform::keys::accountProduction), server->baseUrl() + u"/api/"_s);
+        s.set(QString::fromLatin1(platform::keys::hostAppId), u"host-app"_s);
+        platform::installSettings(s);
+    }
+    void TearDown() override {
+        platform::installSettings(platform::Settings());
+        server->stop();
+    }
+    template <class T, class Client> T post(Client& client, const char* kind) {
+        return runTask(client.template post<T>(u"clients"_s, Value::map({{u"kind"_s, QString::fromLatin1(kind)}})));
+    }
+    std::unique_ptr<devserver::DevServer> server;
+};
+
+TEST_F(ApiClients, EnvelopeIsUnwrappedIntoTheAskedRecord) {
+    IOauth oauth;
+    EXPECT_EQ(oauth._getUrl(u"authorize"_s), server->baseUrl() + u"/api/oauth/v1/authorize"_s);
+    const MOauth grant = post<MOauth>(oauth, "grant");
+    EXPECT_EQ(grant.original().textOf(u"tessmarid"), u"tm"_s);
+    // The host application id goes with every request of the OAuth client.
+    const Value echoed = post<Value>(oauth, "echo");
+    EXPECT_EQ(echoed.get(u"query").get(u"appid"), Value(u"host-app"_s)) << base::jsonEncode(echoed).toStdString();
+    IUser user(u"web-app"_s);
+    EXPECT_EQ(post<MUser>(user, "user").textOf(u"token"), u"t"_s);
+    EXPECT_EQ(post<Value>(user, "echo").get(u"query").get(u"appid"), Value(u"web-app"_s));
+    IUser unnamed(std::nullopt);
+    EXPECT_TRUE(post<Value>(unnamed, "echo").get(u"query").get(u"appid").isNull());
+    // A record missing a required key is the reader's error.
+    EXPECT_THROW(post<MUser>(user, "grant"), RecordError);
+    EXPECT_THROW(post<MUser>(oauth, "user"), RecordError);
+}
+
+TEST_F(ApiClients, FailedAnswersCarryMessageAndErrorValue) {
+    IOauth oauth;
+    try {
+        post<Value>(oauth, "fail");
+        ADD_FAILURE() << "no error";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.kind, u"bad response"_s);
+        EXPECT_EQ(e.message, u"服务繁忙"_s);
+        EXPECT_EQ(e.errorValue, Value(u"req-1"_s));
+    }
+    try {
+        post<Value>(oauth, "text");
+        ADD_FAILURE() << "no error";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.message, u"网络请求失败"_s);
+        EXPECT_EQ(e.errorValue, Value(u"返回未支持的数据结构"_s));
+    }
 }
 
 } // namespace
