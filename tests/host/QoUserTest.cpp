@@ -154,6 +154,13 @@ TEST_F(AccountService, UserInfoChangeReplacesTheRecord) {
     const Value changed = send(Value::map({{u"msg"_s, u"wm_user_info_change"_s},
                                            {u"data"_s, Value::map({{u"id"_s, 8}, {u"nick_name"_s, u"新名字"_s}})}}));
     EXPECT_EQ(changed.get(u"nick_name"), Value(u"新名字"_s));
+    // The platform account's secret is kept from applications.
+    const Value withSecret = send(Value::map(
+        {{u"msg"_s, u"wm_user_info_change"_s},
+         {u"data"_s, Value::map({{u"id"_s, 8}, {u"tessmar"_s, Value::map({{u"id"_s, 1}, {u"secret"_s, u"s"_s}})}})}}));
+    EXPECT_EQ(withSecret.get(u"tessmar").get(u"id"), Value(1));
+    EXPECT_FALSE(withSecret.get(u"tessmar").asMap()->contains(u"secret"_s));
+    EXPECT_EQ(QoUser::it().userInfo.tessmar()->textOf(u"secret"), u"s"_s);
     EXPECT_EQ(QoUser::it().userInfo.intOf(u"id"), 8);
     // A record of the wrong shape is refused with the table's tip and keeps the old one.
     (void)send(Value::map({{u"msg"_s, u"wm_user_info_change"_s}, {u"data"_s, Value::map({{u"id"_s, u"eight"_s}})}}));

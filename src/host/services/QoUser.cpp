@@ -37,6 +37,25 @@ base::Value readEntry(const QString& key) {
     return parsed.success && parsed.data.isMap() ? parsed.data : base::Value();
 }
 
+// The organisation user as varn applications get it: the platform account's "secret" stays in the client.
+base::Value withoutAccountSecret(const base::Value& user) {
+    const base::Map* fields = user.asMap();
+    if (!fields) return user;
+    // New maps, so the kept answer is not changed.
+    base::Value out = base::Value::map();
+    for (const auto& e : fields->entries()) {
+        if (e.key.toString() == u"tessmar"_s && e.value.isMap()) {
+            base::Value account = base::Value::map();
+            for (const auto& a : e.value.asMap()->entries())
+                if (a.key.toString() != u"secret"_s) account.asMap()->insert(a.key, a.value);
+            out.asMap()->insert(e.key, account);
+        } else {
+            out.asMap()->insert(e.key, e.value);
+        }
+    }
+    return out;
+}
+
 void writeEntry(const QString& key, const base::Value& value) {
     if (platform::Box* b = box()) (void)b->put(key, base::jsonEncode(value));
 }
@@ -272,10 +291,12 @@ void QoUser::registerVarnCallback(VarnTable& table) {
     };
     table[u"wm_is_experience"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return isExperience(); };
     table[u"wm_is_trusteeship"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return isTrusteeship(); };
-    table[u"wm_user_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return userMap; };
+    table[u"wm_user_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        co_return withoutAccountSecret(userMap);
+    };
     table[u"wm_user_info_change"_s] = [this](base::Value message) -> QCoro::Task<base::Value> {
         userInfo = TQUserInfo::fromJson(message.get(u"data"));
-        co_return userInfo.toJson();
+        co_return withoutAccountSecret(userInfo.toJson());
     };
     table[u"wm_change_organization"_s] = [](base::Value) -> QCoro::Task<base::Value> {
         QStringList known{u"知道了"_s};
