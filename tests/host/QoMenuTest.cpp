@@ -5,6 +5,7 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
+#include "host/services/AppCenterGroups.h"
 #include "host/services/QoHttp.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
@@ -311,6 +312,49 @@ TEST_F(Menu, HostMessages) {
     send(u"wm_open_app_from_item", Value::map({{u"menu"_s, first.get(u"menu")}}));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].uri, u"report"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menu, CentreGroupsAndCountsByOrientation) {
+    init();
+    menu->recentMenus.clear();
+
+    const auto titles = [](const std::vector<AppCenterGroup>& groups) {
+        QStringList out;
+        for (const auto& g : groups)
+            out << g.title;
+        return out;
+    };
+    EXPECT_EQ(titles(appCenterGroups(*menu, 800, 600)),
+              (QStringList{u"欢迎体验"_s, u"顶级分类"_s, u"商品"_s, u"营销"_s}));
+    entry(12)->type = 4;
+    const auto groups = appCenterGroups(*menu, 800, 600);
+    EXPECT_EQ(ids(groups[2].tiles), (std::vector<std::int64_t>{11, 14}));
+    EXPECT_EQ(ids(groups[1].tiles), (std::vector<std::int64_t>{21}));
+
+    const struct {
+        int width, height, recent, shown;
+    } cases[] = {{800, 600, 10, 10}, {800, 600, 15, 11}, {600, 800, 7, 7}, {600, 800, 8, 7}, {600, 600, 6, 6}};
+    for (const auto& c : cases) {
+        menu->recentMenus.clear();
+        for (int i = 0; i < c.recent; ++i)
+            menu->recentMenus.push_back(MMenuItem::make(menu->menuMap, u"r"_s, {.id = 500 + i, .type = 4}));
+        const auto g = appCenterGroups(*menu, c.width, c.height);
+        ASSERT_EQ(g[0].kind, -2);
+        EXPECT_TRUE(g[0].clearable);
+        EXPECT_EQ(int(g[0].tiles.size()), c.shown) << c.width << "x" << c.height << " " << c.recent;
+    }
+}
+
+TEST(AppCentre, BadgeColours) {
+    EXPECT_EQ(appCenterBadgeColor(std::nullopt), 0xFFFF0000u);
+    EXPECT_EQ(appCenterBadgeColor(u"4294901760"_s), 0xFFFF0000u);
+    EXPECT_EQ(appCenterBadgeColor(u"0xFF00FF00"_s), 0xFF00FF00u);
+    EXPECT_EQ(appCenterBadgeColor(u"0x1FF00FF00"_s), 0xFF00FF00u);
+    EXPECT_EQ(appCenterBadgeColor(u"red"_s), 0u);
 }
 
 } // namespace
