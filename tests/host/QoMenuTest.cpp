@@ -7,11 +7,15 @@
 #include "host/HostEnv.h"
 #include "host/services/AppCenterGroups.h"
 #include "host/services/QoHttp.h"
+#include "host/widgets/WAppCenter.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Text.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -355,6 +359,30 @@ TEST(AppCentre, BadgeColours) {
     EXPECT_EQ(appCenterBadgeColor(u"0xFF00FF00"_s), 0xFF00FF00u);
     EXPECT_EQ(appCenterBadgeColor(u"0x1FF00FF00"_s), 0xFF00FF00u);
     EXPECT_EQ(appCenterBadgeColor(u"red"_s), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menu, CentreShowsItsGroups) {
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(80).ok);
+    ASSERT_TRUE(EngineStatics::appCache->put(u"0-80-11"_s, u"new-1"_s).ok);
+    init();
+    kit::OffscreenHost host({800, 600});
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    QStringList texts;
+    for (auto* e : host.findElementsOfType<kit::Text>())
+        texts << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t :
+         {u"应用中心"_s, u"顶级分类"_s, u"商品"_s, u"营销"_s, u"商品列表"_s, u"子分组"_s, u"优惠券"_s, u"报表"_s})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    EXPECT_FALSE(texts.contains(u"欢迎体验"_s));
+    EXPECT_FALSE(texts.contains(u"最近使用"_s));
+    const QImage shot = host.image();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QDir::temp().filePath(u"app_centre.png"_s));
 }
 
 } // namespace
