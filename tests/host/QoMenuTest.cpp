@@ -9,6 +9,7 @@
 #include "host/services/QoHttp.h"
 #include "host/widgets/WAppCenter.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
@@ -383,6 +384,17 @@ TEST_F(Menu, CentreShowsItsGroups) {
     const QImage shot = host.image();
     EXPECT_FALSE(shot.isNull());
     shot.save(QDir::temp().filePath(u"app_centre.png"_s));
+
+    // Opening an entry lists the recent group at once.
+    runTask(menu->menuSelect(entry(21)));
+    settle();
+    host.pumpAndSettle();
+    texts.clear();
+    for (auto* e : host.findElementsOfType<kit::Text>())
+        texts << static_cast<const kit::Text&>(e->widget()).props.data;
+    EXPECT_TRUE(texts.contains(u"最近使用"_s));
+    EXPECT_TRUE(texts.contains(u"清空"_s));
+    host.setRoot(kit::make<kit::SizedBox>());
 }
 
 } // namespace

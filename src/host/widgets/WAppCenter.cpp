@@ -63,9 +63,25 @@ WidgetRef tile(QoMenu& menu, const MenuItemRef& item) {
                                   .child = make<Stack>({.children = layers})});
 }
 
-} // namespace
+WidgetRef centreBody(BuildContext& context);
 
-WidgetRef WAppCenter::build(BuildContext& context) const {
+class WAppCenterState : public StateOf<WAppCenter> {
+public:
+    void initState() override {
+        token_ = QoMenu::it().addListener([this] {
+            if (mounted()) setState();
+        });
+    }
+    void dispose() override {
+        if (auto* menu = ServiceLocator::find<QoMenu>()) menu->removeListener(token_);
+    }
+    WidgetRef build(BuildContext& context) override { return centreBody(context); }
+
+private:
+    int token_ = 0;
+};
+
+WidgetRef centreBody(BuildContext& context) {
     QoMenu& menu = QoMenu::it();
     const Size size = MediaQuery::of(context).size;
     WidgetList slivers;
@@ -102,4 +118,10 @@ WidgetRef WAppCenter::build(BuildContext& context) const {
              {.crossAxisAlignment = CrossAxisAlignment::stretch,
               .children = {header, search, make<Expanded>({.child = make<CustomScrollView>({.slivers = slivers})}),
                            make<SizedBox>({.height = 8})}})});
+}
+
+} // namespace
+
+std::unique_ptr<State> WAppCenter::createState() const {
+    return std::make_unique<WAppCenterState>();
 }

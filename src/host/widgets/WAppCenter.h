@@ -5,8 +5,9 @@
 
 class QoMenu;
 
-class WAppCenter : public kit::StatelessWidget {
+// Rebuilds whenever the menu service signals a change.
+class WAppCenter : public kit::StatefulWidget {
 public:
     WAppCenter() = default;
-    kit::WidgetRef build(kit::BuildContext& context) const override;
+    std::unique_ptr<kit::State> createState() const override;
 };
