@@ -11,6 +11,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
+#include "norm/NormUi.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
@@ -394,6 +395,21 @@ TEST_F(Menu, CentreShowsItsGroups) {
         texts << static_cast<const kit::Text&>(e->widget()).props.data;
     EXPECT_TRUE(texts.contains(u"最近使用"_s));
     EXPECT_TRUE(texts.contains(u"清空"_s));
+
+    // Emptying asks first; only the confirming answer empties.
+    RecordingNormUi ui;
+    NormUiOverride installed(ui);
+    ui.dialogAnswers = {u"取消"_s, u"确定"_s};
+    const kit::Offset at = host.globalRect(kit::valueKey(u"appCentreClear")).center();
+    host.tap(at);
+    host.pumpAndSettle();
+    EXPECT_EQ(menu->recentMenus.size(), 1u);
+    host.tap(at);
+    host.pumpAndSettle();
+    settle();
+    EXPECT_TRUE(menu->recentMenus.empty());
+    ASSERT_EQ(ui.countOf(u"dialog"_s), 2);
+    EXPECT_EQ(ui.callsOf(u"dialog"_s)[0].text, u"确定要清空最近使用记录吗？"_s);
     host.setRoot(kit::make<kit::SizedBox>());
 }
 

@@ -11,6 +11,7 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
+#include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,10 +29,22 @@ WidgetRef centreText(const QString& text, double size, std::optional<FontWeight>
                        .maxLines = 1});
 }
 
+// Emptying the recent entries asks first. The texts come as arguments: literals in a coroutine body trip the
+// compiler.
+QCoro::Task<void> confirmClear(QoMenu& menu, QString message, QStringList actions, QString title) {
+    const auto pressed = co_await normUi().showDialog(message, actions, {}, title);
+    if (pressed == actions.last()) menu.clearMenuHistory();
+}
+
+void askToClear(QoMenu& menu) {
+    TqNorm::spawn(confirmClear(menu, u"确定要清空最近使用记录吗？"_s, {u"取消"_s, u"确定"_s}, u"提示"_s));
+}
+
 WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
     WidgetList row{make<Expanded>({.child = centreText(group.title, 16, FontWeight::w700())})};
     if (group.clearable)
-        row.push_back(make<GestureDetector>({.onTap = [&menu] { menu.clearMenuHistory(); },
+        row.push_back(make<GestureDetector>({.key = valueKey(u"appCentreClear"),
+                                             .onTap = [&menu] { askToClear(menu); },
                                              .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))}));
     return make<ColoredBox>(
         {.color = Color(0xFFF2F3F5),
