@@ -150,9 +150,9 @@ QString QoMenu::seenBadgeKey(std::int64_t entryId) const {
 }
 
 void QoMenu::markBadgeSeen(MMenuItem& item) {
-    if (!item.badgeShow.value_or(false)) return;
+    if (!item.badgeShow.value_or(false) || !item.badgeKey || item.badgeKey->isEmpty()) return;
     if (const auto& box = EngineStatics::appCache; box && box->isOpen())
-        (void)box->put(seenBadgeKey(item.id), item.badgeKey ? base::Value(*item.badgeKey) : base::Value());
+        (void)box->put(seenBadgeKey(item.id), *item.badgeKey);
     item.badgeShow = false;
 }
 
