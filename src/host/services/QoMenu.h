@@ -1,20 +1,84 @@
 #pragma once
-// The menu service as far as start-up needs it: the icon codes of the host's icon font, the menu source and the
-// message that closes an application page with a result.
+// The menu service: the host's menu from the permission groups of the signed-in role, the recently used entries
+// kept on the account host, badges and their seen markers, opening an entry, and the menu host messages.
 #include "host/services/IService.h"
+#include "host/services/MenuRecords.h"
 
+#include <functional>
 #include <map>
+#include <optional>
+
+// An entry handed to scripts (the recent entries of "wm_user_history"), to be given back to open it.
+class MenuItemObject : public base::HostObject {
+public:
+    explicit MenuItemObject(MenuItemRef i)
+        : item(std::move(i)) {}
+    QString typeName() const override { return QStringLiteral("MMenuItem"); }
+    MenuItemRef item;
+};
+
+// What the menu needs of the signed-in user; the account service fills it.
+struct MenuUserAccess {
+    std::function<bool()> isTrusteeship;
+};
 
 class QoMenu : public IService, public VarnMixin {
 public:
     static constexpr const char* kName = "QoMenu";
     static QoMenu& it();
 
-    // Keeps the organisation user's answer that the menu is built from.
+    // Rebuilds the menu from the organisation user's answer, then loads the recent entries.
     void initMenu(const base::Value& userMap);
+    QCoro::Task<void> initMenuAsync(base::Value userMap);
+    QCoro::Task<void> menuSelect(MenuItemRef item);
+    bool canShowBadge(const PermissionInfo& info) const;
+    std::vector<MenuItemRef> getShowBadgeAppList() const;
+    std::optional<std::int64_t> appIdGetAppIconData(std::int64_t id) const;
+    void clearMenuHistory();
+    QCoro::Task<void> openFromUrl(QString url);
+    // The box key of an entry's seen-badge marker, and marking its badge as seen.
+    QString seenBadgeKey(std::int64_t entryId) const;
+    void markBadgeSeen(MMenuItem& item);
+    // "a=1&b=2" as a map of texts; percent-escapes decoded.
+    static base::Value queryArguments(const QString& query);
+
     void registerVarnCallback(VarnTable& table) override;
+    // Saves of the recent entries started and not yet answered.
+    int savesInFlight() const { return savesInFlight_; }
+
+    // Listeners rebuild on a change, all of them or those of one group.
+    using Listener = std::function<void()>;
+    int addListener(Listener listener, std::optional<EMenuBuild> group = std::nullopt);
+    void removeListener(int token);
+    void notify(std::optional<EMenuBuild> group = std::nullopt);
 
     // Icon name to code point of the "tqicons" font.
     std::map<QString, std::int64_t> iconCodes;
-    base::Value menuSource;
+    std::vector<PermissionInfo> permissions;
+    std::vector<MenuItemRef> menus;
+    MenuItemMap menuMap;
+    std::vector<MenuItemRef> recentMenus;
+    MUserHistory userHistory;
+    MenuUserAccess user;
+
+    // How entries open; replaceable so that views and tests can watch.
+    std::function<QCoro::Task<void>(QString uri, std::optional<base::Value> arguments)> openVarnApp;
+    std::function<QCoro::Task<void>(QString link)> openWebApp;
+    std::function<QCoro::Task<void>(QString link)> openShellLink;
+
+private:
+    void buildChildren(MMenuItem& parent, std::int64_t id);
+    MenuItemRef itemOf(const PermissionInfo& info, std::int64_t parentId, bool withBadge);
+    QCoro::Task<MUserHistory> getUserHistory();
+    QCoro::Task<void> updateUserConfig(MUserHistory* history, std::vector<MenuItemRef> recent);
+    bool trusteeship() const { return user.isTrusteeship && user.isTrusteeship(); }
+
+    struct ListenerEntry {
+        int token;
+        std::optional<EMenuBuild> group;
+        Listener fn;
+    };
+    std::vector<ListenerEntry> listeners_;
+    int nextToken_ = 1;
+    int savesInFlight_ = 0;
 };

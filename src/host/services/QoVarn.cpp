@@ -26,7 +26,7 @@ void tip(const QString& text) {
     VarnToast::showText(text);
 }
 
-base::Value routeValue(const kit::RouteResult& result) {
+base::Value varnRouteValue(const kit::RouteResult& result) {
     const auto* v = std::any_cast<base::Value>(&result);
     return v ? *v : base::Value();
 }
@@ -65,7 +65,7 @@ QString QoVarn::linkOf(const QString& url) {
 QCoro::Task<base::Value> QoVarn::openApp(QString url, std::optional<QString>, std::optional<base::Value> arguments) {
     const QString link = linkOf(url);
     TqNorm::print(u"QoVarn openApp "_s + link);
-    co_return routeValue(co_await AppShell::appShellPushOpenApp(link, std::move(arguments)));
+    co_return varnRouteValue(co_await AppShell::appShellPushOpenApp(link, std::move(arguments)));
 }
 
 QCoro::Task<base::Value> QoVarn::varnCallback(HostListen listen) {
@@ -108,7 +108,7 @@ void QoVarn::varnRegisterCallback() {
         const QString link = RouterEx::dev(u"varn://"_s + requiredText(m.get(u"appName"), "appName")) +
                              optionalTextOf(m.get(u"initPage"), QString());
         const base::Value arguments = m.get(u"arguments");
-        co_return routeValue(
+        co_return varnRouteValue(
             co_await AppShell::appShellPushOpenApp(link, arguments.isNull() ? std::nullopt : std::optional(arguments)));
     };
     table[u"i18n"_s] = answer([](const base::Value& m) {

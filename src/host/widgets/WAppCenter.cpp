@@ -1,0 +1,140 @@
+#include "host/widgets/WAppCenter.h"
+
+#include "host/services/AppCenterGroups.h"
+#include "host/services/QoMenu.h"
+#include "kit/scroll/RenderSliverList.h"
+#include "kit/scroll/ScrollView.h"
+#include "kit/scroll/Slivers.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/Layout.h"
+#include "kit/widgets/MediaQuery.h"
+#include "kit/widgets/Text.h"
+#include "norm/NormUi.h"
+#include "norm/TqNorm.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace kit;
+
+namespace {
+
+constexpr char32_t kBrokenImage = 0xe3ad;
+
+WidgetRef centreText(const QString& text, double size, std::optional<FontWeight> weight = std::nullopt,
+                     Color color = Color(0xFF333333)) {
+    return make<Text>({.data = text,
+                       .style = TextStyle{.color = color, .fontSize = size, .fontWeight = weight},
+                       .overflow = TextOverflow::ellipsis,
+                       .maxLines = 1});
+}
+
+// Emptying the recent entries asks first. The texts come as arguments: literals in a coroutine body trip the
+// compiler.
+QCoro::Task<void> confirmClear(QoMenu& menu, QString message, QStringList actions, QString title) {
+    const auto pressed = co_await normUi().showDialog(message, actions, {}, title);
+    if (pressed == actions.last()) menu.clearMenuHistory();
+}
+
+void askToClear(QoMenu& menu) {
+    TqNorm::spawn(confirmClear(menu, u"确定要清空最近使用记录吗？"_s, {u"取消"_s, u"确定"_s}, u"提示"_s));
+}
+
+WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
+    WidgetList row{make<Expanded>({.child = centreText(group.title, 16, FontWeight::w700())})};
+    if (group.clearable)
+        row.push_back(make<GestureDetector>({.key = valueKey(u"appCentreClear"),
+                                             .onTap = [&menu] { askToClear(menu); },
+                                             .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))}));
+    return make<ColoredBox>(
+        {.color = Color(0xFFF2F3F5),
+         .child = make<Padding>({.padding = EdgeInsets::symmetric(16, 8), .child = make<Row>({.children = row})})});
+}
+
+WidgetRef tile(QoMenu& menu, const MenuItemRef& item) {
+    const auto code = item->iconCode(menu.iconCodes);
+    const IconData icon = code ? IconData{char32_t(*code), u"tqicons"_s, {}, false} : IconData::material(kBrokenImage);
+    WidgetList layers{make<Center>(
+        {.child = make<Column>({.mainAxisAlignment = MainAxisAlignment::center,
+                                .children = {make<Icon>({.icon = icon, .size = 32, .color = Color(0xFF1677FF)}),
+                                             make<SizedBox>({.height = 6}), centreText(item->text, 12)}})})};
+    if (const QString badge = item->badgeTitle.value_or(QString()); !badge.isEmpty())
+        layers.push_back(make<Positioned>(
+            {.top = 4,
+             .right = 4,
+             .child = make<DecoratedBox>(
+                 {.decoration = BoxDecoration{.color = Color(appCenterBadgeColor(item->badgeColor)),
+                                              .borderRadius = BorderRadius::circular(8)},
+                  .child = make<Padding>({.padding = EdgeInsets::symmetric(5, 1),
+                                          .child = centreText(badge.left(3), 10, {}, Color(0xFFFFFFFF))})})}));
+    return make<GestureDetector>({.behavior = HitTestBehavior::opaque,
+                                  .onTap =
+                                      [&menu, item] {
+                                          menu.markBadgeSeen(*item);
+                                          TqNorm::spawn(menu.menuSelect(item));
+                                      },
+                                  .child = make<Stack>({.children = layers})});
+}
+
+WidgetRef centreBody(BuildContext& context);
+
+class WAppCenterState : public StateOf<WAppCenter> {
+public:
+    void initState() override {
+        token_ = QoMenu::it().addListener([this] {
+            if (mounted()) setState();
+        });
+    }
+    void dispose() override {
+        if (auto* menu = ServiceLocator::find<QoMenu>()) menu->removeListener(token_);
+    }
+    WidgetRef build(BuildContext& context) override { return centreBody(context); }
+
+private:
+    int token_ = 0;
+};
+
+WidgetRef centreBody(BuildContext& context) {
+    QoMenu& menu = QoMenu::it();
+    const Size size = MediaQuery::of(context).size;
+    WidgetList slivers;
+    for (const auto& group : appCenterGroups(menu, int(size.width), int(size.height))) {
+        WidgetList tiles;
+        for (const auto& item : group.tiles)
+            tiles.push_back(tile(menu, item));
+        slivers.push_back(make<SliverStickyHeader>(
+            {.header = groupTitle(menu, group),
+             .sliver = make<SliverPadding>(
+                 {.padding = EdgeInsets::symmetric(8, 0),
+                  .sliver = make<SliverGrid>(
+                      {.gridDelegate = std::make_shared<SliverGridDelegateWithMaxCrossAxisExtent>(
+                           SliverGridDelegateWithMaxCrossAxisExtent::Props{
+                               .maxCrossAxisExtent = 96, .crossAxisSpacing = 8, .childAspectRatio = 1}),
+                       .delegate = std::make_shared<SliverChildListDelegate>(
+                           SliverChildListDelegate::Props{.children = tiles})})})}));
+    }
+    const WidgetRef header =
+        make<Padding>({.padding = EdgeInsets::fromLTRB(12, 10, 12, 10),
+                       .child = make<Row>({.children = {make<Icon>({.icon = IconData::material(0xe5c3), .size = 24}),
+                                                        make<SizedBox>({.width = 8}),
+                                                        centreText(u"应用中心"_s, 18, FontWeight::w700())}})});
+    const WidgetRef search = make<Padding>(
+        {.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
+         .child = make<DecoratedBox>(
+             {.decoration = BoxDecoration{.color = Color(0xFFF5F6F8), .borderRadius = BorderRadius::circular(16)},
+              .child = make<Padding>(
+                  {.padding = EdgeInsets::symmetric(12, 8),
+                   .child = centreText(u"搜索小程序、文档、解决方案..."_s, 13, {}, Color(0xFF999999))})})});
+    return make<ColoredBox>(
+        {.color = Color(0xFFFFFFFF),
+         .child = make<Column>(
+             {.crossAxisAlignment = CrossAxisAlignment::stretch,
+              .children = {header, search, make<Expanded>({.child = make<CustomScrollView>({.slivers = slivers})}),
+                           make<SizedBox>({.height = 8})}})});
+}
+
+} // namespace
+
+std::unique_ptr<State> WAppCenter::createState() const {
+    return std::make_unique<WAppCenterState>();
+}

@@ -1,0 +1,416 @@
+#include "host/services/QoMenu.h"
+#include "DevServer.h"
+#include "base/Json.h"
+#include "engine/TqConfig.h"
+#include "engine/VarnInit.h"
+#include "engine/VarnToast.h"
+#include "host/HostEnv.h"
+#include "host/services/AppCenterGroups.h"
+#include "host/services/QoHttp.h"
+#include "host/widgets/WAppCenter.h"
+#include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Text.h"
+#include "norm/NormUi.h"
+#include "platform/Box.h"
+#include "platform/Settings.h"
+#include "support/Fixtures.h"
+#include "support/RunTask.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using testing_support::runTask;
+
+namespace {
+
+struct Opened {
+    QString uri;
+    std::optional<Value> arguments;
+    QString how;
+};
+
+class Menu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        devserver::Config config;
+        config.root = testsupport::fixturesDir() + u"/devserver"_s;
+        server = std::make_unique<devserver::DevServer>(config);
+        ASSERT_TRUE(server->start());
+        platform::Settings s;
+        const QString api = server->baseUrl() + u"/api"_s;
+        for (const char* key : {platform::keys::apiLocal, platform::keys::accountProduction})
+            s.set(QString::fromLatin1(key), api);
+        platform::installSettings(s);
+        store = std::make_unique<platform::BoxStore>(data.path());
+        EngineStatics::appCache = store->open(u"zeVided"_s, nullptr);
+        ASSERT_TRUE(EngineStatics::appCache);
+        ASSERT_TRUE(TqConfig::setOrganizationUserId(77).ok);
+        ServiceLocator::reset();
+        previousSink = VarnToast::setSink([this](const ToastRequest& t) { toasts << t.text; });
+        ServiceLocator::put(std::make_shared<QoHttp>());
+        menu = &ServiceLocator::put(std::make_shared<QoMenu>());
+        menu->user.isTrusteeship = [this] { return trusteeship; };
+        menu->openVarnApp = [this](QString uri, std::optional<Value> args) -> QCoro::Task<void> {
+            opened.push_back({uri, args, u"varn"_s});
+            co_return;
+        };
+        menu->openWebApp = [this](QString uri) -> QCoro::Task<void> {
+            opened.push_back({uri, std::nullopt, u"web"_s});
+            co_return;
+        };
+        menu->openShellLink = [this](QString uri) -> QCoro::Task<void> {
+            opened.push_back({uri, std::nullopt, u"shell"_s});
+            co_return;
+        };
+        menu->addListener([this] { ++allNotes; });
+        menu->addListener([this] { ++historyNotes; }, EMenuBuild::history);
+    }
+    void TearDown() override {
+        VarnToast::setSink(previousSink);
+        ServiceLocator::reset();
+        EngineStatics::appCache.reset();
+        platform::installSettings(platform::Settings());
+        server->stop();
+    }
+    Value userFixture() const {
+        QFile f(testsupport::fixturesDir() + u"/menu/user.json"_s);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return base::jsonDecode(QByteArrayView(f.readAll()));
+    }
+    void init() { runTask(menu->initMenuAsync(userFixture())); }
+    MenuItemRef entry(std::int64_t id) { return menu->menuMap.at(id); }
+    std::vector<devserver::Received> storageWrites() const {
+        std::vector<devserver::Received> out;
+        for (const auto& r : server->received())
+            if (r.path.rfind("/api/tessmar/v1/app_storage", 0) == 0 && r.method != "GET") out.push_back(r);
+        return out;
+    }
+    // Saves are started without waiting; let them finish.
+    void settle() {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (menu->savesInFlight() > 0 && elapsed.elapsed() < 5000) {
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_EQ(menu->savesInFlight(), 0);
+    }
+    static std::vector<std::int64_t> ids(const std::vector<MenuItemRef>& items) {
+        std::vector<std::int64_t> out;
+        for (const auto& i : items)
+            out.push_back(i->id);
+        return out;
+    }
+
+    QTemporaryDir data;
+    std::unique_ptr<devserver::DevServer> server;
+    std::unique_ptr<platform::BoxStore> store;
+    QStringList toasts;
+    VarnToast::Sink previousSink;
+    QoMenu* menu = nullptr;
+    bool trusteeship = false;
+    std::vector<Opened> opened;
+    int allNotes = 0;
+    int historyNotes = 0;
+};
+
+TEST(MenuRecords, ItemsHistoryAndPermissionForms) {
+    MenuItemMap map;
+    const auto display = MMenuItem::make(map, u"标题"_s);
+    EXPECT_EQ(display->type, 1);
+    EXPECT_EQ(display->id, 0);
+    EXPECT_FALSE(display->openable);
+    MMenuItem::make(map, u"a"_s, {.id = 4, .type = 2});
+    const auto second = MMenuItem::make(map, u"b"_s, {.id = 4, .type = 2});
+    EXPECT_EQ(map.at(4), second);
+    EXPECT_TRUE(second->openable);
+
+    const MUserHistory empty = MUserHistory::fromJson(Value::map());
+    EXPECT_TRUE(empty.userHistory.isEmpty());
+    EXPECT_TRUE(empty.userHistoryId.empty());
+    EXPECT_FALSE(empty.id);
+    MUserHistory h =
+        MUserHistory::fromJson(base::jsonDecode(u"{\"id\":3,\"user_history\":[\"1\"],\"user_history_id\":[1,2]}"));
+    EXPECT_EQ(h.id, 3);
+    EXPECT_EQ(base::jsonEncode(h.toJson()), u"{\"user_history\":[\"1\"],\"user_history_id\":[1,2]}"_s);
+
+    const PermissionInfo p = PermissionInfo::fromJson(Value::map({{u"permission_group_name"_s, u"n"_s}}));
+    EXPECT_TRUE(p.toJson().get(u"permission_group_badge").isNull());
+    EXPECT_TRUE(p.toJson().asMap()->contains(u"permission_group_badge"_s));
+    EXPECT_EQ(p.toString(), u"n/null/null/null"_s);
+
+    std::map<QString, std::int64_t> codes{{u"e600"_s, 58880}};
+    const auto icon = MMenuItem::make(map, u"i"_s, {.iconKey = u"e600"_s});
+    EXPECT_EQ(icon->iconCode(codes), 58880);
+    EXPECT_FALSE(MMenuItem::make(map, u"j"_s, {.iconKey = u"nope"_s})->iconCode(codes));
+    EXPECT_FALSE(display->iconCode(codes));
+}
+
+TEST_F(Menu, TreeFromPermissionGroups) {
+    init();
+    // Empty groups, leaves without an address and entries without a parent id are left out.
+    EXPECT_EQ(ids(menu->menus), (std::vector<std::int64_t>{1, 21, 3}));
+    const auto& goods = *entry(1)->argChildren;
+    // Kind 3 and child groups without an address are hidden; a child group with one keeps its own children.
+    EXPECT_EQ(ids(goods), (std::vector<std::int64_t>{11, 12, 14}));
+    EXPECT_EQ(ids(*entry(14)->argChildren), (std::vector<std::int64_t>{141}));
+    EXPECT_EQ(entry(11)->parentId, 1);
+    EXPECT_EQ(entry(11)->badgeTitle, u"新"_s);
+    EXPECT_EQ(menu->permissions.size(), 13u);
+    EXPECT_GE(allNotes, 2);
+}
+
+TEST_F(Menu, BadgesShownAndClearedByTheSeenMarker) {
+    init();
+    // Shown: future end, badge id 3. Not shown: past end (12), badge id 1 (31).
+    EXPECT_EQ(ids(menu->getShowBadgeAppList()), (std::vector<std::int64_t>{11}));
+    EXPECT_EQ(menu->seenBadgeKey(11), u"0-77-11"_s);
+    menu->markBadgeSeen(*entry(11));
+    EXPECT_EQ(EngineStatics::appCache->get(u"0-77-11"_s), Value(u"new-1"_s));
+    EXPECT_TRUE(menu->getShowBadgeAppList().empty());
+    init();
+    EXPECT_TRUE(menu->getShowBadgeAppList().empty());
+    // A new badge key shows again.
+    ASSERT_TRUE(EngineStatics::appCache->put(u"0-77-11"_s, u"older"_s).ok);
+    init();
+    EXPECT_EQ(ids(menu->getShowBadgeAppList()), (std::vector<std::int64_t>{11}));
+}
+
+TEST_F(Menu, HistoryLoadedTrimmedAndSaved) {
+    init();
+    // Unknown ids, 0 and repeats are dropped.
+    EXPECT_EQ(ids(menu->recentMenus), (std::vector<std::int64_t>{21, 12}));
+    EXPECT_EQ(menu->userHistory.userHistory, QStringList{u"12"_s});
+    EXPECT_EQ(menu->userHistory.id, 5);
+
+    runTask(menu->menuSelect(entry(11)));
+    settle();
+    EXPECT_EQ(ids(menu->recentMenus), (std::vector<std::int64_t>{11, 21, 12}));
+    auto writes = storageWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].method, "PUT");
+    EXPECT_EQ(writes[0].path, "/api/tessmar/v1/app_storage/5");
+    const Value body = base::jsonDecode(QByteArrayView(writes[0].body.data(), qsizetype(writes[0].body.size())));
+    const Value stored = base::jsonDecode(body.get(u"app_storage_value").toString());
+    EXPECT_EQ(base::jsonEncode(stored.get(u"user_history_id")), u"[11,21,12]"_s);
+    EXPECT_EQ(historyNotes, allNotes);
+
+    // Already first: nothing changes, nothing is saved.
+    runTask(menu->menuSelect(entry(11)));
+    settle();
+    EXPECT_EQ(storageWrites().size(), 1u);
+    // Moving an entry to the front removes its older place.
+    runTask(menu->menuSelect(entry(12)));
+    EXPECT_EQ(ids(menu->recentMenus), (std::vector<std::int64_t>{12, 11, 21}));
+
+    menu->clearMenuHistory();
+    settle();
+    EXPECT_TRUE(menu->recentMenus.empty());
+    EXPECT_EQ(storageWrites().size(), 3u);
+}
+
+TEST_F(Menu, FirstSaveTakesTheNewRecordId) {
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(80).ok);
+    init();
+    EXPECT_FALSE(menu->userHistory.id);
+    EXPECT_TRUE(menu->recentMenus.empty());
+    runTask(menu->menuSelect(entry(11)));
+    settle();
+    runTask(menu->menuSelect(entry(21)));
+    settle();
+    const auto writes = storageWrites();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].method, "POST");
+    EXPECT_EQ(writes[1].method, "PUT");
+    EXPECT_EQ(writes[1].path, "/api/tessmar/v1/app_storage/41");
+}
+
+TEST_F(Menu, UnreadableHistoryTipsAndLeavesItEmpty) {
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(78).ok);
+    init();
+    EXPECT_TRUE(toasts.contains(u"获取用户历史信息失败"_s));
+    EXPECT_TRUE(menu->recentMenus.empty());
+    EXPECT_EQ(ids(menu->menus).size(), 3u);
+}
+
+TEST_F(Menu, SelectOpensEachKind) {
+    init();
+    runTask(menu->menuSelect(entry(11)));
+    runTask(menu->menuSelect(entry(21)));
+    runTask(menu->menuSelect(entry(141)));
+    MenuItemMap display;
+    const auto heading = MMenuItem::make(display, u"标题"_s, {.uri = u"nowhere"_s});
+    runTask(menu->menuSelect(heading));
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].uri, u"goodsList"_s);
+    ASSERT_TRUE(opened[0].arguments);
+    EXPECT_EQ(base::jsonEncode(*opened[0].arguments), u"{\"x\":\"1\",\"y\":\"two\"}"_s);
+    EXPECT_EQ(opened[1].uri, u"report"_s);
+    EXPECT_FALSE(opened[1].arguments);
+    EXPECT_EQ(opened[2].how, u"web"_s);
+    EXPECT_EQ(opened[2].uri, u"qoapp://deep"_s);
+
+    // Id 0 opens but is not recorded; trusteeship opens without recording.
+    const auto before = ids(menu->recentMenus);
+    const auto zero = MMenuItem::make(display, u"零"_s, {.uri = u"zero"_s, .type = 2});
+    runTask(menu->menuSelect(zero));
+    trusteeship = true;
+    runTask(menu->menuSelect(entry(12)));
+    EXPECT_EQ(ids(menu->recentMenus), before);
+    EXPECT_EQ(opened.size(), 5u);
+
+    runTask(menu->openFromUrl(u"varn://app/x"_s));
+    runTask(menu->openFromUrl(u"https://example.com/a"_s));
+    EXPECT_EQ(opened[5].how, u"shell"_s);
+    EXPECT_EQ(opened[6].how, u"web"_s);
+}
+
+TEST(MenuQuery, ArgumentsOfAQuery) {
+    const struct {
+        const char16_t* query;
+        const char16_t* json;
+    } cases[] = {
+        {u"a=1&b=2", u"{\"a\":\"1\",\"b\":\"2\"}"},
+        {u"q=%22x%5C", u"{\"q\":\"\\\"x\\\\\"}"},
+        {u"e=a=b", u"{\"e\":\"a=b\"}"},
+        {u"", u"{}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base::jsonEncode(QoMenu::queryArguments(QString::fromUtf16(c.query))), QString::fromUtf16(c.json))
+            << QString::fromUtf16(c.query).toStdString();
+}
+
+TEST_F(Menu, HostMessages) {
+    init();
+    VarnTable table;
+    menu->registerVarnCallback(table);
+    const auto send = [&](const char16_t* name, Value m) { return runTask(table.at(QString::fromUtf16(name))(m)); };
+    EXPECT_EQ(
+        send(u"wm_permission_request", Value::map({{u"permission_type"_s, 0}, {u"permission_key"_s, u"report"_s}})),
+        Value(true));
+    EXPECT_EQ(send(u"wm_permission_request", Value::map({{u"permission_type"_s, 1}, {u"permission_key"_s, u"营销"_s}})),
+              Value(true));
+    EXPECT_EQ(
+        send(u"wm_permission_request", Value::map({{u"permission_type"_s, 2}, {u"permission_key"_s, u"report"_s}})),
+        Value(false));
+    EXPECT_EQ(send(u"wm_permission_request", Value::map({{u"permission_key"_s, u"report"_s}})), Value(false));
+
+    for (int i = 0; i < 12; ++i) {
+        MMenuItem::make(menu->menuMap, u"r"_s, {.id = 1000 + i, .type = 2});
+        menu->recentMenus.push_back(menu->menuMap.at(1000 + i));
+    }
+    EXPECT_EQ(send(u"wm_user_history", Value::map()).asList()->size(), 10);
+    EXPECT_EQ(send(u"wm_user_history", Value::map({{u"count"_s, 3}})).asList()->size(), 3);
+    EXPECT_EQ(send(u"wm_user_history", Value::map({{u"user_menu"_s, true}})).asList()->size(), 0);
+
+    const Value first = send(u"wm_user_history", Value::map()).at(0);
+    EXPECT_EQ(first.get(u"id"), Value(21));
+    send(u"wm_open_app_from_item", Value::map({{u"menu"_s, first.get(u"menu")}}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].uri, u"report"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menu, CentreGroupsAndCountsByOrientation) {
+    init();
+    menu->recentMenus.clear();
+
+    const auto titles = [](const std::vector<AppCenterGroup>& groups) {
+        QStringList out;
+        for (const auto& g : groups)
+            out << g.title;
+        return out;
+    };
+    EXPECT_EQ(titles(appCenterGroups(*menu, 800, 600)),
+              (QStringList{u"欢迎体验"_s, u"顶级分类"_s, u"商品"_s, u"营销"_s}));
+    entry(12)->type = 4;
+    const auto groups = appCenterGroups(*menu, 800, 600);
+    EXPECT_EQ(ids(groups[2].tiles), (std::vector<std::int64_t>{11, 14}));
+    EXPECT_EQ(ids(groups[1].tiles), (std::vector<std::int64_t>{21}));
+
+    const struct {
+        int width, height, recent, shown;
+    } cases[] = {{800, 600, 10, 10}, {800, 600, 15, 11}, {600, 800, 7, 7}, {600, 800, 8, 7}, {600, 600, 6, 6}};
+    for (const auto& c : cases) {
+        menu->recentMenus.clear();
+        for (int i = 0; i < c.recent; ++i)
+            menu->recentMenus.push_back(MMenuItem::make(menu->menuMap, u"r"_s, {.id = 500 + i, .type = 4}));
+        const auto g = appCenterGroups(*menu, c.width, c.height);
+        ASSERT_EQ(g[0].kind, -2);
+        EXPECT_TRUE(g[0].clearable);
+        EXPECT_EQ(int(g[0].tiles.size()), c.shown) << c.width << "x" << c.height << " " << c.recent;
+    }
+}
+
+TEST(AppCentre, BadgeColours) {
+    EXPECT_EQ(appCenterBadgeColor(std::nullopt), 0xFFFF0000u);
+    EXPECT_EQ(appCenterBadgeColor(u"4294901760"_s), 0xFFFF0000u);
+    EXPECT_EQ(appCenterBadgeColor(u"0xFF00FF00"_s), 0xFF00FF00u);
+    EXPECT_EQ(appCenterBadgeColor(u"0x1FF00FF00"_s), 0xFF00FF00u);
+    EXPECT_EQ(appCenterBadgeColor(u"red"_s), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menu, CentreShowsItsGroups) {
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(80).ok);
+    ASSERT_TRUE(EngineStatics::appCache->put(u"0-80-11"_s, u"new-1"_s).ok);
+    init();
+    kit::OffscreenHost host({800, 600});
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    QStringList texts;
+    for (auto* e : host.findElementsOfType<kit::Text>())
+        texts << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t :
+         {u"应用中心"_s, u"顶级分类"_s, u"商品"_s, u"营销"_s, u"商品列表"_s, u"子分组"_s, u"优惠券"_s, u"报表"_s})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    EXPECT_FALSE(texts.contains(u"欢迎体验"_s));
+    EXPECT_FALSE(texts.contains(u"最近使用"_s));
+    const QImage shot = host.image();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QDir::temp().filePath(u"app_centre.png"_s));
+
+    // Opening an entry lists the recent group at once.
+    runTask(menu->menuSelect(entry(21)));
+    settle();
+    host.pumpAndSettle();
+    texts.clear();
+    for (auto* e : host.findElementsOfType<kit::Text>())
+        texts << static_cast<const kit::Text&>(e->widget()).props.data;
+    EXPECT_TRUE(texts.contains(u"最近使用"_s));
+    EXPECT_TRUE(texts.contains(u"清空"_s));
+
+    // Emptying asks first; only the confirming answer empties.
+    RecordingNormUi ui;
+    NormUiOverride installed(ui);
+    ui.dialogAnswers = {u"取消"_s, u"确定"_s};
+    const kit::Offset at = host.globalRect(kit::valueKey(u"appCentreClear")).center();
+    host.tap(at);
+    host.pumpAndSettle();
+    EXPECT_EQ(menu->recentMenus.size(), 1u);
+    host.tap(at);
+    host.pumpAndSettle();
+    settle();
+    EXPECT_TRUE(menu->recentMenus.empty());
+    ASSERT_EQ(ui.countOf(u"dialog"_s), 2);
+    EXPECT_EQ(ui.callsOf(u"dialog"_s)[0].text, u"确定要清空最近使用记录吗？"_s);
+    host.setRoot(kit::make<kit::SizedBox>());
+}
+
+} // namespace
