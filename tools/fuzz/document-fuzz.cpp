@@ -5,6 +5,7 @@
 #include "engine/AppT.h"
 #include "engine/VarnToast.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 
 #include <cstdint>
@@ -31,10 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         base::jsonDecodeTry(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (!decoded.success) return 0;
     const ComponentRef root = Component::parseJson(nullptr, decoded.data, nullptr, {});
-    if (!root) return 0;
+    if (!root) {
+        QCoreApplication::processEvents();
+        return 0;
+    }
     const base::Value written = root->toJson();
     const ComponentRef again = Component::parseJson(nullptr, written, nullptr, {});
     if (!again) std::abort();
     (void)base::jsonEncodeTry(written);
+    // Work the trees posted to the event loop (first edit-history entries) runs, as it would in the client.
+    QCoreApplication::processEvents();
     return 0;
 }
