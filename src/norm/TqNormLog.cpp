@@ -96,17 +96,7 @@ void TqNorm::reportUncaught(const QString& error, const QString& stackTrace) {
 }
 
 void TqNorm::reportUncaught(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const base::JsonError& e) {
-        reportUncaught(e.message());
-    } catch (const std::exception& e) {
-        reportUncaught(QString::fromUtf8(e.what()));
-    } catch (const QString& e) {
-        reportUncaught(e);
-    } catch (...) {
-        reportUncaught(u"unknown error"_s);
-    }
+    reportUncaught(base::describeError(error));
 }
 
 TqNorm::LogList TqNorm::printLogList() {
