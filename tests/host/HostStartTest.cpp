@@ -1,7 +1,7 @@
 // The client's start against the local stand-in: the init page signs in from stored entries and goes to "/home",
 // asks for sign-in when nothing is stored, and a sign-out comes back to "/home" through "/reLogin".
 #include "host/HostStart.h"
-#include "DevServer.h"
+#include "StandIn.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "engine/AppShell.h"
@@ -45,15 +45,10 @@ namespace {
 class HostStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        devserver::Config config;
-        config.root = testsupport::fixturesDir() + u"/devserver"_s;
-        server = std::make_unique<devserver::DevServer>(config);
-        ASSERT_TRUE(server->start());
-        platform::Settings s;
-        const QString api = server->baseUrl() + u"/api"_s;
-        for (const char* key :
-             {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction})
-            s.set(QString::fromLatin1(key), api);
+        server = hosttest::startStandIn();
+        ASSERT_TRUE(server);
+        platform::Settings s = hosttest::standInSettings(
+            *server, {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction});
         s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
         platform::installSettings(s);
         ServiceLocator::reset();

@@ -1,5 +1,5 @@
 #include "host/services/QoMenu.h"
-#include "DevServer.h"
+#include "StandIn.h"
 #include "base/Json.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
@@ -41,15 +41,10 @@ struct Opened {
 class Menu : public ::testing::Test {
 protected:
     void SetUp() override {
-        devserver::Config config;
-        config.root = testsupport::fixturesDir() + u"/devserver"_s;
-        server = std::make_unique<devserver::DevServer>(config);
-        ASSERT_TRUE(server->start());
-        platform::Settings s;
-        const QString api = server->baseUrl() + u"/api"_s;
-        for (const char* key : {platform::keys::apiLocal, platform::keys::accountProduction})
-            s.set(QString::fromLatin1(key), api);
-        platform::installSettings(s);
+        server = hosttest::startStandIn();
+        ASSERT_TRUE(server);
+        platform::installSettings(
+            hosttest::standInSettings(*server, {platform::keys::apiLocal, platform::keys::accountProduction}));
         store = std::make_unique<platform::BoxStore>(data.path());
         EngineStatics::appCache = store->open(u"zeVided"_s, nullptr);
         ASSERT_TRUE(EngineStatics::appCache);

@@ -1,7 +1,7 @@
 // The account service against the local stand-in: sign-in from stored entries in each login type, answers of the
 // organisation-user request it must refuse, application tokens and the account messages.
 #include "host/services/QoUser.h"
-#include "DevServer.h"
+#include "StandIn.h"
 #include "base/Json.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnAppBuild.h"
@@ -30,16 +30,10 @@ namespace {
 class AccountService : public ::testing::Test {
 protected:
     void SetUp() override {
-        devserver::Config config;
-        config.root = testsupport::fixturesDir() + u"/devserver"_s;
-        server = std::make_unique<devserver::DevServer>(config);
-        ASSERT_TRUE(server->start());
-        platform::Settings s;
-        const QString api = server->baseUrl() + u"/api"_s;
-        for (const char* key :
-             {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction})
-            s.set(QString::fromLatin1(key), api);
-        platform::installSettings(s);
+        server = hosttest::startStandIn();
+        ASSERT_TRUE(server);
+        platform::installSettings(hosttest::standInSettings(
+            *server, {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction}));
         ServiceLocator::reset();
         VarnAppRunCache::clear();
         previousSink = VarnToast::setSink([this](const ToastRequest& t) { toasts << t.text; });

@@ -1,0 +1,36 @@
+#pragma once
+// The platform stand-in over fixtures/devserver on a free port, and settings whose API hosts answer from it.
+#include "DevServer.h"
+#include "platform/Settings.h"
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+namespace hosttest {
+
+// Null, with a test failure, when the stand-in cannot listen.
+inline std::unique_ptr<devserver::DevServer> startStandIn() {
+    devserver::Config config;
+    config.root = testsupport::fixturesDir() + QStringLiteral("/devserver");
+    auto server = std::make_unique<devserver::DevServer>(config);
+    if (!server->start()) {
+        ADD_FAILURE() << "the stand-in cannot listen";
+        return nullptr;
+    }
+    return server;
+}
+
+// Settings with each of `apiKeys` at the stand-in's API area.
+inline platform::Settings standInSettings(const devserver::DevServer& server,
+                                          std::initializer_list<const char*> apiKeys) {
+    platform::Settings s;
+    const QString api = server.baseUrl() + QStringLiteral("/api");
+    for (const char* key : apiKeys)
+        s.set(QString::fromLatin1(key), api);
+    return s;
+}
+
+} // namespace hosttest
