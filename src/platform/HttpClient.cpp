@@ -156,12 +156,6 @@ bool hasLineBreak(const QString& s) {
     return s.contains(u'\r') || s.contains(u'\n');
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    const auto port = [](const QUrl& u) { return u.port(u.scheme().toLower() == u"https"_s ? 443 : 80); };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
-}
-
 // Headers that say nothing about who asks; any other header may carry a token.
 bool carriesCredentials(const QNetworkRequest& request) {
     static const QList<QByteArray> harmless = {"content-type", "content-length", "accept", "accept-language",
@@ -188,6 +182,12 @@ qint64 bodyCap(const ClientOptions& options) {
 }
 
 } // namespace
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto port = [](const QUrl& u) { return u.port(u.scheme().toLower() == u"https"_s ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
 
 Client::Client(ClientOptions options)
     : impl_(std::make_shared<Impl>()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QNetworkCookieJar;
+class QUrl;
 
 namespace platform::http {
 
@@ -75,6 +76,9 @@ private:
     static QCoro::Task<Response> perform(std::shared_ptr<Impl> impl, Request request, QString address);
     std::shared_ptr<Impl> impl_;
 };
+
+// Whether two addresses share scheme, host and port (the scheme's default port when none is given).
+bool sameOrigin(const QUrl& a, const QUrl& b);
 
 // Query or form-urlencoded text of a map.
 QByteArray encodeQuery(const base::Map& map, ListFormat format);

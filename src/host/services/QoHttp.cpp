@@ -28,13 +28,6 @@ base::Value mapValue(base::Map m) {
     return base::Value(base::makeRef<base::Map>(std::move(m)));
 }
 
-// scheme://host[:port]: the API host may carry a path prefix, its origin is what identifies it.
-QString originOf(const QUrl& url) {
-    QString o = url.scheme() + u"://"_s + url.host();
-    if (url.port() >= 0) o += u':' + QString::number(url.port());
-    return o;
-}
-
 QString idText(const base::Value& id) {
     if (id.isInt()) return QString::number(id.toInt());
     if (id.isString()) return id.toString();
@@ -113,7 +106,8 @@ void QoHttp::registerVarnCallback(VarnTable& table) {
 QCoro::Task<platform::http::Next> QoHttpInterceptor::onRequest(platform::http::Request& request,
                                                                platform::http::Response&) {
     const QUrl url(request.url);
-    if (originOf(url) == originOf(QUrl(apiHostForDevMode()))) {
+    // The API host may carry a path prefix: its origin is what identifies it.
+    if (platform::http::sameOrigin(url, QUrl(apiHostForDevMode()))) {
         const bool bodyHasToken = request.data.isMap() && request.data.get(u"token").isString();
         const bool queryHasToken = request.query.get(u"token").isString() || QUrlQuery(url).hasQueryItem(u"token"_s);
         if (!bodyHasToken && !queryHasToken) {
