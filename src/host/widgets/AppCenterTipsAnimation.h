@@ -2,8 +2,12 @@
 // The small animated icon the host hands to a varn application to point at newly available functions: on a run,
 // the given views fly in on a half circle above the icon and fade out as they reach it, while the icon turns once.
 #include "kit/rendering/RenderCustomLayout.h"
+#include "kit/widgets/Framework.h"
 #include "kit/widgets/TickerProvider.h"
 
+namespace kit {
+class AnimationController;
+}
 class AppCenterTipsAnimationState;
 
 // The one program-wide key of the shown tips animation, made on first use.
