@@ -474,6 +474,31 @@ TEST_F(Menu, CentreMessagesAnswerFromTheMenu) {
     EXPECT_EQ(send(msg(u"wm_app_center_tips_update")), Value(8));
 }
 
+TEST_F(Menu, TappingABadgeTileMarksItSeenOnceAndOpensIt) {
+    init();
+    kit::OffscreenHost host({800, 600});
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    // The welcome group lists the entry first.
+    const auto tile = kit::valueKey(u"appCentreTile11"_s);
+    host.tapKey(tile);
+    host.pumpAndSettle();
+    settle();
+    EXPECT_EQ(EngineStatics::appCache->get(u"0-77-11"_s), Value(u"new-1"_s));
+    EXPECT_FALSE(entry(11)->badgeShow.value_or(true));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].uri, u"goodsList"_s);
+
+    // A second tap opens again but leaves the marker alone.
+    ASSERT_TRUE(EngineStatics::appCache->put(u"0-77-11"_s, u"changed"_s).ok);
+    host.tapKey(tile);
+    host.pumpAndSettle();
+    settle();
+    EXPECT_EQ(EngineStatics::appCache->get(u"0-77-11"_s), Value(u"changed"_s));
+    EXPECT_EQ(opened.size(), 2u);
+    host.setRoot(kit::make<kit::SizedBox>());
+}
+
 TEST_F(Menu, TrusteeshipComesFromTheAccount) {
     MenuUserAccess account = MenuUserAccess::fromAccount();
     EXPECT_FALSE(account.isTrusteeship());

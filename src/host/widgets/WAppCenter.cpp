@@ -51,7 +51,8 @@ WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
 }
 
 WidgetRef tile(QoMenu& menu, const MenuItemRef& item) {
-    return make<WMenuItem>({.text = item->text,
+    return make<WMenuItem>({.key = valueKey(u"appCentreTile"_s + QString::number(item->id)),
+                            .text = item->text,
                             .badgeText = item->badgeTitle,
                             .onTap =
                                 [&menu, item] {
