@@ -7,7 +7,8 @@
 
 namespace kit {
 class Canvas;
-}
+struct TextStyle;
+} // namespace kit
 
 namespace charts {
 
@@ -34,12 +35,33 @@ public:
     bool hidden = false;
     // The box of the last point drawn, for tests of its placement.
     kit::Rect lastBox{};
+    // The lines of the last box drawn.
+    std::vector<QString> labelLines{};
     bool noseOnTheRight = false;
+    // Kept for the painter's life: a chart's format and series kinds do not change while it lives.
+    bool rectSeries = false;
+    bool xOnly = false;
+    bool colonInFormat = true;
+    // Group box state: a separator under the header, and a header holding ":".
+    bool separator = true;
+    bool colonInHeader = false;
 
     void cancelTimer() override { hideTimer.cancel(); }
     // The points at a plot-area position, one per series at the nearest x.
     void generateAllPoints(kit::Offset position, TrackballBehavior& behavior);
     void drawTrackball(kit::Canvas& canvas, const TrackballBehavior& behavior, const KuChartThemeData& theme);
+
+private:
+    struct BoxContent {
+        kit::Size size{};
+        kit::Offset anchor{};
+    };
+    // Keeps only the points whose band or row holds the pointer.
+    void validateNearestPoints(double leastX, kit::Offset at, const TrackballBehavior& behavior);
+    BoxContent tooltipContent(size_t index, const TrackballBehavior& behavior, const kit::TextStyle& style);
+    kit::Rect placeBox(kit::Size size, kit::Offset anchor, bool group, const kit::Rect& plot, kit::Offset& nose,
+                       bool& above);
+    void drawBoxText(kit::Canvas& canvas, const kit::Rect& box, const kit::TextStyle& style);
 };
 
 // The label of a found point: its y in the axis format, or the format with "point.x" and "point.y" filled in.
