@@ -292,7 +292,8 @@ kit::Rect TrackballPainter::placeBox(kit::Size size, kit::Offset anchor, bool gr
     return kit::Rect::fromLTWH(left, top, w, h);
 }
 
-void TrackballPainter::drawBoxText(kit::Canvas& canvas, const kit::Rect& box, const kit::TextStyle& style) {
+std::vector<TrackballTextRun> TrackballPainter::boxTextRuns(const kit::Rect& box, const kit::TextStyle& style) {
+    std::vector<TrackballTextRun> runs;
     double total = 0;
     std::vector<double> heights;
     for (const QString& line : labelLines) {
@@ -306,8 +307,8 @@ void TrackballPainter::drawBoxText(kit::Canvas& canvas, const kit::Rect& box, co
         const double rowTop = y;
         y += heights[n];
         if (!line.contains(u':') && !line.contains(kBold) && !line.contains(kBoldEnd)) {
-            const kit::TextStyle bold = weighted(style, true);
-            drawText(canvas, line, {box.left + box.width() / 2 - measureText(line, bold).width / 2, rowTop}, bold);
+            const double width = measureText(line, weighted(style, true)).width;
+            runs.push_back({line, {box.left + box.width() / 2 - width / 2, rowTop}, true});
             continue;
         }
         const QStringList rows = line.split(u'\n');
@@ -331,9 +332,8 @@ void TrackballPainter::drawBoxText(kit::Canvas& canvas, const kit::Rect& box, co
                 const QString text = boldParts.isEmpty() && k > 0 ? u" :"_s + parts[k] : parts[k];
                 const bool bold = (colonInHeader && boldParts.isEmpty()) || xOnly || boldParts.contains(parts[k]) ||
                                   (k > 0 && boldParts.isEmpty());
-                const kit::TextStyle partStyle = weighted(style, bold);
-                drawText(canvas, text, {x, rowTop}, partStyle);
-                x += measureText(text, partStyle).width;
+                runs.push_back({text, {x, rowTop}, bold});
+                x += measureText(text, weighted(style, bold)).width;
                 colonInHeader = false;
             }
             continue;
@@ -342,20 +342,20 @@ void TrackballPainter::drawBoxText(kit::Canvas& canvas, const kit::Rect& box, co
         for (const QString& row : rows) {
             const QStringList parts = row.split(u':');
             if (parts.size() == 1) {
-                drawText(canvas, row, {box.left + 4, rowTop + offset}, weighted(style, true));
+                runs.push_back({row, {box.left + 4, rowTop + offset}, true});
                 offset += 1.15 * fontSize;
                 continue;
             }
             double previousWidth = 0;
             for (qsizetype k = 0; k < parts.size(); ++k) {
                 const QString text = k == 1 ? u":"_s + parts[k] : parts[k];
-                const kit::TextStyle partStyle = weighted(style, k > 0);
-                drawText(canvas, text, {box.left + 4 + previousWidth, rowTop + offset}, partStyle);
-                previousWidth = measureText(text, partStyle).width;
+                runs.push_back({text, {box.left + 4 + previousWidth, rowTop + offset}, k > 0});
+                previousWidth = measureText(text, weighted(style, k > 0)).width;
                 if (k > 0) offset += 1.15 * fontSize;
             }
         }
     }
+    return runs;
 }
 
 void TrackballPainter::drawTrackball(kit::Canvas& canvas, const TrackballBehavior& b, const KuChartThemeData& theme) {
@@ -420,7 +420,9 @@ void TrackballPainter::drawTrackball(kit::Canvas& canvas, const TrackballBehavio
                 {box.left + 10, y}, {box.right - 10, y},
                 kit::Paint{.color = theme.tooltipDividerColor, .style = kit::PaintingStyle::stroke, .strokeWidth = 1});
         }
-        drawBoxText(canvas, box, style);
+        textRuns = boxTextRuns(box, style);
+        for (const TrackballTextRun& run : textRuns)
+            drawText(canvas, run.text, run.at, weighted(style, run.bold));
     }
 }
 

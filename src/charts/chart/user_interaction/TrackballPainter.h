@@ -15,6 +15,14 @@ namespace charts {
 struct CartesianChartPoint;
 struct KuChartThemeData;
 
+// One piece of text in a trackball box, at its top-left corner.
+struct TrackballTextRun {
+    QString text{};
+    kit::Offset at{};
+    bool bold = false;
+    bool operator==(const TrackballTextRun&) const = default;
+};
+
 struct ChartPointInfo {
     QString label{};
     int dataPointIndex = 0;
@@ -35,8 +43,9 @@ public:
     bool hidden = false;
     // The box of the last point drawn, for tests of its placement.
     kit::Rect lastBox{};
-    // The lines of the last box drawn.
+    // The lines of the last box drawn and the texts they were drawn as.
     std::vector<QString> labelLines{};
+    std::vector<TrackballTextRun> textRuns{};
     bool noseOnTheRight = false;
     // Kept for the painter's life: a chart's format and series kinds do not change while it lives.
     bool rectSeries = false;
@@ -61,7 +70,8 @@ private:
     BoxContent tooltipContent(size_t index, const TrackballBehavior& behavior, const kit::TextStyle& style);
     kit::Rect placeBox(kit::Size size, kit::Offset anchor, bool group, const kit::Rect& plot, kit::Offset& nose,
                        bool& above);
-    void drawBoxText(kit::Canvas& canvas, const kit::Rect& box, const kit::TextStyle& style);
+    // Splits the lines into texts of their weights, stacked in the box.
+    std::vector<TrackballTextRun> boxTextRuns(const kit::Rect& box, const kit::TextStyle& style);
 };
 
 // The label of a found point: its y in the axis format, or the format with "point.x" and "point.y" filled in.
