@@ -111,8 +111,10 @@ TEST(Selection, otherSeriesFadeToo) {
     host.pump(std::chrono::milliseconds(350));
     EXPECT_EQ(alphas(0), (std::vector<int>{128, 255, 128}));
     EXPECT_EQ(alphas(1), (std::vector<int>{128, 128, 128})) << "a series with selection off fades with the rest";
+    const int repaints = chartState(host)->seriesRepaintNotifier->value();
     host.tap(visible[1]->segments.at(0)->shapeRect->rect.center() + kit::Offset{10, 10});
     host.pump(std::chrono::milliseconds(350));
+    EXPECT_GT(chartState(host)->seriesRepaintNotifier->value(), repaints) << "the cleared selection is repainted";
     // A tap on a bar of that series selects nothing of it but ends the selection.
     EXPECT_EQ(alphas(1), (std::vector<int>{255, 255, 255}));
     EXPECT_EQ(alphas(0), (std::vector<int>{255, 255, 255}));

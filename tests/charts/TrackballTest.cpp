@@ -270,4 +270,84 @@ TEST(Trackball, boxTextWeights) {
     EXPECT_DOUBLE_EQ(tagged.painter().lastBox.width(), plain.painter().lastBox.width());
 }
 
+TEST(Trackball, boxPlacement) {
+    const kit::Rect plot = kit::Rect::fromLTWH(0, 0, 400, 300);
+    const kit::Size content{40, 15}; // a box of 55 x 25
+    struct Case {
+        const char* name;
+        kit::Offset anchor;
+        bool rect, group, keptRight;
+        kit::Offset topLeft, nose;
+        bool above, right;
+    };
+    const Case cases[] = {
+        {"right of the point", {200, 150}, false, false, false, {212, 137.5}, {200, 150}, true, false},
+        {"flips left near the right edge", {360, 150}, false, false, false, {293, 137.5}, {360, 150}, true, true},
+        {"in the right zone", {380, 150}, false, false, false, {313, 137.5}, {380, 150}, true, true},
+        {"the side stays outside the zones", {200, 150}, false, false, true, {212, 137.5}, {200, 150}, true, true},
+        {"no room above: lower right", {200, 30}, false, false, false, {212, 38.5}, {200, 30}, false, false},
+        {"kept above the plot's bottom", {200, 295}, false, false, false, {212, 275}, {200, 295}, true, false},
+        {"bar: centred above", {200, 150}, true, false, false, {172.5, 113}, {200, 145}, true, false},
+        {"bar: pushed in from the left", {20, 150}, true, false, false, {10, 113}, {20, 145}, true, false},
+        {"bar: pushed in from the right", {390, 150}, true, false, false, {335, 113}, {390, 145}, true, true},
+        {"bar: no room above goes under", {200, 30}, true, false, false, {172.5, 42}, {200, 35}, false, false},
+        {"group: under, centred", {200, 20}, false, true, false, {172.5, 20}, {200, 20}, false, false},
+        {"group: under, at the right", {380, 20}, false, true, false, {315, 20}, {380, 20}, false, true},
+        {"group: under, at the left", {10, 20}, false, true, false, {10, 20}, {10, 20}, false, false},
+    };
+    for (const Case& c : cases) {
+        const TrackballBoxPlacement p = calculateTrackballRect(content, c.anchor, c.rect, c.group, plot, c.keptRight);
+        EXPECT_EQ(p.box, kit::Rect::fromLTWH(c.topLeft.dx, c.topLeft.dy, 55, 25)) << c.name;
+        EXPECT_EQ(p.nose, c.nose) << c.name;
+        EXPECT_EQ(p.above, c.above) << c.name;
+        EXPECT_EQ(p.noseOnTheRight, c.right) << c.name;
+    }
+}
+
+TEST(Trackball, linesAndBoxesByMode) {
+    struct Case {
+        const char* name;
+        TrackballDisplayMode mode;
+        TrackballLineType line;
+        bool boxesOn;
+        int guides, boxes;
+    };
+    const Case cases[] = {
+        {"float: a line and a box per point", TrackballDisplayMode::floatAllPoints, TrackballLineType::vertical, true,
+         2, 2},
+        {"display mode none: lines only", TrackballDisplayMode::none, TrackballLineType::vertical, true, 2, 0},
+        {"line type none: boxes only", TrackballDisplayMode::floatAllPoints, TrackballLineType::none, true, 0, 2},
+        {"horizontal lines", TrackballDisplayMode::floatAllPoints, TrackballLineType::horizontal, true, 2, 2},
+        {"boxes switched off", TrackballDisplayMode::floatAllPoints, TrackballLineType::vertical, false, 2, 0},
+    };
+    const KuChartThemeData theme;
+    for (const Case& c : cases) {
+        TrackballChart t(twoLines());
+        t.trackball->tooltipDisplayMode = c.mode;
+        t.trackball->lineType = c.line;
+        t.trackball->tooltipSettings.enable = c.boxesOn;
+        t.trackball->show(t.categoryX(1, 3), t.plot().center().dy);
+        int guides = 0, boxes = 0;
+        for (const PaintOp& op : t.draw()) {
+            if (op.kind == PaintOp::stroke && op.strokeWidth == 1 &&
+                op.color == QColor::fromRgba(theme.crosshairLineColor.value)) {
+                ++guides;
+                const bool vertical = op.bounds.width() < 1.5;
+                EXPECT_EQ(vertical, c.line == TrackballLineType::vertical) << c.name;
+            }
+            if (op.kind == PaintOp::fill && op.color == QColor::fromRgba(theme.crosshairBackgroundColor.value)) ++boxes;
+        }
+        EXPECT_EQ(guides, c.guides) << c.name;
+        EXPECT_EQ(boxes, c.boxes) << c.name;
+    }
+
+    // A one-character label still gets a box 10 + 15 wide.
+    TrackballChart one({spline(threeMonths(3, 7, 5))});
+    one.trackball->tooltipSettings.format.reset();
+    one.trackball->show(one.categoryX(1, 3), one.plot().center().dy);
+    (void)one.draw();
+    EXPECT_EQ(one.painter().labelLines, (std::vector<QString>{u"7"_s}));
+    EXPECT_DOUBLE_EQ(one.painter().lastBox.width(), 10 + 15);
+}
+
 } // namespace

@@ -234,28 +234,29 @@ TrackballPainter::BoxContent TrackballPainter::tooltipContent(size_t index, cons
     return content;
 }
 
-kit::Rect TrackballPainter::placeBox(kit::Size size, kit::Offset anchor, bool group, const kit::Rect& plot,
-                                     kit::Offset& nose, bool& above) {
+TrackballBoxPlacement calculateTrackballRect(kit::Size size, kit::Offset anchor, bool rectSeries, bool group,
+                                             const kit::Rect& plot, bool noseOnTheRight) {
+    TrackballBoxPlacement out{.noseOnTheRight = noseOnTheRight};
     const double x = anchor.dx, y = anchor.dy, w = size.width + 15, h = size.height + 10;
     const double rightEdge = plot.left + plot.width();
     if (kit::Rect::fromLTRB(plot.left - 5, plot.top, plot.left + 25, plot.bottom).contains(anchor))
-        noseOnTheRight = false;
+        out.noseOnTheRight = false;
     else if (kit::Rect::fromLTRB(plot.right - 25, plot.top, plot.right + 5, plot.bottom).contains(anchor))
-        noseOnTheRight = true;
+        out.noseOnTheRight = true;
     double left = 0, top = 0;
-    nose = anchor;
-    above = y > h + 7;
+    out.nose = anchor;
+    out.above = y > h + 7;
     const auto clampCentred = [&] {
         if (left < plot.left)
             left = plot.left;
         else if (x + w / 2 > rightEdge)
             left = rightEdge - w;
     };
-    if (above) {
+    if (out.above) {
         if (rectSeries) {
             left = x - w / 2;
             top = y - h - 12;
-            nose = {x, y - 5};
+            out.nose = {x, y - 5};
             clampCentred();
         } else {
             left = x + 12;
@@ -264,14 +265,14 @@ kit::Rect TrackballPainter::placeBox(kit::Size size, kit::Offset anchor, bool gr
                 left = plot.left;
             } else if (left + w > rightEdge) {
                 left = left - w - 24;
-                noseOnTheRight = true;
+                out.noseOnTheRight = true;
             }
         }
         if (top + h >= plot.bottom) top = plot.bottom - h;
     } else if (rectSeries) {
         left = x - w / 2;
         top = y + 12;
-        nose = {x, y + 5};
+        out.nose = {x, y + 5};
         clampCentred();
     } else {
         left = group ? x - w / 2 : x + 12;
@@ -280,7 +281,7 @@ kit::Rect TrackballPainter::placeBox(kit::Size size, kit::Offset anchor, bool gr
             left = plot.left + (group ? 10 : 0);
         } else if (x + w > rightEdge) {
             left = group ? left - w / 2 - 10 : left - w - 24;
-            noseOnTheRight = true;
+            out.noseOnTheRight = true;
         }
     }
     if (!group) {
@@ -289,7 +290,8 @@ kit::Rect TrackballPainter::placeBox(kit::Size size, kit::Offset anchor, bool gr
         else if (left + w >= rightEdge - 5)
             left -= 10;
     }
-    return kit::Rect::fromLTWH(left, top, w, h);
+    out.box = kit::Rect::fromLTWH(left, top, w, h);
+    return out;
 }
 
 std::vector<TrackballTextRun> TrackballPainter::boxTextRuns(const kit::Rect& box, const kit::TextStyle& style) {
@@ -388,9 +390,12 @@ void TrackballPainter::drawTrackball(kit::Canvas& canvas, const TrackballBehavio
         const bool hasText = !info.label.isEmpty() || (group && !info.header.isEmpty());
         if (!b.tooltipSettings.enable || !hasText || hidden || b.tooltipDisplayMode == TrackballDisplayMode::none)
             continue;
-        kit::Offset nose;
-        bool above = false;
-        const kit::Rect box = placeBox(content.size, content.anchor, group, plot, nose, above);
+        const TrackballBoxPlacement placed =
+            calculateTrackballRect(content.size, content.anchor, rectSeries, group, plot, noseOnTheRight);
+        noseOnTheRight = placed.noseOnTheRight;
+        const kit::Rect& box = placed.box;
+        const kit::Offset nose = placed.nose;
+        const bool above = placed.above;
         lastBox = box;
         kit::Path path;
         if (!group) {

@@ -68,11 +68,22 @@ private:
     // Keeps only the points whose band or row holds the pointer.
     void validateNearestPoints(double leastX, kit::Offset at, const TrackballBehavior& behavior);
     BoxContent tooltipContent(size_t index, const TrackballBehavior& behavior, const kit::TextStyle& style);
-    kit::Rect placeBox(kit::Size size, kit::Offset anchor, bool group, const kit::Rect& plot, kit::Offset& nose,
-                       bool& above);
     // Splits the lines into texts of their weights, stacked in the box.
     std::vector<TrackballTextRun> boxTextRuns(const kit::Rect& box, const kit::TextStyle& style);
 };
+
+// Where a trackball box of content `size` goes beside its anchor, and where its nose points.
+struct TrackballBoxPlacement {
+    kit::Rect box{};
+    kit::Offset nose{};
+    bool above = false;
+    bool noseOnTheRight = false;
+};
+
+// `rectSeries`: a bar was drawn, so the box stands centred over or under the anchor; `group`: one box for all
+// points. `noseOnTheRight` is the side kept from the box before, for anchors outside both edge zones.
+TrackballBoxPlacement calculateTrackballRect(kit::Size size, kit::Offset anchor, bool rectSeries, bool group,
+                                             const kit::Rect& plot, bool noseOnTheRight);
 
 // The label of a found point: its y in the axis format, or the format with "point.x" and "point.y" filled in.
 QString getTrackballLabelText(const CartesianChartPoint& point, const CartesianSeriesRenderer& renderer,
