@@ -131,6 +131,13 @@ TEST(CircularChart, tooltipOnTapAndHover) {
     EXPECT_FALSE(state->tooltipPainter->isHidden);
     host.pump(milliseconds(200));
     EXPECT_TRUE(state->tooltipPainter->isHidden);
+
+    host.hover(wedgeMiddle(*state, 3));
+    host.pump();
+    EXPECT_TRUE(state->chart().props.tooltipBehavior->mouseHovering);
+    host.hover({1000, 1000});
+    host.pump();
+    EXPECT_FALSE(state->chart().props.tooltipBehavior->mouseHovering) << "leaving the chart ends the hover";
 }
 
 TEST(CircularChart, seriesWithoutTooltipsShowsNone) {
