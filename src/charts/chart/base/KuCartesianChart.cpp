@@ -416,11 +416,7 @@ void KuCartesianChartState::initialize(const kit::BoxConstraints& constraints) {
     chart.chartLegend->chart = &chart;
     chart.chartSeries->chart = &chart;
     chart.chartAxis->chart = &chart;
-    Legend& legend = *chart.props.legend;
-    LegendPosition position = legend.position;
-    if (position == LegendPosition::auto_)
-        position = constraints.maxWidth < constraints.maxHeight ? LegendPosition::bottom : LegendPosition::right;
-    legend.effectivePosition = position;
+    const LegendPosition position = chart.props.legend->resolvePosition(constraints.maxWidth, constraints.maxHeight);
     const bool side = position == LegendPosition::left || position == LegendPosition::right;
     const bool edge = position == LegendPosition::top || position == LegendPosition::bottom;
     chart.chartLegend->chartSize = {constraints.maxWidth - (side ? 5 : 0), constraints.maxHeight - (edge ? 5 : 0)};

@@ -351,10 +351,7 @@ kit::WidgetRef KuCircularChartState::renderChartElements(const std::shared_ptr<c
     chart.chartState = this;
     ChartLegend& legend = *chart.chartLegend;
     legend.chart = &chart;
-    Legend& settings = *chart.props.legend;
-    settings.effectivePosition = settings.position != LegendPosition::auto_     ? settings.position
-                                 : constraints.maxWidth < constraints.maxHeight ? LegendPosition::bottom
-                                                                                : LegendPosition::right;
+    chart.props.legend->resolvePosition(constraints.maxWidth, constraints.maxHeight);
     const kit::EdgeInsets& m = chart.props.margin;
     legend.chartSize = {constraints.maxWidth - m.left - m.right, constraints.maxHeight - m.top - m.bottom};
     engine.palette = chart.props.palette;

@@ -40,6 +40,13 @@ Legend::Legend(Props p)
     , position(p.position.value_or(LegendPosition::auto_))
     , itemOverflowMode(p.itemOverflowMode.value_or(LegendItemOverflowMode::scroll)) {}
 
+LegendPosition Legend::resolvePosition(double maxWidth, double maxHeight) {
+    LegendPosition p = position;
+    if (p == LegendPosition::auto_) p = maxWidth < maxHeight ? LegendPosition::bottom : LegendPosition::right;
+    effectivePosition = p;
+    return p;
+}
+
 std::optional<double> percentageToValue(const QString& text, double value) {
     bool ok = false;
     if (text.contains(u'%')) {

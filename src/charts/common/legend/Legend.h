@@ -56,6 +56,8 @@ public:
     std::optional<LegendItemOrientation> effectiveOrientation{};
 
     static kit::TextStyle defaultTextStyle();
+    // Writes the position the layout uses: `auto` is bottom in a room taller than wide, else right.
+    LegendPosition resolvePosition(double maxWidth, double maxHeight);
 };
 
 // One legend item: a series of a cartesian chart or a point of a circular one.
