@@ -51,7 +51,7 @@ template <class S> void chartLegendToggle(benchmark::State& state) {
     host.pumpAndSettle();
     for (auto _ : state) {
         KuCartesianChartState& s = stateOf(host);
-        processCartesianSeriesToggle(s.chart(), 1);
+        s.chart().toggleLegendItem(1);
         host.pump(std::chrono::seconds(2));
         benchmark::DoNotOptimize(host.image().constBits());
     }

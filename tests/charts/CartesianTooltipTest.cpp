@@ -82,4 +82,50 @@ TEST(CartesianTooltip, splineMarginAndHover) {
     EXPECT_FALSE(c.shown()) << "off the points it goes 3000 ms after the last hover";
 }
 
+bool bubbleAt(kit::OffscreenHost& host, kit::Offset view) {
+    const QColor c = host.image().pixelColor(int(view.dx), int(view.dy));
+    return c.red() < 40 && c.green() < 40 && c.blue() < 60;
+}
+
+TEST(CartesianTooltip, timersReplayAndExit) {
+    TooltipChart c(bars(threeMonths(3, 7, 5), u"Sales"_s));
+    const kit::Rect& clip = c.chart().chartAxis->seriesClipRect;
+    // A tap outside the plot area (over the axis labels) leaves the tooltip and starts its 3000 ms again.
+    c.tapAt(c.region(1).region.center());
+    c.host.pump(milliseconds(2000));
+    c.tapAt({clip.left - 5, clip.center().dy});
+    c.host.pump(milliseconds(2000));
+    EXPECT_TRUE(c.shown()) << "the timer started again with the second tap";
+    c.host.pump(milliseconds(1000));
+    EXPECT_FALSE(c.shown());
+
+    // The same point again keeps the bubble at full size; another point replays the pop-up from nothing.
+    c.tapAt(c.region(1).region.center());
+    const auto leftMiddle = [&c] {
+        const kit::Rect& b = c.painter().placement.bubble;
+        return TooltipChart::view({b.left + 3, b.center().dy});
+    };
+    ASSERT_TRUE(bubbleAt(c.host, leftMiddle()));
+    c.host.tap(TooltipChart::view(c.region(1).region.center()));
+    c.host.pump();
+    EXPECT_TRUE(bubbleAt(c.host, leftMiddle())) << "no replay for the same point";
+    c.host.tap(TooltipChart::view(c.region(0).region.center()));
+    c.host.pump();
+    EXPECT_FALSE(bubbleAt(c.host, leftMiddle())) << "the new point's bubble starts small";
+    c.host.pump(milliseconds(350));
+    EXPECT_TRUE(bubbleAt(c.host, leftMiddle()));
+    c.host.pump(milliseconds(3100));
+
+    // Hovering off the points starts the hide; leaving the chart with the mouse cancels it.
+    c.host.hover(TooltipChart::view(c.region(2).region.center()));
+    c.host.pump(milliseconds(400));
+    ASSERT_TRUE(c.shown());
+    c.host.hover(TooltipChart::view({clip.left + 2, clip.top + 2}));
+    c.host.pump(milliseconds(1000));
+    c.host.hover({1000, 1000});
+    c.host.pump(milliseconds(5000));
+    EXPECT_TRUE(c.shown()) << "the bubble stays on screen until the next show";
+    EXPECT_FALSE(c.tooltip->mouseHovering);
+}
+
 } // namespace

@@ -28,11 +28,14 @@ std::vector<Slice> week() {
     return {{u"Mon"_s, 12}, {u"Tue"_s, 30}, {u"Wed"_s, 8}, {u"Thu"_s, 20}, {u"Fri"_s, 2}, {u"Sat"_s, 3}};
 }
 
-kit::WidgetRef circular(PieSeriesRef series, QString title = {}, bool tooltip = false) {
+kit::WidgetRef circular(PieSeriesRef series, QString title = {}, bool tooltip = false,
+                        std::shared_ptr<Legend> legend = {}) {
     auto behavior = std::make_shared<TooltipBehavior>();
     behavior->enable = tooltip;
-    return kit::make<KuCircularChart>(
-        {.title = {.text = std::move(title)}, .series = {std::move(series)}, .tooltipBehavior = behavior});
+    return kit::make<KuCircularChart>({.title = {.text = std::move(title)},
+                                       .series = {std::move(series)},
+                                       .legend = std::move(legend),
+                                       .tooltipBehavior = behavior});
 }
 
 // The middle of a wedge in host coordinates (the chart has no title here).
@@ -128,6 +131,13 @@ TEST(CircularChart, tooltipOnTapAndHover) {
     EXPECT_FALSE(state->tooltipPainter->isHidden);
     host.pump(milliseconds(200));
     EXPECT_TRUE(state->tooltipPainter->isHidden);
+
+    host.hover(wedgeMiddle(*state, 3));
+    host.pump();
+    EXPECT_TRUE(state->chart().props.tooltipBehavior->mouseHovering);
+    host.hover({1000, 1000});
+    host.pump();
+    EXPECT_FALSE(state->chart().props.tooltipBehavior->mouseHovering) << "leaving the chart ends the hover";
 }
 
 TEST(CircularChart, seriesWithoutTooltipsShowsNone) {
@@ -154,6 +164,142 @@ TEST(CircularChart, resizeSkipsTheAnimation) {
     host.pump();
     KuCircularChartState* state = circularState(host);
     EXPECT_TRUE(state->animateCompleted);
+}
+
+// Pointer gestures as a user makes them; the chart waits for a possible second tap before a tap counts.
+void gesture(kit::OffscreenHost& host, ActivationMode mode, kit::Offset at) {
+    using std::chrono::milliseconds;
+    switch (mode) {
+    case ActivationMode::singleTap:
+        host.tap(at);
+        break;
+    case ActivationMode::doubleTap:
+        host.tap(at);
+        host.pump(milliseconds(100));
+        host.tap(at);
+        break;
+    case ActivationMode::longPress:
+        host.pointerDown(at);
+        host.pump(milliseconds(700));
+        host.pointerUp();
+        break;
+    case ActivationMode::none:
+        break;
+    }
+    host.pump(milliseconds(400));
+}
+
+TEST(CircularChart, explodeFollowsItsGesture) {
+    using G = ActivationMode;
+    struct Step {
+        G gesture;
+        size_t wedge;
+        std::vector<int> exploded;
+    };
+    struct Case {
+        const char* name;
+        bool explode;
+        G explodeGesture;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"taps explode, move and restore",
+         true,
+         G::singleTap,
+         {{G::singleTap, 1, {1}}, {G::singleTap, 3, {3}}, {G::singleTap, 3, {}}}},
+        {"other gestures leave a tap explode alone",
+         true,
+         G::singleTap,
+         {{G::doubleTap, 1, {}}, {G::longPress, 1, {}}, {G::singleTap, 1, {1}}, {G::longPress, 1, {1}}}},
+        {"double tap", true, G::doubleTap, {{G::singleTap, 2, {}}, {G::doubleTap, 2, {2}}, {G::doubleTap, 2, {}}}},
+        {"long press", true, G::longPress, {{G::singleTap, 0, {}}, {G::longPress, 0, {0}}}},
+        {"explode off", false, G::singleTap, {{G::singleTap, 1, {}}, {G::doubleTap, 1, {}}}},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({420, 320});
+        host.setRoot(themed(circular(pie(week(), {.explode = c.explode, .explodeGesture = c.explodeGesture}))));
+        host.pumpAndSettle();
+        KuCircularChartState* state = circularState(host);
+        for (const Step& s : c.steps) {
+            // The wedge's middle as laid out, before any explode moves it.
+            const ChartPoint& p = state->renderer->renderPoints.at(s.wedge);
+            gesture(host, s.gesture, degreeToPoint(p.midAngle, p.outerRadius / 2, state->renderer->center));
+            EXPECT_EQ(state->interaction.explodedPoints, s.exploded) << c.name << ", wedge " << s.wedge;
+        }
+        const auto& points = state->renderer->renderPoints;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool exploded = !c.steps.back().exploded.empty() && size_t(c.steps.back().exploded[0]) == i;
+            EXPECT_EQ(*points[i].center != state->renderer->center, exploded) << c.name << ", centre of " << i;
+        }
+    }
+}
+
+// The middle of legend item i, for a legend at the right of the plot area.
+kit::Offset legendItem(const KuCircularChart& chart, size_t i) {
+    const ChartLegend& legend = *chart.chartLegend;
+    const kit::Size ls = legend.legendSize, cs = legend.chartSize;
+    double top = cs.height / 2 - ls.height / 2;
+    for (size_t k = 0; k < i; ++k)
+        top += (*legend.legendCollections)[k].size.height;
+    return {cs.width - ls.width + 5 + 30, top + (*legend.legendCollections)[i].size.height / 2};
+}
+
+TEST(CircularChart, legendShowsAndTogglesPoints) {
+    struct Side {
+        kit::Size size;
+        LegendPosition want;
+    };
+    for (const Side& side : {Side{{420, 320}, LegendPosition::right}, Side{{320, 480}, LegendPosition::bottom}}) {
+        kit::OffscreenHost host(side.size);
+        auto settings = std::make_shared<Legend>(LegendProps{.isVisible = true});
+        host.setRoot(themed(circular(pie(week()), {}, false, settings)));
+        host.pumpAndSettle();
+        EXPECT_EQ(settings->effectivePosition, side.want) << "auto resolves by the shape of the view";
+        const KuCircularChartState* state = circularState(host);
+        const ChartLegend& legend = *state->chart().chartLegend;
+        ASSERT_TRUE(legend.legendShown);
+        ASSERT_EQ(legend.legendCollections->size(), 6u);
+        const auto& points = state->renderer->renderPoints;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const LegendRenderContext& item = (*legend.legendCollections)[i];
+            EXPECT_EQ(item.text, points[i].x.textForm());
+            EXPECT_EQ(item.color, points[i].fill) << "the icon takes the wedge's colour";
+            EXPECT_EQ(item.seriesType, u"pie"_s);
+        }
+        if (side.want == LegendPosition::right)
+            EXPECT_LT(state->chartContainerRect.width(), side.size.width - legend.legendSize.width + 1);
+        else
+            EXPECT_LT(state->chartContainerRect.height(), side.size.height - legend.legendSize.height + 1);
+    }
+
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(themed(circular(pie(week(), {.dataLabelSettings = {.isVisible = true}}), {}, false,
+                                 std::make_shared<Legend>(LegendProps{.isVisible = true}))));
+    host.pumpAndSettle();
+    KuCircularChartState* state = circularState(host);
+    const double before = state->renderer->renderPoints[2].startAngle;
+    host.tap(legendItem(state->chart(), 1));
+    host.pump();
+    EXPECT_EQ(state->interaction.toggledPointIndexes, (std::vector<int>{1}));
+    EXPECT_FALSE(state->animateCompleted) << "the toggle animates the wedges";
+    host.pumpAndSettle();
+    const auto& points = state->renderer->renderPoints;
+    EXPECT_FALSE(points[1].isVisible);
+    EXPECT_DOUBLE_EQ(points[2].startAngle, points[0].endAngle) << "Wed closes the gap Tue leaves";
+    EXPECT_LT(points[2].startAngle, before);
+    EXPECT_EQ(points[2].fill, defaultCircularPalette()[2]) << "the others keep their colours";
+    const ChartLegend& legend = *state->chart().chartLegend;
+    EXPECT_TRUE((*legend.legendCollections)[1].isToggled) << "the switched-off item is greyed";
+    EXPECT_FALSE((*legend.legendCollections)[0].isToggled);
+    const QString path = screenshotPath(u"circular_legend_toggled.png"_s);
+    ASSERT_TRUE(host.image().save(path));
+    std::cout << "screenshot: " << path.toStdString() << "\n";
+
+    host.tap(legendItem(state->chart(), 1));
+    host.pumpAndSettle();
+    EXPECT_TRUE(state->interaction.toggledPointIndexes.empty());
+    EXPECT_TRUE(state->renderer->renderPoints[1].isVisible);
+    EXPECT_DOUBLE_EQ(state->renderer->renderPoints[2].startAngle, before);
 }
 
 } // namespace

@@ -78,6 +78,7 @@ TEST(CircularSeries, seriesAnglesFromSettings) {
         {270, 90, {180, 0, 180}},  // a half circle over the top, left to right
         {-90, 90, {180, 0, 180}},  // a negative angle counts from the full turn
         {450, 90, {0, 360, 360}},  // above a full turn wraps
+        {-450, 90, {540, 0, 180}}, // below a negative full turn: the same half circle as 270 to 90
         {0, 180, {-90, 90, 180}},
     };
     for (const Case& c : cases) {

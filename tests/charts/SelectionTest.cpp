@@ -89,6 +89,62 @@ TEST(Selection, splineTapNearTheLine) {
     EXPECT_EQ(sel0.front()->segmentIndex, 0) << "a tap near the first point selects segment 0";
 }
 
+TEST(Selection, otherSeriesFadeToo) {
+    kit::OffscreenHost host({420, 320});
+    auto on = std::make_shared<SelectionSettings>();
+    on->enable = true;
+    auto off = std::make_shared<SelectionSettings>();
+    host.setRoot(themed(kit::make<KuCartesianChart>(
+        {.primaryXAxis = std::make_shared<CategoryAxis>(),
+         .primaryYAxis = std::make_shared<NumericAxis>(),
+         .series = {makeSeries<BarSeries>({.data = rowsData(threeMonths(3, 7, 5)), .selectionSettings = on}),
+                    makeSeries<BarSeries>({.data = rowsData(threeMonths(2, 4, 6)), .selectionSettings = off})}})));
+    host.pumpAndSettle();
+    const auto& visible = chartState(host)->chart().chartSeries->visibleSeriesRenderers;
+    const auto alphas = [&visible](size_t series) {
+        std::vector<int> out;
+        for (const auto& s : visible.at(series)->segments)
+            out.push_back(s->fillPaint->color.alpha());
+        return out;
+    };
+    host.tap(visible[0]->segments.at(1)->shapeRect->rect.center() + kit::Offset{10, 10});
+    host.pump(std::chrono::milliseconds(350));
+    EXPECT_EQ(alphas(0), (std::vector<int>{128, 255, 128}));
+    EXPECT_EQ(alphas(1), (std::vector<int>{128, 128, 128})) << "a series with selection off fades with the rest";
+    const int repaints = chartState(host)->seriesRepaintNotifier->value();
+    host.tap(visible[1]->segments.at(0)->shapeRect->rect.center() + kit::Offset{10, 10});
+    host.pump(std::chrono::milliseconds(350));
+    EXPECT_GT(chartState(host)->seriesRepaintNotifier->value(), repaints) << "the cleared selection is repainted";
+    // A tap on a bar of that series selects nothing of it but ends the selection.
+    EXPECT_EQ(alphas(1), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(alphas(0), (std::vector<int>{255, 255, 255}));
+    EXPECT_TRUE(chartState(host)->selectedSegments.empty());
+}
+
+TEST(Selection, splineSegmentsBecomeHairlines) {
+    SelectChart c(true, true);
+    CartesianSeriesRenderer& r = c.renderer();
+    const kit::Color own = r.segments.at(0)->strokePaint->color;
+    const double ownWidth = r.segments.at(0)->strokePaint->strokeWidth;
+    auto& s0 = dynamic_cast<SplineSegment&>(*r.segments[0]);
+    const kit::Offset mid{(s0.startX + s0.endX) / 2, (s0.startY + s0.endY) / 2};
+    c.tapLocal(mid);
+    struct Want {
+        int fillAlpha;
+    };
+    const Want wants[] = {{255}, {128}};
+    for (size_t i = 0; i < 2; ++i) {
+        const ChartSegment& s = *r.segments[i];
+        EXPECT_EQ(s.fillPaint->color.alpha(), wants[i].fillAlpha) << "segment " << i;
+        EXPECT_EQ(s.strokePaint->strokeWidth, 0) << "segment " << i;
+        EXPECT_EQ(s.strokePaint->color.value | 0xFF000000u, own.value | 0xFF000000u)
+            << "in the series colour, segment " << i;
+    }
+    c.tapLocal(mid);
+    EXPECT_TRUE(c.state().selectedSegments.empty());
+    EXPECT_EQ(r.segments[1]->strokePaint->strokeWidth, ownWidth) << "the own paints come back";
+}
+
 TEST(Selection, lineCrossing) {
     struct Case {
         kit::Offset a, b, c, d;

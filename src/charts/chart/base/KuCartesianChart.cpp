@@ -10,6 +10,7 @@
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,6 +68,54 @@ KuCartesianChart::KuCartesianChart(Props p)
     , chartLegend(std::make_shared<ChartLegend>()) {}
 
 KuCartesianChart::~KuCartesianChart() = default;
+
+kit::Color KuCartesianChart::legendTextColor() const {
+    return chartState->chartTheme->legendTextColor;
+}
+
+bool KuCartesianChart::hasLegendTemplates() const {
+    return !chartState->legendWidgetContext.empty();
+}
+
+void KuCartesianChart::collectLegendItems(std::vector<LegendRenderContext>& items) const {
+    KuCartesianChartState& state = *chartState;
+    if (!state.isFullyLoaded) state.isFullyLoaded = true;
+    const auto& visible = chartSeries->visibleSeriesRenderers;
+    for (size_t i = 0; i < visible.size(); ++i) {
+        const auto& dash = visible[i]->series->dashArray;
+        LegendRenderContext item{.text = visible[i]->seriesName.value_or(QString()),
+                                 .seriesType = visible[i]->seriesType.value_or(visible[i]->typeTag()),
+                                 .dashedIcon = !dash.empty() && dash[0] != 0,
+                                 .seriesRenderer = visible[i],
+                                 .index = static_cast<int>(i)};
+        if (visible[i]->visible == false && state.isFullyLoaded == true) {
+            item.isToggled = true;
+            state.legendToggleStates.push_back({item.index, item.text});
+        }
+        items.push_back(std::move(item));
+    }
+    state.isFullyLoaded = false;
+}
+
+bool KuCartesianChart::isLegendItemOff(const LegendRenderContext& item) const {
+    return item.seriesRenderer->visible != true;
+}
+
+void KuCartesianChart::toggleLegendItem(size_t index) const {
+    KuCartesianChartState& state = *chartState;
+    const LegendRenderContext& item = chartLegend->legendCollections->at(index);
+    auto& toggles = state.legendToggleStates;
+    const auto match = std::find_if(toggles.begin(), toggles.end(), [&item](const LegendToggleState& t) {
+        return t.seriesIndex == item.index && t.text == item.text;
+    });
+    if (match != toggles.end())
+        toggles.erase(match);
+    else if (item.seriesRenderer->visible == true)
+        toggles.push_back({item.index, item.text});
+    state.isLegendToggled = true;
+    state.legendToggling = true;
+    state.redraw();
+}
 
 std::unique_ptr<kit::State> KuCartesianChart::createState() const {
     return std::make_unique<KuCartesianChartState>();
@@ -367,11 +416,7 @@ void KuCartesianChartState::initialize(const kit::BoxConstraints& constraints) {
     chart.chartLegend->chart = &chart;
     chart.chartSeries->chart = &chart;
     chart.chartAxis->chart = &chart;
-    Legend& legend = *chart.props.legend;
-    LegendPosition position = legend.position;
-    if (position == LegendPosition::auto_)
-        position = constraints.maxWidth < constraints.maxHeight ? LegendPosition::bottom : LegendPosition::right;
-    legend.effectivePosition = position;
+    const LegendPosition position = chart.props.legend->resolvePosition(constraints.maxWidth, constraints.maxHeight);
     const bool side = position == LegendPosition::left || position == LegendPosition::right;
     const bool edge = position == LegendPosition::top || position == LegendPosition::bottom;
     chart.chartLegend->chartSize = {constraints.maxWidth - (side ? 5 : 0), constraints.maxHeight - (edge ? 5 : 0)};

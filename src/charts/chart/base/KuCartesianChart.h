@@ -56,11 +56,21 @@ struct KuCartesianChartProps {
 
 // Every build of a chart component makes a new one; its three working collections belong to this widget, and
 // the previous widget's stay reachable to the state for animation and repaint decisions.
-class KuCartesianChart : public kit::PropsWidget<kit::StatefulWidget, KuCartesianChartProps> {
+class KuCartesianChart : public kit::PropsWidget<kit::StatefulWidget, KuCartesianChartProps>, public LegendChart {
 public:
     explicit KuCartesianChart(Props p);
     ~KuCartesianChart() override;
     std::unique_ptr<kit::State> createState() const override;
+
+    // The legend shows one item per visible series and switches series off and on.
+    const std::shared_ptr<Legend>& legendSettings() const override { return props.legend; }
+    ChartLegend& legendLayout() const override { return *chartLegend; }
+    const std::vector<kit::Color>& legendPalette() const override { return props.palette; }
+    kit::Color legendTextColor() const override;
+    bool hasLegendTemplates() const override;
+    void collectLegendItems(std::vector<LegendRenderContext>& items) const override;
+    bool isLegendItemOff(const LegendRenderContext& item) const override;
+    void toggleLegendItem(size_t index) const override;
 
     // What the creator left out gets a default: an empty legend, hidden behaviours, a category and a numeric axis.
     const std::shared_ptr<TooltipBehavior>& tooltipBehavior() const { return props.tooltipBehavior; }

@@ -14,6 +14,8 @@
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
 
+#include <algorithm>
+
 namespace charts {
 
 std::vector<kit::Color> defaultCircularPalette() {
@@ -22,8 +24,56 @@ std::vector<kit::Color> defaultCircularPalette() {
             kit::Color(0xFFFFF0DB), kit::Color(0xFFEEEEEE)};
 }
 
+namespace {
+
+KuCircularChartProps withCircularDefaults(KuCircularChartProps p) {
+    if (!p.legend) p.legend = std::make_shared<Legend>();
+    if (p.palette.empty()) p.palette = defaultCircularPalette();
+    if (!p.tooltipBehavior) p.tooltipBehavior = std::make_shared<TooltipBehavior>();
+    return p;
+}
+
+} // namespace
+
+KuCircularChart::KuCircularChart(Props p)
+    : PropsWidget(withCircularDefaults(std::move(p))) {}
+
 std::unique_ptr<kit::State> KuCircularChart::createState() const {
     return std::make_unique<KuCircularChartState>();
+}
+
+kit::Color KuCircularChart::legendTextColor() const {
+    return chartState && chartState->chartTheme ? chartState->chartTheme->legendTextColor
+                                                : KuChartThemeData().legendTextColor;
+}
+
+void KuCircularChart::collectLegendItems(std::vector<LegendRenderContext>& items) const {
+    if (!chartState || !chartState->renderer) return;
+    const auto& points = chartState->renderer->renderPoints;
+    for (size_t i = 0; i < points.size(); ++i)
+        items.push_back({.text = points[i].x.textForm(),
+                         .color = points[i].fill,
+                         .seriesType = chartState->renderer->seriesType,
+                         .index = int(i)});
+}
+
+bool KuCircularChart::isLegendItemOff(const LegendRenderContext& item) const {
+    if (!chartState || !chartState->renderer) return false;
+    const auto& points = chartState->renderer->renderPoints;
+    return size_t(item.index) < points.size() && !points[size_t(item.index)].isVisible;
+}
+
+void KuCircularChart::toggleLegendItem(size_t index) const {
+    if (!chartState || !chartLegend->legendCollections || index >= chartLegend->legendCollections->size()) return;
+    const int point = (*chartLegend->legendCollections)[index].index;
+    auto& toggled = chartState->interaction.toggledPointIndexes;
+    const auto match = std::find(toggled.begin(), toggled.end(), point);
+    if (match != toggled.end())
+        toggled.erase(match);
+    else
+        toggled.push_back(point);
+    chartState->interaction.isLegendToggled = true;
+    chartState->redraw();
 }
 
 namespace {
@@ -250,6 +300,7 @@ kit::WidgetRef KuCircularChartState::build(kit::BuildContext& context) {
     currentOrientation = media.orientation();
     widget().chartState = this;
     const KuCircularChart& chart = widget();
+    auto self = std::dynamic_pointer_cast<const KuCircularChart>(static_cast<kit::Element&>(context).widgetRef());
     return kit::make<ChartContainer>({
         .child = kit::make<kit::Container>({
             .decoration =
@@ -257,13 +308,14 @@ kit::WidgetRef KuCircularChartState::build(kit::BuildContext& context) {
                                    .border = kit::Border::all(chart.props.borderColor, chart.props.borderWidth)},
             .child = kit::make<kit::Column>({
                 .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                .children = {renderTitle(),
-                             kit::make<kit::Expanded>({
-                                 .child = kit::make<kit::LayoutBuilder>({
-                                     .builder = [this](kit::BuildContext&,
-                                                       const kit::BoxConstraints& c) { return plotArea(c); },
-                                 }),
-                             })},
+                .children = {renderTitle(), kit::make<kit::Expanded>({
+                                                .child = kit::make<kit::LayoutBuilder>({
+                                                    .builder =
+                                                        [this, self](kit::BuildContext&, const kit::BoxConstraints& c) {
+                                                            return renderChartElements(self, c);
+                                                        },
+                                                }),
+                                            })},
             }),
         }),
     });
@@ -293,18 +345,37 @@ kit::WidgetRef KuCircularChartState::renderTitle() const {
     });
 }
 
+kit::WidgetRef KuCircularChartState::renderChartElements(const std::shared_ptr<const KuCircularChart>& self,
+                                                         const kit::BoxConstraints& constraints) {
+    const KuCircularChart& chart = *self;
+    chart.chartState = this;
+    ChartLegend& legend = *chart.chartLegend;
+    legend.chart = &chart;
+    chart.props.legend->resolvePosition(constraints.maxWidth, constraints.maxHeight);
+    const kit::EdgeInsets& m = chart.props.margin;
+    legend.chartSize = {constraints.maxWidth - m.left - m.right, constraints.maxHeight - m.top - m.bottom};
+    engine.palette = chart.props.palette;
+    if (renderer) {
+        engine.findVisibleSeries(*renderer);
+        engine.processDataPoints(*renderer);
+    }
+    legend.calculateLegendBounds(legend.chartSize);
+    return getElements(
+        self,
+        kit::make<kit::LayoutBuilder>(
+            {.builder = [this](kit::BuildContext&, const kit::BoxConstraints& c) { return plotArea(c); }}),
+        constraints);
+}
+
 kit::WidgetRef KuCircularChartState::plotArea(const kit::BoxConstraints& constraints) {
     const KuCircularChart& chart = widget();
     const kit::Size size{constraints.maxWidth, constraints.maxHeight};
     const kit::EdgeInsets& m = chart.props.margin;
     chartContainerRect = kit::Rect::fromLTWH(0, 0, size.width, size.height);
     chartAreaRect = kit::Rect::fromLTWH(m.left, m.top, size.width - m.left - m.right, size.height - m.top - m.bottom);
-    engine.palette = chart.props.palette;
     kit::WidgetList layers;
     animateCompleted = false;
     if (renderer) {
-        engine.findVisibleSeries(*renderer);
-        engine.processDataPoints(*renderer);
         const kit::Offset centre{percentToValue(chart.props.centerX, 100).value_or(50),
                                  percentToValue(chart.props.centerY, 100).value_or(50)};
         engine.calculateAngleAndCenterPositions(*renderer, chartContainerRect, chartAreaRect, centre);

@@ -26,6 +26,8 @@ struct KuCircularChartProps {
     kit::KeyRef key{};
     ChartTitle title{};
     std::vector<PieSeriesRef> series{};
+    // Hidden when not given.
+    std::shared_ptr<Legend> legend{};
     kit::EdgeInsets margin = kit::EdgeInsets::all(10);
     kit::Color borderColor = kit::Color(0x00000000);
     double borderWidth = 0;
@@ -37,11 +39,22 @@ struct KuCircularChartProps {
     bool enableMultiSelection = false;
 };
 
-class KuCircularChart : public kit::PropsWidget<kit::StatefulWidget, KuCircularChartProps> {
+class KuCircularChart : public kit::PropsWidget<kit::StatefulWidget, KuCircularChartProps>, public LegendChart {
 public:
-    using PropsWidget::PropsWidget;
+    explicit KuCircularChart(Props p);
     std::unique_ptr<kit::State> createState() const override;
     mutable KuCircularChartState* chartState = nullptr;
+    const std::shared_ptr<ChartLegend> chartLegend = std::make_shared<ChartLegend>();
+
+    // The legend shows one item per point of the series and switches points off and on.
+    const std::shared_ptr<Legend>& legendSettings() const override { return props.legend; }
+    ChartLegend& legendLayout() const override { return *chartLegend; }
+    const std::vector<kit::Color>& legendPalette() const override { return props.palette; }
+    kit::Color legendTextColor() const override;
+    bool hasLegendTemplates() const override { return false; }
+    void collectLegendItems(std::vector<LegendRenderContext>& items) const override;
+    bool isLegendItemOff(const LegendRenderContext& item) const override;
+    void toggleLegendItem(size_t index) const override;
 };
 
 using CircularChartRef = std::shared_ptr<const KuCircularChart>;
@@ -105,6 +118,9 @@ public:
 
 private:
     kit::WidgetRef renderTitle() const;
+    // The plot area beside the legend for the room the title leaves.
+    kit::WidgetRef renderChartElements(const std::shared_ptr<const KuCircularChart>& self,
+                                       const kit::BoxConstraints& constraints);
     kit::WidgetRef plotArea(const kit::BoxConstraints& constraints);
     std::optional<ChartInteraction> interactionAt(kit::Offset local) const;
     void explodeOrSelect(ActivationMode gesture);

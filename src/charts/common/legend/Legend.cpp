@@ -1,9 +1,6 @@
 #include "charts/common/legend/Legend.h"
 
-#include "charts/chart/base/KuCartesianChart.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
-#include "charts/chart/chart_series/CartesianSeriesRenderer.h"
-#include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/common/utils/ChartText.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Basic.h"
@@ -20,6 +17,8 @@ namespace charts {
 namespace {
 
 constexpr kit::Color kToggledGrey(0xFFD3D3D3);
+
+using LegendChartRef = std::shared_ptr<const LegendChart>;
 
 bool horizontalSide(const Legend& legend) {
     const LegendPosition p = legend.effectivePosition.value_or(LegendPosition::bottom);
@@ -41,6 +40,13 @@ Legend::Legend(Props p)
     , position(p.position.value_or(LegendPosition::auto_))
     , itemOverflowMode(p.itemOverflowMode.value_or(LegendItemOverflowMode::scroll)) {}
 
+LegendPosition Legend::resolvePosition(double maxWidth, double maxHeight) {
+    LegendPosition p = position;
+    if (p == LegendPosition::auto_) p = maxWidth < maxHeight ? LegendPosition::bottom : LegendPosition::right;
+    effectivePosition = p;
+    return p;
+}
+
 std::optional<double> percentageToValue(const QString& text, double value) {
     bool ok = false;
     if (text.contains(u'%')) {
@@ -51,30 +57,12 @@ std::optional<double> percentageToValue(const QString& text, double value) {
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-void ChartLegend::calculateSeriesLegends() {
-    KuCartesianChartState& state = *chart->chartState;
-    const auto& visible = chart->chartSeries->visibleSeriesRenderers;
-    for (size_t i = 0; i < visible.size(); ++i) {
-        LegendRenderContext item{.text = visible[i]->seriesName.value_or(QString()),
-                                 .seriesRenderer = visible[i],
-                                 .index = static_cast<int>(i)};
-        if (visible[i]->visible == false && state.isFullyLoaded == true) {
-            item.isToggled = true;
-            state.legendToggleStates.push_back({item.index, item.text});
-        }
-        legendCollections->push_back(std::move(item));
-    }
-}
-
 void ChartLegend::calculateLegendBounds(kit::Size size) {
-    legend = chart->props.legend;
+    legend = chart->legendSettings();
     if (!legend->isVisible) return;
-    KuCartesianChartState& state = *chart->chartState;
-    if (!state.isFullyLoaded) state.isFullyLoaded = true;
     legendCollections.emplace();
-    calculateSeriesLegends();
-    state.isFullyLoaded = false;
-    if (legendCollections->empty() && state.legendWidgetContext.empty()) return;
+    chart->collectLegendItems(*legendCollections);
+    if (legendCollections->empty() && !chart->hasLegendTemplates()) return;
     wrapOverflow = false;
     const bool horizontal = horizontalSide(*legend);
     legend->effectiveOrientation = horizontal ? LegendItemOrientation::horizontal : LegendItemOrientation::vertical;
@@ -173,18 +161,18 @@ bool calculateLegendShapes(kit::Path& path, double x, double y, double w, double
 
 namespace {
 
-void drawLegendItem(size_t index, LegendRenderContext& item, const Legend& legend, const KuCartesianChart& chart,
+void drawLegendItem(size_t index, LegendRenderContext& item, const Legend& legend, const LegendChart& chart,
                     kit::Canvas& canvas, kit::Size size) {
-    const auto& palette = chart.props.palette;
+    const auto& palette = chart.legendPalette();
     const kit::Color colour = item.color.value_or(palette[index % palette.size()]);
     const kit::Offset centre{legend.itemSpacing + legend.iconWidth / 2, size.height / 2};
-    item.isToggled = item.seriesRenderer->visible != true;
+    item.isToggled = chart.isLegendItemOff(item);
     const kit::TextStyle style =
-        item.isToggled ? getTextStyle(legend.textStyle, {.fontColor = kToggledGrey, .takeFontColorValue = true})
-                       : getTextStyle(legend.textStyle, {.fontColor = legend.textStyle.color.value_or(
-                                                             chart.chartState->chartTheme->legendTextColor)});
+        item.isToggled
+            ? getTextStyle(legend.textStyle, {.fontColor = kToggledGrey, .takeFontColorValue = true})
+            : getTextStyle(legend.textStyle, {.fontColor = legend.textStyle.color.value_or(chart.legendTextColor())});
     kit::Path path;
-    const QString tag = item.seriesRenderer->seriesType.value_or(item.seriesRenderer->typeTag());
+    const QString& tag = item.seriesType;
     const bool filled = calculateLegendShapes(path, centre.dx, centre.dy, legend.iconWidth, legend.iconHeight, tag);
     kit::Color paintColour = kToggledGrey;
     if (!item.isToggled)
@@ -195,8 +183,7 @@ void drawLegendItem(size_t index, LegendRenderContext& item, const Legend& legen
     const kit::Paint paint{.color = paintColour,
                            .style = filled ? kit::PaintingStyle::fill : kit::PaintingStyle::stroke,
                            .strokeWidth = 1};
-    const auto& dash = item.seriesRenderer->series->dashArray;
-    if (tag == u"spline"_s && !dash.empty() && dash[0] != 0) {
+    if (tag == u"spline"_s && item.dashedIcon) {
         CircularIntervalList intervals({3, 2});
         if (auto dashed = dashPath(path, intervals)) path = *dashed;
     }
@@ -208,28 +195,28 @@ void drawLegendItem(size_t index, LegendRenderContext& item, const Legend& legen
 
 class ChartLegendPainter : public kit::CustomPainter {
 public:
-    ChartLegendPainter(ChartRef chart, size_t index, std::shared_ptr<kit::Listenable> repaint)
+    ChartLegendPainter(LegendChartRef chart, size_t index, std::shared_ptr<kit::Listenable> repaint)
         : CustomPainter(std::move(repaint))
         , chart_(std::move(chart))
         , index_(index) {}
     void paint(kit::Canvas& canvas, kit::Size size) const override {
-        ChartLegend& legend = *chart_->chartLegend;
+        ChartLegend& legend = chart_->legendLayout();
         if (!legend.legendCollections || index_ >= legend.legendCollections->size()) return;
         drawLegendItem(index_, (*legend.legendCollections)[index_], *legend.legend, *chart_, canvas, size);
     }
     bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
 
 private:
-    ChartRef chart_;
+    LegendChartRef chart_;
     size_t index_;
 };
 
 class ChartLegendStylePainter : public kit::CustomPainter {
 public:
-    explicit ChartLegendStylePainter(ChartRef chart)
+    explicit ChartLegendStylePainter(LegendChartRef chart)
         : chart_(std::move(chart)) {}
     void paint(kit::Canvas& canvas, kit::Size size) const override {
-        const Legend& legend = *chart_->props.legend;
+        const Legend& legend = *chart_->legendSettings();
         if (legend.borderWidth > 0)
             canvas.drawRect(kit::Rect::fromLTWH(0, 0, size.width, size.height),
                             kit::Paint{.color = legend.borderColor,
@@ -239,11 +226,11 @@ public:
     bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
 
 private:
-    ChartRef chart_;
+    LegendChartRef chart_;
 };
 
-kit::WidgetRef renderLegend(const ChartRef& chart, size_t index, kit::Size size) {
-    const ChartLegend& chartLegend = *chart->chartLegend;
+kit::WidgetRef renderLegend(const LegendChartRef& chart, size_t index, kit::Size size) {
+    const ChartLegend& chartLegend = chart->legendLayout();
     const Legend& legend = *chartLegend.legend;
     const bool fullWidth = legend.effectiveOrientation == LegendItemOrientation::vertical &&
                            legend.itemOverflowMode != LegendItemOverflowMode::wrap;
@@ -252,7 +239,7 @@ kit::WidgetRef renderLegend(const ChartRef& chart, size_t index, kit::Size size)
         .opaque = true,
         .child = kit::make<kit::GestureDetector>({
             .behavior = kit::HitTestBehavior::opaque,
-            .onTapUp = [chart, index](const kit::TapUpDetails&) { processCartesianSeriesToggle(*chart, index); },
+            .onTapUp = [chart, index](const kit::TapUpDetails&) { chart->toggleLegendItem(index); },
             .child = kit::make<kit::CustomPaint>({.size = box,
                                                   .painter = std::make_shared<const ChartLegendPainter>(
                                                       chart, index, chartLegend.legendRepaintNotifier)}),
@@ -261,8 +248,8 @@ kit::WidgetRef renderLegend(const ChartRef& chart, size_t index, kit::Size size)
 }
 
 // The item views arranged by the overflow mode.
-kit::WidgetRef legendContainer(const ChartRef& chart) {
-    ChartLegend& chartLegend = *chart->chartLegend;
+kit::WidgetRef legendContainer(const LegendChartRef& chart) {
+    ChartLegend& chartLegend = chart->legendLayout();
     chartLegend.legendRepaintNotifier = std::make_shared<kit::ValueNotifier<int>>(0);
     const Legend& legend = *chartLegend.legend;
     kit::WidgetList items;
@@ -303,27 +290,12 @@ kit::WidgetRef legendContainer(const ChartRef& chart) {
 
 } // namespace
 
-void processCartesianSeriesToggle(const KuCartesianChart& chart, size_t index) {
-    KuCartesianChartState& state = *chart.chartState;
-    const LegendRenderContext& item = chart.chartLegend->legendCollections->at(index);
-    auto& toggles = state.legendToggleStates;
-    const auto match = std::find_if(toggles.begin(), toggles.end(), [&item](const LegendToggleState& t) {
-        return t.seriesIndex == item.index && t.text == item.text;
-    });
-    if (match != toggles.end())
-        toggles.erase(match);
-    else if (item.seriesRenderer->visible == true)
-        toggles.push_back({item.index, item.text});
-    state.isLegendToggled = true;
-    state.legendToggling = true;
-    state.redraw();
-}
-
-kit::WidgetRef getElements(const ChartRef& self, kit::WidgetRef chartWidget, const kit::BoxConstraints& constraints) {
-    const KuCartesianChart& chart = *self;
+kit::WidgetRef getElements(const LegendChartRef& self, kit::WidgetRef chartWidget,
+                           const kit::BoxConstraints& constraints) {
+    const LegendChart& chart = *self;
     const double maxW = constraints.maxWidth, maxH = constraints.maxHeight;
-    const ChartLegend& legend = *chart.chartLegend;
-    if (!legend.legendShown || !legend.legendCollections || !chart.props.legend->isVisible)
+    const ChartLegend& legend = chart.legendLayout();
+    if (!legend.legendShown || !legend.legendCollections || !chart.legendSettings()->isVisible)
         return kit::make<kit::SizedBox>({.width = maxW, .height = maxH, .child = std::move(chartWidget)});
     const kit::Size ls = legend.legendSize, cs = legend.chartSize;
     kit::WidgetRef legendBox = kit::make<kit::SizedBox>({
@@ -337,7 +309,7 @@ kit::WidgetRef getElements(const ChartRef& self, kit::WidgetRef chartWidget, con
                      kit::make<kit::SizedBox>({.width = ls.width, .height = ls.height, .child = legendContainer(self)}),
                  }}),
     });
-    const LegendPosition side = chart.props.legend->effectivePosition.value_or(LegendPosition::right);
+    const LegendPosition side = chart.legendSettings()->effectivePosition.value_or(LegendPosition::right);
     kit::WidgetList children;
     if (side == LegendPosition::bottom || side == LegendPosition::top) {
         // A legend taller than the room leaves the plot area no height rather than a negative one.

@@ -14,8 +14,8 @@
 
 namespace charts {
 
-class KuCartesianChart;
 class CartesianSeriesRenderer;
+class ChartLegend;
 
 struct LegendTitle {
     std::optional<QString> text{};
@@ -56,26 +56,48 @@ public:
     std::optional<LegendItemOrientation> effectiveOrientation{};
 
     static kit::TextStyle defaultTextStyle();
+    // Writes the position the layout uses: `auto` is bottom in a room taller than wide, else right.
+    LegendPosition resolvePosition(double maxWidth, double maxHeight);
 };
 
-// One legend item.
+// One legend item: a series of a cartesian chart or a point of a circular one.
 struct LegendRenderContext {
     QString text{};
     std::optional<kit::Color> color{};
     kit::Size textSize{};
     LegendIconType iconType = LegendIconType::seriesType;
     kit::Size size{};
+    // The series kind that picks the icon: "bar", "spline" or "pie".
+    QString seriesType{};
+    bool dashedIcon = false;
     std::shared_ptr<CartesianSeriesRenderer> seriesRenderer{};
-    // The series' position among the visible series renderers.
+    // The series' position among the visible series renderers, or the point's render index.
     int index = 0;
     bool isToggled = false;
     bool fitsInLegend = false;
 };
 
+// What a chart gives the legend it shares with the other chart kind: settings, items and their toggle.
+class LegendChart {
+public:
+    virtual ~LegendChart() = default;
+    virtual const std::shared_ptr<Legend>& legendSettings() const = 0;
+    virtual ChartLegend& legendLayout() const = 0;
+    virtual const std::vector<kit::Color>& legendPalette() const = 0;
+    virtual kit::Color legendTextColor() const = 0;
+    // Measured legend template views; the legend needs items or these to be shown.
+    virtual bool hasLegendTemplates() const = 0;
+    // Appends the items of this layout pass, one per series or per point.
+    virtual void collectLegendItems(std::vector<LegendRenderContext>& items) const = 0;
+    virtual bool isLegendItemOff(const LegendRenderContext& item) const = 0;
+    // Switches the item at `index` of the legend's collections off or on again and redraws the chart.
+    virtual void toggleLegendItem(size_t index) const = 0;
+};
+
 // The legend layout of one chart widget.
 class ChartLegend {
 public:
-    const KuCartesianChart* chart = nullptr;
+    const LegendChart* chart = nullptr;
     std::shared_ptr<Legend> legend{};
     std::optional<std::vector<LegendRenderContext>> legendCollections{};
     kit::Size legendSize{};
@@ -86,22 +108,16 @@ public:
 
     // The legend items and the legend box for the room in `size`.
     void calculateLegendBounds(kit::Size size);
-
-private:
-    void calculateSeriesLegends();
 };
 
 // A number from "30%" of a value, or the text itself as a number.
 std::optional<double> percentageToValue(const QString& text, double value);
 
-// Switches a series off or on again from its legend item and redraws the chart.
-void processCartesianSeriesToggle(const KuCartesianChart& chart, size_t index);
-
 // The icon of a series kind ("bar", "spline" or "pie") centred on (x, y); answers whether it is filled.
 bool calculateLegendShapes(kit::Path& path, double x, double y, double width, double height, const QString& tag);
 
 // The chart's plot area alone when no legend is shown, else beside the legend on its side.
-kit::WidgetRef getElements(const std::shared_ptr<const KuCartesianChart>& chart, kit::WidgetRef chartWidget,
+kit::WidgetRef getElements(const std::shared_ptr<const LegendChart>& chart, kit::WidgetRef chartWidget,
                            const kit::BoxConstraints& constraints);
 
 } // namespace charts
