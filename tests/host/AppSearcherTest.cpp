@@ -371,6 +371,20 @@ TEST_F(Passes, OtherOrganisationKindsSearchOnlyLocally) {
     EXPECT_EQ(fake.of(u"search_type"_s).size(), 1u);
 }
 
+TEST_F(Passes, TheTabBarComesWithTheSearchTypes) {
+    fake.immediate[u"search_type"_s] = Value();
+    kit::OffscreenHost host({480, 800});
+    host.setRoot(kit::make<WAppSearcher>({.model = model}));
+    host.pumpAndSettle();
+    EXPECT_FALSE(host.findElement(kit::valueKey(u"searcherTab:0"_s)));
+    fake.immediate[u"search_type"_s] = base::jsonDecode(uR"([{"id":7,"search_type_name":"小程序"}])");
+    runTask(model->init());
+    host.pumpAndSettle();
+    EXPECT_TRUE(host.findElement(kit::valueKey(u"searcherTab:0"_s)));
+    EXPECT_FALSE(host.findElement(kit::valueKey(u"searcherTab:1"_s)));
+    EXPECT_TRUE(host.errors().empty());
+}
+
 // The search box alone.
 struct BoxCalls {
     QStringList changed;
