@@ -19,14 +19,12 @@
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -518,18 +516,10 @@ protected:
         return static_cast<const kit::EditableText&>(fields[0]->widget()).props.controller->text();
     }
     // Lets replies come in and frames run until `done` holds (a spinner never settles, so frames are pumped).
-    bool waitFor(const std::function<bool()>& done, int limitMs = 5000) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done()) {
-            if (elapsed.elapsed() > limitMs) return false;
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-            host->pump(std::chrono::milliseconds(16));
-        }
+    bool waitFor(const std::function<bool()>& done) {
+        const bool held = testsupport::spinUntil(done, [this] { host->pump(std::chrono::milliseconds(16)); });
         host->pump(std::chrono::milliseconds(16));
-        return true;
+        return held;
     }
     std::vector<QUrlQuery> queriesOf(const std::string& path) const {
         std::vector<QUrlQuery> out;
@@ -592,9 +582,7 @@ TEST_F(SearcherPage, TypingSuggestsAndEnterShowsGroupedResults) {
         EXPECT_TRUE(shown.contains(t)) << t.toStdString();
     EXPECT_FALSE(shown.contains(u"搜索结果"_s));
     EXPECT_EQ(item(queriesOf("search").back(), u"search_type_id"_s), u"1"_s);
-    const QImage shot = host->image();
-    ASSERT_FALSE(shot.isNull());
-    shot.save(QDir::temp().filePath(u"app_searcher.png"_s));
+    testsupport::expectMatchesReference(host->image(), testsupport::testsDir() + u"/host/app_searcher.png"_s);
 
     // A result opens its address; another tab searches again with its type.
     host->tapKey(kit::valueKey(u"searcherRemote:varn://goodsCenter/home"_s));
