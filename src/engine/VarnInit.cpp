@@ -1,5 +1,7 @@
 #include "engine/VarnInit.h"
 
+#include "engine/HttpImageLoader.h"
+
 #include "platform/Box.h"
 #include "platform/WeChatSdk.h"
 
@@ -35,6 +37,7 @@ QCoro::Task<void> varnInit(base::Completer<void> started, WeChatAppSDKConfig con
     auto box = boxes.open(u"zeVided"_s, &error);
     if (!box) throw std::runtime_error((u"无法打开引擎存储 zeVided："_s + error).toStdString());
     EngineStatics::appCache = std::move(box);
+    HttpImageLoader::installIfAbsent();
     if (environmentIsApp()) registerWeChat(std::move(started), std::move(config));
     co_return;
 }

@@ -1,12 +1,17 @@
 #include "host/services/QoMenu.h"
 #include "StandIn.h"
 #include "base/Json.h"
+#include "component/staticConst/IconKeyCodec.h"
+#include "engine/HostWidgetT.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/services/AppCenterGroups.h"
 #include "host/services/QoHttp.h"
+#include "host/services/QoUser.h"
+#include "host/services/QoVarn.h"
+#include "host/widgets/AppCenterTipsAnimation.h"
 #include "host/widgets/WAppCenter.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
@@ -15,6 +20,7 @@
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -377,9 +383,7 @@ TEST_F(Menu, CentreShowsItsGroups) {
         EXPECT_TRUE(texts.contains(t)) << t.toStdString();
     EXPECT_FALSE(texts.contains(u"欢迎体验"_s));
     EXPECT_FALSE(texts.contains(u"最近使用"_s));
-    const QImage shot = host.image();
-    EXPECT_FALSE(shot.isNull());
-    shot.save(QDir::temp().filePath(u"app_centre.png"_s));
+    testsupport::expectMatchesReference(host.image(), testsupport::testsDir() + u"/host/app_centre.png"_s);
 
     // Opening an entry lists the recent group at once.
     runTask(menu->menuSelect(entry(21)));
@@ -406,6 +410,102 @@ TEST_F(Menu, CentreShowsItsGroups) {
     ASSERT_EQ(ui.countOf(u"dialog"_s), 2);
     EXPECT_EQ(ui.callsOf(u"dialog"_s)[0].text, u"确定要清空最近使用记录吗？"_s);
     host.setRoot(kit::make<kit::SizedBox>());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menu, CentreMessagesAnswerFromTheMenu) {
+    menu->iconCodes[u"e601"_s] = 0xe601;
+    init();
+    ServiceLocator::put(std::make_shared<QoVarn>());
+    QoVarn::it().varnRegisterCallback();
+    const auto send = [](Value m) { return runTask(QoVarn::it().varnCallback({std::move(m)})); };
+    const auto msg = [](const char16_t* name) { return Value::map({{u"msg"_s, QString::fromUtf16(name)}}); };
+
+    EXPECT_EQ(send(msg(u"wm_app_center_tips_update")), Value(1));
+    const auto iconOf = [&](Value appId) {
+        Value m = msg(u"wm_app_center_get_item_icon");
+        if (!appId.isNull()) m.asMap()->insert(u"appId"_s, appId);
+        const auto* icon = IconValue::from(send(m));
+        return icon ? std::optional(icon->icon) : std::nullopt;
+    };
+    // A second-level entry by id: its glyph, or the broken-image icon without one; no entry, no icon.
+    EXPECT_EQ(iconOf(Value(11)), (kit::IconData{0xe601, u"tqicons"_s, {}, false}));
+    EXPECT_EQ(iconOf(Value(12)), kit::IconData::material(0xe3ad));
+    EXPECT_FALSE(iconOf(Value(1)));
+    EXPECT_FALSE(iconOf(Value()));
+
+    const Value centreView = send(msg(u"wm_view_app_center"));
+    const auto* centre = centreView.asObject<WidgetHandle>();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(dynamic_cast<const WAppCenter*>(centre->widget.get()));
+
+    // The tips view lists the badge entries and plays only while shown.
+    EXPECT_EQ(send(msg(u"wm_app_center_play_animation")), Value());
+    const Value tipsView = send(msg(u"wm_app_center_get_item_widget"));
+    const auto* tips = tipsView.asObject<WidgetHandle>();
+    ASSERT_NE(tips, nullptr);
+    const auto* view = dynamic_cast<const AppCenterTipsAnimation*>(tips->widget.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->children.size(), 1u);
+    kit::OffscreenHost host({300, 300});
+    host.setRoot(kit::make<kit::Center>({.child = tips->widget}));
+    host.pumpAndSettle();
+    QStringList texts;
+    for (auto* e : host.findElementsOfType<kit::Text>())
+        texts << static_cast<const kit::Text&>(e->widget()).props.data;
+    EXPECT_EQ(texts, QStringList{u"商品列表"_s});
+    send(msg(u"wm_app_center_play_animation"));
+    host.pump();
+    EXPECT_DOUBLE_EQ(kAppCenterTipsAnimationState()->currentState()->value(), 180);
+    host.setRoot(kit::make<kit::SizedBox>());
+    host.pumpAndSettle();
+
+    // At most five entries fly in.
+    for (int i = 0; i < 7; ++i)
+        entry(1)->argChildren->push_back(
+            MMenuItem::make(menu->menuMap, u"新"_s, {.id = 600 + i, .type = 2, .badgeShow = true}));
+    const Value moreView = send(msg(u"wm_app_center_get_item_widget"));
+    const auto* more = moreView.asObject<WidgetHandle>();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(dynamic_cast<const AppCenterTipsAnimation&>(*more->widget).children.size(), 5u);
+    EXPECT_EQ(send(msg(u"wm_app_center_tips_update")), Value(8));
+}
+
+TEST_F(Menu, TappingABadgeTileMarksItSeenOnceAndOpensIt) {
+    init();
+    kit::OffscreenHost host({800, 600});
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    // The welcome group lists the entry first.
+    const auto tile = kit::valueKey(u"appCentreTile11"_s);
+    host.tapKey(tile);
+    host.pumpAndSettle();
+    settle();
+    EXPECT_EQ(EngineStatics::appCache->get(u"0-77-11"_s), Value(u"new-1"_s));
+    EXPECT_FALSE(entry(11)->badgeShow.value_or(true));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].uri, u"goodsList"_s);
+
+    // A second tap opens again but leaves the marker alone.
+    ASSERT_TRUE(EngineStatics::appCache->put(u"0-77-11"_s, u"changed"_s).ok);
+    host.tapKey(tile);
+    host.pumpAndSettle();
+    settle();
+    EXPECT_EQ(EngineStatics::appCache->get(u"0-77-11"_s), Value(u"changed"_s));
+    EXPECT_EQ(opened.size(), 2u);
+    host.setRoot(kit::make<kit::SizedBox>());
+}
+
+TEST_F(Menu, TrusteeshipComesFromTheAccount) {
+    MenuUserAccess account = MenuUserAccess::fromAccount();
+    EXPECT_FALSE(account.isTrusteeship());
+    auto& user = ServiceLocator::put(std::make_shared<QoUser>());
+    EXPECT_FALSE(account.isTrusteeship());
+    user.info = Value::map({{u"snsapi"_s, u"snsapi_trusteeship"_s}});
+    EXPECT_TRUE(account.isTrusteeship());
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "host/services/QoMenu.h"
 
 #include "base/Json.h"
+#include "component/staticConst/IconKeyCodec.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
+#include "engine/HostWidgetT.h"
 #include "engine/RunTimeLib.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
@@ -11,8 +13,13 @@
 #include "host/qoapplication/QoApp.h"
 #include "host/services/Manage.h"
 #include "host/services/QoHttp.h"
+#include "host/services/QoUser.h"
 #include "host/services/QoVarn.h"
+#include "host/widgets/AppCenterTipsAnimation.h"
 #include "kit/navigation/Navigator.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Layout.h"
+#include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
@@ -27,6 +34,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+constexpr char32_t kBrokenImage = 0xe3ad;
 
 QoHttpOptions accountHostOptions() {
     return {.host = platform::settings().accountHost(devMode() == 1), .router = u"tessmar"_s, .version = u"v1"_s};
@@ -175,12 +184,28 @@ std::vector<MenuItemRef> QoMenu::getShowBadgeAppList() const {
     return out;
 }
 
-std::optional<std::int64_t> QoMenu::appIdGetAppIconData(std::int64_t id) const {
+std::optional<kit::IconData> QoMenu::appIdGetAppIconData(std::int64_t id) const {
     for (const auto& top : menus)
         if (top->argChildren)
             for (const auto& child : *top->argChildren)
-                if (child->id == id) return child->iconCode(iconCodes);
+                if (child->id == id) return iconOf(*child);
     return std::nullopt;
+}
+
+kit::IconData QoMenu::iconOf(const MMenuItem& item) const {
+    const auto code = item.iconCode(iconCodes);
+    return code ? kit::IconData{char32_t(*code), u"tqicons"_s, {}, false} : kit::IconData::material(kBrokenImage);
+}
+
+base::Value QoMenu::iconValueOf(const MMenuItem& item) const {
+    return IconValue::make(iconOf(item));
+}
+
+MenuUserAccess MenuUserAccess::fromAccount() {
+    return {.isTrusteeship = [] {
+        const QoUser* account = ServiceLocator::find<QoUser>();
+        return account && account->isTrusteeship();
+    }};
 }
 
 base::Value QoMenu::queryArguments(const QString& query) {
@@ -318,10 +343,9 @@ void QoMenu::registerVarnCallback(VarnTable& table) {
         for (const auto& item : recentMenus) {
             if (out.asList()->size() >= count) break;
             if (item->id < 0) continue;
-            const auto code = item->iconCode(iconCodes);
             out.asList()->append(base::Value::map({{u"id"_s, item->id},
                                                    {u"text"_s, item->text},
-                                                   {u"icon"_s, code ? base::Value(*code) : base::Value()},
+                                                   {u"icon"_s, iconValueOf(*item)},
                                                    {u"menu"_s, base::Value(base::makeRef<MenuItemObject>(item))}}));
         }
         co_return out;
@@ -337,4 +361,26 @@ void QoMenu::registerVarnCallback(VarnTable& table) {
         if (auto* object = m.get(u"menu").asObject<MenuItemObject>()) co_await menuSelect(object->item);
         co_return base::Value();
     };
+    table[u"wm_app_center_get_item_widget"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
+        co_return WidgetHandle::wrap(tipsAnimationView());
+    };
+    table[u"wm_app_center_play_animation"_s] = [](base::Value) -> QCoro::Task<base::Value> {
+        if (auto* state = kAppCenterTipsAnimationState()->currentState()) state->playAnimation();
+        co_return base::Value();
+    };
+}
+
+kit::WidgetRef QoMenu::tipsAnimationView() const {
+    using namespace kit;
+    constexpr std::size_t kShown = 5;
+    WidgetList children;
+    for (const auto& item : getShowBadgeAppList()) {
+        if (children.size() == kShown) break;
+        children.push_back(make<Center>(
+            {.child =
+                 make<Column>({.mainAxisSize = MainAxisSize::min,
+                               .children = {make<Icon>({.icon = iconOf(*item)}),
+                                            make<Text>({.data = item->text, .style = TextStyle{.fontSize = 12}})}})}));
+    }
+    return std::make_shared<AppCenterTipsAnimation>(std::move(children));
 }

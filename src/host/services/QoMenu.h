@@ -3,6 +3,7 @@
 // kept on the account host, badges and their seen markers, opening an entry, and the menu host messages.
 #include "host/services/IService.h"
 #include "host/services/MenuRecords.h"
+#include "kit/widgets/Icon.h"
 
 #include <functional>
 #include <map>
@@ -17,9 +18,10 @@ public:
     MenuItemRef item;
 };
 
-// What the menu needs of the signed-in user; the account service fills it.
+// What the menu needs of the signed-in user; by default the account service's answer.
 struct MenuUserAccess {
     std::function<bool()> isTrusteeship;
+    static MenuUserAccess fromAccount();
 };
 
 class QoMenu : public IService, public VarnMixin {
@@ -33,7 +35,11 @@ public:
     QCoro::Task<void> menuSelect(MenuItemRef item);
     bool canShowBadge(const PermissionInfo& info) const;
     std::vector<MenuItemRef> getShowBadgeAppList() const;
-    std::optional<std::int64_t> appIdGetAppIconData(std::int64_t id) const;
+    std::optional<kit::IconData> appIdGetAppIconData(std::int64_t id) const;
+    // The entry's glyph of the menu icon font, or the broken-image icon.
+    kit::IconData iconOf(const MMenuItem& item) const;
+    // The same as a script value.
+    base::Value iconValueOf(const MMenuItem& item) const;
     void clearMenuHistory();
     QCoro::Task<void> openFromUrl(QString url);
     // The box key of an entry's seen-badge marker, and marking its badge as seen.
@@ -43,6 +49,8 @@ public:
     static base::Value queryArguments(const QString& query);
 
     void registerVarnCallback(VarnTable& table) override;
+    // The tips animation of the first five entries with a badge, each its icon above its text.
+    kit::WidgetRef tipsAnimationView() const;
     // Saves of the recent entries started and not yet answered.
     int savesInFlight() const { return savesInFlight_; }
 
@@ -59,7 +67,7 @@ public:
     MenuItemMap menuMap;
     std::vector<MenuItemRef> recentMenus;
     MUserHistory userHistory;
-    MenuUserAccess user;
+    MenuUserAccess user = MenuUserAccess::fromAccount();
 
     // How entries open; replaceable so that views and tests can watch.
     std::function<QCoro::Task<void>(QString uri, std::optional<base::Value> arguments)> openVarnApp;

@@ -2,7 +2,9 @@
 
 #include "base/TextForm.h"
 #include "base/Uncaught.h"
+#include "component/staticConst/IconKeyCodec.h"
 #include "engine/AppShell.h"
+#include "engine/HostWidgetT.h"
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/services/Manage.h"
@@ -12,6 +14,7 @@
 #include "host/services/QoUser.h"
 #include "host/services/SemVersion.h"
 #include "host/uitls/CodeScanner.h"
+#include "host/widgets/WAppCenter.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
@@ -134,4 +137,14 @@ void QoVarn::varnRegisterCallback() {
         return base::Value(false);
     });
     table[u"wm_wx_subscribe_msg"_s] = answer([](const base::Value&) { return base::Value(QString()); });
+    table[u"wm_view_app_center"_s] =
+        answer([](const base::Value&) { return WidgetHandle::wrap(std::make_shared<WAppCenter>()); });
+    table[u"wm_app_center_tips_update"_s] =
+        answer([](const base::Value&) { return base::Value(std::int64_t(QoMenu::it().getShowBadgeAppList().size())); });
+    table[u"wm_app_center_get_item_icon"_s] = answer([](const base::Value& m) {
+        const base::Value appId = m.get(u"appId");
+        const QoMenu& menu = QoMenu::it();
+        const auto icon = menu.appIdGetAppIconData(appId.isInt() ? appId.toInt() : 0);
+        return icon ? IconValue::make(*icon) : base::Value();
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "host/services/AppCenterGroups.h"
 #include "host/services/QoMenu.h"
+#include "host/widgets/WMenuItem.h"
 #include "kit/scroll/RenderSliverList.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/scroll/Slivers.h"
@@ -18,8 +19,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace kit;
 
 namespace {
-
-constexpr char32_t kBrokenImage = 0xe3ad;
 
 WidgetRef centreText(const QString& text, double size, std::optional<FontWeight> weight = std::nullopt,
                      Color color = Color(0xFF333333)) {
@@ -52,28 +51,16 @@ WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
 }
 
 WidgetRef tile(QoMenu& menu, const MenuItemRef& item) {
-    const auto code = item->iconCode(menu.iconCodes);
-    const IconData icon = code ? IconData{char32_t(*code), u"tqicons"_s, {}, false} : IconData::material(kBrokenImage);
-    WidgetList layers{make<Center>(
-        {.child = make<Column>({.mainAxisAlignment = MainAxisAlignment::center,
-                                .children = {make<Icon>({.icon = icon, .size = 32, .color = Color(0xFF1677FF)}),
-                                             make<SizedBox>({.height = 6}), centreText(item->text, 12)}})})};
-    if (const QString badge = item->badgeTitle.value_or(QString()); !badge.isEmpty())
-        layers.push_back(make<Positioned>(
-            {.top = 4,
-             .right = 4,
-             .child = make<DecoratedBox>(
-                 {.decoration = BoxDecoration{.color = Color(appCenterBadgeColor(item->badgeColor)),
-                                              .borderRadius = BorderRadius::circular(8)},
-                  .child = make<Padding>({.padding = EdgeInsets::symmetric(5, 1),
-                                          .child = centreText(badge.left(3), 10, {}, Color(0xFFFFFFFF))})})}));
-    return make<GestureDetector>({.behavior = HitTestBehavior::opaque,
-                                  .onTap =
-                                      [&menu, item] {
-                                          menu.markBadgeSeen(*item);
-                                          TqNorm::spawn(menu.menuSelect(item));
-                                      },
-                                  .child = make<Stack>({.children = layers})});
+    return make<WMenuItem>({.key = valueKey(u"appCentreTile"_s + QString::number(item->id)),
+                            .text = item->text,
+                            .badgeText = item->badgeTitle,
+                            .onTap =
+                                [&menu, item] {
+                                    menu.markBadgeSeen(*item);
+                                    TqNorm::spawn(menu.menuSelect(item));
+                                },
+                            .badgeColor = Color(appCenterBadgeColor(item->badgeColor)),
+                            .icon = menu.iconOf(*item)});
 }
 
 WidgetRef centreBody(BuildContext& context);

@@ -159,6 +159,59 @@ const ButtonStyle* themeStyleOf(ButtonKind kind, const ThemeData& theme) {
     return nullptr;
 }
 
+// Grows a button to the tap-target size without loosening its constraints (a button told to fill a width keeps
+// filling it), centres it, and sends taps that land in the margin to the button's centre.
+class RenderButtonTapTarget : public RenderShiftedBox {
+public:
+    Size minSize{0, 48};
+
+    void performLayout() override {
+        if (!child_) {
+            setSize(constraints_.constrain(minSize));
+            return;
+        }
+        child_->layout(constraints_, true);
+        setSize(grown(child_->size()));
+        alignChild(Alignment::center());
+    }
+
+protected:
+    Size computeDryLayout(const BoxConstraints& c) override {
+        return child_ ? c.constrain(grownBy(child_->getDryLayout(c))) : c.constrain(minSize);
+    }
+    double computeMinIntrinsicWidth(double h) override {
+        return std::max(child_ ? child_->getMinIntrinsicWidth(h) : 0.0, minSize.width);
+    }
+    double computeMaxIntrinsicWidth(double h) override {
+        return std::max(child_ ? child_->getMaxIntrinsicWidth(h) : 0.0, minSize.width);
+    }
+    double computeMinIntrinsicHeight(double w) override {
+        return std::max(child_ ? child_->getMinIntrinsicHeight(w) : 0.0, minSize.height);
+    }
+    double computeMaxIntrinsicHeight(double w) override {
+        return std::max(child_ ? child_->getMaxIntrinsicHeight(w) : 0.0, minSize.height);
+    }
+    bool hitTestChildren(HitTestResult& result, Offset position) override {
+        if (RenderShiftedBox::hitTestChildren(result, position)) return true;
+        if (!child_) return false;
+        const Offset centre{child_->size().width / 2, child_->size().height / 2};
+        return child_->hitTest(result, centre);
+    }
+
+private:
+    Size grownBy(Size s) const { return {std::max(s.width, minSize.width), std::max(s.height, minSize.height)}; }
+    Size grown(Size s) const { return constraints_.constrain(grownBy(s)); }
+};
+
+struct ButtonTapTargetProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class ButtonTapTarget : public PropsWidget<SingleChildBoxWidget<RenderButtonTapTarget>, ButtonTapTargetProps> {
+public:
+    using PropsWidget::PropsWidget;
+};
+
 class ButtonState : public StateOf<ButtonStyleButton> {
 public:
     WidgetRef build(BuildContext& context) override {
@@ -218,9 +271,7 @@ public:
             }),
         });
         if (*style.tapTargetSize == MaterialTapTargetSize::padded && minSize.height < 48)
-            button = make<ConstrainedBox>(
-                {.constraints = BoxConstraints{0, kInfinity, 48, kInfinity},
-                 .child = make<Center>({.widthFactor = 1.0, .heightFactor = 1.0, .child = button})});
+            button = make<ButtonTapTarget>({.child = button});
         return buttonSemantics(button, widget().enabled(), p.onPressed, p.onLongPress);
     }
 

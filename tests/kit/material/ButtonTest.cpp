@@ -80,6 +80,33 @@ TEST(Buttons, ElevationRisesWhilePressed) {
     EXPECT_EQ(surface()->look().elevation, 2);
 }
 
+// A button told to fill a width fills it; the tap target pads only its height, and a tap in that margin presses.
+TEST(Buttons, FillsATightWidthAndTakesTapsInItsMargin) {
+    OffscreenHost host({300, 200});
+    int presses = 0;
+    const auto outer = valueKey(u"outer");
+    host.setRoot(make<ColoredBox>(
+        {.color = Colors::white,
+         .child = make<Align>(
+             {.alignment = Alignment::topLeft(),
+              .child = make<SizedBox>(
+                  {.key = outer,
+                   .width = 240,
+                   .child = make<ElevatedButton>(
+                       {.onPressed = [&] { ++presses; }, .child = make<SizedBox>({.width = 10, .height = 10})})})})}));
+    const Rect r = host.globalRect(outer);
+    EXPECT_EQ(r.width(), 240);
+    EXPECT_EQ(r.height(), 48);
+    // The fill reaches both ends of the width, on the middle row.
+    for (double x : {r.left + 3, r.right - 3})
+        EXPECT_TRUE(near(host.pixel(x, r.center().dy), blendOnWhite(scheme.primary)))
+            << x << " " << host.pixel(x, r.center().dy).name().toStdString();
+    // The visible button is 36 high; its top margin is white and still presses it.
+    EXPECT_TRUE(near(host.pixel(r.center().dx, r.top + 2), QColor(Qt::white)));
+    host.tap({r.center().dx, r.top + 2});
+    EXPECT_EQ(presses, 1);
+}
+
 TEST(Buttons, IconButtonAndFloatingButtonSizes) {
     struct Case {
         const char* name;
