@@ -6,6 +6,7 @@
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
 #include "host/services/QoUser.h"
+#include "host/widgets/WAppCenter.h"
 #include "host/widgets/WAppSearcher.h"
 #include "host/widgets/WAppSearcherModel.h"
 #include "host/widgets/WSearcherBoxEx.h"
@@ -510,10 +511,12 @@ protected:
             out << static_cast<const kit::Text&>(e->widget()).props.data;
         return out;
     }
-    QString fieldText() const {
-        const auto fields = host->findElementsOfType<kit::EditableText>();
-        if (fields.size() != 1) return u"<no single field>"_s;
-        return static_cast<const kit::EditableText&>(fields[0]->widget()).props.controller->text();
+    // The texts of every field on the screen, bottom page first.
+    QStringList fieldTexts() const {
+        QStringList out;
+        for (auto* e : host->findElementsOfType<kit::EditableText>())
+            out << static_cast<const kit::EditableText&>(e->widget()).props.controller->text();
+        return out;
     }
     // Lets replies come in and frames run until `done` holds (a spinner never settles, so frames are pumped).
     bool waitFor(const std::function<bool()>& done) {
@@ -604,7 +607,7 @@ TEST_F(SearcherPage, ASuggestionSearchesOnlineAndTheSearchButtonDoesNot) {
     host->tapKey(kit::valueKey(u"searcherSuggestion:商品上架"_s));
     ASSERT_TRUE(waitFor([this] { return !queriesOf("search").empty() && !texts().contains(u"正在查询"_s); }));
     EXPECT_EQ(item(queriesOf("search").back(), u"keyword"_s), u"商品上架"_s);
-    EXPECT_EQ(fieldText(), u"商品上架"_s);
+    EXPECT_EQ(fieldTexts(), QStringList{u"商品上架"_s});
     EXPECT_TRUE(texts().contains(u"暂无数据"_s));
 
     const auto fetches = queriesOf("search_text").size();
@@ -627,6 +630,25 @@ TEST_F(SearcherPage, ASlowResultAfterANewerEditIsNotShown) {
     }));
     ASSERT_TRUE(waitFor([this] { return texts().contains(u"暂无数据"_s); }));
     EXPECT_FALSE(texts().contains(u"慢的结果"_s));
+}
+
+TEST_F(SearcherPage, TheCentreSearchStripOpensTheSearcher) {
+    host = std::make_unique<kit::OffscreenHost>(kit::Size{480, 800});
+    host->setRoot(kit::make<kit::Navigator>(
+        {.routes = {{u"/"_s, [](kit::BuildContext&) -> kit::WidgetRef { return std::make_shared<WAppCenter>(); }}}}));
+    host->pumpAndSettle();
+    EXPECT_FALSE(texts().contains(u"本地应用"_s));
+    // The strip's own field takes no taps and no text.
+    host->tapKey(kit::valueKey(u"appCentreSearch"_s));
+    host->pumpAndSettle();
+    ASSERT_TRUE(texts().contains(u"本地应用"_s));
+    // The searcher's field has the focus: typing searches at once.
+    host->sendKey(0, u"报表"_s);
+    ASSERT_TRUE(waitFor([this] { return host->findElement(kit::valueKey(u"searcherLocal:21"_s)) != nullptr; }));
+    EXPECT_EQ(fieldTexts(), (QStringList{QString(), u"报表"_s}));
+    host->tapKey(kit::valueKey(u"searcherLocal:21"_s));
+    ASSERT_TRUE(waitFor([this] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{u"report"_s});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "host/services/QoMenu.h"
 #include "host/widgets/WAppSearcherModel.h"
+#include "host/widgets/WMenuItem.h"
 #include "host/widgets/WSearcherBoxEx.h"
 #include "kit/material/InkWell.h"
 #include "kit/material/ListTile.h"
@@ -24,41 +25,25 @@ using namespace kit;
 
 namespace {
 
-constexpr char32_t kSearcherBrokenImage = 0xe3ad;
+constexpr double kSearcherTileWidth = 80;
+constexpr Color kSearcherBadgeRed = Color(0xFFF44336);
 constexpr double kSearcherIndicator = 2;
-constexpr Color kSearcherGrey700 = Color(0xFF616161);
 
 WidgetRef searcherGap() {
     return make<SizedBox>({.height = 8});
 }
 
-// The tile of a local result: the entry's glyph over its name. The searcher shows no badges.
-WidgetRef searcherTile(BuildContext& context, QoMenu& menu, const MenuItemRef& item) {
-    const auto code = item->iconCode(menu.iconCodes);
-    const IconData icon =
-        code ? IconData{char32_t(*code), u"tqicons"_s, {}, false} : IconData::material(kSearcherBrokenImage);
-    const Color primary = Theme::of(context).primaryColor;
-    const WidgetRef upper =
-        make<Align>({.alignment = Alignment::bottomCenter(),
-                     .child = make<Padding>({.padding = EdgeInsets::symmetric(8, 0),
-                                             .child = make<Icon>({.icon = icon, .color = primary})})});
-    const WidgetRef lower =
-        make<Padding>({.padding = EdgeInsets::fromLTRB(4, 0, 4, 4),
-                       .child = make<Text>({.data = item->text,
-                                            .style = TextStyle{.color = kSearcherGrey700, .fontSize = 13},
-                                            .textAlign = TextAlign::center,
-                                            .maxLines = 2})});
+// The tile of a local result. The searcher shows no badges and leaves the entry's badge state alone.
+WidgetRef searcherTile(QoMenu& menu, const MenuItemRef& item) {
     return make<Padding>(
         {.padding = EdgeInsets::all(4),
-         .child = make<ConstrainedBox>(
-             {.constraints = BoxConstraints(56, kInfinity, 0, kInfinity),
-              .child = make<InkWell>(
-                  {.key = valueKey(u"searcherLocal:"_s + QString::number(item->id)),
-                   .borderRadius = BorderRadius::circular(8),
-                   .onTap = [&menu, item] { TqNorm::spawn(menu.menuSelect(item)); },
-                   .child = make<Column>({.mainAxisAlignment = MainAxisAlignment::center,
-                                          .children = {make<Expanded>({.child = upper}), make<SizedBox>({.height = 4}),
-                                                       make<Expanded>({.child = lower})}})})})});
+         .child =
+             make<SizedBox>({.width = kSearcherTileWidth,
+                             .child = make<WMenuItem>({.key = valueKey(u"searcherLocal:"_s + QString::number(item->id)),
+                                                       .text = item->text,
+                                                       .onTap = [&menu, item] { TqNorm::spawn(menu.menuSelect(item)); },
+                                                       .badgeColor = kSearcherBadgeRed,
+                                                       .icon = menu.iconOf(*item)})})});
 }
 
 class WAppSearcherState : public StateOf<WAppSearcher> {
@@ -119,22 +104,21 @@ public:
             {.child = make<Column>(
                  {.crossAxisAlignment = CrossAxisAlignment::stretch,
                   .children = {make<WStickyHeader>({.title = u"模糊搜索"_s}), suggestionsView(m), remoteView(m)}})});
-        return make<Scaffold>(
-            {.appBar = bar,
-             .body = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch,
-                                   .children = {make<WStickyHeader>({.title = u"本地应用"_s}), localView(context, m),
-                                                make<Expanded>({.child = area})}})});
+        return make<Scaffold>({.appBar = bar,
+                               .body = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                                     .children = {make<WStickyHeader>({.title = u"本地应用"_s}),
+                                                                  localView(m), make<Expanded>({.child = area})}})});
     }
 
 private:
     void pass(const QString& text, bool online) { TqNorm::spawn(model_->onValueChanged(text, online)); }
 
-    WidgetRef localView(BuildContext& context, WAppSearcherModel& m) {
+    WidgetRef localView(WAppSearcherModel& m) {
         if (m.localResults.empty()) return searcherGap();
         QoMenu& menu = QoMenu::it();
         WidgetList tiles;
         for (const auto& item : m.localResults)
-            tiles.push_back(searcherTile(context, menu, item));
+            tiles.push_back(searcherTile(menu, item));
         return make<SizedBox>(
             {.height = 72,
              .child = make<Scrollbar>(
