@@ -15,7 +15,6 @@
 #include "kit/scroll/ScrollView.h"
 #include "kit/scroll/Scrollbar.h"
 #include "kit/widgets/Basic.h"
-#include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
