@@ -2,7 +2,9 @@
 
 #include "host/services/AppCenterGroups.h"
 #include "host/services/QoMenu.h"
+#include "host/widgets/WAppSearcher.h"
 #include "host/widgets/WMenuItem.h"
+#include "host/widgets/WSearcherBoxEx.h"
 #include "kit/scroll/RenderSliverList.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/scroll/Slivers.h"
@@ -105,13 +107,15 @@ WidgetRef centreBody(BuildContext& context) {
                        .child = make<Row>({.children = {make<Icon>({.icon = IconData::material(0xe5c3), .size = 24}),
                                                         make<SizedBox>({.width = 8}),
                                                         centreText(u"应用中心"_s, 18, FontWeight::w700())}})});
-    const WidgetRef search = make<Padding>(
-        {.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
-         .child = make<DecoratedBox>(
-             {.decoration = BoxDecoration{.color = Color(0xFFF5F6F8), .borderRadius = BorderRadius::circular(16)},
-              .child = make<Padding>(
-                  {.padding = EdgeInsets::symmetric(12, 8),
-                   .child = centreText(u"搜索小程序、文档、解决方案..."_s, 13, {}, Color(0xFF999999))})})});
+    // The strip only opens the searcher: the box in it takes no input.
+    const WidgetRef search =
+        make<Padding>({.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
+                       .child = make<GestureDetector>(
+                           {.key = valueKey(u"appCentreSearch"),
+                            .behavior = HitTestBehavior::opaque,
+                            .onTap = [&context] { WAppSearcher::open(context); },
+                            .child = make<IgnorePointer>(
+                                {.child = make<WSearcherBoxEx>({.hintText = u"搜索小程序、文档、解决方案..."_s})})})});
     return make<ColoredBox>(
         {.color = Color(0xFFFFFFFF),
          .child = make<Column>(

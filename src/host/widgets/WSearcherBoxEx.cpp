@@ -1,0 +1,103 @@
+#include "host/widgets/WSearcherBoxEx.h"
+
+#include "kit/material/Theme.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/Layout.h"
+#include "kit/widgets/TextField.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace kit;
+
+namespace {
+
+constexpr char32_t kSearchGlyph = 0xe8b6;
+constexpr char32_t kClearGlyph = 0xe14c;
+
+class WSearcherBoxExState : public StateOf<WSearcherBoxEx> {
+public:
+    void initState() override {
+        controller_ = widget().props.controller ? widget().props.controller : std::make_shared<TextEditingController>();
+    }
+    void didUpdateWidget(const StatefulWidget&) override {
+        if (widget().props.controller && widget().props.controller != controller_)
+            controller_ = widget().props.controller;
+    }
+
+    WidgetRef build(BuildContext& context) override {
+        const auto& p = widget().props;
+        const Color label = Theme::of(context).textTheme.labelLarge.color.value_or(Color(0xDD000000));
+        const Color iconColor = label.withAlpha(153);
+        auto glyph = [iconColor](char32_t code) {
+            return make<Padding>({.padding = EdgeInsets::symmetric(4, 0),
+                                  .child = make<Icon>({.icon = IconData::material(code), .color = iconColor})});
+        };
+        const WidgetRef field =
+            make<TextField>({.key = WSearcherBoxEx::fieldKey(),
+                             .controller = controller_,
+                             .decoration = InputDecoration{.hintText = p.hintText,
+                                                           .border = InputBorder{.kind = InputBorderKind::none},
+                                                           .isDense = true,
+                                                           .isCollapsed = true,
+                                                           .contentPadding = EdgeInsets{},
+                                                           .hintStyle = TextStyle{.fontSize = 14}},
+                             // The hint's size, so that the field fits a toolbar inside the box's margin and inset.
+                             .editable = EditableText::Props{.focusNode = focus_,
+                                                             .style = TextStyle{.fontSize = 14},
+                                                             .autofocus = p.autofocus,
+                                                             .onChanged = [this](const QString&) { onEdited(); },
+                                                             .onSubmitted =
+                                                                 [this](const QString& text) {
+                                                                     if (widget().props.onSubmitted)
+                                                                         widget().props.onSubmitted(text);
+                                                                 }}});
+        const WidgetRef clear = make<GestureDetector>(
+            {.key = WSearcherBoxEx::clearKey(),
+             .behavior = HitTestBehavior::opaque,
+             .onTap = showClear_ ? std::function<void()>([this] { clearText(); }) : std::function<void()>(),
+             .child = make<Opacity>({.opacity = showClear_ ? 1.0 : 0.0, .child = glyph(kClearGlyph)})});
+        return make<Container>(
+            {.margin = EdgeInsets::all(8),
+             .padding = EdgeInsets::all(8),
+             .decoration = BoxDecoration{.color = label.withOpacity(0.1), .borderRadius = BorderRadius::circular(25)},
+             .child = make<Row>({.children = {glyph(kSearchGlyph), make<Expanded>({.child = field}), clear}})});
+    }
+
+private:
+    void clearText() {
+        controller_->setValue(TextEditingValue{.text = {}, .selection = TextSelection::collapsed(0)});
+        onEdited();
+        focus_->requestFocus();
+    }
+    void onEdited() {
+        const QString text = controller_->text();
+        const bool hasText = !text.isEmpty();
+        if (hasText != showClear_) setState([this, hasText] { showClear_ = hasText; });
+        const auto& p = widget().props;
+        if (hasText) {
+            if (p.onChanged) p.onChanged(text);
+        } else if (p.onCleared) {
+            p.onCleared();
+        }
+    }
+
+    // A controller of the caller stays with the caller; one made here goes with this state.
+    std::shared_ptr<TextEditingController> controller_;
+    std::shared_ptr<FocusNode> focus_ = std::make_shared<FocusNode>();
+    bool showClear_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<State> WSearcherBoxEx::createState() const {
+    return std::make_unique<WSearcherBoxExState>();
+}
+
+KeyRef WSearcherBoxEx::fieldKey() {
+    return valueKey(u"searcherBoxField"_s);
+}
+
+KeyRef WSearcherBoxEx::clearKey() {
+    return valueKey(u"searcherBoxClear"_s);
+}
