@@ -1,8 +1,8 @@
 // varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] [--size WxH]
 //             [--dev-mode N]
 // The desktop client in its window. With --offscreen it runs headless on a frame clock for MS milliseconds and
-// writes what the window would show to OUT.png; --type and --tap then drive the first application that shows (in
-// the order given, once it has settled), as varn-run does. --dev-mode stores DEV_MODE before it is read. Every
+// writes what the window would show to OUT.png; --type and --tap drive the newest application on screen (in the
+// order given, each once its component shows), as varn-run does. --dev-mode stores DEV_MODE before it is read. Every
 // in-app log line is also written to standard output.
 #include "AppDriver.h"
 #include "base/TextForm.h"
@@ -76,19 +76,23 @@ void out(const QString& line) {
 
 // Time a view is given to settle before the first step and after each one.
 constexpr std::int64_t kSettleMs = 600;
+constexpr std::int64_t kStepPatienceMs = 5000;
 
 int runOffscreen(const Options& o, kit::WidgetRef root) {
     kit::OffscreenHost host(o.size);
     // The host's frame clock starts at a fixed date; set it to now and keep it with the real time, so that dates
     // (request signatures, time stamps) and timers are those of a windowed run.
     host.clock().advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() - host.clock().nowMs()));
-    std::weak_ptr<AppT> first;
-    bool loaded = false;
-    const AppLoadListener previous = setAppLoadListener([&first, &loaded](const AppLoadOutcome& outcome) {
-        if (loaded || !outcome.app) return;
-        loaded = true;
-        first = outcome.app;
+    // Applications in the order they showed; a step drives the newest that is still open.
+    std::vector<std::weak_ptr<AppT>> shown;
+    const AppLoadListener previous = setAppLoadListener([&shown](const AppLoadOutcome& outcome) {
+        if (outcome.app) shown.push_back(outcome.app);
     });
+    const auto newest = [&shown]() -> std::shared_ptr<AppT> {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (auto app = it->lock()) return app;
+        return nullptr;
+    };
     host.setRoot(std::move(root));
     QElapsedTimer real;
     real.start();
@@ -104,13 +108,13 @@ int runOffscreen(const Options& o, kit::WidgetRef root) {
     std::int64_t due = -1;
     while (real.elapsed() < o.quitAfterMs) {
         frame();
-        if (next >= o.steps.size() || !loaded) continue;
+        const auto app = newest();
+        if (next >= o.steps.size() || !app) continue;
         if (due < 0) due = real.elapsed() + kSettleMs;
-        if (real.elapsed() < due) continue;
-        if (const auto app = first.lock())
-            driver.run(*app, o.steps[next]);
-        else
-            out(u"drive: the first application has closed"_s);
+        // A step waits for its component to show (the next application may still be loading), but not forever.
+        if (real.elapsed() < due || (!readyFor(*app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
+            continue;
+        driver.run(*app, o.steps[next]);
         ++next;
         due = real.elapsed() + kSettleMs;
     }

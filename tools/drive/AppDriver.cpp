@@ -3,6 +3,7 @@
 #include "engine/AppT.h"
 #include "engine/Component.h"
 #include "engine/ComponentTypeTable.h"
+#include "engine/ForLaYouT.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
@@ -28,8 +29,29 @@ std::optional<DriveStep> typeStep(const QString& value) {
     return DriveStep{value.left(eq), value.mid(eq + 1)};
 }
 
+namespace {
+
+// The copy of a list template's component in one row: "ALIAS:ROW".
+Component* inRow(AppT& app, const QString& alias, std::int64_t row) {
+    Component* c = app.componentByAlias(alias);
+    if (!c) return nullptr;
+    for (auto up = c->parent.lock(); up; up = up->parent.lock()) {
+        auto* list = dynamic_cast<ForLaYouT*>(up.get());
+        if (!list) continue;
+        const auto found = list->cloneMap.find(row);
+        return found == list->cloneMap.end() ? nullptr : found->second.nexus.get(alias).asWeak<Component>();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Component* findComponent(AppT& app, const QString& name) {
     bool numeric = false;
+    if (const qsizetype colon = name.lastIndexOf(u':'); colon > 0) {
+        const std::int64_t row = name.mid(colon + 1).toLongLong(&numeric);
+        if (numeric) return inRow(app, name.left(colon), row);
+    }
     const qint64 id = name.toLongLong(&numeric);
     if (numeric) return app.componentById(id);
     if (name.startsWith(u"cpe"_s)) {
@@ -50,6 +72,11 @@ bool onCoveredRoute(const Component& c) {
     if (!c.context) return false;
     const auto* scope = c.context->getInheritedWidgetOfExactType<kit::ModalScope>();
     return scope && scope->props.route && !scope->props.route->isCurrent();
+}
+
+bool readyFor(AppT& app, const DriveStep& step) {
+    Component* c = findComponent(app, step.name);
+    return c && viewRect(*c) && !onCoveredRoute(*c);
 }
 
 AppDriver::AppDriver(kit::OffscreenHost& host, Line line, std::function<void()> frame)

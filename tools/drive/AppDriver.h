@@ -1,6 +1,7 @@
 #pragma once
 // Drives a running application on an offscreen host as a user would: taps a component and types into a text field,
-// both found by alias, id or "cpe" + id, and says what it did (or why it could not) through a line callback.
+// both found by alias, id, "cpe" + id or "ALIAS:ROW" (the copy in that row of a repeating list), and says what it did
+// (or why it could not) through a line callback.
 #include "kit/painting/Geometry.h"
 
 #include <QtCore/QString>
@@ -24,6 +25,8 @@ struct DriveStep {
 std::optional<DriveStep> typeStep(const QString& value);
 
 Component* findComponent(AppT& app, const QString& name);
+// Whether a step's component is on screen and not covered: the moment to take the step.
+bool readyFor(AppT& app, const DriveStep& step);
 // The global rectangle of a component's view; null when it has none on screen.
 std::optional<kit::Rect> viewRect(const Component& c);
 // A view on a route that is not its navigator's current one is covered by another page.
