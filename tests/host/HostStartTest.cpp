@@ -35,6 +35,8 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -554,6 +556,23 @@ TEST_F(AccountFlow, LeavingEachModeAsksFirstAndLandsWhereThatModeSends) {
             EXPECT_TRUE(pumpUntil([&] { return findText(c.question) == nullptr; }));
             EXPECT_EQ(json(stored(QoUser::guideInfoKey())), json(c.guide));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostStart, TheStandInServesTheIconFontOfItsGlyphMap) {
+    runTask(QoFontsLoader::init());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
+    ASSERT_TRUE(QFontDatabase::families().contains(u"tqicons"_s));
+    const QFontMetrics metrics(QFont(u"tqicons"_s));
+    EXPECT_EQ(QoMenu::it().iconCodes.size(), 2u);
+    for (const auto& [name, code] : QoMenu::it().iconCodes) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(metrics.inFontUcs4(static_cast<uint>(code)));
+        EXPECT_GT(metrics.boundingRect(QString(QChar(static_cast<char16_t>(code)))).width(), 0);
     }
 }
 
