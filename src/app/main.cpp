@@ -1,8 +1,12 @@
-// varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]
+// varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] [--size WxH]
+//             [--dev-mode N]
 // The desktop client in its window. With --offscreen it runs headless on a frame clock for MS milliseconds and
-// writes what the window would show to OUT.png. --dev-mode stores DEV_MODE before it is read. Every in-app log line is
-// also written to standard output.
+// writes what the window would show to OUT.png; --type and --tap drive the newest application on screen (in the
+// order given, each once its component shows), as varn-run does. --dev-mode stores DEV_MODE before it is read. Every
+// in-app log line is also written to standard output.
+#include "AppDriver.h"
 #include "base/TextForm.h"
+#include "engine/VarnAppBuild.h"
 #include "host/HostStart.h"
 #include "host/qoapplication/QoWebView.h"
 #include "kit/host/OffscreenHost.h"
@@ -25,6 +29,8 @@ struct Options {
     QString png;
     kit::Size size{1280, 800};
     std::optional<int> devMode;
+    // Taps and typing into the first application, in command-line order.
+    std::vector<DriveStep> steps;
 };
 
 std::optional<Options> parseOptions(const QStringList& args) {
@@ -39,6 +45,12 @@ std::optional<Options> parseOptions(const QStringList& args) {
             o.quitAfterMs = args[++i].toInt(&ok);
         } else if (a == u"--dev-mode"_s && hasValue) {
             o.devMode = args[++i].toInt(&ok);
+        } else if (a == u"--tap"_s && hasValue) {
+            o.steps.push_back({args[++i], std::nullopt});
+        } else if (a == u"--type"_s && hasValue) {
+            const auto step = typeStep(args[++i]);
+            ok = step.has_value();
+            if (ok) o.steps.push_back(*step);
         } else if (a == u"--png"_s && hasValue) {
             o.png = args[++i];
         } else if (a == u"--size"_s && hasValue) {
@@ -52,6 +64,7 @@ std::optional<Options> parseOptions(const QStringList& args) {
         }
         if (!ok || o.quitAfterMs < 0) return std::nullopt;
     }
+    if (!o.steps.empty() && !o.offscreen) return std::nullopt;
     return o;
 }
 
@@ -61,21 +74,51 @@ void out(const QString& line) {
     std::fflush(stdout);
 }
 
+// Time a view is given to settle before the first step and after each one.
+constexpr std::int64_t kSettleMs = 600;
+constexpr std::int64_t kStepPatienceMs = 5000;
+
 int runOffscreen(const Options& o, kit::WidgetRef root) {
     kit::OffscreenHost host(o.size);
     // The host's frame clock starts at a fixed date; set it to now and keep it with the real time, so that dates
     // (request signatures, time stamps) and timers are those of a windowed run.
     host.clock().advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() - host.clock().nowMs()));
+    // Applications in the order they showed; a step drives the newest that is still open.
+    std::vector<std::weak_ptr<AppT>> shown;
+    const AppLoadListener previous = setAppLoadListener([&shown](const AppLoadOutcome& outcome) {
+        if (outcome.app) shown.push_back(outcome.app);
+    });
+    const auto newest = [&shown]() -> std::shared_ptr<AppT> {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (auto app = it->lock()) return app;
+        return nullptr;
+    };
     host.setRoot(std::move(root));
     QElapsedTimer real;
     real.start();
     std::int64_t pumped = 0;
-    while (real.elapsed() < o.quitAfterMs) {
+    const auto frame = [&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const std::int64_t now = real.elapsed();
         host.pump(std::chrono::milliseconds(now - pumped));
         pumped = now;
+    };
+    AppDriver driver(host, out, frame);
+    std::size_t next = 0;
+    std::int64_t due = -1;
+    while (real.elapsed() < o.quitAfterMs) {
+        frame();
+        const auto app = newest();
+        if (next >= o.steps.size() || !app) continue;
+        if (due < 0) due = real.elapsed() + kSettleMs;
+        // A step waits for its component to show (the next application may still be loading), but not forever.
+        if (real.elapsed() < due || (!readyFor(*app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
+            continue;
+        driver.run(*app, o.steps[next]);
+        ++next;
+        due = real.elapsed() + kSettleMs;
     }
+    setAppLoadListener(previous);
     for (const QString& e : host.errors())
         out(u"view error: "_s + e);
     if (o.png.isEmpty()) return 0;
@@ -101,8 +144,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: varn-client [--offscreen --quit-after MS --png OUT.png] [--size WxH] [--dev-mode N]\n");
+        std::fprintf(
+            stderr,
+            "usage: varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] "
+            "[--size WxH] [--dev-mode N]\n");
         return 2;
     }
     // Lists arrive newest first and may bring several new lines at once: print those above the last one printed.

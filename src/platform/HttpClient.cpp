@@ -189,6 +189,12 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
+QString onServerOf(const QString& address, const QString& server) {
+    if (!address.startsWith(u'/') || address.startsWith(u"//"_s)) return address;
+    const QUrl origin = QUrl(server).adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return origin.toString(QUrl::FullyEncoded) + address;
+}
+
 Client::Client(ClientOptions options)
     : impl_(std::make_shared<Impl>()) {
     impl_->options = std::move(options);

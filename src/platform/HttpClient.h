@@ -79,6 +79,9 @@ private:
 
 // Whether two addresses share scheme, host and port (the scheme's default port when none is given).
 bool sameOrigin(const QUrl& a, const QUrl& b);
+// An address that begins with one "/" as a path on the server of `server` (its scheme, host and port); every
+// other address unchanged.
+QString onServerOf(const QString& address, const QString& server);
 
 // Query or form-urlencoded text of a map.
 QByteArray encodeQuery(const base::Map& map, ListFormat format);

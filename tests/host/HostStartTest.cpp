@@ -1,10 +1,12 @@
 // The client's start against the local stand-in: the init page signs in from stored entries and goes to "/home",
 // asks for sign-in when nothing is stored, and a sign-out comes back to "/home" through "/reLogin".
 #include "host/HostStart.h"
+#include "AppDriver.h"
 #include "StandIn.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "engine/AppShell.h"
+#include "engine/AppT.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnInit.h"
@@ -33,6 +35,8 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +356,224 @@ TEST_F(HostStart, ANewerVersionIsDownloadedAndInstalledInsteadOfGoingHome) {
     EXPECT_EQ(runner->calls[0].program, u"/bin/sh"_s);
     EXPECT_EQ(runner->calls[0].arguments.value(0), program.path() + u"/update.sh"_s);
     EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+} // namespace
+
+namespace {
+
+// The account flows as a user meets them: the stand-in's sign-in and guide applications are driven with taps and
+// typing, and the host's pages come and go on the root navigator.
+class AccountFlow : public HostStart {
+protected:
+    void SetUp() override {
+        HostStart::SetUp();
+        previousListener = setAppLoadListener([this](const AppLoadOutcome& o) {
+            if (o.app) shownApps.push_back(o.app);
+        });
+    }
+    void TearDown() override {
+        setAppLoadListener(previousListener);
+        HostStart::TearDown();
+    }
+    void storeAccount(const Value& signIn, const Value& guide) {
+        auto& box = *EngineStatics::appCache;
+        ASSERT_TRUE(box.put(QoUser::tqInfoKey(), base::jsonEncode(signIn)).ok);
+        ASSERT_TRUE(box.put(QoUser::guideInfoKey(), base::jsonEncode(guide)).ok);
+    }
+    static Value adminSignIn() { return Value::map({{u"access_token"_s, u"at-admin"_s}, {u"id"_s, u"tm-admin"_s}}); }
+    static Value guideOf(std::int64_t loginType, const QString& organization, std::int64_t id, Value info = {}) {
+        return Value::map({{u"loginType"_s, loginType},
+                           {u"organization"_s, Value::map({{organization, id}})},
+                           {u"info"_s, std::move(info)}});
+    }
+    Value stored(const QString& key) const {
+        const Value text = EngineStatics::appCache->get(key);
+        return text.isString() ? base::jsonDecode(text.toString()) : Value();
+    }
+    // Maps compare by identity; their JSON text by content.
+    static std::string json(const Value& v) { return base::jsonEncode(v).toStdString(); }
+    // Steps on the newest application still open, once its component shows.
+    void drive(const DriveStep& step) {
+        std::shared_ptr<AppT> app;
+        ASSERT_TRUE(pumpUntil([&] {
+            app.reset();
+            for (auto it = shownApps.rbegin(); it != shownApps.rend() && !app; ++it)
+                app = it->lock();
+            return app && readyFor(*app, step);
+        })) << step.name.toStdString();
+        // A page still moving in takes no pointer.
+        host.pumpAndSettle();
+        AppDriver driver(
+            host, [](const QString&) {},
+            [this] {
+                QEventLoop loop;
+                QTimer::singleShot(5, &loop, &QEventLoop::quit);
+                loop.exec();
+                host.pump(std::chrono::milliseconds(16));
+            });
+        driver.run(*app, step);
+    }
+    void signInAs(const QString& account, const QString& password) {
+        drive({u"account"_s, account});
+        drive({u"password"_s, password});
+        drive({u"login"_s, std::nullopt});
+    }
+    bool shows(const QString& text) {
+        return pumpUntil([&] { return findText(text) != nullptr; });
+    }
+    void tapWhenShown(const QString& text) {
+        ASSERT_TRUE(shows(text)) << text.toStdString() << ": " << shownTexts().join(u'|').toStdString();
+        host.pumpAndSettle();
+        // A page that was leaving may have shown the text: the one that stays shows it after the transition.
+        ASSERT_TRUE(shows(text)) << text.toStdString() << ": " << shownTexts().join(u'|').toStdString();
+        tapText(text);
+    }
+    bool onRoute(const QString& route) {
+        return pumpUntil([&] { return currentRoute() == route; });
+    }
+    bool backHome() {
+        return pumpUntil([&] { return homeLoaded() && !QoUser::it().loggingOut && currentRoute() == u"/home"_s; });
+    }
+    static QCoro::Task<void> message(QString msg) {
+        HostListen listen{Value::map({{u"msg"_s, msg}})};
+        co_await QoVarn::it().varnCallback(std::move(listen));
+    }
+
+    std::vector<std::weak_ptr<AppT>> shownApps;
+    AppLoadListener previousListener;
+};
+
+TEST_F(AccountFlow, TheSignInAndGuideApplicationsLeadHomeAndASignOutAsksForBothAgain) {
+    host.setRoot(root);
+    ASSERT_TRUE(onRoute(u"/login"_s)) << currentRoute().toStdString();
+    signInAs(u"admin"_s, u"admin-pass"_s);
+    ASSERT_TRUE(onRoute(u"/welcome"_s)) << currentRoute().toStdString();
+    EXPECT_EQ(stored(QoUser::tqInfoKey()).get(u"access_token"), Value(u"at-admin"_s));
+    // The administrator acts for three identities and picks the merchant.
+    for (const QString& identity : {u"塔默平台管理"_s, u"体验商户"_s})
+        EXPECT_TRUE(shows(identity)) << identity.toStdString();
+    tapWhenShown(u"演示商家"_s);
+    ASSERT_TRUE(backHome()) << currentRoute().toStdString();
+    EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
+    EXPECT_EQ(QoUser::it().token, u"standin-merchant-token"_s);
+    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
+
+    // A full sign-out forgets both answers: another account signs in and has a single identity.
+    QoUser::it().oauthTokens.insert(u"a1"_s, u"app-token"_s);
+    ServiceLocator::get<QoVarn>().homeApp.reset();
+    TqNorm::spawn(message(u"wm_logout"_s));
+    ASSERT_TRUE(onRoute(u"/login"_s)) << currentRoute().toStdString();
+    EXPECT_TRUE(QoUser::it().oauthTokens.isEmpty());
+    EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::guideInfoKey()));
+    signInAs(u"nogroups"_s, u"nogroups-pass"_s);
+    tapWhenShown(u"无权限门店"_s);
+    ASSERT_TRUE(backHome()) << currentRoute().toStdString();
+    EXPECT_EQ(QoUser::it().token, u"standin-nogroups-token"_s);
+    EXPECT_EQ(TqConfig::organizationUserId(), std::optional<std::int64_t>(13));
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
+}
+
+TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
+    storeAccount(adminSignIn(), guideOf(1, u"admin_3"_s, 345));
+    host.setRoot(root);
+    ASSERT_TRUE(backHome());
+    bool switched = false;
+    const auto switchIdentity = [&] {
+        switched = false;
+        TqNorm::spawn([](bool* done) -> QCoro::Task<void> {
+            co_await message(u"wm_switch_identity"_s);
+            *done = true;
+        }(&switched));
+    };
+    // A chosen identity signs in again with the kept sign-in and nothing else asked.
+    switchIdentity();
+    ASSERT_TRUE(onRoute(u"/welcome"_s));
+    tapWhenShown(u"演示商家"_s);
+    ASSERT_TRUE(pumpUntil([&] { return switched; }));
+    ASSERT_TRUE(backHome()) << currentRoute().toStdString();
+    EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
+    EXPECT_EQ(QoUser::it().token, u"standin-merchant-token"_s);
+    EXPECT_EQ(json(stored(QoUser::tqInfoKey())), json(adminSignIn()));
+    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
+
+    // The guide may also be left: the identity stays and nobody is signed out.
+    switchIdentity();
+    ASSERT_TRUE(onRoute(u"/welcome"_s));
+    ASSERT_TRUE(shows(u"请选择要进入的身份"_s));
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 2u);
+    EXPECT_TRUE(runTask(AppShell::appShellRootNavigatorKey->currentState()->maybePop()));
+    ASSERT_TRUE(pumpUntil([&] { return switched; }));
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    EXPECT_FALSE(QoUser::it().loggingOut);
+    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
+}
+
+TEST_F(AccountFlow, LeavingEachModeAsksFirstAndLandsWhereThatModeSends) {
+    const Value trustee = Value::map({{u"access_token"_s, u"at-trustee"_s}});
+    const Value unknown = Value::map({{u"access_token"_s, u"at-unknown"_s}});
+    struct Case {
+        const char* name;
+        Value guide;
+        QString question;
+        QString answer;
+        // Where the user lands: home unchanged, the sign-in page, or the guide with the own sign-in kept.
+        QString route;
+        bool failureTip = false;
+    };
+    const Value experience = Value::map({{u"access_token"_s, u"at-experience"_s}});
+    const Case cases[] = {
+        {"normal", guideOf(1, u"admin_3"_s, 345), u"确定要退出登录吗？"_s, u"退出"_s, u"/login"_s},
+        {"kept", guideOf(1, u"admin_3"_s, 345), u"确定要退出登录吗？"_s, u"取消"_s, u"/home"_s},
+        {"experience", guideOf(3, u"merchant_12"_s, 12, experience), u"确定要退出体验吗？"_s, u"退出"_s, u"/welcome"_s},
+        {"trusteeship", guideOf(4, u"merchant_12"_s, 12, trustee), u"确定要退出托管吗？"_s, u"退出"_s, u"/welcome"_s},
+        {"refused", guideOf(5, u"merchant_12"_s, 12, unknown), u"确定要退出托管吗？"_s, u"退出"_s, u"/login"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        storeAccount(adminSignIn(), c.guide);
+        host.setRoot(root);
+        ASSERT_TRUE(backHome());
+        ServiceLocator::get<QoVarn>().homeApp.reset();
+        TqNorm::spawn(message(u"wm_personal_center_exit"_s));
+        ASSERT_TRUE(shows(c.question)) << shownTexts().join(u'|').toStdString();
+        tapWhenShown(c.answer);
+        ASSERT_TRUE(onRoute(c.route)) << currentRoute().toStdString();
+        EXPECT_EQ(toasts.contains(u"退出体验或托管模式失败,将强制重新登录。"_s), c.failureTip)
+            << toasts.join(u"; "_s).toStdString();
+        if (c.route == u"/welcome"_s) {
+            // Back to the own sign-in, out of the mode, choosing an identity again.
+            EXPECT_EQ(stored(QoUser::tqInfoKey()).get(u"access_token"), Value(u"at-admin"_s));
+            EXPECT_FALSE(QoUser::it().isExperience() || QoUser::it().isTrusteeship());
+            EXPECT_TRUE(shows(u"塔默平台管理"_s));
+        } else if (c.route == u"/login"_s) {
+            EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+            EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::guideInfoKey()));
+        } else {
+            EXPECT_TRUE(pumpUntil([&] { return findText(c.question) == nullptr; }));
+            EXPECT_EQ(json(stored(QoUser::guideInfoKey())), json(c.guide));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HostStart, TheStandInServesTheIconFontOfItsGlyphMap) {
+    runTask(QoFontsLoader::init());
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
+    ASSERT_TRUE(QFontDatabase::families().contains(u"tqicons"_s));
+    const QFontMetrics metrics(QFont(u"tqicons"_s));
+    EXPECT_EQ(QoMenu::it().iconCodes.size(), 2u);
+    for (const auto& [name, code] : QoMenu::it().iconCodes) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(metrics.inFontUcs4(static_cast<uint>(code)));
+        EXPECT_GT(metrics.boundingRect(QString(QChar(static_cast<char16_t>(code)))).width(), 0);
+    }
 }
 
 } // namespace

@@ -86,6 +86,25 @@ TEST(HttpEncoding, ListFormatsAndNesting) {
         EXPECT_EQ(encodeQuery(map, c.format), QByteArray(c.expected)) << static_cast<int>(c.format);
 }
 
+TEST(HttpEncoding, PathsLandOnTheServerOfTheGivenAddress) {
+    const struct {
+        const char* address;
+        const char* server;
+        const char* expected;
+    } cases[] = {
+        {"/api/login", "http://127.0.0.1:4711/api", "http://127.0.0.1:4711/api/login"},
+        {"/x?a=1", "https://host.example/base/", "https://host.example/x?a=1"},
+        {"http://other/x", "http://127.0.0.1:4711/api", "http://other/x"},
+        // Scheme-relative and relative addresses are not paths on the server.
+        {"//evil.example/x", "http://127.0.0.1:4711", "//evil.example/x"},
+        {"api/x", "http://127.0.0.1:4711", "api/x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(onServerOf(QString::fromLatin1(c.address), QString::fromLatin1(c.server)),
+                  QString::fromLatin1(c.expected))
+            << c.address;
+}
+
 TEST(HttpClient, BodiesArriveAsTheServerExpects) {
     LoopbackServer server;
     QTemporaryDir dir;

@@ -5,13 +5,13 @@
 // the end the component layout (with the text each component holds) and a PNG of the window. With --stand-in the
 // platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
 // code 0 when the application ran, 2 when it could not (with the loader's failure text).
+#include "AppDriver.h"
 #include "DevServer.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "component/ComponentFamilies.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
-#include "engine/ComponentTypeTable.h"
 #include "engine/ForLaYouT.h"
 #include "engine/PageT.h"
 #include "engine/VarnAppBuild.h"
@@ -19,8 +19,6 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
-#include "kit/navigation/Routes.h"
-#include "kit/rendering/RenderObject.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/HttpClient.h"
@@ -47,11 +45,7 @@ struct Options {
     QString png;
     bool layout = false;
     // Taps, and texts typed into a field, in command-line order.
-    struct Step {
-        QString name;
-        std::optional<QString> typed;
-    };
-    std::vector<Step> steps;
+    std::vector<DriveStep> steps;
     int waitMs = 600;
     int devMode = 2;
     QString standIn;
@@ -63,7 +57,7 @@ public:
     explicit StandInAddress(QString base)
         : base_(std::move(base)) {}
     QCoro::Task<platform::http::Next> onRequest(platform::http::Request& request, platform::http::Response&) override {
-        if (request.url.startsWith(u'/')) request.url = base_ + request.url;
+        request.url = platform::http::onServerOf(request.url, base_);
         co_return platform::http::Next::Continue;
     }
 
@@ -97,10 +91,9 @@ std::optional<Options> parseOptions(const QStringList& args) {
         } else if (a == u"--tap"_s && hasValue) {
             o.steps.push_back({args[++i], std::nullopt});
         } else if (a == u"--type"_s && hasValue) {
-            const QString step = args[++i];
-            const qsizetype eq = step.indexOf(u'=');
-            if (eq <= 0) return std::nullopt;
-            o.steps.push_back({step.left(eq), step.mid(eq + 1)});
+            const auto step = typeStep(args[++i]);
+            if (!step) return std::nullopt;
+            o.steps.push_back(*step);
         } else if (a == u"--wait"_s && hasValue) {
             bool ok = false;
             o.waitMs = args[++i].toInt(&ok);
@@ -135,21 +128,6 @@ QString rectText(const kit::Rect& r) {
     return u"(%1, %2, %3x%4)"_s.arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
 }
 
-// The global rectangle of a component's view; null when it has none on screen.
-std::optional<kit::Rect> viewRect(const Component& c) {
-    if (!c.context || !c.context->mounted()) return std::nullopt;
-    auto* box = dynamic_cast<kit::RenderBox*>(c.context->findRenderObject());
-    if (!box) return std::nullopt;
-    return box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
-}
-
-// A view on a route that is not its navigator's current one is covered by another page.
-bool onCoveredRoute(const Component& c) {
-    if (!c.context) return false;
-    const auto* scope = c.context->getInheritedWidgetOfExactType<kit::ModalScope>();
-    return scope && scope->props.route && !scope->props.route->isCurrent();
-}
-
 void printLayout(Component& c, int depth) {
     QString line = QString(depth * 2, u' ') + c.componentType;
     line += u" id="_s + (c.componentId ? QString::number(*c.componentId) : u"-"_s);
@@ -180,17 +158,6 @@ void printLayout(Component& c, int depth) {
                     if (child) printLayout(*child, depth + 1);
         }
     }
-}
-
-Component* findComponent(AppT& app, const QString& name) {
-    bool numeric = false;
-    const qint64 id = name.toLongLong(&numeric);
-    if (numeric) return app.componentById(id);
-    if (name.startsWith(u"cpe"_s)) {
-        const qint64 cpe = name.mid(3).toLongLong(&numeric);
-        if (numeric) return app.componentById(cpe);
-    }
-    return app.componentByAlias(name);
 }
 
 class Runner {
@@ -229,11 +196,9 @@ public:
         out(u"app: "_s + outcome_->app->appName.value_or(QString()) + u" route="_s +
             outcome_->app->initialRoute.value_or(QString()));
         settle();
-        for (const auto& step : options_.steps) {
-            if (step.typed)
-                type(step.name, *step.typed);
-            else
-                tap(step.name);
+        AppDriver driver(host_, out, [this] { step(); });
+        for (const DriveStep& s : options_.steps) {
+            driver.run(*outcome_->app, s);
             settle();
         }
         return finish(0);
@@ -288,53 +253,6 @@ private:
         for (int waited = 0; waited < options_.waitMs; waited += 16)
             step();
     }
-
-    void tap(const QString& name) {
-        AppT& app = *outcome_->app;
-        Component* c = findComponent(app, name);
-        if (!c) {
-            out(u"tap: "_s + name + u" not found"_s);
-            return;
-        }
-        if (!ComponentTypeTable::isBuilt(c->componentType)) {
-            // A type without its family yet has no view that reacts: its tap event is raised directly.
-            out(u"tap: "_s + name + u" ("_s + c->componentType + u" stand-in) raises onTap"_s);
-            TqNorm::spawn(raise(c->shared_from_this()));
-            return;
-        }
-        const auto r = viewRect(*c);
-        if (!r || onCoveredRoute(*c)) {
-            out(u"tap: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
-            return;
-        }
-        const kit::Offset at{(r->left + r->right) / 2, (r->top + r->bottom) / 2};
-        out(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
-        host_.tap(at);
-    }
-
-    // Focuses a text field with a tap and types the text into it one character at a time, as a keyboard does.
-    void type(const QString& name, const QString& text) {
-        AppT& app = *outcome_->app;
-        Component* c = findComponent(app, name);
-        if (!c || c->componentType != u"TextFieldT"_s) {
-            out(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
-            return;
-        }
-        const auto r = viewRect(*c);
-        if (!r || onCoveredRoute(*c)) {
-            out(u"type: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
-            return;
-        }
-        out(u"type: "_s + name + u" \""_s + text + u"\""_s);
-        host_.tap({(r->left + r->right) / 2, (r->top + r->bottom) / 2});
-        step();
-        for (const char32_t cp : text.toUcs4()) {
-            host_.sendKey(0, QString::fromUcs4(&cp, 1));
-            step();
-        }
-    }
-
-    static QCoro::Task<void> raise(std::shared_ptr<Component> c) { co_await c->run(u"onTap"_s); }
 
     int finish(int code) {
         if (options_.layout && outcome_ && outcome_->app) {

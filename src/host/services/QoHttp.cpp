@@ -105,9 +105,12 @@ void QoHttp::registerVarnCallback(VarnTable& table) {
 
 QCoro::Task<platform::http::Next> QoHttpInterceptor::onRequest(platform::http::Request& request,
                                                                platform::http::Response&) {
+    const QString api = apiHostForDevMode();
+    // Applications address the platform by path alone, so that they work against whichever API host is set.
+    request.url = platform::http::onServerOf(request.url, api);
     const QUrl url(request.url);
     // The API host may carry a path prefix: its origin is what identifies it.
-    if (platform::http::sameOrigin(url, QUrl(apiHostForDevMode()))) {
+    if (platform::http::sameOrigin(url, QUrl(api))) {
         const bool bodyHasToken = request.data.isMap() && request.data.get(u"token").isString();
         const bool queryHasToken = request.query.get(u"token").isString() || QUrlQuery(url).hasQueryItem(u"token"_s);
         if (!bodyHasToken && !queryHasToken) {

@@ -42,7 +42,8 @@ private:
     QCoro::Task<base::Value> send(QString method, QString url, base::Map data, bool showLoading);
 };
 
-// Adds the user's token to every request for the API host that does not carry one.
+// Puts addresses given as a path on the API host, and adds the user's token to every request for the API host
+// that does not carry one.
 class QoHttpInterceptor : public platform::http::Interceptor {
 public:
     QCoro::Task<platform::http::Next> onRequest(platform::http::Request& request,

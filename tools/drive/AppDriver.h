@@ -1,0 +1,50 @@
+#pragma once
+// Drives a running application on an offscreen host as a user would: taps a component and types into a text field,
+// both found by alias, id, "cpe" + id or "ALIAS:ROW" (the copy in that row of a repeating list), and says what it did
+// (or why it could not) through a line callback.
+#include "kit/painting/Geometry.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <optional>
+
+class AppT;
+class Component;
+namespace kit {
+class OffscreenHost;
+}
+
+// One step of a drive: a tap, or text typed into a field.
+struct DriveStep {
+    QString name;
+    std::optional<QString> typed;
+};
+
+// Reads the value of "--type": "ALIAS=TEXT"; null without a name before "=".
+std::optional<DriveStep> typeStep(const QString& value);
+
+Component* findComponent(AppT& app, const QString& name);
+// Whether a step's component is on screen and not covered: the moment to take the step.
+bool readyFor(AppT& app, const DriveStep& step);
+// The global rectangle of a component's view; null when it has none on screen.
+std::optional<kit::Rect> viewRect(const Component& c);
+// A view on a route that is not its navigator's current one is covered by another page.
+bool onCoveredRoute(const Component& c);
+
+class AppDriver {
+public:
+    using Line = std::function<void(const QString&)>;
+    // `frame` lets one frame pass (and answers from other threads arrive) between key strokes.
+    AppDriver(kit::OffscreenHost& host, Line line, std::function<void()> frame);
+
+    void run(AppT& app, const DriveStep& step);
+    void tap(AppT& app, const QString& name);
+    // Focuses a text field with a tap and types the text one character at a time, as a keyboard does.
+    void type(AppT& app, const QString& name, const QString& text);
+
+private:
+    kit::OffscreenHost& host_;
+    Line line_;
+    std::function<void()> frame_;
+};
