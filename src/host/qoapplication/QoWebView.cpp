@@ -6,12 +6,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QColor>
+#include <QtQuick/QQuickWindow>
+#include <QtQuickWidgets/QQuickWidget>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineScriptCollection>
 #include <QtWebEngineCore/QWebEngineSettings>
+#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QApplication>
 
 #include <stdexcept>
 
@@ -36,6 +40,25 @@ public:
 
 protected:
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+// Hears the page's render widget come (again after a change of renderer) and tells when it drew a frame.
+class QoFrameWatch : public QObject {
+public:
+    std::function<void()> drawn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ChildPolished)
+            if (auto* quick = qobject_cast<QQuickWidget*>(static_cast<QChildEvent*>(e)->child()))
+                QObject::connect(
+                    quick->quickWindow(), &QQuickWindow::afterRendering, this,
+                    [this] {
+                        if (drawn) drawn();
+                    },
+                    Qt::QueuedConnection);
+        return QObject::eventFilter(watched, e);
+    }
 };
 
 QString channelScript() {
@@ -65,6 +88,11 @@ struct QoWebView::Impl {
     QoWebPage page{&profile};
     QWebChannel channel;
     QoWebTransport transport;
+    QoFrameWatch watch;
+    // After the page: a view goes before the page it shows.
+    std::unique_ptr<QWebEngineView> view;
+    QImage frame;
+    bool stale = true;
 };
 
 QoWebView::QoWebView()
@@ -90,11 +118,50 @@ QoWebView::QoWebView()
 
 QoWebView::~QoWebView() = default;
 
-void QoWebView::prepareProcess() {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+void QoWebView::prepareProcess(bool headless) {
+    if (headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    if (headless && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool QoWebView::canDraw() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void QoWebView::setViewport(QSize size) {
+    if (!canDraw() || size.isEmpty()) return;
+    if (!impl_->view) {
+        auto view = std::make_unique<QWebEngineView>();
+        // Rendered and grabbed, never mapped: the client's window shows the frames.
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->installEventFilter(&impl_->watch);
+        impl_->watch.drawn = [this] {
+            impl_->stale = true;
+            if (onFrame) onFrame();
+        };
+        view->setPage(&impl_->page);
+        impl_->view = std::move(view);
+    }
+    if (impl_->view->size() != size) impl_->view->resize(size);
+}
+
+void QoWebView::setShown(bool shown) {
+    if (impl_->view && impl_->view->isVisible() != shown) impl_->view->setVisible(shown);
+}
+
+QImage QoWebView::frame() {
+    if (!impl_->view || !impl_->view->isVisible()) return {};
+    if (impl_->stale || impl_->frame.isNull()) {
+        impl_->frame = impl_->view->grab().toImage();
+        impl_->stale = false;
+    }
+    return impl_->frame;
+}
+
+void QoWebView::deliver(QEvent& event) {
+    if (!impl_->view) return;
+    if (QWidget* target = impl_->view->focusProxy()) QCoreApplication::sendEvent(target, &event);
 }
 
 void QoWebView::setBackgroundTransparent() {
