@@ -93,6 +93,8 @@ struct QoWebView::Impl {
     std::unique_ptr<QWebEngineView> view;
     QImage frame;
     bool stale = true;
+    // Asked for before the view exists too.
+    bool shown = false;
 };
 
 QoWebView::QoWebView()
@@ -144,9 +146,11 @@ void QoWebView::setViewport(QSize size) {
         impl_->view = std::move(view);
     }
     if (impl_->view->size() != size) impl_->view->resize(size);
+    if (impl_->view->isVisible() != impl_->shown) impl_->view->setVisible(impl_->shown);
 }
 
 void QoWebView::setShown(bool shown) {
+    impl_->shown = shown;
     if (impl_->view && impl_->view->isVisible() != shown) impl_->view->setVisible(shown);
 }
 
@@ -205,7 +209,7 @@ QCoro::Task<base::Value> QoWebView::runScript(QString script) {
     // The callback may come after this frame is gone; the completer's state is shared, not borrowed.
     base::Completer<QVariant> answered;
     impl_->page.runJavaScript(script, [answered](const QVariant& v) { answered.complete(v); });
-    const QVariant v = co_await answered.task();
+    const QVariant v = co_await answered;
     const QByteArray json = QJsonDocument::fromVariant(QVariantList{v}).toJson(QJsonDocument::Compact);
     const base::JsonResult decoded = base::jsonDecodeTry(QByteArrayView(json));
     if (!decoded.success || !decoded.data.isList()) throw std::runtime_error("script result is not JSON");

@@ -147,23 +147,24 @@ private:
             title_ = controller_->url;
             ready_ = false;
         });
+        // Named first: temporaries inside a co_await expression are freed twice by the compiler (GCC 12).
+        ProgressFn onProgress = [this, alive](qint64 received, qint64 total) {
+            if (*alive && total > 0) change([&] { progress_ = double(received) / double(total); });
+        };
+        UpdateFn onUpdate = [this, alive](base::Value manifest, QString path, QString name) {
+            if (!*alive || !mounted()) return;
+            showUpdate(context(), {.manifest = std::move(manifest),
+                                   .controller = controller_,
+                                   .manifestPath = std::move(path),
+                                   .manifestName = std::move(name),
+                                   .onStart = [] {},
+                                   .closePage =
+                                       [this, alive] {
+                                           if (*alive) close();
+                                       }});
+        };
         try {
-            co_await controller_->initApp(
-                [this, alive](qint64 received, qint64 total) {
-                    if (*alive && total > 0) change([&] { progress_ = double(received) / double(total); });
-                },
-                [this, alive](base::Value manifest, QString path, QString name) {
-                    if (!*alive || !mounted()) return;
-                    showUpdate(context(), {.manifest = std::move(manifest),
-                                           .controller = controller_,
-                                           .manifestPath = std::move(path),
-                                           .manifestName = std::move(name),
-                                           .onStart = [] {},
-                                           .closePage =
-                                               [this, alive] {
-                                                   if (*alive) close();
-                                               }});
-                });
+            co_await controller_->initApp(std::move(onProgress), std::move(onUpdate));
         } catch (const std::exception& e) {
             // The page shows whatever the package folder holds.
             TqNorm::print(u"qoapp prepare: "_s + QString::fromUtf8(e.what()));

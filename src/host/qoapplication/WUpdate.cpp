@@ -62,13 +62,12 @@ private:
 
     QCoro::Task<void> update(std::shared_ptr<bool> alive) {
         const WUpdateProps p = widget().props;
+        // Named first: temporaries inside a co_await expression are freed twice by the compiler (GCC 12).
+        ProgressFn onProgress = [this, alive](qint64 received, qint64 total) {
+            if (*alive && total > 0) setState([&] { progress_ = double(received) / double(total); });
+        };
         try {
-            co_await p.controller->downloadApp(
-                p.manifestPath, p.manifestName,
-                [this, alive](qint64 received, qint64 total) {
-                    if (*alive && total > 0) setState([&] { progress_ = double(received) / double(total); });
-                },
-                p.manifest);
+            co_await p.controller->downloadApp(p.manifestPath, p.manifestName, std::move(onProgress), p.manifest);
         } catch (const std::exception& e) {
             if (kQoAppCallback.onError) kQoAppCallback.onError(QString::fromUtf8(e.what()), QString());
             if (*alive) setState([this] { progress_.reset(); });
