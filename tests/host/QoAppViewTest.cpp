@@ -268,6 +268,30 @@ TEST_F(QoAppView, DocumentOfAnotherOriginGetsNoAnswer) {
     EXPECT_FALSE(store.contains(u"demo/stolen"_s));
 }
 
+// The page is drawn by the client's window, so the window's pointer, wheel and key input must reach it.
+TEST_F(QoAppView, InputReachesThePage) {
+    install(u"1.0.1"_s);
+    writeText(root() + u"/demo/input.html"_s,
+              R"(<html><body style="margin:0"><script>qoapp.config(false, false);</script>
+      <input id="field" style="position:absolute;left:20px;top:100px;width:200px;height:30px">
+      <button style="position:absolute;left:20px;top:200px;width:200px;height:60px"
+              onclick="document.title = 'pressed'">press</button>
+      <div style="height:3000px"></div></body></html>)");
+    open(u"qoapp://demo/input.html"_s);
+    ASSERT_TRUE(pumpUntil([&] { return webView() != nullptr && host.findElementsOfType<WLoading>().empty(); }));
+    ASSERT_TRUE(pageShows(u"document.readyState"_s, base::Value(u"complete"_s)));
+    pumpFor(200);
+    host.tap({120, 230}, 1);
+    EXPECT_TRUE(pageShows(u"document.title"_s, base::Value(u"pressed"_s)));
+    host.tap({120, 115}, 1);
+    ASSERT_TRUE(pageShows(u"document.activeElement.id"_s, base::Value(u"field"_s)));
+    host.sendKey(Qt::Key_H, u"h"_s);
+    host.sendKey(Qt::Key_I, u"i"_s);
+    EXPECT_TRUE(pageShows(u"document.getElementById('field').value"_s, base::Value(u"hi"_s)));
+    host.scroll({240, 400}, {0, 300});
+    EXPECT_TRUE(pageShows(u"window.scrollY > 0"_s, base::Value(true)));
+}
+
 TEST_F(QoAppView, BackRequestAsksThePage) {
     struct Case {
         const char* name;
