@@ -13,6 +13,7 @@
 #include "host/services/ApiClients.h"
 #include "host/services/Manage.h"
 #include "host/services/QoStorage.h"
+#include "host/services/QoVarn.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
@@ -163,6 +164,24 @@ TEST_F(QoAppServiceCallbacks, StoreKeepsEachApplicationApartFromTheHost) {
     EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"user-token"_s) << "the user's token is untouched";
     // The value is stored unconverted: the getter of the other kind fails.
     EXPECT_THROW(kQoAppCallback.storeGetString(u"a"_s, u"count"_s), std::exception);
+}
+
+TEST_F(QoAppServiceCallbacks, HostMessageOpensTheLinkInTheContainer) {
+    QoVarn::it().varnRegisterCallback();
+    QStringList routes;
+    kQoAppCallback.onOpenApp = [&routes](kit::WidgetRef, QoAppRouteSettings settings) -> QCoro::Task<Value> {
+        routes << settings.name + u' ' + settings.arguments.toString();
+        co_return Value(u"closed"_s);
+    };
+    const auto send = [](Value data) {
+        return runTask(
+            QoVarn::it().varnCallback({Value::map({{u"msg"_s, u"wm_open_webview"_s}, {u"data"_s, std::move(data)}})}));
+    };
+    EXPECT_EQ(send(Value::map({{u"url"_s, u"https://example.com/page"_s}})), Value(u"closed"_s));
+    EXPECT_EQ(routes, QStringList{u"/qoapplication/ https://example.com/page"_s});
+    EXPECT_EQ(send(Value::map({{u"url"_s, 3}})), Value());
+    EXPECT_EQ(routes.size(), 1);
+    EXPECT_EQ(toasts, QStringList{u"调用时出错了：wm_open_webview"_s});
 }
 
 TEST_F(QoAppServiceCallbacks, ErrorsConfigurationAndLoadingView) {

@@ -102,6 +102,14 @@ QCoro::Task<bool> QoAppService::onSaveImage(QByteArray bytes) {
     co_return true;
 }
 
+void QoAppService::registerVarnCallback(VarnTable& table) {
+    table[u"wm_open_webview"_s] = [](base::Value m) -> QCoro::Task<base::Value> {
+        const base::Value url = m.get(u"data").get(u"url");
+        if (!url.isString()) throw std::runtime_error("data.url is not a text");
+        co_return co_await QoApp::openApp(url.toString());
+    };
+}
+
 QString QoAppService::storeKey(const QString& appId, const QString& key) {
     return u"qoapp/"_s + appId + u'/' + key;
 }

@@ -9,10 +9,12 @@
 
 class QUrl;
 
-class QoAppService : public IService {
+class QoAppService : public IService, public VarnMixin {
 public:
     static constexpr const char* kName = "QoAppService";
     void onInit() override;
+    // "wm_open_webview": an application opens a web application or page by its link (data.url).
+    void registerVarnCallback(VarnTable& table) override;
 
     // An application token for a web application: the user's grant, exchanged at the address its page names,
     // which must be one of the platform's hosts. Kept for the run once issued.
