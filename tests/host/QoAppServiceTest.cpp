@@ -1,6 +1,7 @@
 // The host's callbacks for web applications: the application token exchanged once and only with the platform's
 // hosts, saved images, the per-application store, errors, configuration and the loading view.
 #include "host/services/QoAppService.h"
+#include "ArchiveMaker.h"
 #include "DevServer.h"
 #include "base/Json.h"
 #include "engine/VarnInit.h"
@@ -36,26 +37,22 @@ using testing_support::runTask;
 
 namespace {
 
-void writeFixture(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 class QoAppServiceCallbacks : public ::testing::Test {
 protected:
     void SetUp() override {
         // The stand-in answers the account host's oauth/v1 exchange and one web application's token address.
-        writeFixture(api.filePath(u"api/oauth/v1/authorize.json"_s), R"({"code":200,"data":{"code":"grant-code"}})");
+        testsupport::writeFile(api.filePath(u"api/oauth/v1/authorize.json"_s),
+                               R"({"code":200,"data":{"code":"grant-code"}})");
         const QByteArray tessmar =
             R"({"id":7,"tessmarid":"tm-7","mobile":"13800000000","nick_name":"n","create_time":1700000000})";
-        writeFixture(api.filePath(u"api/oauth/v1/decrypted_data.json"_s),
-                     R"({"code":200,"data":{"id":"g1","access_token":"app-access","expires_in":7200,"refresh_in":0,)"
-                     R"("refresh_token":"r","original":)" +
-                         tessmar + "}}");
-        writeFixture(api.filePath(u"api/shop/token.json"_s),
-                     R"({"code":200,"data":{"id":1,"token":"shop-token","avatar_url":"","tessmar":)" + tessmar + "}}");
+        testsupport::writeFile(
+            api.filePath(u"api/oauth/v1/decrypted_data.json"_s),
+            R"({"code":200,"data":{"id":"g1","access_token":"app-access","expires_in":7200,"refresh_in":0,)"
+            R"("refresh_token":"r","original":)" +
+                tessmar + "}}");
+        testsupport::writeFile(api.filePath(u"api/shop/token.json"_s),
+                               R"({"code":200,"data":{"id":1,"token":"shop-token","avatar_url":"","tessmar":)" +
+                                   tessmar + "}}");
         server = std::make_unique<devserver::DevServer>(
             devserver::Config{.root = api.path(), .accessKeyId = {}, .accessKeySecret = {}});
         ASSERT_TRUE(server->start());

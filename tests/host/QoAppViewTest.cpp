@@ -1,6 +1,7 @@
 // The page view of web applications in the offscreen web view: the fixture application inside its screen, each
 // bridge method answered, documents of another origin unanswered, the back request asking the page, and the update
 // dialog that replaces the package.
+#include "ArchiveMaker.h"
 #include "DevServer.h"
 #include "base/Json.h"
 #include "host/qoapplication/QoApp.h"
@@ -18,13 +19,12 @@
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 using testing_support::runTask;
 
 namespace {
-
-void writeText(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 QByteArray readText(const QString& path) {
     QFile f(path);
@@ -59,7 +52,7 @@ protected:
         s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
         platform::installSettings(s);
         for (const QoAppFont& font : kQoAppFonts)
-            writeText(root() + u"/assets/"_s + QString::fromLatin1(font.marker), "font");
+            testsupport::writeFile(root() + u"/assets/"_s + QString::fromLatin1(font.marker), "font");
         fakeHost();
         host.setRoot(kit::make<kit::Navigator>({.key = navigatorKey, .routes = {{u"/"_s, [](kit::BuildContext&) {
                                                                                      return kit::make<kit::ColoredBox>(
@@ -116,25 +109,17 @@ protected:
     void install(const QString& version) {
         const QByteArray page = readText(testsupport::fixturesDir() + u"/webapp/demo/index.html"_s);
         ASSERT_FALSE(page.isEmpty());
-        writeText(root() + u"/demo/index.html"_s, QByteArray(page).replace("VERSION", version.toUtf8()));
-        writeText(root() + u"/demo.json"_s,
-                  base::jsonEncodeUtf8(base::Value::map({{u"version"_s, version},
-                                                         {u"file"_s, u"demo-"_s + version + u".zip"_s},
-                                                         {u"name"_s, u"Demo"_s},
-                                                         {u"content"_s, u"old"_s}})));
+        testsupport::writeFile(root() + u"/demo/index.html"_s, QByteArray(page).replace("VERSION", version.toUtf8()));
+        testsupport::writeFile(root() + u"/demo.json"_s,
+                               base::jsonEncodeUtf8(base::Value::map({{u"version"_s, version},
+                                                                      {u"file"_s, u"demo-"_s + version + u".zip"_s},
+                                                                      {u"name"_s, u"Demo"_s},
+                                                                      {u"content"_s, u"old"_s}})));
     }
 
-    // Turns the event loop in short real waits, with a frame after each, until `done` or 20 s.
+    // Real waits with a frame after each: the web view and the servers work on their own threads and processes.
     bool pumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 20000) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-            host.pump(std::chrono::milliseconds(16));
-        }
-        return done();
+        return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
     }
     void pumpFor(int ms) {
         QElapsedTimer elapsed;
@@ -252,7 +237,7 @@ TEST_F(QoAppView, FixtureApplicationAnswersEachBridgeMethodInItsScreen) {
 TEST_F(QoAppView, DocumentOfAnotherOriginGetsNoAnswer) {
     install(u"1.0.1"_s);
     // The same server under another host name is another origin.
-    writeText(root() + u"/demo/evil.html"_s, R"(<html><body><script>
+    testsupport::writeFile(root() + u"/demo/evil.html"_s, R"(<html><body><script>
       qoapp.storeSetString('stolen', 'yes').then(function () { document.title = 'answered'; });
       document.title = 'evil';
     </script></body></html>)");
@@ -271,10 +256,10 @@ TEST_F(QoAppView, DocumentOfAnotherOriginGetsNoAnswer) {
 // The page is drawn by the client's window, so the window's pointer, wheel and key input must reach it.
 TEST_F(QoAppView, InputReachesThePage) {
     install(u"1.0.1"_s);
-    writeText(root() + u"/demo/input.html"_s,
-              R"(<html><body style="margin:0"><script>qoapp.config(false, false);</script>
+    testsupport::writeFile(root() + u"/demo/input.html"_s,
+                           R"(<html><body style="margin:0"><script>qoapp.config(false, false);</script>
       <input id="field" style="position:absolute;left:20px;top:100px;width:200px;height:30px">
-      <button style="position:absolute;left:20px;top:200px;width:200px;height:60px"
+      <button style="position:absolute;left:20px;top:200px;width:200px;height:60px;cursor:pointer"
               onclick="document.title = 'pressed'">press</button>
       <div style="height:3000px"></div></body></html>)");
     open(u"qoapp://demo/input.html"_s);
@@ -288,6 +273,12 @@ TEST_F(QoAppView, InputReachesThePage) {
     host.sendKey(Qt::Key_H, u"h"_s);
     host.sendKey(Qt::Key_I, u"i"_s);
     EXPECT_TRUE(pageShows(u"document.getElementById('field').value"_s, base::Value(u"hi"_s)));
+    // The page's cursor shows in the window from the move after the one that reached it.
+    int moves = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        host.hover({120.0 + moves++ % 2, 230});
+        return host.services().mouseTracker().cursor() == Qt::PointingHandCursor;
+    }));
     host.scroll({240, 400}, {0, 300});
     EXPECT_TRUE(pageShows(u"window.scrollY > 0"_s, base::Value(true)));
 }
@@ -308,10 +299,10 @@ TEST_F(QoAppView, BackRequestAsksThePage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString page = QString::fromLatin1(c.name).replace(u' ', u'_') + u".html"_s;
-        writeText(root() + u"/demo/"_s + page, "<html><head><title>ready</title></head><body><script>" +
-                                                   QByteArray(c.script) + "</script></body></html>");
-        writeText(root() + u"/demo.json"_s, R"({"version":"1.0.1","file":"demo-1.0.1.zip"})");
-        writeText(root() + u"/demo/index.html"_s, "<html></html>");
+        testsupport::writeFile(root() + u"/demo/"_s + page, "<html><head><title>ready</title></head><body><script>" +
+                                                                QByteArray(c.script) + "</script></body></html>");
+        testsupport::writeFile(root() + u"/demo.json"_s, R"({"version":"1.0.1","file":"demo-1.0.1.zip"})");
+        testsupport::writeFile(root() + u"/demo/index.html"_s, "<html></html>");
         QoApp::it().controllers.clear();
         open(u"qoapp://demo/"_s + page);
         ASSERT_TRUE(pumpUntil([&] { return routeCount() == 2 && webView() != nullptr; }));

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QColor>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
 #include <QtWebChannel/QWebChannel>
@@ -161,6 +162,21 @@ QImage QoWebView::frame() {
         impl_->stale = false;
     }
     return impl_->frame;
+}
+
+Qt::CursorShape QoWebView::cursorShape() const {
+    // The page sets its cursor on the item that shows it inside the view's scene.
+    auto* quick = impl_->view ? qobject_cast<QQuickWidget*>(impl_->view->focusProxy()) : nullptr;
+    if (!quick) return Qt::ArrowCursor;
+    std::vector<QQuickItem*> items{quick->quickWindow()->contentItem()};
+    while (!items.empty()) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (item->cursor().shape() != Qt::ArrowCursor) return item->cursor().shape();
+        const QList<QQuickItem*> children = item->childItems();
+        items.insert(items.end(), children.begin(), children.end());
+    }
+    return Qt::ArrowCursor;
 }
 
 void QoWebView::deliver(QEvent& event) {

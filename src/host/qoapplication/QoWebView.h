@@ -47,6 +47,8 @@ public:
     QImage frame();
     // Hands a mouse, wheel or key event (page coordinates) to the page.
     void deliver(QEvent& event);
+    // The cursor the page last asked for where the mouse was.
+    Qt::CursorShape cursorShape() const;
 
     // Set before the application object exists: the web view shares the window's GL contexts, and headless runs
     // (no sandbox, no GPU) get Qt WebEngine's flags for them.

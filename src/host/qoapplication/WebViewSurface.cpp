@@ -2,6 +2,7 @@
 
 #include "host/qoapplication/QoWebView.h"
 #include "kit/painting/Canvas.h"
+#include "kit/rendering/MouseCursor.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/FocusWidgets.h"
 
@@ -32,7 +33,7 @@ Qt::MouseButton changedButton(int before, int after) {
     return Qt::NoButton;
 }
 
-class RenderWebSurface : public RenderBox {
+class RenderWebSurface : public RenderBox, public MouseCursorProvider {
 public:
     ~RenderWebSurface() override { unhook(); }
 
@@ -111,6 +112,11 @@ public:
         default:
             break;
         }
+    }
+
+    // The page answers a move with its cursor a moment later: the window shows it from the next move on.
+    MouseCursor cursorAt(Offset) const override {
+        return view_ ? MouseCursor::system(view_->cursorShape()) : MouseCursor::defer();
     }
 
     QString debugName() const override { return QStringLiteral("RenderWebSurface"); }
