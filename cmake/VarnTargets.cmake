@@ -39,12 +39,15 @@ function(varn_library name)
   endif()
 endfunction()
 
-# varn_test(name SOURCES ... DEPS ... [GUI])
-# One GoogleTest binary per folder, registered with CTest as one test that runs offscreen.
+# varn_test(name SOURCES ... DEPS ... [GUI | WIDGETS])
+# One GoogleTest binary per folder, registered with CTest as one test that runs offscreen. WIDGETS gives it a widget
+# application (for the web view).
 function(varn_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI;WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  if(A_GUI)
+  if(A_WIDGETS)
+    target_link_libraries(${name} PRIVATE varn_test_main_widgets)
+  elseif(A_GUI)
     target_link_libraries(${name} PRIVATE varn_test_main_gui)
   else()
     target_link_libraries(${name} PRIVATE varn_test_main)

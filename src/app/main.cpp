@@ -15,7 +15,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 
 #include <cstdio>
 
@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
     }();
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Headless runs (often as root, without a GPU) need the web view's sandbox and GPU off.
-    if (headless) QoWebView::prepareProcess();
-    QGuiApplication app(argc, argv);
+    QoWebView::prepareProcess(headless);
+    // A widget application: the web view of web applications renders through Qt's widgets.
+    QApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     if (!options) {
         std::fprintf(

@@ -1,9 +1,12 @@
 #include "ArchiveMaker.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
@@ -35,6 +38,13 @@ void writeZip(const QString& path, const std::vector<ArchiveEntry>& entries) {
     }
     archive_write_close(a);
     archive_write_free(a);
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
 }
 
 } // namespace testsupport

@@ -1,5 +1,5 @@
 #pragma once
-// Writes small zip archives for tests, hostile entries included (links, "..", absolute names).
+// Writes small files and zip archives for tests, hostile entries included (links, "..", absolute names).
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
@@ -15,5 +15,7 @@ struct ArchiveEntry {
 };
 
 void writeZip(const QString& path, const std::vector<ArchiveEntry>& entries);
+// Creates the file with its folders; a failure fails the test.
+void writeFile(const QString& path, const QByteArray& data);
 
 } // namespace testsupport

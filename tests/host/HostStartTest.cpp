@@ -12,6 +12,7 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
+#include "host/qoapplication/QoApp.h"
 #include "host/router/HostPages.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
@@ -19,6 +20,7 @@
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
 #include "host/services/QoVarn.h"
+#include "kit/app/AppLifecycle.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/rendering/RenderObject.h"
@@ -156,6 +158,20 @@ TEST_F(HostStart, StoredSignInGoesStraightHome) {
     EXPECT_EQ(VarnSetting::varnSetting().getAccessToken(), std::optional<QString>(u"at-1"_s));
     EXPECT_EQ(VarnSetting::varnSetting().appid, u"10000000001"_s);
     EXPECT_FALSE(toasts.contains(u"图标资源加载失败"_s)) << toasts.join(u"; "_s).toStdString();
+}
+
+TEST_F(HostStart, PausedHomeStopsTheWebApplicationServer) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); })) << currentRoute().toStdString();
+    QoApp::reset();
+    QoApp::it().root = data.filePath(u"qoapp"_s);
+    QoApp::it().startService();
+    ASSERT_TRUE(QoApp::it().running());
+    kit::AppLifecycle::report(kit::AppLifecycleState::paused);
+    EXPECT_TRUE(pumpUntil([&] { return !QoApp::it().running(); }));
+    kit::AppLifecycle::report(kit::AppLifecycleState::resumed);
+    QoApp::reset();
 }
 
 TEST_F(HostStart, NothingStoredOpensTheSignInApplication) {

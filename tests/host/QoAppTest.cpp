@@ -23,13 +23,6 @@ using testing_support::runTask;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -61,9 +54,9 @@ protected:
     QString local(const QString& name) const { return docs.filePath(u"qoapp/"_s + name); }
     void publish(const QString& version, const QByteArray& index) {
         const QString file = u"demo-"_s + version + u".zip"_s;
-        writeFile(remote(u"demo/demo.json"_s), (u"{\"version\":\""_s + version + u"\",\"file\":\""_s + file +
-                                                u"\",\"name\":\"Demo\",\"content\":\"new\"}"_s)
-                                                   .toUtf8());
+        testsupport::writeFile(remote(u"demo/demo.json"_s), (u"{\"version\":\""_s + version + u"\",\"file\":\""_s +
+                                                             file + u"\",\"name\":\"Demo\",\"content\":\"new\"}"_s)
+                                                                .toUtf8());
         testsupport::writeZip(remote(u"demo/"_s + file), {{u"index.html"_s, index}, {u"js/a.js"_s, "1"}});
     }
     std::shared_ptr<QoAppController> open(const QString& link = u"qoapp://demo/index.html"_s) {
@@ -108,7 +101,7 @@ TEST_F(QoAppPackages, VersionCheckOffersAnyDifferentVersionOnly) {
     EXPECT_EQ(initAndCountUpdates(*c), 0) << "same version";
     publish(u"0.9.0"_s, "<html>older</html>");
     EXPECT_EQ(initAndCountUpdates(*c), 1) << "an older version is offered too";
-    writeFile(remote(u"demo/demo.json"_s), "{broken");
+    testsupport::writeFile(remote(u"demo/demo.json"_s), "{broken");
     EXPECT_EQ(initAndCountUpdates(*c), 0) << "a broken remote manifest offers nothing";
     EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
 }
@@ -131,14 +124,14 @@ TEST_F(QoAppPackages, FailedDownloadsAndBrokenArchivesKeepTheInstalledPackage) {
     };
     const std::vector<Case> cases = {
         {"missing archive", [&] { QFile::remove(remote(u"demo/demo-1.0.0.zip"_s)); }},
-        {"broken archive", [&] { writeFile(remote(u"demo/demo-1.0.0.zip"_s), "PK\x03\x04 truncated"); }},
+        {"broken archive", [&] { testsupport::writeFile(remote(u"demo/demo-1.0.0.zip"_s), "PK\x03\x04 truncated"); }},
         {"hostile archive",
          [&] {
              testsupport::writeZip(remote(u"demo/demo-1.0.0.zip"_s), {{u"../../escape.html"_s, "x"}});
          }},
         {"file name climbing out",
-         [&] { writeFile(remote(u"demo/demo.json"_s), R"({"version":"3","file":"../demo-1.0.0.zip"})"); }},
-        {"manifest without file", [&] { writeFile(remote(u"demo/demo.json"_s), R"({"version":"3"})"); }},
+         [&] { testsupport::writeFile(remote(u"demo/demo.json"_s), R"({"version":"3","file":"../demo-1.0.0.zip"})"); }},
+        {"manifest without file", [&] { testsupport::writeFile(remote(u"demo/demo.json"_s), R"({"version":"3"})"); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -185,7 +178,7 @@ class QoAppServer : public QoAppPackages {};
 TEST_F(QoAppServer, ServesPackageFoldersAndFontsOnlyWithGzip) {
     auto c = open();
     runTask(c->initApp({}, {}));
-    writeFile(local(u"demo/big.js"_s), QByteArray(20000, 'x'));
+    testsupport::writeFile(local(u"demo/big.js"_s), QByteArray(20000, 'x'));
     httplib::Client http("127.0.0.1", *QoApp::it().port);
     struct Case {
         const char* path;

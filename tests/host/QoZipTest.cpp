@@ -17,13 +17,6 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 class QoZipTest : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
@@ -31,8 +24,8 @@ protected:
     QString zip() const { return tmp.filePath(u"p.zip"_s); }
     // The installed package that a refused or broken archive must leave as it is.
     void installOld() {
-        writeFile(dest() + u"/index.html"_s, "old");
-        writeFile(dest() + u"/keep.txt"_s, "keep");
+        testsupport::writeFile(dest() + u"/index.html"_s, "old");
+        testsupport::writeFile(dest() + u"/keep.txt"_s, "keep");
     }
     void expectOldWhole() {
         EXPECT_EQ(readAll(dest() + u"/index.html"_s), "old");
@@ -74,7 +67,7 @@ TEST_F(QoZipTest, RefusesHostileAndBrokenArchivesAndLeavesThePackageWhole) {
         if (c.raw.isEmpty())
             testsupport::writeZip(zip(), c.entries);
         else
-            writeFile(zip(), c.raw);
+            testsupport::writeFile(zip(), c.raw);
         try {
             qoapp::extractFileToDisk(zip(), dest());
             ADD_FAILURE() << "accepted";

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#ifdef VARN_TEST_GUI
+#if defined(VARN_TEST_WIDGETS)
+#include <QtWidgets/QApplication>
+using TestApp = QApplication;
+#elif defined(VARN_TEST_GUI)
 #include <QtGui/QGuiApplication>
 using TestApp = QGuiApplication;
 #else

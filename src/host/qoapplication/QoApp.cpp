@@ -190,8 +190,10 @@ QCoro::Task<base::Value> QoApp::openAppImpl(QString link) {
     }
     const auto open = kQoAppCallback.onOpenApp;
     if (!open) co_return base::Value();
-    co_return co_await open(makeAppView(controller),
-                            {u"/qoapplication/"_s + controller->appId, base::Value(controller->link)});
+    // Named first: temporaries inside a co_await expression are freed twice by the compiler (GCC 12).
+    kit::WidgetRef view = makeAppView(controller);
+    QoAppRouteSettings settings{u"/qoapplication/"_s + controller->appId, base::Value(controller->link)};
+    co_return co_await open(std::move(view), std::move(settings));
 }
 
 QoAppController::QoAppController(QString from)
@@ -218,7 +220,8 @@ QString QoAppController::remoteBase() const {
 
 QCoro::Task<base::Value> QoAppController::checkVersion(QString manifestName) const {
     platform::http::Client client({.responseType = platform::http::ResponseType::Bytes});
-    const platform::http::Response r = co_await client.get(remoteBase() + u'/' + manifestName);
+    const QString address = remoteBase() + u'/' + manifestName;
+    const platform::http::Response r = co_await client.get(address);
     if (!r.ok()) failWith(u"manifest "_s + manifestName + u" not fetched: "_s + r.errorMessage);
     const base::JsonResult decoded = base::jsonDecodeTry(QByteArrayView(r.body));
     if (!decoded.success || !decoded.data.isMap()) failWith(u"manifest "_s + manifestName + u" is not an object"_s);
@@ -235,7 +238,8 @@ QCoro::Task<void> QoAppController::downloadApp(QString manifestPath, QString man
     const QString file = manifestText(manifest, u"file");
     if (!qoapp::isPlainName(file)) failWith(u"manifest names a package file that is not a plain name: "_s + file);
     const QString archive = QoApp::appRoot() + u'/' + file;
-    co_await downloadTo(remoteBase() + u'/' + file, archive, onProgress);
+    const QString source = remoteBase() + u'/' + file;
+    co_await downloadTo(source, archive, onProgress);
     QDir().mkpath(QFileInfo(manifestPath).path());
     QFile out(manifestPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(base::jsonEncodeUtf8(manifest)) < 0)
@@ -271,7 +275,8 @@ QCoro::Task<void> QoAppController::initApp(ProgressFn onProgress, UpdateFn onUpd
     if (!pendingZip.isEmpty()) {
         const QString archive = pendingZip;
         try {
-            co_await qoapp::extraZipFile(appPath(), archive);
+            const QString into = appPath();
+            co_await qoapp::extraZipFile(into, archive);
         } catch (...) {
             // A broken archive is fetched again at the next opening.
             QFile::remove(archive);
@@ -285,7 +290,8 @@ QCoro::Task<void> QoAppController::initApp(ProgressFn onProgress, UpdateFn onUpd
     for (const QoAppFont& font : kQoAppFonts) {
         if (QFileInfo::exists(assets + u'/' + QString::fromLatin1(font.marker))) continue;
         const QString archive = assets + u'/' + QString::fromLatin1(font.archive);
-        co_await downloadTo(bucketAppBase() + u'/' + QString::fromLatin1(font.archive), archive, onProgress);
+        const QString source = bucketAppBase() + u'/' + QString::fromLatin1(font.archive);
+        co_await downloadTo(source, archive, onProgress);
         try {
             co_await qoapp::extraZipFile(assets, archive);
         } catch (...) {

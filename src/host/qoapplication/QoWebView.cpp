@@ -6,12 +6,17 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QColor>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtQuickWidgets/QQuickWidget>
 #include <QtWebChannel/QWebChannel>
 #include <QtWebEngineCore/QWebEnginePage>
 #include <QtWebEngineCore/QWebEngineProfile>
 #include <QtWebEngineCore/QWebEngineScript>
 #include <QtWebEngineCore/QWebEngineScriptCollection>
 #include <QtWebEngineCore/QWebEngineSettings>
+#include <QtWebEngineWidgets/QWebEngineView>
+#include <QtWidgets/QApplication>
 
 #include <stdexcept>
 
@@ -36,6 +41,25 @@ public:
 
 protected:
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+// Hears the page's render widget come (again after a change of renderer) and tells when it drew a frame.
+class QoFrameWatch : public QObject {
+public:
+    std::function<void()> drawn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ChildPolished)
+            if (auto* quick = qobject_cast<QQuickWidget*>(static_cast<QChildEvent*>(e)->child()))
+                QObject::connect(
+                    quick->quickWindow(), &QQuickWindow::afterRendering, this,
+                    [this] {
+                        if (drawn) drawn();
+                    },
+                    Qt::QueuedConnection);
+        return QObject::eventFilter(watched, e);
+    }
 };
 
 QString channelScript() {
@@ -65,6 +89,13 @@ struct QoWebView::Impl {
     QoWebPage page{&profile};
     QWebChannel channel;
     QoWebTransport transport;
+    QoFrameWatch watch;
+    // After the page: a view goes before the page it shows.
+    std::unique_ptr<QWebEngineView> view;
+    QImage frame;
+    bool stale = true;
+    // Asked for before the view exists too.
+    bool shown = false;
 };
 
 QoWebView::QoWebView()
@@ -90,11 +121,67 @@ QoWebView::QoWebView()
 
 QoWebView::~QoWebView() = default;
 
-void QoWebView::prepareProcess() {
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+void QoWebView::prepareProcess(bool headless) {
+    if (headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    if (headless && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool QoWebView::canDraw() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void QoWebView::setViewport(QSize size) {
+    if (!canDraw() || size.isEmpty()) return;
+    if (!impl_->view) {
+        auto view = std::make_unique<QWebEngineView>();
+        // Rendered and grabbed, never mapped: the client's window shows the frames.
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->installEventFilter(&impl_->watch);
+        impl_->watch.drawn = [this] {
+            impl_->stale = true;
+            if (onFrame) onFrame();
+        };
+        view->setPage(&impl_->page);
+        impl_->view = std::move(view);
+    }
+    if (impl_->view->size() != size) impl_->view->resize(size);
+    if (impl_->view->isVisible() != impl_->shown) impl_->view->setVisible(impl_->shown);
+}
+
+void QoWebView::setShown(bool shown) {
+    impl_->shown = shown;
+    if (impl_->view && impl_->view->isVisible() != shown) impl_->view->setVisible(shown);
+}
+
+QImage QoWebView::frame() {
+    if (!impl_->view || !impl_->view->isVisible()) return {};
+    if (impl_->stale || impl_->frame.isNull()) {
+        impl_->frame = impl_->view->grab().toImage();
+        impl_->stale = false;
+    }
+    return impl_->frame;
+}
+
+Qt::CursorShape QoWebView::cursorShape() const {
+    // The page sets its cursor on the item that shows it inside the view's scene.
+    auto* quick = impl_->view ? qobject_cast<QQuickWidget*>(impl_->view->focusProxy()) : nullptr;
+    if (!quick) return Qt::ArrowCursor;
+    std::vector<QQuickItem*> items{quick->quickWindow()->contentItem()};
+    while (!items.empty()) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (item->cursor().shape() != Qt::ArrowCursor) return item->cursor().shape();
+        const QList<QQuickItem*> children = item->childItems();
+        items.insert(items.end(), children.begin(), children.end());
+    }
+    return Qt::ArrowCursor;
+}
+
+void QoWebView::deliver(QEvent& event) {
+    if (!impl_->view) return;
+    if (QWidget* target = impl_->view->focusProxy()) QCoreApplication::sendEvent(target, &event);
 }
 
 void QoWebView::setBackgroundTransparent() {
@@ -138,7 +225,7 @@ QCoro::Task<base::Value> QoWebView::runScript(QString script) {
     // The callback may come after this frame is gone; the completer's state is shared, not borrowed.
     base::Completer<QVariant> answered;
     impl_->page.runJavaScript(script, [answered](const QVariant& v) { answered.complete(v); });
-    const QVariant v = co_await answered.task();
+    const QVariant v = co_await answered;
     const QByteArray json = QJsonDocument::fromVariant(QVariantList{v}).toJson(QJsonDocument::Compact);
     const base::JsonResult decoded = base::jsonDecodeTry(QByteArrayView(json));
     if (!decoded.success || !decoded.data.isList()) throw std::runtime_error("script result is not JSON");

@@ -1,12 +1,15 @@
 #pragma once
 // The embedded web view of web applications, over Qt WebEngine. Pages post bridge messages through
 // window.chrome.webview.postMessage, which a channel object carries to `onMessage` with the address of the
-// document that posted them. Qt WebEngine stays inside the .cpp.
+// document that posted them. The page draws into a view that is never mapped on screen: the client's own window
+// paints its frames and hands it the input (see WebViewSurface). Qt WebEngine stays inside the .cpp.
 #include "base/Value.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,8 @@ public:
     std::function<void(QString title)> onTitle;
     std::function<void(QString message, QUrl source)> onMessage;
     std::function<void(bool ok)> onLoadFinished;
+    // A new frame of the page is ready for frame().
+    std::function<void()> onFrame;
 
     void setBackgroundTransparent();
     void denyPopups();
@@ -33,8 +38,21 @@ public:
     QCoro::Task<base::Value> runScript(QString script);
     void runScriptDetached(const QString& script);
 
-    // Qt WebEngine's flags for headless runs (no sandbox, no GPU), set before the application object exists.
-    static void prepareProcess();
+    // Drawing needs a widget application; without one the page runs undrawn.
+    static bool canDraw();
+    // The page's size in logical pixels; showing it starts its rendering, hiding stops it.
+    void setViewport(QSize size);
+    void setShown(bool shown);
+    // The page's last frame (device pixels), or a null image before the first one.
+    QImage frame();
+    // Hands a mouse, wheel or key event (page coordinates) to the page.
+    void deliver(QEvent& event);
+    // The cursor the page last asked for where the mouse was.
+    Qt::CursorShape cursorShape() const;
+
+    // Set before the application object exists: the web view shares the window's GL contexts, and headless runs
+    // (no sandbox, no GPU) get Qt WebEngine's flags for them.
+    static void prepareProcess(bool headless);
 
 private:
     struct Impl;

@@ -4,6 +4,8 @@
 #include "host/qoapplication/QoAppCallback.h"
 #include "host/qoapplication/QoAppJSBridge.h"
 #include "host/qoapplication/QoWebView.h"
+#include "host/qoapplication/WUpdate.h"
+#include "host/qoapplication/WebViewSurface.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/Progress.h"
 #include "kit/material/Scaffold.h"
@@ -40,11 +42,15 @@ public:
             QoAppJSBridge::Host{.exit = [this] { close(); },
                                 .configured = [this](bool hideClose, bool darkBar) { configured(hideClose, darkBar); },
                                 .insets = [this] { return insets_; }});
+        webview_ = std::make_shared<QoWebView>();
         TqNorm::spawn(initPlatformState(alive_));
     }
 
     void dispose() override {
         *alive_ = false;
+        // The surface may keep the view a moment longer; nothing of it reaches this state any more.
+        webview_->onTitle = nullptr;
+        webview_->onMessage = nullptr;
         webview_.reset();
         StateOf::dispose();
     }
@@ -55,7 +61,7 @@ public:
         insets_ = QMarginsF(pad.left, pad.top, pad.right, pad.bottom);
         WidgetRef body;
         if (ready_) {
-            WidgetList layers{make<SizedBox>({.width = INFINITY, .height = INFINITY})};
+            WidgetList layers{make<WebViewSurface>({.view = webview_})};
             if (showLoading_)
                 layers.push_back(make<Positioned>(
                     {.left = 0, .top = 0, .right = 0, .bottom = 0, .child = make<WLoading>({.progress = progress_})}));
@@ -117,7 +123,6 @@ private:
     }
 
     QCoro::Task<void> initPlatformState(std::shared_ptr<bool> alive) {
-        webview_ = std::make_unique<QoWebView>();
         bridge_->initBridge();
         webview_->onTitle = [this](QString t) { change([&] { title_ = t; }); };
         webview_->onMessage = [this, alive](QString message, QUrl source) {
@@ -142,12 +147,24 @@ private:
             title_ = controller_->url;
             ready_ = false;
         });
+        // Named first: temporaries inside a co_await expression are freed twice by the compiler (GCC 12).
+        ProgressFn onProgress = [this, alive](qint64 received, qint64 total) {
+            if (*alive && total > 0) change([&] { progress_ = double(received) / double(total); });
+        };
+        UpdateFn onUpdate = [this, alive](base::Value manifest, QString path, QString name) {
+            if (!*alive || !mounted()) return;
+            showUpdate(context(), {.manifest = std::move(manifest),
+                                   .controller = controller_,
+                                   .manifestPath = std::move(path),
+                                   .manifestName = std::move(name),
+                                   .onStart = [] {},
+                                   .closePage =
+                                       [this, alive] {
+                                           if (*alive) close();
+                                       }});
+        };
         try {
-            co_await controller_->initApp(
-                [this, alive](qint64 received, qint64 total) {
-                    if (*alive && total > 0) change([&] { progress_ = double(received) / double(total); });
-                },
-                [](base::Value, QString, QString) {});
+            co_await controller_->initApp(std::move(onProgress), std::move(onUpdate));
         } catch (const std::exception& e) {
             // The page shows whatever the package folder holds.
             TqNorm::print(u"qoapp prepare: "_s + QString::fromUtf8(e.what()));
@@ -157,7 +174,8 @@ private:
 
     std::shared_ptr<QoAppController> controller_;
     std::unique_ptr<QoAppJSBridge> bridge_;
-    std::unique_ptr<QoWebView> webview_;
+    // Shared with the surface that paints it, which may go after this state.
+    std::shared_ptr<QoWebView> webview_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     BuildContext* context_ = nullptr;
     QMarginsF insets_;

@@ -8,6 +8,7 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
+#include "host/qoapplication/QoApp.h"
 #include "host/services/Manage.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
@@ -261,8 +262,11 @@ class WAppLifecycleState : public kit::StateOf<WAppLifecycleView> {
 public:
     void initState() override {
         observer_ = std::make_unique<kit::AppLifecycleObserver>([](kit::AppLifecycleState s) {
-            // The web-application container's local server stops here once that container exists.
-            if (s == kit::AppLifecycleState::paused) TqNorm::print(u"WAppLifecycle: paused"_s);
+            // A paused client serves no web applications; the next web-application link starts the server again.
+            if (s == kit::AppLifecycleState::paused) {
+                TqNorm::print(u"WAppLifecycle: paused"_s);
+                TqNorm::spawn(QoApp::stopService());
+            }
         });
     }
     void dispose() override { observer_.reset(); }

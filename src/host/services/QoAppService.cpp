@@ -6,6 +6,7 @@
 #include "host/HostEnv.h"
 #include "host/qoapplication/QoApp.h"
 #include "host/qoapplication/QoAppCallback.h"
+#include "host/services/ApiClients.h"
 #include "host/services/QoStorage.h"
 #include "host/services/QoVarn.h"
 #include "kit/navigation/Navigator.h"
@@ -14,6 +15,13 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 #include "norm/WaterRipple.h"
+#include "platform/Settings.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,6 +48,68 @@ kit::WidgetRef loadingView(kit::BuildContext&, std::optional<double> progress) {
 
 } // namespace
 
+bool QoAppService::platformTokenHost(const QUrl& address) {
+    if (!address.isValid() || (address.scheme() != u"https"_s && address.scheme() != u"http"_s)) return false;
+    const auto& settings = platform::settings();
+    const QString domain = settings.value(QString::fromLatin1(platform::keys::platformDomain)).toLower();
+    const QString host = address.host().toLower();
+    if (!domain.isEmpty() && (host == domain || host.endsWith(u'.' + domain))) return true;
+    for (const char* key : {platform::keys::apiProduction, platform::keys::apiTest, platform::keys::apiLocal,
+                            platform::keys::accountProduction, platform::keys::accountTest,
+                            platform::keys::merchantProduction, platform::keys::merchantTest,
+                            platform::keys::agencyProduction, platform::keys::agencyTest, platform::keys::agencyLocal})
+        if (platform::http::sameOrigin(address, QUrl(settings.value(QString::fromLatin1(key))))) return true;
+    return false;
+}
+
+QCoro::Task<QString> QoAppService::onOauth(QString address, QString appId) {
+    if (const auto cached = webAppTokens.find(appId); cached != webAppTokens.end()) co_return cached->second;
+    // The user's grant goes to the platform only, never to an address a page made up.
+    if (!platformTokenHost(QUrl(address))) throw std::runtime_error("the token address is not a platform host");
+    const QString userToken = VarnSetting::varnSetting().getAccessToken().value_or(QString());
+    // Bodies are made before each co_await: braced lists inside one trip the compiler's coroutine support.
+    IOauth oauth;
+    base::Value authorize = base::Value::map({{u"scope"_s, u"snsapi_base"_s}, {u"access_token"_s, userToken}});
+    const base::Value code = co_await oauth.post<base::Value>(u"authorize"_s, std::move(authorize));
+    base::Value decrypt = base::Value::map({{u"code"_s, code.get(u"code")}});
+    const MOauth grant = co_await oauth.post<MOauth>(u"decrypted_data"_s, std::move(decrypt));
+    IUser app(appId);
+    platform::http::Request post;
+    post.method = u"POST"_s;
+    base::Value query = base::Value::map({{u"scope"_s, u"snsapi_base"_s},
+                                          {u"access_token"_s, grant.value(u"access_token")},
+                                          {u"tessmarid"_s, grant.original().value(u"tessmarid")},
+                                          {u"environment"_s, platformName()}});
+    const MUser user = co_await app.request<MUser>(address, std::move(post), std::move(query));
+    const base::Value token = user.value(u"token");
+    if (!token.isString()) throw std::runtime_error("the token answer holds no token");
+    webAppTokens[appId] = token.toString();
+    co_return token.toString();
+}
+
+QCoro::Task<bool> QoAppService::onSaveImage(QByteArray bytes) {
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) throw std::runtime_error("not an image");
+    const QString folder =
+        picturesFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : picturesFolder;
+    QDir().mkpath(folder);
+    // No name is given: the time names the file, a counter keeps two saves of one millisecond apart.
+    const QString stem = u"qoapp_"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd_HHmmsszzz"_s);
+    QString path = folder + u'/' + stem + u".jpg"_s;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = folder + u'/' + stem + u'_' + QString::number(n) + u".jpg"_s;
+    if (!image.save(path, "JPEG", 80)) throw std::runtime_error("the image could not be saved");
+    co_return true;
+}
+
+void QoAppService::registerVarnCallback(VarnTable& table) {
+    table[u"wm_open_webview"_s] = [](base::Value m) -> QCoro::Task<base::Value> {
+        const base::Value url = m.get(u"data").get(u"url");
+        if (!url.isString()) throw std::runtime_error("data.url is not a text");
+        co_return co_await QoApp::openApp(url.toString());
+    };
+}
+
 QString QoAppService::storeKey(const QString& appId, const QString& key) {
     return u"qoapp/"_s + appId + u'/' + key;
 }
@@ -47,7 +117,10 @@ QString QoAppService::storeKey(const QString& appId, const QString& key) {
 void QoAppService::onInit() {
     IService::onInit();
     MQoAppCallback c;
+    if (devMode() == 1) kHttpDebugMode() = EHttpDebugMode::debug;
     c.onOpenApp = pushPage;
+    c.onOauth = [this](QString address, QString appId) { return onOauth(std::move(address), std::move(appId)); };
+    c.onSaveImage = [this](QByteArray image) { return onSaveImage(std::move(image)); };
     c.onError = [](QString error, QString) {
         if (!error.isEmpty()) VarnToast::showText(error, VarnToast::kRed);
     };

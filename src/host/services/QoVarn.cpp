@@ -8,6 +8,7 @@
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/services/Manage.h"
+#include "host/services/QoAppService.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
 #include "host/services/QoStorage.h"
@@ -98,6 +99,7 @@ void QoVarn::varnRegisterCallback() {
     if (auto* s = ServiceLocator::find<QoHttp>()) s->registerVarnCallback(table);
     if (auto* s = ServiceLocator::find<QoUser>()) s->registerVarnCallback(table);
     if (auto* s = ServiceLocator::find<QoMenu>()) s->registerVarnCallback(table);
+    if (auto* s = ServiceLocator::find<QoAppService>()) s->registerVarnCallback(table);
     registerScanCallbacks(table);
 
     table[u"wm_patch"_s] = answer([](const base::Value&) { return base::Value(false); });
