@@ -3,8 +3,10 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "engine/AppT.h"
+#include "engine/Oauth2.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
+#include "kit/navigation/Navigator.h"
 #include "norm/AliCloudOSS.h"
 #include "norm/HttpRequestData.h"
 #include "norm/HttpResponse.h"
@@ -325,6 +327,41 @@ QCoro::Task<Value> weChatLoginWeb(RequestCall) {
     co_return Value();
 }
 
+// ---- mini-application authorisation
+
+std::optional<QString> optionalText(const Value& v) {
+    return v.isNull() ? std::nullopt : std::optional<QString>(base::textForm(v));
+}
+
+QCoro::Task<Value> oauthCode(RequestCall c) {
+    QCoro::Task<std::optional<QString>> asking =
+        Oauth2::oauth(c.app, c.args[0].isNull() ? u"snsapi_base"_s : base::textForm(c.args[0]), c.args[1]);
+    const std::optional<QString> code = co_await std::move(asking);
+    co_return code ? Value(*code) : Value();
+}
+
+QCoro::Task<Value> oauthDecrypted(RequestCall c) {
+    return Oauth2::oauthDecrypted(c.app->appId ? Value(*c.app->appId) : Value(), c.args[0]);
+}
+
+QCoro::Task<Value> oauthUser(RequestCall c) {
+    return Oauth2::oauthUser(c.app, c.args[0], c.args[1], c.args[2].toBool(false));
+}
+
+QCoro::Task<Value> appInfo(RequestCall c) {
+    return Oauth2::getAppInfo(c.args[0].isNull() ? c.app->appId : optionalText(c.args[0]));
+}
+
+QCoro::Task<Value> userInfoPopWindowShow(RequestCall c) {
+    kit::BuildContext* context = c.app->navigatorKey ? c.app->navigatorKey->currentContext() : nullptr;
+    if (!context) script::failCall(u"The application's navigator is not built yet"_s);
+    auto shown = std::make_shared<AppT>();
+    shown->appId = optionalText(c.args[0]);
+    QCoro::Task<std::optional<bool>> asking = Oauth2::showAuthorizationSheet(*context, std::move(shown));
+    const std::optional<bool> choice = co_await std::move(asking);
+    co_return Value(choice.value_or(false));
+}
+
 // ---- exports
 
 DataDownRoutine& tableDown() {
@@ -371,6 +408,11 @@ constexpr RequestDef kRequestRoutines[] = {
     {"delCache", "String key", delCache},
     {"clearCache", "", clearCache},
     {"httpRequest", kHttpSignature, nullptr, httpRequest},
+    {"tqOauth", "[dynamic scope = 'snsapi_base', dynamic attach = null]", nullptr, oauthCode},
+    {"tqOauthDecrypted", "dynamic code", nullptr, oauthDecrypted},
+    {"tqOauthUser", "dynamic url, dynamic data, [dynamic raw = false]", nullptr, oauthUser},
+    {"tqGetAppInfo", "[dynamic appId = null]", nullptr, appInfo},
+    {"tqUserInfoPopWindowShow", "[dynamic appId = null]", nullptr, userInfoPopWindowShow},
     {"tqWeChatLoginWeb", "[dynamic service = 'oauth', dynamic scope = 'snsapi_base']", nullptr, weChatLoginWeb},
     {"tqOSSFilePut", "dynamic content, dynamic fileName, dynamic size, [dynamic noLoading = false]", nullptr,
      ossFilePut},
