@@ -200,7 +200,7 @@ QString Settings::agencyHost(int level) const {
 }
 
 QStringList Settings::platformHosts() const {
-    return {apiHost(0),        apiHost(1),          apiHost(2),   accountHost(false), accountHost(true),
+    return {apiHost(0),          apiHost(1),         apiHost(2),    accountHost(false), accountHost(true),
             merchantHost(false), merchantHost(true), agencyHost(0), agencyHost(1),      agencyHost(2)};
 }
 

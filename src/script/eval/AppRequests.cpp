@@ -13,6 +13,7 @@
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/FilePicker.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
 #include "script/eval/AppScriptHost.h"
@@ -55,7 +56,8 @@ QCoro::Task<void> settleInto(QCoro::Task<Value> task, base::Completer<Value> com
 // runs on the application, which the run time holds only weakly.
 class AppRoutine final : public base::Function {
 public:
-    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, RequestSyncBody sync, RequestAsyncBody async)
+    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, RequestSyncBody sync,
+               RequestAsyncBody async)
         : name_(std::move(name))
         , signature_(signature)
         , lib_(std::move(lib))
@@ -208,6 +210,11 @@ QCoro::Task<Value> httpRequest(RequestCall c) {
     params.showLoading = c.args[3].toBool(true);
     params.autoParse = c.args[4].toBool(true);
     params.safeMode = c.args[5].toBool(false);
+    // A picked file's form part goes as multipart form data.
+    if (const base::Map* map = data.asMap())
+        params.upload = std::any_of(map->begin(), map->end(), [](const auto& entry) {
+            return entry.value.template asObject<platform::http::FileValue>() != nullptr;
+        });
     params.contentType = c.args[7].isNull() ? u"application/json"_s : base::textForm(c.args[7]);
     QCoro::Task<Value> sending = TqNorm::httpRequest(url, std::move(params));
     Value result = co_await std::move(sending);
@@ -242,23 +249,17 @@ std::optional<QString> cloudFolder(const AppT& app) {
     return kCloudFolder + id + u'/';
 }
 
-std::optional<QByteArray> bytesOf(const Value& content) {
-    const base::List* list = content.asList();
-    if (!list) return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(list->size()));
-    for (const Value& item : *list) {
-        if (!item.isInt() || item.toInt() < 0 || item.toInt() > 255) return std::nullopt;
-        bytes.append(static_cast<char>(item.toInt()));
-    }
-    return bytes;
+// The bytes to upload: a byte list as it is, a stream for its first `size` bytes.
+std::optional<QByteArray> uploadBytes(const Value& content, std::int64_t size) {
+    if (const auto* stream = content.asObject<platform::FileStreamValue>()) return stream->read(size);
+    return bytesOfList(content);
 }
 
 } // namespace
 
 QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, Value content, QString fileName, std::int64_t size,
                                      bool noLoading) {
-    const std::optional<QByteArray> bytes = bytesOf(content);
+    const std::optional<QByteArray> bytes = uploadBytes(content, size);
     if (!bytes) {
         VarnToast::showText(u"上传文件到塔默云空间时遇到无效的文件内容"_s, VarnToast::kRed);
         co_return QString();
