@@ -15,6 +15,7 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/Buttons.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Framework.h"
@@ -216,6 +217,13 @@ TEST_F(Oauth, TheSheetIsNeitherDismissedByATapOutsideNorWithoutAUserInfoGetter) 
     host.tap({200, 40});
     host.pumpAndSettle();
     EXPECT_TRUE(shows(u"授权"_s)) << "a tap on the barrier leaves the sheet";
+    const auto privacy = host.findElementsOfType<kit::IconButton>();
+    ASSERT_EQ(privacy.size(), 1u);
+    auto* icon = static_cast<kit::RenderBox*>(privacy[0]->findRenderObject());
+    host.tap(icon->localToGlobal({icon->size().width / 2, icon->size().height / 2}));
+    host.pumpAndSettle();
+    EXPECT_TRUE(shows(Oauth2::privacyNotice())) << "the privacy icon opens the notice";
+    host.image().save(QDir::temp().filePath(u"oauth_notice.png"_s));
     tapText(u"拒绝"_s);
     ASSERT_TRUE(settle([this] { return finished(); }));
 
