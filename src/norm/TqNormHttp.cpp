@@ -91,10 +91,7 @@ bool isTrustedApi(const QUrl& target, const QUrl& request) {
         return u.scheme() + u"://"_s + u.host() + u':' + QString::number(u.port(-1));
     };
     if (origin(target) == origin(request)) return true;
-    const auto& s = platform::settings();
-    const QStringList hosts = {s.apiHost(0),        s.apiHost(1),          s.apiHost(2),         s.accountHost(false),
-                               s.accountHost(true), s.merchantHost(false), s.merchantHost(true), s.agencyHost(0),
-                               s.agencyHost(1),     s.agencyHost(2)};
+    const QStringList hosts = platform::settings().platformHosts();
     return std::any_of(hosts.begin(), hosts.end(), [&](const QString& h) {
         const QUrl hostUrl(h);
         return !hostUrl.host().isEmpty() && origin(hostUrl) == origin(target);

@@ -98,4 +98,10 @@ QCoro::Task<std::vector<PickedFile>> ScriptedFilePicker::pick(FilePickRequest re
     co_return readPicked(paths, readData);
 }
 
+std::optional<QByteArray> FileStreamValue::read(qint64 limit) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.read(std::max<qint64>(limit, 0));
+}
+
 } // namespace platform

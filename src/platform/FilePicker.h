@@ -1,5 +1,7 @@
 #pragma once
 // Picking files: the desktop dialog, and a scripted stand-in for tests. Both read the picked files the same way.
+#include "base/Value.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QtCore/QByteArray>
@@ -28,6 +30,20 @@ struct PickedFile {
     QString path;
     std::optional<QByteArray> data;
     qint64 size = 0;
+};
+
+// The content of a picked file as a stream that is read only when it is used (an upload), as scripts hold it.
+class FileStreamValue final : public base::HostObject {
+public:
+    FileStreamValue(QString path, qint64 size)
+        : path(std::move(path))
+        , size(size) {}
+    QString typeName() const override { return QStringLiteral("Stream<List<int>>"); }
+    // At most `limit` bytes from the start of the file; none when it cannot be read.
+    std::optional<QByteArray> read(qint64 limit) const;
+
+    const QString path;
+    const qint64 size;
 };
 
 class FilePicker {

@@ -57,6 +57,7 @@ const std::vector<Default>& defaults() {
             {keys::wechatApiHost, standIn},
             {keys::docsHost, u"docs.localhost"_s},
             {keys::platformDomain, u"127.0.0.1"_s},
+            {keys::complaintPhone, u"400-000-0000"_s},
             {keys::dataFolder, QString()},
             {keys::httpMaxBodyBytes, u"67108864"_s},
             {keys::developerMenu, u"false"_s},
@@ -196,6 +197,11 @@ QString Settings::merchantHost(bool test) const {
 QString Settings::agencyHost(int level) const {
     const char* key = level == 1 ? keys::agencyTest : level == 2 ? keys::agencyLocal : keys::agencyProduction;
     return trimmedSlash(value(QLatin1String(key)));
+}
+
+QStringList Settings::platformHosts() const {
+    return {apiHost(0),          apiHost(1),         apiHost(2),    accountHost(false), accountHost(true),
+            merchantHost(false), merchantHost(true), agencyHost(0), agencyHost(1),      agencyHost(2)};
 }
 
 QString Settings::dataFolder() const {

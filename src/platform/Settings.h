@@ -39,6 +39,8 @@ inline constexpr const char* wechatUniversalLink = "wechat.universalLink";
 inline constexpr const char* wechatApiHost = "wechat.apiHost";
 inline constexpr const char* docsHost = "docs.host";
 inline constexpr const char* platformDomain = "platform.domain";
+// The telephone number the authorisation sheet names for complaints.
+inline constexpr const char* complaintPhone = "platform.complaintPhone";
 inline constexpr const char* dataFolder = "data.folder";
 inline constexpr const char* httpMaxBodyBytes = "http.maxBodyBytes";
 // "true" lets the hidden gesture open the developer menu.
@@ -79,6 +81,8 @@ public:
     QString merchantHost(bool test) const;
     // 1 test, 2 local test server, any other level production.
     QString agencyHost(int level) const;
+    // Every configured platform API host: API, account, merchant and agency, each variant.
+    QStringList platformHosts() const;
     // The folder of the key-value boxes; the setting when given, else the application's data folder.
     QString dataFolder() const;
 

@@ -3,14 +3,17 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "engine/AppT.h"
+#include "engine/Oauth2.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
+#include "kit/navigation/Navigator.h"
 #include "norm/AliCloudOSS.h"
 #include "norm/HttpRequestData.h"
 #include "norm/HttpResponse.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/FilePicker.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
 #include "script/eval/AppScriptHost.h"
@@ -53,7 +56,8 @@ QCoro::Task<void> settleInto(QCoro::Task<Value> task, base::Completer<Value> com
 // runs on the application, which the run time holds only weakly.
 class AppRoutine final : public base::Function {
 public:
-    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, RequestSyncBody sync, RequestAsyncBody async)
+    AppRoutine(QString name, const char* signature, std::weak_ptr<ScriptRunTimeLib> lib, RequestSyncBody sync,
+               RequestAsyncBody async)
         : name_(std::move(name))
         , signature_(signature)
         , lib_(std::move(lib))
@@ -206,6 +210,11 @@ QCoro::Task<Value> httpRequest(RequestCall c) {
     params.showLoading = c.args[3].toBool(true);
     params.autoParse = c.args[4].toBool(true);
     params.safeMode = c.args[5].toBool(false);
+    // A picked file's form part goes as multipart form data.
+    if (const base::Map* map = data.asMap())
+        params.upload = std::any_of(map->begin(), map->end(), [](const auto& entry) {
+            return entry.value.template asObject<platform::http::FileValue>() != nullptr;
+        });
     params.contentType = c.args[7].isNull() ? u"application/json"_s : base::textForm(c.args[7]);
     QCoro::Task<Value> sending = TqNorm::httpRequest(url, std::move(params));
     Value result = co_await std::move(sending);
@@ -240,23 +249,17 @@ std::optional<QString> cloudFolder(const AppT& app) {
     return kCloudFolder + id + u'/';
 }
 
-std::optional<QByteArray> bytesOf(const Value& content) {
-    const base::List* list = content.asList();
-    if (!list) return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(list->size()));
-    for (const Value& item : *list) {
-        if (!item.isInt() || item.toInt() < 0 || item.toInt() > 255) return std::nullopt;
-        bytes.append(static_cast<char>(item.toInt()));
-    }
-    return bytes;
+// The bytes to upload: a byte list as it is, a stream for its first `size` bytes.
+std::optional<QByteArray> uploadBytes(const Value& content, std::int64_t size) {
+    if (const auto* stream = content.asObject<platform::FileStreamValue>()) return stream->read(size);
+    return bytesOfList(content);
 }
 
 } // namespace
 
 QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, Value content, QString fileName, std::int64_t size,
                                      bool noLoading) {
-    const std::optional<QByteArray> bytes = bytesOf(content);
+    const std::optional<QByteArray> bytes = uploadBytes(content, size);
     if (!bytes) {
         VarnToast::showText(u"上传文件到塔默云空间时遇到无效的文件内容"_s, VarnToast::kRed);
         co_return QString();
@@ -325,6 +328,41 @@ QCoro::Task<Value> weChatLoginWeb(RequestCall) {
     co_return Value();
 }
 
+// ---- mini-application authorisation
+
+std::optional<QString> optionalText(const Value& v) {
+    return v.isNull() ? std::nullopt : std::optional<QString>(base::textForm(v));
+}
+
+QCoro::Task<Value> oauthCode(RequestCall c) {
+    QCoro::Task<std::optional<QString>> asking =
+        Oauth2::oauth(c.app, c.args[0].isNull() ? u"snsapi_base"_s : base::textForm(c.args[0]), c.args[1]);
+    const std::optional<QString> code = co_await std::move(asking);
+    co_return code ? Value(*code) : Value();
+}
+
+QCoro::Task<Value> oauthDecrypted(RequestCall c) {
+    return Oauth2::oauthDecrypted(c.app->appId ? Value(*c.app->appId) : Value(), c.args[0]);
+}
+
+QCoro::Task<Value> oauthUser(RequestCall c) {
+    return Oauth2::oauthUser(c.app, c.args[0], c.args[1], c.args[2].toBool(false));
+}
+
+QCoro::Task<Value> appInfo(RequestCall c) {
+    return Oauth2::getAppInfo(c.args[0].isNull() ? c.app->appId : optionalText(c.args[0]));
+}
+
+QCoro::Task<Value> userInfoPopWindowShow(RequestCall c) {
+    kit::BuildContext* context = c.app->navigatorKey ? c.app->navigatorKey->currentContext() : nullptr;
+    if (!context) script::failCall(u"The application's navigator is not built yet"_s);
+    auto shown = std::make_shared<AppT>();
+    shown->appId = optionalText(c.args[0]);
+    QCoro::Task<std::optional<bool>> asking = Oauth2::showAuthorizationSheet(*context, std::move(shown));
+    const std::optional<bool> choice = co_await std::move(asking);
+    co_return Value(choice.value_or(false));
+}
+
 // ---- exports
 
 DataDownRoutine& tableDown() {
@@ -371,6 +409,11 @@ constexpr RequestDef kRequestRoutines[] = {
     {"delCache", "String key", delCache},
     {"clearCache", "", clearCache},
     {"httpRequest", kHttpSignature, nullptr, httpRequest},
+    {"tqOauth", "[dynamic scope = 'snsapi_base', dynamic attach = null]", nullptr, oauthCode},
+    {"tqOauthDecrypted", "dynamic code", nullptr, oauthDecrypted},
+    {"tqOauthUser", "dynamic url, dynamic data, [dynamic raw = false]", nullptr, oauthUser},
+    {"tqGetAppInfo", "[dynamic appId = null]", nullptr, appInfo},
+    {"tqUserInfoPopWindowShow", "[dynamic appId = null]", nullptr, userInfoPopWindowShow},
     {"tqWeChatLoginWeb", "[dynamic service = 'oauth', dynamic scope = 'snsapi_base']", nullptr, weChatLoginWeb},
     {"tqOSSFilePut", "dynamic content, dynamic fileName, dynamic size, [dynamic noLoading = false]", nullptr,
      ossFilePut},

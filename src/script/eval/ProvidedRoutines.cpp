@@ -8,6 +8,7 @@
 #include "engine/VarnToast.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/FilePicker.h"
 #include "platform/HttpClient.h"
 #include "platform/Program.h"
 #include "platform/Services.h"
@@ -15,6 +16,7 @@
 #include "script/eval/FunPack.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/UiRoutines.h"
+#include "script/eval/Values.h"
 #include "script/lib/DateTime.h"
 #include "script/lib/HostCall.h"
 #include "script/lib/HostTable.h"
@@ -322,6 +324,48 @@ QCoro::Task<Value> fileDown(script::CallContext& context, script::Args a) {
     co_return Value(response.status == 200 ? path : QString());
 }
 
+bool flagOn(const Value& v) {
+    return v.isBool() && v.toBool();
+}
+
+// The picked files as maps: "name", "path", "data" (the bytes when read), "formFile" (only when asked: a file part
+// for script requests), "size" and "stream" (when asked: the content read while it is uploaded).
+QCoro::Task<Value> filePick(script::CallContext&, script::Args a) {
+    auto picker = platform::services().filePicker;
+    auto out = base::makeRef<base::List>();
+    if (!picker) co_return Value(out);
+    const bool formFile = flagOn(a[4]);
+    const bool withStream = flagOn(a[3]);
+    QStringList extensions;
+    if (const base::List* list = a[5].asList())
+        for (const Value& item : *list)
+            extensions << base::textForm(item);
+    platform::FilePickRequest request{.kind = platform::FilePicker::kindFromName(base::textForm(a[0])),
+                                      .title = a[7].isNull() ? u"塔默生意"_s : base::textForm(a[7]),
+                                      .extensions = extensions,
+                                      .multiple = flagOn(a[1]),
+                                      .readData = a[2].isNull() || flagOn(a[2]) || formFile};
+    QCoro::Task<std::vector<platform::PickedFile>> picking = picker->pick(std::move(request));
+    const std::vector<platform::PickedFile> files = co_await std::move(picking);
+    for (const platform::PickedFile& file : files) {
+        base::Map entry;
+        entry.insert(u"name"_s, file.name);
+        entry.insert(u"path"_s, file.path);
+        entry.insert(u"data"_s, file.data ? byteListOf(*file.data) : Value());
+        if (formFile)
+            entry.insert(u"formFile"_s,
+                         Value(base::Ref<base::HostObject>(new platform::http::FileValue(
+                             platform::http::FilePart::fromBytes(file.data.value_or(QByteArray()), file.name)))));
+        entry.insert(u"size"_s, static_cast<std::int64_t>(file.size));
+        entry.insert(u"stream"_s,
+                     withStream
+                         ? Value(base::Ref<base::HostObject>(new platform::FileStreamValue(file.path, file.size)))
+                         : Value());
+        out->append(Value(base::makeRef<base::Map>(std::move(entry))));
+    }
+    co_return Value(out);
+}
+
 // The record is read once for each argument and kept for the run; it never holds the product key.
 QCoro::Task<Value> deviceInfoGet(script::CallContext&, script::Args a) {
     static QHash<bool, Value> cache;
@@ -407,6 +451,10 @@ constexpr script::RoutineDef kProvided[] = {
     {"jumpWebUrl", kBrowser, nothing},
     {"fileDown", "dynamic url, dynamic fileName, [dynamic folder = null]", nullptr, fileDown},
     {"fileOpen", "String path", nullptr, fileOpen},
+    {"filePick",
+     "[dynamic type = 'image', dynamic allowMultiple = null, dynamic withData = null, dynamic withReadStream = null, "
+     "dynamic formFile = null, dynamic allowedExtensions = null, dynamic unused = null, dynamic title = '塔默生意']",
+     nullptr, filePick},
     {"exitApp", "[int code = 0]", exitApp},
     {"deviceInfoGet", "[dynamic platformSpecific = false]", nullptr, deviceInfoGet},
     {"screenBrightnessGet", "", nullptr, screenBrightnessGet},

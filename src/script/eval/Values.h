@@ -6,6 +6,10 @@
 #include "engine/NoValue.h"
 #include "engine/PendingValue.h"
 
+#include <QtCore/QByteArray>
+
+#include <optional>
+
 // The value of a collection `if` without `else` whose condition is false; collections leave it out.
 class IfNotValid final : public base::HostObject {
 public:
@@ -14,3 +18,7 @@ public:
     static bool is(const base::Value& v);
 };
 
+// Bytes as scripts hold them: a list of integers from 0 to 255.
+base::Value byteListOf(const QByteArray& bytes);
+// The bytes of such a list; none for any other value.
+std::optional<QByteArray> bytesOfList(const base::Value& value);

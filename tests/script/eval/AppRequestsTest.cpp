@@ -9,6 +9,8 @@
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
+#include "platform/FilePicker.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "script/eval/AppRequests.h"
 #include "script/eval/AppScriptHost.h"
@@ -17,6 +19,7 @@
 #include "support/RunTask.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -337,6 +340,69 @@ down() { return tqDownTableData(null); }
     EXPECT_TRUE(call(app, u"down"_s).isNull());
     EXPECT_EQ(base::textForm(seen), u"table"_s);
     setDataDownRoutines({}, {});
+}
+
+TEST_F(ScriptRequests, PickedFilesComeAsMapsAndUploadAsStreams) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"notes.txt"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hello stream");
+    }
+    const platform::Services before = platform::services();
+    auto picker = std::make_shared<platform::ScriptedFilePicker>();
+    picker->answers = {{path}, {path}, {}};
+    platform::Services services = platform::Services::standIns();
+    services.filePicker = picker;
+    platform::installServices(services);
+
+    auto app = load(uR"(
+var picked;
+pick() { picked = filePick('custom', true, false, true, true, ['txt']); return picked; }
+plain() { return filePick('png'); }
+up() { var f = picked[0]; return tqOSSFilePut(f['stream'], 'up.txt', f['size'], true); }
+form() { return httpRequest('URL/api/echo', {'shop': 'S1', 'file': picked[0]['formFile']}, 'post'); }
+)"_s);
+    const Value picked = call(app, u"pick"_s);
+    ASSERT_TRUE(picked.isList() && picked.asList()->size() == 1) << base::textForm(picked).toStdString();
+    const base::Map* entry = (*picked.asList())[0].asMap();
+    QStringList keys;
+    for (const auto& item : *entry)
+        keys << base::textForm(item.key);
+    EXPECT_EQ(keys, (QStringList{u"name"_s, u"path"_s, u"data"_s, u"formFile"_s, u"size"_s, u"stream"_s}));
+    EXPECT_EQ(base::textForm(entry->value(u"name")), u"notes.txt"_s);
+    EXPECT_EQ(json(entry->value(u"data")), u"[104,101,108,108,111,32,115,116,114,101,97,109]"_s)
+        << "a form part needs the bytes, so they are read";
+    EXPECT_EQ(entry->value(u"size"), Value(12));
+    EXPECT_FALSE(entry->value(u"stream").isNull());
+    ASSERT_EQ(picker->requests.size(), 1u);
+    EXPECT_EQ(picker->requests[0].kind, platform::FileKind::Custom);
+    EXPECT_EQ(picker->requests[0].extensions, QStringList{u"txt"_s});
+    EXPECT_TRUE(picker->requests[0].multiple);
+
+    const Value plain = call(app, u"plain"_s);
+    const base::Map* plainEntry = (*plain.asList())[0].asMap();
+    EXPECT_FALSE(plainEntry->contains(u"formFile"));
+    EXPECT_TRUE(plainEntry->value(u"stream").isNull());
+    EXPECT_EQ(picker->requests[1].kind, platform::FileKind::Image) << "a name of no kind picks images";
+    EXPECT_EQ(picker->requests[1].title, u"塔默生意"_s);
+    EXPECT_TRUE(picker->requests[1].readData);
+    EXPECT_FALSE(picker->requests[1].multiple);
+    EXPECT_EQ(json(call(app, u"plain"_s)), u"[]"_s) << "a cancelled picker";
+
+    server.clearReceived();
+    EXPECT_EQ(base::textForm(call(app, u"up"_s)), server.baseUrl() + u"/varnAppCloudStorage/shop/up.txt"_s);
+    const auto put = receivedUnder("/varnAppCloudStorage/shop/up.txt");
+    ASSERT_EQ(put.size(), 1u);
+    EXPECT_EQ(put[0].body, "hello stream");
+
+    const Value echo = call(app, u"form"_s);
+    ASSERT_TRUE(echo.isMap()) << base::textForm(echo).toStdString();
+    EXPECT_TRUE(base::textForm(echo.asMap()->value(u"headers").asMap()->value(u"content-type"))
+                    .startsWith(u"multipart/form-data"_s));
+    EXPECT_EQ(json(echo.asMap()->value(u"params")), uR"({"file":"hello stream","shop":"S1"})"_s);
+    platform::installServices(before);
 }
 
 } // namespace
