@@ -1,5 +1,6 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Layout.h"
+#include "kit/widgets/Text.h"
 
 #include <QtGui/QPainter>
 
@@ -183,6 +184,52 @@ TEST(Painting, backdropBlurSoftensAnEdge) {
     const QColor edge = host.pixel(49, 50);
     EXPECT_GT(edge.red(), 40);
     EXPECT_LT(edge.red(), 215);
+}
+
+// Rows of bordered boxes, each row in a layer of its own or all in the view's one layer. One row holds text, which
+// paints on the UI thread, and one fades.
+WidgetRef rowsOfBoxes(bool layered, int shade) {
+    WidgetList rows;
+    for (int r = 0; r < 8; ++r) {
+        WidgetList cells;
+        for (int c = 0; c < 6; ++c) {
+            const Color fill = Color::fromARGB(255, (r * 30 + shade) & 0xff, (c * 40) & 0xff, 160);
+            WidgetRef cell = make<Container>({.margin = EdgeInsets::all(2),
+                                              .decoration = BoxDecoration{.color = fill,
+                                                                          .border = Border::all(Color(0xFF333333), 1),
+                                                                          .borderRadius = BorderRadius::circular(4)}});
+            // Glyphs blend differently onto a transparent layer: the text sits on its own opaque ground.
+            if (r == 3 && c == 2)
+                cell = make<ColoredBox>({.color = Colors::white, .child = make<Text>({.data = QStringLiteral("Ab")})});
+            cells.push_back(make<Expanded>({.child = cell}));
+        }
+        WidgetRef row = make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = cells});
+        if (r == 5) row = make<Opacity>({.opacity = 0.5, .child = row});
+        rows.push_back(make<Expanded>({.child = layered ? make<RepaintBoundary>({.child = row}) : row}));
+    }
+    return make<ColoredBox>(
+        {.color = Colors::white,
+         .child = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = rows})});
+}
+
+// Layers of one depth paint side by side; the frame shows what one layer painted in order shows.
+TEST(Painting, layersPaintedSideBySideMatchOneLayer) {
+    OffscreenHost flat({240, 160});
+    flat.setRoot(rowsOfBoxes(false, 0));
+    for (int shade : {0, 7, 13}) {
+        flat.setRoot(rowsOfBoxes(false, shade));
+        OffscreenHost layered({240, 160});
+        auto& stats = layered.binding().pipelineOwner().stats();
+        layered.setRoot(rowsOfBoxes(true, shade));
+        EXPECT_EQ(stats.layerRepaints, 9) << "each row and the view";
+        const QImage a = flat.image(), b = layered.image();
+        ASSERT_EQ(a.size(), b.size());
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (!near(QColor::fromRgba(a.pixel(x, y)), QColor::fromRgba(b.pixel(x, y)), 3)) ++differing;
+        EXPECT_EQ(differing, 0) << "shade " << shade;
+    }
 }
 
 } // namespace

@@ -67,6 +67,18 @@ std::optional<QPainter::CompositionMode> qtMode(BlendMode m) {
     return std::nullopt;
 }
 
+// A fill that QPainter's own shapes draw as they are: one colour, no shader, filter or blend of ours.
+bool isPlainFill(const Paint& paint) {
+    return paint.style == PaintingStyle::fill && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
+           paint.blendMode == BlendMode::srcOver;
+}
+
+// The one radius of a rounded rectangle whose four corners are alike (after scaling).
+std::optional<Radius> uniformRadius(const RRect& s) {
+    if (s.tl == s.tr && s.tl == s.br && s.tl == s.bl) return s.tl;
+    return std::nullopt;
+}
+
 struct Rgb {
     double r, g, b;
 };
@@ -581,9 +593,7 @@ void Canvas::drawPaint(const Paint& paint) {
 
 void Canvas::drawRect(const Rect& r, const Paint& paint) {
     QPainter* p = d_->current();
-    const bool plain = paint.style == PaintingStyle::fill && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
-                       paint.blendMode == BlendMode::srcOver;
-    if (plain) {
+    if (isPlainFill(paint)) {
         // The hot path of every coloured box: no path, no pen.
         p->fillRect(r.toQRectF(), paint.color.toQColor());
         return;
@@ -596,6 +606,16 @@ void Canvas::drawRect(const Rect& r, const Paint& paint) {
 void Canvas::drawRRect(const RRect& r, const Paint& paint) {
     if (r.isRect()) return drawRect(r.rect, paint);
     if (d_->gatherBounds(r.rect, paint)) return;
+    const RRect s = r.scaledRadii();
+    if (const auto radius = uniformRadius(s); radius && isPlainFill(paint)) {
+        // QPainter's rounded rectangle is the same outline, built without a path object.
+        QPainter* p = d_->current();
+        p->setRenderHint(QPainter::Antialiasing, paint.isAntiAlias);
+        p->setPen(Qt::NoPen);
+        p->setBrush(paint.color.toQColor());
+        p->drawRoundedRect(s.rect.toQRectF(), radius->x, radius->y, Qt::AbsoluteSize);
+        return;
+    }
     QPainterPath& shape = d_->scratch;
     shape.clear();
     shape.setFillRule(Qt::OddEvenFill);
@@ -605,6 +625,7 @@ void Canvas::drawRRect(const RRect& r, const Paint& paint) {
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
     if (d_->gatherBounds(outer.rect, paint)) return;
+    if (isPlainFill(paint) && strokeRing(outer, inner, paint)) return;
     // Even-odd filling of both outlines paints the ring without a costly boolean path operation.
     QPainterPath& shape = d_->scratch;
     shape.clear();
@@ -612,6 +633,34 @@ void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& pai
     addRRectTo(shape, outer);
     addRRectTo(shape, inner);
     drawShape(shape, paint, outer.rect);
+}
+
+std::optional<Canvas::RingStroke> Canvas::ringAsStroke(const RRect& outer, const RRect& inner) {
+    // A ring of even width whose corners are circles (or square) is the stroke of the rounded rectangle midway
+    // between its edges.
+    const RRect o = outer.scaledRadii(), i = inner.scaledRadii();
+    const double w = i.rect.left - o.rect.left;
+    if (!(w > 0) || i.rect.top - o.rect.top != w || o.rect.right - i.rect.right != w ||
+        o.rect.bottom - i.rect.bottom != w)
+        return std::nullopt;
+    const auto ro = uniformRadius(o), ri = uniformRadius(i);
+    if (!ro || !ri || ro->x != ro->y || ri->x != ri->y) return std::nullopt;
+    if (ro->isZero() && ri->isZero()) return RingStroke{RRect::fromRectAndRadius(o.rect.deflate(w / 2), {}), w};
+    if (ro->x < w || std::abs(ri->x - (ro->x - w)) > 1e-9) return std::nullopt;
+    return RingStroke{RRect::fromRectAndRadius(o.rect.deflate(w / 2), Radius::circular(ro->x - w / 2)), w};
+}
+
+bool Canvas::strokeRing(const RRect& outer, const RRect& inner, const Paint& paint) {
+    // QPainter strokes a ring far cheaper than it fills two outlines. Not square ones: its thin strokes leave their
+    // corner pixels partly bare.
+    const auto ring = ringAsStroke(outer, inner);
+    if (!ring || ring->middle.isRect()) return false;
+    QPainter* p = d_->current();
+    p->setRenderHint(QPainter::Antialiasing, paint.isAntiAlias);
+    p->setPen(QPen(paint.color.toQColor(), ring->width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(ring->middle.rect.toQRectF(), ring->middle.tl.x, ring->middle.tl.y, Qt::AbsoluteSize);
+    return true;
 }
 
 void Canvas::drawOval(const Rect& r, const Paint& paint) {

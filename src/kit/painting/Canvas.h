@@ -256,6 +256,13 @@ public:
     // Blurs what is already painted under `bounds` (clipped to the current clip).
     void blurBackdrop(const Rect& bounds, double sigmaX, double sigmaY);
 
+    // A ring between two rounded rectangles that is one stroke of `width` along `middle`, where it is one.
+    struct RingStroke {
+        RRect middle;
+        double width = 0;
+    };
+    static std::optional<RingStroke> ringAsStroke(const RRect& outer, const RRect& inner);
+
     static QPainterPath rrectPath(const RRect& r);
     // Appends the outline of `r` to `path` as a closed subpath.
     static void addRRectTo(QPainterPath& path, const RRect& r);
@@ -263,6 +270,8 @@ public:
 private:
     struct Impl;
     void drawShape(const QPainterPath& shape, const Paint& paint, Rect bounds);
+    // Draws the ring between two rounded rectangles as one stroke where its shape allows; false where not.
+    bool strokeRing(const RRect& outer, const RRect& inner, const Paint& paint);
     std::unique_ptr<Impl> d_{};
 };
 

@@ -122,6 +122,21 @@ Path BoxDecoration::outerPath(const Rect& rect) const {
     return p;
 }
 
+std::optional<RRect> BoxDecoration::fillUnderOpaqueBorder(const Rect& rect) const {
+    // Under an opaque border of one colour drawn as one stroke, filling to the stroke's middle line shows the same
+    // and spares the outer rim that the border covers anyway.
+    if (shape != BoxShape::rectangle || !border || image) return std::nullopt;
+    const Color c = border->top.color;
+    const BorderSide sides[] = {border->top, border->right, border->bottom, border->left};
+    if (c.alpha() != 255 || !std::all_of(std::begin(sides), std::end(sides),
+                                         [c](const BorderSide& s) { return s.paintedWidth() > 0 && s.color == c; }))
+        return std::nullopt;
+    const RRect outer = borderRadius ? borderRadius->toRRect(rect) : RRect::fromRectAndRadius(rect, {});
+    const auto ring = Canvas::ringAsStroke(outer, innerRRect(outer, border->dimensions()));
+    if (!ring) return std::nullopt;
+    return ring->middle;
+}
+
 bool BoxDecoration::hitTest(Size size, Offset position) const {
     const Rect r = Rect::fromOffsetSize({}, size);
     if (shape == BoxShape::circle) return (position - r.center()).distance() <= r.shortestSide() / 2;
@@ -137,7 +152,9 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
         const Paint fill{.color = color.value_or(Colors::black),
                          .blendMode = backgroundBlendMode.value_or(BlendMode::srcOver),
                          .shader = gradient};
-        if (plainRect)
+        if (const auto hidden = fillUnderOpaqueBorder(rect); hidden && !gradient && !backgroundBlendMode)
+            canvas.drawRRect(*hidden, fill);
+        else if (plainRect)
             canvas.drawRect(rect, fill);
         else if (shape == BoxShape::rectangle)
             canvas.drawRRect(borderRadius->toRRect(rect), fill);

@@ -108,6 +108,9 @@ struct BoxDecoration {
     bool hitTest(Size size, Offset position) const;
     void paint(Canvas& canvas, const Rect& rect) const;
     bool operator==(const BoxDecoration& o) const;
+
+private:
+    std::optional<RRect> fillUnderOpaqueBorder(const Rect& rect) const;
 };
 
 enum class ShapeKind { rectangle, roundedRectangle, circle, stadium, beveledRectangle };

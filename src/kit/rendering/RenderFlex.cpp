@@ -1,5 +1,7 @@
 #include "kit/rendering/RenderFlex.h"
 
+#include <typeinfo>
+
 namespace kit {
 
 namespace {
@@ -254,6 +256,11 @@ double RenderFlex::computeMaxIntrinsicHeight(double w) {
 std::optional<double> RenderFlex::computeDistanceToActualBaseline(TextBaseline b) {
     if (config_.direction == Axis::horizontal) return defaultComputeDistanceToHighestActualBaseline(b);
     return defaultComputeDistanceToFirstActualBaseline(b);
+}
+
+// Only the exact type vouches for its painting: a subclass may paint what a worker thread must not touch.
+bool RenderFlex::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderFlex);
 }
 
 } // namespace kit

@@ -20,6 +20,7 @@ bool startIsTopLeft(Axis axis, TextDirection text, VerticalDirection vertical);
 
 class RenderFlex : public RenderBoxWithChildren {
 public:
+    bool paintsOffThread() const override;
     struct Config {
         Axis direction = Axis::horizontal;
         MainAxisAlignment mainAxisAlignment = MainAxisAlignment::start;

@@ -1,9 +1,12 @@
 #include "kit/rendering/RenderObject.h"
 
+#include <QtCore/QThreadPool>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QTextItem>
 
+#include <atomic>
+#include <latch>
 #include <typeinfo>
 
 namespace kit {
@@ -352,15 +355,22 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(local, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (owner_) ++owner_->stats_.damagedRepaints;
+        if (owner_) std::atomic_ref<int>(owner_->stats_.damagedRepaints).fetch_add(1, std::memory_order_relaxed);
     } else {
         layer.image.fill(Qt::transparent);
-        if (owner_) ++owner_->stats_.layerRepaints;
+        if (owner_) std::atomic_ref<int>(owner_->stats_.layerRepaints).fetch_add(1, std::memory_order_relaxed);
     }
     Canvas canvas(&painter);
     PaintingContext context(canvas, dpr);
     needsPaint_ = false;
     paint(context, Offset{} - bounds.topLeft());
+}
+
+bool RenderObject::subtreePaintsOffThread() const {
+    if (!paintsOffThread()) return false;
+    bool all = true;
+    visitChildren([&all](RenderObject* c) { all = all && c->subtreePaintsOffThread(); });
+    return all;
 }
 
 void RenderObject::handleEvent(const PointerEvent&, const HitTestEntry&) {}
@@ -416,6 +426,7 @@ void PipelineOwner::forget(RenderObject* node) {
 }
 
 void PipelineOwner::reportError(const QString& message) {
+    const std::lock_guard lock(errorsMutex_);
     if (std::find(errors_.begin(), errors_.end(), message) == errors_.end()) {
         qWarning("%s", qPrintable(message));
         errors_.push_back(message);
@@ -432,38 +443,95 @@ void PipelineOwner::flushLayout() {
     }
 }
 
+struct PipelineOwner::LayerJob {
+    RenderObject* node;
+    std::optional<Rect> damage; // none: the whole layer
+    Rect oldBounds;
+};
+
+namespace {
+
+// Paints layers besides the UI thread; its own pool, so that no long task of another part waits in front of a frame.
+QThreadPool& layerPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace
+
+void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
+    std::vector<LayerJob*> shared, own;
+    for (LayerJob& job : jobs)
+        (job.node->subtreePaintsOffThread() ? shared : own).push_back(&job);
+    const int helpers = std::min(int(shared.size()) - 1, layerPool().maxThreadCount());
+    if (helpers <= 0) {
+        for (LayerJob& job : jobs)
+            job.node->repaintLayer(dpr, job.damage);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&shared, &next, dpr] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < shared.size();)
+            shared[i]->node->repaintLayer(dpr, shared[i]->damage);
+    };
+    std::latch done(helpers);
+    for (int h = 0; h < helpers; ++h)
+        layerPool().start([&work, &done] {
+            work();
+            done.count_down();
+        });
+    // Layers that must paint on this thread go while the helpers paint the others; then this thread helps them.
+    for (LayerJob* job : own)
+        job->node->repaintLayer(dpr, job->damage);
+    work();
+    done.wait();
+}
+
 void PipelineOwner::flushPaint(double dpr) {
     // Deepest boundaries first, so a repainted boundary's new pixels are ready when its ancestors redraw the
-    // part it covers.
+    // part it covers. The boundaries of one depth never hold one another: they paint side by side.
     auto deeper = [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; };
     std::vector<RenderObject*> queue;
     queue.swap(dirtyPaint_);
     std::make_heap(queue.begin(), queue.end(), deeper);
+    std::vector<RenderObject*> level;
+    std::vector<LayerJob> jobs;
     while (!queue.empty()) {
-        std::pop_heap(queue.begin(), queue.end(), deeper);
-        RenderObject* node = queue.back();
-        queue.pop_back();
-        if (node->owner_ != this || !node->isRepaintBoundary()) continue;
-        PaintLayer* layer = node->layer();
-        const bool full = node->needsPaint_ || !layer || layer->devicePixelRatio != dpr;
-        if (!full && !layer->damage) continue;
-        const Rect oldBounds = layer ? layer->bounds : Rect{};
-        node->repaintLayer(dpr, full ? std::nullopt : layer->damage);
-        // Tell the nearest boundary above which part of it shows this one.
-        RenderObject* above = node->parent_;
-        while (above && !above->isRepaintBoundary())
-            above = above->parent_;
-        if (!above || above->needsPaint_) continue;
-        const Rect covered =
-            oldBounds.isEmpty() ? node->layer()->bounds : node->layer()->bounds.expandToInclude(oldBounds);
-        Rect damage = node->getTransformTo(above).transformRect(covered);
-        PaintLayer* aboveLayer = above->layer();
-        if (!aboveLayer) continue;
-        const bool queued = aboveLayer->damage.has_value();
-        aboveLayer->damage = queued ? aboveLayer->damage->expandToInclude(damage) : damage;
-        if (!queued) {
-            queue.push_back(above);
-            std::push_heap(queue.begin(), queue.end(), deeper);
+        const int depth = queue.front()->depth_;
+        level.clear();
+        while (!queue.empty() && queue.front()->depth_ == depth) {
+            std::pop_heap(queue.begin(), queue.end(), deeper);
+            level.push_back(queue.back());
+            queue.pop_back();
+        }
+        std::sort(level.begin(), level.end());
+        level.erase(std::unique(level.begin(), level.end()), level.end());
+        jobs.clear();
+        for (RenderObject* node : level) {
+            if (node->owner_ != this || !node->isRepaintBoundary()) continue;
+            PaintLayer* layer = node->layer();
+            const bool full = node->needsPaint_ || !layer || layer->devicePixelRatio != dpr;
+            if (!full && !layer->damage) continue;
+            jobs.push_back({node, full ? std::nullopt : layer->damage, layer ? layer->bounds : Rect{}});
+        }
+        paintLayers(jobs, dpr);
+        for (const LayerJob& job : jobs) {
+            // Tell the nearest boundary above which part of it shows this one.
+            RenderObject* above = job.node->parent_;
+            while (above && !above->isRepaintBoundary())
+                above = above->parent_;
+            if (!above || above->needsPaint_) continue;
+            const Rect& bounds = job.node->layer()->bounds;
+            const Rect covered = job.oldBounds.isEmpty() ? bounds : bounds.expandToInclude(job.oldBounds);
+            Rect damage = job.node->getTransformTo(above).transformRect(covered);
+            PaintLayer* aboveLayer = above->layer();
+            if (!aboveLayer) continue;
+            const bool queued = aboveLayer->damage.has_value();
+            aboveLayer->damage = queued ? aboveLayer->damage->expandToInclude(damage) : damage;
+            if (!queued) {
+                queue.push_back(above);
+                std::push_heap(queue.begin(), queue.end(), deeper);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kit {
@@ -138,6 +139,11 @@ public:
     PaintLayer* layer() const { return layer_.get(); }
     // Paints a repaint boundary into its cached image (all of it, or only `damage`).
     void repaintLayer(double devicePixelRatio, std::optional<Rect> damage);
+    // True where painting touches nothing but this object, its paint arguments and its children, so that a worker
+    // thread may paint it while other layers paint elsewhere.
+    virtual bool paintsOffThread() const { return false; }
+    // True where this object and everything under it paint off the UI thread safely.
+    bool subtreePaintsOffThread() const;
     // This object's box together with what its painting reaches outside it (a recorded paint).
     Rect measurePaintedBounds();
 
@@ -203,11 +209,15 @@ public:
 
 private:
     friend class RenderObject;
+    struct LayerJob;
+    void paintLayers(std::vector<LayerJob>& jobs, double devicePixelRatio);
     std::function<void()> requestVisualUpdate_;
     RenderObject* root_ = nullptr;
     std::vector<RenderObject*> dirtyLayout_{};
     std::vector<RenderObject*> dirtyPaint_{};
     std::vector<QString> errors_{};
+    // Layers painted on worker threads may report errors.
+    std::mutex errorsMutex_{};
     Stats stats_{};
 };
 

@@ -1,5 +1,7 @@
 #include "kit/rendering/RenderProxyBox.h"
 
+#include <typeinfo>
+
 #include <QtGui/QPainter>
 
 namespace kit {
@@ -918,6 +920,56 @@ bool RenderView::hitTest(HitTestResult& result, Offset position) {
     if (child_) child_->hitTest(result, position);
     result.add(this, position);
     return true;
+}
+
+// Only the exact type vouches for its painting: a subclass may paint what a worker thread must not touch.
+bool RenderProxyBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderProxyBox);
+}
+bool RenderShiftedBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderShiftedBox);
+}
+bool RenderPointerListener::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderPointerListener);
+}
+bool RenderConstrainedBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderConstrainedBox);
+}
+bool RenderLimitedBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderLimitedBox);
+}
+bool RenderPadding::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderPadding);
+}
+bool RenderPositionedBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderPositionedBox);
+}
+bool RenderDecoratedBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderDecoratedBox);
+}
+bool RenderColoredBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderColoredBox);
+}
+bool RenderRepaintBoundary::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderRepaintBoundary);
+}
+bool RenderOpacity::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderOpacity);
+}
+bool RenderTransform::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderTransform);
+}
+bool RenderAspectRatio::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderAspectRatio);
+}
+bool RenderFractionallySizedBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderFractionallySizedBox);
+}
+bool RenderOffstage::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderOffstage);
+}
+bool RenderIntrinsicBox::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderIntrinsicBox);
 }
 
 } // namespace kit

@@ -11,6 +11,7 @@ namespace kit {
 // Sizes itself to its child and passes layout, paint and hit testing through.
 class RenderProxyBox : public RenderBoxWithChild {
 public:
+    bool paintsOffThread() const override;
     void performLayout() override;
     void paint(PaintingContext& context, Offset offset) override;
 
@@ -27,6 +28,7 @@ protected:
 // A child placed at an offset kept in its parent data.
 class RenderShiftedBox : public RenderBoxWithChild {
 public:
+    bool paintsOffThread() const override;
     void paint(PaintingContext& context, Offset offset) override;
 
 protected:
@@ -49,6 +51,7 @@ protected:
 // Forwards raw pointer events to callbacks: the seam gesture recognisers build on.
 class RenderPointerListener : public RenderProxyBoxWithHitTestBehavior {
 public:
+    bool paintsOffThread() const override;
     using Handler = std::function<void(const PointerEvent&)>;
     Handler onPointerDown, onPointerMove, onPointerUp, onPointerCancel, onPointerHover, onPointerSignal{};
     void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;
@@ -56,6 +59,7 @@ public:
 
 class RenderConstrainedBox : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     explicit RenderConstrainedBox(BoxConstraints additional = {})
         : additional_(additional) {}
     const BoxConstraints& additionalConstraints() const { return additional_; }
@@ -75,6 +79,7 @@ private:
 
 class RenderLimitedBox : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     void setLimits(double maxWidth, double maxHeight);
     void performLayout() override;
 
@@ -88,6 +93,7 @@ private:
 
 class RenderPadding : public RenderShiftedBox {
 public:
+    bool paintsOffThread() const override;
     void setPadding(const EdgeInsets& p);
     void performLayout() override;
 
@@ -105,6 +111,7 @@ private:
 // Align/Center: the child loosely constrained, placed by an alignment; shrink-wraps with factors or when unbounded.
 class RenderPositionedBox : public RenderShiftedBox {
 public:
+    bool paintsOffThread() const override;
     void setAlignment(Alignment a);
     void setFactors(std::optional<double> widthFactor, std::optional<double> heightFactor);
     void performLayout() override;
@@ -129,6 +136,7 @@ enum class DecorationPosition { background, foreground };
 
 class RenderDecoratedBox : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     void setDecoration(const Decoration& d, DecorationPosition position);
     void paint(PaintingContext& context, Offset offset) override;
 
@@ -142,6 +150,7 @@ private:
 
 class RenderColoredBox : public RenderProxyBoxWithHitTestBehavior {
 public:
+    bool paintsOffThread() const override;
     RenderColoredBox() { behavior = HitTestBehavior::opaque; }
     void setColor(Color c);
     void paint(PaintingContext& context, Offset offset) override;
@@ -152,6 +161,7 @@ private:
 
 class RenderRepaintBoundary : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     bool isRepaintBoundary() const override { return true; }
     // Paints the subtree afresh into an image at the given ratio of device pixels to logical pixels.
     QImage toImage(double pixelRatio = 1);
@@ -159,6 +169,7 @@ public:
 
 class RenderOpacity : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     void setOpacity(double o);
     void paint(PaintingContext& context, Offset offset) override;
 
@@ -190,6 +201,7 @@ private:
 
 class RenderTransform : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     void setTransform(const Matrix4& m, std::optional<Offset> origin, std::optional<Alignment> alignment,
                       bool transformHitTests);
     Matrix4 effectiveTransform() const;
@@ -247,6 +259,7 @@ private:
 
 class RenderAspectRatio : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     void setAspectRatio(double r);
     void performLayout() override;
 
@@ -264,6 +277,7 @@ private:
 
 class RenderFractionallySizedBox : public RenderShiftedBox {
 public:
+    bool paintsOffThread() const override;
     void setFactors(std::optional<double> widthFactor, std::optional<double> heightFactor, Alignment alignment);
     void performLayout() override;
 
@@ -304,6 +318,7 @@ private:
 
 class RenderIntrinsicBox : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     explicit RenderIntrinsicBox(Axis axis)
         : axis_(axis) {}
     void setSteps(std::optional<double> stepWidth, std::optional<double> stepHeight);
@@ -334,6 +349,7 @@ private:
 
 class RenderOffstage : public RenderProxyBox {
 public:
+    bool paintsOffThread() const override;
     void setOffstage(bool offstage);
     bool offstage() const { return offstage_; }
     void performLayout() override;

@@ -1,5 +1,7 @@
 #include "kit/rendering/RenderStack.h"
 
+#include <typeinfo>
+
 namespace kit {
 
 namespace {
@@ -160,6 +162,11 @@ bool RenderIndexedStack::hitTestChildren(HitTestResult& result, Offset position)
     if (!c) return false;
     return result.addWithPaintOffset(childOffset(c), position,
                                      [c](HitTestResult& r, Offset p) { return c->hitTest(r, p); });
+}
+
+// Only the exact type vouches for its painting: a subclass may paint what a worker thread must not touch.
+bool RenderStack::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderStack);
 }
 
 } // namespace kit

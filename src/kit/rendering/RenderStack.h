@@ -15,6 +15,7 @@ public:
 // Children on top of each other: unpositioned ones aligned, positioned ones pinned to the edges.
 class RenderStack : public RenderBoxWithChildren {
 public:
+    bool paintsOffThread() const override;
     void setConfig(Alignment alignment, StackFit fit, Clip clip);
     void setupParentData(RenderObject* child) override;
     void performLayout() override;

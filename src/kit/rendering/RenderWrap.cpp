@@ -1,5 +1,7 @@
 #include "kit/rendering/RenderWrap.h"
 
+#include <typeinfo>
+
 namespace kit {
 
 namespace {
@@ -164,6 +166,11 @@ double RenderWrap::computeMaxIntrinsicHeight(double width) {
     for (RenderBox* c : children_)
         h += c->getMaxIntrinsicHeight(kInfinity);
     return h + config_.spacing * double(children_.empty() ? 0 : children_.size() - 1);
+}
+
+// Only the exact type vouches for its painting: a subclass may paint what a worker thread must not touch.
+bool RenderWrap::paintsOffThread() const {
+    return typeid(*this) == typeid(RenderWrap);
 }
 
 } // namespace kit

@@ -10,6 +10,7 @@ enum class WrapCrossAlignment { start, end, center };
 // Children in runs along the main axis; a child that does not fit starts the next run.
 class RenderWrap : public RenderBoxWithChildren {
 public:
+    bool paintsOffThread() const override;
     struct Config {
         Axis direction = Axis::horizontal;
         WrapAlignment alignment = WrapAlignment::start;
