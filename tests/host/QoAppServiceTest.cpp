@@ -181,6 +181,22 @@ TEST_F(QoAppServiceCallbacks, HostMessageOpensTheLinkInTheContainer) {
     EXPECT_EQ(toasts, QStringList{u"调用时出错了：wm_open_webview"_s});
 }
 
+TEST_F(QoAppServiceCallbacks, TestEnvironmentSendsTheExchangeToTheTestHost) {
+    platform::Settings s = platform::settings();
+    s.set(QString::fromLatin1(platform::keys::accountProduction), u"http://127.0.0.1:9/api"_s);
+    platform::installSettings(s);
+    ServiceLocator::reset();
+    setDevMode(1);
+    initServices();
+    const EHttpDebugMode mode = kHttpDebugMode();
+    kHttpDebugMode() = EHttpDebugMode::stable;
+    setDevMode(0);
+    ASSERT_EQ(mode, EHttpDebugMode::debug);
+    kHttpDebugMode() = mode;
+    EXPECT_EQ(oauth(tokenAddress(), u"shop"_s), u"shop-token"_s) << "the production host does not answer";
+    kHttpDebugMode() = EHttpDebugMode::stable;
+}
+
 TEST_F(QoAppServiceCallbacks, ErrorsConfigurationAndLoadingView) {
     kQoAppCallback.onError(u"download failed"_s, u"trace"_s);
     kQoAppCallback.onError(QString(), u"trace"_s);

@@ -307,6 +307,7 @@ TEST_F(QoAppView, BackRequestAsksThePage) {
         open(u"qoapp://demo/"_s + page);
         ASSERT_TRUE(pumpUntil([&] { return routeCount() == 2 && webView() != nullptr; }));
         ASSERT_TRUE(pageShows(u"document.title"_s, base::Value(u"ready"_s)));
+        EXPECT_EQ(host.findElementsOfType<WLoading>().size(), 1u) << "no config call: the loading view stays";
         runTask(navigatorKey->currentState()->maybePop());
         pumpFor(200);
         EXPECT_EQ(routeCount(), c.closes ? 1u : 2u);
@@ -367,6 +368,12 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
     EXPECT_EQ(eval(u"document.querySelectorAll('li')[2].textContent"_s), base::Value(u"storeGetString: …"_s));
     EXPECT_TRUE(store.isEmpty());
     shoot(u"qoapp_plain_page.png"_s);
+    // The app bar's one action loads the address again.
+    eval(u"window.marker = 1; 1"_s);
+    const auto buttons = host.findElementsOfType<kit::IconButton>();
+    ASSERT_EQ(buttons.size(), 2u) << "the back arrow and the refresh action, no close button";
+    tapElement(buttons.back());
+    EXPECT_TRUE(pageShows(u"window.marker === undefined && document.readyState === 'complete'"_s, base::Value(true)));
 }
 
 } // namespace
