@@ -25,6 +25,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QInputMethodEvent>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,17 @@ TEST_F(QoAppView, InputReachesThePage) {
     host.sendKey(Qt::Key_H, u"h"_s);
     host.sendKey(Qt::Key_I, u"i"_s);
     EXPECT_TRUE(pageShows(u"document.getElementById('field').value"_s, base::Value(u"hi"_s)));
+    // An input method composes into the focused field and commits there.
+    QInputMethodEvent composing(u"ni"_s, {});
+    ASSERT_TRUE(host.services().textInput().sendInputMethodEvent(composing));
+    QInputMethodEvent committed;
+    committed.setCommitString(u"你好"_s);
+    ASSERT_TRUE(host.services().textInput().sendInputMethodEvent(committed));
+    EXPECT_TRUE(pageShows(u"document.getElementById('field').value"_s, base::Value(u"hi你好"_s)));
+    // The caret's place is told in the window's coordinates, inside the field.
+    const QRectF caret = host.services().textInput().inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    EXPECT_TRUE(QRectF(20, 100, 200, 30).adjusted(-2, -2, 2, 2).contains(caret.center()))
+        << caret.x() << "," << caret.y();
     // The page's cursor shows in the window from the move after the one that reached it.
     int moves = 0;
     EXPECT_TRUE(pumpUntil([&] {

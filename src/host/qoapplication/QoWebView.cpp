@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QColor>
+#include <QtGui/QInputMethodQueryEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
@@ -162,6 +163,14 @@ QImage QoWebView::frame() {
         impl_->stale = false;
     }
     return impl_->frame;
+}
+
+QVariant QoWebView::inputMethodQuery(Qt::InputMethodQuery query) {
+    QWidget* target = impl_->view ? impl_->view->focusProxy() : nullptr;
+    if (!target) return {};
+    QInputMethodQueryEvent asked(query);
+    QCoreApplication::sendEvent(target, &asked);
+    return asked.value(query);
 }
 
 Qt::CursorShape QoWebView::cursorShape() const {

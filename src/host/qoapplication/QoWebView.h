@@ -9,6 +9,7 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtCore/QVariant>
 #include <QtGui/QImage>
 
 #include <functional>
@@ -47,6 +48,8 @@ public:
     QImage frame();
     // Hands a mouse, wheel or key event (page coordinates) to the page.
     void deliver(QEvent& event);
+    // The page's answer to an input method's question (caret rectangle in page coordinates, surrounding text).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query);
     // The cursor the page last asked for where the mouse was.
     Qt::CursorShape cursorShape() const;
 
