@@ -97,6 +97,7 @@ struct QoWebView::Impl {
     bool stale = true;
     // Asked for before the view exists too.
     bool shown = false;
+    QPoint position;
 };
 
 QoWebView::QoWebView()
@@ -145,6 +146,7 @@ void QoWebView::setViewport(QSize size) {
             if (onFrame) onFrame();
         };
         view->setPage(&impl_->page);
+        view->move(impl_->position);
         impl_->view = std::move(view);
     }
     if (impl_->view->size() != size) impl_->view->resize(size);
@@ -154,6 +156,15 @@ void QoWebView::setViewport(QSize size) {
 void QoWebView::setShown(bool shown) {
     impl_->shown = shown;
     if (impl_->view && impl_->view->isVisible() != shown) impl_->view->setVisible(shown);
+}
+
+void QoWebView::setScreenPosition(QPoint position) {
+    impl_->position = position;
+    if (impl_->view && impl_->view->pos() != position) impl_->view->move(position);
+}
+
+QPoint QoWebView::screenPosition() const {
+    return impl_->position;
 }
 
 QImage QoWebView::frame() {

@@ -6,6 +6,7 @@
 #include "base/Value.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPoint>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -44,6 +45,9 @@ public:
     // The page's size in logical pixels; showing it starts its rendering, hiding stops it.
     void setViewport(QSize size);
     void setShown(bool shown);
+    // Where the page shows on the screen: the page's own pop-ups (a select list, a tool tip) open there.
+    void setScreenPosition(QPoint position);
+    QPoint screenPosition() const;
     // The page's last frame (device pixels), or a null image before the first one.
     QImage frame();
     // Hands a mouse, wheel or key event (page coordinates) to the page.

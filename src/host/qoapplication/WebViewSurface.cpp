@@ -1,6 +1,7 @@
 #include "host/qoapplication/WebViewSurface.h"
 
 #include "host/qoapplication/QoWebView.h"
+#include "kit/host/WindowHost.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/MouseCursor.h"
 #include "kit/rendering/RenderObject.h"
@@ -65,6 +66,8 @@ public:
 
     void paint(PaintingContext& context, Offset offset) override {
         if (!view_ || size_.isEmpty()) return;
+        const Offset at = localToGlobal({});
+        view_->setScreenPosition(windowOrigin() + QPoint(int(std::lround(at.dx)), int(std::lround(at.dy))));
         const QImage frame = view_->frame();
         if (frame.isNull()) return;
         Paint paint;
@@ -124,6 +127,12 @@ public:
     QString debugName() const override { return QStringLiteral("RenderWebSurface"); }
 
 private:
+    // The client's window on the screen (the program has one); none offscreen.
+    static QPoint windowOrigin() {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (dynamic_cast<kit::WindowHost*>(w)) return w->mapToGlobal(QPoint(0, 0));
+        return {};
+    }
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
         QMouseEvent m(type, at, at, button, qtButtons(pressed_), mods);
         view_->deliver(m);
