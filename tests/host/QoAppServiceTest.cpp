@@ -117,6 +117,14 @@ TEST_F(QoAppServiceCallbacks, OauthExchangesTheGrantOnceAndKeepsTheToken) {
     server->clearReceived();
     EXPECT_EQ(oauth(u"https://changed.example/token"_s, u"shop"_s), u"shop-token"_s) << "kept for the run";
     EXPECT_TRUE(server->received().empty());
+
+    // Another user signed in: the token is asked for again under that user's grant.
+    VarnSetting settings = VarnSetting::varnSetting();
+    settings.getAccessToken = [] { return std::optional<QString>(u"next-user"_s); };
+    VarnSetting::install(settings);
+    EXPECT_EQ(oauth(tokenAddress(), u"shop"_s), u"shop-token"_s);
+    ASSERT_EQ(server->received().size(), 3u);
+    EXPECT_NE(server->received()[0].body.find("\"next-user\""), std::string::npos);
 }
 
 TEST_F(QoAppServiceCallbacks, OauthRefusesForeignAddressesAndCachesNoFailure) {
