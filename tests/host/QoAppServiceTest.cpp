@@ -117,6 +117,14 @@ TEST_F(QoAppServiceCallbacks, OauthExchangesTheGrantOnceAndKeepsTheToken) {
     server->clearReceived();
     EXPECT_EQ(oauth(u"https://changed.example/token"_s, u"shop"_s), u"shop-token"_s) << "kept for the run";
     EXPECT_TRUE(server->received().empty());
+
+    // Another user signed in: the token is asked for again under that user's grant.
+    VarnSetting settings = VarnSetting::varnSetting();
+    settings.getAccessToken = [] { return std::optional<QString>(u"next-user"_s); };
+    VarnSetting::install(settings);
+    EXPECT_EQ(oauth(tokenAddress(), u"shop"_s), u"shop-token"_s);
+    ASSERT_EQ(server->received().size(), 3u);
+    EXPECT_NE(server->received()[0].body.find("\"next-user\""), std::string::npos);
 }
 
 TEST_F(QoAppServiceCallbacks, OauthRefusesForeignAddressesAndCachesNoFailure) {
@@ -179,6 +187,22 @@ TEST_F(QoAppServiceCallbacks, HostMessageOpensTheLinkInTheContainer) {
     EXPECT_EQ(send(Value::map({{u"url"_s, 3}})), Value());
     EXPECT_EQ(routes.size(), 1);
     EXPECT_EQ(toasts, QStringList{u"调用时出错了：wm_open_webview"_s});
+}
+
+TEST_F(QoAppServiceCallbacks, TestEnvironmentSendsTheExchangeToTheTestHost) {
+    platform::Settings s = platform::settings();
+    s.set(QString::fromLatin1(platform::keys::accountProduction), u"http://127.0.0.1:9/api"_s);
+    platform::installSettings(s);
+    ServiceLocator::reset();
+    setDevMode(1);
+    initServices();
+    const EHttpDebugMode mode = kHttpDebugMode();
+    kHttpDebugMode() = EHttpDebugMode::stable;
+    setDevMode(0);
+    ASSERT_EQ(mode, EHttpDebugMode::debug);
+    kHttpDebugMode() = mode;
+    EXPECT_EQ(oauth(tokenAddress(), u"shop"_s), u"shop-token"_s) << "the production host does not answer";
+    kHttpDebugMode() = EHttpDebugMode::stable;
 }
 
 TEST_F(QoAppServiceCallbacks, ErrorsConfigurationAndLoadingView) {

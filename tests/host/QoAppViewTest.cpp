@@ -25,6 +25,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QInputMethodEvent>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,17 @@ TEST_F(QoAppView, InputReachesThePage) {
     host.sendKey(Qt::Key_H, u"h"_s);
     host.sendKey(Qt::Key_I, u"i"_s);
     EXPECT_TRUE(pageShows(u"document.getElementById('field').value"_s, base::Value(u"hi"_s)));
+    // An input method composes into the focused field and commits there.
+    QInputMethodEvent composing(u"ni"_s, {});
+    ASSERT_TRUE(host.services().textInput().sendInputMethodEvent(composing));
+    QInputMethodEvent committed;
+    committed.setCommitString(u"你好"_s);
+    ASSERT_TRUE(host.services().textInput().sendInputMethodEvent(committed));
+    EXPECT_TRUE(pageShows(u"document.getElementById('field').value"_s, base::Value(u"hi你好"_s)));
+    // The caret's place is told in the window's coordinates, inside the field.
+    const QRectF caret = host.services().textInput().inputMethodQuery(Qt::ImCursorRectangle).toRectF();
+    EXPECT_TRUE(QRectF(20, 100, 200, 30).adjusted(-2, -2, 2, 2).contains(caret.center()))
+        << caret.x() << "," << caret.y();
     // The page's cursor shows in the window from the move after the one that reached it.
     int moves = 0;
     EXPECT_TRUE(pumpUntil([&] {
@@ -307,6 +319,7 @@ TEST_F(QoAppView, BackRequestAsksThePage) {
         open(u"qoapp://demo/"_s + page);
         ASSERT_TRUE(pumpUntil([&] { return routeCount() == 2 && webView() != nullptr; }));
         ASSERT_TRUE(pageShows(u"document.title"_s, base::Value(u"ready"_s)));
+        EXPECT_EQ(host.findElementsOfType<WLoading>().size(), 1u) << "no config call: the loading view stays";
         runTask(navigatorKey->currentState()->maybePop());
         pumpFor(200);
         EXPECT_EQ(routeCount(), c.closes ? 1u : 2u);
@@ -367,6 +380,14 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
     EXPECT_EQ(eval(u"document.querySelectorAll('li')[2].textContent"_s), base::Value(u"storeGetString: …"_s));
     EXPECT_TRUE(store.isEmpty());
     shoot(u"qoapp_plain_page.png"_s);
+    // The page's own pop-ups open where it shows: below the app bar.
+    EXPECT_EQ(webView()->screenPosition(), QPoint(0, 56));
+    // The app bar's one action loads the address again.
+    eval(u"window.marker = 1; 1"_s);
+    const auto buttons = host.findElementsOfType<kit::IconButton>();
+    ASSERT_EQ(buttons.size(), 2u) << "the back arrow and the refresh action, no close button";
+    tapElement(buttons.back());
+    EXPECT_TRUE(pageShows(u"window.marker === undefined && document.readyState === 'complete'"_s, base::Value(true)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
 #include <QtGui/QColor>
+#include <QtGui/QInputMethodQueryEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickWidgets/QQuickWidget>
@@ -96,6 +97,7 @@ struct QoWebView::Impl {
     bool stale = true;
     // Asked for before the view exists too.
     bool shown = false;
+    QPoint position;
 };
 
 QoWebView::QoWebView()
@@ -144,6 +146,7 @@ void QoWebView::setViewport(QSize size) {
             if (onFrame) onFrame();
         };
         view->setPage(&impl_->page);
+        view->move(impl_->position);
         impl_->view = std::move(view);
     }
     if (impl_->view->size() != size) impl_->view->resize(size);
@@ -155,6 +158,15 @@ void QoWebView::setShown(bool shown) {
     if (impl_->view && impl_->view->isVisible() != shown) impl_->view->setVisible(shown);
 }
 
+void QoWebView::setScreenPosition(QPoint position) {
+    impl_->position = position;
+    if (impl_->view && impl_->view->pos() != position) impl_->view->move(position);
+}
+
+QPoint QoWebView::screenPosition() const {
+    return impl_->position;
+}
+
 QImage QoWebView::frame() {
     if (!impl_->view || !impl_->view->isVisible()) return {};
     if (impl_->stale || impl_->frame.isNull()) {
@@ -162,6 +174,14 @@ QImage QoWebView::frame() {
         impl_->stale = false;
     }
     return impl_->frame;
+}
+
+QVariant QoWebView::inputMethodQuery(Qt::InputMethodQuery query) {
+    QWidget* target = impl_->view ? impl_->view->focusProxy() : nullptr;
+    if (!target) return {};
+    QInputMethodQueryEvent asked(query);
+    QCoreApplication::sendEvent(target, &asked);
+    return asked.value(query);
 }
 
 Qt::CursorShape QoWebView::cursorShape() const {

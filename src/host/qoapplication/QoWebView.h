@@ -6,9 +6,11 @@
 #include "base/Value.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPoint>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtCore/QVariant>
 #include <QtGui/QImage>
 
 #include <functional>
@@ -43,10 +45,15 @@ public:
     // The page's size in logical pixels; showing it starts its rendering, hiding stops it.
     void setViewport(QSize size);
     void setShown(bool shown);
+    // Where the page shows on the screen: the page's own pop-ups (a select list, a tool tip) open there.
+    void setScreenPosition(QPoint position);
+    QPoint screenPosition() const;
     // The page's last frame (device pixels), or a null image before the first one.
     QImage frame();
     // Hands a mouse, wheel or key event (page coordinates) to the page.
     void deliver(QEvent& event);
+    // The page's answer to an input method's question (caret rectangle in page coordinates, surrounding text).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query);
     // The cursor the page last asked for where the mouse was.
     Qt::CursorShape cursorShape() const;
 

@@ -1,12 +1,15 @@
 #include "host/qoapplication/WebViewSurface.h"
 
 #include "host/qoapplication/QoWebView.h"
+#include "kit/host/WindowHost.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/MouseCursor.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/text/TextInput.h"
 #include "kit/widgets/FocusWidgets.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
@@ -63,6 +66,8 @@ public:
 
     void paint(PaintingContext& context, Offset offset) override {
         if (!view_ || size_.isEmpty()) return;
+        const Offset at = localToGlobal({});
+        view_->setScreenPosition(windowOrigin() + QPoint(int(std::lround(at.dx)), int(std::lround(at.dy))));
         const QImage frame = view_->frame();
         if (frame.isNull()) return;
         Paint paint;
@@ -122,6 +127,12 @@ public:
     QString debugName() const override { return QStringLiteral("RenderWebSurface"); }
 
 private:
+    // The client's window on the screen (the program has one); none offscreen.
+    static QPoint windowOrigin() {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (dynamic_cast<kit::WindowHost*>(w)) return w->mapToGlobal(QPoint(0, 0));
+        return {};
+    }
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
         QMouseEvent m(type, at, at, button, qtButtons(pressed_), mods);
         view_->deliver(m);
@@ -160,22 +171,55 @@ private:
     std::function<void()> onDown_;
 };
 
-class WebViewSurfaceState : public StateOf<WebViewSurface> {
+// While the page has the focus it is the view's text input client, so that input methods compose into it.
+class WebViewSurfaceState : public StateOf<WebViewSurface>, public TextInputClient {
 public:
+    void dispose() override {
+        if (TextInput* in = input()) in->detach(this);
+        StateOf::dispose();
+    }
+
     WidgetRef build(BuildContext&) override {
         const std::shared_ptr<QoWebView>& view = widget().props.view;
         return make<Focus>({.focusNode = focus_,
                             .onKeyEvent = [view](const KeyEvent& k) { return sendKey(view, k); },
-                            .onFocusChange =
-                                [view](bool focused) {
-                                    if (!view) return;
-                                    QFocusEvent f(focused ? QEvent::FocusIn : QEvent::FocusOut, Qt::MouseFocusReason);
-                                    view->deliver(f);
-                                },
+                            .onFocusChange = [this](bool focused) { focusChanged(focused); },
                             .child = std::make_shared<WebSurfaceBox>(view, [node = focus_] { node->requestFocus(); })});
     }
 
+    bool handleTextKey(const KeyEvent& event) override { return sendKey(widget().props.view, event); }
+
+    void handleInputMethod(const QString& commit, const QString& preedit, int replacementStart,
+                           int replacementLength) override {
+        QInputMethodEvent e(preedit, {});
+        e.setCommitString(commit, replacementStart, replacementLength);
+        if (const auto& view = widget().props.view) view->deliver(e);
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        const auto& view = widget().props.view;
+        if (!view) return {};
+        QVariant answer = view->inputMethodQuery(query);
+        // The page answers in its own coordinates; the input method wants the view's.
+        if (answer.canConvert<QRectF>() && (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle))
+            if (auto* box = dynamic_cast<RenderBox*>(context().findRenderObject())) {
+                const Offset at = box->localToGlobal({});
+                return answer.toRectF().translated(at.dx, at.dy);
+            }
+        return answer;
+    }
+
 private:
+    TextInput* input() const { return mounted() ? TextInput::of(context().owner()) : nullptr; }
+
+    void focusChanged(bool focused) {
+        if (TextInput* in = input()) focused ? in->attach(this) : in->detach(this);
+        if (const auto& view = widget().props.view) {
+            QFocusEvent f(focused ? QEvent::FocusIn : QEvent::FocusOut, Qt::MouseFocusReason);
+            view->deliver(f);
+        }
+    }
+
     static bool sendKey(const std::shared_ptr<QoWebView>& view, const KeyEvent& k) {
         if (!view) return false;
         QKeyEvent e(k.type == KeyEventType::up ? QEvent::KeyRelease : QEvent::KeyPress, k.key,

@@ -63,10 +63,14 @@ bool QoAppService::platformTokenHost(const QUrl& address) {
 }
 
 QCoro::Task<QString> QoAppService::onOauth(QString address, QString appId) {
+    const QString userToken = VarnSetting::varnSetting().getAccessToken
+                                  ? VarnSetting::varnSetting().getAccessToken().value_or(QString())
+                                  : QString();
+    // Tokens of a user who signed out are not handed to the next one.
+    if (userToken != webAppTokensUser) webAppTokens.clear();
     if (const auto cached = webAppTokens.find(appId); cached != webAppTokens.end()) co_return cached->second;
     // The user's grant goes to the platform only, never to an address a page made up.
     if (!platformTokenHost(QUrl(address))) throw std::runtime_error("the token address is not a platform host");
-    const QString userToken = VarnSetting::varnSetting().getAccessToken().value_or(QString());
     // Bodies are made before each co_await: braced lists inside one trip the compiler's coroutine support.
     IOauth oauth;
     base::Value authorize = base::Value::map({{u"scope"_s, u"snsapi_base"_s}, {u"access_token"_s, userToken}});
@@ -83,6 +87,8 @@ QCoro::Task<QString> QoAppService::onOauth(QString address, QString appId) {
     const MUser user = co_await app.request<MUser>(address, std::move(post), std::move(query));
     const base::Value token = user.value(u"token");
     if (!token.isString()) throw std::runtime_error("the token answer holds no token");
+    if (userToken != webAppTokensUser) webAppTokens.clear();
+    webAppTokensUser = userToken;
     webAppTokens[appId] = token.toString();
     co_return token.toString();
 }

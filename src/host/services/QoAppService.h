@@ -31,4 +31,6 @@ public:
     static QString storeKey(const QString& appId, const QString& key);
 
     std::map<QString, QString> webAppTokens;
+    // The user access token the cached application tokens were issued under: another user starts afresh.
+    QString webAppTokensUser;
 };
