@@ -3,6 +3,7 @@
 #include "base/TextForm.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
+#include "engine/LoginPage.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
@@ -10,7 +11,6 @@
 #include "engine/view/Bubble.h"
 #include "engine/view/Line.h"
 #include "kit/material/Buttons.h"
-#include "kit/material/Scaffold.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/widgets/Basic.h"
@@ -105,19 +105,6 @@ kit::WidgetRef engineLogo(double size) {
                                      .fit = BoxFit::cover,
                                      .errorBuilder = [](BuildContext&, const QString&) { return SizedBox::shrink(); }},
                                     u"varn"_s)})});
-}
-
-// The engine's own sign-in page while no other is installed: it closes with no result through its back button.
-kit::WidgetRef defaultSignInPage() {
-    using namespace kit;
-    return make<Scaffold>(
-        {.appBar = make<AppBar>(
-             {.title = make<Text>({.data = u"登录"_s, .style = TextStyle{.fontWeight = FontWeight::bold()}})}),
-         .body = make<Center>(
-             {.child = make<Column>({.mainAxisSize = MainAxisSize::min,
-                                     .children = {engineLogo(100), make<SizedBox>({.height = 20}),
-                                                  make<Text>({.data = u"请先登录"_s,
-                                                              .style = TextStyle{.color = Color(0xFF9E9E9E)}})}})})});
 }
 
 // ---- the authorisation sheet
@@ -311,7 +298,7 @@ Oauth2::SignInPageBuilder Oauth2::setSignInPage(SignInPageBuilder builder) {
 
 kit::WidgetRef Oauth2::signInPage() {
     const SignInPageBuilder& builder = signInPageBuilder();
-    return builder ? builder() : defaultSignInPage();
+    return builder ? builder() : LoginPage();
 }
 
 kit::WidgetRef Oauth2::getAuthorizationWidget(kit::BuildContext&, std::shared_ptr<AppT> app) {
