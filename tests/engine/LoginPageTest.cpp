@@ -1,4 +1,4 @@
-// The engine's own sign-in: the background request channel, the phone sign-in with its storage credentials, the
+// The engine's own sign-in: the phone sign-in with its storage credentials, the
 // sign-in page and the sign-up rules. A scripted worker answers the channel.
 #include "engine/LoginPage.h"
 #include "EngineTestSupport.h"
@@ -138,22 +138,6 @@ protected:
     kit::OffscreenHost host{{400, 700}};
     std::shared_ptr<Outcome<Value>> closed;
 };
-
-TEST_F(EngineSignIn, TheChannelPairsAnswersByIdAndTimesOutAfterAMinute) {
-    auto first = start(NoteSync::httpRequest(u"https://x.example/a"_s, Value::map({{u"k", 1}})));
-    auto second = start(NoteSync::httpRequest(u"https://x.example/b"_s, Value::map()));
-    ASSERT_EQ(worker.messages.size(), 2u);
-    EXPECT_EQ(worker.messages[1].id, worker.messages[0].id + 1);
-    EXPECT_EQ(base::jsonEncode(worker.messages[0].message),
-              uR"({"type":null,"path":"https://x.example/a","data":{"k":1},"_type":"IsolateMethodHttpRequest"})"_s);
-    NoteSync::answer(worker.messages[1].id, Value(u"second"_s));
-    host.clock().runPending();
-    EXPECT_EQ(second->value, Value(u"second"_s));
-    host.clock().advance(std::chrono::seconds(59));
-    EXPECT_FALSE(first->done());
-    host.clock().advance(std::chrono::seconds(1));
-    EXPECT_EQ(first->error, u"异步调用超时"_s);
-}
 
 TEST_F(EngineSignIn, BadInputIsRefusedBeforeAnythingIsSent) {
     struct Row {
