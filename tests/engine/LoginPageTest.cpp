@@ -1,6 +1,7 @@
 // The engine's own sign-in: the phone sign-in with its storage credentials, the
 // sign-in page and the sign-up rules. A scripted worker answers the channel.
 #include "engine/LoginPage.h"
+#include "DevServer.h"
 #include "EngineTestSupport.h"
 #include "engine/AppShell.h"
 #include "engine/VarnInit.h"
@@ -14,6 +15,7 @@
 #include "norm/NoteSync.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QDir>
 
@@ -290,6 +292,32 @@ TEST_F(EngineSignIn, TheSignUpBoxRegistersAndCloses) {
     EXPECT_EQ(worker.data(0).value(u"password"), Value(u"abcd1234"_s));
     EXPECT_FALSE(texts().contains(u"注册新用户"_s)) << "closed after the registration";
     EXPECT_FALSE(closed->done()) << "the page stays";
+}
+
+TEST(EngineSignInStandIn, TheClientsWorkerServesTheChannelAgainstTheStandIn) {
+    devserver::Config config;
+    config.root = testsupport::fixturesDir() + u"/devserver"_s;
+    devserver::DevServer server(config);
+    ASSERT_TRUE(server.start());
+    platform::Settings s;
+    for (const char* key : {platform::keys::accountProduction, platform::keys::accountTest})
+        s.set(QString::fromLatin1(key), server.baseUrl() + u"/api"_s);
+    platform::installSettings(s);
+    NoteSync::setSender(&EngineAccount::serveChannel);
+    ToastRecorder toasts;
+
+    EXPECT_FALSE(testing_support::runTask(EngineAccount::login(u"13800138000"_s, u"wrong-pass"_s, false)));
+    EXPECT_TRUE(EngineStatics::loginInfo.isNull()) << "a refused sign-in stores nothing";
+    EXPECT_TRUE(testing_support::runTask(EngineAccount::login(u"13800138000"_s, u"pass-1234"_s, false)));
+    EXPECT_EQ(EngineStatics::loginInfo.asMap()->value(u"access_token"), Value(u"engine-token"_s));
+    EXPECT_EQ(EngineAccount::temporaryPrefix(), std::optional<QString>(u"/app"_s));
+    EXPECT_TRUE(testing_support::runTask(EngineAccount::sendCode(u"13800138000"_s)));
+    EXPECT_FALSE(testing_support::runTask(EngineAccount::sendCode(u"13900139000"_s)));
+
+    NoteSync::setSender({});
+    EngineStatics::loginInfo = Value();
+    platform::installSettings(platform::Settings());
+    server.stop();
 }
 
 } // namespace
