@@ -34,8 +34,6 @@ using base::Value;
 
 namespace {
 
-// What the script library's environment function answers on this client.
-const QString kAccountPlatformName = u"windows"_s;
 constexpr int kCountdownSeconds = 60;
 
 void accountRedTip(const QString& text) {
@@ -150,7 +148,7 @@ QCoro::Task<bool> EngineAccount::login(QString mobile, QString secret, bool isCo
     body.insert(u"oauth_type"_s, isCode ? u"mobile_code"_s : u"mobile_pass"_s);
     body.insert(u"mobile"_s, mobile);
     body.insert(isCode ? u"code"_s : u"password"_s, secret);
-    body.insert(u"environment"_s, kAccountPlatformName);
+    body.insert(u"environment"_s, environmentName());
     QCoro::Task<Value> sending =
         NoteSync::httpRequest(Oauth2::accountUrl(u"oauth"_s), Value(base::makeRef<base::Map>(std::move(body))));
     const Value answer = co_await std::move(sending);
@@ -169,7 +167,7 @@ QCoro::Task<bool> EngineAccount::getOSSToken() {
                                                     {u"appid", settingText(platform::keys::engineAccountAppId)},
                                                     {u"access_token", info->value(u"access_token")},
                                                     {u"prefix", u""},
-                                                    {u"environment", kAccountPlatformName}}));
+                                                    {u"environment", environmentName()}}));
     const Value answer = co_await std::move(sending);
     if (answer.isNull()) co_return false;
     const base::Map& map = needMap(answer);
@@ -486,8 +484,8 @@ private:
         VarnToast::loadingClose(loading);
         if (!signedIn || !*shown) co_return;
         if (auto* navigator = kit::Navigator::maybeOf(context))
-            navigator->pop(kit::RouteResult(
-                Value::map({{u"userName", mobile}, {u"password", secret}, {u"passwordIsVerificationCode", isCode}})));
+            navigator->pop(
+                kit::RouteResult(Value::map({{u"userName", mobile}, {u"passwordIsVerificationCode", isCode}})));
     }
 
 public:

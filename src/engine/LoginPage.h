@@ -50,6 +50,6 @@ struct ModalBoxAction {
 QCoro::Task<std::optional<bool>> showModalBox(kit::BuildContext& context, kit::WidgetRef content,
                                               std::vector<ModalBoxAction> actions);
 
-// The engine's sign-in page; closes with {"userName", "password", "passwordIsVerificationCode"} after a sign-in,
-// with nothing through its back button.
+// The engine's sign-in page; closes with {"userName", "passwordIsVerificationCode"} after a sign-in (the secret is
+// not handed on: no caller needs it), with nothing through its back button.
 kit::WidgetRef LoginPage();

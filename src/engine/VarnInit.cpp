@@ -64,6 +64,10 @@ base::Value getUrlParams(const std::optional<QString>& url) {
     return base::Value(out);
 }
 
+QString environmentName() {
+    return u"windows"_s;
+}
+
 QString getWebTarget() {
     return {};
 }

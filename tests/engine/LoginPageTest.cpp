@@ -247,8 +247,7 @@ TEST_F(EngineSignIn, ThePageSignsInAndClosesWithTheAnswer) {
     tapText(u"密码登录"_s);
     tapText(u"登录"_s); // the button's label comes before the bar's title of the same text
     ASSERT_TRUE(closed->done());
-    EXPECT_EQ(base::jsonEncode(*closed->value),
-              uR"({"userName":"13800138000","password":"pass-1","passwordIsVerificationCode":false})"_s);
+    EXPECT_EQ(base::jsonEncode(*closed->value), uR"({"userName":"13800138000","passwordIsVerificationCode":false})"_s);
 }
 
 TEST_F(EngineSignIn, TheCodeButtonCountsDownOnlyAfterACodeWasSent) {
