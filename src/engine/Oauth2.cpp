@@ -3,6 +3,7 @@
 #include "base/TextForm.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
+#include "engine/LoginPage.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
@@ -10,7 +11,6 @@
 #include "engine/view/Bubble.h"
 #include "engine/view/Line.h"
 #include "kit/material/Buttons.h"
-#include "kit/material/Scaffold.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/widgets/Basic.h"
@@ -35,8 +35,6 @@ using base::Value;
 namespace {
 
 const QString kAuthorizingText = u"正在授权"_s;
-// What the script library's environment function answers on this client.
-const QString kOauthPlatformName = u"windows"_s;
 
 bool emptyToken(const std::optional<QString>& token) {
     return !token || token->isEmpty();
@@ -105,19 +103,6 @@ kit::WidgetRef engineLogo(double size) {
                                      .fit = BoxFit::cover,
                                      .errorBuilder = [](BuildContext&, const QString&) { return SizedBox::shrink(); }},
                                     u"varn"_s)})});
-}
-
-// The engine's own sign-in page while no other is installed: it closes with no result through its back button.
-kit::WidgetRef defaultSignInPage() {
-    using namespace kit;
-    return make<Scaffold>(
-        {.appBar = make<AppBar>(
-             {.title = make<Text>({.data = u"登录"_s, .style = TextStyle{.fontWeight = FontWeight::bold()}})}),
-         .body = make<Center>(
-             {.child = make<Column>({.mainAxisSize = MainAxisSize::min,
-                                     .children = {engineLogo(100), make<SizedBox>({.height = 20}),
-                                                  make<Text>({.data = u"请先登录"_s,
-                                                              .style = TextStyle{.color = Color(0xFF9E9E9E)}})}})})});
 }
 
 // ---- the authorisation sheet
@@ -311,7 +296,7 @@ Oauth2::SignInPageBuilder Oauth2::setSignInPage(SignInPageBuilder builder) {
 
 kit::WidgetRef Oauth2::signInPage() {
     const SignInPageBuilder& builder = signInPageBuilder();
-    return builder ? builder() : defaultSignInPage();
+    return builder ? builder() : LoginPage();
 }
 
 kit::WidgetRef Oauth2::getAuthorizationWidget(kit::BuildContext&, std::shared_ptr<AppT> app) {
@@ -358,7 +343,7 @@ QCoro::Task<std::optional<QString>> Oauth2::oauth(std::shared_ptr<AppT> app, QSt
     // The token may have changed while the sheet was shown.
     const std::optional<QString> fresh = currentToken();
     body.insert(u"access_token"_s, fresh ? Value(*fresh) : Value());
-    body.insert(u"environment"_s, kOauthPlatformName);
+    body.insert(u"environment"_s, environmentName());
     QCoro::Task<Value> sending =
         oauthRequestShowing(accountUrl(u"authorize"_s), Value(base::makeRef<base::Map>(std::move(body))));
     const Value answer = co_await std::move(sending);
@@ -374,7 +359,7 @@ QCoro::Task<Value> Oauth2::getAppInfo(std::optional<QString> appId) {
                                                Value::map({{u"_appid", *appId},
                                                            {u"access_token", token ? Value(*token) : Value()},
                                                            {u"paginate_type", 4},
-                                                           {u"environment", kOauthPlatformName}}));
+                                                           {u"environment", environmentName()}}));
     co_return mapOrNull(co_await std::move(fetching));
 }
 
@@ -400,7 +385,7 @@ QCoro::Task<Value> Oauth2::oauthUser(std::shared_ptr<AppT> app, Value url, Value
         const std::optional<QString> organizationKey = TqConfig::organizationKey();
         const std::optional<std::int64_t> organizationUserId = TqConfig::organizationUserId();
         if (organizationKey && organizationUserId) built.insert(*organizationKey + u"_id"_s, *organizationUserId);
-        built.insert(u"environment"_s, kOauthPlatformName);
+        built.insert(u"environment"_s, environmentName());
         body = Value(base::makeRef<base::Map>(std::move(built)));
     }
     QCoro::Task<Value> sending = oauthRequestShowing(target, std::move(body));
@@ -411,6 +396,6 @@ QCoro::Task<Value> Oauth2::oauthDecrypted(Value appId, Value code) {
     if (appId.isNull() || code.isNull()) co_return Value();
     QCoro::Task<Value> sending =
         oauthRequestShowing(accountUrl(u"decrypted_data"_s),
-                            Value::map({{u"appid", appId}, {u"code", code}, {u"environment", kOauthPlatformName}}));
+                            Value::map({{u"appid", appId}, {u"code", code}, {u"environment", environmentName()}}));
     co_return mapOrNull(co_await std::move(sending));
 }

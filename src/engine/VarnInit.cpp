@@ -1,7 +1,8 @@
 #include "engine/VarnInit.h"
 
 #include "engine/HttpImageLoader.h"
-
+#include "engine/LoginPage.h"
+#include "norm/NoteSync.h"
 #include "platform/Box.h"
 #include "platform/WeChatSdk.h"
 
@@ -32,6 +33,8 @@ QCoro::Task<void> varnInit(base::Completer<void> started, WeChatAppSDKConfig con
                            std::function<bool()> requestTqIsUat, platform::BoxStore* store) {
     if (requestTqIsUat) EngineStatics::requestTqIsUat = std::move(requestTqIsUat);
     EngineStatics::appPackTitle = u"塔默生意"_s;
+    // The engine's own sign-in talks over the background channel; this client serves it on the event loop.
+    NoteSync::setSender(&EngineAccount::serveChannel);
     platform::BoxStore& boxes = store ? *store : platform::boxes();
     QString error;
     auto box = boxes.open(u"zeVided"_s, &error);
@@ -61,6 +64,10 @@ base::Value getUrlParams(const std::optional<QString>& url) {
         out->insert(name, value);
     }
     return base::Value(out);
+}
+
+QString environmentName() {
+    return u"windows"_s;
 }
 
 QString getWebTarget() {

@@ -48,3 +48,5 @@ base::Value getUrlParams(const std::optional<QString>& url = std::nullopt);
 QString getWebTarget();
 // "iOS" or "android" on a phone.
 bool environmentIsApp();
+// The platform name that requests to the platform carry as "environment": "windows" on this client.
+QString environmentName();

@@ -25,13 +25,18 @@ QCoro::Task<base::Value> NoteSync::httpRequest(QString path, base::Value data) {
     IsolateMethodHttpRequest message;
     message.path = std::move(path);
     message.data = std::move(data);
-    co_return co_await sendDataToIsolate(message.toJson());
+    QCoro::Task<base::Value> sending = sendDataToIsolate(message.toJson());
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<base::Value> NoteSync::sendDataToIsolate(base::Value message) {
-    co_return co_await pack().request([message](std::int64_t id) {
+    // Named, not temporaries of the co_await: GCC 12 destroys such temporaries twice, which frees the message
+    // while the worker still holds it.
+    const std::function<void(std::int64_t)> send = [message](std::int64_t id) {
         if (sender()) sender()(id, message);
-    });
+    };
+    QCoro::Task<base::Value> waiting = pack().request(send);
+    co_return co_await std::move(waiting);
 }
 
 void NoteSync::setSender(Sender s) {

@@ -49,6 +49,7 @@ const std::vector<Default>& defaults() {
             {keys::updateBaseUrl, standIn + u"/update/"_s},
             {keys::hostAppId, u"10000000001"_s},
             {keys::engineAppId, u"10000000002"_s},
+            {keys::engineAccountAppId, u"10000000004"_s},
             {keys::overviewAppId, u"10000000003"_s},
             {keys::wechatAppId, QString()},
             // The exchange of a WeChat code runs only on phones; the desktop keeps no secret unless one is set.

@@ -32,6 +32,8 @@ inline constexpr const char* ossAccessKeySecret = "oss.accessKeySecret";
 inline constexpr const char* updateBaseUrl = "update.baseUrl";
 inline constexpr const char* hostAppId = "host.appId";
 inline constexpr const char* engineAppId = "engine.appId";
+// The engine's application on the account service for codes, sign-up and storage credentials.
+inline constexpr const char* engineAccountAppId = "engine.accountAppId";
 inline constexpr const char* overviewAppId = "overview.appId";
 inline constexpr const char* wechatAppId = "wechat.appId";
 inline constexpr const char* wechatSecret = "wechat.secret";

@@ -83,6 +83,9 @@ TEST(NoteSyncTest, UnservedChannelTimesOutAfterSixtySeconds) {
     EXPECT_TRUE(NoteSync::answer(ids[1], true));
     EXPECT_TRUE(second.done);
     EXPECT_EQ(secondValue, base::Value(true));
+    EXPECT_EQ(base::textForm(messages[1]),
+              u"{type: null, path: https://acc.test/oauth/v1/code, data: {}, _type: IsolateMethodHttpRequest}"_s)
+        << "an answered message stays whole for the worker that holds it";
     clock.advance(59s);
     EXPECT_FALSE(first.done);
     clock.advance(1s);

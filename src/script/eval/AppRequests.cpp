@@ -459,7 +459,7 @@ QCoro::Task<Value> oauthTokenRoutine(script::CallContext&, script::Args a) {
     const QString authorising = a[4].isNull()
                                     ? platform::settings().value(QString::fromLatin1(platform::keys::engineAppId))
                                     : base::textForm(a[4]);
-    const Value environment(u"windows"_s);
+    const Value environment(environmentName());
 
     QCoro::Task<Value> authorizing =
         agencyPost(host + u"/oauth/v12/authorize"_s, Value::map({{u"scope", u"snsapi_userinfo"},

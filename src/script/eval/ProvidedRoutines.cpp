@@ -241,7 +241,7 @@ Value scanCode(script::CallContext& context, const script::Args&) {
 // ---- platform: this client is a Windows desktop, so phone-only services answer with their fallback.
 
 Value environment(script::CallContext&, const script::Args&) {
-    return Value(u"windows"_s);
+    return Value(environmentName());
 }
 
 Value isFalse(script::CallContext&, const script::Args&) {
