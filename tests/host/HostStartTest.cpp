@@ -503,7 +503,20 @@ TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
             *done = true;
         }(&switched));
     };
-    // A chosen identity signs in again with the kept sign-in and nothing else asked.
+    // The guide opens over home and may be left: the identity stays and nobody is signed out.
+    switchIdentity();
+    ASSERT_TRUE(onRoute(u"/welcome"_s));
+    ASSERT_TRUE(shows(u"演示商家"_s));
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 2u);
+    EXPECT_TRUE(runTask(AppShell::appShellRootNavigatorKey->currentState()->maybePop()));
+    ASSERT_TRUE(pumpUntil([&] { return switched; }));
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    EXPECT_FALSE(QoUser::it().loggingOut);
+    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"admin_3"), Value(345));
+    host.pumpAndSettle();
+
+    // Opened again, it still lists the account's identities; the chosen one signs in again with the kept
+    // sign-in and nothing else asked.
     switchIdentity();
     ASSERT_TRUE(onRoute(u"/welcome"_s));
     tapWhenShown(u"演示商家"_s);
@@ -514,17 +527,6 @@ TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
     EXPECT_EQ(json(stored(QoUser::tqInfoKey())), json(adminSignIn()));
     EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
     EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
-
-    // The guide may also be left: the identity stays and nobody is signed out.
-    switchIdentity();
-    ASSERT_TRUE(onRoute(u"/welcome"_s));
-    ASSERT_TRUE(shows(u"请选择要进入的身份"_s));
-    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 2u);
-    EXPECT_TRUE(runTask(AppShell::appShellRootNavigatorKey->currentState()->maybePop()));
-    ASSERT_TRUE(pumpUntil([&] { return switched; }));
-    EXPECT_EQ(currentRoute(), u"/home"_s);
-    EXPECT_FALSE(QoUser::it().loggingOut);
-    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
 }
 
 TEST_F(AccountFlow, LeavingEachModeAsksFirstAndLandsWhereThatModeSends) {
