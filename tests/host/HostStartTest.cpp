@@ -419,6 +419,14 @@ protected:
         drive({u"password"_s, password});
         drive({u"login"_s, std::nullopt});
     }
+    // Whether the open guide's bar offers a way back.
+    Value guideOffersBack() {
+        for (auto it = shownApps.rbegin(); it != shownApps.rend(); ++it)
+            if (auto app = it->lock(); app && app->appId == u"adminUserGuide"_s)
+                if (Component* bar = app->componentByAlias(u"bar"_s))
+                    return bar->getValue(u"automaticallyImplyLeading"_s);
+        return {};
+    }
     bool shows(const QString& text) {
         return pumpUntil([&] { return findText(text) != nullptr; });
     }
@@ -467,9 +475,10 @@ TEST_F(AccountFlow, TheSignInAndGuideApplicationsLeadHomeAndASignOutAsksForBothA
     signInAs(u"admin"_s, u"admin-pass"_s);
     ASSERT_TRUE(onRoute(u"/welcome"_s)) << currentRoute().toStdString();
     EXPECT_EQ(stored(QoUser::tqInfoKey()).get(u"access_token"), Value(u"at-admin"_s));
-    // The administrator acts for three identities and picks the merchant.
+    // The administrator acts for three identities and picks the merchant; there is no way back.
     for (const QString& identity : {u"塔默平台管理"_s, u"体验商户"_s})
         EXPECT_TRUE(shows(identity)) << identity.toStdString();
+    EXPECT_EQ(guideOffersBack(), Value(false));
     tapWhenShown(u"演示商家"_s);
     ASSERT_TRUE(backHome()) << currentRoute().toStdString();
     EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
@@ -507,6 +516,7 @@ TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
     switchIdentity();
     ASSERT_TRUE(onRoute(u"/welcome"_s));
     ASSERT_TRUE(shows(u"演示商家"_s));
+    EXPECT_EQ(guideOffersBack(), Value(true));
     EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 2u);
     EXPECT_TRUE(runTask(AppShell::appShellRootNavigatorKey->currentState()->maybePop()));
     ASSERT_TRUE(pumpUntil([&] { return switched; }));
