@@ -455,20 +455,12 @@ protected:
 TEST_F(AccountFlow, TheSignInAndGuideApplicationsLeadHomeAndASignOutAsksForBothAgain) {
     host.setRoot(root);
     ASSERT_TRUE(onRoute(u"/login"_s)) << currentRoute().toStdString();
-    // A wrong password is refused: the sign-in application stays open and nothing is stored.
+    // A wrong password is refused with the platform's tip: the sign-in application stays open and nothing is stored.
     signInAs(u"admin"_s, u"wrong"_s);
-    const auto signInsAsked = [&] {
-        const auto received = server->received();
-        return std::count_if(received.begin(), received.end(),
-                             [](const auto& r) { return r.path.ends_with("/account/v1/login"); });
-    };
-    ASSERT_TRUE(pumpUntil([&] { return signInsAsked() == 1; }));
-    host.pumpAndSettle();
+    ASSERT_TRUE(shows(u"(400)账号或密码错误"_s)) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(currentRoute(), u"/login"_s);
     EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
-    // The tip goes; the user clears both fields and tries again.
-    for (int i = 0; i < 40; ++i)
-        host.pump(std::chrono::milliseconds(100));
+    // The user clears both fields and tries again.
     for (const QString& field : {u"account"_s, u"password"_s})
         shownApps.back().lock()->componentByAlias(field)->setValue(u"data"_s, Value(QString()));
 
