@@ -435,6 +435,14 @@ protected:
         drive({u"password"_s, password});
         drive({u"login"_s, std::nullopt});
     }
+    // Whether the open guide's bar offers a way back.
+    Value guideOffersBack() {
+        for (auto it = shownApps.rbegin(); it != shownApps.rend(); ++it)
+            if (auto app = it->lock(); app && app->appId == u"adminUserGuide"_s)
+                if (Component* bar = app->componentByAlias(u"bar"_s))
+                    return bar->getValue(u"automaticallyImplyLeading"_s);
+        return {};
+    }
     bool shows(const QString& text) {
         return pumpUntil([&] { return findText(text) != nullptr; });
     }
@@ -463,12 +471,22 @@ protected:
 TEST_F(AccountFlow, TheSignInAndGuideApplicationsLeadHomeAndASignOutAsksForBothAgain) {
     host.setRoot(root);
     ASSERT_TRUE(onRoute(u"/login"_s)) << currentRoute().toStdString();
+    // A wrong password is refused with the platform's tip: the sign-in application stays open and nothing is stored.
+    signInAs(u"admin"_s, u"wrong"_s);
+    ASSERT_TRUE(shows(u"(400)账号或密码错误"_s)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(currentRoute(), u"/login"_s);
+    EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+    // The user clears both fields and tries again.
+    for (const QString& field : {u"account"_s, u"password"_s})
+        shownApps.back().lock()->componentByAlias(field)->setValue(u"data"_s, Value(QString()));
+
     signInAs(u"admin"_s, u"admin-pass"_s);
     ASSERT_TRUE(onRoute(u"/welcome"_s)) << currentRoute().toStdString();
     EXPECT_EQ(stored(QoUser::tqInfoKey()).get(u"access_token"), Value(u"at-admin"_s));
-    // The administrator acts for three identities and picks the merchant.
+    // The administrator acts for three identities and picks the merchant; there is no way back.
     for (const QString& identity : {u"塔默平台管理"_s, u"体验商户"_s})
         EXPECT_TRUE(shows(identity)) << identity.toStdString();
+    EXPECT_EQ(guideOffersBack(), Value(false));
     tapWhenShown(u"演示商家"_s);
     ASSERT_TRUE(backHome()) << currentRoute().toStdString();
     EXPECT_EQ(TqConfig::organizationKey(), std::optional<QString>(u"merchant"_s));
@@ -502,7 +520,21 @@ TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
             *done = true;
         }(&switched));
     };
-    // A chosen identity signs in again with the kept sign-in and nothing else asked.
+    // The guide opens over home and may be left: the identity stays and nobody is signed out.
+    switchIdentity();
+    ASSERT_TRUE(onRoute(u"/welcome"_s));
+    ASSERT_TRUE(shows(u"演示商家"_s));
+    EXPECT_EQ(guideOffersBack(), Value(true));
+    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 2u);
+    EXPECT_TRUE(runTask(AppShell::appShellRootNavigatorKey->currentState()->maybePop()));
+    ASSERT_TRUE(pumpUntil([&] { return switched; }));
+    EXPECT_EQ(currentRoute(), u"/home"_s);
+    EXPECT_FALSE(QoUser::it().loggingOut);
+    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"admin_3"), Value(345));
+    host.pumpAndSettle();
+
+    // Opened again, it still lists the account's identities; the chosen one signs in again with the kept
+    // sign-in and nothing else asked.
     switchIdentity();
     ASSERT_TRUE(onRoute(u"/welcome"_s));
     tapWhenShown(u"演示商家"_s);
@@ -513,17 +545,6 @@ TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
     EXPECT_EQ(json(stored(QoUser::tqInfoKey())), json(adminSignIn()));
     EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
     EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
-
-    // The guide may also be left: the identity stays and nobody is signed out.
-    switchIdentity();
-    ASSERT_TRUE(onRoute(u"/welcome"_s));
-    ASSERT_TRUE(shows(u"请选择要进入的身份"_s));
-    EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 2u);
-    EXPECT_TRUE(runTask(AppShell::appShellRootNavigatorKey->currentState()->maybePop()));
-    ASSERT_TRUE(pumpUntil([&] { return switched; }));
-    EXPECT_EQ(currentRoute(), u"/home"_s);
-    EXPECT_FALSE(QoUser::it().loggingOut);
-    EXPECT_EQ(stored(QoUser::guideInfoKey()).get(u"organization").get(u"merchant_12"), Value(12));
 }
 
 TEST_F(AccountFlow, LeavingEachModeAsksFirstAndLandsWhereThatModeSends) {

@@ -17,7 +17,9 @@
 #include "support/Fixtures.h"
 #include "support/RunTask.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,9 @@ protected:
     void SetUp() override {
         server = hosttest::startStandIn();
         ASSERT_TRUE(server);
-        platform::installSettings(hosttest::standInSettings(
-            *server, {platform::keys::apiLocal, platform::keys::accountProduction, platform::keys::merchantProduction}));
+        platform::installSettings(
+            hosttest::standInSettings(*server, {platform::keys::apiLocal, platform::keys::accountProduction,
+                                                platform::keys::merchantProduction}));
         ServiceLocator::reset();
         VarnAppRunCache::clear();
         previousSink = VarnToast::setSink([this](const ToastRequest& t) { toasts << t.text; });
@@ -43,6 +46,10 @@ protected:
         QoVarn::it().varnRegisterCallback();
     }
     void TearDown() override {
+        // The menu's requests started by a sign-in answer first: they write into the services reset below.
+        QEventLoop drain;
+        QTimer::singleShot(200, &drain, &QEventLoop::quit);
+        drain.exec();
         VarnToast::setSink(previousSink);
         TqNorm::reLoginHandler = {};
         TqNorm::httpInterceptor.reset();
@@ -142,6 +149,18 @@ TEST_F(AccountService, ApplicationTokensAreFetchedOnceAndBelongToTheUser) {
     // An application the stand-in does not know gets no token.
     const Value other = Value::map({{u"msg"_s, u"wm_oauth"_s}, {u"appid"_s, u"a2"_s}, {u"router"_s, u"none"_s}});
     EXPECT_TRUE(send(other).isNull());
+}
+
+TEST_F(AccountService, MessagesThatReadTheAccountLeaveItAsItWas) {
+    storeEntries(1, u"merchant_12"_s, 12);
+    ASSERT_TRUE(runTask(QoUser::it().login(false)));
+    for (const char* msg : {"wm_tq_info", "wm_user_info", "wm_is_experience"}) {
+        SCOPED_TRACE(msg);
+        const Value ask = Value::map({{u"msg"_s, QString::fromLatin1(msg)}});
+        const QString first = base::jsonEncode(send(ask));
+        EXPECT_EQ(base::jsonEncode(send(ask)), first);
+    }
+    EXPECT_EQ(QoUser::it().info.get(u"access_token"), Value(u"at-1"_s));
 }
 
 TEST_F(AccountService, UserInfoChangeReplacesTheRecord) {

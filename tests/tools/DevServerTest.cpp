@@ -64,6 +64,14 @@ protected:
 
 } // namespace
 
+TEST_F(DevServerTest, ATakenPortIsRefusedRatherThanShared) {
+    devserver::Config config;
+    config.root = root;
+    devserver::DevServer second(config);
+    EXPECT_FALSE(second.start(server->port()));
+    EXPECT_TRUE(client->Get("/api/echo"));
+}
+
 TEST_F(DevServerTest, DeeplyNestedJsonIsRefusedAndTheServerGoesOn) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const auto r = client->Post("/api/echo", deep, "application/json");

@@ -118,6 +118,20 @@ TEST(VarnRun, AReorderableListShowsEveryRow) {
     EXPECT_TRUE(r.hasPrefix(u"                ContainerT id="_s));
 }
 
+TEST(VarnRun, ARowsCopyOfAComponentIsTappedByAliasAndRow) {
+    const RunOutput r = varnRun({app("list-reorder.json"), u"--tap"_s, u"title:1"_s, u"--tap"_s, u"title:99"_s,
+                                 u"--tap"_s, u"nosuch:1"_s, u"--wait"_s, u"50"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    // The second row's title, below the 48 high header and the first 56 high row.
+    EXPECT_TRUE(r.hasPrefix(u"tap: title:1 at ("_s)) << r.lines.join(u'\n').toStdString();
+    bool secondRow = false;
+    for (const QString& line : r.lines)
+        if (line.startsWith(u"tap: title:1 at ("_s)) secondRow = line.section(u", "_s, 1).chopped(1).toDouble() > 104;
+    EXPECT_TRUE(secondRow) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"tap: title:99 not found"_s));
+    EXPECT_TRUE(r.has(u"tap: nosuch:1 not found"_s));
+}
+
 TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
     QTemporaryDir dir;
     const QString broken = dir.filePath(u"broken.json"_s);

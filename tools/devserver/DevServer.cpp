@@ -261,6 +261,12 @@ std::optional<int> DevServer::start(int port) {
     server_->Delete(pattern, route);
     server_->Patch(pattern, route);
     server_->Options(pattern, route);
+    // Not the library's default of a shared port: a second stand-in on a taken port would silently answer part of
+    // the first one's requests.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+    });
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
     } else {

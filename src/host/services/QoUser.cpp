@@ -284,7 +284,8 @@ void QoUser::registerVarnCallback(VarnTable& table) {
         token.clear();
         co_return QString();
     };
-    table[u"wm_tq_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return info; };
+    // A copy: the task's promise moves from a non-const lvalue handed to co_return, which would empty `info`.
+    table[u"wm_tq_info"_s] = [this](base::Value) -> QCoro::Task<base::Value> { co_return base::Value(info); };
     table[u"wm_switch_identity"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
         co_await switchIdentity();
         co_return base::Value();
