@@ -187,6 +187,30 @@ TEST_F(Menu, BadgesShownAndClearedByTheSeenMarker) {
     EXPECT_EQ(ids(menu->getShowBadgeAppList()), (std::vector<std::int64_t>{11}));
 }
 
+// A slow history answer for an earlier sign-in neither replaces the newer one's nor touches a replaced service.
+TEST_F(Menu, ASlowHistoryOfAnEarlierBuildIsDropped) {
+    const auto spin = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(79).ok);
+    menu->initMenu(userFixture());
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(77).ok);
+    init();
+    spin(700);
+    EXPECT_EQ(ids(menu->recentMenus), (std::vector<std::int64_t>{21, 12}));
+    EXPECT_EQ(menu->userHistory.id, 5);
+
+    // The service goes while its request is under way; the answer arrives to nobody.
+    ASSERT_TRUE(TqConfig::setOrganizationUserId(79).ok);
+    menu->initMenu(userFixture());
+    ServiceLocator::put(std::make_shared<QoHttp>());
+    menu = &ServiceLocator::put(std::make_shared<QoMenu>());
+    spin(700);
+    EXPECT_TRUE(menu->recentMenus.empty());
+}
+
 TEST_F(Menu, HistoryLoadedTrimmedAndSaved) {
     init();
     // Unknown ids, 0 and repeats are dropped.

@@ -105,6 +105,8 @@ MenuItemRef QoMenu::itemOf(const PermissionInfo& info, std::int64_t parentId, bo
 }
 
 QCoro::Task<void> QoMenu::initMenuAsync(base::Value userMap) {
+    const std::weak_ptr<int> alive = lifetime_;
+    const int generation = ++buildGeneration_;
     permissions.clear();
     menus.clear();
     menuMap.clear();
@@ -128,7 +130,9 @@ QCoro::Task<void> QoMenu::initMenuAsync(base::Value userMap) {
         }
         menus.push_back(item);
     }
-    userHistory = co_await getUserHistory();
+    MUserHistory history = co_await getUserHistory();
+    if (alive.expired() || generation != buildGeneration_) co_return;
+    userHistory = std::move(history);
     const auto known = [this](std::int64_t id) { return id != 0 && menuMap.contains(id); };
     userHistory.userHistory.removeIf([&](const QString& t) { return !known(t.toLongLong()); });
     std::erase_if(userHistory.userHistoryId, [&](std::int64_t id) { return !known(id); });
@@ -301,6 +305,7 @@ QCoro::Task<MUserHistory> QoMenu::getUserHistory() {
 }
 
 QCoro::Task<void> QoMenu::updateUserConfig(MUserHistory* history, std::vector<MenuItemRef> recent) {
+    const std::weak_ptr<int> alive = lifetime_;
     ++savesInFlight_;
     try {
         history->userHistoryId.clear();
@@ -310,6 +315,7 @@ QCoro::Task<void> QoMenu::updateUserConfig(MUserHistory* history, std::vector<Me
         body.asMap()->insert(u"app_storage_value"_s, base::jsonEncode(history->toJson()));
         if (!history->id || *history->id < 1) {
             const base::Value answer = co_await QoHttp::it().post(u"app_storage"_s, body, accountHostOptions());
+            if (alive.expired()) co_return;
             // Later saves update the record made here instead of making one per save.
             if (const base::Value id = answer.get(u"id"); id.isInt() && id.toInt() > 0) history->id = id.toInt();
         } else {
@@ -318,7 +324,7 @@ QCoro::Task<void> QoMenu::updateUserConfig(MUserHistory* history, std::vector<Me
     } catch (const std::exception& e) {
         TqNorm::print(u"updateUserConfig "_s + QString::fromUtf8(e.what()));
     }
-    --savesInFlight_;
+    if (!alive.expired()) --savesInFlight_;
 }
 
 void QoMenu::registerVarnCallback(VarnTable& table) {

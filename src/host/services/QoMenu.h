@@ -89,4 +89,8 @@ private:
     std::vector<ListenerEntry> listeners_;
     int nextToken_ = 1;
     int savesInFlight_ = 0;
+    // Requests outlive the service when it is replaced; they look here before touching it again.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+    // Which build of the menu is current: a history answer for an older sign-in is dropped.
+    int buildGeneration_ = 0;
 };
