@@ -31,6 +31,8 @@
 #include "platform/CommandRunner.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
+
+#include <QtCore/QFile>
 #include "support/RunTask.h"
 
 #include <QtCore/QElapsedTimer>
@@ -605,7 +607,13 @@ TEST_F(HostStart, TheStandInServesTheIconFontOfItsGlyphMap) {
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
     ASSERT_TRUE(QFontDatabase::families().contains(u"tqicons"_s));
     const QFontMetrics metrics(QFont(u"tqicons"_s));
-    EXPECT_EQ(QoMenu::it().iconCodes.size(), 2u);
+    // Every glyph of the map is drawn by the font.
+    QFile map(testsupport::fixturesDir() + u"/devserver/admin/tqicons.json"_s);
+    ASSERT_TRUE(map.open(QIODevice::ReadOnly));
+    const auto glyphs = base::jsonDecode(QByteArrayView(map.readAll())).get(u"glyphs"_s).asList();
+    ASSERT_TRUE(glyphs);
+    EXPECT_EQ(QoMenu::it().iconCodes.size(), glyphs->size());
+    EXPECT_GT(glyphs->size(), 2u);
     for (const auto& [name, code] : QoMenu::it().iconCodes) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(metrics.inFontUcs4(static_cast<uint>(code)));

@@ -19,7 +19,10 @@ OUT = os.path.join(ROOT, 'fixtures/devserver/admin/tqicons.ttf')
 MATERIAL_FONT = '/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf'
 MATERIAL_CSS = '/usr/share/fonts-material-design-icons-iconfont/css/material-design-icons.css'
 # Glyph-map name to the Material icon drawn for it.
-MATERIAL = {'home': 'home', 'setting': 'settings'}
+MATERIAL = {'home': 'home', 'setting': 'settings', 'workbench': 'dashboard', 'overview': 'insights',
+            'goods': 'shopping_cart', 'category': 'category', 'inventory': 'inventory', 'coupon': 'local_offer',
+            'member': 'card_membership', 'mall': 'store', 'report': 'assessment', 'shift': 'receipt_long',
+            'cashier': 'point_of_sale', 'finance': 'account_balance'}
 
 
 def material_code_points():
