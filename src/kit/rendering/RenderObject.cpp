@@ -649,7 +649,7 @@ void RenderBoxWithChild::visitChildren(const std::function<void(RenderObject*)>&
 }
 
 void RenderBoxWithChild::insertRenderChild(RenderObject* child, int) {
-    auto* box = dynamic_cast<RenderBox*>(child);
+    auto* box = child ? child->asRenderBox() : nullptr;
     if (!box && child) reportError(QStringLiteral("a box can only hold a box child, not ") + child->debugName());
     setChild(box);
 }
@@ -670,7 +670,7 @@ void RenderBoxWithChildren::visitChildren(const std::function<void(RenderObject*
 }
 
 void RenderBoxWithChildren::insertRenderChild(RenderObject* child, int slot) {
-    auto* box = dynamic_cast<RenderBox*>(child);
+    auto* box = child ? child->asRenderBox() : nullptr;
     if (!box) {
         if (child) reportError(QStringLiteral("a box can only hold box children, not ") + child->debugName());
         return;
@@ -700,7 +700,7 @@ void RenderBoxWithChildren::setRenderChildren(const std::vector<RenderObject*>& 
     std::vector<RenderBox*> next;
     next.reserve(children.size());
     for (RenderObject* c : children)
-        if (auto* box = dynamic_cast<RenderBox*>(c)) next.push_back(box);
+        if (auto* box = c ? c->asRenderBox() : nullptr) next.push_back(box);
     if (next == children_) return;
     for (RenderBox* old : children_)
         if (old && std::find(next.begin(), next.end(), old) == next.end()) dropChild(old);

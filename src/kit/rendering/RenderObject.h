@@ -7,21 +7,28 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace kit {
 
+class RenderBox;
 class RenderObject;
 class PipelineOwner;
 
 // Data a parent keeps on each child (its offset, flex factor ...).
+class BoxParentData;
+
 class ParentData {
 public:
     virtual ~ParentData() = default;
+    // A cheap downcast: every paint and layout of a box child asks for it.
+    virtual BoxParentData* asBoxParentData() { return nullptr; }
 };
 
 class BoxParentData : public ParentData {
 public:
+    BoxParentData* asBoxParentData() override { return this; }
     Offset offset{};
 };
 
@@ -95,8 +102,15 @@ public:
     RenderObject& operator=(const RenderObject&) = delete;
 
     RenderObject* parent() const { return parent_; }
+    // A cheap downcast for child management.
+    virtual RenderBox* asRenderBox() { return nullptr; }
     ParentData* parentData() const { return parentData_.get(); }
-    template <class T> T* parentDataAs() const { return dynamic_cast<T*>(parentData_.get()); }
+    template <class T> T* parentDataAs() const {
+        if constexpr (std::is_same_v<T, BoxParentData>)
+            return parentData_ ? parentData_->asBoxParentData() : nullptr;
+        else
+            return dynamic_cast<T*>(parentData_.get());
+    }
     void setParentData(std::unique_ptr<ParentData> data) { parentData_ = std::move(data); }
     int depth() const { return depth_; }
     PipelineOwner* owner() const { return owner_; }
@@ -228,6 +242,7 @@ class BoxHitTestResult : public HitTestResult {};
 // A render object in the 2-D box protocol.
 class RenderBox : public RenderObject {
 public:
+    RenderBox* asRenderBox() override { return this; }
     Size size() const { return size_; }
     bool hasSize() const { return hasSize_; }
     const BoxConstraints& constraints() const { return constraints_; }
