@@ -460,6 +460,11 @@ QThreadPool& layerPool() {
 } // namespace
 
 void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
+    if (jobs.size() < 2) {
+        for (LayerJob& job : jobs)
+            job.node->repaintLayer(dpr, job.damage);
+        return;
+    }
     std::vector<LayerJob*> shared, own;
     for (LayerJob& job : jobs)
         (job.node->subtreePaintsOffThread() ? shared : own).push_back(&job);
