@@ -78,8 +78,20 @@ public:
     void pushLayer(const Rect& bounds, const Paint& paint, const Painter& painter);
 
 private:
+    friend class RenderObject;
+    void paintChildNow(RenderObject* child, Offset offset);
+    void measureChild(RenderObject* child, Offset offset);
+
     Canvas& canvas_;
     double dpr_{};
+    // While measuring a boundary's bounds: what the recorder has gathered so far, in the boundary's coordinates.
+    QRectF* measured_ = nullptr;
+    // While repainting part of a boundary: that part, in the boundary's coordinates.
+    std::optional<Rect> cull_{};
+    // Where the layer's image starts, in the boundary's coordinates.
+    Offset origin_{};
+    // The boundary whose layer this context paints or measures.
+    const RenderObject* boundary_ = nullptr;
 };
 
 // The cached pixels of a repaint boundary.
@@ -144,6 +156,9 @@ public:
     virtual bool isRepaintBoundary() const { return false; }
     bool needsPaint() const { return needsPaint_; }
     void markNeedsPaint();
+    // For a change of this object's own painting that stays inside its box before and after: its boundary repaints
+    // just that box, in place.
+    void markNeedsPaintInBox();
     virtual void paint(PaintingContext& context, Offset offset);
     virtual Rect paintBounds() const = 0;
     // Maps a child's coordinates into this object's.
@@ -188,6 +203,11 @@ private:
     bool needsPaint_ = true;
     bool isRelayoutBoundary_ = false;
     std::unique_ptr<PaintLayer> layer_{};
+    // What this object and its subtree painted at the last measure of its boundary, in the boundary's coordinates;
+    // none where that is unknown.
+    std::optional<Rect> paintedExtent_{};
+    const RenderObject* extentBoundary_ = nullptr; // the boundary it was measured in
+    bool extentIn(const RenderObject* boundary) const { return paintedExtent_ && extentBoundary_ == boundary; }
     // Made on first use: most objects are never under a held pointer.
     mutable std::shared_ptr<const bool> liveness_{};
 };
