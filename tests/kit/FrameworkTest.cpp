@@ -313,26 +313,45 @@ TEST(IncrementalWork, relayoutStopsAtTightBoundaries) {
 }
 
 TEST(IncrementalWork, repaintBoundaryRepaintsOnlyItself) {
-    auto color = std::make_shared<ValueNotifier<uint32_t>>(0xFFFF0000);
-    OffscreenHost host({200, 100});
-    host.setRoot(make<Row>(
-        {.children = {make<ColoredBox>({.color = Colors::blue, .child = SizedBox::square(50)}),
-                      make<RepaintBoundary>({.child = make<ValueListenableBuilder<uint32_t>>(
-                                                 {.valueListenable = color,
-                                                  .builder = [](BuildContext&, const uint32_t& c, const WidgetRef&) {
-                                                      return make<ColoredBox>(
-                                                          {.color = Color(c), .child = SizedBox::square(50)});
-                                                  }})})}}));
-    EXPECT_EQ(host.pixel(75, 25), QColor(255, 0, 0));
-    auto& stats = host.binding().pipelineOwner().stats();
-    stats = {};
-    color->setValue(0xFF00FF00);
-    host.pump();
-    EXPECT_EQ(stats.layouts, 0);
-    EXPECT_EQ(stats.layerRepaints, 1) << "the boundary alone is painted again";
-    EXPECT_EQ(stats.damagedRepaints, 1) << "the view redraws just the boundary's rectangle";
-    EXPECT_EQ(host.pixel(75, 25), QColor(0, 255, 0));
-    EXPECT_EQ(host.pixel(25, 25), Colors::blue.toQColor());
+    // A colour stays inside its box: the boundary repaints that box in place. A shadow reaches past the box: the
+    // boundary's whole layer is painted again. Either way the view redraws just the part that changed.
+    struct Case {
+        const char* name;
+        std::function<WidgetRef(uint32_t)> box;
+        int layerRepaints;
+        int damagedRepaints;
+    };
+    const Case cases[] = {
+        {"colour", [](uint32_t c) { return make<ColoredBox>({.color = Color(c), .child = SizedBox::square(50)}); }, 0,
+         2},
+        {"shadowed decoration",
+         [](uint32_t c) {
+             return make<DecoratedBox>(
+                 {.decoration = BoxDecoration{.color = Color(c), .boxShadow = {BoxShadow{.blurRadius = 2}}},
+                  .child = SizedBox::square(50)});
+         },
+         1, 1},
+    };
+    for (const Case& k : cases) {
+        auto color = std::make_shared<ValueNotifier<uint32_t>>(0xFFFF0000);
+        OffscreenHost host({200, 100});
+        host.setRoot(make<Row>(
+            {.children = {make<ColoredBox>({.color = Colors::blue, .child = SizedBox::square(50)}),
+                          make<RepaintBoundary>({.child = make<ValueListenableBuilder<uint32_t>>(
+                                                     {.valueListenable = color,
+                                                      .builder = [&k](BuildContext&, const uint32_t& c,
+                                                                      const WidgetRef&) { return k.box(c); }})})}}));
+        EXPECT_EQ(host.pixel(75, 25), QColor(255, 0, 0)) << k.name;
+        auto& stats = host.binding().pipelineOwner().stats();
+        stats = {};
+        color->setValue(0xFF00FF00);
+        host.pump();
+        EXPECT_EQ(stats.layouts, 0) << k.name;
+        EXPECT_EQ(stats.layerRepaints, k.layerRepaints) << k.name;
+        EXPECT_EQ(stats.damagedRepaints, k.damagedRepaints) << k.name;
+        EXPECT_EQ(host.pixel(75, 25), QColor(0, 255, 0)) << k.name;
+        EXPECT_EQ(host.pixel(25, 25), Colors::blue.toQColor()) << k.name;
+    }
 }
 
 TEST(HitTesting, tapReachesListenersThroughTransforms) {

@@ -1,4 +1,5 @@
 #include "kit/host/OffscreenHost.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 
@@ -229,6 +230,66 @@ TEST(Painting, layersPaintedSideBySideMatchOneLayer) {
             for (int x = 0; x < a.width(); ++x)
                 if (!near(QColor::fromRgba(a.pixel(x, y)), QColor::fromRgba(b.pixel(x, y)), 3)) ++differing;
         EXPECT_EQ(differing, 0) << "shade " << shade;
+    }
+}
+
+// A grid of bordered boxes in row layers, one of them coloured from `color`.
+WidgetRef gridWithOneLive(const std::shared_ptr<ValueNotifier<uint32_t>>& color, std::optional<uint32_t> fixed) {
+    WidgetList rows;
+    for (int r = 0; r < 7; ++r) {
+        WidgetList cells;
+        for (int c = 0; c < 9; ++c) {
+            auto box = [r, c](uint32_t fill) {
+                return make<Container>(
+                    {.margin = EdgeInsets::all(1),
+                     .decoration = BoxDecoration{.color = Color(fill),
+                                                 .border = Border::all(Color(0xFF333333), 1),
+                                                 .borderRadius = BorderRadius::circular(r == c ? 0 : 3)}});
+            };
+            const uint32_t own = 0xFF000000 | uint32_t(r * 0x203040 + c * 0x102010);
+            WidgetRef cell = box(own);
+            if (r == 3 && c == 4)
+                cell = fixed ? box(*fixed)
+                             : make<ValueListenableBuilder<uint32_t>>(
+                                   {.valueListenable = color,
+                                    .builder = [box](BuildContext&, const uint32_t& v, const WidgetRef&) {
+                                        return box(v);
+                                    }});
+            cells.push_back(make<Expanded>({.child = cell}));
+        }
+        rows.push_back(make<Expanded>(
+            {.child = make<RepaintBoundary>(
+                 {.child = make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = cells})})}));
+    }
+    return make<ColoredBox>(
+        {.color = Colors::white,
+         .child = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = rows})});
+}
+
+// A box whose colour changes is repainted in place, in its row's layer and in the view's: the frame matches one
+// painted afresh, at whole and fractional pixel ratios.
+TEST(Painting, boxRepaintedInPlaceMatchesAFreshFrame) {
+    for (double dpr : {1.0, 2.0, 1.5}) {
+        auto color = std::make_shared<ValueNotifier<uint32_t>>(0xFFFF0000);
+        OffscreenHost host({203, 117}, dpr);
+        host.setRoot(gridWithOneLive(color, std::nullopt));
+        for (uint32_t next : {0xFF00FF00u, 0x8000FFFFu, 0xFFFFFFFFu}) {
+            auto& stats = host.binding().pipelineOwner().stats();
+            stats = {};
+            color->setValue(next);
+            host.pump();
+            EXPECT_EQ(stats.layerRepaints, 0) << dpr;
+            EXPECT_EQ(stats.damagedRepaints, 2) << "the row and the view, in part";
+            OffscreenHost fresh({203, 117}, dpr);
+            fresh.setRoot(gridWithOneLive(color, next));
+            const QImage a = host.image(), b = fresh.image();
+            ASSERT_EQ(a.size(), b.size());
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    if (!near(QColor::fromRgba(a.pixel(x, y)), QColor::fromRgba(b.pixel(x, y)), 1)) ++differing;
+            EXPECT_EQ(differing, 0) << "ratio " << dpr << ", colour " << std::hex << next;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kit/foundation/Listenable.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kit {
 
@@ -19,9 +20,21 @@ bool ChangeNotifier::hasListeners() const {
 }
 
 void ChangeNotifier::notifyListeners() {
-    // A copy, so listeners may add or remove listeners (or drop the notifier's last user) while it runs.
-    const std::vector<Entry> snapshot = listeners_;
-    for (const Entry& e : snapshot) {
+    // A copy, so listeners may add or remove listeners (or drop the notifier's last user) while it runs. Most
+    // notifiers have a listener or two: their copy stays on the stack, as each animation frame notifies thousands.
+    constexpr size_t kOnStack = 4;
+    const size_t count = listeners_.size();
+    std::array<Entry, kOnStack> few{};
+    std::vector<Entry> many{};
+    const Entry* snapshot = few.data();
+    if (count <= kOnStack) {
+        std::copy(listeners_.begin(), listeners_.end(), few.begin());
+    } else {
+        many = listeners_;
+        snapshot = many.data();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Entry& e = snapshot[i];
         const bool stillThere =
             std::any_of(listeners_.begin(), listeners_.end(), [&e](const Entry& x) { return x.id == e.id; });
         if (stillThere) (*e.fn)();

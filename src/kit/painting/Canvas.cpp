@@ -499,6 +499,10 @@ QPainter* Canvas::painter() const {
     return d_->current();
 }
 
+bool Canvas::drawsOnBase() const {
+    return d_->current() == d_->base;
+}
+
 void Canvas::save() {
     d_->current()->save();
     d_->stack.push_back({});

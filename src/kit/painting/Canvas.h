@@ -220,6 +220,8 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     QPainter* painter() const;
+    // False while an offscreen layer is open: painter() then draws into the layer's image.
+    bool drawsOnBase() const;
     void save();
     void saveLayer(std::optional<Rect> bounds, const Paint& paint);
     void restore();

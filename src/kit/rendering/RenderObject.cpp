@@ -47,6 +47,13 @@ bool HitTestResult::addWithPaintTransform(const Matrix4& transform, Offset posit
 
 void PaintingContext::paintChild(RenderObject* child, Offset offset) {
     if (!child) return;
+    // A part repainted in place skips what, as last measured, lies wholly outside it.
+    if (cull_ && !child->needsPaint_ && child->extentIn(boundary_) && !child->paintedExtent_->overlaps(*cull_)) return;
+    if (measured_) return measureChild(child, offset);
+    paintChildNow(child, offset);
+}
+
+void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
     if (!child->isRepaintBoundary()) {
         child->needsPaint_ = false;
         child->paint(*this, offset);
@@ -55,7 +62,34 @@ void PaintingContext::paintChild(RenderObject* child, Offset offset) {
     const PaintLayer* layer = child->layer();
     if (child->needsPaint() || !layer || layer->devicePixelRatio != dpr_ || layer->damage)
         child->repaintLayer(dpr_, std::nullopt);
-    canvas_.drawImage(child->layer()->image, offset + child->layer()->bounds.topLeft(), Paint{});
+    const Rect shown = child->layer()->bounds.shift(offset);
+    canvas_.drawImage(child->layer()->image, shown.topLeft(), Paint{});
+    if (!measured_ && canvas_.drawsOnBase()) {
+        const QRectF device = canvas_.painter()->deviceTransform().mapRect(shown.toQRectF());
+        child->paintedExtent_ =
+            Rect::fromLTRB(device.left() / dpr_, device.top() / dpr_, device.right() / dpr_, device.bottom() / dpr_)
+                .shift(origin_);
+        child->extentBoundary_ = boundary_;
+    }
+}
+
+void PaintingContext::measureChild(RenderObject* child, Offset offset) {
+    // Only what goes straight to the recorder is in the boundary's coordinates; inside an offscreen layer the
+    // child's extent stays unknown.
+    QPainter* recorder = canvas_.painter();
+    const bool direct = canvas_.drawsOnBase();
+    const QRectF before = *measured_;
+    *measured_ = QRectF();
+    paintChildNow(child, offset);
+    const QRectF drawn = *measured_;
+    *measured_ = before.united(drawn);
+    if (!direct) {
+        child->paintedExtent_.reset();
+        return;
+    }
+    const QRectF box = recorder->deviceTransform().mapRect(child->paintBounds().shift(offset).toQRectF());
+    child->paintedExtent_ = Rect::fromQRectF(drawn.united(box));
+    child->extentBoundary_ = boundary_;
 }
 
 void PaintingContext::pushClipRect(Offset offset, const Rect& clip, const Painter& painter, Clip behavior) {
@@ -214,6 +248,24 @@ void RenderObject::markNeedsPaint() {
     }
 }
 
+void RenderObject::markNeedsPaintInBox() {
+    if (needsPaint_) return;
+    RenderObject* boundary = parent_;
+    while (boundary && !boundary->isRepaintBoundary())
+        boundary = boundary->parent_;
+    PaintLayer* layer = boundary ? boundary->layer() : nullptr;
+    if (isRepaintBoundary() || !owner_ || !layer || boundary->needsPaint_ || !extentIn(boundary))
+        return markNeedsPaint();
+    // A pixel more on each side: antialiased edges reach into the pixels the box's edges cross.
+    const Rect box = getTransformTo(boundary).transformRect(paintBounds()).inflate(1);
+    const bool queued = layer->damage.has_value();
+    layer->damage = queued ? layer->damage->expandToInclude(box) : box;
+    if (!queued) {
+        owner_->addDirtyPaint(boundary);
+        owner_->requestVisualUpdate();
+    }
+}
+
 void RenderObject::paint(PaintingContext&, Offset) {}
 
 void RenderObject::applyPaintTransform(const RenderObject* child, Matrix4& transform) const {
@@ -320,6 +372,8 @@ Rect RenderObject::measurePaintedBounds() {
         QPainter recorder(&device);
         Canvas canvas(&recorder, true);
         PaintingContext context(canvas, 1);
+        context.measured_ = &device.engine.bounds;
+        context.boundary_ = this;
         paint(context, Offset{});
     }
     const QRectF painted = device.engine.bounds;
@@ -350,7 +404,12 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     layer.damage.reset();
     QPainter painter(&layer.image);
     if (damage) {
-        const QRectF local = damage->shift(Offset{} - bounds.topLeft()).toQRectF();
+        // Whole device pixels: every pixel the part touches is cleared and painted again as a whole.
+        const QRect pixelsHit = QRectF(damage->shift(Offset{} - bounds.topLeft()).toQRectF().topLeft() * dpr,
+                                       damage->size().toQSizeF() * dpr)
+                                    .toAlignedRect();
+        const QRectF local(QPointF(pixelsHit.topLeft()) / dpr, QSizeF(pixelsHit.size()) / dpr);
+        damage = Rect::fromQRectF(local).shift(bounds.topLeft());
         painter.setClipRect(local);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(local, Qt::transparent);
@@ -362,6 +421,9 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     }
     Canvas canvas(&painter);
     PaintingContext context(canvas, dpr);
+    context.origin_ = bounds.topLeft();
+    context.cull_ = damage;
+    context.boundary_ = this;
     needsPaint_ = false;
     paint(context, Offset{} - bounds.topLeft());
 }
@@ -460,6 +522,11 @@ QThreadPool& layerPool() {
 } // namespace
 
 void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
+    if (jobs.size() < 2) {
+        for (LayerJob& job : jobs)
+            job.node->repaintLayer(dpr, job.damage);
+        return;
+    }
     std::vector<LayerJob*> shared, own;
     for (LayerJob& job : jobs)
         (job.node->subtreePaintsOffThread() ? shared : own).push_back(&job);
@@ -521,8 +588,12 @@ void PipelineOwner::flushPaint(double dpr) {
             while (above && !above->isRepaintBoundary())
                 above = above->parent_;
             if (!above || above->needsPaint_) continue;
+            // A part repainted in place changes only that part; a whole repaint may have moved the layer's edges.
             const Rect& bounds = job.node->layer()->bounds;
-            const Rect covered = job.oldBounds.isEmpty() ? bounds : bounds.expandToInclude(job.oldBounds);
+            // (widened to whole device pixels).
+            const Rect covered = job.damage                ? job.damage->inflate(1)
+                                 : job.oldBounds.isEmpty() ? bounds
+                                                           : bounds.expandToInclude(job.oldBounds);
             Rect damage = job.node->getTransformTo(above).transformRect(covered);
             PaintLayer* aboveLayer = above->layer();
             if (!aboveLayer) continue;
@@ -649,7 +720,7 @@ void RenderBoxWithChild::visitChildren(const std::function<void(RenderObject*)>&
 }
 
 void RenderBoxWithChild::insertRenderChild(RenderObject* child, int) {
-    auto* box = dynamic_cast<RenderBox*>(child);
+    auto* box = child ? child->asRenderBox() : nullptr;
     if (!box && child) reportError(QStringLiteral("a box can only hold a box child, not ") + child->debugName());
     setChild(box);
 }
@@ -670,7 +741,7 @@ void RenderBoxWithChildren::visitChildren(const std::function<void(RenderObject*
 }
 
 void RenderBoxWithChildren::insertRenderChild(RenderObject* child, int slot) {
-    auto* box = dynamic_cast<RenderBox*>(child);
+    auto* box = child ? child->asRenderBox() : nullptr;
     if (!box) {
         if (child) reportError(QStringLiteral("a box can only hold box children, not ") + child->debugName());
         return;
@@ -700,7 +771,7 @@ void RenderBoxWithChildren::setRenderChildren(const std::vector<RenderObject*>& 
     std::vector<RenderBox*> next;
     next.reserve(children.size());
     for (RenderObject* c : children)
-        if (auto* box = dynamic_cast<RenderBox*>(c)) next.push_back(box);
+        if (auto* box = c ? c->asRenderBox() : nullptr) next.push_back(box);
     if (next == children_) return;
     for (RenderBox* old : children_)
         if (old && std::find(next.begin(), next.end(), old) == next.end()) dropChild(old);

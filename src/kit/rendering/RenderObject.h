@@ -7,21 +7,28 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace kit {
 
+class RenderBox;
 class RenderObject;
 class PipelineOwner;
 
 // Data a parent keeps on each child (its offset, flex factor ...).
+class BoxParentData;
+
 class ParentData {
 public:
     virtual ~ParentData() = default;
+    // A cheap downcast: every paint and layout of a box child asks for it.
+    virtual BoxParentData* asBoxParentData() { return nullptr; }
 };
 
 class BoxParentData : public ParentData {
 public:
+    BoxParentData* asBoxParentData() override { return this; }
     Offset offset{};
 };
 
@@ -71,8 +78,20 @@ public:
     void pushLayer(const Rect& bounds, const Paint& paint, const Painter& painter);
 
 private:
+    friend class RenderObject;
+    void paintChildNow(RenderObject* child, Offset offset);
+    void measureChild(RenderObject* child, Offset offset);
+
     Canvas& canvas_;
     double dpr_{};
+    // While measuring a boundary's bounds: what the recorder has gathered so far, in the boundary's coordinates.
+    QRectF* measured_ = nullptr;
+    // While repainting part of a boundary: that part, in the boundary's coordinates.
+    std::optional<Rect> cull_{};
+    // Where the layer's image starts, in the boundary's coordinates.
+    Offset origin_{};
+    // The boundary whose layer this context paints or measures.
+    const RenderObject* boundary_ = nullptr;
 };
 
 // The cached pixels of a repaint boundary.
@@ -95,8 +114,15 @@ public:
     RenderObject& operator=(const RenderObject&) = delete;
 
     RenderObject* parent() const { return parent_; }
+    // A cheap downcast for child management.
+    virtual RenderBox* asRenderBox() { return nullptr; }
     ParentData* parentData() const { return parentData_.get(); }
-    template <class T> T* parentDataAs() const { return dynamic_cast<T*>(parentData_.get()); }
+    template <class T> T* parentDataAs() const {
+        if constexpr (std::is_same_v<T, BoxParentData>)
+            return parentData_ ? parentData_->asBoxParentData() : nullptr;
+        else
+            return dynamic_cast<T*>(parentData_.get());
+    }
     void setParentData(std::unique_ptr<ParentData> data) { parentData_ = std::move(data); }
     int depth() const { return depth_; }
     PipelineOwner* owner() const { return owner_; }
@@ -130,6 +156,9 @@ public:
     virtual bool isRepaintBoundary() const { return false; }
     bool needsPaint() const { return needsPaint_; }
     void markNeedsPaint();
+    // For a change of this object's own painting that stays inside its box before and after: its boundary repaints
+    // just that box, in place.
+    void markNeedsPaintInBox();
     virtual void paint(PaintingContext& context, Offset offset);
     virtual Rect paintBounds() const = 0;
     // Maps a child's coordinates into this object's.
@@ -174,6 +203,11 @@ private:
     bool needsPaint_ = true;
     bool isRelayoutBoundary_ = false;
     std::unique_ptr<PaintLayer> layer_{};
+    // What this object and its subtree painted at the last measure of its boundary, in the boundary's coordinates;
+    // none where that is unknown.
+    std::optional<Rect> paintedExtent_{};
+    const RenderObject* extentBoundary_ = nullptr; // the boundary it was measured in
+    bool extentIn(const RenderObject* boundary) const { return paintedExtent_ && extentBoundary_ == boundary; }
     // Made on first use: most objects are never under a held pointer.
     mutable std::shared_ptr<const bool> liveness_{};
 };
@@ -228,6 +262,7 @@ class BoxHitTestResult : public HitTestResult {};
 // A render object in the 2-D box protocol.
 class RenderBox : public RenderObject {
 public:
+    RenderBox* asRenderBox() override { return this; }
     Size size() const { return size_; }
     bool hasSize() const { return hasSize_; }
     const BoxConstraints& constraints() const { return constraints_; }

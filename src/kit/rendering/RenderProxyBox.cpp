@@ -273,8 +273,23 @@ EdgeInsets decorationPadding(const Decoration& d) {
     return std::get<ShapeDecoration>(d).shape.dimensions();
 }
 
+namespace {
+
+// A box decoration without shadows paints inside its box.
+bool decorationStaysInBox(const Decoration& d) {
+    const auto* box = std::get_if<BoxDecoration>(&d);
+    return box && box->boxShadow.empty();
+}
+
+} // namespace
+
 void RenderDecoratedBox::setDecoration(const Decoration& d, DecorationPosition position) {
-    if (assign(decoration_, d) | assign(position_, position)) markNeedsPaint();
+    const bool inBox = decorationStaysInBox(decoration_) && decorationStaysInBox(d) && position == position_;
+    if (!(assign(decoration_, d) | assign(position_, position))) return;
+    if (inBox)
+        markNeedsPaintInBox();
+    else
+        markNeedsPaint();
 }
 
 void RenderDecoratedBox::paint(PaintingContext& context, Offset offset) {
@@ -289,7 +304,7 @@ bool RenderDecoratedBox::hitTestSelf(Offset position) {
 }
 
 void RenderColoredBox::setColor(Color c) {
-    if (assign(color_, c)) markNeedsPaint();
+    if (assign(color_, c)) markNeedsPaintInBox();
 }
 
 void RenderColoredBox::paint(PaintingContext& context, Offset offset) {

@@ -135,6 +135,7 @@ void Element::mount(Element* parent, int slot) {
         if (g->element_ && g->element_ != this && owner_)
             owner_->reportError(QStringLiteral("a global key was used by two widgets at once"));
         g->element_ = this;
+        if (owner_) ++owner_->globalKeyed_;
     }
 }
 
@@ -146,6 +147,7 @@ void Element::unmount() {
     if (const KeyRef& key = widget_->key(); key && key->isGlobal()) {
         auto* g = static_cast<const GlobalKeyBase*>(key.get());
         if (g->element_ == this) g->element_ = nullptr;
+        if (owner_ && mounted_) --owner_->globalKeyed_;
     }
     for (InheritedElement* dep : dependencies_)
         dep->removeDependent(this);
@@ -214,6 +216,7 @@ std::unique_ptr<Element> Element::forgetChild(Element&) {
 }
 
 bool Element::holdsGlobalKey() const {
+    if (owner_ && owner_->globalKeyed_ == 0) return false;
     if (const KeyRef& key = widget_->key(); key && key->isGlobal()) return true;
     bool found = false;
     visitChildren([&found](Element& c) { found = found || c.holdsGlobalKey(); });
@@ -430,7 +433,7 @@ void InheritedElement::updated(const ProxyWidget& oldWidget) {
 void ParentDataElement::applyToDescendants() {
     const auto& w = static_cast<const ParentDataWidget&>(*widget_);
     std::function<void(Element&)> visit = [&](Element& e) {
-        if (auto* ro = dynamic_cast<RenderObjectElement*>(&e)) {
+        if (auto* ro = e.asRenderObjectElement()) {
             if (RenderObject* r = ro->renderObject(); r && w.applyParentData(*r) && r->parent())
                 r->parent()->markNeedsLayout();
             return;
@@ -477,7 +480,7 @@ void RenderObjectElement::updateSlot(int slot) {
 void RenderObjectElement::attachRenderObject(int slot) {
     ancestorRenderObjectElement_ = nullptr;
     for (Element* e = parent_; e; e = e->parentElement()) {
-        if (auto* ro = dynamic_cast<RenderObjectElement*>(e)) {
+        if (auto* ro = e->asRenderObjectElement()) {
             ancestorRenderObjectElement_ = ro;
             break;
         }
@@ -488,7 +491,7 @@ void RenderObjectElement::attachRenderObject(int slot) {
 
 void RenderObjectElement::applyParentData() {
     for (Element* e = parent_; e && e != ancestorRenderObjectElement_; e = e->parentElement()) {
-        if (auto* pd = dynamic_cast<ParentDataElement*>(e)) {
+        if (auto* pd = e->asParentDataElement()) {
             static_cast<const ParentDataWidget&>(pd->widget()).applyParentData(*renderObject_);
         }
     }

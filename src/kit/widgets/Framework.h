@@ -20,6 +20,8 @@ class BuildContext;
 class BuildOwner;
 class Element;
 class InheritedElement;
+class ParentDataElement;
+class RenderObjectElement;
 class Scheduler;
 class State;
 class Widget;
@@ -303,6 +305,9 @@ public:
     bool dirty() const { return dirty_; }
     virtual void visitChildren(const std::function<void(Element&)>& visitor) const;
     virtual State* stateBase() const { return nullptr; }
+    // Cheap downcasts for the walks that every mount makes.
+    virtual RenderObjectElement* asRenderObjectElement() { return nullptr; }
+    virtual ParentDataElement* asParentDataElement() { return nullptr; }
 
     // Lifecycle, driven by the parent and the build owner.
     void setWidget(WidgetRef w) { widget_ = std::move(w); }
@@ -419,6 +424,7 @@ private:
 
 class ParentDataElement : public ProxyElement {
 public:
+    ParentDataElement* asParentDataElement() override { return this; }
     // Applies this widget's data to the render objects just below it.
     void applyToDescendants();
 
@@ -428,6 +434,7 @@ protected:
 
 class RenderObjectElement : public Element {
 public:
+    RenderObjectElement* asRenderObjectElement() override { return this; }
     ~RenderObjectElement() override;
     RenderObject* renderObject() const { return renderObject_.get(); }
     RenderObject* findRenderObject() const override { return renderObject_.get(); }
@@ -509,6 +516,8 @@ private:
     std::vector<QString> errors_{};
     bool building_ = false;
     int rebuilds_ = 0;
+    // Mounted elements whose widget has a global key: while there are none, no removed subtree needs a search.
+    int globalKeyed_ = 0;
 };
 
 // ---- template members ----
@@ -554,7 +563,7 @@ template <class S> S* BuildContext::findRootAncestorStateOfType() const {
 template <class R> R* BuildContext::findAncestorRenderObjectOfType() const {
     R* found = nullptr;
     visitAncestorElements([&found](Element& e) {
-        auto* ro = dynamic_cast<RenderObjectElement*>(&e);
+        auto* ro = e.asRenderObjectElement();
         found = ro ? dynamic_cast<R*>(ro->renderObject()) : nullptr;
         return found == nullptr;
     });

@@ -126,18 +126,21 @@ struct ContainerTraits {
         return {constraints,         p.margin, p.padding, p.alignment, decoration, p.foregroundDecoration, p.transform,
                 p.transformAlignment};
     }
+    // Every field blends: each is built once, without a copy of the target to overwrite.
     static Value lerp(const Value& a, const Value& b, double t) {
-        return lerpFields(a, b, t, &Value::constraints, &Value::margin, &Value::padding, &Value::alignment,
-                          &Value::decoration, &Value::foregroundDecoration, &Value::transform,
-                          &Value::transformAlignment);
+        return {
+            lerpValue(a.constraints, b.constraints, t), lerpValue(a.margin, b.margin, t),
+            lerpValue(a.padding, b.padding, t),         lerpValue(a.alignment, b.alignment, t),
+            lerpValue(a.decoration, b.decoration, t),   lerpValue(a.foregroundDecoration, b.foregroundDecoration, t),
+            lerpValue(a.transform, b.transform, t),     lerpValue(a.transformAlignment, b.transformAlignment, t)};
     }
-    static WidgetRef build(const AnimatedContainer& w, const Value& v) {
+    static WidgetRef build(const AnimatedContainer& w, Value v) {
         return make<Container>({.constraints = v.constraints,
                                 .margin = v.margin,
                                 .padding = v.padding,
                                 .alignment = v.alignment,
-                                .decoration = v.decoration,
-                                .foregroundDecoration = v.foregroundDecoration,
+                                .decoration = std::move(v.decoration),
+                                .foregroundDecoration = std::move(v.foregroundDecoration),
                                 .transform = v.transform,
                                 .transformAlignment = v.transformAlignment,
                                 .clipBehavior = w.props.clipBehavior,
