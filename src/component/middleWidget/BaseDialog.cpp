@@ -14,7 +14,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A flat button of half the row whose label keeps its colour in every state, the disabled one included.
-kit::WidgetRef baseDialogButton(const QString& label, kit::Color color, std::function<void()> onPressed) {
+kit::WidgetRef baseDialogButton(const QString& key, const QString& label, kit::Color color,
+                                std::function<void()> onPressed) {
     const kit::ButtonLook look{.foregroundColor = color,
                                .disabledForegroundColor = color,
                                .textStyle = kit::TextStyle{.fontSize = 18},
@@ -22,7 +23,8 @@ kit::WidgetRef baseDialogButton(const QString& label, kit::Color color, std::fun
     return kit::make<kit::Expanded>(
         {.child = kit::make<kit::SizedBox>(
              {.height = BaseDialog::kButtonHeight,
-              .child = kit::make<kit::TextButton>({.style = look.toStyle(),
+              .child = kit::make<kit::TextButton>({.key = kit::valueKey(key),
+                                                   .style = look.toStyle(),
                                                    .onPressed = std::move(onPressed),
                                                    .child = kit::make<kit::Text>({.data = label})})})});
 }
@@ -46,12 +48,12 @@ kit::WidgetRef BaseDialog::build(kit::BuildContext& context) const {
     column.push_back(make<Flexible>({.child = props.child ? props.child : SizedBox::shrink()}));
     column.push_back(make<SizedBox>({.height = 8.0}));
     column.push_back(make<Divider>({.height = 1.0, .thickness = 1.0}));
-    column.push_back(
-        make<Row>({.children = {baseDialogButton(u"取消"_s, Color(0xFF999999), props.onCancel),
-                                make<SizedBox>({.width = 0.6,
-                                                .height = kButtonHeight,
-                                                .child = make<VerticalDivider>({.width = 0.6, .thickness = 0.6})}),
-                                baseDialogButton(u"确定"_s, Color(0xFF2196F3), props.onConfirm)}}));
+    column.push_back(make<Row>(
+        {.children = {baseDialogButton(u"base-dialog-cancel"_s, u"取消"_s, Color(0xFF999999), props.onCancel),
+                      make<SizedBox>({.width = 0.6,
+                                      .height = kButtonHeight,
+                                      .child = make<VerticalDivider>({.width = 0.6, .thickness = 0.6})}),
+                      baseDialogButton(u"base-dialog-confirm"_s, u"确定"_s, Color(0xFF2196F3), props.onConfirm)}}));
 
     return make<AnimatedPadding>(
         {.padding = media.viewInsets + EdgeInsets::symmetric(40, 24),
@@ -62,7 +64,8 @@ kit::WidgetRef BaseDialog::build(kit::BuildContext& context) const {
               .child = make<Center>({.child = make<ConstrainedBox>(
                                          {.constraints = BoxConstraints{kPanelWidth, kPanelWidth, 0, kInfinity},
                                           .child = make<Material>(
-                                              {.color = Theme::of(context).canvasColor,
+                                              {.key = valueKey(u"base-dialog-panel"_s),
+                                               .color = Theme::of(context).canvasColor,
                                                .shape = ShapeBorder::rounded(BorderRadius::circular(8)),
                                                .child = make<Column>({.mainAxisSize = MainAxisSize::min,
                                                                       .crossAxisAlignment = CrossAxisAlignment::stretch,

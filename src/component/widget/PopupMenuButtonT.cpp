@@ -99,8 +99,10 @@ kit::WidgetRef PopupMenuButtonT::build() {
             std::optional<std::vector<kit::WidgetRef>> rows = menuRows(self->menuData);
             if (!entries || !rows) return items;
             for (std::size_t i = 0; i < rows->size(); ++i)
-                items.push_back(
-                    {.value = (*entries)[static_cast<std::int64_t>(i)], .height = kMenuRowHeight, .child = (*rows)[i]});
+                items.push_back({.key = kit::valueKey(u"popup-row-"_s + QString::number(i)),
+                                 .value = (*entries)[static_cast<std::int64_t>(i)],
+                                 .height = kMenuRowHeight,
+                                 .child = (*rows)[i]});
             return items;
         };
         p.onSelected = [weak](const base::Value& entry) {
