@@ -220,6 +220,16 @@ TEST(BaseDialogView, TitleRowContentAndKeyboard) {
     host.pumpAndSettle();
     const double after = host.globalRect(kit::valueKey(u"base-dialog-panel"_s)).bottom;
     EXPECT_NEAR(before - after, 150, 1.0) << "centred in what the keyboard leaves";
+
+    // Inside a page's column, with no bound on its height, the panel takes its own height.
+    kit::OffscreenHost inPage({400, 600});
+    showAlone(inPage,
+              kit::make<kit::Column>(
+                  {.children = {kit::make<BaseDialog>(
+                       {.title = u"页内"_s,
+                        .child = kit::make<kit::SizedBox>({.key = kit::valueKey(u"content"_s), .height = 40.0})})}}));
+    EXPECT_TRUE(inPage.errors().empty());
+    EXPECT_NEAR(inPage.globalRect(kit::valueKey(u"content"_s)).height(), 40, 0.5);
 }
 
 TEST(BaseDialogView, OnlyBoundHandlersEnableTheirButtonsAndNothingCloses) {

@@ -5,9 +5,12 @@
 #include "kit/material/ListTile.h"
 #include "kit/material/Material.h"
 #include "kit/material/Theme.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/ImplicitAnimations.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,6 +32,15 @@ kit::WidgetRef baseDialogButton(const QString& key, const QString& label, kit::C
                                                    .child = kit::make<kit::Text>({.data = label})})})});
 }
 
+// The content gets what the other rows leave; where the panel is placed with no bound on its height (inside a
+// page's column rather than a dialog route) it takes its own height.
+kit::WidgetRef panelColumn(kit::WidgetList rows, std::size_t contentAt, const kit::BoxConstraints& constraints) {
+    if (std::isfinite(constraints.maxHeight)) rows[contentAt] = kit::make<kit::Flexible>({.child = rows[contentAt]});
+    return kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
+                                   .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                   .children = std::move(rows)});
+}
+
 } // namespace
 
 kit::WidgetRef BaseDialog::build(kit::BuildContext& context) const {
@@ -45,7 +57,8 @@ kit::WidgetRef BaseDialog::build(kit::BuildContext& context) const {
                                      .textAlign = TextAlign::center}));
         column.push_back(make<SizedBox>({.height = 8.0}));
     }
-    column.push_back(make<Flexible>({.child = props.child ? props.child : SizedBox::shrink()}));
+    const std::size_t contentAt = column.size();
+    column.push_back(props.child ? props.child : SizedBox::shrink());
     column.push_back(make<SizedBox>({.height = 8.0}));
     column.push_back(make<Divider>({.height = 1.0, .thickness = 1.0}));
     column.push_back(make<Row>(
@@ -61,13 +74,15 @@ kit::WidgetRef BaseDialog::build(kit::BuildContext& context) const {
          .curve = Curves::easeInCubic,
          .child = make<MediaQuery>(
              {.data = inner,
-              .child = make<Center>({.child = make<ConstrainedBox>(
-                                         {.constraints = BoxConstraints{kPanelWidth, kPanelWidth, 0, kInfinity},
-                                          .child = make<Material>(
-                                              {.key = valueKey(u"base-dialog-panel"_s),
-                                               .color = Theme::of(context).canvasColor,
-                                               .shape = ShapeBorder::rounded(BorderRadius::circular(8)),
-                                               .child = make<Column>({.mainAxisSize = MainAxisSize::min,
-                                                                      .crossAxisAlignment = CrossAxisAlignment::stretch,
-                                                                      .children = std::move(column)})})})})})});
+              .child = make<Center>(
+                  {.child = make<ConstrainedBox>(
+                       {.constraints = BoxConstraints{kPanelWidth, kPanelWidth, 0, kInfinity},
+                        .child = make<Material>(
+                            {.key = valueKey(u"base-dialog-panel"_s),
+                             .color = Theme::of(context).canvasColor,
+                             .shape = ShapeBorder::rounded(BorderRadius::circular(8)),
+                             .child = make<LayoutBuilder>({.builder = [column = std::move(column), contentAt](
+                                                                          BuildContext&, const BoxConstraints& c) {
+                                 return panelColumn(column, contentAt, c);
+                             }})})})})})});
 }
