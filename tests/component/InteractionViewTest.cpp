@@ -14,6 +14,7 @@
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/InkWell.h"
+#include "kit/material/Progress.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/GestureDetector.h"
@@ -379,7 +380,7 @@ TEST(ListenerView, LogsPressesAndPressedMovesAndTakesNothingFromItsChild) {
 
 TEST(RefreshIndicatorView, SpinnerStaysForTheWholeRun) {
     const QString list = uR"({"componentType":"RefreshIndicatorT","componentId":10,"componentAlias":"pull",
-        "displacement":40.0,"strokeWidth":2.0,"child":{"componentType":"ListViewT","componentId":11,"children":[
+        "displacement":40.0,"strokeWidth":2.0,"semanticsLabel":"刷新中","child":{"componentType":"ListViewT","componentId":11,"children":[
         {"componentType":"SizedBoxT","componentId":12,"height":200.0},{"componentType":"SizedBoxT","height":200.0},
         {"componentType":"SizedBoxT","height":200.0}]}})"_s;
     const auto spinner = kit::valueKey(u"refresh-spinner"_s);
@@ -409,6 +410,10 @@ TEST(RefreshIndicatorView, SpinnerStaysForTheWholeRun) {
         ASSERT_EQ(held->runs, 1);
         scene.host.pump(std::chrono::seconds(2));
         EXPECT_NE(scene.host.findElement(spinner), nullptr) << "still running";
+        const auto spinners = scene.host.findElementsOfType<kit::CircularProgressIndicator>();
+        ASSERT_EQ(spinners.size(), 1u);
+        EXPECT_EQ(static_cast<const kit::CircularProgressIndicator&>(spinners[0]->widget()).props.semanticsLabel,
+                  u"刷新中"_s);
         held->gate.complete();
         scene.host.pumpAndSettle();
         EXPECT_EQ(held->ended, 1);

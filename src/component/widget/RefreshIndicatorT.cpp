@@ -43,6 +43,8 @@ kit::WidgetRef RefreshIndicatorT::build() {
          .color = color,
          .backgroundColor = backgroundColor,
          .strokeWidth = strokeWidth.value_or(2.0),
+         .semanticsLabel = semanticsLabel,
+         .semanticsValue = semanticsValue,
          .onRefresh =
              [weak](std::function<void()> done) {
                  // Looked up now, so that a function bound after the last build is used.
