@@ -140,10 +140,12 @@ TEST_P(ComponentConformance, SetValueCastsAndUpdatesOnce) {
     const ConformanceRow& row = GetParam();
     const ComponentRef c = ComponentTypeTable::create(row.type);
     const QString before = enc(c->toJson());
-    EXPECT_THROW(updatesOf(*c, [&] { c->setValue(row.wrongKey, dec(row.wrongValue)); }), ComponentTypeError)
-        << row.wrongKey.toStdString();
-    EXPECT_EQ(updatesOf(*c, [&] { EXPECT_ANY_THROW(c->setValue(row.wrongKey, dec(row.wrongValue))); }), 0);
-    EXPECT_EQ(enc(c->toJson()), before) << "the wrong value changed nothing";
+    if (!row.wrongKey.isEmpty()) {
+        EXPECT_THROW(updatesOf(*c, [&] { c->setValue(row.wrongKey, dec(row.wrongValue)); }), ComponentTypeError)
+            << row.wrongKey.toStdString();
+        EXPECT_EQ(updatesOf(*c, [&] { EXPECT_ANY_THROW(c->setValue(row.wrongKey, dec(row.wrongValue))); }), 0);
+        EXPECT_EQ(enc(c->toJson()), before) << "the wrong value changed nothing";
+    }
 
     EXPECT_EQ(updatesOf(*c, [&] { c->setValue(row.rightKey, dec(row.rightValue)); }), 1);
     EXPECT_EQ(enc(c->getValue(row.rightKey)), row.rightReadsAs.isEmpty() ? row.rightValue : row.rightReadsAs);

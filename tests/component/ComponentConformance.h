@@ -15,7 +15,8 @@ struct ConformanceRow {
     QString palette;
     // toJson of a component read from {"componentType": type} alone.
     QString absent;
-    // A setValue of the wrong type: key and value as JSON; it raises, changes nothing and pushes no update.
+    // A setValue of the wrong type: key and value as JSON; it raises, changes nothing and pushes no update. Empty
+    // for a type whose setValue stores nothing and so refuses nothing.
     QString wrongKey;
     QString wrongValue;
     // A setValue of the right type (JSON) and, when it differs, what getValue gives back.

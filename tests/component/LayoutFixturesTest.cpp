@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Apps, LayoutFixture,
                          ::testing::Values(u"layout-container"_s, u"layout-boxes"_s, u"layout-colored-box"_s,
                                            u"layout-flex"_s, u"layout-wrap-stack"_s, u"layout-scaffold"_s,
                                            u"layout-app-bar"_s, u"layout-material-card"_s, u"layout-all"_s,
-                                           u"form-login"_s, u"layout-wrappers"_s, u"layout-admin"_s),
+                                           u"form-login"_s, u"layout-wrappers"_s, u"layout-admin"_s,
+                                           u"interaction-buttons"_s),
                          [](const auto& info) {
                              QString name = info.param;
                              return name.remove(u'-').toStdString();
@@ -141,11 +142,13 @@ TEST_P(LayoutScreenshot, PageMatchesItsReference) {
     EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
 }
 
-// The page with every layout type; the wrappers' page with its grids and transformed boxes; the login form.
+// The page with every layout type; the wrappers' page with its grids and transformed boxes; the login form; the
+// buttons, tiles, menu face and dialog panel of the interaction components.
 INSTANTIATE_TEST_SUITE_P(Pages, LayoutScreenshot,
                          ::testing::Values(std::pair{u"layout-all"_s, u"layout_page"_s},
                                            std::pair{u"layout-wrappers"_s, u"wrapper_page"_s},
-                                           std::pair{u"form-login"_s, u"form_page"_s}),
+                                           std::pair{u"form-login"_s, u"form_page"_s},
+                                           std::pair{u"interaction-buttons"_s, u"interaction_page"_s}),
                          [](const auto& info) { return info.param.second.toStdString(); });
 
 } // namespace

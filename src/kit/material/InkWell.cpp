@@ -226,7 +226,8 @@ WidgetRef InkResponseState::build(BuildContext& context) {
     else if (enabled && focused_)
         look.tint = p.focusColor.value_or(theme.focusColor);
 
-    GestureDetector::Props gestures{.behavior = HitTestBehavior::opaque};
+    GestureDetector::Props gestures{.behavior = HitTestBehavior::opaque,
+                                    .excludeFromSemantics = p.excludeFromSemantics};
     if (enabled) {
         gestures.onTapDown = [this](const TapDownDetails& d) {
             longPressed_ = false;
@@ -274,14 +275,16 @@ WidgetRef InkResponseState::build(BuildContext& context) {
             .onEnter =
                 [this](const PointerEvent&) {
                     hovered_ = true;
-                    if (notify(widget().props.onHover, true)) setState();
+                    // A well that takes no taps does not react to the pointer at all.
+                    if (widget().enabled() && notify(widget().props.onHover, true)) setState();
                 },
             .onExit =
                 [this](const PointerEvent&) {
                     hovered_ = false;
-                    if (notify(widget().props.onHover, false)) setState();
+                    if (widget().enabled() && notify(widget().props.onHover, false)) setState();
                 },
-            .cursor = enabled ? MouseCursor::system(Qt::PointingHandCursor) : MouseCursor::defer(),
+            .cursor =
+                p.mouseCursor.value_or(enabled ? MouseCursor::system(Qt::PointingHandCursor) : MouseCursor::defer()),
             .opaque = false,
             .child = make<GestureDetector>(std::move(gestures)),
         }),

@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Material.h"
+#include "kit/rendering/MouseCursor.h"
 
 namespace kit {
 
@@ -58,6 +59,10 @@ struct InkResponseProps {
     bool enableFeedback = true;
     bool canRequestFocus = true;
     bool autofocus = false;
+    // Leaves the well's tap out of the accessibility tree.
+    bool excludeFromSemantics = false;
+    // The click cursor while enabled when unset.
+    std::optional<MouseCursor> mouseCursor{};
     std::function<void()> onTap{};
     std::function<void(const TapDownDetails&)> onTapDown{};
     std::function<void()> onTapCancel{};

@@ -5,6 +5,7 @@
 #include "kit/material/Progress.h"
 #include "kit/scroll/ScrollNotification.h"
 #include "kit/widgets/Layout.h"
+#include "kit/widgets/SemanticsWidgets.h"
 
 namespace kit {
 
@@ -50,26 +51,25 @@ private:
         const bool turning = mode_ == PullMode::refresh || mode_ == PullMode::done;
         std::optional<double> value{};
         if (!turning) value = std::min(progress_, 1.0) * 0.75;
-        return make<Positioned>(
-            {.left = 0,
-             .top = top,
-             .right = 0,
-             .child = make<Center>(
-                 {.child = make<Opacity>(
-                      {.opacity = mode_ == PullMode::drag ? std::clamp(progress_, 0.3, 1.0) : 1.0,
-                       .child = make<Material>(
-                           {.type = MaterialType::circle,
-                            .elevation = 2,
-                            .color = p.backgroundColor.value_or(theme.canvasColor),
-                            .child = make<SizedBox>(
-                                {.width = kRefreshSpinnerSize,
-                                 .height = kRefreshSpinnerSize,
-                                 .child = make<Padding>({.padding = EdgeInsets::all(10),
-                                                         .child = make<CircularProgressIndicator>(
-                                                             {.key = valueKey(QStringLiteral("refresh-spinner")),
-                                                              .value = value,
-                                                              .color = p.color.value_or(theme.primaryColor),
-                                                              .strokeWidth = p.strokeWidth})})})})})})});
+        WidgetRef disc = make<Center>(
+            {.child = make<Opacity>(
+                 {.opacity = mode_ == PullMode::drag ? std::clamp(progress_, 0.3, 1.0) : 1.0,
+                  .child = make<Material>(
+                      {.type = MaterialType::circle,
+                       .elevation = 2,
+                       .color = p.backgroundColor.value_or(theme.canvasColor),
+                       .child = make<SizedBox>(
+                           {.width = kRefreshSpinnerSize,
+                            .height = kRefreshSpinnerSize,
+                            .child = make<Padding>({.padding = EdgeInsets::all(10),
+                                                    .child = make<CircularProgressIndicator>(
+                                                        {.key = valueKey(QStringLiteral("refresh-spinner")),
+                                                         .value = value,
+                                                         .color = p.color.value_or(theme.primaryColor),
+                                                         .strokeWidth = p.strokeWidth,
+                                                         .semanticsLabel = p.semanticsLabel})})})})})});
+        if (p.semanticsValue) disc = make<Semantics>({.properties = {.value = p.semanticsValue}, .child = disc});
+        return make<Positioned>({.left = 0, .top = top, .right = 0, .child = std::move(disc)});
     }
 
     bool scrolled(const ScrollNotification& n) {

@@ -14,6 +14,9 @@ struct RefreshIndicatorProps {
     std::optional<Color> color{};           // the theme's primary colour when unset
     std::optional<Color> backgroundColor{}; // the theme's canvas colour when unset
     double strokeWidth = 2;
+    // What assistive technology reads for the spinner.
+    std::optional<QString> semanticsLabel{};
+    std::optional<QString> semanticsValue{};
     std::function<void(std::function<void()> done)> onRefresh{};
     WidgetRef child{};
 };
