@@ -144,6 +144,22 @@ TEST(ChartViews, NullSettingsFallBackToTheChartsOwnDefaults) {
     EXPECT_EQ(l->props.series[0]->width, 2);
     EXPECT_EQ(l->props.series[0]->typeName(), u"SplineSeries"_s);
 
+    // Settings the chart cannot do without take the descriptor's default when a document leaves them null.
+    LayoutScene must(
+        chartDoc(
+            u"LineChartsT"_s,
+            uR"({"zoomMode":null,"interactiveTooltipBool":null,"chartDataLabelAlignment":null,"isNumberType":null})"_s),
+        {400, 400});
+    const auto* m = shown<charts::KuCartesianChart>(must);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->props.zoomPanBehavior->zoomMode, charts::ZoomMode::x);
+    EXPECT_TRUE(m->props.trackballBehavior->tooltipSettings.enable);
+    EXPECT_EQ(m->props.series[0]->dataLabelSettings.labelAlignment, charts::ChartDataLabelAlignment::top);
+    EXPECT_EQ(yOf(m->props.series, 0), (std::vector<double>{25, 28, 25, 27}));
+    LayoutScene pie(chartDoc(u"PieChartsT"_s, uR"({"dataLabelSettingsBool":null})"_s), {400, 400});
+    ASSERT_TRUE(shown<charts::KuCircularChart>(pie));
+    EXPECT_TRUE(shown<charts::KuCircularChart>(pie)->props.series[0]->props.dataLabelSettings.isVisible);
+
     // The descriptor's own defaults: a shown legend at the bottom that wraps, the trackball's settings.
     LayoutScene d(chartDoc(u"LineChartsT"_s, uR"({"labelFormatY":"%"})"_s), {400, 400});
     const auto* dl = shown<charts::KuCartesianChart>(d);

@@ -93,7 +93,7 @@ CartesianSeriesList cartesianSeries(const CartesianChartValues& v, bool bar) {
             .markerSettings =
                 {.isVisible = true, .width = 8, .height = 8, .shape = DataMarkerType::circle, .borderWidth = 2},
             .dataLabelSettings = {.isVisible = v.dataLabelSettingsBool.value_or(false),
-                                  .labelAlignment = v.chartDataLabelAlignment.value_or(ChartDataLabelAlignment::auto_),
+                                  .labelAlignment = v.chartDataLabelAlignment.value_or(ChartDataLabelAlignment::top),
                                   .useSeriesColor = v.useSeriesColorBool.value_or(false)},
         };
         if (bar) {
@@ -113,12 +113,13 @@ CartesianSeriesList cartesianSeries(const CartesianChartValues& v, bool bar) {
     return out;
 }
 
+// A setting that the chart cannot do without and a document or script left null takes the descriptor's default.
 kit::WidgetRef buildCartesianChart(const CartesianChartValues& v, CartesianSeriesList series, bool bar) {
     using namespace charts;
     auto zoom = std::make_shared<ZoomPanBehavior>();
     zoom->enablePinching = true;
     zoom->enablePanning = true;
-    zoom->zoomMode = v.zoomMode.value_or(ZoomMode::xy);
+    zoom->zoomMode = v.zoomMode.value_or(ZoomMode::x);
     zoom->enableMouseWheelZooming = v.enableMouseWheelZooming.value_or(false);
 
     auto xAxis = std::make_shared<CategoryAxis>(CategoryAxis::Props{
@@ -157,7 +158,7 @@ kit::WidgetRef buildCartesianChart(const CartesianChartValues& v, CartesianSerie
     if (v.trackballDisplayMode) trackball->tooltipDisplayMode = *v.trackballDisplayMode;
     trackball->shouldAlwaysShow = v.shouldAlwaysShowBool.value_or(false);
     trackball->hideDelay = 2000;
-    trackball->tooltipSettings = {.enable = v.interactiveTooltipBool.value_or(false), .format = u"point.x: point.y"_s};
+    trackball->tooltipSettings = {.enable = v.interactiveTooltipBool.value_or(!bar), .format = u"point.x: point.y"_s};
 
     auto chart =
         kit::make<KuCartesianChart>({.title = {.text = chart_document::text(v.listData, u"title").value_or(QString())},

@@ -41,7 +41,7 @@ std::vector<std::shared_ptr<const charts::PieSeries>> PieCharts::getData() const
             std::shared_ptr<const std::vector<PieData>>(points),
             [](const PieData& d, int) { return d.x ? ChartValue(*d.x) : ChartValue(); },
             [](const PieData& d, int) { return ChartValue(d.y.value_or(0.0)); }),
-        .dataLabelSettings = {.isVisible = v.dataLabelSettingsBool.value_or(false),
+        .dataLabelSettings = {.isVisible = v.dataLabelSettingsBool.value_or(true),
                               .labelPosition = v.chartDataLabelPosition.value_or(ChartDataLabelPosition::inside),
                               .showZeroValue = v.showZeroValueBool.value_or(true),
                               .connectorLineSettings = {.width = 1,
