@@ -105,12 +105,16 @@ void paintFrame(Canvas& canvas, const Frame& f, const TitlesData& titles, const 
             const double left = f.plot.left - titles.left.reservedSize;
             tp.paint(canvas, {left, f.py(y) - tp.height() / 2});
         }
+    const double reservedRight = titles.right.show ? titles.right.reservedSize : 0;
     if (titles.bottom.show && titles.bottom.label)
         for (double x : xs) {
             const SideLabel label = titles.bottom.label(x);
             if (label.text.isEmpty()) continue;
             const TextPainter tp = labelText(label);
-            tp.paint(canvas, {f.px(x) - tp.width() / 2, f.plot.bottom + titles.bottom.margin});
+            // An edge label stays inside the chart rather than being cut.
+            const double left =
+                std::clamp(f.px(x) - tp.width() / 2, 0.0, std::max(0.0, f.plot.right + reservedRight - tp.width()));
+            tp.paint(canvas, {left, f.plot.bottom + titles.bottom.margin});
         }
 }
 
