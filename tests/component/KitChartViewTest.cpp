@@ -254,3 +254,34 @@ TEST(KitChartViews, ThreeKitChartsPaint) {
         EXPECT_GT(inked, 30) << "chart at " << top;
     }
 }
+
+TEST(KitChartViews, ColumnsGrowToNewValuesOverTheirAnimation) {
+    const auto data = [](int v) {
+        return uR"({"legend":{"data":["A"]},"xAxis":{"data":["d"]},"yAxis":{"max":20},"series":[{"data":[)"_s +
+               QString::number(v) + u"]}]}"_s;
+    };
+    LayoutScene s(uR"({"componentType":"BarChartVarnT","componentAlias":"c","barLineWidth":20.0,"data":)"_s + data(10) +
+                      u"}"_s,
+                  {300, 250});
+    const kit::Rect area = rectOf<ColumnChart>(s);
+    const double x = area.left + 42 + (area.width() - 42) / 2;
+    // Where the blue column starts, scanning down its middle.
+    const auto top = [&] {
+        for (int y = int(area.top); y < int(area.bottom); ++y)
+            if (s.host.pixel(x, y) == QColor(0x21, 0x96, 0xF3)) return y;
+        return -1;
+    };
+    const int before = top();
+    ASSERT_GT(before, 0);
+    s.byAlias.at(u"c"_s)->setValue(u"data"_s, base::jsonDecode(data(20)));
+    s.host.pump();
+    EXPECT_NEAR(top(), before, 2) << "the change starts from the column shown";
+    s.host.pump(); // the animation's first frame
+    s.host.pump(std::chrono::milliseconds(75));
+    const int halfway = top();
+    s.host.pump(std::chrono::milliseconds(200));
+    const int after = top();
+    EXPECT_LT(after, before - 20) << "twice the value, a taller column";
+    EXPECT_LT(halfway, before - 5);
+    EXPECT_GT(halfway, after + 5);
+}

@@ -4,6 +4,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/ImplicitAnimations.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 #include "norm/StatefulBuilderNorm.h"
@@ -182,7 +183,8 @@ public:
         const std::vector<kit::Color> colors = kcd::seriesColors(kcd::seriesCount(data), random_);
         const std::vector<QString> names = legendNames(data);
         const base::List* labels = kcd::keyedList(data, u"xAxis");
-        ColumnChartData chart{.titles = chartPublicFunGetTitleData(data, v.xAxisStep),
+        ColumnChartData chart{.animation = {std::chrono::milliseconds(150)},
+                              .titles = chartPublicFunGetTitleData(data, v.xAxisStep),
                               .grid = chartPublicFunGetGridData(v.showGridLine),
                               .border = chartPublicFunGetBorderData(),
                               .tooltip = tooltipBox()};
@@ -246,7 +248,8 @@ public:
         const KitChartValues& v = widget().props.values;
         const Value data = v.data;
         const std::vector<QString> names = legendNames(data);
-        LineChartData chart{.titles = chartPublicFunGetTitleData(data, v.xAxisStep),
+        LineChartData chart{.animation = {std::chrono::milliseconds(150)},
+                            .titles = chartPublicFunGetTitleData(data, v.xAxisStep),
                             .grid = chartPublicFunGetGridData(v.showGridLine),
                             .border = chartPublicFunGetBorderData(),
                             .tooltip = tooltipBox()};
@@ -337,7 +340,8 @@ public:
         for (size_t k = 0; k < sets.size(); ++k)
             chips.push_back(chip(sets[k], int(k)));
         auto legend = kit::make<kit::Wrap>({.alignment = kit::WrapAlignment::end, .children = std::move(chips)});
-        RadarChartData chart{.dataSets = showingDataSets(sets),
+        RadarChartData chart{.animation = {std::chrono::milliseconds(400)},
+                             .dataSets = showingDataSets(sets),
                              .background = kit::Color(0x00000000),
                              .outerBorder = {kit::Color(0x00000000), 1},
                              .webLines = {kRadarGrey, 2},
@@ -391,24 +395,30 @@ public:
 private:
     kit::WidgetRef chip(const RawDataSet& set, int k) {
         const bool on = selected == k;
-        auto dot = kit::make<kit::DecoratedBox>(
-            {.decoration = kit::BoxDecoration{.color = set.color, .shape = kit::BoxShape::circle},
-             .child = kit::make<kit::SizedBox>({.width = on ? 16.0 : 12.0, .height = on ? 16.0 : 12.0})});
+        const kit::CurveRef curve = kit::Curves::easeInToLinear;
+        auto dot = kit::make<kit::AnimatedContainer>(
+            {.padding = kit::EdgeInsets::all(on ? 8 : 6),
+             .decoration = kit::Decoration(kit::BoxDecoration{.color = set.color, .shape = kit::BoxShape::circle}),
+             .duration = std::chrono::milliseconds(400),
+             .curve = curve});
+        auto title =
+            kit::make<kit::AnimatedDefaultTextStyle>({.style = kit::TextStyle{.color = on ? set.color : kRadarGrey},
+                                                      .duration = std::chrono::milliseconds(300),
+                                                      .curve = curve,
+                                                      .child = kit::make<kit::Text>({.data = set.title})});
         auto row = kit::make<kit::Row>(
             {.mainAxisSize = kit::MainAxisSize::min,
-             .children = {std::move(dot), kit::make<kit::SizedBox>({.width = 8}),
-                          kit::make<kit::Text>(
-                              {.data = set.title, .style = kit::TextStyle{.color = on ? set.color : kRadarGrey}})}});
-        auto box = kit::make<kit::Padding>(
-            {.padding = kit::EdgeInsets::symmetric(0, 2),
-             .child = kit::make<kit::SizedBox>(
-                 {.height = 26,
-                  .child = kit::make<kit::DecoratedBox>(
-                      {.decoration =
-                           kit::BoxDecoration{.color = on ? kRadarGrey.withOpacity(0.5) : kit::Color(0x00000000),
-                                              .borderRadius = kit::BorderRadius::circular(46)},
-                       .child = kit::make<kit::Padding>(
-                           {.padding = kit::EdgeInsets::symmetric(6, 4), .child = std::move(row)})})})});
+             .children = {std::move(dot), kit::make<kit::SizedBox>({.width = 8}), std::move(title)}});
+        auto box = kit::make<kit::AnimatedContainer>(
+            {.height = 26,
+             .margin = kit::EdgeInsets::symmetric(0, 2),
+             .padding = kit::EdgeInsets::symmetric(6, 4),
+             .decoration =
+                 kit::Decoration(kit::BoxDecoration{.color = on ? kRadarGrey.withOpacity(0.5) : kit::Color(0x00000000),
+                                                    .borderRadius = kit::BorderRadius::circular(46)}),
+             .duration = std::chrono::milliseconds(300),
+             .curve = kit::Curves::linear,
+             .child = std::move(row)});
         return kit::make<kit::GestureDetector>(
             {.onTap = [this, k] { setState([this, k] { selected = k; }); }, .child = std::move(box)});
     }
@@ -465,9 +475,9 @@ namespace chart_legend {
 
 kit::WidgetRef LegendWidget::build(kit::BuildContext&) const {
     const kit::TextStyle style{.color = kit::Color(0xFF757391), .fontSize = 12};
-    kit::WidgetList row{kit::make<kit::DecoratedBox>(
-                            {.decoration = kit::BoxDecoration{.color = props.legend.color, .shape = kit::BoxShape::circle},
-                             .child = kit::make<kit::SizedBox>({.width = 10, .height = 10})}),
+    kit::WidgetList row{kit::make<kit::DecoratedBox>({.decoration = kit::BoxDecoration{.color = props.legend.color,
+                                                                                       .shape = kit::BoxShape::circle},
+                                                      .child = kit::make<kit::SizedBox>({.width = 10, .height = 10})}),
                         kit::make<kit::SizedBox>({.width = 6}),
                         kit::make<kit::Text>({.data = props.legend.name, .style = style})};
     if (props.legend.value) {

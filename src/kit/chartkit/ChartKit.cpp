@@ -1,10 +1,12 @@
 #include "kit/chartkit/ChartKit.h"
 
+#include "kit/animation/AnimationController.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/RenderProxyBox.h"
 #include "kit/text/TextPainter.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/MouseRegion.h"
+#include "kit/widgets/TickerProvider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,9 +160,56 @@ TouchKind pointerKind(const PointerEvent& e) {
     return e.isDown() ? TouchKind::down : e.isUp() ? TouchKind::up : TouchKind::move;
 }
 
+// A chart state that moves its values from the ones shown to each new widget's over the data's swap animation.
+// The values are the chart's numbers in a fixed order; new ones without an old counterpart show at once.
+template <class W> class AnimatedChartState : public SingleTickerProviderStateMixin<W> {
+protected:
+    virtual std::vector<double> values() const = 0;
+    const SwapAnimation& swap() const { return this->widget().props.data.animation; }
+
+    void initState() override {
+        end_ = values();
+        controller_ = AnimationController::create(*this, {.duration = swap().duration, .value = 1.0});
+        controller_->addListener([this] {
+            if (!updating_) this->setState([] {});
+        });
+    }
+    void didUpdateWidget(const StatefulWidget&) override {
+        controller_->setDuration(swap().duration);
+        std::vector<double> next = values();
+        if (next == end_) return;
+        updating_ = true;
+        begin_ = current();
+        end_ = std::move(next);
+        if (swap().duration.count() > 0)
+            controller_->forward(0.0);
+        else
+            begin_ = end_;
+        updating_ = false;
+    }
+    void dispose() override {
+        controller_->dispose();
+        SingleTickerProviderStateMixin<W>::dispose();
+    }
+    std::vector<double> current() const {
+        const double raw = controller_ ? controller_->value() : 1.0;
+        const double t = swap().curve ? swap().curve(raw) : raw;
+        if (t >= 1.0) return end_;
+        std::vector<double> out = end_;
+        for (size_t i = 0; i < out.size() && i < begin_.size(); ++i)
+            out[i] = begin_[i] + (end_[i] - begin_[i]) * t;
+        return out;
+    }
+
+private:
+    std::shared_ptr<AnimationController> controller_{};
+    std::vector<double> begin_{}, end_{};
+    bool updating_ = false;
+};
+
 // ---- column chart ----
 
-class ColumnChartState final : public StateOf<ColumnChart> {
+class ColumnChartState final : public AnimatedChartState<ColumnChart> {
 public:
     WidgetRef build(BuildContext&) override {
         return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
@@ -170,6 +219,28 @@ public:
     }
 
 private:
+    std::vector<double> values() const override {
+        std::vector<double> out;
+        for (const ColumnGroup& g : widget().props.data.groups)
+            for (const Rod& r : g.rods) {
+                out.push_back(r.fromY);
+                out.push_back(r.toY);
+            }
+        return out;
+    }
+    std::vector<ColumnGroup> shownGroups() const {
+        std::vector<ColumnGroup> groups = widget().props.data.groups;
+        const std::vector<double> now = current();
+        size_t i = 0;
+        for (ColumnGroup& g : groups)
+            for (Rod& r : g.rods) {
+                if (i + 1 >= now.size()) return groups;
+                r.fromY = now[i];
+                r.toY = now[i + 1];
+                i += 2;
+            }
+        return groups;
+    }
     Frame frame(Size size) const {
         const ColumnChartData& d = widget().props.data;
         Frame f{.plot = plotRect(size, d.titles), .minX = -0.5, .maxX = double(d.groups.size()) - 0.5};
@@ -203,8 +274,9 @@ private:
         paintFrame(canvas, f, titles, d.grid, d.border, positions());
         canvas.save();
         canvas.clipRect(f.plot);
-        for (size_t i = 0; i < d.groups.size(); ++i)
-            for (const Rod& r : d.groups[i].rods) {
+        const std::vector<ColumnGroup> groups = shownGroups();
+        for (size_t i = 0; i < groups.size(); ++i)
+            for (const Rod& r : groups[i].rods) {
                 const double x = f.px(double(i));
                 canvas.drawRect(Rect::fromLTRB(x - r.width / 2, f.py(std::max(r.fromY, r.toY)), x + r.width / 2,
                                                f.py(std::min(r.fromY, r.toY))),
@@ -262,7 +334,7 @@ private:
 
 // ---- line chart ----
 
-class LineChartState final : public StateOf<LineChart> {
+class LineChartState final : public AnimatedChartState<LineChart> {
 public:
     WidgetRef build(BuildContext&) override {
         return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
@@ -272,6 +344,22 @@ public:
     }
 
 private:
+    std::vector<double> values() const override {
+        std::vector<double> out;
+        for (const ChartLine& l : widget().props.data.lines)
+            for (const Spot& p : l.spots)
+                out.push_back(p.y);
+        return out;
+    }
+    std::vector<ChartLine> shownLines() const {
+        std::vector<ChartLine> lines = widget().props.data.lines;
+        const std::vector<double> now = current();
+        size_t i = 0;
+        for (ChartLine& l : lines)
+            for (Spot& p : l.spots)
+                if (i < now.size()) p.y = now[i++];
+        return lines;
+    }
     Frame frame(Size size) const {
         const LineChartData& d = widget().props.data;
         double minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -301,7 +389,7 @@ private:
         for (double x = std::ceil(f.minX); x <= f.maxX && xs.size() < 1000; x += 1)
             xs.push_back(x);
         paintFrame(canvas, f, d.titles, d.grid, d.border, xs);
-        for (const ChartLine& l : d.lines) {
+        for (const ChartLine& l : shownLines()) {
             if (l.spots.empty()) continue;
             const Color color = l.colors.empty() ? Color(0xFF2196F3) : l.colors.front();
             Path path;
@@ -381,7 +469,7 @@ private:
 
 // ---- radar chart ----
 
-class RadarChartState final : public StateOf<RadarChart> {
+class RadarChartState final : public AnimatedChartState<RadarChart> {
 public:
     WidgetRef build(BuildContext&) override {
         return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
@@ -402,6 +490,21 @@ private:
         }
         Offset entry(int spoke, double value) const { return at(spoke, maxValue > 0 ? value / maxValue : 0); }
     };
+    std::vector<double> values() const override {
+        std::vector<double> out;
+        for (const RadarDataSet& set : widget().props.data.dataSets)
+            out.insert(out.end(), set.entries.begin(), set.entries.end());
+        return out;
+    }
+    std::vector<RadarDataSet> shownSets() const {
+        std::vector<RadarDataSet> sets = widget().props.data.dataSets;
+        const std::vector<double> now = current();
+        size_t i = 0;
+        for (RadarDataSet& set : sets)
+            for (double& e : set.entries)
+                if (i < now.size()) e = now[i++];
+        return sets;
+    }
     Web web(Size size) const {
         const RadarChartData& d = widget().props.data;
         Web w{.center = {size.width / 2, size.height / 2},
@@ -443,7 +546,7 @@ private:
                             stroke(d.tickRings));
         for (int i = 0; i < w.spokes; ++i)
             canvas.drawLine(w.center, w.at(i, 1), stroke(d.webLines));
-        for (const RadarDataSet& s : d.dataSets) {
+        for (const RadarDataSet& s : shownSets()) {
             const auto point = [&](int i) {
                 return w.entry(i, i < int(s.entries.size()) ? s.entries[size_t(i)] : 0.0);
             };

@@ -6,6 +6,7 @@
 #include "kit/text/TextStyle.h"
 #include "kit/widgets/Framework.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -66,6 +67,13 @@ struct TooltipItem {
     TextSpan span{};
 };
 
+// How a chart moves from the values it shows to new ones; no duration shows them at once.
+struct SwapAnimation {
+    std::chrono::milliseconds duration{0};
+    // Linear when none.
+    std::function<double(double)> curve{};
+};
+
 // ---- column chart ----
 
 struct Rod {
@@ -88,6 +96,7 @@ struct ColumnTouch {
 };
 
 struct ColumnChartData {
+    SwapAnimation animation{};
     std::vector<ColumnGroup> groups{};
     std::optional<double> minY{}, maxY{};
     TitlesData titles{};
@@ -146,6 +155,7 @@ struct SpotIndicator {
 };
 
 struct LineChartData {
+    SwapAnimation animation{};
     std::vector<ChartLine> lines{};
     std::optional<double> minX{}, maxX{}, minY{}, maxY{};
     TitlesData titles{};
@@ -187,6 +197,7 @@ struct RadarTouch {
 };
 
 struct RadarChartData {
+    SwapAnimation animation{};
     std::vector<RadarDataSet> dataSets{};
     Color background = Color(0x00000000);
     LineStyle outerBorder{Color(0x00000000), 1};
