@@ -2,6 +2,7 @@
 
 #include "component/widget/BasicComponents.h"
 #include "component/widget/InteractionComponents.h"
+#include "component/widget/ChartsFamily.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/WrapperComponents.h"
@@ -12,4 +13,5 @@ void registerComponentFamilies() {
     registerBasicComponents();
     registerWrapperComponents();
     registerInteractionComponents();
+    registerChartComponents();
 }
