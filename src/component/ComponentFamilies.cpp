@@ -2,6 +2,7 @@
 
 #include "component/widget/BasicComponents.h"
 #include "component/widget/LayoutComponents.h"
+#include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/WrapperComponents.h"
 
@@ -10,4 +11,5 @@ void registerComponentFamilies() {
     registerNoteComponents();
     registerBasicComponents();
     registerWrapperComponents();
+    registerNavigationComponents();
 }

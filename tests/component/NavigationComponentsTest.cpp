@@ -1,0 +1,109 @@
+// The bottom navigation, tab, carousel and slidable-row documents: the conformance rows of every type and the
+// reading rules where they differ.
+#include "ComponentConformance.h"
+
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+std::vector<ConformanceRow> navigationRows() {
+    return {
+        {.type = u"BottomNavigationT"_s,
+         .palette =
+             uR"({"componentType":"BottomNavigationT","componentId":null,"componentAlias":null,"backgroundColor":null,"unselectedItemColor":null,"selectedItemColor":null,"unselectedFontSize":12.0,"selectedFontSize":14.0,"activeTextColors":null,"items":null,"index":0,"iconSize":24.0,"badgesData":null})"_s,
+         .absent =
+             uR"({"componentType":"BottomNavigationT","componentId":null,"componentAlias":null,"backgroundColor":null,"unselectedItemColor":null,"selectedItemColor":null,"unselectedFontSize":null,"selectedFontSize":null,"activeTextColors":null,"items":[{"title":"首页","icons":"home","activeIcons":null},{"title":"我的","icons":"account_circle","activeIcons":null}],"index":null,"iconSize":null,"badgesData":null})"_s,
+         .wrongKey = u"selectedFontSize"_s,
+         .wrongValue = uR"(14)"_s,
+         .rightKey = u"index"_s,
+         .rightValue = uR"(2)"_s,
+         .full =
+             uR"({"componentType":"BottomNavigationT","componentId":1,"componentAlias":"tabs","backgroundColor":4294967295,"unselectedItemColor":4288585374,"selectedItemColor":4280391411,"unselectedFontSize":12.0,"selectedFontSize":14.0,"activeTextColors":4294901760,"items":[{"title":"首页","icons":"home","activeIcons":"home_filled"},{"title":"订单","icons":"receipt","activeIcons":null},{"title":"我的","icons":"person","activeIcons":null}],"index":1,"iconSize":26.0,"badgesData":{"1":5,"2":null}})"_s},
+        {.type = u"TabDivT"_s,
+         .palette =
+             uR"({"componentType":"TabDivT","componentId":null,"indicatorWeight":2.0,"indicatorPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"labelPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"isScrollable":true,"allowScrolling":true,"labelColor":4278190080,"indicatorColor":4280391411,"tabHeader":null,"tabBody":null,"tabHeaderAlignment":"center","tabHeaderBackGroundColor":0,"tabHeaderHeight":30.0,"index":0,"onIndexChange":"","componentAlias":null})"_s,
+         .absent =
+             uR"({"componentType":"TabDivT","componentId":null,"indicatorWeight":null,"indicatorPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"labelPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"isScrollable":null,"allowScrolling":null,"labelColor":null,"indicatorColor":null,"tabHeader":null,"tabBody":null,"tabHeaderAlignment":null,"tabHeaderBackGroundColor":null,"tabHeaderHeight":null,"index":null,"onIndexChange":"","componentAlias":null})"_s,
+         .wrongKey = u"isScrollable"_s,
+         .wrongValue = uR"("no")"_s,
+         .rightKey = u"tabHeaderHeight"_s,
+         .rightValue = uR"(40.0)"_s,
+         .full =
+             uR"({"componentType":"TabDivT","componentId":1,"indicatorWeight":3.0,"indicatorPadding":{"top":0.0,"right":4.0,"bottom":0.0,"left":4.0},"labelPadding":{"top":0.0,"right":8.0,"bottom":0.0,"left":8.0},"isScrollable":false,"allowScrolling":false,"labelColor":4278190080,"indicatorColor":4294901760,"tabHeader":[{"componentType":"TextT","componentId":2,"componentAlias":"h1","data":"全部","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":null,"stepGranularity":null,"fontWeight":null,"textDecoration":null,"isLink":null,"linkData":null}],"tabBody":[{"componentType":"SizedBoxT","componentId":3,"componentAlias":"page1","width":null,"height":100.0,"child":null}],"tabHeaderAlignment":"centerLeft","tabHeaderBackGroundColor":4294967295,"tabHeaderHeight":40.0,"index":0,"onIndexChange":"","componentAlias":"tabs"})"_s},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Navigation, ComponentConformance, ::testing::ValuesIn(navigationRows()), conformanceName);
+
+namespace {
+
+ComponentRef readNode(const QString& doc) {
+    registerComponentFamilies();
+    return Component::parseJson(nullptr, base::jsonDecode(doc), nullptr, {});
+}
+
+QString itemsOf(const QString& items) {
+    const ComponentRef bar = readNode(uR"({"componentType":"BottomNavigationT","items":)"_s + items + u"}"_s);
+    if (!bar) return u"unread"_s;
+    return base::jsonEncode(bar->toJson().get(u"items"));
+}
+
+} // namespace
+
+TEST(NavigationDocuments, BottomBarItemsReadAndWrite) {
+    const QString defaults =
+        uR"([{"title":"首页","icons":"home","activeIcons":null},{"title":"我的","icons":"account_circle","activeIcons":null}])"_s;
+    struct Case {
+        QString items;
+        QString writes;
+    };
+    const Case cases[] = {
+        {u"null"_s, defaults},
+        {u"[]"_s, defaults},
+        {uR"([{"title":"一"}])"_s, uR"([{"title":"一","icons":null,"activeIcons":null}])"_s},
+        {uR"([{"activeIcons":"star","icons":"star_border","title":"收藏","extra":1}])"_s,
+         uR"([{"title":"收藏","icons":"star_border","activeIcons":"star"}])"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(itemsOf(c.items), c.writes) << c.items.toStdString();
+
+    // The wrong JSON kind anywhere in the list ends the reading of the document.
+    for (const QString& bad : {u"{}"_s, uR"("home")"_s, uR"([1])"_s, uR"([{"title":5}])"_s, uR"([{"icons":["a"]}])"_s})
+        EXPECT_EQ(itemsOf(bad), u"unread"_s) << bad.toStdString();
+}
+
+TEST(NavigationDocuments, BottomBarScriptKeysAndMethods) {
+    const ComponentRef bar = readNode(uR"({"componentType":"BottomNavigationT","componentAlias":"nav"})"_s);
+    const KeyValueTypes events = bar->getKeyValueType(ComponentKeyType::function);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].first, u"onTap"_s);
+    EXPECT_EQ(bar->getKeyValueType(ComponentKeyType::all).front().first, u"onTap"_s);
+    EXPECT_TRUE(bar->getKeyValueType(ComponentKeyType::widget).empty());
+    EXPECT_EQ(bar->getValueType(u"items"_s), u"List<BNG>"_s);
+    EXPECT_EQ(bar->getValueType(u"badgesData"_s), u"dynamic"_s);
+
+    // The item list a script reads is set back as the same records; anything else is refused.
+    const Value items = bar->getValue(u"items"_s);
+    ASSERT_TRUE(items.isList());
+    EXPECT_EQ(items.at(0).asObject()->typeName(), u"BNG"_s);
+    bar->setValue(u"items"_s, Value::list({items.at(1)}));
+    EXPECT_EQ(base::jsonEncode(bar->toJson().get(u"items")),
+              uR"([{"title":"我的","icons":"account_circle","activeIcons":null}])"_s);
+    EXPECT_THROW(bar->setValue(u"items"_s, Value::list({Value(u"首页"_s)})), ComponentTypeError);
+    EXPECT_THROW(bar->setValue(u"index"_s, Value(1.0)), ComponentTypeError);
+    EXPECT_THROW(bar->setValue(u"iconSize"_s, Value(24)), ComponentTypeError);
+
+    const ExtendedMethodList methods = bar->getExtendedMethodList();
+    for (const QString& name :
+         {u"update"_s, u"getApp"_s, u"updateBadges"_s, u"itemNameGetIndex"_s, u"showTips"_s, u"setItemWidget"_s})
+        EXPECT_TRUE(methods.contains(name)) << name.toStdString();
+}
