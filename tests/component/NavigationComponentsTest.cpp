@@ -37,6 +37,7 @@ std::vector<ConformanceRow> navigationRows() {
          .rightValue = uR"(40.0)"_s,
          .full =
              uR"({"componentType":"TabDivT","componentId":1,"indicatorWeight":3.0,"indicatorPadding":{"top":0.0,"right":4.0,"bottom":0.0,"left":4.0},"labelPadding":{"top":0.0,"right":8.0,"bottom":0.0,"left":8.0},"isScrollable":false,"allowScrolling":false,"labelColor":4278190080,"indicatorColor":4294901760,"tabHeader":[{"componentType":"TextT","componentId":2,"componentAlias":"h1","data":"全部","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":null,"stepGranularity":null,"fontWeight":null,"textDecoration":null,"isLink":null,"linkData":null}],"tabBody":[{"componentType":"SizedBoxT","componentId":3,"componentAlias":"page1","width":null,"height":100.0,"child":null}],"tabHeaderAlignment":"centerLeft","tabHeaderBackGroundColor":4294967295,"tabHeaderHeight":40.0,"index":0,"onIndexChange":"","componentAlias":"tabs"})"_s},
+        {.type = u"SwiperT"_s, .palette = uR"({"componentType":"SwiperT","componentId":null,"componentAlias":null,"children":null,"layout":"DEFAULT","autoplay":false,"autoplayDelay":3000,"autoplayDisableOnInteraction":true,"duration":300,"index":null,"loop":true,"scrollDirection":"horizontal","containerHeight":null,"containerWidth":null,"viewportFraction":1.0,"itemHeight":null,"itemWidth":null,"outer":false,"scale":1.0,"showArrow":false})"_s, .absent = uR"({"componentType":"SwiperT","componentId":null,"componentAlias":null,"children":null,"layout":null,"autoplay":null,"autoplayDelay":null,"autoplayDisableOnInteraction":null,"duration":null,"index":null,"loop":null,"scrollDirection":null,"containerHeight":null,"containerWidth":null,"viewportFraction":null,"itemHeight":null,"itemWidth":null,"outer":null,"scale":null,"showArrow":null})"_s, .wrongKey = u"autoplayDelay"_s, .wrongValue = uR"(2000.0)"_s, .rightKey = u"scale"_s, .rightValue = uR"(0.8)"_s, .full = uR"({"componentType":"SwiperT","componentId":1,"componentAlias":"banner","children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":"p1","width":null,"height":100.0,"child":null},{"componentType":"SizedBoxT","componentId":3,"componentAlias":null,"width":null,"height":100.0,"child":null}],"layout":"STACK","autoplay":true,"autoplayDelay":2000,"autoplayDisableOnInteraction":false,"duration":500,"index":1,"loop":false,"scrollDirection":"vertical","containerHeight":200.0,"containerWidth":300.0,"viewportFraction":0.8,"itemHeight":180.0,"itemWidth":240.0,"outer":true,"scale":0.9,"showArrow":true})"_s},
     };
 }
 
@@ -106,4 +107,34 @@ TEST(NavigationDocuments, BottomBarScriptKeysAndMethods) {
     for (const QString& name :
          {u"update"_s, u"getApp"_s, u"updateBadges"_s, u"itemNameGetIndex"_s, u"showTips"_s, u"setItemWidget"_s})
         EXPECT_TRUE(methods.contains(name)) << name.toStdString();
+}
+
+TEST(NavigationDocuments, CarouselNamesAndNumbers) {
+    struct Case {
+        QString node;
+        QString key;
+        QString readsAs;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"SwiperT","layout":"FANCY"})"_s, u"layout"_s, u"null"_s},
+        {uR"({"componentType":"SwiperT","layout":"TINDER"})"_s, u"layout"_s, u"SwiperLayout.TINDER"_s},
+        {uR"({"componentType":"SwiperT","scrollDirection":"diagonal"})"_s, u"scrollDirection"_s, u"null"_s},
+        {uR"({"componentType":"SwiperT","autoplayDelay":"1500"})"_s, u"autoplayDelay"_s, u"1500"_s},
+        {uR"({"componentType":"SwiperT","duration":300.5})"_s, u"duration"_s, u"null"_s},
+        {uR"({"componentType":"SwiperT","scale":"0.5"})"_s, u"scale"_s, u"0.5"_s},
+    };
+    for (const auto& c : cases) {
+        const ComponentRef node = readNode(c.node);
+        ASSERT_TRUE(node) << c.node.toStdString();
+        EXPECT_EQ(base::textForm(node->getValue(c.key)), c.readsAs) << c.node.toStdString();
+    }
+    // A truth value or a name of the wrong kind ends the reading.
+    for (const QString& bad :
+         {uR"({"componentType":"SwiperT","loop":"yes"})"_s, uR"({"componentType":"SwiperT","layout":1})"_s})
+        EXPECT_FALSE(readNode(bad)) << bad.toStdString();
+
+    const ComponentRef swiper = readNode(uR"({"componentType":"SwiperT"})"_s);
+    KeyValueTypes events = swiper->getKeyValueType(ComponentKeyType::function);
+    EXPECT_EQ(events, (KeyValueTypes{{u"onTap"_s, u"function"_s}, {u"onIndexChange"_s, u"function"_s}}));
+    EXPECT_EQ(swiper->getKeyValueType(ComponentKeyType::all).back().first, u"showArrow"_s);
 }

@@ -279,3 +279,137 @@ TEST(TabDivView, APageKeepsItsStateWhileAnotherTabIsShown) {
     settle(s);
     EXPECT_EQ(s.byId(40)->getValue(u"data"_s).toString(), u"留着"_s);
 }
+
+namespace {
+
+QString pageNode(int id, std::uint32_t colour) {
+    return uR"({"componentType":"ContainerT","componentId":)"_s + QString::number(id) + uR"(,"color":)"_s +
+           QString::number(colour) + u"}"_s;
+}
+
+QString swiperDoc(int pages, const QString& extra = {}) {
+    QStringList children;
+    const std::uint32_t colours[] = {0xFFF44336, 0xFF4CAF50, 0xFF2196F3, 0xFFFFEB3B};
+    for (int i = 0; i < pages; ++i)
+        children << pageNode(20 + i, colours[i % 4]);
+    return uR"({"componentType":"SwiperT","componentId":10,"componentAlias":"banner","containerHeight":150.0,
+        "containerWidth":300.0,"layout":"DEFAULT","autoplay":false,"autoplayDelay":3000,
+        "autoplayDisableOnInteraction":true,"duration":300,"loop":true,"scrollDirection":"horizontal",
+        "viewportFraction":1.0,"outer":false,"scale":1.0,"showArrow":false,"children":)"_s +
+           (children.isEmpty() ? u"null"_s : u"["_s + children.join(u',') + u"]"_s) + extra + u"}"_s;
+}
+
+// The dots of the carousel's pagination, as the colours they show.
+std::vector<kit::Color> dots(const kit::OffscreenHost& host) {
+    std::vector<kit::Color> out;
+    for (kit::Element* e : host.findElementsOfType<kit::Container>()) {
+        const auto& p = static_cast<const kit::Container&>(e->widget()).props;
+        if (p.width == 10.0 && p.height == 10.0 && p.decoration)
+            if (const auto* box = std::get_if<kit::BoxDecoration>(&*p.decoration); box && box->color)
+                out.push_back(*box->color);
+    }
+    return out;
+}
+
+std::vector<std::int64_t> intArgs(const component_test::RecordingFunction& fn) {
+    std::vector<std::int64_t> out;
+    for (const auto& call : fn.calls)
+        out.push_back(call.args.at(0).toInt(-1));
+    return out;
+}
+
+// The colour of each arrow: previous, then next.
+std::vector<kit::Color> arrows(const kit::OffscreenHost& host) {
+    std::vector<kit::Color> out;
+    for (kit::Element* e : host.findElementsOfType<kit::Icon>()) {
+        const auto& p = static_cast<const kit::Icon&>(e->widget()).props;
+        if (p.icon && (p.icon->codePoint == 0xE5E0 || p.icon->codePoint == 0xE5E1)) out.push_back(*p.color);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SwiperView, NoChildrenShowOneEmptyPageAndOneDot) {
+    AppScene s(swiperDoc(0));
+    s.show();
+    EXPECT_EQ(dots(s.host).size(), 1u);
+    EXPECT_EQ(s.host.sizeOf(kit::objectKey(s.root.get())), (kit::Size{300, 150}));
+}
+
+TEST(SwiperView, AutoplayPagesOnAndWaitsWhileHeld) {
+    AppScene s(swiperDoc(3, uR"(,"autoplay":true)"_s));
+    auto* changed = s.lib->define(u"__banner_onIndexChange"_s);
+    s.show();
+    const kit::Color primary = kit::ThemeData::light().primaryColor;
+    ASSERT_EQ(dots(s.host).size(), 3u);
+    EXPECT_EQ(dots(s.host)[0], primary);
+
+    for (int i = 0; i < 3; ++i) {
+        s.host.pump(std::chrono::milliseconds(3000));
+        settle(s);
+    }
+    EXPECT_EQ(intArgs(*changed), (std::vector<std::int64_t>{1, 2, 0})) << "the first page follows the last";
+    EXPECT_EQ(dots(s.host)[0], primary);
+    EXPECT_TRUE(s.root->getValue(u"index"_s).isNull()) << "paging leaves index alone";
+
+    // Held: no paging however long; let go, and it goes on after the delay.
+    s.host.pointerDown({150, 75});
+    s.host.pump(std::chrono::milliseconds(7000));
+    settle(s);
+    EXPECT_EQ(changed->calls.size(), 3u);
+    s.host.pointerUp();
+    s.host.pump(std::chrono::milliseconds(3000));
+    settle(s);
+    EXPECT_EQ(intArgs(*changed).back(), 1);
+}
+
+TEST(SwiperView, WithoutLoopTheArrowAtAnEndIsGreyed) {
+    AppScene s(swiperDoc(2, uR"(,"loop":false,"showArrow":true)"_s));
+    auto* changed = s.lib->define(u"__banner_onIndexChange"_s);
+    s.show();
+    const kit::ThemeData theme = kit::ThemeData::light();
+    EXPECT_EQ(arrows(s.host), (std::vector<kit::Color>{theme.disabledColor, theme.primaryColor}));
+    // The previous arrow does nothing on the first page; the next one pages.
+    s.host.tap({20, 75});
+    settle(s);
+    EXPECT_TRUE(changed->calls.empty());
+    s.host.tap({280, 75});
+    settle(s);
+    EXPECT_EQ(intArgs(*changed), std::vector<std::int64_t>{1});
+    EXPECT_EQ(arrows(s.host), (std::vector<kit::Color>{theme.primaryColor, theme.disabledColor}));
+}
+
+TEST(SwiperView, TapsAndSwipesReportThePosition) {
+    AppScene s(swiperDoc(3));
+    auto* tapped = s.lib->define(u"__banner_onTap"_s);
+    auto* changed = s.lib->define(u"__banner_onIndexChange"_s);
+    s.show();
+    s.host.drag({250, 75}, {-200, 0}, 10);
+    settle(s);
+    EXPECT_EQ(intArgs(*changed), std::vector<std::int64_t>{1});
+    s.host.tap({150, 75});
+    settle(s);
+    EXPECT_EQ(intArgs(*tapped), std::vector<std::int64_t>{1});
+
+    // A rebuild with the same index leaves the page where the user took it.
+    s.root->update();
+    settle(s);
+    EXPECT_EQ(dots(s.host)[1], kit::ThemeData::light().primaryColor);
+}
+
+TEST(SwiperView, CardLayoutsAreThreeHundredWideByDefault) {
+    struct Case {
+        QString layout;
+        double width;
+    };
+    const Case cases[] = {{u"STACK"_s, 300}, {u"TINDER"_s, 300}, {u"DEFAULT"_s, 400}, {u"FANCY"_s, 400}};
+    for (const auto& c : cases) {
+        QString doc = swiperDoc(2, {});
+        doc.replace(uR"("layout":"DEFAULT")"_s, uR"("layout":")"_s + c.layout + u"\""_s);
+        doc.replace(uR"("containerWidth":300.0)"_s, uR"("containerWidth":400.0)"_s);
+        AppScene s(doc);
+        s.show();
+        EXPECT_EQ(s.rect(20).width(), c.width) << c.layout.toStdString();
+    }
+}
