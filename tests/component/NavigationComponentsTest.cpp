@@ -38,6 +38,39 @@ std::vector<ConformanceRow> navigationRows() {
          .full =
              uR"({"componentType":"TabDivT","componentId":1,"indicatorWeight":3.0,"indicatorPadding":{"top":0.0,"right":4.0,"bottom":0.0,"left":4.0},"labelPadding":{"top":0.0,"right":8.0,"bottom":0.0,"left":8.0},"isScrollable":false,"allowScrolling":false,"labelColor":4278190080,"indicatorColor":4294901760,"tabHeader":[{"componentType":"TextT","componentId":2,"componentAlias":"h1","data":"全部","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":null,"stepGranularity":null,"fontWeight":null,"textDecoration":null,"isLink":null,"linkData":null}],"tabBody":[{"componentType":"SizedBoxT","componentId":3,"componentAlias":"page1","width":null,"height":100.0,"child":null}],"tabHeaderAlignment":"centerLeft","tabHeaderBackGroundColor":4294967295,"tabHeaderHeight":40.0,"index":0,"onIndexChange":"","componentAlias":"tabs"})"_s},
         {.type = u"SwiperT"_s, .palette = uR"({"componentType":"SwiperT","componentId":null,"componentAlias":null,"children":null,"layout":"DEFAULT","autoplay":false,"autoplayDelay":3000,"autoplayDisableOnInteraction":true,"duration":300,"index":null,"loop":true,"scrollDirection":"horizontal","containerHeight":null,"containerWidth":null,"viewportFraction":1.0,"itemHeight":null,"itemWidth":null,"outer":false,"scale":1.0,"showArrow":false})"_s, .absent = uR"({"componentType":"SwiperT","componentId":null,"componentAlias":null,"children":null,"layout":null,"autoplay":null,"autoplayDelay":null,"autoplayDisableOnInteraction":null,"duration":null,"index":null,"loop":null,"scrollDirection":null,"containerHeight":null,"containerWidth":null,"viewportFraction":null,"itemHeight":null,"itemWidth":null,"outer":null,"scale":null,"showArrow":null})"_s, .wrongKey = u"autoplayDelay"_s, .wrongValue = uR"(2000.0)"_s, .rightKey = u"scale"_s, .rightValue = uR"(0.8)"_s, .full = uR"({"componentType":"SwiperT","componentId":1,"componentAlias":"banner","children":[{"componentType":"SizedBoxT","componentId":2,"componentAlias":"p1","width":null,"height":100.0,"child":null},{"componentType":"SizedBoxT","componentId":3,"componentAlias":null,"width":null,"height":100.0,"child":null}],"layout":"STACK","autoplay":true,"autoplayDelay":2000,"autoplayDisableOnInteraction":false,"duration":500,"index":1,"loop":false,"scrollDirection":"vertical","containerHeight":200.0,"containerWidth":300.0,"viewportFraction":0.8,"itemHeight":180.0,"itemWidth":240.0,"outer":true,"scale":0.9,"showArrow":true})"_s},
+        {.type = u"SlidableT"_s,
+         .palette =
+             uR"({"componentType":"SlidableT","componentId":null,"componentAlias":null,"child":null,"actions":null,"secondaryActions":null,"showAllActionsThreshold":0.5,"actionExtentRatio":0.25,"movementDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":200,"microseconds":0},"direction":"horizontal","closeOnScroll":true,"enabled":true,"fastThreshold":null})"_s,
+         .absent =
+             uR"({"componentType":"SlidableT","componentId":null,"componentAlias":null,"child":null,"actions":null,"secondaryActions":null,"showAllActionsThreshold":null,"actionExtentRatio":null,"movementDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"direction":null,"closeOnScroll":null,"enabled":null,"fastThreshold":null})"_s,
+         .wrongKey = u"actionExtentRatio"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"enabled"_s,
+         .rightValue = uR"(false)"_s,
+         .full =
+             uR"({"componentType":"SlidableT","componentId":1,"componentAlias":"row","child":{"componentType":"SizedBoxT","componentId":2,"componentAlias":"content","width":null,"height":60.0,"child":null},"actions":[{"componentType":"SlideActionT","componentId":3,"componentAlias":"pin","child":null,"color":4280391411,"closeOnTap":false,"visible":true}],"secondaryActions":[{"componentType":"IconSlideActionT","componentId":4,"componentAlias":"del","icon":"delete","iconWidget":null,"caption":"删除","color":4278190080,"foregroundColor":null,"closeOnTap":true,"visible":true},{"componentType":"SizedBoxT","componentId":5,"componentAlias":null,"width":40.0,"height":null,"child":null}],"showAllActionsThreshold":0.4,"actionExtentRatio":0.2,"movementDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":300,"microseconds":0},"direction":"vertical","closeOnScroll":false,"enabled":true,"fastThreshold":1800.0})"_s},
+        {.type = u"SlideActionT"_s,
+         .palette =
+             uR"({"componentType":"SlideActionT","componentId":null,"componentAlias":null,"child":null,"color":null,"closeOnTap":true,"visible":true})"_s,
+         .absent =
+             uR"({"componentType":"SlideActionT","componentId":null,"componentAlias":null,"child":null,"color":null,"closeOnTap":null,"visible":null})"_s,
+         .wrongKey = u"color"_s,
+         .wrongValue = uR"("red")"_s,
+         .rightKey = u"visible"_s,
+         .rightValue = uR"(false)"_s,
+         .full =
+             uR"({"componentType":"SlideActionT","componentId":1,"componentAlias":"pin","child":{"componentType":"TextT","componentId":2,"componentAlias":null,"data":"置顶","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":null,"stepGranularity":null,"fontWeight":null,"textDecoration":null,"isLink":null,"linkData":null},"color":4294940672,"closeOnTap":false,"visible":true})"_s},
+        {.type = u"IconSlideActionT"_s,
+         .palette =
+             uR"({"componentType":"IconSlideActionT","componentId":null,"componentAlias":null,"icon":null,"iconWidget":null,"caption":null,"color":null,"foregroundColor":null,"closeOnTap":true,"visible":true})"_s,
+         .absent =
+             uR"({"componentType":"IconSlideActionT","componentId":null,"componentAlias":null,"icon":null,"iconWidget":null,"caption":null,"color":null,"foregroundColor":null,"closeOnTap":null,"visible":null})"_s,
+         .wrongKey = u"caption"_s,
+         .wrongValue = uR"(5)"_s,
+         .rightKey = u"caption"_s,
+         .rightValue = uR"("删除")"_s,
+         .full =
+             uR"({"componentType":"IconSlideActionT","componentId":1,"componentAlias":"del","icon":"delete","iconWidget":{"componentType":"IconT","componentId":2,"icon":"star","size":12.0,"color":null,"semanticLabel":null,"textDirection":null,"componentAlias":null},"caption":"删除","color":4294198070,"foregroundColor":4294967295,"closeOnTap":true,"visible":false})"_s},
     };
 }
 

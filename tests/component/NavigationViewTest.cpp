@@ -6,6 +6,7 @@
 #include "component/widget/BottomNavigationT.h"
 #include "engine/HostWidgetT.h"
 #include "kit/material/Tabs.h"
+#include "kit/slidable/Slidable.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 
@@ -412,4 +413,188 @@ TEST(SwiperView, CardLayoutsAreThreeHundredWideByDefault) {
         s.show();
         EXPECT_EQ(s.rect(20).width(), c.width) << c.layout.toStdString();
     }
+}
+
+namespace {
+
+QString iconAction(int id, const QString& alias, const QString& extra) {
+    return uR"({"componentType":"IconSlideActionT","componentId":)"_s + QString::number(id) +
+           uR"(,"componentAlias":")"_s + alias +
+           uR"(","icon":"delete","caption":"删除","closeOnTap":true,"visible":true)"_s + extra + u"}"_s;
+}
+
+QString rowDoc(const QString& actions, const QString& secondary, const QString& extra = {}) {
+    return uR"({"componentType":"SlidableT","componentId":10,"componentAlias":"row","showAllActionsThreshold":0.5,
+        "actionExtentRatio":0.25,"movementDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":200,"microseconds":0},"direction":"horizontal",
+        "closeOnScroll":true,"enabled":true,"child":{"componentType":"ContainerT","componentId":11,"width":400.0,
+        "height":60.0,"color":4293980400},"actions":)"_s +
+           actions + uR"(,"secondaryActions":)"_s + secondary + extra + u"}"_s;
+}
+
+int openSide(const kit::OffscreenHost& host) {
+    const auto rows = host.findElementsOfType<kit::Slidable>();
+    if (rows.size() != 1) return 99;
+    const auto* handle = dynamic_cast<const kit::Slidable::Handle*>(rows[0]->stateBase());
+    return handle ? handle->openSide() : 99;
+}
+
+// A slow drag: no fling, whatever the distance.
+void slowDrag(kit::OffscreenHost& host, kit::Offset from, kit::Offset delta) {
+    host.pointerDown(from);
+    for (int i = 1; i <= 10; ++i) {
+        host.pump(std::chrono::milliseconds(100));
+        host.pointerMove(from + delta * (i / 10.0));
+    }
+    host.pump(std::chrono::milliseconds(100));
+    host.pointerUp();
+}
+
+} // namespace
+
+TEST(SlidableView, TheSecondarySideOpensAQuarterWideAndColoursItsAction) {
+    struct Case {
+        QString colour; // of the action's background, as JSON
+        kit::Color background;
+        kit::Color foreground;
+    };
+    const Case cases[] = {
+        {uR"(,"color":4278190080)"_s, kit::Color(0xFF000000), kit::Color(0xFFFFFFFF)},
+        {{}, kit::Color(0xFFFFFFFF), kit::Color(0xFF000000)},
+    };
+    for (const auto& c : cases) {
+        AppScene s(rowDoc(u"null"_s, u"["_s + iconAction(20, u"del"_s, c.colour) + u"]"_s));
+        s.show();
+        slowDrag(s.host, {300, 30}, {-150, 0});
+        settle(s);
+        EXPECT_EQ(openSide(s.host), -1);
+        EXPECT_EQ(s.rect(20), (kit::Rect{300, 0, 400, 60}));
+        EXPECT_EQ(s.rect(11).left, -100);
+        EXPECT_EQ(s.host.pixel(350, 5), c.background.toQColor());
+        for (kit::Element* e : s.host.findElementsOfType<kit::Icon>())
+            EXPECT_EQ(static_cast<const kit::Icon&>(e->widget()).props.color, c.foreground);
+        for (kit::Element* e : s.host.findElementsOfType<kit::Text>())
+            EXPECT_EQ(static_cast<const kit::Text&>(e->widget()).props.style->color, c.foreground);
+
+        // Closed again, a slide towards the end has no actions to show.
+        s.root->setValue(u"enabled"_s, Value(true));
+        s.host.tap({350, 30});
+        settle(s);
+        EXPECT_EQ(openSide(s.host), 0) << "the tap closed the row";
+        slowDrag(s.host, {100, 30}, {150, 0});
+        settle(s);
+        EXPECT_EQ(s.rect(11).left, 0);
+    }
+}
+
+TEST(SlidableView, ReleaseOpensPastTheThresholdOrOnAFastFling) {
+    // Distances are the whole way the pointer moves (the drag slop included); the pane is 100 wide.
+    struct Case {
+        QString extra;
+        bool fast;
+        double distance;
+        int side;
+    };
+    const Case cases[] = {
+        {{}, false, 80, -1},                            // past half of the pane
+        {{}, false, 30, 0},                             // short of it, slowly
+        {{}, true, 45, -1},                             // short of it, flung faster than 2500
+        {uR"(,"fastThreshold":9000.0)"_s, true, 45, 0}, // not fast enough for this row
+        {uR"(,"enabled":false)"_s, false, 150, 0},      // a disabled row does not slide
+        {uR"(,"showAllActionsThreshold":0.2)"_s, false, 45, -1},
+    };
+    for (const auto& c : cases) {
+        AppScene s(rowDoc(u"null"_s, u"["_s + iconAction(20, u"del"_s, {}) + u"]"_s, c.extra));
+        s.show();
+        if (c.fast)
+            s.host.drag({300, 30}, {-c.distance, 0}, 1); // all in one frame
+        else
+            slowDrag(s.host, {300, 30}, {-c.distance, 0});
+        settle(s);
+        EXPECT_EQ(openSide(s.host), c.side) << c.extra.toStdString() << " " << c.distance << (c.fast ? " fast" : "");
+    }
+}
+
+TEST(SlidableView, TappingAnActionRunsItThenClosesUnlessTold) {
+    for (const bool closeOnTap : {true, false}) {
+        const QString flag = closeOnTap ? u"true"_s : u"false"_s;
+        AppScene s(rowDoc(
+            uR"([{"componentType":"SlideActionT","componentId":20,"componentAlias":"pin","color":4280391411,
+            "closeOnTap":)"_s +
+                flag + uR"(,"visible":true,"child":{"componentType":"TextT","componentId":21,"data":"置顶"}}])"_s,
+            u"null"_s));
+        auto* onTap = s.lib->define(u"__pin_onTap"_s);
+        s.show();
+        slowDrag(s.host, {100, 30}, {150, 0});
+        settle(s);
+        ASSERT_EQ(openSide(s.host), 1);
+        s.host.tap(s.centre(20));
+        settle(s);
+        EXPECT_EQ(onTap->calls.size(), 1u);
+        EXPECT_EQ(openSide(s.host), closeOnTap ? 0 : 1) << flag.toStdString();
+    }
+    // With no handler the tap still closes.
+    AppScene s(rowDoc(u"["_s + iconAction(20, u"del"_s, {}) + u"]"_s, u"null"_s));
+    s.show();
+    slowDrag(s.host, {100, 30}, {150, 0});
+    settle(s);
+    s.host.tap(s.centre(20));
+    settle(s);
+    EXPECT_EQ(openSide(s.host), 0);
+}
+
+TEST(SlidableView, HiddenActionsLeaveWhenTheRowRebuilds) {
+    const QString other = uR"({"componentType":"ContainerT","componentId":22,"width":30.0,"color":4294901760})"_s;
+    AppScene s(
+        rowDoc(u"["_s + iconAction(20, u"a"_s, {}) + u","_s + iconAction(21, u"b"_s, {}) + u","_s + other + u"]"_s,
+               u"null"_s));
+    s.show();
+    slowDrag(s.host, {50, 30}, {350, 0});
+    settle(s);
+    EXPECT_EQ(s.rect(11).left, 300) << "three actions, each a quarter";
+    EXPECT_EQ(s.rect(22).width(), 100) << "a component of another kind shows too";
+
+    s.byId(21)->setValue(u"visible"_s, Value(false));
+    settle(s);
+    EXPECT_EQ(s.rect(21).width(), 100) << "only the action itself rebuilt";
+    s.root->update();
+    settle(s);
+    EXPECT_EQ(s.rect(21).width(), 0);
+    EXPECT_EQ(s.rect(22).width(), 100);
+}
+
+TEST(SlidableView, WithoutADurationTheRowJumpsAndVerticalRowsSlideDown) {
+    AppScene s(rowDoc(u"["_s + iconAction(20, u"a"_s, {}) + u"]"_s, u"null"_s, uR"(,"movementDuration":null)"_s));
+    s.show();
+    slowDrag(s.host, {100, 30}, {150, 0});
+    s.host.pump();
+    EXPECT_EQ(openSide(s.host), 1) << "open in the frame of the release";
+
+    AppScene v(rowDoc(u"["_s + iconAction(20, u"a"_s, {}) + u"]"_s, u"null"_s, uR"(,"direction":"vertical")"_s));
+    v.show();
+    slowDrag(v.host, {200, 5}, {0, 50});
+    settle(v);
+    EXPECT_EQ(openSide(v.host), 1);
+    EXPECT_EQ(v.rect(20).height(), 15) << "a quarter of the row's height";
+}
+
+TEST(SlidableView, AnOpenRowClosesWhenItsListScrolls) {
+    QString rows;
+    for (int i = 0; i < 8; ++i) {
+        QString row = rowDoc(u"["_s + iconAction(100 + i, u"a"_s + QString::number(i), {}) + u"]"_s, u"null"_s);
+        row.replace(uR"("componentId":10,"componentAlias":"row")"_s, uR"("componentId":)"_s + QString::number(30 + i) +
+                                                                         uR"(,"componentAlias":"row)"_s +
+                                                                         QString::number(i) + u"\""_s);
+        row.replace(uR"("componentId":11,)"_s, uR"("componentId":)"_s + QString::number(50 + i) + u","_s);
+        rows += (i ? u","_s : QString()) + row;
+    }
+    AppScene s(uR"({"componentType":"SizedBoxT","componentId":9,"height":200.0,"width":400.0,"child":
+        {"componentType":"ListViewT","componentId":8,"children":[)"_s +
+               rows + u"]}}"_s);
+    s.show();
+    slowDrag(s.host, {100, 30}, {150, 0});
+    settle(s);
+    ASSERT_EQ(s.rect(50).left, 100);
+    s.host.scroll({200, 100}, {0, 40});
+    settle(s);
+    EXPECT_EQ(s.rect(50).left, 0);
 }

@@ -1,6 +1,7 @@
 #include "component/widget/NavigationComponents.h"
 
 #include "component/widget/BottomNavigationT.h"
+#include "component/widget/SlidableT.h"
 #include "component/widget/SwiperT.h"
 #include "component/widget/TabDivT.h"
 #include "engine/ComponentTypeTable.h"
@@ -9,4 +10,7 @@ void registerNavigationComponents() {
     registerComponentType<BottomNavigationT>();
     registerComponentType<TabDivT>();
     registerComponentType<SwiperT>();
+    registerComponentType<SlidableT>();
+    registerComponentType<SlideActionT>();
+    registerComponentType<IconSlideActionT>();
 }
