@@ -3,12 +3,14 @@
 #include "ComponentScriptStub.h"
 
 #include "base/TextForm.h"
+
 #include "component/widget/BottomNavigationT.h"
 #include "engine/HostWidgetT.h"
 #include "kit/material/Tabs.h"
 #include "kit/slidable/Slidable.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include <QtCore/QDir>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -178,7 +180,9 @@ template <typename W, typename Of> std::vector<QString> placeholders(const kit::
     std::vector<QString> out;
     for (kit::Element* e : host.findElementsOfType<W>())
         for (const auto& view : of(static_cast<const W&>(e->widget()).props)) {
-            const auto* text = dynamic_cast<const kit::Text*>(view.get());
+            const kit::Widget* shown = view.get();
+            if (const auto* centred = dynamic_cast<const kit::Center*>(shown)) shown = centred->props.child.get();
+            const auto* text = dynamic_cast<const kit::Text*>(shown);
             out.push_back(text ? text->props.data : u"*"_s);
         }
     return out;
@@ -470,6 +474,7 @@ TEST(SlidableView, TheSecondarySideOpensAQuarterWideAndColoursItsAction) {
         EXPECT_EQ(s.rect(20), (kit::Rect{300, 0, 400, 60}));
         EXPECT_EQ(s.rect(11).left, -100);
         EXPECT_EQ(s.host.pixel(350, 5), c.background.toQColor());
+        s.host.image().save(QDir::temp().filePath(u"slidable_open.png"_s));
         for (kit::Element* e : s.host.findElementsOfType<kit::Icon>())
             EXPECT_EQ(static_cast<const kit::Icon&>(e->widget()).props.color, c.foreground);
         for (kit::Element* e : s.host.findElementsOfType<kit::Text>())

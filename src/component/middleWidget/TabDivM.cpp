@@ -77,6 +77,9 @@ kit::WidgetRef TabDiv::build(kit::BuildContext&) const {
         headers.push_back(textView(u"请拖入组件至tabHeader"_s));
     while (bodies.size() < headers.size())
         bodies.push_back(textView(u"请拖入组件至tabBody"_s));
+    // Each header sits in the middle of its tab, as the toolkit's own tabs do.
+    for (auto& header : headers)
+        header = kit::make<kit::Center>({.heightFactor = 1.0, .child = header});
     const int count = int(headers.size());
     const std::int64_t wanted = props.index.value_or(0);
     const int initial = wanted >= 0 && wanted < count ? int(wanted) : 0;
