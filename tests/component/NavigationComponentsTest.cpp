@@ -171,3 +171,32 @@ TEST(NavigationDocuments, CarouselNamesAndNumbers) {
     EXPECT_EQ(events, (KeyValueTypes{{u"onTap"_s, u"function"_s}, {u"onIndexChange"_s, u"function"_s}}));
     EXPECT_EQ(swiper->getKeyValueType(ComponentKeyType::all).back().first, u"showArrow"_s);
 }
+
+TEST(NavigationDocuments, EmptyChildListsAreWrittenAsNull) {
+    struct Case {
+        QString type;
+        QStringList lists;
+    };
+    const Case cases[] = {
+        {u"SlidableT"_s, {u"actions"_s, u"secondaryActions"_s}},
+        {u"TabDivT"_s, {u"tabHeader"_s, u"tabBody"_s}},
+        {u"SwiperT"_s, {u"children"_s}},
+    };
+    for (const auto& c : cases) {
+        const ComponentRef node = readNode(u"{\"componentType\":\""_s + c.type + u"\"}"_s);
+        for (const QString& key : c.lists) {
+            node->setValue(key, Value::list({}));
+            EXPECT_TRUE(node->toJson().get(key).isNull()) << c.type.toStdString() << " " << key.toStdString();
+        }
+    }
+    // The slidable's duration reads as zero when absent; its axis by name.
+    const ComponentRef row = readNode(uR"({"componentType":"SlidableT","direction":"vertical"})"_s);
+    EXPECT_EQ(base::jsonEncode(row->toJson().get(u"movementDuration")),
+              uR"({"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0})"_s);
+    EXPECT_EQ(base::textForm(row->getValue(u"direction"_s)), u"Axis.vertical"_s);
+    EXPECT_EQ(row->getKeyValueType(ComponentKeyType::widget).size(), 3u);
+    EXPECT_TRUE(row->getKeyValueType(ComponentKeyType::function).empty());
+    const ComponentRef action = readNode(uR"({"componentType":"IconSlideActionT"})"_s);
+    EXPECT_EQ(action->getKeyValueType(ComponentKeyType::all).at(5).first, u"onTap"_s);
+    EXPECT_EQ(action->defaultChildKey(), u"iconWidget"_s);
+}

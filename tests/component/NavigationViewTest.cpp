@@ -5,6 +5,8 @@
 #include "base/TextForm.h"
 
 #include "component/widget/BottomNavigationT.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/EditingEnvironmentType.h"
 #include "engine/HostWidgetT.h"
 #include "kit/material/Tabs.h"
 #include "kit/slidable/Slidable.h"
@@ -602,4 +604,29 @@ TEST(SlidableView, AnOpenRowClosesWhenItsListScrolls) {
     s.host.scroll({200, 100}, {0, 40});
     settle(s);
     EXPECT_EQ(s.rect(50).left, 0);
+}
+
+TEST(NavigationView, InTheDesignAppEmptySlotsShowTheirNames) {
+    registerComponentFamilies();
+    struct Case {
+        QString type;
+        QString shown;
+    };
+    const Case cases[] = {
+        {u"TabDivT"_s, u"选项卡"_s},
+        {u"SwiperT"_s, u"轮播器"_s},
+        {u"SlidableT"_s, u"滑动菜单容器"_s},
+        {u"SlideActionT"_s, u"滑动菜单项(基础)"_s},
+        {u"IconSlideActionT"_s, u"滑动菜单项(图标)"_s},
+    };
+    for (const auto& c : cases) {
+        ComponentRef component = ComponentTypeTable::create(c.type);
+        component->parent = app_edit()->weak_from_this();
+        kit::OffscreenHost host({300, 200});
+        host.setRoot(kit::make<kit::Theme>(
+            {.data = kit::ThemeData::light(),
+             .child = kit::make<kit::SizedBox>({.width = 300.0, .height = 200.0, .child = component->builder()})}));
+        host.pumpAndSettle();
+        EXPECT_TRUE(shows(host, c.shown)) << c.type.toStdString();
+    }
 }
