@@ -9,6 +9,7 @@
 #include "engine/EditingEnvironmentType.h"
 #include "engine/HostWidgetT.h"
 #include "kit/material/Tabs.h"
+#include "kit/popup/ToastService.h"
 #include "kit/slidable/Slidable.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
@@ -121,8 +122,15 @@ TEST(BottomNavigationView, ItemReferencesAndMethodsBeforeAndAfterShowing) {
     bar.setItemWidget(Value(0), view(), false);
     EXPECT_FALSE((*bar.items)[0]->iconsWidget);
     bar.showTips(Value(0), u"提示"_s);
+    EXPECT_EQ(s.host.toasts().groupCount(u"ArrowBubble"_s), 0);
 
     s.show();
+    bar.showTips(Value(u"我的"_s), u"提示"_s);
+    settle(s);
+    EXPECT_EQ(s.host.toasts().groupCount(u"ArrowBubble"_s), 1) << "a bubble at the shown item";
+    bar.showTips(Value(u"设置"_s), u"提示"_s);
+    settle(s);
+    EXPECT_EQ(s.host.toasts().groupCount(u"ArrowBubble"_s), 1);
     bar.setItemWidget(Value(u"首页"_s), view(), false);
     settle(s);
     EXPECT_TRUE(s.host.findElement(marker)) << "the override replaces the glyph";
@@ -137,7 +145,10 @@ TEST(BottomNavigationView, ItemReferencesAndMethodsBeforeAndAfterShowing) {
     s.host.setRoot(kit::make<kit::SizedBox>({}));
     s.host.pumpAndSettle();
     EXPECT_TRUE(bar.itemContexts->live.empty());
+    const int open = s.host.toasts().groupCount(u"ArrowBubble"_s);
     bar.showTips(Value(0), u"提示"_s);
+    settle(s);
+    EXPECT_EQ(s.host.toasts().groupCount(u"ArrowBubble"_s), open);
     EXPECT_TRUE(bar.itemContexts->shown.contains(0));
 }
 
