@@ -641,3 +641,32 @@ TEST(NavigationView, InTheDesignAppEmptySlotsShowTheirNames) {
         EXPECT_TRUE(shows(host, c.shown)) << c.type.toStdString();
     }
 }
+
+TEST(SwiperView, CardsAreThrownOffByASwipeOrAnArrow) {
+    for (const QString& layout : {u"STACK"_s, u"TINDER"_s}) {
+        QString doc = swiperDoc(3, uR"(,"showArrow":true,"loop":false,"itemHeight":100.0)"_s);
+        doc.replace(uR"("layout":"DEFAULT")"_s, uR"("layout":")"_s + layout + u"\""_s);
+        doc.replace(uR"("containerWidth":300.0)"_s, uR"("containerWidth":400.0)"_s);
+        AppScene s(doc);
+        auto* changed = s.lib->define(u"__banner_onIndexChange"_s);
+        s.show();
+        if (layout == u"STACK"_s) s.host.image().save(QDir::temp().filePath(u"swiper_stack.png"_s));
+        // A short drag falls back; a long one throws the top card and brings up the next.
+        slowDrag(s.host, {200, 75}, {-60, 0});
+        settle(s);
+        EXPECT_TRUE(changed->calls.empty()) << layout.toStdString();
+        EXPECT_EQ(s.rect(20).left, 50) << "the card is back in the middle";
+        slowDrag(s.host, {200, 75}, {-160, 0});
+        settle(s);
+        EXPECT_EQ(intArgs(*changed), std::vector<std::int64_t>{1}) << layout.toStdString();
+        s.host.tap({385, 75});
+        settle(s);
+        EXPECT_EQ(intArgs(*changed), (std::vector<std::int64_t>{1, 2}));
+        // Without a loop the last card stays.
+        s.host.tap({385, 75});
+        slowDrag(s.host, {200, 75}, {-160, 0});
+        settle(s);
+        EXPECT_EQ(changed->calls.size(), 2u);
+        EXPECT_EQ(s.rect(22).left, 50);
+    }
+}

@@ -1,9 +1,11 @@
 #include "kit/carousel/Swiper.h"
 
 #include "base/Clock.h"
+#include "kit/animation/AnimationController.h"
 #include "kit/animation/Curves.h"
 #include "kit/material/Theme.h"
 #include "kit/scroll/PageView.h"
+#include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/GestureDetector.h"
@@ -24,6 +26,7 @@ public:
     void initState() override {
         current_ = clampIndex(widget().props.index.value_or(0));
         makeController();
+        cards_ = AnimationController::create(*context().scheduler(), {.lowerBound = -1, .upperBound = 1, .value = 0});
         startTimer();
     }
     void didUpdateWidget(const StatefulWidget& oldWidget) override {
@@ -39,7 +42,10 @@ public:
         }
         if (was.autoplay != now.autoplay || was.autoplayDelay != now.autoplayDelay) startTimer();
     }
-    void dispose() override { timer_.cancel(); }
+    void dispose() override {
+        timer_.cancel();
+        cards_->dispose();
+    }
 
     int current() const { return current_; }
 
@@ -47,11 +53,13 @@ public:
         const SwiperProps& p = widget().props;
         const ThemeData& theme = Theme::of(context);
         WidgetRef pages =
-            make<PageView>({.scrollDirection = p.scrollDirection,
-                            .controller = controller_,
-                            .onPageChanged = [this](int page) { pageChanged(page); },
-                            .itemCount = looping() ? count() * kSwiperLoopRounds : count(),
-                            .itemBuilder = [this](BuildContext& c, int page) { return pageAt(c, page); }});
+            p.layout != SwiperLayout::DEFAULT
+                ? cardPile()
+                : make<PageView>({.scrollDirection = p.scrollDirection,
+                                  .controller = controller_,
+                                  .onPageChanged = [this](int page) { pageChanged(page); },
+                                  .itemCount = looping() ? count() * kSwiperLoopRounds : count(),
+                                  .itemBuilder = [this](BuildContext& c, int page) { return pageAt(c, page); }});
         if (p.autoplay && p.autoplayDisableOnInteraction && p.layout == SwiperLayout::DEFAULT)
             pages = make<Listener>({.behavior = HitTestBehavior::translucent,
                                     .onPointerDown = [this](const PointerEvent&) { timer_.cancel(); },
@@ -107,6 +115,7 @@ private:
     }
 
     void step(int by) {
+        if (widget().props.layout != SwiperLayout::DEFAULT) return throwCard(by);
         if (!controller_->hasClients()) return;
         if (!looping() && (current_ + by < 0 || current_ + by >= count())) return;
         const int page = int(std::round(controller_->page())) + by;
@@ -125,10 +134,7 @@ private:
         const int real = realIndex(page);
         WidgetRef view = p.itemBuilder && p.itemCount > 0 ? p.itemBuilder(context, real) : WidgetRef{};
         if (!view) view = make<SizedBox>({});
-        if (p.layout != SwiperLayout::DEFAULT)
-            view = make<Center>(
-                {.child = make<SizedBox>({.width = p.itemWidth.value_or(300), .height = p.itemHeight, .child = view})});
-        if (p.scale != 1) {
+        if (p.scale != 1 && p.layout == SwiperLayout::DEFAULT) {
             const double scale = p.scale;
             view =
                 make<ListenableBuilder>({.listenable = controller_,
@@ -146,6 +152,83 @@ private:
                 {.behavior = HitTestBehavior::opaque, .onTap = [f = p.onTap, real] { f(real); }, .child = view});
         }
         return view;
+    }
+
+    // The card layouts: the current card on top of the next ones; a drag moves the top card, and a release far
+    // or fast enough throws it off, bringing up the card behind.
+    WidgetRef cardPile() {
+        const SwiperProps& p = widget().props;
+        const bool horizontal = p.scrollDirection == Axis::horizontal;
+        return axisDragDetector(
+            p.scrollDirection,
+            {.onStart = [this](const DragStartDetails&) { cards_->stop(); },
+             .onUpdate =
+                 [this](const DragUpdateDetails& d) {
+                     const double length = cardLength();
+                     if (length > 0) cards_->setValue(cards_->value() + d.primaryDelta / length);
+                     if (widget().props.autoplayDisableOnInteraction) timer_.cancel();
+                 },
+             .onEnd =
+                 [this](const DragEndDetails& d) {
+                     const double f = cards_->value();
+                     if (std::abs(f) > 1.0 / 3 || std::abs(d.primaryVelocity) > 1000)
+                         throwCard(f < 0 ? 1 : -1);
+                     else
+                         cards_->animateTo(0, widget().props.duration, Curves::ease);
+                     startTimer();
+                 },
+             .onCancel = [this] { cards_->animateTo(0, widget().props.duration, Curves::ease); }},
+            make<ListenableBuilder>(
+                {.listenable = cards_, .builder = [this, horizontal](BuildContext& context, const WidgetRef&) {
+                     return cardLayers(context, horizontal);
+                 }}));
+    }
+
+    WidgetRef cardLayers(BuildContext& context, bool horizontal) {
+        const SwiperProps& p = widget().props;
+        const double f = cards_->value();
+        // Behind the top card lie the ones it uncovers when thrown the way it is dragged.
+        const int towards = f > 0 ? -1 : 1;
+        WidgetList layers;
+        for (int k = 2; k >= 1; --k) {
+            const int at = current_ + towards * k;
+            if (!looping() && (at < 0 || at >= count())) continue;
+            if (looping() && k >= count()) continue;
+            const double depth = k - std::min(1.0, std::abs(f));
+            const double shift = (p.layout == SwiperLayout::STACK ? 24 : 12) * depth;
+            WidgetRef card = Transform::scale(1 - 0.08 * depth, cardAt(context, clampIndex(at)));
+            layers.push_back(Transform::translate(horizontal ? Offset{shift, 0} : Offset{0, shift}, std::move(card)));
+        }
+        const double moved = f * cardLength();
+        WidgetRef top = cardAt(context, current_);
+        if (p.layout == SwiperLayout::TINDER) top = Transform::rotate(f * 0.3, std::move(top));
+        layers.push_back(Transform::translate(horizontal ? Offset{moved, 0} : Offset{0, moved}, std::move(top)));
+        return make<Center>(
+            {.child = make<Stack>(
+                 {.alignment = Alignment::center(), .clipBehavior = Clip::none, .children = std::move(layers)})});
+    }
+
+    double cardLength() const {
+        const SwiperProps& p = widget().props;
+        return p.scrollDirection == Axis::horizontal ? p.itemWidth.value_or(300) : p.itemHeight.value_or(300);
+    }
+
+    WidgetRef cardAt(BuildContext& context, int index) {
+        const SwiperProps& p = widget().props;
+        return make<SizedBox>(
+            {.width = p.itemWidth.value_or(300), .height = p.itemHeight, .child = pageAt(context, index)});
+    }
+
+    void throwCard(int by) {
+        if (!looping() && (current_ + by < 0 || current_ + by >= count())) {
+            cards_->animateTo(0, widget().props.duration, Curves::ease);
+            return;
+        }
+        cards_->animateTo(by > 0 ? -1 : 1, widget().props.duration, Curves::ease).whenComplete([this, by] {
+            const int next = clampIndex(current_ + by);
+            cards_->setValue(0);
+            pageChanged(next);
+        });
     }
 
     WidgetRef pagination(const ThemeData& theme) const {
@@ -195,6 +278,7 @@ private:
     }
 
     std::shared_ptr<PageController> controller_;
+    std::shared_ptr<AnimationController> cards_;
     base::ScopedTimer timer_;
     int current_ = 0;
 };
