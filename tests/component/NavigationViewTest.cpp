@@ -670,3 +670,21 @@ TEST(SwiperView, CardsAreThrownOffByASwipeOrAnArrow) {
         EXPECT_EQ(s.rect(22).left, 50);
     }
 }
+
+TEST(TabDivView, AZeroOrMissingIndicatorWeightDrawsTwo) {
+    struct Case {
+        QString weight;
+        double drawn;
+    };
+    const Case cases[] = {{u"0.0"_s, 2}, {u"null"_s, 2}, {u"3.5"_s, 3.5}};
+    for (const auto& c : cases) {
+        QString doc = tabsDoc({u"甲"_s}, {u"一"_s});
+        doc.replace(uR"("indicatorWeight":2.0)"_s, uR"("indicatorWeight":)"_s + c.weight);
+        AppScene s(doc);
+        s.show();
+        const auto bars = s.host.findElementsOfType<kit::TabBar>();
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(static_cast<const kit::TabBar&>(bars[0]->widget()).props.indicatorWeight, c.drawn)
+            << c.weight.toStdString();
+    }
+}
