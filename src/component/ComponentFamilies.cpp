@@ -4,6 +4,7 @@
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/ChartsFamily.h"
 #include "component/widget/LayoutComponents.h"
+#include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/WrapperComponents.h"
 
@@ -14,4 +15,5 @@ void registerComponentFamilies() {
     registerWrapperComponents();
     registerInteractionComponents();
     registerChartComponents();
+    registerNavigationComponents();
 }

@@ -93,6 +93,17 @@ TEST(VarnRun, TypedFieldsReachTheFormScript) {
     EXPECT_TRUE(shown) << all;
 }
 
+TEST(VarnRun, NavigationTapsReachTheirScripts) {
+    const RunOutput r = varnRun({app("navigation.json"), u"--tap"_s, u"39"_s, u"--tap"_s, u"nav"_s, u"--tap"_s,
+                                 u"banner"_s, u"--wait"_s, u"600"_s});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    // The second header, the third bar item (the bar's middle), the carousel's first page.
+    EXPECT_TRUE(r.has(u"log: 选项卡 1"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: 底部导航 2，选中 2"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: 点击轮播 0"_s)) << all;
+}
+
 TEST(VarnRun, EmbeddedApplicationsOpenFromTheirFolder) {
     const RunOutput r = varnRun({app("embedded.json"), u"--layout"_s});
     EXPECT_EQ(r.exitCode, 0);
