@@ -1,8 +1,8 @@
 #include "component/ComponentFamilies.h"
 
 #include "component/widget/BasicComponents.h"
-#include "component/widget/InteractionComponents.h"
 #include "component/widget/ChartsFamily.h"
+#include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
