@@ -1,0 +1,8 @@
+#include "component/widget/DisplayComponents.h"
+
+#include "component/widget/ImageT.h"
+#include "engine/ComponentTypeTable.h"
+
+void registerDisplayComponents() {
+    registerComponentType<ImageT>();
+}

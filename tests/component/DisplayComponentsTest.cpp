@@ -1,0 +1,83 @@
+// The network image, marquee, code, tip banner, indicator and smart-tips documents: the conformance rows of every
+// type and the reading rules where they differ.
+#include "ComponentConformance.h"
+
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+std::vector<ConformanceRow> displayRows() {
+    return {
+        {.type = u"ImageT"_s,
+         .palette =
+             uR"({"componentType":"ImageT","componentId":null,"componentAlias":null,"src":"","scale":1.0,"semanticLabel":null,"excludeFromSemantics":false,"width":null,"height":null,"color":null,"colorBlendMode":null,"fit":null,"alignment":"center","matchTextDirection":false,"gaplessPlayback":false,"isAntiAlias":false,"cacheWidth":null,"cacheHeight":null,"usingDiVazuCloudStorage":false,"allowEditing":true})"_s,
+         .absent =
+             uR"({"componentType":"ImageT","componentId":null,"componentAlias":null,"src":null,"scale":null,"semanticLabel":null,"excludeFromSemantics":null,"width":null,"height":null,"color":null,"colorBlendMode":null,"fit":null,"alignment":null,"matchTextDirection":null,"gaplessPlayback":null,"isAntiAlias":null,"cacheWidth":null,"cacheHeight":null,"usingDiVazuCloudStorage":null,"allowEditing":null})"_s,
+         .wrongKey = u"width"_s,
+         .wrongValue = uR"(120)"_s,
+         .rightKey = u"src"_s,
+         .rightValue = uR"("https://example.com/a.png")"_s,
+         .full =
+             uR"({"componentType":"ImageT","componentId":1,"componentAlias":"avatar","src":"https://example.com/a.png","scale":2.0,"semanticLabel":"头像","excludeFromSemantics":true,"width":120.0,"height":80.0,"color":4294901760,"colorBlendMode":"multiply","fit":"cover","alignment":"topLeft","matchTextDirection":true,"gaplessPlayback":true,"isAntiAlias":true,"cacheWidth":240,"cacheHeight":160,"usingDiVazuCloudStorage":true,"allowEditing":false})"_s},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Display, ComponentConformance, ::testing::ValuesIn(displayRows()), conformanceName);
+
+namespace {
+
+ComponentRef readDisplayNode(const QString& doc) {
+    registerComponentFamilies();
+    return Component::parseJson(nullptr, base::jsonDecode(doc), nullptr, {});
+}
+
+} // namespace
+
+TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
+    struct Case {
+        QString node;
+        QString key;
+        QString readsAs;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"ImageT","scale":"1.5"})"_s, u"scale"_s, u"1.5"_s},
+        {uR"({"componentType":"ImageT","width":"wide"})"_s, u"width"_s, u"null"_s},
+        {uR"({"componentType":"ImageT","cacheWidth":"300"})"_s, u"cacheWidth"_s, u"300"_s},
+        {uR"({"componentType":"ImageT","cacheWidth":500.0})"_s, u"cacheWidth"_s, u"null"_s},
+        {uR"({"componentType":"ImageT","fit":"stretch"})"_s, u"fit"_s, u"null"_s},
+        {uR"({"componentType":"ImageT","fit":"scaleDown"})"_s, u"fit"_s, u"BoxFit.scaleDown"_s},
+        {uR"({"componentType":"ImageT","onImageChange":"x"})"_s, u"onImageChange"_s, u"null"_s},
+    };
+    for (const auto& c : cases) {
+        const ComponentRef node = readDisplayNode(c.node);
+        ASSERT_TRUE(node) << c.node.toStdString();
+        EXPECT_EQ(base::textForm(node->getValue(c.key)), c.readsAs) << c.node.toStdString();
+    }
+    // A boolean of another JSON kind ends the reading.
+    EXPECT_FALSE(readDisplayNode(uR"({"componentType":"ImageT","allowEditing":"no"})"_s));
+}
+
+TEST(DisplayDocuments, ImageEventIsListedAmongAllKeysOnly) {
+    const ComponentRef image = ComponentTypeTable::create(u"ImageT"_s);
+    const KeyValueTypes all = image->getKeyValueType(ComponentKeyType::all);
+    ASSERT_EQ(all.size(), 18u);
+    EXPECT_EQ(all.back().first, u"onImageChange"_s);
+    EXPECT_EQ(all.back().second, u"Function"_s);
+    EXPECT_TRUE(image->getKeyValueType(ComponentKeyType::function).empty());
+    EXPECT_TRUE(image->getKeyValueType(ComponentKeyType::widget).empty());
+    EXPECT_EQ(image->getValueType(u"onImageChange"_s), u"Function"_s);
+    EXPECT_EQ(image->getValueType(u"nothing"_s), QString());
+    EXPECT_THROW(image->setValue(u"fit"_s, Value(1)), ComponentTypeError);
+    EXPECT_THROW(image->setValue(u"cacheWidth"_s, Value(2.0)), ComponentTypeError) << "a double is no int";
+    image->setValue(u"cacheWidth"_s, Value(2));
+    EXPECT_EQ(image->getValue(u"cacheWidth"_s).toInt(), 2);
+}
