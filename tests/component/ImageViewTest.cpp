@@ -37,6 +37,16 @@ struct FakeCloud {
     std::vector<QString> puts;
     std::vector<QString> dels;
     std::vector<std::shared_ptr<AppT>> putApps;
+    // With hold, an upload waits until the test resumes it.
+    bool hold = false;
+    std::coroutine_handle<> held;
+};
+
+struct HeldUpload {
+    FakeCloud* cloud;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { cloud->held = h; }
+    void await_resume() const noexcept {}
 };
 
 class ImageViewTest : public ::testing::Test {
@@ -52,6 +62,7 @@ protected:
                                                    std::int64_t) -> QCoro::Task<QString> {
                                     c->puts.push_back(name);
                                     c->putApps.push_back(app);
+                                    if (c->hold) co_await HeldUpload{c.get()};
                                     EXPECT_TRUE(content.isObject()) << "the picture goes as a stream";
                                     co_return QString(c->putAnswer); // a copy: the promise moves from lvalues
                                 },
@@ -139,6 +150,9 @@ TEST_F(ImageViewTest, EachLayoutPassAsksForItsOwnWidthOnce) {
               stored + u"?x-oss-process=image/resize,w_300,m_lfit"_s);
     EXPECT_EQ(ImageT::cloudDisplayAddress(stored, 375.9), stored + u"?x-oss-process=image/resize,w_375,m_lfit"_s);
     EXPECT_EQ(ImageT::cloudDisplayAddress(u"https://example.com/b.png"_s, 200), u"https://example.com/b.png"_s);
+    // An address with a query of its own gets the step as one more parameter.
+    EXPECT_EQ(ImageT::cloudDisplayAddress(stored + u"?v=2"_s, 200),
+              stored + u"?v=2&x-oss-process=image/resize,w_200,m_lfit"_s);
 
     AppScene scene(imageDoc(stored, u"true"_s, u"false"_s), {320, 300});
     scene.show();
@@ -176,12 +190,14 @@ TEST_F(ImageViewTest, UploadReplaceAndClearStoreTheAddressAndRaiseTheEvent) {
         bool raised;
         bool failureTip;
     };
+    // A replacement uploads before it deletes: cancelling or a failed upload keeps the picture and its file.
     const Case cases[] = {
         {"upload", QString(), u"upload"_s, true, true, fresh, fresh, true, false},
         {"upload fails", QString(), u"upload"_s, true, true, QString(), QString(), false, false},
         {"upload cancelled", QString(), u"upload"_s, true, false, fresh, QString(), false, false},
         {"replace", old, u"更换"_s, true, true, fresh, fresh, true, false},
-        {"replace then cancel", old, u"更换"_s, true, false, fresh, QString(), true, false},
+        {"replace then cancel", old, u"更换"_s, true, false, fresh, old, false, false},
+        {"replace, upload fails", old, u"更换"_s, true, true, QString(), old, false, false},
         {"replace, deletion fails", old, u"更换"_s, false, true, fresh, old, false, true},
         {"clear", old, u"清空"_s, true, true, fresh, QString(), true, false},
         {"clear outside the bucket", u"https://example.com/b.png"_s, u"清空"_s, true, true, fresh, QString(), true,
@@ -210,9 +226,13 @@ TEST_F(ImageViewTest, UploadReplaceAndClearStoreTheAddressAndRaiseTheEvent) {
         EXPECT_EQ(image->src.value_or(QString()), c.srcAfter) << c.what;
         EXPECT_EQ(changed->calls.size(), c.raised ? 1u : 0u) << c.what;
         EXPECT_EQ(std::count(toasts.begin(), toasts.end(), u"清空源图像失败"_s), c.failureTip ? 1 : 0) << c.what;
-        const bool menu = c.step != u"upload"_s && (c.step == u"更换"_s || c.step == u"清空"_s);
-        EXPECT_EQ(cloud->dels, menu ? std::vector<QString>{c.src} : std::vector<QString>{}) << c.what;
-        const bool uploads = (c.step == u"upload"_s || (c.step == u"更换"_s && c.delAnswer)) && c.picks;
+        const bool replaced = c.step == u"更换"_s && c.picks && !c.putAnswer.isEmpty();
+        std::vector<QString> deleted;
+        if (c.step == u"清空"_s || replaced) deleted.push_back(c.src);
+        // A replacement whose old file stays takes its fresh upload back.
+        if (replaced && !c.delAnswer) deleted.push_back(c.putAnswer);
+        EXPECT_EQ(cloud->dels, deleted) << c.what;
+        const bool uploads = (c.step == u"upload"_s || c.step == u"更换"_s) && c.picks;
         ASSERT_EQ(cloud->puts.size(), uploads ? 1u : 0u) << c.what;
         if (uploads) {
             EXPECT_TRUE(cloud->puts[0].endsWith(u"_shop.png"_s)) << cloud->puts[0].toStdString();
@@ -253,4 +273,30 @@ TEST_F(ImageViewTest, UploadButtonTapRunsTheStepOnlyAtRunTime) {
     host.tap({24, 24});
     host.pumpAndSettle();
     EXPECT_EQ(picker->requests.size(), 1u);
+}
+
+TEST_F(ImageViewTest, OneEditRunsAtATime) {
+    cloud->hold = true;
+    cloud->putAnswer = cloudBucketBaseUrl() + u"varnAppCloudStorage/1/new.png"_s;
+    picker->answers = {{picture}, {picture}};
+    AppScene scene(imageDoc(QString(), u"true"_s, u"true"_s));
+    auto* changed = scene.lib->define(u"__cpe3_onImageChange"_s);
+    scene.show();
+    auto* image = static_cast<ImageT*>(scene.byId(3));
+    image->uploadStep();
+    ASSERT_TRUE(cloud->held);
+    // While the upload runs, a second one and a clearing do nothing.
+    image->uploadStep();
+    image->menuStep(u"清空"_s);
+    EXPECT_EQ(picker->requests.size(), 1u);
+    EXPECT_TRUE(cloud->dels.empty());
+    std::exchange(cloud->held, {}).resume();
+    scene.host.pump();
+    EXPECT_EQ(image->src.value_or(QString()), cloud->putAnswer);
+    EXPECT_EQ(changed->calls.size(), 1u);
+    // Once it has ended the next one starts.
+    image->uploadStep();
+    EXPECT_EQ(picker->requests.size(), 2u);
+    ASSERT_TRUE(cloud->held);
+    std::exchange(cloud->held, {}).resume();
 }

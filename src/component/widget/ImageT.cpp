@@ -144,7 +144,9 @@ QString ImageT::cloudDisplayAddress(const QString& address, double maxWidth) {
     const QString base = cloudBucketBaseUrl();
     if (base.isEmpty() || !address.startsWith(base)) return address;
     const qint64 w = std::isfinite(maxWidth) ? qint64(std::trunc(maxWidth)) : 300;
-    return address + u"?x-oss-process=image/resize,w_"_s + QString::number(w) + u",m_lfit"_s;
+    // An address with a query of its own takes the resize step as one more parameter.
+    const QChar joint = address.contains(u'?') ? u'&' : u'?';
+    return address + joint + u"x-oss-process=image/resize,w_"_s + QString::number(w) + u",m_lfit"_s;
 }
 
 kit::WidgetRef ImageT::build() {
@@ -203,8 +205,19 @@ kit::WidgetRef ImageT::build() {
                                  {.absorbing = design, .child = kit::make<kit::Center>({.child = control})}))}});
 }
 
+ImageT::BusyGuard::BusyGuard(std::weak_ptr<ImageT> image)
+    : image_(std::move(image)) {
+    if (auto s = image_.lock()) s->busy_ = true;
+}
+
+ImageT::BusyGuard::~BusyGuard() {
+    if (auto s = image_.lock()) s->busy_ = false;
+}
+
 QCoro::Task<void> ImageT::uploadStep() {
+    if (busy_) co_return;
     std::weak_ptr<ImageT> weak = std::static_pointer_cast<ImageT>(shared_from_this());
+    const BusyGuard guard(weak);
     const QString url = co_await cloudPickAndUploadImage(weak);
     auto self = weak.lock();
     if (!self || url.isEmpty()) co_return;
@@ -213,20 +226,28 @@ QCoro::Task<void> ImageT::uploadStep() {
 }
 
 QCoro::Task<void> ImageT::menuStep(QString choice) {
-    if (choice != kReplace && choice != kClear) co_return;
+    if ((choice != kReplace && choice != kClear) || busy_) co_return;
     std::weak_ptr<ImageT> weak = std::static_pointer_cast<ImageT>(shared_from_this());
+    const BusyGuard guard(weak);
+    const QString old = src.value_or(QString());
+    auto app = cloudOwnerApp(this);
+    // A replacement uploads first, so that a cancelled or failed upload keeps the picture and its file.
+    QString next;
+    if (choice == kReplace) {
+        next = co_await cloudPickAndUploadImage(weak);
+        if (next.isEmpty()) co_return;
+    }
     const auto del = componentCloudFiles().del;
     bool deleted = false;
-    if (auto app = cloudOwnerApp(this); del && app) deleted = co_await del(std::move(app), src.value_or(QString()));
-    if (!deleted) {
-        VarnToast::showText(u"清空源图像失败"_s, VarnToast::kRed);
-        co_return;
-    }
-    QString next;
-    if (choice == kReplace) next = co_await cloudPickAndUploadImage(weak);
-    // The old file is gone: the address follows whatever the new upload gave, "" included.
+    if (del && app) deleted = co_await del(app, old);
     auto self = weak.lock();
     if (!self) co_return;
+    if (!deleted) {
+        VarnToast::showText(u"清空源图像失败"_s, VarnToast::kRed);
+        // The new upload would be left behind unreferenced.
+        if (!next.isEmpty() && del && app) co_await del(app, next);
+        co_return;
+    }
     self->setValue(u"src"_s, base::Value(next));
     raiseDetached(self.get(), u"onImageChange"_s);
 }

@@ -41,4 +41,18 @@ public:
     // The edit control's steps, also reached by tests: the upload button and a pick in the edit menu.
     QCoro::Task<void> uploadStep();
     QCoro::Task<void> menuStep(QString choice);
+
+private:
+    // One upload, replacement or clearing at a time: a second would orphan or delete a fresh file.
+    bool busy_ = false;
+    class BusyGuard {
+    public:
+        explicit BusyGuard(std::weak_ptr<ImageT> image);
+        ~BusyGuard();
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+
+    private:
+        std::weak_ptr<ImageT> image_;
+    };
 };
