@@ -26,6 +26,28 @@ std::vector<ConformanceRow> displayRows() {
          .rightValue = uR"("https://example.com/a.png")"_s,
          .full =
              uR"({"componentType":"ImageT","componentId":1,"componentAlias":"avatar","src":"https://example.com/a.png","scale":2.0,"semanticLabel":"头像","excludeFromSemantics":true,"width":120.0,"height":80.0,"color":4294901760,"colorBlendMode":"multiply","fit":"cover","alignment":"topLeft","matchTextDirection":true,"gaplessPlayback":true,"isAntiAlias":true,"cacheWidth":240,"cacheHeight":160,"usingDiVazuCloudStorage":true,"allowEditing":false})"_s},
+        {.type = u"ChooseCodeT"_s,
+         .palette =
+             uR"({"componentType":"ChooseCodeT","componentId":null,"componentAlias":null,"data":null,"codeType":"qrCode","height":100.0,"width":100.0,"margin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"altText":null,"barHeight":90.0,"lineWidth":2.0,"withText":false,"fgColor":4278190080,"bkgColor":4294967295,"errorCorrectionLevel":1,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"size":null,"version":-1})"_s,
+         .absent =
+             uR"({"componentType":"ChooseCodeT","componentId":null,"componentAlias":null,"data":null,"codeType":null,"height":null,"width":null,"margin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"altText":null,"barHeight":null,"lineWidth":null,"withText":null,"fgColor":null,"bkgColor":null,"errorCorrectionLevel":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"size":null,"version":null})"_s,
+         .wrongKey = u"version"_s,
+         .wrongValue = uR"(2.0)"_s,
+         .rightKey = u"data"_s,
+         .rightValue = uR"("6901234567892")"_s,
+         .full =
+             uR"({"componentType":"ChooseCodeT","componentId":1,"componentAlias":"pay","data":"https://pay.example/42","codeType":"barCode","height":120.0,"width":160.0,"margin":{"top":4.0,"right":4.0,"bottom":4.0,"left":4.0},"altText":"付款码","barHeight":80.0,"lineWidth":1.5,"withText":true,"fgColor":4294901760,"bkgColor":4294967040,"errorCorrectionLevel":2,"padding":{"top":6.0,"right":6.0,"bottom":6.0,"left":6.0},"size":90.0,"version":5})"_s},
+        {.type = u"CircularProgressIndicatorT"_s,
+         .palette =
+             uR"({"componentType":"CircularProgressIndicatorT","componentId":null,"componentAlias":null,"value":null,"backgroundColor":null,"strokeWidth":4.0,"semanticsLabel":null,"semanticsValue":null})"_s,
+         .absent =
+             uR"({"componentType":"CircularProgressIndicatorT","componentId":null,"componentAlias":null,"value":null,"backgroundColor":null,"strokeWidth":null,"semanticsLabel":null,"semanticsValue":null})"_s,
+         .wrongKey = u"value"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"value"_s,
+         .rightValue = uR"(0.25)"_s,
+         .full =
+             uR"({"componentType":"CircularProgressIndicatorT","componentId":1,"componentAlias":"busy","value":0.5,"backgroundColor":4292927712,"strokeWidth":6.0,"semanticsLabel":"上传","semanticsValue":"50%"})"_s},
     };
 }
 
@@ -56,6 +78,12 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
         {uR"({"componentType":"ImageT","fit":"stretch"})"_s, u"fit"_s, u"null"_s},
         {uR"({"componentType":"ImageT","fit":"scaleDown"})"_s, u"fit"_s, u"BoxFit.scaleDown"_s},
         {uR"({"componentType":"ImageT","onImageChange":"x"})"_s, u"onImageChange"_s, u"null"_s},
+        {uR"({"componentType":"ChooseCodeT","codeType":"qr"})"_s, u"codeType"_s, u"null"_s},
+        {uR"({"componentType":"ChooseCodeT","codeType":"barCode"})"_s, u"codeType"_s, u"CodeType.barCode"_s},
+        {uR"({"componentType":"ChooseCodeT","version":"7"})"_s, u"version"_s, u"7"_s},
+        {uR"({"componentType":"ChooseCodeT","errorCorrectionLevel":2.0})"_s, u"errorCorrectionLevel"_s, u"null"_s},
+        {uR"({"componentType":"CircularProgressIndicatorT","value":"0.5"})"_s, u"value"_s, u"0.5"_s},
+        {uR"({"componentType":"CircularProgressIndicatorT","value":"half"})"_s, u"value"_s, u"null"_s},
     };
     for (const auto& c : cases) {
         const ComponentRef node = readDisplayNode(c.node);

@@ -1,8 +1,12 @@
 #include "component/widget/DisplayComponents.h"
 
+#include "component/widget/ChooseCodeT.h"
+#include "component/widget/CircularProgressIndicatorT.h"
 #include "component/widget/ImageT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerDisplayComponents() {
     registerComponentType<ImageT>();
+    registerComponentType<ChooseCodeT>();
+    registerComponentType<CircularProgressIndicatorT>();
 }
