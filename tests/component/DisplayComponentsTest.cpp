@@ -37,6 +37,17 @@ std::vector<ConformanceRow> displayRows() {
          .rightValue = uR"("6901234567892")"_s,
          .full =
              uR"({"componentType":"ChooseCodeT","componentId":1,"componentAlias":"pay","data":"https://pay.example/42","codeType":"barCode","height":120.0,"width":160.0,"margin":{"top":4.0,"right":4.0,"bottom":4.0,"left":4.0},"altText":"付款码","barHeight":80.0,"lineWidth":1.5,"withText":true,"fgColor":4294901760,"bkgColor":4294967040,"errorCorrectionLevel":2,"padding":{"top":6.0,"right":6.0,"bottom":6.0,"left":6.0},"size":90.0,"version":5})"_s},
+        {.type = u"MarqueeT"_s,
+         .palette =
+             uR"({"componentType":"MarqueeT","componentId":null,"componentAlias":null,"data":"瓦恩，雕刻你的创造！","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textColor":null,"textSize":null,"fontWeight":null,"textDecoration":null,"scrollAxis":"horizontal","crossAxisAlignment":"center","blankSpace":0.0,"velocity":50.0,"pauseAfterRound":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"startPadding":0.0,"accelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"decelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"accelerationCurve":"decelerate","decelerationCurve":"decelerate","startAfter":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"showFadingOnlyWhenScrolling":true,"fadingEdgeStartFraction":0.0,"fadingEdgeEndFraction":0.0,"numberOfRounds":null})"_s,
+         .absent =
+             uR"({"componentType":"MarqueeT","componentId":null,"componentAlias":null,"data":null,"height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textColor":null,"textSize":null,"fontWeight":null,"textDecoration":null,"scrollAxis":null,"crossAxisAlignment":null,"blankSpace":null,"velocity":null,"pauseAfterRound":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"startPadding":null,"accelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"decelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"accelerationCurve":null,"decelerationCurve":null,"startAfter":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"showFadingOnlyWhenScrolling":null,"fadingEdgeStartFraction":null,"fadingEdgeEndFraction":null,"numberOfRounds":null})"_s,
+         .wrongKey = u"velocity"_s,
+         .wrongValue = uR"(50)"_s,
+         .rightKey = u"data"_s,
+         .rightValue = uR"("今日特价")"_s,
+         .full =
+             uR"({"componentType":"MarqueeT","componentId":1,"componentAlias":"ticker","data":"今日特价","height":1.2,"letterSpacing":0.5,"wordSpacing":1.0,"fontFamily":"Noto Sans CJK SC","textColor":4294901760,"textSize":16.0,"fontWeight":"w700","textDecoration":"underline","scrollAxis":"vertical","crossAxisAlignment":"start","blankSpace":40.0,"velocity":-30.0,"pauseAfterRound":{"hours":0,"minutes":0,"seconds":1,"milliseconds":500,"microseconds":0},"startPadding":8.0,"accelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":300,"microseconds":0},"decelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":200,"microseconds":0},"accelerationCurve":"easeIn","decelerationCurve":"linear","startAfter":{"hours":0,"minutes":0,"seconds":2,"milliseconds":0,"microseconds":0},"showFadingOnlyWhenScrolling":false,"fadingEdgeStartFraction":0.1,"fadingEdgeEndFraction":0.2,"numberOfRounds":3})"_s},
         {.type = u"CircularProgressIndicatorT"_s,
          .palette =
              uR"({"componentType":"CircularProgressIndicatorT","componentId":null,"componentAlias":null,"value":null,"backgroundColor":null,"strokeWidth":4.0,"semanticsLabel":null,"semanticsValue":null})"_s,
@@ -83,6 +94,10 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
         {uR"({"componentType":"ChooseCodeT","version":"7"})"_s, u"version"_s, u"7"_s},
         {uR"({"componentType":"ChooseCodeT","errorCorrectionLevel":2.0})"_s, u"errorCorrectionLevel"_s, u"null"_s},
         {uR"({"componentType":"CircularProgressIndicatorT","value":"0.5"})"_s, u"value"_s, u"0.5"_s},
+        {uR"({"componentType":"MarqueeT","numberOfRounds":"3"})"_s, u"numberOfRounds"_s, u"3"_s},
+        {uR"({"componentType":"MarqueeT","numberOfRounds":3.5})"_s, u"numberOfRounds"_s, u"null"_s},
+        {uR"({"componentType":"MarqueeT","accelerationCurve":"wobbly"})"_s, u"accelerationCurve"_s, u"null"_s},
+        {uR"({"componentType":"MarqueeT","fontWeight":"bold"})"_s, u"fontWeight"_s, u"FontWeight.w700"_s},
         {uR"({"componentType":"CircularProgressIndicatorT","value":"half"})"_s, u"value"_s, u"null"_s},
     };
     for (const auto& c : cases) {
@@ -90,6 +105,13 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
         ASSERT_TRUE(node) << c.node.toStdString();
         EXPECT_EQ(base::textForm(node->getValue(c.key)), c.readsAs) << c.node.toStdString();
     }
+    // A duration of 1.5 seconds reads back as it was written; another JSON kind than a map ends the reading.
+    const ComponentRef ticker = readDisplayNode(
+        uR"({"componentType":"MarqueeT","startAfter":{"hours":0,"minutes":0,"seconds":0,"milliseconds":1500,"microseconds":0}})"_s);
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(base::jsonEncode(ticker->toJson().get(u"startAfter"_s)),
+              uR"({"hours":0,"minutes":0,"seconds":1,"milliseconds":500,"microseconds":0})"_s);
+    EXPECT_FALSE(readDisplayNode(uR"({"componentType":"MarqueeT","startAfter":1500})"_s));
     // A boolean of another JSON kind ends the reading.
     EXPECT_FALSE(readDisplayNode(uR"({"componentType":"ImageT","allowEditing":"no"})"_s));
 }

@@ -3,10 +3,12 @@
 #include "component/widget/ChooseCodeT.h"
 #include "component/widget/CircularProgressIndicatorT.h"
 #include "component/widget/ImageT.h"
+#include "component/widget/MarqueeT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerDisplayComponents() {
     registerComponentType<ImageT>();
+    registerComponentType<MarqueeT>();
     registerComponentType<ChooseCodeT>();
     registerComponentType<CircularProgressIndicatorT>();
 }
