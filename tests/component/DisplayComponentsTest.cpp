@@ -48,6 +48,17 @@ std::vector<ConformanceRow> displayRows() {
          .rightValue = uR"("今日特价")"_s,
          .full =
              uR"({"componentType":"MarqueeT","componentId":1,"componentAlias":"ticker","data":"今日特价","height":1.2,"letterSpacing":0.5,"wordSpacing":1.0,"fontFamily":"Noto Sans CJK SC","textColor":4294901760,"textSize":16.0,"fontWeight":"w700","textDecoration":"underline","scrollAxis":"vertical","crossAxisAlignment":"start","blankSpace":40.0,"velocity":-30.0,"pauseAfterRound":{"hours":0,"minutes":0,"seconds":1,"milliseconds":500,"microseconds":0},"startPadding":8.0,"accelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":300,"microseconds":0},"decelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":200,"microseconds":0},"accelerationCurve":"easeIn","decelerationCurve":"linear","startAfter":{"hours":0,"minutes":0,"seconds":2,"milliseconds":0,"microseconds":0},"showFadingOnlyWhenScrolling":false,"fadingEdgeStartFraction":0.1,"fadingEdgeEndFraction":0.2,"numberOfRounds":3})"_s},
+        {.type = u"TipTagsT"_s,
+         .palette =
+             uR"({"componentType":"TipTagsT","componentId":null,"componentAlias":null,"tipsText":"瓦恩，雕刻你的创造！","isHide":false,"isShowTipsIcon":true,"autoShowOrHide":true,"allowCustomEvents":false,"customEventsTitle":"去处理","child":null})"_s,
+         .absent =
+             uR"({"componentType":"TipTagsT","componentId":null,"componentAlias":null,"tipsText":null,"isHide":null,"isShowTipsIcon":null,"autoShowOrHide":null,"allowCustomEvents":null,"customEventsTitle":null,"child":null})"_s,
+         .wrongKey = u"isHide"_s,
+         .wrongValue = uR"("yes")"_s,
+         .rightKey = u"tipsText"_s,
+         .rightValue = uR"("库存不足，请及时补货")"_s,
+         .full =
+             uR"({"componentType":"TipTagsT","componentId":1,"componentAlias":"stockTip","tipsText":"库存不足","isHide":false,"isShowTipsIcon":false,"autoShowOrHide":true,"allowCustomEvents":true,"customEventsTitle":"去补货","child":{"componentType":"TextT","componentId":2,"componentAlias":null,"data":"自定义","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":null,"stepGranularity":null,"fontWeight":null,"textDecoration":null,"isLink":null,"linkData":null}})"_s},
         {.type = u"CircularProgressIndicatorT"_s,
          .palette =
              uR"({"componentType":"CircularProgressIndicatorT","componentId":null,"componentAlias":null,"value":null,"backgroundColor":null,"strokeWidth":4.0,"semanticsLabel":null,"semanticsValue":null})"_s,

@@ -4,11 +4,13 @@
 #include "component/widget/CircularProgressIndicatorT.h"
 #include "component/widget/ImageT.h"
 #include "component/widget/MarqueeT.h"
+#include "component/widget/TipTagsT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerDisplayComponents() {
     registerComponentType<ImageT>();
     registerComponentType<MarqueeT>();
+    registerComponentType<TipTagsT>();
     registerComponentType<ChooseCodeT>();
     registerComponentType<CircularProgressIndicatorT>();
 }
