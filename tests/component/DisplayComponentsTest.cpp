@@ -59,6 +59,17 @@ std::vector<ConformanceRow> displayRows() {
          .rightValue = uR"("库存不足，请及时补货")"_s,
          .full =
              uR"({"componentType":"TipTagsT","componentId":1,"componentAlias":"stockTip","tipsText":"库存不足","isHide":false,"isShowTipsIcon":false,"autoShowOrHide":true,"allowCustomEvents":true,"customEventsTitle":"去补货","child":{"componentType":"TextT","componentId":2,"componentAlias":null,"data":"自定义","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":null,"stepGranularity":null,"fontWeight":null,"textDecoration":null,"isLink":null,"linkData":null}})"_s},
+        {.type = u"SmartTipsT"_s,
+         .palette =
+             uR"({"componentType":"SmartTipsT","componentId":null,"componentAlias":null,"child":null,"showChild":null,"tapShow":true,"cursorEntersShow":true,"showDirection":"topCenter","backgroundColor":4292143860,"horizontalOffset":0.0,"verticalOffset":0.0,"defaultText":"瓦恩，雕刻你的创造!"})"_s,
+         .absent =
+             uR"({"componentType":"SmartTipsT","componentId":null,"componentAlias":null,"child":null,"showChild":null,"tapShow":null,"cursorEntersShow":null,"showDirection":null,"backgroundColor":null,"horizontalOffset":null,"verticalOffset":null,"defaultText":null})"_s,
+         .wrongKey = u"showDirection"_s,
+         .wrongValue = uR"(3)"_s,
+         .rightKey = u"defaultText"_s,
+         .rightValue = uR"("含税价")"_s,
+         .full =
+             uR"({"componentType":"SmartTipsT","componentId":1,"componentAlias":"help","child":{"componentType":"IconT","componentId":2,"icon":"info","size":16.0,"color":null,"semanticLabel":null,"textDirection":null,"componentAlias":null},"showChild":null,"tapShow":false,"cursorEntersShow":true,"showDirection":"rightCenter","backgroundColor":4294967295,"horizontalOffset":4.0,"verticalOffset":-2.0,"defaultText":"含税价"})"_s},
         {.type = u"CircularProgressIndicatorT"_s,
          .palette =
              uR"({"componentType":"CircularProgressIndicatorT","componentId":null,"componentAlias":null,"value":null,"backgroundColor":null,"strokeWidth":4.0,"semanticsLabel":null,"semanticsValue":null})"_s,
@@ -105,6 +116,8 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
         {uR"({"componentType":"ChooseCodeT","version":"7"})"_s, u"version"_s, u"7"_s},
         {uR"({"componentType":"ChooseCodeT","errorCorrectionLevel":2.0})"_s, u"errorCorrectionLevel"_s, u"null"_s},
         {uR"({"componentType":"CircularProgressIndicatorT","value":"0.5"})"_s, u"value"_s, u"0.5"_s},
+        {uR"({"componentType":"SmartTipsT","showDirection":"middle"})"_s, u"showDirection"_s, u"null"_s},
+        {uR"({"componentType":"SmartTipsT","horizontalOffset":"4"})"_s, u"horizontalOffset"_s, u"4.0"_s},
         {uR"({"componentType":"MarqueeT","numberOfRounds":"3"})"_s, u"numberOfRounds"_s, u"3"_s},
         {uR"({"componentType":"MarqueeT","numberOfRounds":3.5})"_s, u"numberOfRounds"_s, u"null"_s},
         {uR"({"componentType":"MarqueeT","accelerationCurve":"wobbly"})"_s, u"accelerationCurve"_s, u"null"_s},

@@ -4,6 +4,7 @@
 #include "component/widget/CircularProgressIndicatorT.h"
 #include "component/widget/ImageT.h"
 #include "component/widget/MarqueeT.h"
+#include "component/widget/SmartTipsT.h"
 #include "component/widget/TipTagsT.h"
 #include "engine/ComponentTypeTable.h"
 
@@ -11,6 +12,7 @@ void registerDisplayComponents() {
     registerComponentType<ImageT>();
     registerComponentType<MarqueeT>();
     registerComponentType<TipTagsT>();
+    registerComponentType<SmartTipsT>();
     registerComponentType<ChooseCodeT>();
     registerComponentType<CircularProgressIndicatorT>();
 }
