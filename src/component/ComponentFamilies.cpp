@@ -2,6 +2,7 @@
 
 #include "component/widget/BasicComponents.h"
 #include "component/widget/ChartsFamily.h"
+#include "component/widget/DisplayComponents.h"
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
@@ -16,4 +17,5 @@ void registerComponentFamilies() {
     registerInteractionComponents();
     registerChartComponents();
     registerNavigationComponents();
+    registerDisplayComponents();
 }

@@ -109,7 +109,8 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     for (const auto& [key, type] : all) {
         EXPECT_EQ(c->getValueType(key), type) << key.toStdString();
         if (type == ValueType::component || type == ValueType::componentList) expectedSlots.emplace_back(key, type);
-        if (!eventKeys.contains(key)) written << key;
+        // Change events of the media components are named "Function" among all keys only, and never written.
+        if (!eventKeys.contains(key) && type != u"Function"_s) written << key;
     }
     EXPECT_EQ(c->getKeyValueType(ComponentKeyType::widget), expectedSlots);
 

@@ -19,6 +19,7 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/painting/ImageProvider.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/HttpClient.h"
@@ -62,6 +63,22 @@ public:
     }
 
 private:
+    QString base_;
+};
+
+// Network images whose address is a path load from the stand-in, as its other requests do.
+class StandInImages final : public kit::ImageNetworkLoader {
+public:
+    StandInImages(std::shared_ptr<kit::ImageNetworkLoader> inner, QString base)
+        : inner_(std::move(inner))
+        , base_(std::move(base)) {}
+    std::function<void()> fetch(const QString& url, const std::map<QString, QString>& headers,
+                                Callbacks callbacks) override {
+        return inner_->fetch(platform::http::onServerOf(url, base_), headers, std::move(callbacks));
+    }
+
+private:
+    std::shared_ptr<kit::ImageNetworkLoader> inner_;
     QString base_;
 };
 
@@ -306,6 +323,9 @@ int main(int argc, char** argv) {
         QCoro::waitFor(varnInit(base::Completer<void>(), {}, {}, &store));
         (void)EngineStatics::appCache->put(u"DEV_MODE"_s, base::Value(std::int64_t(options->devMode)));
         installAppScriptPreparer();
+        if (standIn && kit::ImageNetworkLoader::current())
+            kit::ImageNetworkLoader::setCurrent(
+                std::make_shared<StandInImages>(kit::ImageNetworkLoader::current(), standIn->baseUrl()));
         registerComponentFamilies();
 
         // Toasts are printed and still shown, so that the PNG has them too.
