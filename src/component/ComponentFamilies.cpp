@@ -1,6 +1,7 @@
 #include "component/ComponentFamilies.h"
 
 #include "component/widget/BasicComponents.h"
+#include "component/widget/InputComponents.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/WrapperComponents.h"
@@ -10,4 +11,5 @@ void registerComponentFamilies() {
     registerNoteComponents();
     registerBasicComponents();
     registerWrapperComponents();
+    registerInputComponents();
 }

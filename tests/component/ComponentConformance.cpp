@@ -109,7 +109,7 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     for (const auto& [key, type] : all) {
         EXPECT_EQ(c->getValueType(key), type) << key.toStdString();
         if (type == ValueType::component || type == ValueType::componentList) expectedSlots.emplace_back(key, type);
-        if (!eventKeys.contains(key)) written << key;
+        if (!eventKeys.contains(key) && !GetParam().notWritten.contains(key)) written << key;
     }
     EXPECT_EQ(c->getKeyValueType(ComponentKeyType::widget), expectedSlots);
 

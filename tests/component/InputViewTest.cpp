@@ -1,0 +1,434 @@
+// The toggles, selects, form rows and form groups as a user meets them: shown in an application whose script
+// functions record their calls, touched through the offscreen host.
+#include "ComponentScriptStub.h"
+
+#include "base/TextForm.h"
+#include "component/staticConst/Icons.h"
+#include "component/widget/SelectListBoxT.h"
+#include "component/widget/TextFieldT.h"
+#include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/EditingEnvironmentType.h"
+#include "engine/NoValue.h"
+#include "kit/app/AppFrame.h"
+#include "kit/focus/Focus.h"
+#include "kit/material/Toggles.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/Text.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using component_test::AppScene;
+using component_test::RecordingFunction;
+
+namespace {
+
+kit::Rect boxRect(kit::Element* e) {
+    auto* box = e ? dynamic_cast<kit::RenderBox*>(e->findRenderObject()) : nullptr;
+    return box ? box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size())) : kit::Rect{};
+}
+
+// The on-screen box of the first (or the last) text that reads `data`; empty when none shows.
+kit::Rect textRect(kit::OffscreenHost& host, const QString& data, bool last = false) {
+    kit::Rect found;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
+        if (static_cast<const kit::Text&>(e->widget()).props.data != data) continue;
+        found = boxRect(e);
+        if (!last) break;
+    }
+    return found;
+}
+
+QStringList shownTexts(kit::OffscreenHost& host) {
+    QStringList out;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        out << static_cast<const kit::Text&>(e->widget()).props.data;
+    return out;
+}
+
+void tapText(AppScene& scene, const QString& data, bool last = false) {
+    const kit::Rect r = textRect(scene.host, data, last);
+    ASSERT_FALSE(r.isEmpty()) << data.toStdString() << " is not shown";
+    scene.host.tap(r.center());
+    scene.host.pumpAndSettle();
+}
+
+// Delivers the rebuilds that setValue asked for (they wait for the host's clock) and settles the frames.
+void deliverRebuilds(AppScene& scene) {
+    scene.host.pump();
+    scene.host.pumpAndSettle();
+}
+
+// The scene's tree as the page of an application frame, for views that open routes (menus).
+void showInFrame(AppScene& scene) {
+    ComponentRef root = scene.root;
+    scene.host.setRoot(kit::make<kit::AppFrame>({.routes = {{u"/"_s, [root](kit::BuildContext&) {
+                                                                 return kit::make<kit::Align>(
+                                                                     {.alignment = kit::Alignment::topLeft(),
+                                                                      .child = root->builder()});
+                                                             }}}}));
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(CheckboxView, TheScriptDecidesTheState) {
+    struct Case {
+        QString value;
+        bool tristate;
+        QString proposed;
+    };
+    const Case cases[] = {
+        {u"false"_s, false, u"true"_s},
+        {u"true"_s, false, u"false"_s},
+        {u"true"_s, true, u"null"_s},
+        {u"null"_s, true, u"false"_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(uR"({"componentType":"CheckboxT","componentId":3,"componentAlias":"agree","value":)"_s +
+                       c.value + u",\"tristate\":"_s + (c.tristate ? u"true"_s : u"false"_s) + u"}"_s);
+        auto* fn = scene.lib->define(u"__agree_onChanged"_s);
+        scene.show();
+        scene.host.tap(scene.centre(3));
+        scene.host.pumpAndSettle();
+        ASSERT_EQ(fn->calls.size(), 1u) << c.value.toStdString();
+        EXPECT_EQ(base::textForm(fn->calls[0].args[0]), c.proposed) << c.value.toStdString();
+        EXPECT_EQ(base::textForm(scene.byId(3)->getValue(u"value"_s)), c.value) << "the box keeps its state";
+    }
+}
+
+TEST(CheckboxView, WithoutAFunctionTheBoxIsDisabled) {
+    AppScene scene(uR"({"componentType":"CheckboxT","componentId":3,"componentAlias":"agree","value":false})"_s);
+    scene.show();
+    const auto boxes = scene.host.findElementsOfType<kit::Checkbox>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(static_cast<const kit::Checkbox&>(boxes[0]->widget()).props.onChanged);
+    scene.host.tap(scene.centre(3));
+    scene.host.pumpAndSettle();
+    EXPECT_FALSE(scene.byId(3)->getValue(u"value"_s).toBool());
+}
+
+TEST(SwitchView, AFlipWritesTheValueBeforeTheEventRuns) {
+    struct Case {
+        QString doc;
+        QString event;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"SwitchT","componentId":3,"componentAlias":"sw","value":false})"_s, u"__sw_onChanged"_s},
+        {uR"({"componentType":"SwitchListTileItemT","componentId":3,"componentAlias":"sw","title":"推送通知",
+            "value":false})"_s,
+         u"__sw_onChanged"_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(c.doc);
+        auto* fn = scene.lib->define(c.event);
+        std::vector<bool> during;
+        fn->onCall = [&](const RecordingFunction::Call&) {
+            during.push_back(scene.byId(3)->getValue(u"value"_s).toBool());
+        };
+        scene.show();
+        scene.host.tap(scene.centre(3));
+        scene.host.pumpAndSettle();
+        ASSERT_EQ(fn->calls.size(), 1u) << c.doc.toStdString();
+        EXPECT_TRUE(NoValue::isBlank(fn->calls[0].args[0])) << "the event takes no argument";
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_TRUE(during[0]);
+        EXPECT_TRUE(scene.byId(3)->toJson().get(u"value").toBool());
+    }
+}
+
+TEST(SwitchView, TheRowsTitleFlipsItToo) {
+    AppScene scene(uR"({"componentType":"SwitchListTileItemT","componentId":3,"componentAlias":"sw",
+        "title":"推送通知","value":true})"_s);
+    scene.show();
+    tapText(scene, u"推送通知"_s);
+    EXPECT_FALSE(scene.byId(3)->getValue(u"value"_s).toBool());
+    EXPECT_EQ(textRect(scene.host, u"推送通知"_s).left, 15.0) << "indented 15 from the left";
+}
+
+TEST(SwitchView, InTheDesignAppAFlipIsSavedAndRunsNothing) {
+    registerComponentFamilies();
+    ComponentRef sw = ComponentTypeTable::create(u"SwitchT"_s);
+    sw->parent = app_edit()->weak_from_this();
+    kit::OffscreenHost host({200, 100});
+    host.setRoot(kit::make<kit::Theme>(
+        {.data = kit::ThemeData::light(),
+         .child = kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(), .child = sw->builder()})}));
+    host.pumpAndSettle();
+    host.tap(host.globalRect(kit::objectKey(sw.get())).center());
+    host.pumpAndSettle();
+    EXPECT_TRUE(sw->toJson().get(u"value").toBool());
+}
+
+TEST(SearchBottomButtonView, EachButtonRunsOnlyItsOwnEvent) {
+    const QString doc = uR"({"componentType":"SearchBottomButtonT","componentId":3,"componentAlias":"bar",
+        "cancelText":"重置","confirmText":"确定"})"_s;
+    {
+        AppScene scene(doc);
+        auto* cancel = scene.lib->define(u"__bar_onCancelTap"_s);
+        auto* confirm = scene.lib->define(u"__bar_onConfirmTap"_s);
+        scene.show();
+        tapText(scene, u"确定"_s);
+        EXPECT_EQ(confirm->calls.size(), 1u);
+        EXPECT_TRUE(cancel->calls.empty());
+        tapText(scene, u"重置"_s);
+        EXPECT_EQ(cancel->calls.size(), 1u);
+        EXPECT_EQ(confirm->calls.size(), 1u);
+    }
+    {
+        AppScene scene(doc);
+        auto* confirm = scene.lib->define(u"__bar_onConfirmTap"_s);
+        scene.show();
+        tapText(scene, u"重置"_s);
+        EXPECT_TRUE(confirm->calls.empty()) << "an unbound cancel button runs nothing";
+    }
+}
+
+TEST(SearchBottomButtonView, EmptyButtonsAreTwoHalvesAtTheRightEnd) {
+    AppScene scene(uR"({"componentType":"SearchBottomButtonT","componentId":3})"_s, {400, 100});
+    scene.show();
+    const kit::Rect bar = scene.rect(3);
+    EXPECT_EQ(bar.height(), 50.0);
+    const auto boxes = scene.host.findElementsOfType<kit::Container>();
+    std::vector<kit::Rect> halves;
+    for (kit::Element* e : boxes)
+        if (const kit::Rect r = boxRect(e); r.height() == 34) halves.push_back(r);
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(halves[0].width(), 50.0);
+    EXPECT_EQ(halves[1].width(), 50.0);
+    EXPECT_EQ(halves[0].right, halves[1].left) << "the halves touch";
+    EXPECT_EQ(halves[1].right, bar.right - 6);
+}
+
+TEST(FormItemView, ATapFocusesTheFieldOnTheRightThenRunsTheEvent) {
+    struct Case {
+        bool needItemOnTap;
+        bool focused;
+        size_t calls;
+    };
+    for (const Case c : {Case{true, true, 1}, Case{false, false, 0}}) {
+        AppScene scene(uR"({"componentType":"FormItemT","componentId":3,"componentAlias":"row","data":"姓名",
+            "needItemOnTap":)"_s +
+                       (c.needItemOnTap ? u"true"_s : u"false"_s) +
+                       uR"(,"rightWidget":{"componentType":"TextFieldT","componentId":4,"data":""}})"_s);
+        auto* fn = scene.lib->define(u"__row_onTap"_s);
+        bool focusedWhenRun = false;
+        auto* field = static_cast<TextFieldT*>(scene.byId(4));
+        fn->onCall = [&](const RecordingFunction::Call&) { focusedWhenRun = field->focusNode->hasFocus(); };
+        scene.show();
+        tapText(scene, u"姓名"_s);
+        EXPECT_EQ(field->focusNode->hasFocus(), c.focused);
+        EXPECT_EQ(fn->calls.size(), c.calls);
+        if (c.calls) {
+            EXPECT_TRUE(focusedWhenRun) << "the focus moves before the event runs";
+        }
+    }
+}
+
+TEST(FormItemView, ANewRowShowsItsSampleTextAndCutLine) {
+    AppScene scene(uR"({"componentType":"FormItemT","componentId":3,"data":"item名","margin":{"left":15,"right":15},
+        "cutLineHeight":2.0,"height":50.0})"_s);
+    scene.show();
+    EXPECT_TRUE(shownTexts(scene.host).contains(u"内容>"_s));
+    const kit::Rect row = scene.rect(3);
+    EXPECT_EQ(row.height(), 52.0) << "50 for the line and 2 for the cut line";
+    EXPECT_EQ(textRect(scene.host, u"item名"_s).left, 15.0);
+    EXPECT_EQ(scene.host.pixel(200, 51), QColor(0xF5, 0xF5, 0xF5));
+}
+
+TEST(SelectListBoxView, APickWritesTheIndexBeforeTheEventRuns) {
+    AppScene scene(uR"({"componentType":"SelectListBoxT","componentId":3,"componentAlias":"pick",
+        "listData":["a","b","c"],"index":1,"elevation":8,"iconSize":24.0,"isExpanded":false})"_s);
+    auto* fn = scene.lib->define(u"__pick_onItemChange"_s);
+    std::vector<QString> during;
+    fn->onCall = [&](const RecordingFunction::Call&) {
+        during.push_back(base::textForm(scene.byId(3)->getValue(u"index"_s)));
+    };
+    showInFrame(scene);
+    EXPECT_FALSE(textRect(scene.host, u"b"_s).isEmpty()) << "the chosen entry shows";
+    EXPECT_TRUE(textRect(scene.host, u"c"_s).isEmpty());
+    tapText(scene, u"b"_s);
+    tapText(scene, u"c"_s, true);
+    ASSERT_EQ(fn->calls.size(), 1u);
+    EXPECT_EQ(during, (std::vector<QString>{u"2"_s}));
+    EXPECT_TRUE(NoValue::isBlank(fn->calls[0].args[0]));
+}
+
+TEST(SelectListBoxView, WithoutEntriesThePlaceholderIsChosen) {
+    struct Case {
+        QString listData;
+        QString pickedIndex;
+    };
+    for (const Case& c : {Case{u"null"_s, u"null"_s}, Case{u"[]"_s, u"-1"_s}, Case{u"5"_s, u"null"_s}}) {
+        AppScene scene(uR"({"componentType":"SelectListBoxT","componentId":3,"componentAlias":"pick","index":0,
+            "elevation":8,"iconSize":24.0,"isExpanded":false})"_s);
+        auto* fn = scene.lib->define(u"__pick_onItemChange"_s);
+        scene.byId(3)->setValue(u"listData"_s, base::jsonDecode(c.listData));
+        showInFrame(scene);
+        EXPECT_TRUE(scene.host.errors().empty()) << c.listData.toStdString();
+        tapText(scene, u"无"_s);
+        tapText(scene, u"无"_s, true); // the open menu's row
+        EXPECT_EQ(base::textForm(scene.byId(3)->getValue(u"index"_s)), c.pickedIndex) << c.listData.toStdString();
+        EXPECT_EQ(fn->calls.size(), 1u);
+    }
+}
+
+TEST(SelectListBox, ItemGetIndexMatchesScalarsByValueAndMapsByIdentity) {
+    registerComponentFamilies();
+    auto box = std::static_pointer_cast<SelectListBoxT>(ComponentTypeTable::create(u"SelectListBoxT"_s));
+    EXPECT_TRUE(box->itemGetIndex(Value(u"a"_s)).isNull()) << "no data";
+    box->setValue(u"listData"_s, base::jsonDecode(uR"(["a", 1, "a", {"name": "x"}])"_s));
+    const Value held = box->getValue(u"listData"_s).at(3);
+    struct Case {
+        Value item;
+        std::int64_t index;
+    };
+    const Case cases[] = {
+        {Value(u"a"_s), 0},
+        {Value(1.0), 1},
+        {Value(u"z"_s), -1},
+        {held, 3},
+        {base::jsonDecode(uR"({"name": "x"})"_s), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(box->itemGetIndex(c.item).toInt(), c.index) << base::textForm(c.item).toStdString();
+    box->setValue(u"listData"_s, Value(u"abc"_s));
+    EXPECT_THROW(box->itemGetIndex(Value(u"a"_s)), ComponentTypeError);
+}
+
+TEST(SelectListBox, ACloneSharesTheListAndTheDocumentHoldsACopy) {
+    registerComponentFamilies();
+    const ComponentRef box = ComponentTypeTable::create(u"SelectListBoxT"_s);
+    box->setValue(u"listData"_s, base::jsonDecode(uR"(["a","b"])"_s));
+    CloneMap map;
+    const ComponentRef copy = box->clone(nullptr, {}, -1, map);
+    EXPECT_TRUE(copy->getValue(u"listData"_s).identical(box->getValue(u"listData"_s)));
+    EXPECT_FALSE(box->toJson().get(u"listData").identical(box->getValue(u"listData"_s)));
+    EXPECT_TRUE(box->getValue(u"item"_s).isNull());
+    EXPECT_TRUE(box->getValue(u"onItemChange"_s).isNull());
+    EXPECT_EQ(box->getKeyValueType(ComponentKeyType::function), (KeyValueTypes{{u"onItemChange"_s, u"FunType"_s}}));
+}
+
+namespace {
+
+QString formDoc(const QString& extra) {
+    return uR"({"componentType":"FormT","componentId":3,"componentAlias":"group","data":"基本信息","remark":"说明",
+        "needTitle":true,"needShow":true,"needRemark":true,"titleSize":16.0,"remarkSize":12.0)"_s +
+           extra + u"}"_s;
+}
+
+bool arrowShows(kit::OffscreenHost& host, const QString& name) {
+    for (kit::Element* e : host.findElementsOfType<kit::Icon>()) {
+        const auto& icon = static_cast<const kit::Icon&>(e->widget()).props.icon;
+        if (icon && icon == iconDataFromJson(Value(name))) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(FormView, TheArrowCollapsesTheContentWithoutAnEvent) {
+    AppScene scene(formDoc({}));
+    auto* tap = scene.lib->define(u"__group_onTap"_s);
+    scene.show();
+    const QString before = base::jsonEncode(scene.byId(3)->toJson());
+    EXPECT_TRUE(shownTexts(scene.host).contains(u"示例标题"_s)) << "an empty group shows the sample row";
+    ASSERT_TRUE(arrowShows(scene.host, u"arrow_drop_down"_s));
+    scene.host.tap(boxRect(scene.host.findElementsOfType<kit::Icon>().at(0)).center());
+    scene.host.pumpAndSettle();
+    EXPECT_FALSE(shownTexts(scene.host).contains(u"示例标题"_s));
+    EXPECT_TRUE(arrowShows(scene.host, u"arrow_drop_up"_s));
+    scene.byId(3)->setValue(u"needShow"_s, Value(false));
+    deliverRebuilds(scene);
+    EXPECT_TRUE(shownTexts(scene.host).contains(u"示例标题"_s)) << "without the arrow the content always shows";
+    scene.byId(3)->setValue(u"needShow"_s, Value(true));
+    deliverRebuilds(scene);
+    EXPECT_FALSE(shownTexts(scene.host).contains(u"示例标题"_s)) << "the flag kept its value through rebuilds";
+    EXPECT_TRUE(tap->calls.empty());
+    scene.byId(3)->setValue(u"needShow"_s, Value(true));
+    EXPECT_EQ(base::jsonEncode(scene.byId(3)->toJson()), before);
+}
+
+TEST(FormView, TheRemarkTakesItsTapsAndTheRestReachesTheGroup) {
+    AppScene scene(formDoc({}));
+    auto* tap = scene.lib->define(u"__group_onTap"_s);
+    scene.show();
+    tapText(scene, u"说明"_s);
+    EXPECT_TRUE(tap->calls.empty()) << "no remark function, and still the group's event does not run";
+    tapText(scene, u"基本信息"_s);
+    EXPECT_EQ(tap->calls.size(), 1u);
+}
+
+TEST(Form, ScriptsSetTheSizeFromAnyNumberAndTheFontSizesByCast) {
+    registerComponentFamilies();
+    const ComponentRef form = ComponentTypeTable::create(u"FormT"_s);
+    form->setValue(u"height"_s, Value(120));
+    EXPECT_EQ(base::textForm(form->getValue(u"height"_s)), u"120.0"_s);
+    form->setValue(u"width"_s, Value(u"80.5"_s));
+    EXPECT_EQ(form->getValue(u"width"_s).toDouble(), 80.5);
+    EXPECT_THROW(form->setValue(u"height"_s, Value()), ComponentTypeError);
+    EXPECT_EQ(form->getValue(u"height"_s).toDouble(), 120.0) << "a refused value keeps the old one";
+    EXPECT_THROW(form->setValue(u"titleSize"_s, Value(14)), ComponentTypeError);
+    EXPECT_THROW(form->setValue(u"itemWidget"_s, Value()), ComponentTypeError);
+    EXPECT_EQ(form->getKeyValueType(ComponentKeyType::function),
+              (KeyValueTypes{{u"remarkOnTap"_s, u"function"_s}, {u"onTap"_s, u"function"_s}}));
+}
+
+TEST(FormView, ContentCornersFollowTheRadiusOnlyUnderAUniformBorder) {
+    struct Case {
+        QString border;
+        bool round;
+    };
+    const Case cases[] = {
+        {u"null"_s, true}, // a document's missing border reads as four zero-width sides: uniform
+        {uR"({"top":1,"right":1,"bottom":1,"left":1,"topColor":4278190080,"rightColor":4278190080,
+            "bottomColor":4278190080,"leftColor":4278190080})"_s,
+         true},
+        {uR"({"top":1,"right":2,"bottom":1,"left":1})"_s, false},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(formDoc(uR"(,"outItemColor":4294901760,"outBkgColor":4294967295,"outMargin":null,
+            "titleMargin":null,"borderRadius":{"topLeft":10,"topRight":10,"bottomLeft":10,"bottomRight":10},
+            "boxBorder":)"_s + c.border));
+        scene.show();
+        const kit::Rect r = textRect(scene.host, u"示例标题"_s);
+        ASSERT_FALSE(r.isEmpty());
+        // The content box starts at the left edge, right under the title line; its top left corner pixel is
+        // the group's white background when rounded, the content's red when square.
+        const double top = r.top - (50 - r.height()) / 2;
+        const QColor corner = scene.host.pixel(0.5, top + 0.5);
+        EXPECT_EQ(corner.red() == 255 && corner.green() == 255, c.round) << c.border.toStdString();
+    }
+}
+
+TEST(SelectedItemView, TheChevronAndMarkFollowTheTapFunctionAndInfoIndex) {
+    struct Case {
+        QString infoIndex;
+        bool bound;
+        int icons; // chevron plus a mark
+        bool chevronVisible;
+    };
+    const Case cases[] = {
+        {u"0"_s, true, 1, true},    {u"1"_s, true, 2, true}, {u"3"_s, false, 2, false},
+        {u"null"_s, true, 2, true}, {u"9"_s, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(uR"({"componentType":"SelectedItemT","componentId":3,"componentAlias":"city","title":"城市",
+            "content":"杭州","textColorLight":false,"maxLines":1,"titleWidthLimit":true,"infoIndex":)"_s +
+                       c.infoIndex + u"}"_s);
+        RecordingFunction* fn = c.bound ? scene.lib->define(u"__city_onTap"_s) : nullptr;
+        scene.show();
+        EXPECT_EQ(scene.host.findElementsOfType<kit::Icon>().size(), static_cast<size_t>(c.icons))
+            << c.infoIndex.toStdString();
+        const auto fades = scene.host.findElementsOfType<kit::Opacity>();
+        ASSERT_FALSE(fades.empty());
+        EXPECT_EQ(static_cast<const kit::Opacity&>(fades[0]->widget()).props.opacity > 0, c.chevronVisible);
+        tapText(scene, u"杭州"_s);
+        if (fn) {
+            EXPECT_EQ(fn->calls.size(), 1u);
+        }
+        EXPECT_EQ(textRect(scene.host, u"杭州"_s).left, 15.0 + 60 + 16) << "the title box is 60 wide";
+    }
+}
