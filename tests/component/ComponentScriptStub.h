@@ -25,7 +25,7 @@ public:
     QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override {
         calls.push_back({std::move(args), std::move(bound)});
         if (onCall) onCall(calls.back());
-        co_return base::Value();
+        co_return result;
     }
     base::Value callBound(std::span<const base::Value> positional, const base::Map*,
                           std::shared_ptr<Component> bound) override {
@@ -35,6 +35,8 @@ public:
     }
     std::vector<Call> calls;
     std::function<void(const Call&)> onCall;
+    // What each asynchronous call yields.
+    base::Value result;
 };
 
 class RecordingLib final : public RunTimeLib {

@@ -104,6 +104,17 @@ std::vector<ConformanceRow> inputRows() {
          .rightValue = uR"(2)"_s,
          .full =
              uR"({"componentType":"SelectedItemT","componentId":1,"componentAlias":"city","title":"城市","content":"杭州","textAlign":"end","textColorLight":true,"maxLines":2,"isRequired":true,"isTips":true,"tipsText":"选择所在城市","titleWidthLimit":false,"infoIndex":1,"extraWidget":{"componentType":"IconT","componentId":2,"icon":"place","size":16.0,"color":null,"semanticLabel":null,"textDirection":null,"componentAlias":null}})"_s},
+        {.type = u"TextFieldItemT"_s,
+         .palette =
+             uR"({"componentType":"TextFieldItemT","componentId":null,"componentAlias":null,"title":"","hintText":"","data":"","keyboardType":"text","maxLength":null,"autoFocus":false,"enabled":true,"isInputPwd":false,"isClear":false,"isRequired":false,"isTips":false,"tipsText":"","titleWidthLimit":true,"infoIndex":0})"_s,
+         .absent =
+             uR"({"componentType":"TextFieldItemT","componentId":null,"componentAlias":null,"title":null,"hintText":null,"data":"","keyboardType":null,"maxLength":null,"autoFocus":null,"enabled":null,"isInputPwd":null,"isClear":null,"isRequired":null,"isTips":null,"tipsText":null,"titleWidthLimit":null,"infoIndex":null})"_s,
+         .wrongKey = u"data"_s,
+         .wrongValue = uR"(null)"_s,
+         .rightKey = u"keyboardType"_s,
+         .rightValue = uR"("phone")"_s,
+         .full =
+             uR"({"componentType":"TextFieldItemT","componentId":1,"componentAlias":"pwd","title":"密码","hintText":"6 位以上","data":"","keyboardType":"visiblePassword","maxLength":20,"autoFocus":true,"enabled":true,"isInputPwd":true,"isClear":true,"isRequired":true,"isTips":true,"tipsText":"区分大小写","titleWidthLimit":false,"infoIndex":4})"_s},
     };
 }
 

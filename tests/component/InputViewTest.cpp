@@ -2,9 +2,12 @@
 // functions record their calls, touched through the offscreen host.
 #include "ComponentScriptStub.h"
 
+#include <QtCore/QDir>
+
 #include "base/TextForm.h"
 #include "component/staticConst/Icons.h"
 #include "component/widget/SelectListBoxT.h"
+#include "component/widget/TextFieldItemT.h"
 #include "component/widget/TextFieldT.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
@@ -13,7 +16,9 @@
 #include "kit/app/AppFrame.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Toggles.h"
+#include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
@@ -431,4 +436,164 @@ TEST(SelectedItemView, TheChevronAndMarkFollowTheTapFunctionAndInfoIndex) {
         }
         EXPECT_EQ(textRect(scene.host, u"杭州"_s).left, 15.0 + 60 + 16) << "the title box is 60 wide";
     }
+}
+
+namespace {
+
+QString rowDoc(const QString& extra) {
+    return uR"({"componentType":"TextFieldItemT","componentId":3,"componentAlias":"phone","title":"手机号",
+        "hintText":"","autoFocus":false,"isInputPwd":false,"isClear":false,"titleWidthLimit":true,"tipsText":"")"_s +
+           extra + u"}"_s;
+}
+
+void typeInto(AppScene& scene, std::int64_t id, const QStringList& keys) {
+    scene.host.tap(scene.centre(id));
+    scene.host.pump();
+    for (const QString& k : keys)
+        scene.host.sendKey(0, k);
+    scene.host.pump();
+}
+
+} // namespace
+
+TEST(TextFieldItemView, EachEditWritesDataBeforeTheEvent) {
+    AppScene scene(rowDoc(uR"(,"data":"","infoIndex":0)"_s));
+    auto* fn = scene.lib->define(u"__phone_onChange"_s);
+    QStringList during;
+    fn->onCall = [&](const RecordingFunction::Call& call) {
+        during << scene.byId(3)->getValue(u"data"_s).toString();
+        EXPECT_TRUE(NoValue::isBlank(call.args[0]));
+    };
+    scene.show();
+    typeInto(scene, 3, {u"a"_s, u"b"_s});
+    EXPECT_EQ(during, (QStringList{u"a"_s, u"ab"_s}));
+    scene.byId(3)->setValue(u"data"_s, Value(u"x"_s));
+    deliverRebuilds(scene);
+    EXPECT_EQ(fn->calls.size(), 2u) << "a script's text runs no event";
+    EXPECT_EQ(static_cast<TextFieldItemT*>(scene.byId(3))->controller->text(), u"x"_s);
+    EXPECT_THROW(scene.byId(3)->setValue(u"data"_s, Value()), ComponentTypeError);
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), u"x"_s);
+}
+
+TEST(TextFieldItemView, DigitKeyboardsLetOnlyDigitsIn) {
+    struct Case {
+        QString keyboard;
+        QString typed;
+    };
+    const Case cases[] = {
+        {u"phone"_s, u"12"_s}, {u"number"_s, u"12"_s},    {u"decimalNumber"_s, u"1a2"_s},
+        {u"text"_s, u"1a2"_s}, {u"nonsense"_s, u"1a2"_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(rowDoc(uR"(,"data":"","infoIndex":0,"keyboardType":")"_s + c.keyboard + u"\""_s));
+        scene.show();
+        typeInto(scene, 3, {u"1"_s, u"a"_s, u"2"_s});
+        EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), c.typed) << c.keyboard.toStdString();
+    }
+}
+
+TEST(TextFieldItemView, AGrantedCodeRequestCountsDownThirtySeconds) {
+    AppScene scene(rowDoc(uR"(,"data":"","infoIndex":0)"_s));
+    auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+    scene.show();
+    ASSERT_FALSE(textRect(scene.host, u"获取验证码"_s).isEmpty());
+    tapText(scene, u"获取验证码"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_FALSE(textRect(scene.host, u"获取验证码"_s).isEmpty()) << "a refused request leaves the button";
+
+    fn->result = Value(true);
+    tapText(scene, u"获取验证码"_s);
+    EXPECT_FALSE(textRect(scene.host, u"（30 s）"_s).isEmpty());
+    scene.host.tap(textRect(scene.host, u"（30 s）"_s).center());
+    EXPECT_EQ(fn->calls.size(), 2u) << "the counting button takes no taps";
+    scene.host.pump(std::chrono::seconds(1));
+    EXPECT_FALSE(textRect(scene.host, u"（29 s）"_s).isEmpty());
+    scene.host.pump(std::chrono::seconds(28));
+    EXPECT_FALSE(textRect(scene.host, u"（1 s）"_s).isEmpty());
+    scene.byId(3)->setValue(u"title"_s, Value(u"电话"_s));
+    deliverRebuilds(scene);
+    EXPECT_FALSE(textRect(scene.host, u"（1 s）"_s).isEmpty()) << "the countdown outlasts a rebuild";
+    scene.host.pump(std::chrono::seconds(1));
+    EXPECT_FALSE(textRect(scene.host, u"获取验证码"_s).isEmpty());
+    EXPECT_TRUE(textRect(scene.host, u"（0 s）"_s).isEmpty());
+
+    // A row that leaves the screen while counting stops its ticks.
+    tapText(scene, u"获取验证码"_s);
+    scene.host.setRoot(kit::make<kit::SizedBox>({}));
+    scene.host.pump(std::chrono::seconds(31));
+    EXPECT_TRUE(scene.host.errors().empty());
+}
+
+TEST(TextFieldItemView, TheTrailingControlsFollowTheirKeys) {
+    struct Case {
+        QString extra;
+        int icons;
+        bool button;
+    };
+    const Case cases[] = {
+        {uR"(,"data":"","infoIndex":0)"_s, 0, false},
+        {uR"(,"data":"","infoIndex":null)"_s, 1, false}, // the invisible slot
+        {uR"(,"data":"","infoIndex":7)"_s, 0, false},
+        {uR"(,"data":"abc","infoIndex":3,"isClear":true)"_s, 2, false},
+        {uR"(,"data":"","infoIndex":0,"isClear":true,"isInputPwd":true)"_s, 1, false},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(rowDoc(c.extra));
+        scene.show();
+        EXPECT_EQ(scene.host.findElementsOfType<kit::Icon>().size(), static_cast<size_t>(c.icons))
+            << c.extra.toStdString();
+        EXPECT_TRUE(scene.host.errors().empty());
+    }
+}
+
+TEST(TextFieldItemView, TheClearIconEmptiesTheFieldButNotData) {
+    AppScene scene(rowDoc(uR"(,"data":"abc","infoIndex":0,"isClear":true)"_s));
+    auto* fn = scene.lib->define(u"__phone_onChange"_s);
+    scene.show();
+    const auto icons = scene.host.findElementsOfType<kit::Icon>();
+    ASSERT_EQ(icons.size(), 1u);
+    scene.host.tap(boxRect(icons[0]).center());
+    scene.host.pumpAndSettle();
+    EXPECT_TRUE(scene.host.findElementsOfType<kit::Icon>().size() == 1u) << "the icon stays until a rebuild";
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), u"abc"_s);
+    EXPECT_TRUE(fn->calls.empty());
+}
+
+TEST(TextFieldItemView, InTheDesignAppThereIsNoCodeButton) {
+    registerComponentFamilies();
+    ComponentRef row = ComponentTypeTable::create(u"TextFieldItemT"_s);
+    row->parent = app_edit()->weak_from_this();
+    kit::OffscreenHost host({400, 100});
+    host.setRoot(kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = row->builder()}));
+    host.pumpAndSettle();
+    EXPECT_FALSE(shownTexts(host).contains(u"获取验证码"_s));
+}
+
+TEST(SelectedItemView, TheHelpIconOpensOneTipsPopUpUnderTheRow) {
+    AppScene scene(uR"({"componentType":"SelectedItemT","componentId":3,"componentAlias":"city","title":"城市",
+        "content":"杭州","textColorLight":true,"maxLines":1,"isTips":true,"tipsText":"决定配送门店",
+        "titleWidthLimit":true,"infoIndex":0})"_s);
+    ComponentRef root = scene.root;
+    scene.host.setRoot(scene.host.toasts().overlayBuilder(kit::make<kit::Theme>(
+        {.data = kit::ThemeData::light(),
+         .child = kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(), .child = root->builder()})})));
+    scene.host.pumpAndSettle();
+    const kit::Rect row = scene.rect(3);
+    kit::Rect help;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.icon == iconDataFromJson(Value(u"help_outline"_s)))
+            help = boxRect(e);
+    ASSERT_FALSE(help.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        scene.host.tap(help.center());
+        scene.host.pumpAndSettle();
+    }
+    EXPECT_EQ(shownTexts(scene.host).count(u"决定配送门店"_s), 1) << "one pop-up at a time";
+    const kit::Rect tips = textRect(scene.host, u"决定配送门店"_s);
+    EXPECT_GE(tips.top, row.bottom) << "below the row";
+    EXPECT_LT(tips.left, row.left + 10) << "from its left edge";
+    scene.host.image().save(QDir::temp().filePath(u"selected_item_tips.png"_s));
+    scene.host.tap({390, 290});
+    scene.host.pumpAndSettle();
+    EXPECT_FALSE(shownTexts(scene.host).contains(u"决定配送门店"_s)) << "a tap outside closes it";
 }

@@ -47,7 +47,7 @@ void show(kit::BuildContext& context, const QString& text) {
                           {.data = text, .style = kit::TextStyle{.color = kit::Color(0xFFFFFFFF)}})});
              },
          .target = target,
-         .preferDirection = kit::PreferDirection::bottomLeft,
+         .preferDirection = kit::PreferDirection::bottomRight,
          .groupKey = u"formTips"_s,
          .onlyOne = true});
 }

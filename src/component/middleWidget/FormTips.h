@@ -8,7 +8,7 @@ namespace form_tips {
 // The help icon after a row's title; a tap opens the tips pop-up under the box of `row`.
 kit::WidgetRef helpIcon(std::function<void()> onTap);
 
-// Opens `text` in a dark card under the box of `context`, left-aligned with it. One at a time; it closes on a tap
+// Opens `text` in a dark card under the box of `context`, from its left edge. One at a time; it closes on a tap
 // outside it.
 void show(kit::BuildContext& context, const QString& text);
 

@@ -8,6 +8,7 @@
 #include "component/widget/SelectedItemT.h"
 #include "component/widget/SwitchListTileItemT.h"
 #include "component/widget/SwitchT.h"
+#include "component/widget/TextFieldItemT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerInputComponents() {
@@ -19,4 +20,5 @@ void registerInputComponents() {
     registerComponentType<SelectListBoxT>();
     registerComponentType<FormT>();
     registerComponentType<SelectedItemT>();
+    registerComponentType<TextFieldItemT>();
 }
