@@ -115,6 +115,17 @@ std::vector<ConformanceRow> inputRows() {
          .rightValue = uR"("phone")"_s,
          .full =
              uR"({"componentType":"TextFieldItemT","componentId":1,"componentAlias":"pwd","title":"密码","hintText":"6 位以上","data":"","keyboardType":"visiblePassword","maxLength":20,"autoFocus":true,"enabled":true,"isInputPwd":true,"isClear":true,"isRequired":true,"isTips":true,"tipsText":"区分大小写","titleWidthLimit":false,"infoIndex":4})"_s},
+        {.type = u"SelectListBoxMultipleT"_s,
+         .palette =
+             uR"({"componentType":"SelectListBoxMultipleT","componentId":null,"listData":null,"titleKey":null,"index":null,"enableAll":true,"enableOneSelect":false,"selectTextColor":4294967295,"selectBackGroundColor":4284790262,"unSelectTextColor":4278190080,"unSelectBackGroundColor":1308622847,"onItemChange":"","componentAlias":null})"_s,
+         .absent =
+             uR"({"componentType":"SelectListBoxMultipleT","componentId":null,"listData":null,"titleKey":null,"index":null,"enableAll":null,"enableOneSelect":null,"selectTextColor":null,"selectBackGroundColor":null,"unSelectTextColor":null,"unSelectBackGroundColor":null,"onItemChange":"","componentAlias":null})"_s,
+         .wrongKey = u"enableAll"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"index"_s,
+         .rightValue = uR"([0,2])"_s,
+         .full =
+             uR"({"componentType":"SelectListBoxMultipleT","componentId":1,"listData":[{"name":"热销"},{"name":"新品"}],"titleKey":"name","index":[1],"enableAll":false,"enableOneSelect":true,"selectTextColor":4294967295,"selectBackGroundColor":4280391411,"unSelectTextColor":4281545523,"unSelectBackGroundColor":4293848814,"onItemChange":"","componentAlias":"tags"})"_s},
     };
 }
 

@@ -597,3 +597,67 @@ TEST(SelectedItemView, TheHelpIconOpensOneTipsPopUpUnderTheRow) {
     scene.host.pumpAndSettle();
     EXPECT_FALSE(shownTexts(scene.host).contains(u"决定配送门店"_s)) << "a tap outside closes it";
 }
+
+namespace {
+
+QString multipleDoc(const QString& listData, bool single = false) {
+    return uR"({"componentType":"SelectListBoxMultipleT","componentId":3,"componentAlias":"tags","listData":)"_s +
+           listData + uR"(,"titleKey":"name","enableAll":true,"enableOneSelect":)"_s +
+           (single ? u"true"_s : u"false"_s) +
+           uR"(,"selectTextColor":4294967295,"selectBackGroundColor":4284790262,"unSelectTextColor":4278190080,
+           "unSelectBackGroundColor":1308622847})"_s;
+}
+
+} // namespace
+
+TEST(SelectListBoxMultipleView, TapsKeepPositionsInTheOrderChosen) {
+    struct Case {
+        QString listData;
+        bool single;
+        QStringList taps;
+        QString index;
+    };
+    const Case cases[] = {
+        {uR"(["a","b","c"])"_s, false, {u"c"_s, u"a"_s}, u"[2, 0]"_s},
+        {uR"(["a","b","c"])"_s, false, {u"b"_s, u"全选"_s}, u"[1, 0, 2]"_s},
+        {uR"(["a","b","c"])"_s, false, {u"b"_s, u"全选"_s, u"全选"_s}, u"[]"_s},
+        {uR"(["a","b","c"])"_s, false, {u"a"_s, u"b"_s, u"a"_s}, u"[1]"_s},
+        {uR"(["a","b","c"])"_s, true, {u"a"_s, u"b"_s}, u"[1]"_s},
+        {uR"(["a","b","c"])"_s, true, {u"a"_s, u"b"_s, u"b"_s}, u"[1]"_s},
+        {uR"(["a","b","a"])"_s, false, {u"a"_s}, u"[0]"_s},
+        {u"null"_s, false, {u"无"_s}, u"[0]"_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(multipleDoc(c.listData, c.single));
+        auto* fn = scene.lib->define(u"__tags_onItemChange"_s);
+        scene.show();
+        EXPECT_EQ(shownTexts(scene.host).contains(u"全选"_s), !c.single);
+        for (const QString& t : c.taps)
+            tapText(scene, t);
+        EXPECT_EQ(base::textForm(scene.byId(3)->getValue(u"index"_s)), c.index) << c.taps.join(u',').toStdString();
+        EXPECT_EQ(fn->calls.size(), static_cast<size_t>(c.taps.size())) << "the event runs after every tap";
+    }
+}
+
+TEST(SelectListBoxMultiple, ScriptsSelectAllAndReadTheChosenEntries) {
+    AppScene scene(multipleDoc(uR"([{"name":"x"},{"name":"y"},{"name":"z"},{"name":"w"}])"_s));
+    auto* fn = scene.lib->define(u"__tags_onItemChange"_s);
+    scene.show();
+    tapText(scene, u"z"_s);
+    tapText(scene, u"x"_s);
+    Component* c = scene.byId(3);
+    const auto methods = c->getExtendedMethodList();
+    const Value names = methods.value(u"getSelectItem"_s).fun->call(std::vector<Value>{Value(u"name"_s)}, nullptr);
+    EXPECT_EQ(base::textForm(names), u"[z, x]"_s);
+    EXPECT_EQ(base::textForm(methods.value(u"getSelectItem"_s).fun->call({}, nullptr)), u"[{name: z}, {name: x}]"_s);
+    methods.value(u"selectAll"_s).fun->call({}, nullptr);
+    deliverRebuilds(scene);
+    EXPECT_EQ(base::textForm(c->getValue(u"index"_s)), u"[0, 1, 2, 3]"_s);
+    EXPECT_EQ(fn->calls.size(), 3u);
+    c->setValue(u"listData"_s, base::jsonDecode(uR"(["p","q"])"_s));
+    EXPECT_EQ(base::textForm(c->getValue(u"index"_s)), u"[]"_s) << "new entries drop the selection";
+    c->setValue(u"index"_s, base::jsonDecode(uR"([7, "x"])"_s));
+    deliverRebuilds(scene);
+    EXPECT_TRUE(scene.host.errors().empty()) << "positions that fit nothing select nothing";
+    EXPECT_THROW(methods.value(u"getSelectItem"_s).fun->call({}, nullptr), std::exception);
+}

@@ -4,6 +4,7 @@
 #include "component/widget/FormItemT.h"
 #include "component/widget/FormT.h"
 #include "component/widget/SearchBottomButtonT.h"
+#include "component/widget/SelectListBoxMultipleT.h"
 #include "component/widget/SelectListBoxT.h"
 #include "component/widget/SelectedItemT.h"
 #include "component/widget/SwitchListTileItemT.h"
@@ -21,4 +22,5 @@ void registerInputComponents() {
     registerComponentType<FormT>();
     registerComponentType<SelectedItemT>();
     registerComponentType<TextFieldItemT>();
+    registerComponentType<SelectListBoxMultipleT>();
 }
