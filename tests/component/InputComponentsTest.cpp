@@ -126,6 +126,17 @@ std::vector<ConformanceRow> inputRows() {
          .rightValue = uR"([0,2])"_s,
          .full =
              uR"({"componentType":"SelectListBoxMultipleT","componentId":1,"listData":[{"name":"热销"},{"name":"新品"}],"titleKey":"name","index":[1],"enableAll":false,"enableOneSelect":true,"selectTextColor":4294967295,"selectBackGroundColor":4280391411,"unSelectTextColor":4281545523,"unSelectBackGroundColor":4293848814,"onItemChange":"","componentAlias":"tags"})"_s},
+        {.type = u"SearchBoxT"_s,
+         .palette =
+             uR"({"componentType":"SearchBoxT","componentId":null,"componentAlias":null,"data":null,"hintText":null,"readOnly":null,"showDentifyIcon":true})"_s,
+         .absent =
+             uR"({"componentType":"SearchBoxT","componentId":null,"componentAlias":null,"data":null,"hintText":null,"readOnly":null,"showDentifyIcon":null})"_s,
+         .wrongKey = u"readOnly"_s,
+         .wrongValue = uR"("no")"_s,
+         .rightKey = u"data"_s,
+         .rightValue = uR"("牛奶")"_s,
+         .full =
+             uR"({"componentType":"SearchBoxT","componentId":1,"componentAlias":"find","data":"牛奶","hintText":"搜索商品","readOnly":false,"showDentifyIcon":false})"_s},
     };
 }
 

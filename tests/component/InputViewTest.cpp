@@ -22,6 +22,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -660,4 +661,100 @@ TEST(SelectListBoxMultiple, ScriptsSelectAllAndReadTheChosenEntries) {
     deliverRebuilds(scene);
     EXPECT_TRUE(scene.host.errors().empty()) << "positions that fit nothing select nothing";
     EXPECT_THROW(methods.value(u"getSelectItem"_s).fun->call({}, nullptr), std::exception);
+}
+
+namespace {
+
+QString searchDoc(const QString& extra) {
+    return uR"({"componentType":"SearchBoxT","componentId":3,"componentAlias":"find","hintText":"搜索商品")"_s + extra +
+           u"}"_s;
+}
+
+int iconsNamed(kit::OffscreenHost& host, const QString& name) {
+    int n = 0;
+    for (kit::Element* e : host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.icon == iconDataFromJson(Value(name))) ++n;
+    return n;
+}
+
+kit::Offset iconCentre(kit::OffscreenHost& host, const QString& name) {
+    for (kit::Element* e : host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.icon == iconDataFromJson(Value(name)))
+            return boxRect(e).center();
+    ADD_FAILURE() << name.toStdString() << " is not shown";
+    return {};
+}
+
+QStringList argumentsOf(const RecordingFunction* fn) {
+    QStringList out;
+    for (const auto& call : fn->calls)
+        out << call.args[0].toString();
+    return out;
+}
+
+} // namespace
+
+TEST(SearchBoxView, TypingIsReportedAtMostOncePer600Milliseconds) {
+    AppScene scene(searchDoc(uR"(,"data":"","showDentifyIcon":true)"_s));
+    auto* changed = scene.lib->define(u"__find_onChange"_s);
+    scene.show();
+    scene.host.pump(std::chrono::seconds(1));
+    scene.host.tap(scene.centre(3));
+    scene.host.pump();
+    for (const QString& ch : {u"a"_s, u"b"_s, u"c"_s}) {
+        scene.host.sendKey(0, ch);
+        scene.host.pump(std::chrono::milliseconds(60));
+    }
+    EXPECT_EQ(argumentsOf(changed), (QStringList{u"a"_s})) << "the first text goes at once";
+    scene.host.pump(std::chrono::milliseconds(700));
+    EXPECT_EQ(argumentsOf(changed), (QStringList{u"a"_s, u"abc"_s})) << "then only the newest";
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), u"abc"_s);
+
+    // Typed and taken back within the period: the newest text is the one reported last.
+    scene.host.sendKey(0, u"d"_s);
+    scene.host.sendKey(Qt::Key_Backspace);
+    scene.host.pump(std::chrono::seconds(2));
+    EXPECT_EQ(changed->calls.size(), 2u);
+}
+
+TEST(SearchBoxView, SubmitCheckAndClearReportAtOnce) {
+    AppScene scene(searchDoc(uR"(,"data":"牛奶","readOnly":true,"showDentifyIcon":true)"_s));
+    auto* search = scene.lib->define(u"__find_onSearch"_s);
+    scene.show();
+    EXPECT_EQ(iconsNamed(scene.host, u"clear"_s), 1) << "a text from the document shows the clear icon at once";
+    EXPECT_EQ(iconsNamed(scene.host, u"check"_s), 0) << "no check icon without the focus";
+    scene.host.tap(scene.centre(3));
+    scene.host.pumpAndSettle();
+    ASSERT_EQ(iconsNamed(scene.host, u"check"_s), 1);
+    scene.host.tap(iconCentre(scene.host, u"check"_s));
+    scene.host.pumpAndSettle();
+    scene.host.sendKey(Qt::Key_Return);
+    scene.host.pumpAndSettle();
+    scene.host.tap(iconCentre(scene.host, u"clear"_s));
+    scene.host.pumpAndSettle();
+    EXPECT_EQ(argumentsOf(search), (QStringList{u"牛奶"_s, u"牛奶"_s, u""_s}));
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), QString()) << "cleared, also when read-only";
+    EXPECT_EQ(iconsNamed(scene.host, u"clear"_s), 0);
+}
+
+TEST(SearchBoxView, WithoutTheCheckIconOrAnyFunction) {
+    AppScene scene(searchDoc(uR"(,"data":"","showDentifyIcon":false)"_s));
+    scene.show();
+    scene.host.tap(scene.centre(3));
+    scene.host.pump();
+    scene.host.sendKey(0, u"x"_s);
+    scene.host.pump(std::chrono::seconds(1));
+    EXPECT_EQ(iconsNamed(scene.host, u"check"_s), 0);
+    EXPECT_EQ(iconsNamed(scene.host, u"clear"_s), 1);
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), u"x"_s);
+    scene.byId(3)->setValue(u"data"_s, Value(u"新的"_s));
+    deliverRebuilds(scene);
+    const auto fields = scene.host.findElementsOfType<kit::TextField>();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(static_cast<const kit::TextField&>(fields[0]->widget()).props.controller->text(), u"新的"_s)
+        << "a script's text shows after the rebuild";
+    // The view goes while a report would be due: nothing runs after it.
+    scene.host.setRoot(kit::make<kit::SizedBox>({}));
+    scene.host.pump(std::chrono::seconds(2));
+    EXPECT_TRUE(scene.host.errors().empty());
 }

@@ -4,6 +4,7 @@
 #include "component/widget/FormItemT.h"
 #include "component/widget/FormT.h"
 #include "component/widget/SearchBottomButtonT.h"
+#include "component/widget/SearchBoxT.h"
 #include "component/widget/SelectListBoxMultipleT.h"
 #include "component/widget/SelectListBoxT.h"
 #include "component/widget/SelectedItemT.h"
@@ -23,4 +24,5 @@ void registerInputComponents() {
     registerComponentType<SelectedItemT>();
     registerComponentType<TextFieldItemT>();
     registerComponentType<SelectListBoxMultipleT>();
+    registerComponentType<SearchBoxT>();
 }
