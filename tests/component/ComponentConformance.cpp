@@ -128,7 +128,7 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     keys.removeAt(alias);
     // Where an older family writes its event keys (as ""), they are checked by its own tests.
     keys.removeIf([&](const QString& k) { return eventKeys.contains(k); });
-    EXPECT_EQ(keys.mid(2), written);
+    EXPECT_EQ(keys.mid(2), GetParam().writtenOrder.isEmpty() ? written : GetParam().writtenOrder);
 
     EXPECT_TRUE(c->getValue(u"componentId"_s).isNull());
     EXPECT_TRUE(c->getValue(u"componentAlias"_s).isNull());

@@ -26,6 +26,8 @@ struct ConformanceRow {
     QString full;
     // Keys that the key table lists but documents never carry.
     QStringList notWritten{};
+    // toJson's keys after the identity ones, where they follow another order than the key table's.
+    QStringList writtenOrder{};
     // Where "componentAlias" stands in toJson when a family places it neither third nor last.
     int aliasAt = -1;
 };

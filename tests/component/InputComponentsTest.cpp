@@ -137,6 +137,55 @@ std::vector<ConformanceRow> inputRows() {
          .rightValue = uR"("牛奶")"_s,
          .full =
              uR"({"componentType":"SearchBoxT","componentId":1,"componentAlias":"find","data":"牛奶","hintText":"搜索商品","readOnly":false,"showDentifyIcon":false})"_s},
+        {.type = u"FormM2T"_s,
+         .palette =
+             uR"({"componentType":"FormM2T","componentId":null,"componentAlias":null,"height":null,"width":null,"data":"标题","needTitle":true,"needShow":true,"needRemark":true,"isShowItem":true,"remark":"备注","remarkSize":12.0,"remarkColor":4288585374,"remarkFontFamily":null,"remarkFontWeight":null,"remarkTextAlign":null,"remarkPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"remarkMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":10.0},"outBkgColor":null,"outItemColor":4294967295,"outMargin":{"top":10.0,"right":10.0,"bottom":10.0,"left":10.0},"outPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"outBorderRadius":{"topLeft":10.0,"topRight":10.0,"bottomLeft":10.0,"bottomRight":10.0},"outBoxBorder":{"top":null,"right":null,"bottom":null,"left":null,"topColor":null,"rightColor":null,"bottomColor":null,"leftColor":null},"titleMargin":{"top":0.0,"right":15.0,"bottom":0.0,"left":15.0},"titleTextPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"titleTextMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"itemBoxBorder":{"top":null,"right":null,"bottom":null,"left":null,"topColor":null,"rightColor":null,"bottomColor":null,"leftColor":null},"itemBorderRadius":{"topLeft":10.0,"topRight":10.0,"bottomLeft":10.0,"bottomRight":10.0},"titleColor":null,"titleFontFamily":null,"titleFontWeight":"w700","titleSize":16.0,"titleTextAlign":null,"iconPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"iconSize":25.0,"iconAlignment":"centerRight","leftChild":null,"middleChild":null,"rightChild":null,"itemWidget":null})"_s,
+         .absent =
+             uR"({"componentType":"FormM2T","componentId":null,"componentAlias":null,"height":null,"width":null,"data":null,"needTitle":null,"needShow":null,"needRemark":null,"isShowItem":null,"remark":null,"remarkSize":null,"remarkColor":null,"remarkFontFamily":null,"remarkFontWeight":null,"remarkTextAlign":null,"remarkPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"remarkMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"outBkgColor":null,"outItemColor":null,"outMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"outPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"outBorderRadius":{"topLeft":0.0,"topRight":0.0,"bottomLeft":0.0,"bottomRight":0.0},"outBoxBorder":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0,"topColor":0,"rightColor":0,"bottomColor":0,"leftColor":0},"titleMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"titleTextPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"titleTextMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"itemBoxBorder":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0,"topColor":0,"rightColor":0,"bottomColor":0,"leftColor":0},"itemBorderRadius":{"topLeft":0.0,"topRight":0.0,"bottomLeft":0.0,"bottomRight":0.0},"titleColor":null,"titleFontFamily":null,"titleFontWeight":null,"titleSize":null,"titleTextAlign":null,"iconPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"iconSize":null,"iconAlignment":null,"leftChild":null,"middleChild":null,"rightChild":null,"itemWidget":null})"_s,
+         .wrongKey = u"height"_s,
+         .wrongValue = uR"(120)"_s,
+         .rightKey = u"isShowItem"_s,
+         .rightValue = uR"(false)"_s,
+         .full =
+             uR"({"componentType":"FormM2T","componentId":1,"componentAlias":"more","height":null,"width":null,"data":"标题","needTitle":true,"needShow":true,"needRemark":true,"isShowItem":false,"remark":"备注","remarkSize":12.0,"remarkColor":4288585374,"remarkFontFamily":null,"remarkFontWeight":null,"remarkTextAlign":null,"remarkPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"remarkMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":10.0},"outBkgColor":null,"outItemColor":4294967295,"outMargin":{"top":10.0,"right":10.0,"bottom":10.0,"left":10.0},"outPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"outBorderRadius":{"topLeft":10.0,"topRight":10.0,"bottomLeft":10.0,"bottomRight":10.0},"outBoxBorder":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0,"topColor":0,"rightColor":0,"bottomColor":0,"leftColor":0},"titleMargin":{"top":0.0,"right":15.0,"bottom":0.0,"left":15.0},"titleTextPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"titleTextMargin":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"itemBoxBorder":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0,"topColor":0,"rightColor":0,"bottomColor":0,"leftColor":0},"itemBorderRadius":{"topLeft":10.0,"topRight":10.0,"bottomLeft":10.0,"bottomRight":10.0},"titleColor":null,"titleFontFamily":null,"titleFontWeight":"w700","titleSize":16.0,"titleTextAlign":null,"iconPadding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"iconSize":25.0,"iconAlignment":"bottomLeft","leftChild":null,"middleChild":null,"rightChild":{"componentType":"TextT","componentId":2,"componentAlias":null,"data":"编辑","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textAlign":null,"textDirection":null,"softWrap":null,"overflow":null,"textScaleFactor":null,"maxLines":null,"semanticsLabel":null,"textColor":null,"textSize":null,"maxTextSize":null,"minTextSize":12.0,"stepGranularity":1.0,"fontWeight":null,"textDecoration":null,"isLink":false,"linkData":null},"itemWidget":[{"componentType":"SwitchListTileItemT","componentId":3,"componentAlias":"auto","title":"自动续费","value":false}]})"_s,
+         .writtenOrder = {u"height"_s,
+                          u"width"_s,
+                          u"data"_s,
+                          u"needTitle"_s,
+                          u"needShow"_s,
+                          u"needRemark"_s,
+                          u"isShowItem"_s,
+                          u"remark"_s,
+                          u"remarkSize"_s,
+                          u"remarkColor"_s,
+                          u"remarkFontFamily"_s,
+                          u"remarkFontWeight"_s,
+                          u"remarkTextAlign"_s,
+                          u"remarkPadding"_s,
+                          u"remarkMargin"_s,
+                          u"outBkgColor"_s,
+                          u"outItemColor"_s,
+                          u"outMargin"_s,
+                          u"outPadding"_s,
+                          u"outBorderRadius"_s,
+                          u"outBoxBorder"_s,
+                          u"titleMargin"_s,
+                          u"titleTextPadding"_s,
+                          u"titleTextMargin"_s,
+                          u"itemBoxBorder"_s,
+                          u"itemBorderRadius"_s,
+                          u"titleColor"_s,
+                          u"titleFontFamily"_s,
+                          u"titleFontWeight"_s,
+                          u"titleSize"_s,
+                          u"titleTextAlign"_s,
+                          u"iconPadding"_s,
+                          u"iconSize"_s,
+                          u"iconAlignment"_s,
+                          u"leftChild"_s,
+                          u"middleChild"_s,
+                          u"rightChild"_s,
+                          u"itemWidget"_s}},
     };
 }
 
@@ -165,6 +214,9 @@ TEST(InputDocuments, KeysReadFromTheirJsonForms) {
         {uR"({"componentType":"SelectListBoxT","onItemChange":"doIt"})"_s, u"onItemChange"_s, u"null"_s},
         {uR"({"componentType":"SwitchT","mouseCursor":"pointer"})"_s, u"mouseCursor"_s, u"null"_s},
         {uR"({"componentType":"SelectedItemT","textAlign":"middle"})"_s, u"textAlign"_s, u"null"_s},
+        {uR"({"componentType":"FormM2T","iconAlignment":"bottomLeft"})"_s, u"iconAlignment"_s,
+         u"Alignment.bottomLeft"_s},
+        {uR"({"componentType":"FormM2T","iconAlignment":"left"})"_s, u"iconAlignment"_s, u"null"_s},
     };
     for (const auto& c : cases) {
         const ComponentRef node = readNode(c.node);
@@ -186,6 +238,11 @@ TEST(InputDocuments, EventKeysOfEachType) {
         {u"SearchBottomButtonT"_s, {{u"onCancelTap"_s, u"function"_s}, {u"onConfirmTap"_s, u"function"_s}}},
         {u"FormItemT"_s, {{u"onTap"_s, u"function"_s}}},
         {u"SelectedItemT"_s, {{u"onTap"_s, u"function"_s}}},
+        {u"FormM2T"_s,
+         {{u"onTap"_s, u"function"_s},
+          {u"remarkOnTap"_s, u"function"_s},
+          {u"onTitleLine"_s, u"function"_s},
+          {u"onChangeShow"_s, u"function"_s}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComponentTypeTable::create(c.type)->getKeyValueType(ComponentKeyType::function), c.events)
@@ -194,4 +251,9 @@ TEST(InputDocuments, EventKeysOfEachType) {
     ASSERT_EQ(all.size(), 17u);
     EXPECT_EQ(all[1].first, u"rightWidget"_s);
     EXPECT_EQ(all[15].first, u"leftWidget"_s);
+    const KeyValueTypes slots = ComponentTypeTable::create(u"FormM2T"_s)->getKeyValueType(ComponentKeyType::widget);
+    EXPECT_EQ(slots, (KeyValueTypes{{u"itemWidget"_s, u"List<Component>"_s},
+                                    {u"leftChild"_s, u"Component"_s},
+                                    {u"middleChild"_s, u"Component"_s},
+                                    {u"rightChild"_s, u"Component"_s}}));
 }

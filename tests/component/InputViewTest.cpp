@@ -758,3 +758,57 @@ TEST(SearchBoxView, WithoutTheCheckIconOrAnyFunction) {
     scene.host.pump(std::chrono::seconds(2));
     EXPECT_TRUE(scene.host.errors().empty());
 }
+
+namespace {
+
+QString form2Doc(const QString& extra) {
+    return uR"({"componentType":"FormM2T","componentId":3,"componentAlias":"more","data":"更多设置","remark":"说明",
+        "needTitle":true,"needRemark":true,"iconSize":25.0,"titleSize":16.0,"remarkSize":12.0)"_s +
+           extra + u"}"_s;
+}
+
+} // namespace
+
+TEST(FormM2View, TheArrowOnlyReportsAndTheScriptCollapses) {
+    AppScene scene(form2Doc(uR"(,"needShow":true,"isShowItem":true)"_s));
+    scene.show();
+    scene.host.tap(iconCentre(scene.host, u"arrow_drop_down"_s));
+    deliverRebuilds(scene);
+    EXPECT_TRUE(shownTexts(scene.host).contains(u"示例标题"_s)) << "no function: nothing changes";
+
+    auto* show = scene.lib->define(u"__more_onChangeShow"_s);
+    auto* line = scene.lib->define(u"__more_onTitleLine"_s);
+    auto* tap = scene.lib->define(u"__more_onTap"_s);
+    Component* form = scene.byId(3);
+    show->onCall = [form](const RecordingFunction::Call&) {
+        form->setValue(u"isShowItem"_s, Value(!form->getValue(u"isShowItem"_s).toBool()));
+    };
+    form->update();
+    deliverRebuilds(scene);
+    scene.host.tap(iconCentre(scene.host, u"arrow_drop_down"_s));
+    deliverRebuilds(scene);
+    EXPECT_FALSE(shownTexts(scene.host).contains(u"示例标题"_s));
+    EXPECT_EQ(iconsNamed(scene.host, u"arrow_drop_up"_s), 1);
+    EXPECT_FALSE(form->toJson().get(u"isShowItem").toBool());
+    EXPECT_TRUE(line->calls.empty() && tap->calls.empty())
+        << "the arrow's press reaches neither the line nor the group";
+
+    tapText(scene, u"更多设置"_s);
+    EXPECT_EQ(line->calls.size(), 1u);
+    EXPECT_TRUE(tap->calls.empty()) << "the title line never reaches the group's event";
+    scene.host.tap(iconCentre(scene.host, u"arrow_drop_up"_s));
+    deliverRebuilds(scene);
+    tapText(scene, u"示例标题"_s);
+    EXPECT_EQ(tap->calls.size(), 1u);
+}
+
+TEST(FormM2View, WithoutTheArrowTheContentAlwaysShows) {
+    AppScene scene(form2Doc(uR"(,"needShow":false,"isShowItem":false,
+        "rightChild":{"componentType":"TextT","componentId":4,"data":"编辑"})"_s));
+    scene.show();
+    EXPECT_TRUE(shownTexts(scene.host).contains(u"示例标题"_s));
+    EXPECT_EQ(iconsNamed(scene.host, u"arrow_drop_down"_s) + iconsNamed(scene.host, u"arrow_drop_up"_s), 0);
+    EXPECT_GT(textRect(scene.host, u"编辑"_s).left, textRect(scene.host, u"说明"_s).right + 100)
+        << "the right child stands at the end of the line";
+    EXPECT_THROW(scene.byId(3)->setValue(u"height"_s, Value(120)), ComponentTypeError);
+}

@@ -73,9 +73,10 @@ std::unique_ptr<kit::State> FormM::createState() const {
     return std::make_unique<FormMState>();
 }
 
-kit::WidgetRef FormM::sampleRow() {
-    return kit::make<kit::SizedBox>(
+kit::WidgetRef FormM::sampleRow(double inset) {
+    return kit::make<kit::Container>(
         {.height = 50,
+         .padding = kit::EdgeInsets::symmetric(inset, 0),
          .child = kit::make<kit::Row>({.mainAxisAlignment = kit::MainAxisAlignment::spaceBetween,
                                        .children = {kit::make<kit::Text>({.data = u"示例标题"_s}),
                                                     kit::make<kit::Text>({.data = u"内容"_s})}})});

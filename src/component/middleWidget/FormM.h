@@ -42,6 +42,6 @@ public:
     const Props props;
     std::unique_ptr<kit::State> createState() const override;
 
-    // The row that stands in for the rows of a group without any.
-    static kit::WidgetRef sampleRow();
+    // The row that stands in for the rows of a group without any, `inset` in from both sides.
+    static kit::WidgetRef sampleRow(double inset = 0);
 };

@@ -2,6 +2,7 @@
 
 #include "component/widget/CheckboxT.h"
 #include "component/widget/FormItemT.h"
+#include "component/widget/FormM2T.h"
 #include "component/widget/FormT.h"
 #include "component/widget/SearchBottomButtonT.h"
 #include "component/widget/SearchBoxT.h"
@@ -25,4 +26,5 @@ void registerInputComponents() {
     registerComponentType<TextFieldItemT>();
     registerComponentType<SelectListBoxMultipleT>();
     registerComponentType<SearchBoxT>();
+    registerComponentType<FormM2T>();
 }
