@@ -186,6 +186,7 @@ std::vector<ConformanceRow> inputRows() {
                           u"middleChild"_s,
                           u"rightChild"_s,
                           u"itemWidget"_s}},
+        {.type = u"DateTimeSelectT"_s, .palette = uR"({"componentType":"DateTimeSelectT","componentId":null,"componentAlias":null,"selectRange":true,"showQuickSelectBar":true,"startData":null,"endData":null,"startTips":"开始","endTips":"结束","minRange":null,"maxRange":null,"dateTimeType":"date","quickOptionList":["今天","昨天","本周","上周"],"onlyShowQuickSelectBar":false})"_s, .absent = uR"({"componentType":"DateTimeSelectT","componentId":null,"componentAlias":null,"selectRange":null,"showQuickSelectBar":null,"startData":null,"endData":null,"startTips":null,"endTips":null,"minRange":null,"maxRange":null,"dateTimeType":null,"quickOptionList":["今天","昨天","本周","上周"],"onlyShowQuickSelectBar":null})"_s, .wrongKey = u"startData"_s, .wrongValue = uR"("2024-01-01")"_s, .rightKey = u"quickOptionList"_s, .rightValue = uR"(["本月","上月"])"_s, .full = uR"({"componentType":"DateTimeSelectT","componentId":1,"componentAlias":"when","selectRange":true,"showQuickSelectBar":true,"startData":"2024-02-01 08:00:00","endData":"2024-02-29 18:30:59","startTips":"开始时间","endTips":"结束时间","minRange":"2020-01-01 00:00:00","maxRange":"2030-12-31 00:00:00","dateTimeType":"dateTime","quickOptionList":["今天","本月","上季度"],"onlyShowQuickSelectBar":false})"_s},
     };
 }
 

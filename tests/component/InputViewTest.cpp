@@ -4,8 +4,10 @@
 
 #include <QtCore/QDir>
 
+#include "base/Clock.h"
 #include "base/TextForm.h"
 #include "component/staticConst/Icons.h"
+#include "component/widget/DateTimeSelectT.h"
 #include "component/widget/SelectListBoxT.h"
 #include "component/widget/TextFieldItemT.h"
 #include "component/widget/TextFieldT.h"
@@ -15,6 +17,7 @@
 #include "engine/NoValue.h"
 #include "kit/app/AppFrame.h"
 #include "kit/focus/Focus.h"
+#include "kit/material/Chip.h"
 #include "kit/material/Toggles.h"
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
@@ -811,4 +814,147 @@ TEST(FormM2View, WithoutTheArrowTheContentAlwaysShows) {
     EXPECT_GT(textRect(scene.host, u"编辑"_s).left, textRect(scene.host, u"说明"_s).right + 100)
         << "the right child stands at the end of the line";
     EXPECT_THROW(scene.byId(3)->setValue(u"height"_s, Value(120)), ComponentTypeError);
+}
+
+namespace {
+
+QString dateDoc(const QString& extra) {
+    return uR"({"componentType":"DateTimeSelectT","componentId":3,"componentAlias":"when","startTips":"开始",
+        "endTips":"结束","quickOptionList":["今天","昨天","本周","上周"])"_s +
+           extra + u"}"_s;
+}
+
+bool chipSelected(kit::OffscreenHost& host, const QString& label) {
+    for (kit::Element* e : host.findElementsOfType<kit::ChoiceChip>()) {
+        const auto& p = static_cast<const kit::ChoiceChip&>(e->widget()).props;
+        if (p.label && static_cast<const kit::Text&>(*p.label).props.data == label) return p.selected;
+    }
+    ADD_FAILURE() << label.toStdString() << " is no chip";
+    return false;
+}
+
+// Today as the scene's clock has it.
+QDate clockToday() {
+    return QDateTime::fromMSecsSinceEpoch(base::currentClock().nowMs()).date();
+}
+
+QString dateText(Component* c, const QString& key) {
+    return base::textForm(c->getValue(key));
+}
+
+} // namespace
+
+TEST(DateTimeSelectView, WhatShowsForEachSetting) {
+    struct Case {
+        QString extra;
+        QStringList shown;
+    };
+    const QString none = u"未选择"_s;
+    const Case cases[] = {
+        {uR"(,"selectRange":true,"showQuickSelectBar":true,"dateTimeType":"date")"_s,
+         {u"今天"_s, u"昨天"_s, u"本周"_s, u"上周"_s, u"开始"_s, none, u"结束"_s, none}},
+        {uR"(,"selectRange":true,"showQuickSelectBar":true,"dateTimeType":"time")"_s,
+         {u"开始"_s, none, u"结束"_s, none}},
+        {uR"(,"selectRange":false,"showQuickSelectBar":true,"dateTimeType":"date")"_s, {none}},
+        {uR"(,"selectRange":true,"showQuickSelectBar":false,"onlyShowQuickSelectBar":true,"dateTimeType":"date")"_s,
+         {}},
+        {uR"(,"selectRange":true,"showQuickSelectBar":true,"dateTimeType":null,"startData":"2024-02-29")"_s,
+         {u"今天"_s, u"昨天"_s, u"本周"_s, u"上周"_s, u"开始"_s, none, u"结束"_s, none}},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(dateDoc(c.extra));
+        scene.show();
+        EXPECT_EQ(shownTexts(scene.host), c.shown) << c.extra.toStdString();
+    }
+}
+
+TEST(DateTimeSelectView, OptionsAreNormalisedIntoTheComponentsOwnList) {
+    AppScene scene(uR"({"componentType":"DateTimeSelectT","componentId":3,"selectRange":true,
+        "showQuickSelectBar":true,"dateTimeType":"date","quickOptionList":["上周","今天","明天","今天"]})"_s);
+    scene.show();
+    EXPECT_EQ(shownTexts(scene.host).mid(0, 2), (QStringList{u"今天"_s, u"上周"_s}));
+    EXPECT_EQ(base::textForm(scene.byId(3)->getValue(u"quickOptionList"_s)), u"[今天, 上周]"_s);
+}
+
+TEST(DateTimeSelectView, ANamedRangeIsWrittenBeforeTheEventAndShowsSelected) {
+    AppScene scene(dateDoc(uR"(,"selectRange":true,"showQuickSelectBar":true,"dateTimeType":"date")"_s));
+    auto* fn = scene.lib->define(u"__when_onDateTimeChange"_s);
+    QStringList during;
+    fn->onCall = [&](const RecordingFunction::Call& call) {
+        during << dateText(scene.byId(3), u"endData"_s);
+        EXPECT_TRUE(NoValue::isBlank(call.args[0]));
+    };
+    scene.show();
+    EXPECT_FALSE(chipSelected(scene.host, u"今天"_s));
+    tapText(scene, u"今天"_s);
+    deliverRebuilds(scene);
+    const QString today = clockToday().toString(u"yyyy-MM-dd"_s);
+    EXPECT_EQ(dateText(scene.byId(3), u"startData"_s), today + u" 00:00:00.000"_s);
+    EXPECT_EQ(during, (QStringList{today + u" 23:59:59.000"_s}));
+    EXPECT_TRUE(chipSelected(scene.host, u"今天"_s));
+    EXPECT_FALSE(chipSelected(scene.host, u"昨天"_s));
+    EXPECT_TRUE(shownTexts(scene.host).contains(today)) << "the buttons show the picked days";
+}
+
+TEST(DateTimeSelect, SetRangeWritesAnyNamedRangeWithoutTheEvent) {
+    AppScene scene(dateDoc(uR"(,"dateTimeType":"date")"_s));
+    auto* fn = scene.lib->define(u"__when_onDateTimeChange"_s);
+    auto* c = static_cast<DateTimeSelectT*>(scene.byId(3));
+    const auto setRange = c->getExtendedMethodList().value(u"setRange"_s).fun;
+    setRange->call(std::vector<Value>{Value(u"本月"_s)}, nullptr);
+    const QDate today = clockToday();
+    EXPECT_EQ(c->startData, QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    EXPECT_EQ(c->endData, QDateTime(QDate(today.year(), today.month(), today.daysInMonth()), QTime(23, 59, 59)));
+    EXPECT_TRUE(fn->calls.empty());
+    const auto before = c->startData;
+    EXPECT_THROW(setRange->call(std::vector<Value>{Value(u"明天"_s)}, nullptr), std::exception);
+    EXPECT_EQ(c->startData, before);
+    EXPECT_THROW(c->setValue(u"startData"_s, Value(u"2024-01-01"_s)), ComponentTypeError) << "texts are no dates";
+}
+
+TEST(DateTimeSelect, SavedValuesReadBackAsTheyWere) {
+    registerComponentFamilies();
+    struct Case {
+        QString type;
+        QDateTime start;
+        QDateTime end;
+        QString savedEnd;
+    };
+    const Case cases[] = {
+        {u"date"_s, QDateTime(QDate(2024, 2, 29), QTime(0, 0)), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)),
+         u"2024-02-29"_s},
+        {u"dateTime"_s, QDateTime(QDate(2024, 2, 29), QTime(8, 30)), QDateTime(QDate(2024, 3, 1), QTime(18, 0, 59)),
+         u"2024-03-01 18:00:59"_s},
+        {u"time"_s, QDateTime(QDate(1970, 1, 1), QTime(8, 30)), QDateTime(QDate(1970, 1, 1), QTime(18, 0, 59)),
+         u"18:00:59"_s},
+    };
+    for (const auto& c : cases) {
+        auto d = std::static_pointer_cast<DateTimeSelectT>(ComponentTypeTable::create(u"DateTimeSelectT"_s));
+        d->setValue(u"dateTimeType"_s, Value(c.type));
+        d->startData = c.start;
+        d->endData = c.end;
+        const Value json = d->toJson();
+        EXPECT_EQ(json.get(u"endData").toString(), c.savedEnd);
+        auto back = std::static_pointer_cast<DateTimeSelectT>(
+            Component::parseJson(nullptr, base::jsonDecode(base::jsonEncode(json)), nullptr, {}));
+        EXPECT_EQ(back->startData, c.start) << c.type.toStdString();
+        EXPECT_EQ(back->endData, c.end) << c.type.toStdString() << " a saved range keeps its width";
+    }
+}
+
+TEST(DateTimeSelectView, ACancelledPickerChoosesNothing) {
+    AppScene scene(dateDoc(uR"(,"selectRange":true,"showQuickSelectBar":false,"dateTimeType":"date")"_s), {400, 720});
+    auto* fn = scene.lib->define(u"__when_onDateTimeChange"_s);
+    showInFrame(scene);
+    tapText(scene, u"未选择"_s);
+    ASSERT_FALSE(textRect(scene.host, u"CANCEL"_s).isEmpty()) << "the date picker is open";
+    tapText(scene, u"CANCEL"_s);
+    deliverRebuilds(scene);
+    EXPECT_TRUE(scene.byId(3)->getValue(u"startData"_s).isNull());
+    EXPECT_TRUE(fn->calls.empty());
+    tapText(scene, u"未选择"_s);
+    tapText(scene, u"OK"_s);
+    deliverRebuilds(scene);
+    EXPECT_EQ(dateText(scene.byId(3), u"startData"_s), clockToday().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.000"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
 }

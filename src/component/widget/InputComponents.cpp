@@ -1,6 +1,7 @@
 #include "component/widget/InputComponents.h"
 
 #include "component/widget/CheckboxT.h"
+#include "component/widget/DateTimeSelectT.h"
 #include "component/widget/FormItemT.h"
 #include "component/widget/FormM2T.h"
 #include "component/widget/FormT.h"
@@ -27,4 +28,5 @@ void registerInputComponents() {
     registerComponentType<SelectListBoxMultipleT>();
     registerComponentType<SearchBoxT>();
     registerComponentType<FormM2T>();
+    registerComponentType<DateTimeSelectT>();
 }
