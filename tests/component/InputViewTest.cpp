@@ -958,3 +958,31 @@ TEST(DateTimeSelectView, ACancelledPickerChoosesNothing) {
     EXPECT_EQ(dateText(scene.byId(3), u"startData"_s), clockToday().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.000"_s);
     EXPECT_EQ(fn->calls.size(), 1u);
 }
+
+TEST(TextFieldItemView, RequestsThatAnswerLateStartOneCountdownAndNoneAfterTheRowHasGone) {
+    {
+        AppScene scene(rowDoc(uR"(,"data":"","infoIndex":0)"_s));
+        auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+        fn->pending = base::Completer<Value>();
+        scene.show();
+        tapText(scene, u"获取验证码"_s);
+        tapText(scene, u"获取验证码"_s);
+        ASSERT_EQ(fn->calls.size(), 2u) << "the button takes taps while the request runs";
+        fn->pending->complete(Value(true));
+        scene.host.pumpAndSettle();
+        scene.host.pump(std::chrono::seconds(10));
+        EXPECT_FALSE(textRect(scene.host, u"（20 s）"_s).isEmpty()) << "one tick a second, not two";
+    }
+    {
+        AppScene scene(rowDoc(uR"(,"data":"","infoIndex":0)"_s));
+        auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+        fn->pending = base::Completer<Value>();
+        scene.show();
+        tapText(scene, u"获取验证码"_s);
+        scene.host.setRoot(kit::make<kit::SizedBox>({}));
+        scene.host.pumpAndSettle();
+        fn->pending->complete(Value(true));
+        scene.host.pump(std::chrono::seconds(31));
+        EXPECT_TRUE(scene.host.errors().empty()) << "a late answer touches no removed row";
+    }
+}

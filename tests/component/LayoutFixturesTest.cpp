@@ -142,11 +142,13 @@ TEST_P(LayoutScreenshot, PageMatchesItsReference) {
     EXPECT_LT(share, 0.005) << "the page differs from its reference; this run's image is in the temp folder";
 }
 
-// The page with every layout type; the wrappers' page with its grids and transformed boxes; the login form.
+// The page with every layout type; the wrappers' page with its grids and transformed boxes; the login form; the
+// form with toggles, selects, rows and groups.
 INSTANTIATE_TEST_SUITE_P(Pages, LayoutScreenshot,
                          ::testing::Values(std::pair{u"layout-all"_s, u"layout_page"_s},
                                            std::pair{u"layout-wrappers"_s, u"wrapper_page"_s},
-                                           std::pair{u"form-login"_s, u"form_page"_s}),
+                                           std::pair{u"form-login"_s, u"form_page"_s},
+                                           std::pair{u"form-inputs"_s, u"input_page"_s}),
                          [](const auto& info) { return info.param.second.toStdString(); });
 
 } // namespace
