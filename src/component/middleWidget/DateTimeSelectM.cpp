@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString shownText(const std::optional<QDateTime>& v, std::optional<DateTimeType> type) {
+QString dateButtonText(const std::optional<QDateTime>& v, std::optional<DateTimeType> type) {
     if (!v || !type) return u"未选择"_s;
     switch (*type) {
     case DateTimeType::dateTime:
@@ -26,7 +26,7 @@ QString shownText(const std::optional<QDateTime>& v, std::optional<DateTimeType>
 }
 
 // What a pick starts from and may reach.
-struct PickRequest {
+struct DateTimePick {
     kit::BuildContext* context = nullptr;
     QDateTime initial;
     QDate first;
@@ -38,7 +38,7 @@ struct PickRequest {
 };
 
 // Opens the pickers the kind asks for; a cancelled picker chooses nothing.
-QCoro::Task<void> pick(PickRequest r) {
+QCoro::Task<void> pickDateTime(DateTimePick r) {
     QDate date = r.initial.date();
     QTime time(0, 0);
     if (r.kind != DateTimeType::time) {
@@ -68,7 +68,7 @@ QCoro::Task<void> pick(PickRequest r) {
         r.onChange(value, std::nullopt);
 }
 
-PickRequest pickRequest(kit::BuildContext* context, const DateTimeSelectM::Props& p, bool end) {
+DateTimePick dateTimePickFor(kit::BuildContext* context, const DateTimeSelectM::Props& p, bool end) {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(base::currentClock().nowMs());
     const std::optional<QDateTime>& current = end ? p.endData : p.startData;
     return {.context = context,
@@ -143,13 +143,14 @@ kit::WidgetRef DateTimeSelectM::build(kit::BuildContext& context) const {
         std::function<void()> onPressed;
         if (!p.inert) {
             kit::BuildContext* ctx = &context;
-            onPressed = [ctx, props = p, end] { TqNorm::spawn(pick(pickRequest(ctx, props, end))); };
+            onPressed = [ctx, props = p, end] { TqNorm::spawn(pickDateTime(dateTimePickFor(ctx, props, end))); };
         }
         return kit::make<kit::SizedBox>(
             {.height = 32,
              .child = kit::make<kit::TextButton>(
                  {.onPressed = onPressed,
-                  .child = kit::make<kit::Text>({.data = shownText(end ? p.endData : p.startData, p.dateTimeType)})})});
+                  .child =
+                      kit::make<kit::Text>({.data = dateButtonText(end ? p.endData : p.startData, p.dateTimeType)})})});
     };
     if (!p.onlyShowQuickSelectBar) {
         kit::WidgetList startRow;

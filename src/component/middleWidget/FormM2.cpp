@@ -13,22 +13,22 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A tap target that takes its taps even without a function, so that they reach nothing around it.
-kit::WidgetRef takesTaps(std::function<void()> onTap, kit::WidgetRef child) {
+kit::WidgetRef form2TakesTaps(std::function<void()> onTap, kit::WidgetRef child) {
     return kit::make<kit::GestureDetector>({.behavior = kit::HitTestBehavior::opaque,
                                             .onTap = onTap ? std::move(onTap) : [] {},
                                             .child = std::move(child)});
 }
 
-kit::WidgetRef label(const FormM2::Label& l) {
+kit::WidgetRef form2Label(const FormM2::Label& l) {
     return kit::make<kit::Container>(
         {.margin = l.margin,
          .padding = l.padding,
          .child = kit::make<kit::Text>({.data = l.text, .style = l.style, .textAlign = l.align})});
 }
 
-kit::WidgetRef titleLine(const FormM2::Props& p) {
-    kit::WidgetList start{label(p.title)};
-    if (p.needRemark) start.push_back(takesTaps(p.remarkOnTap, label(p.remark)));
+kit::WidgetRef form2TitleLine(const FormM2::Props& p) {
+    kit::WidgetList start{form2Label(p.title)};
+    if (p.needRemark) start.push_back(form2TakesTaps(p.remarkOnTap, form2Label(p.remark)));
     if (p.leftChild) start.push_back(p.leftChild);
     kit::WidgetList end;
     if (p.rightChild) end.push_back(p.rightChild);
@@ -47,11 +47,11 @@ kit::WidgetRef titleLine(const FormM2::Props& p) {
     kit::WidgetList groups{kit::make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min, .children = std::move(start)})};
     if (p.middleChild) groups.push_back(p.middleChild);
     groups.push_back(kit::make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min, .children = std::move(end)}));
-    return takesTaps(p.onTitleLine,
-                     kit::make<kit::Container>(
-                         {.margin = p.titleMargin,
-                          .child = kit::make<kit::Row>({.mainAxisAlignment = kit::MainAxisAlignment::spaceBetween,
-                                                        .children = std::move(groups)})}));
+    return form2TakesTaps(p.onTitleLine,
+                          kit::make<kit::Container>(
+                              {.margin = p.titleMargin,
+                               .child = kit::make<kit::Row>({.mainAxisAlignment = kit::MainAxisAlignment::spaceBetween,
+                                                             .children = std::move(groups)})}));
 }
 
 } // namespace
@@ -59,7 +59,7 @@ kit::WidgetRef titleLine(const FormM2::Props& p) {
 kit::WidgetRef FormM2::build(kit::BuildContext&) const {
     const Props& p = props;
     kit::WidgetList column;
-    if (p.needTitle) column.push_back(titleLine(p));
+    if (p.needTitle) column.push_back(form2TitleLine(p));
     if (!p.needShow || p.isShowItem) {
         kit::WidgetList rows = p.children.empty() ? kit::WidgetList{FormM::sampleRow(15)} : p.children;
         column.push_back(kit::make<kit::Container>(

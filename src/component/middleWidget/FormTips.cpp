@@ -16,7 +16,7 @@ namespace form_tips {
 
 namespace {
 
-kit::WidgetRef labelled(kit::WidgetRef child) {
+kit::WidgetRef tipsLabelled(kit::WidgetRef child) {
     return kit::make<kit::Semantics>(
         {.properties = {.label = u"提示"_s, .hint = u"提示信息"_s}, .child = std::move(child)});
 }
@@ -24,7 +24,7 @@ kit::WidgetRef labelled(kit::WidgetRef child) {
 } // namespace
 
 kit::WidgetRef helpIcon(std::function<void()> onTap) {
-    return labelled(kit::make<kit::GestureDetector>(
+    return tipsLabelled(kit::make<kit::GestureDetector>(
         {.behavior = kit::HitTestBehavior::opaque,
          .onTap = std::move(onTap),
          .child = kit::make<kit::Icon>({.icon = iconDataFromJson(base::Value(u"help_outline"_s)),
@@ -53,7 +53,7 @@ void show(kit::BuildContext& context, const QString& text) {
 }
 
 kit::WidgetRef statusMark(const QString& iconName, kit::Color color) {
-    return labelled(
+    return tipsLabelled(
         kit::make<kit::Icon>({.icon = iconDataFromJson(base::Value(iconName)), .size = 18, .color = color}));
 }
 

@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void callWithText(const base::Ref<ScriptFunction>& fn, const QString& text) {
+void searchBoxCall(const base::Ref<ScriptFunction>& fn, const QString& text) {
     const base::Value arg(text);
     invokeDetached(fn, scriptArgs(std::span<const base::Value>(&arg, 1)));
 }
@@ -50,7 +50,7 @@ public:
         if (hasText_) trailing.push_back(iconTap(u"clear"_s, iconColor, [this] { clear(); }));
         if (focus_->hasFocus() && p.showDentifyIcon)
             trailing.push_back(iconTap(u"check"_s, iconColor, [this] {
-                if (auto fn = widget().props.onSearch) callWithText(fn, controller_->text());
+                if (auto fn = widget().props.onSearch) searchBoxCall(fn, controller_->text());
             }));
 
         kit::InputDecoration decoration{.hintText = p.hintText, .isCollapsed = true};
@@ -61,7 +61,7 @@ public:
                                           .onChanged = [this](const QString& text) { changed(text); },
                                           .onSubmitted =
                                               [this](const QString& text) {
-                                                  if (auto fn = widget().props.onSearch) callWithText(fn, text);
+                                                  if (auto fn = widget().props.onSearch) searchBoxCall(fn, text);
                                               },
                                           .keyboardType = kit::TextInputType::text()};
         return kit::make<kit::Container>(
@@ -107,7 +107,7 @@ private:
         setState([this] { hasText_ = false; });
         const SearchBoxM::Props& p = widget().props;
         if (p.writeData) p.writeData(QString());
-        if (p.onSearch) callWithText(p.onSearch, QString());
+        if (p.onSearch) searchBoxCall(p.onSearch, QString());
     }
 
     // The newest typed text, unless it is the one reported last; the function of the view shown now.

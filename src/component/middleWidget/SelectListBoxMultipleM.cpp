@@ -9,7 +9,7 @@ using base::Value;
 namespace {
 
 // The first equal element's position, -1 for none.
-std::int64_t firstEqual(const std::vector<Value>& in, const Value& v) {
+std::int64_t firstEqualEntry(const std::vector<Value>& in, const Value& v) {
     for (std::size_t i = 0; i < in.size(); ++i)
         if (in[i] == v) return static_cast<std::int64_t>(i);
     return -1;
@@ -47,7 +47,8 @@ public:
             }));
         for (const Value& entry : shown_)
             chips.push_back(select_chips::chip(form_family::entryLabel(entry, p.titleKey),
-                                               firstEqual(chosen_, entry) >= 0, false, look, [this, entry](bool on) {
+                                               firstEqualEntry(chosen_, entry) >= 0, false, look,
+                                               [this, entry](bool on) {
                                                    setState([this, on, &entry] { select(on, entry); });
                                                    report();
                                                }));
@@ -57,23 +58,23 @@ public:
 private:
     bool allSelected() const {
         return std::all_of(shown_.begin(), shown_.end(),
-                           [this](const Value& e) { return firstEqual(chosen_, e) >= 0; });
+                           [this](const Value& e) { return firstEqualEntry(chosen_, e) >= 0; });
     }
 
     void select(bool on, const Value& entry) {
         const bool single = widget().props.enableOneSelect;
-        const Value position(firstEqual(shown_, entry));
+        const Value position(firstEqualEntry(shown_, entry));
         if (on) {
             if (single) {
                 positions_->clear();
                 chosen_.clear();
             }
-            if (firstEqual(chosen_, entry) < 0) chosen_.push_back(entry);
+            if (firstEqualEntry(chosen_, entry) < 0) chosen_.push_back(entry);
             if (!contains(position)) positions_->append(position);
             return;
         }
         if (single) return;
-        if (const auto at = firstEqual(chosen_, entry); at >= 0) chosen_.erase(chosen_.begin() + at);
+        if (const auto at = firstEqualEntry(chosen_, entry); at >= 0) chosen_.erase(chosen_.begin() + at);
         for (std::int64_t i = 0; i < positions_->size(); ++i)
             if ((*positions_)[i] == position) {
                 positions_->removeAt(i);

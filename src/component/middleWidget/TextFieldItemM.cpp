@@ -18,25 +18,26 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct StatusIcon {
+struct InputStatusIcon {
     const char16_t* name;
     kit::Color color;
 };
-constexpr StatusIcon kStatusIcons[] = {{u"check_circle_outline", kit::Color(0x00000000)},
-                                       {u"check_circle_outline", kit::Color(0xFF52C41A)},
-                                       {u"info_outline", kit::Color(0xFFFAAD14)},
-                                       {u"cancel", kit::Color(0xFFFF4D4F)},
-                                       {u"lock", kit::Color(0xFF9E9E9E)},
-                                       {u"lock_open", kit::Color(0xFF2196F3)}};
+constexpr InputStatusIcon kInputStatusIcons[] = {{u"check_circle_outline", kit::Color(0x00000000)},
+                                                 {u"check_circle_outline", kit::Color(0xFF52C41A)},
+                                                 {u"info_outline", kit::Color(0xFFFAAD14)},
+                                                 {u"cancel", kit::Color(0xFFFF4D4F)},
+                                                 {u"lock", kit::Color(0xFF9E9E9E)},
+                                                 {u"lock_open", kit::Color(0xFF2196F3)}};
 
-constexpr kit::Color kBlue{0xFF2196F3};
-constexpr kit::Color kGrey{0xFF9E9E9E};
+constexpr kit::Color kInputRowBlue{0xFF2196F3};
+constexpr kit::Color kInputRowGrey{0xFF9E9E9E};
 
-kit::WidgetRef rowIcon(const QString& name, kit::Color color) {
+kit::WidgetRef inputRowIcon(const QString& name, kit::Color color) {
     return kit::make<kit::Icon>({.icon = iconDataFromJson(base::Value(name)), .size = 18, .color = color});
 }
 
-kit::WidgetRef tappable(const QString& label, const QString& hint, std::function<void()> onTap, kit::WidgetRef child) {
+kit::WidgetRef inputRowTappable(const QString& label, const QString& hint, std::function<void()> onTap,
+                                kit::WidgetRef child) {
     return kit::make<kit::Semantics>(
         {.properties = {.label = label, .hint = hint},
          .child = kit::make<kit::GestureDetector>(
@@ -69,22 +70,24 @@ public:
         if (p.isClear && !p.controller->text().isEmpty()) {
             // Empties the field only: `data` keeps its text until the next edit, and the row is not rebuilt.
             auto controller = p.controller;
-            parts.push_back(tappable(
-                u"清空"_s, u"清空输入框"_s, [controller] { controller->clear(); }, rowIcon(u"clear"_s, kGrey)));
+            parts.push_back(inputRowTappable(
+                u"清空"_s, u"清空输入框"_s, [controller] { controller->clear(); },
+                inputRowIcon(u"clear"_s, kInputRowGrey)));
         }
         if (p.isInputPwd) {
             parts.push_back(gap(8));
-            parts.push_back(tappable(
+            parts.push_back(inputRowTappable(
                 u"密码可见开关"_s, u"密码是否可见"_s,
                 [this] { setState([this] { passwordVisible_ = !passwordVisible_; }); },
-                rowIcon(u"remove_red_eye"_s, passwordVisible_ ? kBlue : kGrey)));
+                inputRowIcon(u"remove_red_eye"_s, passwordVisible_ ? kInputRowBlue : kInputRowGrey)));
         }
         const std::int64_t info = p.infoIndex.value_or(0);
         // A number without an icon shows nothing rather than failing.
-        if ((!p.infoIndex || info != 0) && info >= 0 && info < static_cast<std::int64_t>(std::size(kStatusIcons))) {
+        if ((!p.infoIndex || info != 0) && info >= 0 &&
+            info < static_cast<std::int64_t>(std::size(kInputStatusIcons))) {
             parts.push_back(gap(8));
             parts.push_back(
-                form_tips::statusMark(QString::fromUtf16(kStatusIcons[info].name), kStatusIcons[info].color));
+                form_tips::statusMark(QString::fromUtf16(kInputStatusIcons[info].name), kInputStatusIcons[info].color));
         }
         if (p.getVCode) {
             parts.push_back(gap(8));
@@ -142,13 +145,14 @@ private:
                   .constraints = kit::BoxConstraints(76, std::numeric_limits<double>::infinity(), 26, 26),
                   .padding = kit::EdgeInsets::symmetric(8, 0),
                   .alignment = kit::Alignment::center(),
-                  .decoration =
-                      kit::BoxDecoration{.color = can ? kit::Colors::transparent : kit::Color(0xFFCCCCCC),
-                                         .border = kit::Border::all(can ? kBlue : kit::Colors::transparent, 0.8),
-                                         .borderRadius = kit::BorderRadius::circular(1)},
+                  .decoration = kit::BoxDecoration{.color = can ? kit::Colors::transparent : kit::Color(0xFFCCCCCC),
+                                                   .border = kit::Border::all(
+                                                       can ? kInputRowBlue : kit::Colors::transparent, 0.8),
+                                                   .borderRadius = kit::BorderRadius::circular(1)},
                   .child = kit::make<kit::Text>(
                       {.data = can ? u"获取验证码"_s : u"（"_s + QString::number(currentSecond_) + u" s）"_s,
-                       .style = kit::TextStyle{.color = can ? kBlue : kit::Color(0xFFFFFFFF), .fontSize = 12}})})});
+                       .style =
+                           kit::TextStyle{.color = can ? kInputRowBlue : kit::Color(0xFFFFFFFF), .fontSize = 12}})})});
     }
 
     // The button stays enabled while the request runs; only a granted one starts the countdown.

@@ -44,9 +44,9 @@ Value KeyCodec<std::optional<QStringList>>::write(const std::optional<QStringLis
 
 namespace {
 
-const QStringList kDateKeys{u"startData"_s, u"endData"_s, u"minRange"_s, u"maxRange"_s};
+const QStringList kDateTimeDocKeys{u"startData"_s, u"endData"_s, u"minRange"_s, u"maxRange"_s};
 
-QString dateTimeText(const QDateTime& v, DateTimeType type) {
+QString dateTimeDocText(const QDateTime& v, DateTimeType type) {
     switch (type) {
     case DateTimeType::dateTime:
         return v.toString(u"yyyy-MM-dd HH:mm:ss"_s);
@@ -60,7 +60,7 @@ QString dateTimeText(const QDateTime& v, DateTimeType type) {
 
 // The document's text of a value: a time alone is read on 1970-01-01, as the pickers write it, and the end of a
 // range of days is the last second of its day, so that a saved one-day range stays one day wide.
-std::optional<QDateTime> readDateTime(const Value& text, std::optional<DateTimeType> type, bool rangeEnd) {
+std::optional<QDateTime> readDateTimeDoc(const Value& text, std::optional<DateTimeType> type, bool rangeEnd) {
     if (type == DateTimeType::time && text.isString()) {
         const QTime t = QTime::fromString(text.toString(), u"HH:mm:ss"_s);
         if (t.isValid()) return QDateTime(QDate(1970, 1, 1), t);
@@ -106,10 +106,10 @@ ComponentRef DateTimeSelectT::fromJson(const Value& json, bool clone) {
     ComponentRef result = Descriptor::fromJson(json, clone);
     auto& target = static_cast<DateTimeSelectT&>(*result);
     const base::Map& node = descriptor_detail::nodeMap(json);
-    target.startData = readDateTime(node.value(QStringView(u"startData")), target.dateTimeType, false);
-    target.endData = readDateTime(node.value(QStringView(u"endData")), target.dateTimeType, true);
-    target.minRange = readDateTime(node.value(QStringView(u"minRange")), target.dateTimeType, false);
-    target.maxRange = readDateTime(node.value(QStringView(u"maxRange")), target.dateTimeType, false);
+    target.startData = readDateTimeDoc(node.value(QStringView(u"startData")), target.dateTimeType, false);
+    target.endData = readDateTimeDoc(node.value(QStringView(u"endData")), target.dateTimeType, true);
+    target.minRange = readDateTimeDoc(node.value(QStringView(u"minRange")), target.dateTimeType, false);
+    target.maxRange = readDateTimeDoc(node.value(QStringView(u"maxRange")), target.dateTimeType, false);
     target.afterConstruct();
     return result;
 }
@@ -120,7 +120,7 @@ Value DateTimeSelectT::toJson() const {
     const std::optional<QDateTime>* values[] = {&startData, &endData, &minRange, &maxRange};
     for (int i = 0; i < 4; ++i) {
         const auto& v = *values[i];
-        map->insert(kDateKeys[i], v && dateTimeType ? Value(dateTimeText(*v, *dateTimeType)) : Value());
+        map->insert(kDateTimeDocKeys[i], v && dateTimeType ? Value(dateTimeDocText(*v, *dateTimeType)) : Value());
     }
     return out;
 }
