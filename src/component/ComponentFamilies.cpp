@@ -3,6 +3,7 @@
 #include "component/widget/BasicComponents.h"
 #include "component/widget/ChartsFamily.h"
 #include "component/widget/DisplayComponents.h"
+#include "component/widget/InputComponents.h"
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
@@ -18,4 +19,5 @@ void registerComponentFamilies() {
     registerChartComponents();
     registerNavigationComponents();
     registerDisplayComponents();
+    registerInputComponents();
 }

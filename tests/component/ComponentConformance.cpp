@@ -110,7 +110,7 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
         EXPECT_EQ(c->getValueType(key), type) << key.toStdString();
         if (type == ValueType::component || type == ValueType::componentList) expectedSlots.emplace_back(key, type);
         // Change events of the media components are named "Function" among all keys only, and never written.
-        if (!eventKeys.contains(key) && type != u"Function"_s) written << key;
+        if (!eventKeys.contains(key) && type != u"Function"_s && !GetParam().notWritten.contains(key)) written << key;
     }
     EXPECT_EQ(c->getKeyValueType(ComponentKeyType::widget), expectedSlots);
 
@@ -129,7 +129,7 @@ TEST_P(ComponentConformance, KeyTablesAgreeInOrder) {
     keys.removeAt(alias);
     // Where an older family writes its event keys (as ""), they are checked by its own tests.
     keys.removeIf([&](const QString& k) { return eventKeys.contains(k); });
-    EXPECT_EQ(keys.mid(2), written);
+    EXPECT_EQ(keys.mid(2), GetParam().writtenOrder.isEmpty() ? written : GetParam().writtenOrder);
 
     EXPECT_TRUE(c->getValue(u"componentId"_s).isNull());
     EXPECT_TRUE(c->getValue(u"componentAlias"_s).isNull());

@@ -25,6 +25,10 @@ struct ConformanceRow {
     QString rightReadsAs{};
     // A document with ids, an alias and children; it reads and writes back unchanged.
     QString full;
+    // Keys that the key table lists but documents never carry.
+    QStringList notWritten{};
+    // toJson's keys after the identity ones, where they follow another order than the key table's.
+    QStringList writtenOrder{};
     // Where "componentAlias" stands in toJson when a family places it neither third nor last.
     int aliasAt = -1;
 };

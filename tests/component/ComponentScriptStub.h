@@ -1,6 +1,7 @@
 #pragma once
 // Component trees inside an application whose script functions are stubs that record their calls, shown in an
 // offscreen host.
+#include "base/Async.h"
 #include "base/Json.h"
 #include "component/ComponentFamilies.h"
 #include "engine/AppT.h"
@@ -25,7 +26,11 @@ public:
     QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override {
         calls.push_back({std::move(args), std::move(bound)});
         if (onCall) onCall(calls.back());
-        co_return base::Value();
+        if (pending) {
+            const base::Completer<base::Value> wait = *pending;
+            co_return co_await wait;
+        }
+        co_return result;
     }
     base::Value callBound(std::span<const base::Value> positional, const base::Map*,
                           std::shared_ptr<Component> bound) override {
@@ -35,6 +40,9 @@ public:
     }
     std::vector<Call> calls;
     std::function<void(const Call&)> onCall;
+    // What each asynchronous call yields; with `pending`, what that completer completes with, when it does.
+    base::Value result;
+    std::optional<base::Completer<base::Value>> pending;
 };
 
 class RecordingLib final : public RunTimeLib {

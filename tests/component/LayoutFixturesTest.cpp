@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Apps, LayoutFixture,
                                            u"layout-flex"_s, u"layout-wrap-stack"_s, u"layout-scaffold"_s,
                                            u"layout-app-bar"_s, u"layout-material-card"_s, u"layout-all"_s,
                                            u"form-login"_s, u"layout-wrappers"_s, u"layout-admin"_s,
-                                           u"interaction-buttons"_s, u"navigation"_s),
+                                           u"interaction-buttons"_s, u"navigation"_s, u"form-inputs"_s,
+                                           u"form-dates"_s),
                          [](const auto& info) {
                              QString name = info.param;
                              return name.remove(u'-').toStdString();
@@ -143,12 +144,14 @@ TEST_P(LayoutScreenshot, PageMatchesItsReference) {
 }
 
 // The page with every layout type; the wrappers' page with its grids and transformed boxes; the login form; the
-// buttons, tiles, menu face and dialog panel of the interaction components.
+// buttons, tiles, menu face and dialog panel of the interaction components; the form with toggles, selects, rows
+// and groups.
 INSTANTIATE_TEST_SUITE_P(Pages, LayoutScreenshot,
                          ::testing::Values(std::pair{u"layout-all"_s, u"layout_page"_s},
                                            std::pair{u"layout-wrappers"_s, u"wrapper_page"_s},
                                            std::pair{u"form-login"_s, u"form_page"_s},
-                                           std::pair{u"interaction-buttons"_s, u"interaction_page"_s}),
+                                           std::pair{u"interaction-buttons"_s, u"interaction_page"_s},
+                                           std::pair{u"form-inputs"_s, u"input_page"_s}),
                          [](const auto& info) { return info.param.second.toStdString(); });
 
 } // namespace

@@ -115,7 +115,8 @@ void AppDriver::tap(AppT& app, const QString& name) {
 
 void AppDriver::type(AppT& app, const QString& name, const QString& text) {
     Component* c = findComponent(app, name);
-    if (!c || c->componentType != u"TextFieldT"_s) {
+    static const QStringList typable{u"TextFieldT"_s, u"TextFieldItemT"_s, u"SearchBoxT"_s};
+    if (!c || !typable.contains(c->componentType)) {
         line_(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
         return;
     }
@@ -125,7 +126,7 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
         return;
     }
     // What a field hides (a password) stays out of the output too.
-    const bool hidden = c->getValue(u"obscureText"_s).toBool();
+    const bool hidden = c->getValue(u"obscureText"_s).toBool() || c->getValue(u"isInputPwd"_s).toBool();
     line_(u"type: "_s + name + (hidden ? u" (hidden)"_s : u" \""_s + text + u"\""_s));
     host_.tap(centre(*r));
     frame_();
