@@ -18,25 +18,16 @@ public:
         kit::WidgetList column;
         if (p.needTitle) column.push_back(titleLine(p));
         if (expanded_ || !p.needShow) {
-            kit::WidgetList rows = p.children.empty() ? kit::WidgetList{FormM::sampleRow()} : p.children;
-            column.push_back(kit::make<kit::Container>(
-                {.decoration =
-                     kit::BoxDecoration{.color = p.outItemColor, .border = p.itemBorder, .borderRadius = p.itemRadius},
-                 .child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
-                                                  .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                                  .children = std::move(rows)})}));
+            column.push_back(FormM::itemPanel(p.children, 0, p.outItemColor, p.itemBorder, p.itemRadius));
         }
         return kit::make<kit::GestureDetector>(
             {.onTap = p.onTap,
-             .child = kit::make<kit::Container>(
-                 {.width = p.width,
-                  .height = p.height,
-                  .margin = p.outMargin,
-                  .padding = p.outPadding,
-                  .color = p.outBkgColor,
-                  .child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
-                                                   .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                                   .children = std::move(column)})})});
+             .child = kit::make<kit::Container>({.width = p.width,
+                                                 .height = p.height,
+                                                 .margin = p.outMargin,
+                                                 .padding = p.outPadding,
+                                                 .color = p.outBkgColor,
+                                                 .child = FormM::stretchedColumn(std::move(column))})});
     }
 
 private:
@@ -71,6 +62,20 @@ private:
 
 std::unique_ptr<kit::State> FormM::createState() const {
     return std::make_unique<FormMState>();
+}
+
+kit::WidgetRef FormM::itemPanel(const kit::WidgetList& children, double sampleInset, std::optional<kit::Color> color,
+                                std::optional<kit::Border> border, std::optional<kit::BorderRadius> radius) {
+    kit::WidgetList rows = children.empty() ? kit::WidgetList{sampleRow(sampleInset)} : children;
+    return kit::make<kit::Container>(
+        {.decoration = kit::BoxDecoration{.color = color, .border = border, .borderRadius = radius},
+         .child = stretchedColumn(std::move(rows))});
+}
+
+kit::WidgetRef FormM::stretchedColumn(kit::WidgetList children) {
+    return kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
+                                   .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                   .children = std::move(children)});
 }
 
 kit::WidgetRef FormM::sampleRow(double inset) {

@@ -44,4 +44,10 @@ public:
 
     // The row that stands in for the rows of a group without any, `inset` in from both sides.
     static kit::WidgetRef sampleRow(double inset = 0);
+    // The group's rows in their panel; the sample row stands in for none.
+    static kit::WidgetRef itemPanel(const kit::WidgetList& children, double sampleInset,
+                                    std::optional<kit::Color> color, std::optional<kit::Border> border,
+                                    std::optional<kit::BorderRadius> radius);
+    // Children stacked at full width, as tall as they are.
+    static kit::WidgetRef stretchedColumn(kit::WidgetList children);
 };

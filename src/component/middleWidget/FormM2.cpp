@@ -61,13 +61,7 @@ kit::WidgetRef FormM2::build(kit::BuildContext&) const {
     kit::WidgetList column;
     if (p.needTitle) column.push_back(form2TitleLine(p));
     if (!p.needShow || p.isShowItem) {
-        kit::WidgetList rows = p.children.empty() ? kit::WidgetList{FormM::sampleRow(15)} : p.children;
-        column.push_back(kit::make<kit::Container>(
-            {.decoration =
-                 kit::BoxDecoration{.color = p.outItemColor, .border = p.itemBorder, .borderRadius = p.itemRadius},
-             .child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
-                                              .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                              .children = std::move(rows)})}));
+        column.push_back(FormM::itemPanel(p.children, 15, p.outItemColor, p.itemBorder, p.itemRadius));
     }
     return kit::make<kit::GestureDetector>(
         {.onTap = p.onTap,
@@ -78,7 +72,5 @@ kit::WidgetRef FormM2::build(kit::BuildContext&) const {
               .padding = p.outPadding,
               .decoration =
                   kit::BoxDecoration{.color = p.outBkgColor, .border = p.outBorder, .borderRadius = p.outRadius},
-              .child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
-                                               .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
-                                               .children = std::move(column)})})});
+              .child = FormM::stretchedColumn(std::move(column))})});
 }
