@@ -163,8 +163,18 @@ TouchKind pointerKind(const PointerEvent& e) {
 // A chart state that moves its values from the ones shown to each new widget's over the data's swap animation.
 // The values are the chart's numbers in a fixed order; new ones without an old counterpart show at once.
 template <class W> class AnimatedChartState : public SingleTickerProviderStateMixin<W> {
+public:
+    WidgetRef build(BuildContext&) override {
+        return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
+                           [this](const PointerEvent& e) { touch(pointerKind(e), e.localPosition); },
+                           [this](const PointerEvent& e) { touch(TouchKind::hover, e.localPosition); },
+                           [this](const PointerEvent&) { touch(TouchKind::exit, {}); });
+    }
+
 protected:
     virtual std::vector<double> values() const = 0;
+    virtual void paint(Canvas& canvas, Size size) = 0;
+    virtual void touch(TouchKind kind, Offset p) = 0;
     const SwapAnimation& swap() const { return this->widget().props.data.animation; }
 
     void initState() override {
@@ -210,14 +220,6 @@ private:
 // ---- column chart ----
 
 class ColumnChartState final : public AnimatedChartState<ColumnChart> {
-public:
-    WidgetRef build(BuildContext&) override {
-        return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
-                           [this](const PointerEvent& e) { touch(pointerKind(e), e.localPosition); },
-                           [this](const PointerEvent& e) { touch(TouchKind::hover, e.localPosition); },
-                           [this](const PointerEvent&) { touch(TouchKind::exit, {}); });
-    }
-
 private:
     std::vector<double> values() const override {
         std::vector<double> out;
@@ -261,7 +263,7 @@ private:
             xs.push_back(double(i));
         return xs;
     }
-    void paint(Canvas& canvas, Size size) {
+    void paint(Canvas& canvas, Size size) override {
         const ColumnChartData& d = widget().props.data;
         const Frame f = frame(size);
         size_ = size;
@@ -294,7 +296,7 @@ private:
             }
         }
     }
-    void touch(TouchKind kind, Offset p) {
+    void touch(TouchKind kind, Offset p) override {
         const ColumnChartData& d = widget().props.data;
         ColumnTouch t{.kind = kind};
         if (kind != TouchKind::exit && !d.groups.empty()) {
@@ -335,14 +337,6 @@ private:
 // ---- line chart ----
 
 class LineChartState final : public AnimatedChartState<LineChart> {
-public:
-    WidgetRef build(BuildContext&) override {
-        return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
-                           [this](const PointerEvent& e) { touch(pointerKind(e), e.localPosition); },
-                           [this](const PointerEvent& e) { touch(TouchKind::hover, e.localPosition); },
-                           [this](const PointerEvent&) { touch(TouchKind::exit, {}); });
-    }
-
 private:
     std::vector<double> values() const override {
         std::vector<double> out;
@@ -381,7 +375,7 @@ private:
         if (!(f.maxY > f.minY)) f.maxY = f.minY + 1;
         return f;
     }
-    void paint(Canvas& canvas, Size size) {
+    void paint(Canvas& canvas, Size size) override {
         const LineChartData& d = widget().props.data;
         const Frame f = frame(size);
         size_ = size;
@@ -433,7 +427,7 @@ private:
         if (d.tooltipItems)
             paintTooltip(canvas, size, d.tooltip, d.tooltipItems(touched_), {f.px(touched_[0].spot.x), top});
     }
-    void touch(TouchKind kind, Offset p) {
+    void touch(TouchKind kind, Offset p) override {
         const LineChartData& d = widget().props.data;
         LineTouch t{.kind = kind};
         if (kind != TouchKind::exit) {
@@ -470,14 +464,6 @@ private:
 // ---- radar chart ----
 
 class RadarChartState final : public AnimatedChartState<RadarChart> {
-public:
-    WidgetRef build(BuildContext&) override {
-        return paintedArea([this](Canvas& c, Size s) { paint(c, s); },
-                           [this](const PointerEvent& e) { touch(pointerKind(e), e.localPosition); },
-                           [this](const PointerEvent& e) { touch(TouchKind::hover, e.localPosition); },
-                           [this](const PointerEvent&) { touch(TouchKind::exit, {}); });
-    }
-
 private:
     struct Web {
         Offset center{};
@@ -530,7 +516,7 @@ private:
         p.close();
         return p;
     }
-    void paint(Canvas& canvas, Size size) {
+    void paint(Canvas& canvas, Size size) override {
         const RadarChartData& d = widget().props.data;
         const Web w = web(size);
         size_ = size;
@@ -563,7 +549,7 @@ private:
                 tp.paint(canvas, {at.dx - tp.width() / 2, at.dy - tp.height() / 2});
             }
     }
-    void touch(TouchKind kind, Offset p) {
+    void touch(TouchKind kind, Offset p) override {
         const RadarChartData& d = widget().props.data;
         if (!d.touchEnabled) return;
         RadarTouch t{.kind = kind, .ongoing = kind != TouchKind::exit && kind != TouchKind::up};
