@@ -2,6 +2,7 @@
 // asks for sign-in when nothing is stored, and a sign-out comes back to "/home" through "/reLogin".
 #include "host/HostStart.h"
 #include "AppDriver.h"
+#include "SignInSupport.h"
 #include "StandIn.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
@@ -32,8 +33,8 @@
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
 
-#include <QtCore/QFile>
 #include "support/RunTask.h"
+#include <QtCore/QFile>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
@@ -69,24 +70,12 @@ protected:
     void TearDown() override {
         host.setRoot(kit::make<kit::SizedBox>());
         VarnToast::setSink(previousSink);
-        TqNorm::reLoginHandler = {};
-        TqNorm::httpInterceptor.reset();
-        ServiceLocator::reset();
-        VarnAppRunCache::clear();
-        VarnSetting::install(VarnSetting());
-        EngineStatics::appCache.reset();
-        platform::installSettings(platform::Settings());
+        hosttest::resetHostStatics();
         server->stop();
     }
     void storeSignIn() {
-        auto& box = *EngineStatics::appCache;
-        ASSERT_TRUE(
-            box.put(QoUser::tqInfoKey(), base::jsonEncode(Value::map({{u"access_token"_s, u"at-1"_s}, {u"id"_s, 9}})))
-                .ok);
-        ASSERT_TRUE(box.put(QoUser::guideInfoKey(),
-                            base::jsonEncode(Value::map(
-                                {{u"loginType"_s, 1}, {u"organization"_s, Value::map({{u"admin_3"_s, 345}})}})))
-                        .ok);
+        hosttest::storeSignInEntries(
+            Value::map({{u"loginType"_s, 1}, {u"organization"_s, Value::map({{u"admin_3"_s, 345}})}}));
     }
     QString currentRoute() const {
         auto* navigator =

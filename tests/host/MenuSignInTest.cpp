@@ -1,5 +1,6 @@
 // The menu of each stand-in user after a sign-in from stored entries: the account service hands the organisation
 // user to the menu, whose trusteeship answer is the account's.
+#include "SignInSupport.h"
 #include "StandIn.h"
 #include "base/Json.h"
 #include "engine/VarnAppBuild.h"
@@ -49,26 +50,15 @@ protected:
     }
     void TearDown() override {
         VarnToast::setSink(previousSink);
-        TqNorm::reLoginHandler = {};
-        TqNorm::httpInterceptor.reset();
-        ServiceLocator::reset();
-        VarnAppRunCache::clear();
-        VarnSetting::install(VarnSetting());
-        EngineStatics::appCache.reset();
-        platform::installSettings(platform::Settings());
+        hosttest::resetHostStatics();
         server->stop();
     }
     // Signs in from stored entries and waits until the menu has loaded its recent entries.
     void signIn(std::int64_t loginType, const QString& organization, std::int64_t userId) {
-        auto& box = *EngineStatics::appCache;
-        ASSERT_TRUE(
-            box.put(QoUser::tqInfoKey(), base::jsonEncode(Value::map({{u"access_token"_s, u"at-1"_s}, {u"id"_s, 9}})))
-                .ok);
-        ASSERT_TRUE(box.put(QoUser::guideInfoKey(),
-                            base::jsonEncode(Value::map({{u"loginType"_s, loginType},
-                                                         {u"info"_s, Value::map({{u"access_token"_s, u"at-mode"_s}})},
-                                                         {u"organization"_s, Value::map({{organization, userId}})}})))
-                        .ok);
+        hosttest::storeSignInEntries(Value::map({{u"loginType"_s, loginType},
+                                                 {u"info"_s, Value::map({{u"access_token"_s, u"at-mode"_s}})},
+                                                 {u"organization"_s, Value::map({{organization, userId}})}}));
+        if (::testing::Test::HasFatalFailure()) return;
         notes = 0;
         ASSERT_TRUE(runTask(QoUser::it().login(false)));
         QElapsedTimer elapsed;

@@ -1,6 +1,7 @@
 // The account service against the local stand-in: sign-in from stored entries in each login type, answers of the
 // organisation-user request it must refuse, application tokens and the account messages.
 #include "host/services/QoUser.h"
+#include "SignInSupport.h"
 #include "StandIn.h"
 #include "base/Json.h"
 #include "engine/TqConfig.h"
@@ -51,24 +52,13 @@ protected:
         QTimer::singleShot(200, &drain, &QEventLoop::quit);
         drain.exec();
         VarnToast::setSink(previousSink);
-        TqNorm::reLoginHandler = {};
-        TqNorm::httpInterceptor.reset();
-        ServiceLocator::reset();
-        VarnAppRunCache::clear();
-        VarnSetting::install(VarnSetting());
-        EngineStatics::appCache.reset();
-        platform::installSettings(platform::Settings());
+        hosttest::resetHostStatics();
         server->stop();
     }
     void storeEntries(std::int64_t loginType, const QString& organization, std::int64_t userId) {
-        auto& box = *EngineStatics::appCache;
-        ASSERT_TRUE(
-            box.put(QoUser::tqInfoKey(), base::jsonEncode(Value::map({{u"access_token"_s, u"at-1"_s}, {u"id"_s, 9}})))
-                .ok);
-        const Value guide = Value::map({{u"loginType"_s, loginType},
-                                        {u"info"_s, Value::map({{u"access_token"_s, u"at-mode"_s}})},
-                                        {u"organization"_s, Value::map({{organization, userId}})}});
-        ASSERT_TRUE(box.put(QoUser::guideInfoKey(), base::jsonEncode(guide)).ok);
+        hosttest::storeSignInEntries(Value::map({{u"loginType"_s, loginType},
+                                                 {u"info"_s, Value::map({{u"access_token"_s, u"at-mode"_s}})},
+                                                 {u"organization"_s, Value::map({{organization, userId}})}}));
     }
     Value storedInfo() const { return base::jsonDecode(EngineStatics::appCache->get(QoUser::tqInfoKey()).toString()); }
     std::size_t requestsTo(const std::string& path) const {
