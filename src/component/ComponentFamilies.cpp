@@ -1,6 +1,7 @@
 #include "component/ComponentFamilies.h"
 
 #include "component/widget/BasicComponents.h"
+#include "component/widget/CardComponents.h"
 #include "component/widget/ChartsFamily.h"
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
@@ -16,4 +17,5 @@ void registerComponentFamilies() {
     registerInteractionComponents();
     registerChartComponents();
     registerNavigationComponents();
+    registerCardComponents();
 }

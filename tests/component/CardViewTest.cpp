@@ -1,0 +1,333 @@
+// The item rows, the card and the card group as a user meets them: shown in an application whose script functions
+// record their calls, touched through the offscreen host.
+#include "ComponentScriptStub.h"
+
+#include "component/middleWidget/card/item/WItem.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/EditingEnvironmentType.h"
+#include "kit/material/InkWell.h"
+#include "kit/material/Tooltip.h"
+#include "kit/navigation/Localizations.h"
+#include "kit/widgets/MouseRegion.h"
+#include "kit/widgets/Text.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using component_test::AppScene;
+
+namespace {
+
+QStringList cardTextsShown(const kit::OffscreenHost& host) {
+    QStringList out;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        out << static_cast<const kit::Text&>(e->widget()).props.data;
+    return out;
+}
+
+const kit::Text* shownText(const kit::OffscreenHost& host, const QString& data) {
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        if (const auto& t = static_cast<const kit::Text&>(e->widget()); t.props.data == data) return &t;
+    return nullptr;
+}
+
+// The colour of each row's bottom line, top row first.
+std::vector<kit::Color> bottomLines(const kit::OffscreenHost& host) {
+    std::vector<kit::Color> out;
+    for (kit::Element* e : host.findElementsOfType<kit::Container>()) {
+        const auto& decoration = static_cast<const kit::Container&>(e->widget()).props.decoration;
+        if (!decoration) continue;
+        if (const auto* box = std::get_if<kit::BoxDecoration>(&*decoration); box && box->border)
+            out.push_back(box->border->bottom.color);
+    }
+    return out;
+}
+
+void settleCard(AppScene& s) {
+    s.host.clock().runPending();
+    s.host.pumpAndSettle();
+}
+
+QString sized(int id, double width, double height) {
+    return uR"({"componentType":"SizedBoxT","componentId":%1,"width":%2,"height":%3})"_s.arg(id).arg(width).arg(height);
+}
+
+} // namespace
+
+TEST(ItemRowView, StartGapAndHeightFollowIndentAndItemHeight) {
+    struct Case {
+        QString extra;
+        double keyHeight;
+        double gap;
+        double height;
+    } cases[] = {
+        {u""_s, 20, 2, 49},
+        {uR"(,"indent":1.5)"_s, 20, 2, 49},
+        {uR"(,"indent":2.0)"_s, 20, 2, 49},
+        {uR"(,"indent":10.0)"_s, 20, 10, 49},
+        {uR"(,"indent":null)"_s, 20, 2, 49},
+        {u""_s, 100, 2, 101},
+        {uR"(,"itemHeight":30.0)"_s, 20, 2, 30},
+        {uR"(,"itemHeight":30.0)"_s, 100, 2, 30},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemT","componentId":10,"childKey":)"_s + sized(11, 40, c.keyHeight) +
+                   c.extra + u"}"_s);
+        s.show();
+        const std::string what = (c.extra + u" key "_s + QString::number(c.keyHeight)).toStdString();
+        EXPECT_DOUBLE_EQ(s.rect(11).left - s.rect(10).left, c.gap) << what;
+        EXPECT_DOUBLE_EQ(s.rect(10).height(), c.height) << what;
+        EXPECT_TRUE(s.host.errors().empty()) << what;
+    }
+}
+
+TEST(ItemRowView, BottomLineTakesTheErrorColourForAnyPositiveMark) {
+    const kit::ThemeData theme = kit::ThemeData::light();
+    const kit::Color green(0xFF00FF00);
+    struct Case {
+        QString extra;
+        kit::Color line;
+    } cases[] = {
+        {uR"("errorBorderWidth":0.5,"borderColor":4278255360)"_s, theme.errorColor},
+        {uR"("errorBorderWidth":2.0,"borderColor":4278255360)"_s, theme.errorColor},
+        {uR"("errorBorderWidth":0.0,"borderColor":4278255360)"_s, green},
+        {uR"("errorBorderWidth":-1.0,"borderColor":4278255360)"_s, green},
+        {uR"("errorBorderWidth":0.0)"_s, theme.dividerColor},
+        {uR"("errorBorderWidth":null)"_s, theme.dividerColor},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemT","componentId":10,)"_s + c.extra + u"}"_s);
+        s.show();
+        const auto lines = bottomLines(s.host);
+        ASSERT_EQ(lines.size(), 1u) << c.extra.toStdString();
+        EXPECT_EQ(lines[0], c.line) << c.extra.toStdString();
+    }
+}
+
+TEST(ItemRowView, TapsNeedABoundFunctionAndReachItAnywhereOnTheRow) {
+    struct Case {
+        QString inkWell;
+        bool bound;
+        bool ripple;
+        bool clickCursor;
+    } cases[] = {
+        {u"true"_s, true, true, true},    {u"false"_s, true, false, true},  {u"null"_s, true, false, true},
+        {u"true"_s, false, false, false}, {u"null"_s, false, false, false},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemT","componentId":10,"componentAlias":"row","inkWell":)"_s + c.inkWell +
+                   uR"(,"childKey":)"_s + sized(11, 40, 20) + uR"(,"childValue":)"_s + sized(12, 40, 20) + u"}"_s);
+        auto* onTap = c.bound ? s.lib->define(u"__row_onTap"_s) : nullptr;
+        s.show();
+        const std::string what = (c.inkWell + (c.bound ? u" bound"_s : u" unbound"_s)).toStdString();
+        EXPECT_EQ(!s.host.findElementsOfType<kit::InkWell>().empty(), c.ripple) << what;
+        bool click = false;
+        for (kit::Element* e : s.host.findElementsOfType<kit::MouseRegion>())
+            click |= static_cast<const kit::MouseRegion&>(e->widget()).props.cursor ==
+                     kit::MouseCursor::system(Qt::PointingHandCursor);
+        EXPECT_EQ(click, c.clickCursor) << what;
+        // Between the key and the value lies only empty row.
+        s.host.tap({(s.rect(11).right + s.rect(12).left) / 2, s.centre(11).dy});
+        settleCard(s);
+        if (onTap) {
+            ASSERT_EQ(onTap->calls.size(), 1u) << what;
+        }
+    }
+}
+
+TEST(ItemRowView, HelpIconOnlyForANonEmptyTooltipAndTranslatedOnlyByTheKeyValueRow) {
+    struct Case {
+        QString doc;
+        std::optional<QString> message;
+    } cases[] = {
+        {uR"({"componentType":"WItemT","componentId":10,"tooltip":null})"_s, std::nullopt},
+        {uR"({"componentType":"WItemT","componentId":10,"tooltip":""})"_s, std::nullopt},
+        {uR"({"componentType":"WItemT","componentId":10,"tooltip":"帮助"})"_s, u"帮助"_s},
+        {uR"({"componentType":"WItemKeyValueT","componentId":10,"title":"门店","tooltip":"帮助"})"_s, u"Help"_s},
+        {uR"({"componentType":"WItemTextT","componentId":10,"text":"帮助","tooltip":"帮助"})"_s, u"Help"_s},
+    };
+    const kit::TranslationTable table = {{u"en_US"_s, {{u"帮助"_s, u"Help"_s}, {u"门店"_s, u"Store"_s}}}};
+    for (const Case& c : cases) {
+        AppScene s(c.doc);
+        s.host.setRoot(kit::make<kit::Localizations>(
+            {.locale = kit::Locale::parse(u"en_US"_s),
+             .delegates = {kit::KitLocalizations::delegate(), kit::Translations::delegate(table)},
+             .child = kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = s.root->builder()})}));
+        s.host.pumpAndSettle();
+        const auto tips = s.host.findElementsOfType<kit::Tooltip>();
+        ASSERT_EQ(tips.size(), c.message ? 1u : 0u) << c.doc.toStdString();
+        if (c.message) {
+            EXPECT_EQ(static_cast<const kit::Tooltip&>(tips[0]->widget()).props.message, *c.message);
+        }
+    }
+}
+
+TEST(ItemRowView, TitlesAreTranslatedButTheTextItemsValueIsNot) {
+    AppScene s(uR"({"componentType":"ColumnT","componentId":3,"children":[
+        {"componentType":"WItemKeyValueT","componentId":4,"title":"门店","remark":""},
+        {"componentType":"WItemTextT","componentId":5,"title":"门店","text":"门店"}]})"_s);
+    const kit::TranslationTable table = {{u"en_US"_s, {{u"门店"_s, u"Store"_s}}}};
+    s.host.setRoot(kit::make<kit::Localizations>(
+        {.locale = kit::Locale::parse(u"en_US"_s),
+         .delegates = {kit::KitLocalizations::delegate(), kit::Translations::delegate(table)},
+         .child = kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = s.root->builder()})}));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(cardTextsShown(s.host), (QStringList{u"Store"_s, u"Store"_s, u"门店"_s}));
+}
+
+TEST(ItemRowView, TitleStylesAndTheRemarkLine) {
+    const kit::TextTheme styles = kit::ThemeData::light().textTheme;
+    struct Case {
+        QString type;
+        double size;
+        bool bold;
+    } cases[] = {
+        {u"nomal"_s, kit::TextStyle{}.effectiveFontSize(), false},
+        {u"subtitle"_s, styles.titleMedium.effectiveFontSize(), true},
+        {u"head"_s, styles.titleLarge.effectiveFontSize(), true},
+    };
+    for (const Case& c : cases) {
+        AppScene s(
+            uR"({"componentType":"WItemKeyValueT","componentId":10,"title":"标题","remark":"备注","titleShowType":")"_s +
+            c.type + u"\"}"_s);
+        s.show();
+        const kit::Text* title = shownText(s.host, u"标题"_s);
+        ASSERT_TRUE(title) << c.type.toStdString();
+        const kit::TextStyle style = title->props.style.value_or(kit::TextStyle{});
+        EXPECT_DOUBLE_EQ(style.effectiveFontSize(), c.size) << c.type.toStdString();
+        EXPECT_EQ(style.fontWeight == kit::FontWeight::w700(), c.bold) << c.type.toStdString();
+        const kit::Text* remark = shownText(s.host, u"备注"_s);
+        ASSERT_TRUE(remark && remark->props.style);
+        EXPECT_EQ(remark->props.style->fontSize, 10.0);
+    }
+    AppScene plain(uR"({"componentType":"WItemKeyValueT","componentId":10,"title":"标题","remark":""})"_s);
+    plain.show();
+    EXPECT_EQ(cardTextsShown(plain.host), QStringList{u"标题"_s}) << "an empty remark shows no second line";
+}
+
+TEST(TextItemView, HintWhileEmptyAndTheRequiredMarkFollowTheText) {
+    const kit::ThemeData theme = kit::ThemeData::light();
+    struct Case {
+        QString props;
+        QString shown;
+        bool hintStyle;
+        bool error;
+    } cases[] = {
+        {uR"("text":"","hintText":"请选择")"_s, u"请选择"_s, true, false},
+        {uR"("text":"A","hintText":"请选择")"_s, u"A"_s, false, false},
+        {uR"("text":"","validate":true)"_s, u""_s, true, true},
+        {uR"("text":"A","validate":true,"errorBorderWidth":1.0)"_s, u"A"_s, false, false},
+        {uR"("text":"A","validate":false,"errorBorderWidth":1.0)"_s, u"A"_s, false, true},
+        {uR"("text":"<b>A</b>")"_s, u"<b>A</b>"_s, false, false},
+        {uR"("text":"","hintText":"空","textColor":4294901760,"textSize":30.0)"_s, u"空"_s, true, false},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemTextT","componentId":10,"title":"标题",)"_s + c.props + u"}"_s);
+        s.show();
+        const std::string what = c.props.toStdString();
+        const kit::Text* value = shownText(s.host, c.shown);
+        ASSERT_TRUE(value) << what;
+        EXPECT_EQ(value->props.style == theme.textTheme.bodySmall, c.hintStyle) << what;
+        const auto lines = bottomLines(s.host);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0] == theme.errorColor, c.error) << what;
+    }
+}
+
+TEST(TextItemView, AScriptsTextReplacesTheHintAndClearsTheMark) {
+    AppScene s(
+        uR"({"componentType":"WItemTextT","componentId":10,"title":"标题","text":"","hintText":"请选择","validate":true})"_s);
+    s.show();
+    EXPECT_EQ(bottomLines(s.host).at(0), kit::ThemeData::light().errorColor);
+    s.root->setValue(u"text"_s, Value(u"门店一"_s));
+    settleCard(s);
+    EXPECT_TRUE(shownText(s.host, u"门店一"_s));
+    EXPECT_FALSE(shownText(s.host, u"请选择"_s));
+    EXPECT_EQ(bottomLines(s.host).at(0), kit::ThemeData::light().dividerColor);
+}
+
+TEST(CardView, SpacingsFromThePaletteAndFromADocument) {
+    struct Case {
+        QString props;
+        double inset;
+        double outset;
+    } cases[] = {
+        {u""_s, 8, 0},
+        {uR"(,"padding":null)"_s, 0, 0},
+        {uR"(,"padding":{"top":4,"right":4,"bottom":4,"left":4},"margin":{"top":10,"right":0,"bottom":0,"left":10})"_s,
+         4, 10},
+    };
+    for (const Case& c : cases) {
+        ComponentRef card = ComponentTypeTable::create(u"WCardT"_s);
+        AppScene s(uR"({"componentType":"SizedBoxT","componentId":3})"_s);
+        if (!c.props.isEmpty()) {
+            registerComponentFamilies();
+            card = Component::parseJson(
+                nullptr,
+                base::jsonDecode(uR"({"componentType":"WCardT","componentId":10,"radius":8.0,"elevation":0.0)"_s +
+                                 c.props + u"}"_s),
+                nullptr, {});
+        }
+        card->setSlotChild(u"child"_s, Component::parseJson(nullptr, base::jsonDecode(sized(11, 50, 20)), nullptr, {}));
+        s.root = card;
+        s.show();
+        const kit::Rect inner = s.host.globalRect(kit::objectKey(card->slotChild(u"child"_s).get()));
+        const kit::Rect outer = s.host.globalRect(kit::objectKey(card.get()));
+        EXPECT_DOUBLE_EQ(inner.left - outer.left, c.inset + c.outset) << c.props.toStdString();
+        EXPECT_DOUBLE_EQ(outer.width(), 50 + 2 * c.inset + (c.outset > 0 ? c.outset : 0)) << c.props.toStdString();
+    }
+}
+
+TEST(CardGroupView, ChildrenShowOnlyWhileExpandedAndTheHeadTapChangesNothing) {
+    AppScene s(
+        uR"({"componentType":"WCardGroupT","componentId":10,"componentAlias":"group","title":"收货信息","expanded":true,
+        "horizontalLineColor":4278255360,"children":[{"componentType":"TextT","componentId":11,"data":"地址"}]})"_s);
+    auto* onTap = s.lib->define(u"__group_onTap"_s);
+    s.show();
+    EXPECT_EQ(cardTextsShown(s.host), (QStringList{u"收货信息"_s, u""_s, u"地址"_s}));
+    EXPECT_EQ(bottomLines(s.host).at(0), kit::Color(0xFF00FF00));
+
+    s.host.tap(s.centre(10) + kit::Offset{0, -s.rect(10).height() / 2 + 10});
+    settleCard(s);
+    ASSERT_EQ(onTap->calls.size(), 1u);
+    EXPECT_TRUE(s.root->getValue(u"expanded"_s).toBool()) << "a tap on the head does not close the group";
+
+    s.root->setValue(u"expanded"_s, Value(false));
+    settleCard(s);
+    EXPECT_EQ(cardTextsShown(s.host), (QStringList{u"收货信息"_s, u""_s}));
+    EXPECT_EQ(bottomLines(s.host).at(0), kit::Color(0)) << "the head's line is invisible while closed";
+}
+
+TEST(CardGroupView, WithoutALineColourTheHeadKeepsTheRowsDefaultLine) {
+    AppScene s(uR"({"componentType":"WCardGroupT","componentId":10,"title":"分组","expanded":true})"_s);
+    s.show();
+    EXPECT_EQ(bottomLines(s.host).at(0), kit::ThemeData::light().dividerColor);
+    EXPECT_TRUE(s.host.findElementsOfType<kit::MouseRegion>().empty() ||
+                s.host.findElementsOfType<kit::InkWell>().empty());
+}
+
+TEST(CardFamilyView, TheDesignerShowsDisplayNamesInEmptyKeyChildAndChildrenSlots) {
+    registerComponentFamilies();
+    struct Case {
+        QString type;
+        QStringList inDesigner;
+        QStringList atRunTime;
+    } cases[] = {
+        {u"WItemT"_s, {u"基础条目"_s}, {}},
+        {u"WCardT"_s, {u"卡片基础"_s}, {}},
+        {u"WCardGroupT"_s, {u"分组框"_s, u""_s, u"卡片分组"_s}, {u"分组框"_s, u""_s}},
+        {u"WItemKeyValueT"_s, {u"通用条目"_s}, {u"通用条目"_s}},
+        {u"WItemTextT"_s, {u"文本条目"_s, u""_s}, {u"文本条目"_s, u""_s}},
+    };
+    for (const Case& c : cases) {
+        for (const bool designer : {true, false}) {
+            ComponentRef node = ComponentTypeTable::create(c.type);
+            if (designer) node->parent = app_edit()->weak_from_this();
+            kit::OffscreenHost host({400, 300});
+            host.setRoot(kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = node->builder()}));
+            host.pumpAndSettle();
+            EXPECT_EQ(cardTextsShown(host), designer ? c.inDesigner : c.atRunTime)
+                << c.type.toStdString() << (designer ? " in the designer" : " at run time");
+            EXPECT_TRUE(host.errors().empty()) << c.type.toStdString();
+        }
+    }
+}
