@@ -6,14 +6,17 @@
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "kit/material/InkWell.h"
+#include "kit/material/Toggles.h"
 #include "kit/material/Tooltip.h"
 #include "kit/navigation/Localizations.h"
+#include "kit/widgets/Icon.h"
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 using component_test::AppScene;
+using component_test::RecordingFunction;
 
 namespace {
 
@@ -330,4 +333,97 @@ TEST(CardFamilyView, TheDesignerShowsDisplayNamesInEmptyKeyChildAndChildrenSlots
             EXPECT_TRUE(host.errors().empty()) << c.type.toStdString();
         }
     }
+}
+
+TEST(SwitchItemView, AFlipAsksTheScriptWhichDecidesThePosition) {
+    struct Case {
+        bool bound;
+        bool scriptStores;
+        bool afterFlip;
+    } cases[] = {{false, false, false}, {true, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        AppScene s(
+            uR"({"componentType":"WItemSwichT","componentId":10,"componentAlias":"notify","title":"通知","value":false})"_s);
+        RecordingFunction* onChanged = c.bound ? s.lib->define(u"__notify_onChanged"_s) : nullptr;
+        if (onChanged && c.scriptStores)
+            onChanged->onCall = [&](const RecordingFunction::Call& call) {
+                s.root->setValue(u"value"_s, call.args[0]);
+            };
+        s.show();
+        const auto switches = s.host.findElementsOfType<kit::Switch>();
+        ASSERT_EQ(switches.size(), 1u);
+        EXPECT_EQ(bool(static_cast<const kit::Switch&>(switches[0]->widget()).props.onChanged), c.bound)
+            << "without a bound function the switch is disabled";
+        s.host.tap({s.rect(10).right - 25, s.centre(10).dy});
+        settleCard(s);
+        if (onChanged) {
+            ASSERT_EQ(onChanged->calls.size(), 1u);
+            EXPECT_TRUE(onChanged->calls[0].args[0].toBool()) << "the proposed position is the opposite of value";
+        }
+        EXPECT_EQ(s.root->getValue(u"value"_s).toBool(), c.afterFlip);
+        const auto shown = s.host.findElementsOfType<kit::Switch>();
+        EXPECT_EQ(static_cast<const kit::Switch&>(shown.at(0)->widget()).props.value, c.afterFlip);
+    }
+}
+
+TEST(SwitchItemView, AScriptsValueRunsNoEventAndTheMarkWinsOverTheBorderColour) {
+    AppScene s(uR"({"componentType":"WItemSwichT","componentId":10,"componentAlias":"notify","title":"通知",
+        "value":false,"errorBorderWidth":1.0,"borderColor":4278255360})"_s);
+    RecordingFunction* onChanged = s.lib->define(u"__notify_onChanged"_s);
+    s.show();
+    EXPECT_EQ(bottomLines(s.host).at(0), kit::ThemeData::light().errorColor);
+    s.root->setValue(u"value"_s, Value(true));
+    settleCard(s);
+    EXPECT_TRUE(static_cast<const kit::Switch&>(s.host.findElementsOfType<kit::Switch>().at(0)->widget()).props.value);
+    EXPECT_TRUE(onChanged->calls.empty());
+}
+
+TEST(ActionButtonView, ColoursFollowTheHandlerTheColourAndTheIcon) {
+    const kit::ThemeData theme = kit::ThemeData::light();
+    const kit::Color blue(0xFF2196F3), red(0xFFFF0000);
+    struct Case {
+        QString props;
+        bool bound;
+        std::optional<kit::Color> icon;
+        std::optional<kit::Color> label;
+        std::optional<double> labelSize;
+    } cases[] = {
+        {uR"("text":"编辑","iconData":"edit","color":4294901760)"_s, false, theme.disabledColor, theme.disabledColor,
+         10},
+        {uR"("text":"编辑","color":4294901760)"_s, true, std::nullopt, red, theme.textTheme.bodySmall.fontSize},
+        {uR"("text":"编辑")"_s, true, std::nullopt, theme.colorScheme.secondary, theme.textTheme.bodySmall.fontSize},
+        {uR"("text":"编辑","iconData":"edit","color":4294901760)"_s, true, red, red, 10},
+        {uR"("text":"编辑","iconData":"edit")"_s, true, std::nullopt, blue, 10},
+    };
+    for (const Case& c : cases) {
+        // Inside an icon theme of its own, as in a row's action place.
+        AppScene s(uR"({"componentType":"WItemActionButtonT","componentId":10,"componentAlias":"edit",)"_s + c.props +
+                   u"}"_s);
+        if (c.bound) s.lib->define(u"__edit_onTap"_s);
+        s.host.setRoot(kit::make<kit::Theme>(
+            {.data = theme,
+             .child = kit::make<kit::IconTheme>({.data = {.size = 20, .color = blue}, .child = s.root->builder()})}));
+        s.host.pumpAndSettle();
+        const std::string what = c.props.toStdString() + (c.bound ? " bound" : " unbound");
+        const auto icons = s.host.findElementsOfType<kit::Icon>();
+        if (c.props.contains(u"iconData"_s)) {
+            ASSERT_EQ(icons.size(), 1u) << what;
+            EXPECT_EQ(static_cast<const kit::Icon&>(icons[0]->widget()).props.color, c.icon) << what;
+        }
+        const kit::Text* label = shownText(s.host, u"编辑"_s);
+        ASSERT_TRUE(label && label->props.style) << what;
+        EXPECT_EQ(label->props.style->color, c.label) << what;
+        EXPECT_EQ(label->props.style->fontSize, c.labelSize) << what;
+    }
+}
+
+TEST(ActionButtonView, AnEmptyButtonKeepsItsMinimumBoxAndStillTakesTaps) {
+    AppScene s(uR"({"componentType":"WItemActionButtonT","componentId":10,"componentAlias":"edit"})"_s);
+    RecordingFunction* onTap = s.lib->define(u"__edit_onTap"_s);
+    s.show();
+    EXPECT_GE(s.rect(10).width(), 28.0);
+    EXPECT_GE(s.rect(10).height(), 44.0);
+    s.host.tap(s.centre(10));
+    settleCard(s);
+    EXPECT_EQ(onTap->calls.size(), 1u);
 }
