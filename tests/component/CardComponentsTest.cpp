@@ -89,6 +89,18 @@ std::vector<ConformanceRow> cardRows() {
          .rightValue = uR"("prefixAction")"_s,
          .full =
              uR"({"componentType":"WItemActionButtonT","componentId":1,"componentAlias":"edit","text":"编辑","iconData":"edit","actionType":"prefixAction","color":4280391411,"size":20.0})"_s},
+        {.type = u"WItemValuesT"_s, .palette = uR"({"componentType":"WItemValuesT","componentId":null,"componentAlias":null,"title":"数组标签条目","remark":"","values":null,"valueKey":null,"hintText":"","itemValuesShowType":"label","separatorText":"","wrapLayout":false,"validate":false,"leading":null,"action":null,"tooltip":null,"borderColor":null,"indent":0.0,"endIndent":0.0,"itemHeight":null,"inkWell":null})"_s, .absent = uR"({"componentType":"WItemValuesT","componentId":null,"componentAlias":null,"title":null,"remark":null,"values":null,"valueKey":null,"hintText":null,"itemValuesShowType":null,"separatorText":null,"wrapLayout":null,"validate":null,"leading":null,"action":null,"tooltip":null,"borderColor":null,"indent":null,"endIndent":null,"itemHeight":null,"inkWell":null})"_s, .wrongKey = u"wrapLayout"_s, .wrongValue = uR"("yes")"_s, .rightKey = u"values"_s, .rightValue = uR"(["A",{"name":"B"},3])"_s, .full = uR"({"componentType":"WItemValuesT","componentId":1,"componentAlias":"tags","title":"标签","remark":"","values":[{"name":"新品"},"热卖",1,2.5,true,null],"valueKey":"name","hintText":"-","itemValuesShowType":"text","separatorText":"、","wrapLayout":true,"validate":true,"leading":null,"action":null,"tooltip":"商品标签","borderColor":null,"indent":4.0,"endIndent":4.0,"itemHeight":null,"inkWell":true})"_s},
+        {.type = u"WItemCheckBoxT"_s,
+         .palette =
+             uR"({"componentType":"WItemCheckBoxT","componentId":null,"componentAlias":null,"title":"","remark":"","values":[],"checkedValue":null,"displayKey":null,"checkKey":null,"singleCheck":false,"wrapLayout":false,"validate":false,"leading":null,"action":null,"tooltip":null,"borderColor":null,"indent":0.0,"endIndent":0.0,"itemHeight":null,"inkWell":null})"_s,
+         .absent =
+             uR"({"componentType":"WItemCheckBoxT","componentId":null,"componentAlias":null,"title":null,"remark":null,"values":null,"checkedValue":null,"displayKey":null,"checkKey":null,"singleCheck":null,"wrapLayout":null,"validate":null,"leading":null,"action":null,"tooltip":null,"borderColor":null,"indent":null,"endIndent":null,"itemHeight":null,"inkWell":null})"_s,
+         .wrongKey = u"singleCheck"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"checkedValue"_s,
+         .rightValue = uR"(["A"])"_s,
+         .full =
+             uR"({"componentType":"WItemCheckBoxT","componentId":1,"componentAlias":"pay","title":"支付方式","remark":"可多选","values":[{"id":1,"name":"现金"},{"id":2,"name":"微信"}],"checkedValue":[{"id":2}],"displayKey":"name","checkKey":"id","singleCheck":false,"wrapLayout":true,"validate":true,"leading":null,"action":null,"tooltip":null,"borderColor":4278190080,"indent":0.0,"endIndent":8.0,"itemHeight":null,"inkWell":null})"_s},
     };
 }
 
@@ -138,6 +150,8 @@ TEST(CardDocuments, SlotAndEventKeysOfEachType) {
         {u"WCardGroupT"_s, {u"children"_s, u"leading"_s, u"action"_s}, {u"onTap"_s}},
         {u"WItemSwichT"_s, {u"leading"_s, u"action"_s}, {u"onChanged"_s, u"onTap"_s}},
         {u"WItemActionButtonT"_s, {}, {u"onTap"_s}},
+        {u"WItemValuesT"_s, {u"leading"_s, u"action"_s}, {u"onTap"_s}},
+        {u"WItemCheckBoxT"_s, {u"leading"_s, u"action"_s}, {u"onChanged"_s, u"onTap"_s}},
     };
     registerComponentFamilies();
     for (const Case& c : cases) {

@@ -3,12 +3,14 @@
 #include "ComponentScriptStub.h"
 
 #include "component/middleWidget/card/item/WItem.h"
+#include "component/middleWidget/card/item/WItemLabelText.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "kit/material/InkWell.h"
 #include "kit/material/Toggles.h"
 #include "kit/material/Tooltip.h"
 #include "kit/navigation/Localizations.h"
+#include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
@@ -426,4 +428,135 @@ TEST(ActionButtonView, AnEmptyButtonKeepsItsMinimumBoxAndStillTakesTaps) {
     s.host.tap(s.centre(10));
     settleCard(s);
     EXPECT_EQ(onTap->calls.size(), 1u);
+}
+
+namespace {
+
+kit::Rect elementRect(kit::Element* e) {
+    auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+    if (!box) return {};
+    return box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+}
+
+// The labels of a row, left to right, with their fill colours.
+std::vector<std::pair<QString, kit::Color>> labelsShown(const kit::OffscreenHost& host) {
+    std::vector<std::pair<QString, kit::Color>> out;
+    const kit::ThemeData theme = kit::ThemeData::light();
+    for (kit::Element* e : host.findElementsOfType<WItemLabelText>()) {
+        const auto& p = static_cast<const WItemLabelText&>(e->widget()).props;
+        out.emplace_back(p.text, p.backgroundColor.value_or(kit::Color()));
+    }
+    return out;
+}
+
+void tapLabel(AppScene& s, std::size_t index) {
+    const auto labels = s.host.findElementsOfType<WItemLabelText>();
+    ASSERT_LT(index, labels.size());
+    s.host.tap(elementRect(labels[index]).center());
+    settleCard(s);
+}
+
+} // namespace
+
+TEST(ValuesItemView, DisplayTextsHintAndRequiredMark) {
+    struct Case {
+        QString props;
+        QStringList shown;
+        bool error;
+    } cases[] = {
+        {uR"("values":null,"hintText":"无","validate":true)"_s, {u"无"_s}, true},
+        {uR"("values":[],"hintText":"无","validate":true)"_s, {u"无"_s}, true},
+        {uR"("values":"","hintText":"无","validate":true)"_s, {u"无"_s}, true},
+        {uR"("values":"abc","hintText":"无","validate":true)"_s, {u"无"_s}, false},
+        {uR"("values":[],"hintText":"无","validate":false)"_s, {u"无"_s}, false},
+        {uR"("values":[{"name":"A"},{"id":2}],"valueKey":"name","hintText":"-")"_s, {u"A"_s, u"-"_s}, false},
+        {uR"("values":[1,2.5,true])"_s, {u"1"_s, u"2.5"_s, u"true"_s}, false},
+        {uR"("values":[{"name":null},""],"valueKey":"name","hintText":"-")"_s, {u"null"_s, u"-"_s}, false},
+        {uR"("values":[{"a":1}])"_s, {u"{a: 1}"_s}, false},
+        {uR"("values":["A","B"],"itemValuesShowType":"text","separatorText":"")"_s, {u"AB"_s}, false},
+        {uR"("values":["A","B"],"itemValuesShowType":"text","separatorText":"、")"_s, {u"A、B"_s}, false},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemValuesT","componentId":10,"title":"标签","remark":"",)"_s + c.props +
+                   u"}"_s);
+        s.show();
+        QStringList shown = cardTextsShown(s.host);
+        shown.removeFirst();
+        EXPECT_EQ(shown, c.shown) << c.props.toStdString();
+        EXPECT_EQ(bottomLines(s.host).at(0) == kit::ThemeData::light().errorColor, c.error) << c.props.toStdString();
+    }
+}
+
+TEST(CheckBoxItemView, ATapProposesAValueAndTheStoredOneStaysUntilTheScriptStoresIt) {
+    const kit::ThemeData theme = kit::ThemeData::light();
+    const kit::Color on = theme.colorScheme.secondary, off = theme.dividerColor;
+    struct Case {
+        QString props;
+        std::vector<kit::Color> fills;
+        std::size_t tap;
+        std::optional<QString> proposed;
+    } cases[] = {
+        {uR"("values":["A","B","C"],"checkedValue":"B")"_s, {off, on, off}, 0, u"\"A\""_s},
+        {uR"("values":["A","B","C"],"checkedValue":"B")"_s, {off, on, off}, 1, std::nullopt},
+        {uR"("values":["A","B","C"],"checkedValue":["A"])"_s, {on, off, off}, 1, uR"(["A","B"])"_s},
+        {uR"("values":["A","B","C"],"checkedValue":["A"])"_s, {on, off, off}, 0, u"[]"_s},
+        {uR"("values":["A","B","C"],"checkedValue":["A"],"singleCheck":true)"_s, {on, off, off}, 1, uR"(["B"])"_s},
+        {uR"("values":["A","B","C"],"checkedValue":["A"],"singleCheck":true)"_s, {on, off, off}, 0, uR"(["A"])"_s},
+        {uR"("values":[{"id":1,"name":"现金"},{"id":2,"name":"微信"}],"displayKey":"name","checkKey":"id",
+            "checkedValue":[{"id":3},{"id":2}])"_s,
+         {off, on},
+         1,
+         uR"([{"id":3}])"_s},
+        {uR"("values":[{"id":1,"name":"现金"},{"id":2,"name":"微信"}],"displayKey":"name","checkKey":"id",
+            "checkedValue":[2])"_s,
+         {off, off},
+         0,
+         uR"([2,{"id":1,"name":"现金"}])"_s},
+        {uR"("values":[1,2],"checkedValue":1.0)"_s, {on, off}, 1, u"2"_s},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemCheckBoxT","componentId":10,"componentAlias":"pay","title":"支付",)"_s +
+                   c.props + u"}"_s);
+        RecordingFunction* onChanged = s.lib->define(u"__pay_onChanged"_s);
+        s.show();
+        const std::string what = c.props.toStdString();
+        const QString storedBefore = base::jsonEncode(s.root->toJson().get(u"checkedValue"_s));
+        const auto labels = labelsShown(s.host);
+        ASSERT_EQ(labels.size(), c.fills.size()) << what;
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            EXPECT_EQ(labels[i].second, c.fills[i]) << what << " label " << i;
+        tapLabel(s, c.tap);
+        if (!c.proposed) {
+            EXPECT_TRUE(onChanged->calls.empty()) << what;
+        } else {
+            ASSERT_EQ(onChanged->calls.size(), 1u) << what;
+            EXPECT_EQ(base::jsonEncode(onChanged->calls[0].args[0]), *c.proposed) << what;
+        }
+        EXPECT_EQ(base::jsonEncode(s.root->toJson().get(u"checkedValue"_s)), storedBefore)
+            << what << ": a proposal leaves the stored value alone";
+    }
+}
+
+TEST(CheckBoxItemView, RequiredMarkAndTheForbiddenCursorWithoutAHandler) {
+    struct Case {
+        QString props;
+        bool error;
+    } cases[] = {
+        {uR"("values":[],"checkedValue":null)"_s, false},
+        {uR"("values":["A"],"checkedValue":null)"_s, true},
+        {uR"("values":["A"],"checkedValue":"A")"_s, false},
+        {uR"("values":["A"],"checkedValue":[])"_s, true},
+        {uR"("values":["A"],"checkedValue":["Z"])"_s, false},
+        {uR"("values":[{"id":1}],"checkKey":"id","checkedValue":{"id":1})"_s, false},
+        {uR"("values":[{"id":1}],"checkKey":"id","checkedValue":{"id":2})"_s, true},
+        {uR"("values":["A"],"checkKey":"id","checkedValue":{"id":2})"_s, true},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WItemCheckBoxT","componentId":10,"validate":true,)"_s + c.props + u"}"_s);
+        s.show();
+        EXPECT_EQ(bottomLines(s.host).at(0) == kit::ThemeData::light().errorColor, c.error) << c.props.toStdString();
+        for (kit::Element* e : s.host.findElementsOfType<kit::MouseRegion>())
+            EXPECT_EQ(static_cast<const kit::MouseRegion&>(e->widget()).props.cursor,
+                      kit::MouseCursor::system(Qt::ForbiddenCursor));
+    }
 }

@@ -3,10 +3,12 @@
 #include "component/widget/WCardGroupT.h"
 #include "component/widget/WCardT.h"
 #include "component/widget/WItemActionButtonT.h"
+#include "component/widget/WItemCheckBoxT.h"
 #include "component/widget/WItemKeyValueT.h"
 #include "component/widget/WItemSwichT.h"
 #include "component/widget/WItemT.h"
 #include "component/widget/WItemTextT.h"
+#include "component/widget/WItemValuesT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerCardComponents() {
@@ -17,4 +19,6 @@ void registerCardComponents() {
     registerComponentType<WItemTextT>();
     registerComponentType<WItemSwichT>();
     registerComponentType<WItemActionButtonT>();
+    registerComponentType<WItemValuesT>();
+    registerComponentType<WItemCheckBoxT>();
 }
