@@ -101,6 +101,17 @@ std::vector<ConformanceRow> cardRows() {
          .rightValue = uR"(["A"])"_s,
          .full =
              uR"({"componentType":"WItemCheckBoxT","componentId":1,"componentAlias":"pay","title":"支付方式","remark":"可多选","values":[{"id":1,"name":"现金"},{"id":2,"name":"微信"}],"checkedValue":[{"id":2}],"displayKey":"name","checkKey":"id","singleCheck":false,"wrapLayout":true,"validate":true,"leading":null,"action":null,"tooltip":null,"borderColor":4278190080,"indent":0.0,"endIndent":8.0,"itemHeight":null,"inkWell":null})"_s},
+        {.type = u"WItemTextFieldT"_s,
+         .palette =
+             uR"({"componentType":"WItemTextFieldT","componentId":null,"componentAlias":null,"title":"输入框条目","remark":"","tooltip":null,"text":"","hintText":null,"suffixText":null,"maxLength":null,"maxLines":1,"readOnly":false,"textInputType":null,"autoSelectAll":false,"itemHeight":null,"indent":0.0,"endIndent":0.0,"leading":null,"action":null,"borderColor":null})"_s,
+         .absent =
+             uR"({"componentType":"WItemTextFieldT","componentId":null,"componentAlias":null,"title":null,"remark":null,"tooltip":null,"text":"","hintText":null,"suffixText":null,"maxLength":null,"maxLines":null,"readOnly":null,"textInputType":null,"autoSelectAll":null,"itemHeight":null,"indent":null,"endIndent":null,"leading":null,"action":null,"borderColor":null})"_s,
+         .wrongKey = u"text"_s,
+         .wrongValue = uR"(null)"_s,
+         .rightKey = u"text"_s,
+         .rightValue = uR"("13800000000")"_s,
+         .full =
+             uR"({"componentType":"WItemTextFieldT","componentId":1,"componentAlias":"phone","title":"手机号","remark":"必填","tooltip":"用于接收短信","text":"138","hintText":"请输入","suffixText":"号","maxLength":11,"maxLines":1,"readOnly":false,"textInputType":"phone","autoSelectAll":true,"itemHeight":56.0,"indent":8.0,"endIndent":8.0,"leading":null,"action":{"componentType":"WItemActionButtonT","componentId":2,"componentAlias":"send","text":"发送","iconData":null,"actionType":"suffixAction","color":null,"size":null},"borderColor":null})"_s},
     };
 }
 
@@ -152,6 +163,9 @@ TEST(CardDocuments, SlotAndEventKeysOfEachType) {
         {u"WItemActionButtonT"_s, {}, {u"onTap"_s}},
         {u"WItemValuesT"_s, {u"leading"_s, u"action"_s}, {u"onTap"_s}},
         {u"WItemCheckBoxT"_s, {u"leading"_s, u"action"_s}, {u"onChanged"_s, u"onTap"_s}},
+        {u"WItemTextFieldT"_s,
+         {u"leading"_s, u"action"_s},
+         {u"onChanged"_s, u"onEditingComplete"_s, u"onFocusChanged"_s, u"onTap"_s}},
     };
     registerComponentFamilies();
     for (const Case& c : cases) {

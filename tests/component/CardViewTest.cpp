@@ -3,17 +3,23 @@
 #include "ComponentScriptStub.h"
 
 #include "component/middleWidget/card/item/WItem.h"
+#include "component/middleWidget/card/item/WItemActionButton.h"
 #include "component/middleWidget/card/item/WItemLabelText.h"
+#include "component/middleWidget/card/item/WItemTextField.h"
+#include "component/widget/WItemTextFieldT.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
+#include "kit/focus/Focus.h"
 #include "kit/material/InkWell.h"
 #include "kit/material/Toggles.h"
 #include "kit/material/Tooltip.h"
 #include "kit/navigation/Localizations.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/text/TextEditing.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -558,5 +564,100 @@ TEST(CheckBoxItemView, RequiredMarkAndTheForbiddenCursorWithoutAHandler) {
         for (kit::Element* e : s.host.findElementsOfType<kit::MouseRegion>())
             EXPECT_EQ(static_cast<const kit::MouseRegion&>(e->widget()).props.cursor,
                       kit::MouseCursor::system(Qt::ForbiddenCursor));
+    }
+}
+
+namespace {
+
+WItemTextFieldState& fieldState(AppScene& s) {
+    const auto fields = s.host.findElementsOfType<WItemTextField>();
+    EXPECT_EQ(fields.size(), 1u);
+    return *dynamic_cast<WItemTextFieldState*>(fields.at(0)->stateBase());
+}
+
+QString itemFieldDoc(const QString& extra) {
+    return uR"({"componentType":"WItemTextFieldT","componentId":10,"componentAlias":"phone","title":"手机号",
+        "remark":"","maxLines":1,"readOnly":false,"autoSelectAll":false,"indent":0.0,"endIndent":0.0)"_s +
+           extra + u"}"_s;
+}
+
+} // namespace
+
+TEST(TextFieldItemView, TypingStoresTheTextAndTheClearButtonEmptiesIt) {
+    AppScene s(itemFieldDoc(uR"(,"maxLength":5)"_s));
+    RecordingFunction* changed = s.lib->define(u"__phone_onChanged"_s);
+    RecordingFunction* focus = s.lib->define(u"__phone_onFocusChanged"_s);
+    s.show();
+    WItemTextFieldState& state = fieldState(s);
+    EXPECT_FALSE(state.showClear()) << "no clear button without focus";
+    state.focusNode()->requestFocus();
+    s.host.pump();
+    EXPECT_FALSE(state.showClear()) << "nor while the text is empty";
+    for (const QString& ch : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s})
+        s.host.sendKey(0, ch);
+    settleCard(s);
+    EXPECT_EQ(s.root->getValue(u"text"_s).toString(), u"abcde"_s) << "the sixth character is refused";
+    ASSERT_EQ(changed->calls.size(), 5u);
+    EXPECT_EQ(changed->calls[0].args[0].toString(), u"a"_s);
+    EXPECT_EQ(changed->calls[2].args[0].toString(), u"abc"_s);
+    EXPECT_TRUE(state.showClear());
+    for (const QString& shown : cardTextsShown(s.host))
+        EXPECT_FALSE(shown.contains(u'/')) << "no counter: " << shown.toStdString();
+
+    changed->calls.clear();
+    const auto buttons = s.host.findElementsOfType<WItemActionButton>();
+    ASSERT_EQ(buttons.size(), 1u);
+    s.host.tap(elementRect(buttons[0]).center());
+    settleCard(s);
+    EXPECT_EQ(s.root->getValue(u"text"_s).toString(), QString());
+    ASSERT_EQ(changed->calls.size(), 1u);
+    EXPECT_EQ(changed->calls[0].args[0].toString(), QString());
+    EXPECT_TRUE(s.host.findElementsOfType<WItemActionButton>().empty());
+    ASSERT_FALSE(focus->calls.empty());
+    EXPECT_TRUE(focus->calls[0].args[0].toBool());
+}
+
+TEST(TextFieldItemView, AScriptsTextRunsNoEventAndCopiesEditAlone) {
+    AppScene s(itemFieldDoc(uR"(,"text":"abc","autoSelectAll":true)"_s));
+    RecordingFunction* changed = s.lib->define(u"__phone_onChanged"_s);
+    s.show();
+    auto& field = static_cast<WItemTextFieldT&>(*s.root);
+    field.controller->setSelection(kit::TextSelection::collapsed(1));
+    s.root->setValue(u"text"_s, Value(u"abc"_s));
+    settleCard(s);
+    EXPECT_EQ(field.controller->selection().extentOffset, 1) << "the same text keeps the caret";
+    s.root->setValue(u"text"_s, Value(u"x"_s));
+    settleCard(s);
+    EXPECT_EQ(field.controller->text(), u"x"_s);
+    EXPECT_TRUE(changed->calls.empty());
+
+    CloneMap map;
+    ComponentRef copy = s.root->clone(nullptr, QString(), -1, map);
+    auto& twin = static_cast<WItemTextFieldT&>(*copy);
+    EXPECT_EQ(twin.controller->text(), u"x"_s);
+    twin.textChanged(u"y"_s);
+    EXPECT_EQ(field.getValue(u"text"_s).toString(), u"x"_s);
+
+    fieldState(s).focusNode()->requestFocus();
+    s.host.pump();
+    EXPECT_EQ(field.controller->selection().baseOffset, 0);
+    EXPECT_EQ(field.controller->selection().extentOffset, 1) << "focus selects the whole text";
+}
+
+TEST(TextFieldItemView, ReadOnlyShowsNeitherHintNorClearButton) {
+    struct Case {
+        QString extra;
+        bool hint;
+    } cases[] = {{uR"(,"hintText":"请输入")"_s, true}, {uR"(,"hintText":"请输入","readOnly":true)"_s, false}};
+    for (const Case& c : cases) {
+        AppScene s(itemFieldDoc(c.extra));
+        s.show();
+        bool hintShown = false;
+        for (kit::Element* e : s.host.findElementsOfType<kit::TextField>())
+            hintShown |= static_cast<const kit::TextField&>(e->widget()).props.decoration.hintText.has_value();
+        EXPECT_EQ(hintShown, c.hint) << c.extra.toStdString();
+        fieldState(s).focusNode()->requestFocus();
+        s.host.pump();
+        EXPECT_FALSE(fieldState(s).showClear());
     }
 }

@@ -7,6 +7,7 @@
 #include "component/widget/WItemKeyValueT.h"
 #include "component/widget/WItemSwichT.h"
 #include "component/widget/WItemT.h"
+#include "component/widget/WItemTextFieldT.h"
 #include "component/widget/WItemTextT.h"
 #include "component/widget/WItemValuesT.h"
 #include "engine/ComponentTypeTable.h"
@@ -21,4 +22,5 @@ void registerCardComponents() {
     registerComponentType<WItemActionButtonT>();
     registerComponentType<WItemValuesT>();
     registerComponentType<WItemCheckBoxT>();
+    registerComponentType<WItemTextFieldT>();
 }
