@@ -656,6 +656,14 @@ TEST(TextFieldItemView, ReadOnlyShowsNeitherHintNorClearButton) {
         for (kit::Element* e : s.host.findElementsOfType<kit::TextField>())
             hintShown |= static_cast<const kit::TextField&>(e->widget()).props.decoration.hintText.has_value();
         EXPECT_EQ(hintShown, c.hint) << c.extra.toStdString();
+        if (c.hint) {
+            // Where the text will stand: at the right end of the row, across the whole field.
+            const kit::Text* hint = shownText(s.host, u"请输入"_s);
+            ASSERT_TRUE(hint);
+            EXPECT_EQ(hint->props.textAlign, kit::TextAlign::right);
+            const auto fields = s.host.findElementsOfType<kit::TextField>();
+            EXPECT_GT(elementRect(fields.at(0)).width(), s.rect(10).width() / 2);
+        }
         fieldState(s).focusNode()->requestFocus();
         s.host.pump();
         EXPECT_FALSE(fieldState(s).showClear());

@@ -115,7 +115,8 @@ void AppDriver::tap(AppT& app, const QString& name) {
 
 void AppDriver::type(AppT& app, const QString& name, const QString& text) {
     Component* c = findComponent(app, name);
-    if (!c || c->componentType != u"TextFieldT"_s) {
+    // The item row's input fills the row's value side, which its centre falls in.
+    if (!c || (c->componentType != u"TextFieldT"_s && c->componentType != u"WItemTextFieldT"_s)) {
         line_(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
         return;
     }
