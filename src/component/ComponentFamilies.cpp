@@ -1,6 +1,7 @@
 #include "component/ComponentFamilies.h"
 
 #include "component/widget/BasicComponents.h"
+#include "component/widget/CardComponents.h"
 #include "component/widget/ChartsFamily.h"
 #include "component/widget/DisplayComponents.h"
 #include "component/widget/InputComponents.h"
@@ -20,4 +21,5 @@ void registerComponentFamilies() {
     registerNavigationComponents();
     registerDisplayComponents();
     registerInputComponents();
+    registerCardComponents();
 }

@@ -185,11 +185,17 @@ public:
 
         // The hint shows in an empty field, once a label (if any) has floated out of its way.
         WidgetList field{make<IgnorePointer>({.ignoring = !p.enabled, .child = make<EditableText>(std::move(ep))})};
-        if (d.hintText && controller_->text().isEmpty() && (!label || (focused_ && t >= 1)))
-            field.push_back(make<IgnorePointer>(
-                {.child = make<Text>({.data = *d.hintText,
-                                      .style = style.merge(TextStyle{.color = d.hintColor}).merge(d.hintStyle),
-                                      .maxLines = 1})}));
+        if (d.hintText && controller_->text().isEmpty() && (!label || (focused_ && t >= 1))) {
+            // The hint stands where the text will: across the whole field when the text is not aligned to the start.
+            const TextAlign align = p.editable.textAlign;
+            WidgetRef hint = make<Text>({.data = *d.hintText,
+                                         .style = style.merge(TextStyle{.color = d.hintColor}).merge(d.hintStyle),
+                                         .textAlign = align,
+                                         .maxLines = 1});
+            if (align != TextAlign::start && align != TextAlign::left)
+                hint = make<SizedBox>({.width = kInfinity, .child = std::move(hint)});
+            field.push_back(make<IgnorePointer>({.child = std::move(hint)}));
+        }
         // A prefix or suffix widget wins over its text; either shows once the field holds text or the focus, as a
         // label does when it floats, keeping its place meanwhile.
         const TextStyle affixStyle = style.merge(TextStyle{.color = d.hintColor});

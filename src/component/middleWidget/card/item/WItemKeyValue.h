@@ -1,0 +1,31 @@
+#pragma once
+// The general item row: a translated title and remark as the key of a WItem, any view as the value. The text,
+// text-field, switch, values and check-box items all draw through it.
+#include "component/middleWidget/card/item/WItem.h"
+#include "engine/Enumerations.h"
+
+struct WItemKeyValueProps {
+    kit::KeyRef key{};
+    QString title{};
+    // The empty text shows no remark line.
+    QString remark{};
+    EItemTitleShowType titleShowType = EItemTitleShowType::nomal;
+    kit::WidgetRef leading{};
+    kit::WidgetRef childValue{};
+    kit::WidgetRef action{};
+    // Translated before the row shows it.
+    std::optional<QString> tooltip{};
+    std::optional<kit::Color> borderColor{};
+    double errorBorderWidth = 0;
+    double indent = 0;
+    double endIndent = 0;
+    std::optional<double> itemHeight{};
+    std::optional<bool> inkWell{};
+    std::function<void()> onTap{};
+};
+
+class WItemKeyValue : public kit::PropsWidget<kit::StatelessWidget, WItemKeyValueProps> {
+public:
+    using PropsWidget::PropsWidget;
+    kit::WidgetRef build(kit::BuildContext& context) const override;
+};
