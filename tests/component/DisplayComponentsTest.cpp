@@ -59,6 +59,17 @@ std::vector<ConformanceRow> displayRows() {
          .rightValue = uR"(300)"_s,
          .full =
              uR"({"componentType":"LinearPercentIndicatorT","componentId":1,"componentAlias":"bar","fillColor":4294967295,"percent":0.6,"lineHeight":12.0,"width":240.0,"backgroundColor":4292927712,"progressColor":4280391411,"animation":true,"animationDuration":1200,"animateFromLastPercent":true,"isRTL":true,"leading":{"componentType":"SizedBoxT","componentId":2,"componentAlias":"head","width":10.0,"height":null,"child":null},"trailing":{"componentType":"SizedBoxT","componentId":3,"componentAlias":null,"width":10.0,"height":null,"child":null},"center":{"componentType":"SizedBoxT","componentId":4,"componentAlias":null,"width":20.0,"height":null,"child":null},"addAutomaticKeepAlive":false,"padding":{"top":1.0,"right":2.0,"bottom":3.0,"left":4.0},"alignment":"spaceBetween","clipLinearGradient":true,"restartAnimation":true,"widgetIndicator":{"componentType":"SizedBoxT","componentId":5,"componentAlias":null,"width":10.0,"height":null,"child":null}})"_s},
+        {.type = u"JsonViewT"_s,
+         .palette =
+             uR"({"componentType":"JsonViewT","componentId":null,"componentAlias":null,"data":null,"oldData":null,"jsonMatch":false,"jsonMatchOnlyDiff":true})"_s,
+         .absent =
+             uR"({"componentType":"JsonViewT","componentId":null,"componentAlias":null,"data":null,"oldData":null,"jsonMatch":null,"jsonMatchOnlyDiff":null})"_s,
+         .wrongKey = u"jsonMatch"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"data"_s,
+         .rightValue = uR"({"sku":"A-1","qty":[1,2.5,null]})"_s,
+         .full =
+             uR"({"componentType":"JsonViewT","componentId":1,"componentAlias":"diff","data":{"a":1,"b":[true,"x"]},"oldData":{"a":2.5},"jsonMatch":true,"jsonMatchOnlyDiff":false})"_s},
         {.type = u"MarqueeT"_s,
          .palette =
              uR"({"componentType":"MarqueeT","componentId":null,"componentAlias":null,"data":"瓦恩，雕刻你的创造！","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textColor":null,"textSize":null,"fontWeight":null,"textDecoration":null,"scrollAxis":"horizontal","crossAxisAlignment":"center","blankSpace":0.0,"velocity":50.0,"pauseAfterRound":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"startPadding":0.0,"accelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"decelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"accelerationCurve":"decelerate","decelerationCurve":"decelerate","startAfter":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"showFadingOnlyWhenScrolling":true,"fadingEdgeStartFraction":0.0,"fadingEdgeEndFraction":0.0,"numberOfRounds":null})"_s,

@@ -4,6 +4,7 @@
 #include "component/widget/CircularPercentIndicatorT.h"
 #include "component/widget/CircularProgressIndicatorT.h"
 #include "component/widget/ImageT.h"
+#include "component/widget/JsonViewT.h"
 #include "component/widget/LinearPercentIndicatorT.h"
 #include "component/widget/MarqueeT.h"
 #include "component/widget/SmartTipsT.h"
@@ -19,4 +20,5 @@ void registerDisplayComponents() {
     registerComponentType<CircularProgressIndicatorT>();
     registerComponentType<CircularPercentIndicatorT>();
     registerComponentType<LinearPercentIndicatorT>();
+    registerComponentType<JsonViewT>();
 }
