@@ -37,6 +37,39 @@ std::vector<ConformanceRow> displayRows() {
          .rightValue = uR"("6901234567892")"_s,
          .full =
              uR"({"componentType":"ChooseCodeT","componentId":1,"componentAlias":"pay","data":"https://pay.example/42","codeType":"barCode","height":120.0,"width":160.0,"margin":{"top":4.0,"right":4.0,"bottom":4.0,"left":4.0},"altText":"付款码","barHeight":80.0,"lineWidth":1.5,"withText":true,"fgColor":4294901760,"bkgColor":4294967040,"errorCorrectionLevel":2,"padding":{"top":6.0,"right":6.0,"bottom":6.0,"left":6.0},"size":90.0,"version":5})"_s},
+        {.type = u"CircularPercentIndicatorT"_s,
+         .palette =
+             uR"({"componentType":"CircularPercentIndicatorT","componentId":null,"componentAlias":null,"percent":0.0,"lineWidth":5.0,"startAngle":0.0,"radius":60.0,"fillColor":0,"backgroundColor":4290299851,"progressColor":null,"backgroundWidth":-1.0,"animation":false,"animationDuration":500,"header":null,"footer":null,"center":null,"addAutomaticKeepAlive":true,"arcBackgroundColor":null,"animateFromLastPercent":false,"reverse":false,"restartAnimation":false,"widgetIndicator":null,"rotateLinearGradient":false})"_s,
+         .absent =
+             uR"({"componentType":"CircularPercentIndicatorT","componentId":null,"componentAlias":null,"percent":null,"lineWidth":null,"startAngle":null,"radius":null,"fillColor":null,"backgroundColor":null,"progressColor":null,"backgroundWidth":null,"animation":null,"animationDuration":null,"header":null,"footer":null,"center":null,"addAutomaticKeepAlive":null,"arcBackgroundColor":null,"animateFromLastPercent":null,"reverse":null,"restartAnimation":null,"widgetIndicator":null,"rotateLinearGradient":null})"_s,
+         .wrongKey = u"percent"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"percent"_s,
+         .rightValue = uR"(0.75)"_s,
+         .full =
+             uR"({"componentType":"CircularPercentIndicatorT","componentId":1,"componentAlias":"ring","percent":0.4,"lineWidth":8.0,"startAngle":90.0,"radius":40.0,"fillColor":4294967295,"backgroundColor":4292927712,"progressColor":4280391411,"backgroundWidth":2.0,"animation":true,"animationDuration":800,"header":{"componentType":"SizedBoxT","componentId":2,"componentAlias":"head","width":10.0,"height":null,"child":null},"footer":{"componentType":"SizedBoxT","componentId":3,"componentAlias":null,"width":10.0,"height":null,"child":null},"center":{"componentType":"SizedBoxT","componentId":4,"componentAlias":null,"width":20.0,"height":null,"child":null},"addAutomaticKeepAlive":false,"arcBackgroundColor":4294198070,"animateFromLastPercent":true,"reverse":true,"restartAnimation":true,"widgetIndicator":{"componentType":"SizedBoxT","componentId":5,"componentAlias":null,"width":10.0,"height":null,"child":null},"rotateLinearGradient":true})"_s},
+        {.type = u"LinearPercentIndicatorT"_s,
+         .palette =
+             uR"({"componentType":"LinearPercentIndicatorT","componentId":null,"componentAlias":null,"fillColor":0,"percent":0.0,"lineHeight":5.0,"width":null,"backgroundColor":4290299851,"progressColor":null,"animation":false,"animationDuration":500,"animateFromLastPercent":false,"isRTL":false,"leading":null,"trailing":null,"center":null,"addAutomaticKeepAlive":true,"padding":{"top":0.0,"right":10.0,"bottom":0.0,"left":10.0},"alignment":"start","clipLinearGradient":false,"restartAnimation":false,"widgetIndicator":null})"_s,
+         .absent =
+             uR"({"componentType":"LinearPercentIndicatorT","componentId":null,"componentAlias":null,"fillColor":null,"percent":null,"lineHeight":null,"width":null,"backgroundColor":null,"progressColor":null,"animation":null,"animationDuration":null,"animateFromLastPercent":null,"isRTL":null,"leading":null,"trailing":null,"center":null,"addAutomaticKeepAlive":null,"padding":{"top":0.0,"right":0.0,"bottom":0.0,"left":0.0},"alignment":null,"clipLinearGradient":null,"restartAnimation":null,"widgetIndicator":null})"_s,
+         .wrongKey = u"alignment"_s,
+         .wrongValue = uR"(2)"_s,
+         .rightKey = u"animationDuration"_s,
+         .rightValue = uR"(300)"_s,
+         .full =
+             uR"({"componentType":"LinearPercentIndicatorT","componentId":1,"componentAlias":"bar","fillColor":4294967295,"percent":0.6,"lineHeight":12.0,"width":240.0,"backgroundColor":4292927712,"progressColor":4280391411,"animation":true,"animationDuration":1200,"animateFromLastPercent":true,"isRTL":true,"leading":{"componentType":"SizedBoxT","componentId":2,"componentAlias":"head","width":10.0,"height":null,"child":null},"trailing":{"componentType":"SizedBoxT","componentId":3,"componentAlias":null,"width":10.0,"height":null,"child":null},"center":{"componentType":"SizedBoxT","componentId":4,"componentAlias":null,"width":20.0,"height":null,"child":null},"addAutomaticKeepAlive":false,"padding":{"top":1.0,"right":2.0,"bottom":3.0,"left":4.0},"alignment":"spaceBetween","clipLinearGradient":true,"restartAnimation":true,"widgetIndicator":{"componentType":"SizedBoxT","componentId":5,"componentAlias":null,"width":10.0,"height":null,"child":null}})"_s},
+        {.type = u"JsonViewT"_s,
+         .palette =
+             uR"({"componentType":"JsonViewT","componentId":null,"componentAlias":null,"data":null,"oldData":null,"jsonMatch":false,"jsonMatchOnlyDiff":true})"_s,
+         .absent =
+             uR"({"componentType":"JsonViewT","componentId":null,"componentAlias":null,"data":null,"oldData":null,"jsonMatch":null,"jsonMatchOnlyDiff":null})"_s,
+         .wrongKey = u"jsonMatch"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"data"_s,
+         .rightValue = uR"({"sku":"A-1","qty":[1,2.5,null]})"_s,
+         .full =
+             uR"({"componentType":"JsonViewT","componentId":1,"componentAlias":"diff","data":{"a":1,"b":[true,"x"]},"oldData":{"a":2.5},"jsonMatch":true,"jsonMatchOnlyDiff":false})"_s},
         {.type = u"MarqueeT"_s,
          .palette =
              uR"({"componentType":"MarqueeT","componentId":null,"componentAlias":null,"data":"瓦恩，雕刻你的创造！","height":null,"letterSpacing":null,"wordSpacing":null,"fontFamily":null,"textColor":null,"textSize":null,"fontWeight":null,"textDecoration":null,"scrollAxis":"horizontal","crossAxisAlignment":"center","blankSpace":0.0,"velocity":50.0,"pauseAfterRound":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"startPadding":0.0,"accelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"decelerationDuration":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"accelerationCurve":"decelerate","decelerationCurve":"decelerate","startAfter":{"hours":0,"minutes":0,"seconds":0,"milliseconds":0,"microseconds":0},"showFadingOnlyWhenScrolling":true,"fadingEdgeStartFraction":0.0,"fadingEdgeEndFraction":0.0,"numberOfRounds":null})"_s,
@@ -123,6 +156,12 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
         {uR"({"componentType":"MarqueeT","accelerationCurve":"wobbly"})"_s, u"accelerationCurve"_s, u"null"_s},
         {uR"({"componentType":"MarqueeT","fontWeight":"bold"})"_s, u"fontWeight"_s, u"FontWeight.w700"_s},
         {uR"({"componentType":"CircularProgressIndicatorT","value":"half"})"_s, u"value"_s, u"null"_s},
+        {uR"({"componentType":"CircularPercentIndicatorT","animationDuration":500.0})"_s, u"animationDuration"_s,
+         u"null"_s},
+        {uR"({"componentType":"CircularPercentIndicatorT","percent":"0.3"})"_s, u"percent"_s, u"0.3"_s},
+        {uR"({"componentType":"LinearPercentIndicatorT","alignment":"middle"})"_s, u"alignment"_s, u"null"_s},
+        {uR"({"componentType":"LinearPercentIndicatorT","alignment":"spaceEvenly"})"_s, u"alignment"_s,
+         u"MainAxisAlignment.spaceEvenly"_s},
     };
     for (const auto& c : cases) {
         const ComponentRef node = readDisplayNode(c.node);
