@@ -8,6 +8,7 @@
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
+#include "component/widget/TableComponents.h"
 #include "component/widget/WrapperComponents.h"
 
 void registerComponentFamilies() {
@@ -20,4 +21,5 @@ void registerComponentFamilies() {
     registerNavigationComponents();
     registerDisplayComponents();
     registerInputComponents();
+    registerTableComponents();
 }
