@@ -9,6 +9,7 @@
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
+#include "component/widget/TableComponents.h"
 #include "component/widget/WrapperComponents.h"
 
 void registerComponentFamilies() {
@@ -22,4 +23,5 @@ void registerComponentFamilies() {
     registerDisplayComponents();
     registerInputComponents();
     registerCardComponents();
+    registerTableComponents();
 }

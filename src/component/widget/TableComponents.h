@@ -1,0 +1,3 @@
+#pragma once
+// The data grid and tree family.
+void registerTableComponents();
