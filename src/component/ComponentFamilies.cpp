@@ -1,5 +1,6 @@
 #include "component/ComponentFamilies.h"
 
+#include "component/widget/AdminComponents.h"
 #include "component/widget/BasicComponents.h"
 #include "component/widget/ChartsFamily.h"
 #include "component/widget/DisplayComponents.h"
@@ -20,4 +21,5 @@ void registerComponentFamilies() {
     registerNavigationComponents();
     registerDisplayComponents();
     registerInputComponents();
+    registerAdminComponents();
 }
