@@ -4,11 +4,13 @@
 
 #include <QtCore/QDir>
 
+#include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/NoValue.h"
+#include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
@@ -259,4 +261,139 @@ TEST(AdminLoginTextFieldView, APendingRequestTakesNoSecondPress) {
     fn->pending->complete(Value(true));
     scene.host.pumpAndSettle();
     EXPECT_FALSE(adminTextRect(scene.host, u"（30 s）"_s).isEmpty());
+}
+
+namespace {
+
+QString dialogField(const QString& extra) {
+    return uR"({"componentType":"AdminDialogTextFieldT","componentId":5,"componentAlias":"qty","hintText":"数量",)"
+           uR"("maxLines":1,"height":34.0,"autofocus":false,"isDialog":true,"isClear":true,"isMinin":false,)"
+           uR"("isBorder":false,"autoSelectAll":false)"_s +
+           extra + u"}"_s;
+}
+
+QString inDialog(const QString& child) {
+    return uR"({"componentType":"BaseDialogT","componentId":3,"componentAlias":"dlg","title":"数量",)"
+           uR"("hiddenTitle":false,"child":)"_s +
+           child + u"}"_s;
+}
+
+AdminDialogTextFieldT* dialogFieldOf(AppScene& scene) {
+    return static_cast<AdminDialogTextFieldT*>(scene.byId(5));
+}
+
+void focusField(AppScene& scene, bool focus) {
+    auto& node = *dialogFieldOf(scene)->focusNode;
+    focus ? node.requestFocus() : node.unfocus();
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(AdminDialogTextFieldView, OnlyAShownZeroGivesWayWhenTheFocusComes) {
+    struct Case {
+        QString data;
+        QString shownAfterFocus;
+    };
+    const Case cases[] = {{u"0"_s, u""_s},    {u"0.00"_s, u""_s}, {u"0.0"_s, u"0.0"_s},
+                          {u"00"_s, u"00"_s}, {u" 0"_s, u" 0"_s}, {u"12"_s, u"12"_s}};
+    for (const auto& c : cases) {
+        AppScene scene(dialogField(uR"(,"autofocus":true,"data":")"_s + c.data + u"\""_s));
+        scene.show();
+        EXPECT_EQ(dialogFieldOf(scene)->controller->text(), c.shownAfterFocus) << c.data.toStdString();
+        EXPECT_EQ(scene.byId(5)->getValue(u"data"_s).toString(), c.data) << "data keeps it until the user types";
+    }
+}
+
+TEST(AdminDialogTextFieldView, FocusChangesReachTheScriptAndSelectTheText) {
+    AppScene scene(dialogField(uR"(,"data":"123","autoSelectAll":true)"_s));
+    auto* fn = scene.lib->define(u"__qty_onFocusChanged"_s);
+    scene.show();
+    EXPECT_TRUE(fn->calls.empty());
+    for (const bool focus : {true, false}) {
+        dialogFieldOf(scene)->controller->setSelection(kit::TextSelection::collapsed(1));
+        focusField(scene, focus);
+        const kit::TextSelection sel = dialogFieldOf(scene)->controller->selection();
+        EXPECT_EQ(sel.start(), 0) << focus;
+        EXPECT_EQ(sel.end(), 3) << focus;
+    }
+    ASSERT_EQ(fn->calls.size(), 2u);
+    EXPECT_EQ(fn->calls[0].args[0], Value(true));
+    EXPECT_EQ(fn->calls[1].args[0], Value(false));
+}
+
+TEST(AdminDialogTextFieldView, EnterConfirmsOnlyTheDialogThatHoldsTheFieldDirectly) {
+    struct Case {
+        QString doc;
+        std::size_t confirms;
+    };
+    const Case cases[] = {
+        {inDialog(dialogField(uR"(,"data":"2")"_s)), 1},
+        {inDialog(uR"({"componentType":"ColumnT","componentId":4,"children":[)"_s + dialogField(uR"(,"data":"2")"_s) +
+                  u"]}"_s),
+         0},
+        {inDialog(dialogField(uR"(,"data":"2","maxLines":3)"_s)), 0},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(c.doc, {400, 400});
+        auto* confirm = scene.lib->define(u"__dlg_onConfirm"_s);
+        scene.show();
+        focusField(scene, true);
+        scene.host.sendKey(Qt::Key_Return);
+        scene.host.pumpAndSettle();
+        EXPECT_EQ(confirm->calls.size(), c.confirms) << c.doc.toStdString();
+        if (c.confirms == 0 && c.doc.contains(u"\"maxLines\":3"_s)) {
+            EXPECT_EQ(dialogFieldOf(scene)->controller->text(), u"2\n"_s) << "a new line instead";
+        }
+        if (c.confirms) {
+            EXPECT_EQ(scene.byId(5)->getValue(u"data"_s).toString(), u"2"_s) << "submitting changes no text";
+            scene.host.image().save(QDir::temp().filePath(u"admin_dialog_field.png"_s));
+        }
+    }
+}
+
+TEST(AdminDialogTextFieldView, TheClearIconEmptiesTheBoxAndData) {
+    struct Case {
+        QString extra;
+        std::size_t icons;
+    };
+    const Case cases[] = {
+        {uR"(,"data":"abc")"_s, 1}, {uR"(,"data":"abc","isClear":false)"_s, 0}, {uR"(,"data":"")"_s, 0}};
+    for (const auto& c : cases) {
+        AppScene scene(dialogField(c.extra));
+        scene.show();
+        EXPECT_EQ(loginIcons(scene).size(), c.icons) << c.extra.toStdString();
+    }
+    AppScene scene(dialogField(uR"(,"data":"abc")"_s));
+    auto* fn = scene.lib->define(u"__qty_onChanged"_s);
+    scene.show();
+    scene.host.tap(adminBoxRect(loginIcons(scene)[0]).center());
+    scene.host.pumpAndSettle();
+    EXPECT_TRUE(loginIcons(scene).empty());
+    EXPECT_EQ(dialogFieldOf(scene)->controller->text(), QString());
+    EXPECT_EQ(scene.byId(5)->getValue(u"data"_s).toString(), QString());
+    EXPECT_EQ(fn->calls.size(), 1u);
+}
+
+TEST(AdminDialogTextFieldView, TypingWritesDataAndTheTextOutlivesRebuilds) {
+    AppScene scene(dialogField(uR"(,"data":null)"_s));
+    auto* fn = scene.lib->define(u"__qty_onChanged"_s);
+    QStringList during;
+    fn->onCall = [&](const RecordingFunction::Call&) { during << scene.byId(5)->getValue(u"data"_s).toString(); };
+    scene.show();
+    EXPECT_TRUE(scene.byId(5)->getValue(u"data"_s).isNull()) << "an absent text stays null";
+    focusField(scene, true);
+    scene.host.sendKey(0, u"7"_s);
+    scene.host.sendKey(0, u"5"_s);
+    scene.host.pump();
+    EXPECT_EQ(during, (QStringList{u"7"_s, u"75"_s}));
+    scene.byId(5)->setValue(u"hintText"_s, Value(u"件数"_s));
+    settleRebuilds(scene);
+    EXPECT_EQ(dialogFieldOf(scene)->controller->text(), u"75"_s);
+    EXPECT_TRUE(dialogFieldOf(scene)->focusNode->hasFocus()) << "the kept node keeps the focus";
+    EXPECT_THROW(scene.byId(5)->setValue(u"data"_s, Value()), ComponentTypeError);
+    CloneMap map;
+    const ComponentRef copy = scene.byId(5)->clone(nullptr, {}, -1, map);
+    EXPECT_EQ(static_cast<AdminDialogTextFieldT&>(*copy).controller->text(), u"75"_s);
+    EXPECT_NE(static_cast<AdminDialogTextFieldT&>(*copy).controller, dialogFieldOf(scene)->controller);
 }
