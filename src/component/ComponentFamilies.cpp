@@ -1,5 +1,6 @@
 #include "component/ComponentFamilies.h"
 
+#include "component/widget/AdminComponents.h"
 #include "component/widget/BasicComponents.h"
 #include "component/widget/CardComponents.h"
 #include "component/widget/ChartsFamily.h"
@@ -24,4 +25,5 @@ void registerComponentFamilies() {
     registerInputComponents();
     registerCardComponents();
     registerTableComponents();
+    registerAdminComponents();
 }

@@ -1,0 +1,12 @@
+#include "component/widget/AdminComponents.h"
+
+#include "component/widget/AdminButtonT.h"
+#include "component/widget/AdminDialogTextFieldT.h"
+#include "component/widget/AdminLoginTextFieldT.h"
+#include "engine/ComponentTypeTable.h"
+
+void registerAdminComponents() {
+    registerComponentType<AdminButtonT>();
+    registerComponentType<AdminLoginTextFieldT>();
+    registerComponentType<AdminDialogTextFieldT>();
+}

@@ -1,0 +1,141 @@
+// The administration family's documents: the conformance rows of every type and the reading rules where they
+// differ.
+#include "ComponentConformance.h"
+
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/ComponentTypeTable.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+
+namespace {
+
+std::vector<ConformanceRow> adminRows() {
+    return {
+        {.type = u"AdminButtonT"_s,
+         .palette = uR"({"componentType":"AdminButtonT","componentId":null,"componentAlias":null,"text":""})"_s,
+         .absent = uR"({"componentType":"AdminButtonT","componentId":null,"componentAlias":null,"text":null})"_s,
+         .wrongKey = u"text"_s,
+         .wrongValue = uR"(5)"_s,
+         .rightKey = u"text"_s,
+         .rightValue = uR"("提交")"_s,
+         .full = uR"({"componentType":"AdminButtonT","componentId":1,"componentAlias":"save","text":"保存"})"_s},
+        {.type = u"AdminLoginTextFieldT"_s,
+         .palette =
+             uR"({"componentType":"AdminLoginTextFieldT","componentId":null,"componentAlias":null,"data":"","maxLength":16,"autoFocus":false,"keyboardType":"text","hintText":"","isInputPwd":false})"_s,
+         .absent =
+             uR"({"componentType":"AdminLoginTextFieldT","componentId":null,"componentAlias":null,"data":"","maxLength":null,"autoFocus":null,"keyboardType":null,"hintText":null,"isInputPwd":null})"_s,
+         .wrongKey = u"data"_s,
+         .wrongValue = uR"(null)"_s,
+         .rightKey = u"keyboardType"_s,
+         .rightValue = uR"("phone")"_s,
+         .full =
+             uR"({"componentType":"AdminLoginTextFieldT","componentId":1,"componentAlias":"phone","data":"13800000000","maxLength":11,"autoFocus":true,"keyboardType":"phone","hintText":"手机号","isInputPwd":false})"_s},
+        {.type = u"AdminDialogTextFieldT"_s,
+         .palette =
+             uR"({"componentType":"AdminDialogTextFieldT","componentId":null,"componentAlias":null,"data":"","hintText":"输入…","maxLines":1,"height":34.0,"keyboardType":"text","textAlign":"start","readOnly":false,"autofocus":true,"isDense":true,"suffixText":null,"suffix":null,"prefixText":null,"prefix":null,"isDialog":true,"isClear":true,"isMinin":false,"isBorder":false,"autoSelectAll":false})"_s,
+         .absent =
+             uR"({"componentType":"AdminDialogTextFieldT","componentId":null,"componentAlias":null,"data":null,"hintText":null,"maxLines":null,"height":null,"keyboardType":null,"textAlign":null,"readOnly":null,"autofocus":null,"isDense":null,"suffixText":null,"suffix":null,"prefixText":null,"prefix":null,"isDialog":null,"isClear":null,"isMinin":null,"isBorder":null,"autoSelectAll":null})"_s,
+         .wrongKey = u"data"_s,
+         .wrongValue = uR"(3)"_s,
+         .rightKey = u"textAlign"_s,
+         .rightValue = uR"("center")"_s,
+         .full =
+             uR"({"componentType":"AdminDialogTextFieldT","componentId":1,"componentAlias":"qty","data":"2","hintText":"数量","maxLines":1,"height":40.0,"keyboardType":"decimalNumber","textAlign":"end","readOnly":false,"autofocus":true,"isDense":true,"suffixText":"件","suffix":{"componentType":"IconT","componentId":2,"icon":"star","size":12.0,"color":4294901760,"semanticLabel":null,"textDirection":null,"componentAlias":null},"prefixText":"¥","prefix":null,"isDialog":true,"isClear":true,"isMinin":true,"isBorder":true,"autoSelectAll":true})"_s},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Admin, ComponentConformance, ::testing::ValuesIn(adminRows()), conformanceName);
+
+TEST(AdminDocuments, KeyTablesOfEachType) {
+    registerComponentFamilies();
+    struct Case {
+        QString type;
+        KeyValueTypes all;
+        KeyValueTypes slots;
+        KeyValueTypes events;
+    };
+    const Case cases[] = {
+        {u"AdminButtonT"_s,
+         {{u"text"_s, u"String"_s}, {u"onPressed"_s, u"function"_s}},
+         {},
+         {{u"onPressed"_s, u"function"_s}}},
+        {u"AdminLoginTextFieldT"_s,
+         {{u"data"_s, u"String"_s},
+          {u"maxLength"_s, u"int"_s},
+          {u"autoFocus"_s, u"bool"_s},
+          {u"keyboardType"_s, u"TextInputType"_s},
+          {u"hintText"_s, u"String"_s},
+          {u"isInputPwd"_s, u"bool"_s},
+          {u"getVCode"_s, u"function"_s},
+          {u"onChanged"_s, u"function"_s}},
+         {},
+         {{u"getVCode"_s, u"function"_s}, {u"onChanged"_s, u"function"_s}}},
+        {u"AdminDialogTextFieldT"_s,
+         {{u"data"_s, u"String"_s},
+          {u"hintText"_s, u"String"_s},
+          {u"maxLines"_s, u"int"_s},
+          {u"height"_s, u"double"_s},
+          {u"keyboardType"_s, u"TextInputType"_s},
+          {u"textAlign"_s, u"TextAlign"_s},
+          {u"readOnly"_s, u"bool"_s},
+          {u"autofocus"_s, u"bool"_s},
+          {u"isDense"_s, u"bool"_s},
+          {u"suffixText"_s, u"String"_s},
+          {u"suffix"_s, u"Component"_s},
+          {u"prefixText"_s, u"String"_s},
+          {u"prefix"_s, u"Component"_s},
+          {u"isDialog"_s, u"bool"_s},
+          {u"isClear"_s, u"bool"_s},
+          {u"isMinin"_s, u"bool"_s},
+          {u"isBorder"_s, u"bool"_s},
+          {u"autoSelectAll"_s, u"bool"_s},
+          {u"onChanged"_s, u"function"_s}},
+         {{u"suffix"_s, u"Component"_s}, {u"prefix"_s, u"Component"_s}},
+         {{u"onChanged"_s, u"function"_s}}},
+    };
+    for (const auto& c : cases) {
+        const ComponentRef node = ComponentTypeTable::create(c.type);
+        EXPECT_EQ(node->getKeyValueType(ComponentKeyType::all), c.all) << c.type.toStdString();
+        EXPECT_EQ(node->getKeyValueType(ComponentKeyType::widget), c.slots) << c.type.toStdString();
+        EXPECT_EQ(node->getKeyValueType(ComponentKeyType::function), c.events) << c.type.toStdString();
+        EXPECT_EQ(node->getValueType(u"nonsense"_s), QString()) << c.type.toStdString();
+    }
+}
+
+TEST(AdminDocuments, InputsReadTheirNumbersFromTextAndKeepPasswordsOutOfDocuments) {
+    registerComponentFamilies();
+    struct Case {
+        QString node;
+        QString key;
+        QString readsAs;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"AdminLoginTextFieldT","maxLength":"11"})"_s, u"maxLength"_s, u"11"_s},
+        {uR"({"componentType":"AdminLoginTextFieldT","maxLength":11})"_s, u"maxLength"_s, u"11"_s},
+        {uR"({"componentType":"AdminLoginTextFieldT","maxLength":"long"})"_s, u"maxLength"_s, u"null"_s},
+        {uR"({"componentType":"AdminLoginTextFieldT","data":null})"_s, u"data"_s, u""_s},
+        {uR"({"componentType":"AdminDialogTextFieldT","maxLines":"3","height":"34"})"_s, u"maxLines"_s, u"3"_s},
+        {uR"({"componentType":"AdminDialogTextFieldT","maxLines":"3","height":"34"})"_s, u"height"_s, u"34.0"_s},
+        {uR"({"componentType":"AdminDialogTextFieldT","height":"high"})"_s, u"height"_s, u"null"_s},
+        {uR"({"componentType":"AdminDialogTextFieldT"})"_s, u"data"_s, u"null"_s},
+        {uR"({"componentType":"AdminDialogTextFieldT"})"_s, u"onFocusChanged"_s, u"null"_s},
+    };
+    for (const auto& c : cases) {
+        const ComponentRef node = Component::parseJson(nullptr, base::jsonDecode(c.node), nullptr, {});
+        ASSERT_TRUE(node) << c.node.toStdString();
+        EXPECT_EQ(base::textForm(node->getValue(c.key)), c.readsAs) << c.node.toStdString();
+    }
+
+    const ComponentRef pwd = Component::parseJson(
+        nullptr, base::jsonDecode(uR"({"componentType":"AdminLoginTextFieldT","isInputPwd":true})"_s), nullptr, {});
+    pwd->setValue(u"data"_s, Value(u"s3cret"_s));
+    EXPECT_EQ(pwd->getValue(u"data"_s).toString(), u"s3cret"_s) << "the sign-in script reads it";
+    EXPECT_FALSE(base::jsonEncodeUtf8(pwd->toJson()).contains("s3cret"));
+    CloneMap map;
+    EXPECT_EQ(pwd->clone(nullptr, {}, -1, map)->getValue(u"data"_s).toString(), u"s3cret"_s);
+}

@@ -1,0 +1,399 @@
+// The administration family as a user meets it: shown in an application whose script functions record their
+// calls, touched through the offscreen host.
+#include "ComponentScriptStub.h"
+
+#include <QtCore/QDir>
+
+#include "component/widget/AdminDialogTextFieldT.h"
+#include "component/widget/AdminLoginTextFieldT.h"
+#include "engine/ComponentTypeError.h"
+#include "engine/ComponentTypeTable.h"
+#include "engine/EditingEnvironmentType.h"
+#include "engine/NoValue.h"
+#include "kit/focus/Focus.h"
+#include "kit/material/Buttons.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/text/TextEditing.h"
+#include "kit/widgets/EditableText.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/Text.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using component_test::AppScene;
+using component_test::RecordingFunction;
+
+namespace {
+
+kit::Rect adminBoxRect(kit::Element* e) {
+    auto* box = e ? dynamic_cast<kit::RenderBox*>(e->findRenderObject()) : nullptr;
+    return box ? box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size())) : kit::Rect{};
+}
+
+kit::Rect adminTextRect(kit::OffscreenHost& host, const QString& data) {
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        if (static_cast<const kit::Text&>(e->widget()).props.data == data) return adminBoxRect(e);
+    return {};
+}
+
+void settleRebuilds(AppScene& scene) {
+    scene.host.pump();
+    scene.host.pumpAndSettle();
+}
+
+const kit::ButtonStyleButton* onlyButton(kit::OffscreenHost& host) {
+    const auto buttons = host.findElementsOfType<kit::ButtonStyleButton>();
+    return buttons.size() == 1 ? &static_cast<const kit::ButtonStyleButton&>(buttons[0]->widget()) : nullptr;
+}
+
+} // namespace
+
+TEST(AdminButtonView, APressRunsTheBoundFunctionOnly) {
+    struct Case {
+        QString text;
+        bool bound;
+    };
+    const Case cases[] = {{u"保存"_s, true}, {u""_s, true}, {u"保存"_s, false}};
+    for (const auto& c : cases) {
+        AppScene scene(uR"({"componentType":"AdminButtonT","componentId":3,"componentAlias":"save","text":")"_s +
+                       c.text + u"\"}"_s);
+        RecordingFunction* fn = c.bound ? scene.lib->define(u"__save_onPressed"_s) : nullptr;
+        scene.show();
+        const kit::ButtonStyleButton* button = onlyButton(scene.host);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->enabled(), c.bound) << c.text.toStdString();
+        const kit::Rect r = scene.rect(3);
+        EXPECT_EQ(r.width(), 400.0) << "the whole width";
+        EXPECT_GE(r.height(), 48.0);
+        scene.host.tap(r.center());
+        scene.host.pumpAndSettle();
+        if (fn) {
+            ASSERT_EQ(fn->calls.size(), 1u);
+            EXPECT_TRUE(NoValue::isBlank(fn->calls[0].args[0])) << "no arguments";
+        }
+        EXPECT_TRUE(scene.host.errors().empty());
+    }
+}
+
+TEST(AdminButtonView, ANewTextAndALaterFunctionShowAtTheNextRebuild) {
+    AppScene scene(uR"({"componentType":"AdminButtonT","componentId":3,"componentAlias":"save","text":"保存"})"_s);
+    scene.show();
+    EXPECT_FALSE(onlyButton(scene.host)->enabled());
+    scene.lib->define(u"__save_onPressed"_s);
+    scene.byId(3)->setValue(u"text"_s, Value(u"提交"_s));
+    settleRebuilds(scene);
+    EXPECT_TRUE(adminTextRect(scene.host, u"保存"_s).isEmpty());
+    const kit::Rect text = adminTextRect(scene.host, u"提交"_s);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_NEAR(text.center().dx, 200, 1) << "centred";
+    EXPECT_TRUE(onlyButton(scene.host)->enabled());
+    scene.host.image().save(QDir::temp().filePath(u"admin_button.png"_s));
+}
+
+TEST(AdminButtonView, InTheDesignAppTheButtonIsDisabled) {
+    registerComponentFamilies();
+    ComponentRef button = ComponentTypeTable::create(u"AdminButtonT"_s);
+    button->parent = app_edit()->weak_from_this();
+    kit::OffscreenHost host({400, 100});
+    host.setRoot(kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = button->builder()}));
+    host.pumpAndSettle();
+    ASSERT_TRUE(onlyButton(host));
+    EXPECT_FALSE(onlyButton(host)->enabled());
+}
+
+namespace {
+
+QString loginDoc(const QString& extra) {
+    return uR"({"componentType":"AdminLoginTextFieldT","componentId":3,"componentAlias":"phone","data":"",)"
+           uR"("autoFocus":false,"hintText":"手机号","isInputPwd":false)"_s +
+           extra + u"}"_s;
+}
+
+void typeKeys(AppScene& scene, const QStringList& keys) {
+    const auto boxes = scene.host.findElementsOfType<kit::EditableText>();
+    ASSERT_EQ(boxes.size(), 1u);
+    scene.host.tap(adminBoxRect(boxes[0]).center());
+    scene.host.pump();
+    for (const QString& k : keys)
+        scene.host.sendKey(0, k);
+    scene.host.pump();
+}
+
+void tapLoginText(AppScene& scene, const QString& data) {
+    const kit::Rect r = adminTextRect(scene.host, data);
+    ASSERT_FALSE(r.isEmpty()) << data.toStdString() << " is not shown";
+    scene.host.tap(r.center());
+    scene.host.pumpAndSettle();
+}
+
+std::vector<kit::Element*> loginIcons(AppScene& scene) {
+    return scene.host.findElementsOfType<kit::Icon>();
+}
+
+bool loginObscured(AppScene& scene) {
+    const auto boxes = scene.host.findElementsOfType<kit::EditableText>();
+    return !boxes.empty() && static_cast<const kit::EditableText&>(boxes[0]->widget()).props.obscureText;
+}
+
+} // namespace
+
+TEST(AdminLoginTextFieldView, TheControlsFollowTheKeysAndTheText) {
+    struct Case {
+        QString extra;
+        bool bindCode;
+        std::size_t icons;
+        bool codeButton;
+        bool obscured;
+    };
+    const Case cases[] = {
+        {uR"(,"maxLength":16)"_s, false, 0, false, false},
+        {uR"(,"data":"138")"_s, false, 1, false, false},
+        {uR"(,"data":"pw","isInputPwd":true)"_s, false, 2, false, true},
+        {uR"(,"isInputPwd":true)"_s, true, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(loginDoc(c.extra));
+        if (c.bindCode) scene.lib->define(u"__phone_getVCode"_s);
+        scene.show();
+        EXPECT_EQ(loginIcons(scene).size(), c.icons) << c.extra.toStdString();
+        EXPECT_EQ(!adminTextRect(scene.host, u"获取验证码"_s).isEmpty(), c.codeButton) << c.extra.toStdString();
+        EXPECT_EQ(loginObscured(scene), c.obscured) << c.extra.toStdString();
+        EXPECT_TRUE(scene.host.errors().empty());
+    }
+}
+
+TEST(AdminLoginTextFieldView, TheEyeShowsAndHidesThePassword) {
+    AppScene scene(loginDoc(uR"(,"isInputPwd":true)"_s));
+    scene.show();
+    ASSERT_EQ(loginIcons(scene).size(), 1u);
+    for (const bool hidden : {false, true}) {
+        scene.host.tap(adminBoxRect(loginIcons(scene)[0]).center());
+        scene.host.pumpAndSettle();
+        EXPECT_EQ(loginObscured(scene), hidden);
+    }
+    scene.byId(3)->setValue(u"hintText"_s, Value(u"密码"_s));
+    settleRebuilds(scene);
+    EXPECT_TRUE(loginObscured(scene)) << "the flag outlasts a rebuild";
+}
+
+TEST(AdminLoginTextFieldView, EditsWriteDataBeforeTheEventAndClearingIsAnEdit) {
+    AppScene scene(loginDoc(uR"(,"maxLength":3)"_s));
+    auto* fn = scene.lib->define(u"__phone_onChanged"_s);
+    QStringList during;
+    fn->onCall = [&](const RecordingFunction::Call& call) {
+        during << scene.byId(3)->getValue(u"data"_s).toString();
+        EXPECT_TRUE(NoValue::isBlank(call.args[0]));
+    };
+    scene.show();
+    typeKeys(scene, {u"1"_s, u"2"_s, u"3"_s, u"4"_s});
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), u"123"_s) << "no fourth character";
+    ASSERT_EQ(loginIcons(scene).size(), 1u);
+    scene.host.tap(adminBoxRect(loginIcons(scene)[0]).center());
+    scene.host.pumpAndSettle();
+    EXPECT_TRUE(loginIcons(scene).empty());
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), QString()) << "the script sees the cleared box";
+    EXPECT_EQ(during.size(), 4);
+    EXPECT_EQ(during.back(), QString());
+
+    scene.byId(3)->setValue(u"data"_s, Value(u"9"_s));
+    settleRebuilds(scene);
+    EXPECT_EQ(static_cast<AdminLoginTextFieldT*>(scene.byId(3))->controller->text(), u"9"_s);
+    EXPECT_EQ(loginIcons(scene).size(), 1u);
+    scene.byId(3)->setValue(u"data"_s, Value(QString()));
+    settleRebuilds(scene);
+    EXPECT_TRUE(loginIcons(scene).empty());
+    EXPECT_EQ(during.size(), 4) << "a script's text runs no event";
+    EXPECT_THROW(scene.byId(3)->setValue(u"data"_s, Value(5)), ComponentTypeError);
+}
+
+TEST(AdminLoginTextFieldView, WithoutALimitAnyLengthGoesIn) {
+    AppScene scene(loginDoc(uR"(,"maxLength":null)"_s));
+    scene.show();
+    QStringList keys;
+    for (int i = 0; i < 20; ++i)
+        keys << QString::number(i % 10);
+    typeKeys(scene, keys);
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString().size(), 20);
+}
+
+TEST(AdminLoginTextFieldView, AGrantedCodeCountsDownAndOnlyTrueGrants) {
+    const Value answers[] = {Value(false), Value(), Value(u"yes"_s)};
+    for (const Value& answer : answers) {
+        AppScene scene(loginDoc({}));
+        auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+        fn->result = answer;
+        scene.show();
+        tapLoginText(scene, u"获取验证码"_s);
+        EXPECT_EQ(fn->calls.size(), 1u);
+        EXPECT_FALSE(adminTextRect(scene.host, u"获取验证码"_s).isEmpty()) << "refused: still ready";
+    }
+    AppScene scene(loginDoc({}));
+    auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+    fn->result = Value(true);
+    scene.show();
+    tapLoginText(scene, u"获取验证码"_s);
+    ASSERT_FALSE(adminTextRect(scene.host, u"（30 s）"_s).isEmpty());
+    scene.host.tap(adminTextRect(scene.host, u"（30 s）"_s).center());
+    EXPECT_EQ(fn->calls.size(), 1u) << "the counting button takes no taps";
+    scene.host.pump(std::chrono::seconds(1));
+    EXPECT_FALSE(adminTextRect(scene.host, u"（29 s）"_s).isEmpty());
+    scene.host.pump(std::chrono::seconds(28));
+    scene.byId(3)->setValue(u"hintText"_s, Value(u"验证码"_s));
+    settleRebuilds(scene);
+    EXPECT_FALSE(adminTextRect(scene.host, u"（1 s）"_s).isEmpty()) << "a rebuild neither restarts nor stops it";
+    scene.host.pump(std::chrono::seconds(1));
+    EXPECT_FALSE(adminTextRect(scene.host, u"获取验证码"_s).isEmpty());
+    scene.host.image().save(QDir::temp().filePath(u"admin_login_field.png"_s));
+    tapLoginText(scene, u"获取验证码"_s);
+    scene.host.setRoot(kit::make<kit::SizedBox>({}));
+    scene.host.pump(std::chrono::seconds(31));
+    EXPECT_TRUE(scene.host.errors().empty()) << "leaving the page stops the countdown";
+}
+
+TEST(AdminLoginTextFieldView, APendingRequestTakesNoSecondPress) {
+    AppScene scene(loginDoc({}));
+    auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+    fn->pending = base::Completer<Value>();
+    scene.show();
+    tapLoginText(scene, u"获取验证码"_s);
+    tapLoginText(scene, u"获取验证码"_s);
+    EXPECT_EQ(fn->calls.size(), 1u) << "one code asked for, not two";
+    fn->pending->complete(Value(true));
+    scene.host.pumpAndSettle();
+    EXPECT_FALSE(adminTextRect(scene.host, u"（30 s）"_s).isEmpty());
+}
+
+namespace {
+
+QString dialogField(const QString& extra) {
+    return uR"({"componentType":"AdminDialogTextFieldT","componentId":5,"componentAlias":"qty","hintText":"数量",)"
+           uR"("maxLines":1,"height":34.0,"autofocus":false,"isDialog":true,"isClear":true,"isMinin":false,)"
+           uR"("isBorder":false,"autoSelectAll":false)"_s +
+           extra + u"}"_s;
+}
+
+QString inDialog(const QString& child) {
+    return uR"({"componentType":"BaseDialogT","componentId":3,"componentAlias":"dlg","title":"数量",)"
+           uR"("hiddenTitle":false,"child":)"_s +
+           child + u"}"_s;
+}
+
+AdminDialogTextFieldT* dialogFieldOf(AppScene& scene) {
+    return static_cast<AdminDialogTextFieldT*>(scene.byId(5));
+}
+
+void focusField(AppScene& scene, bool focus) {
+    auto& node = *dialogFieldOf(scene)->focusNode;
+    focus ? node.requestFocus() : node.unfocus();
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(AdminDialogTextFieldView, OnlyAShownZeroGivesWayWhenTheFocusComes) {
+    struct Case {
+        QString data;
+        QString shownAfterFocus;
+    };
+    const Case cases[] = {{u"0"_s, u""_s},    {u"0.00"_s, u""_s}, {u"0.0"_s, u"0.0"_s},
+                          {u"00"_s, u"00"_s}, {u" 0"_s, u" 0"_s}, {u"12"_s, u"12"_s}};
+    for (const auto& c : cases) {
+        AppScene scene(dialogField(uR"(,"autofocus":true,"data":")"_s + c.data + u"\""_s));
+        scene.show();
+        EXPECT_EQ(dialogFieldOf(scene)->controller->text(), c.shownAfterFocus) << c.data.toStdString();
+        EXPECT_EQ(scene.byId(5)->getValue(u"data"_s).toString(), c.data) << "data keeps it until the user types";
+    }
+}
+
+TEST(AdminDialogTextFieldView, FocusChangesReachTheScriptAndSelectTheText) {
+    AppScene scene(dialogField(uR"(,"data":"123","autoSelectAll":true)"_s));
+    auto* fn = scene.lib->define(u"__qty_onFocusChanged"_s);
+    scene.show();
+    EXPECT_TRUE(fn->calls.empty());
+    for (const bool focus : {true, false}) {
+        dialogFieldOf(scene)->controller->setSelection(kit::TextSelection::collapsed(1));
+        focusField(scene, focus);
+        const kit::TextSelection sel = dialogFieldOf(scene)->controller->selection();
+        EXPECT_EQ(sel.start(), 0) << focus;
+        EXPECT_EQ(sel.end(), 3) << focus;
+    }
+    ASSERT_EQ(fn->calls.size(), 2u);
+    EXPECT_EQ(fn->calls[0].args[0], Value(true));
+    EXPECT_EQ(fn->calls[1].args[0], Value(false));
+}
+
+TEST(AdminDialogTextFieldView, EnterConfirmsOnlyTheDialogThatHoldsTheFieldDirectly) {
+    struct Case {
+        QString doc;
+        std::size_t confirms;
+    };
+    const Case cases[] = {
+        {inDialog(dialogField(uR"(,"data":"2")"_s)), 1},
+        {inDialog(uR"({"componentType":"ColumnT","componentId":4,"children":[)"_s + dialogField(uR"(,"data":"2")"_s) +
+                  u"]}"_s),
+         0},
+        {inDialog(dialogField(uR"(,"data":"2","maxLines":3)"_s)), 0},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(c.doc, {400, 400});
+        auto* confirm = scene.lib->define(u"__dlg_onConfirm"_s);
+        scene.show();
+        focusField(scene, true);
+        scene.host.sendKey(Qt::Key_Return);
+        scene.host.pumpAndSettle();
+        EXPECT_EQ(confirm->calls.size(), c.confirms) << c.doc.toStdString();
+        if (c.confirms == 0 && c.doc.contains(u"\"maxLines\":3"_s)) {
+            EXPECT_EQ(dialogFieldOf(scene)->controller->text(), u"2\n"_s) << "a new line instead";
+        }
+        if (c.confirms) {
+            EXPECT_EQ(scene.byId(5)->getValue(u"data"_s).toString(), u"2"_s) << "submitting changes no text";
+            scene.host.image().save(QDir::temp().filePath(u"admin_dialog_field.png"_s));
+        }
+    }
+}
+
+TEST(AdminDialogTextFieldView, TheClearIconEmptiesTheBoxAndData) {
+    struct Case {
+        QString extra;
+        std::size_t icons;
+    };
+    const Case cases[] = {
+        {uR"(,"data":"abc")"_s, 1}, {uR"(,"data":"abc","isClear":false)"_s, 0}, {uR"(,"data":"")"_s, 0}};
+    for (const auto& c : cases) {
+        AppScene scene(dialogField(c.extra));
+        scene.show();
+        EXPECT_EQ(loginIcons(scene).size(), c.icons) << c.extra.toStdString();
+    }
+    AppScene scene(dialogField(uR"(,"data":"abc")"_s));
+    auto* fn = scene.lib->define(u"__qty_onChanged"_s);
+    scene.show();
+    scene.host.tap(adminBoxRect(loginIcons(scene)[0]).center());
+    scene.host.pumpAndSettle();
+    EXPECT_TRUE(loginIcons(scene).empty());
+    EXPECT_EQ(dialogFieldOf(scene)->controller->text(), QString());
+    EXPECT_EQ(scene.byId(5)->getValue(u"data"_s).toString(), QString());
+    EXPECT_EQ(fn->calls.size(), 1u);
+}
+
+TEST(AdminDialogTextFieldView, TypingWritesDataAndTheTextOutlivesRebuilds) {
+    AppScene scene(dialogField(uR"(,"data":null)"_s));
+    auto* fn = scene.lib->define(u"__qty_onChanged"_s);
+    QStringList during;
+    fn->onCall = [&](const RecordingFunction::Call&) { during << scene.byId(5)->getValue(u"data"_s).toString(); };
+    scene.show();
+    EXPECT_TRUE(scene.byId(5)->getValue(u"data"_s).isNull()) << "an absent text stays null";
+    focusField(scene, true);
+    scene.host.sendKey(0, u"7"_s);
+    scene.host.sendKey(0, u"5"_s);
+    scene.host.pump();
+    EXPECT_EQ(during, (QStringList{u"7"_s, u"75"_s}));
+    scene.byId(5)->setValue(u"hintText"_s, Value(u"件数"_s));
+    settleRebuilds(scene);
+    EXPECT_EQ(dialogFieldOf(scene)->controller->text(), u"75"_s);
+    EXPECT_TRUE(dialogFieldOf(scene)->focusNode->hasFocus()) << "the kept node keeps the focus";
+    EXPECT_THROW(scene.byId(5)->setValue(u"data"_s, Value()), ComponentTypeError);
+    CloneMap map;
+    const ComponentRef copy = scene.byId(5)->clone(nullptr, {}, -1, map);
+    EXPECT_EQ(static_cast<AdminDialogTextFieldT&>(*copy).controller->text(), u"75"_s);
+    EXPECT_NE(static_cast<AdminDialogTextFieldT&>(*copy).controller, dialogFieldOf(scene)->controller);
+}
