@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kit;
 
 namespace {
@@ -47,6 +49,64 @@ TEST(Painting, roundedBorderedBox) {
     for (const PixelCase& c : cases)
         EXPECT_TRUE(near(host.pixel(c.at.dx, c.at.dy), c.expected)) << c.name;
 }
+
+// A fill and an even rounded border drawn as one outline give the pixels of the fill and the ring drawn one by one;
+// rings that are no one stroke are declined and leave the image alone.
+struct FilledRingCase {
+    const char* name;
+    RRect outer;
+    double width;
+    bool antiAlias;
+    bool drawnAsOne;
+};
+
+class FilledRing : public testing::TestWithParam<FilledRingCase> {};
+
+TEST_P(FilledRing, matchesFillAndRingDrawnApart) {
+    const FilledRingCase& c = GetParam();
+    const RRect inner{c.outer.rect.deflate(c.width), Radius::circular(std::max(0.0, c.outer.tl.x - c.width)),
+                      Radius::circular(std::max(0.0, c.outer.tr.x - c.width)),
+                      Radius::circular(std::max(0.0, c.outer.br.x - c.width)),
+                      Radius::circular(std::max(0.0, c.outer.bl.x - c.width))};
+    const Paint fill{.color = Color(0xFF20A040), .isAntiAlias = c.antiAlias};
+    const Paint ring{.color = Color(0xFF303030), .isAntiAlias = c.antiAlias};
+    auto paint = [](const std::function<void(Canvas&)>& draw) {
+        QImage image(48, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Canvas canvas(&painter);
+        draw(canvas);
+        return image;
+    };
+    bool drawn = false;
+    const QImage one = paint([&](Canvas& canvas) { drawn = canvas.drawFilledRing(c.outer, inner, fill, ring); });
+    EXPECT_EQ(drawn, c.drawnAsOne);
+    if (!drawn) {
+        EXPECT_EQ(one, paint([](Canvas&) {})) << "declined, yet drew";
+        return;
+    }
+    const QImage apart = paint([&](Canvas& canvas) {
+        canvas.drawRRect(Canvas::ringAsStroke(c.outer, inner)->middle, fill);
+        canvas.drawDRRect(c.outer, inner, ring);
+    });
+    EXPECT_EQ(one, apart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, FilledRing,
+    testing::Values(
+        FilledRingCase{"thinBorder", RRect::fromRectAndRadius(Rect::fromLTWH(4, 4, 36, 28), Radius::circular(2)), 1,
+                       true, true},
+        FilledRingCase{"offPixelEdges",
+                       RRect::fromRectAndRadius(Rect::fromLTWH(3.25, 2.75, 30.5, 21.5), Radius::circular(8)), 2.5, true,
+                       true},
+        FilledRingCase{"aliased", RRect::fromRectAndRadius(Rect::fromLTWH(4, 4, 36, 28), Radius::circular(10)), 4,
+                       false, true},
+        FilledRingCase{"squareCorners", RRect::fromRectAndRadius(Rect::fromLTWH(4, 4, 36, 28), Radius{}), 2, true,
+                       false},
+        FilledRingCase{"radiusBelowWidth", RRect::fromRectAndRadius(Rect::fromLTWH(4, 4, 36, 28), Radius::circular(1)),
+                       3, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Painting, unevenBorderSides) {
     OffscreenHost host({100, 100});

@@ -5,6 +5,10 @@
 
 namespace kit {
 
+ChangeNotifier::~ChangeNotifier() {
+    if (destroyed_) *destroyed_ = true;
+}
+
 int ChangeNotifier::addListener(Listener listener) {
     const int id = nextId_++;
     listeners_.push_back({id, std::make_shared<Listener>(std::move(listener))});
@@ -33,12 +37,22 @@ void ChangeNotifier::notifyListeners() {
         many = listeners_;
         snapshot = many.data();
     }
+    bool destroyed = false;
+    bool* const outer = destroyed_;
+    destroyed_ = &destroyed;
     for (size_t i = 0; i < count; ++i) {
         const Entry& e = snapshot[i];
         const bool stillThere =
             std::any_of(listeners_.begin(), listeners_.end(), [&e](const Entry& x) { return x.id == e.id; });
-        if (stillThere) (*e.fn)();
+        if (!stillThere) continue;
+        (*e.fn)();
+        if (destroyed) {
+            // Gone: tell an enclosing loop on this notifier, which must stop as well.
+            if (outer) *outer = true;
+            return;
+        }
     }
+    destroyed_ = outer;
 }
 
 int MergedListenable::addListener(Listener listener) {

@@ -17,10 +17,23 @@ public:
 
 class ChangeNotifier : public Listenable {
 public:
+    ChangeNotifier() = default;
+    // A copy has its own listeners' loop: a loop running on the original never watches the copy.
+    ChangeNotifier(const ChangeNotifier& o)
+        : Listenable(o)
+        , listeners_(o.listeners_)
+        , nextId_(o.nextId_) {}
+    ChangeNotifier& operator=(const ChangeNotifier& o) {
+        listeners_ = o.listeners_;
+        nextId_ = o.nextId_;
+        return *this;
+    }
+    ~ChangeNotifier() override;
     int addListener(Listener listener) override;
     void removeListener(int id) override;
     bool hasListeners() const;
-    // Calls every listener; listeners added or removed while notifying take effect at once.
+    // Calls every listener; listeners added or removed while notifying take effect at once. A listener may destroy
+    // the notifier: the loop then ends without touching it again.
     void notifyListeners();
 
 private:
@@ -30,6 +43,8 @@ private:
     };
     std::vector<Entry> listeners_{};
     int nextId_ = 1;
+    // Set by the innermost running notifyListeners; the destructor raises it.
+    bool* destroyed_ = nullptr;
 };
 
 template <class T> class ValueNotifier : public ChangeNotifier {

@@ -401,12 +401,22 @@ struct Canvas::Impl {
     // Reused for the outlines of boxes, so that a frame of many boxes does not allocate one path each.
     QPainterPath scratch;
     bool boundsOnly = false;
+    QRectF* measured = nullptr;
     // Hands a plain filled shape over `bounds` to a bounds-gathering painter; false where it must be drawn.
     bool gatherBounds(const Rect& bounds, const Paint& paint) {
         if (!boundsOnly || paint.style != PaintingStyle::fill || paint.maskFilter || paint.colorFilter ||
             needsPerPixelBlend(paint.blendMode))
             return false;
-        current()->fillRect(bounds.toQRectF().normalized(), Qt::black);
+        QPainter* p = current();
+        if (measured && p == base) {
+            // What the engine would keep, without the pen and brush changes of a fill.
+            const QTransform& t = p->deviceTransform();
+            QRectF device = t.mapRect(bounds.toQRectF().normalized());
+            if (p->hasClipping()) device &= t.mapRect(p->clipBoundingRect());
+            if (!device.isEmpty()) *measured |= device;
+            return true;
+        }
+        p->fillRect(bounds.toQRectF().normalized(), Qt::black);
         return true;
     }
 
@@ -497,6 +507,10 @@ Canvas::~Canvas() {
 
 QPainter* Canvas::painter() const {
     return d_->current();
+}
+
+void Canvas::gatherBoundsInto(QRectF* bounds) {
+    d_->measured = bounds;
 }
 
 bool Canvas::drawsOnBase() const {
@@ -652,6 +666,27 @@ std::optional<Canvas::RingStroke> Canvas::ringAsStroke(const RRect& outer, const
     if (ro->isZero() && ri->isZero()) return RingStroke{RRect::fromRectAndRadius(o.rect.deflate(w / 2), {}), w};
     if (ro->x < w || std::abs(ri->x - (ro->x - w)) > 1e-9) return std::nullopt;
     return RingStroke{RRect::fromRectAndRadius(o.rect.deflate(w / 2), Radius::circular(ro->x - w / 2)), w};
+}
+
+bool Canvas::drawFilledRing(const RRect& outer, const RRect& inner, const Paint& fill, const Paint& ring) {
+    if (!isPlainFill(fill) || !isPlainFill(ring) || fill.isAntiAlias != ring.isAntiAlias) return false;
+    const auto stroke = ringAsStroke(outer, inner);
+    if (!stroke || stroke->middle.isRect() || !uniformRadius(stroke->middle) ||
+        !(stroke->middle.scaledRadii() == stroke->middle))
+        return false;
+    const RRect& middle = stroke->middle;
+    if (d_->boundsOnly) {
+        d_->gatherBounds(middle.rect, fill);
+        d_->gatherBounds(outer.rect, ring);
+        return true;
+    }
+    // QPainter fills and then strokes the one outline: the same pixels as a fill and a stroke drawn one by one.
+    QPainter* p = d_->current();
+    p->setRenderHint(QPainter::Antialiasing, fill.isAntiAlias);
+    p->setPen(QPen(ring.color.toQColor(), stroke->width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p->setBrush(fill.color.toQColor());
+    p->drawRoundedRect(middle.rect.toQRectF(), middle.tl.x, middle.tl.y, Qt::AbsoluteSize);
+    return true;
 }
 
 bool Canvas::strokeRing(const RRect& outer, const RRect& inner, const Paint& paint) {

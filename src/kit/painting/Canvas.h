@@ -222,6 +222,9 @@ public:
     QPainter* painter() const;
     // False while an offscreen layer is open: painter() then draws into the layer's image.
     bool drawsOnBase() const;
+    // For a bounds-only canvas: plain filled boxes drawn on the base painter add their device rectangles (inside
+    // the clip) to `bounds` straight away, as the painter's bounds-gathering engine would.
+    void gatherBoundsInto(QRectF* bounds);
     void save();
     void saveLayer(std::optional<Rect> bounds, const Paint& paint);
     void restore();
@@ -246,6 +249,9 @@ public:
     void drawRect(const Rect& r, const Paint& paint);
     void drawRRect(const RRect& r, const Paint& paint);
     void drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint);
+    // Fills the middle of the ring between `outer` and `inner` with `fill` and paints the ring with `ring`, where
+    // the ring is one even stroke around rounded corners: both from one outline. False, drawing nothing, elsewhere.
+    bool drawFilledRing(const RRect& outer, const RRect& inner, const Paint& fill, const Paint& ring);
     void drawOval(const Rect& r, const Paint& paint);
     void drawCircle(Offset c, double radius, const Paint& paint);
     void drawArc(const Rect& oval, double startAngle, double sweepAngle, bool useCenter, const Paint& paint);

@@ -152,9 +152,14 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
         const Paint fill{.color = color.value_or(Colors::black),
                          .blendMode = backgroundBlendMode.value_or(BlendMode::srcOver),
                          .shader = gradient};
-        if (const auto hidden = fillUnderOpaqueBorder(rect); hidden && !gradient && !backgroundBlendMode)
+        if (const auto hidden = fillUnderOpaqueBorder(rect); hidden && !gradient && !backgroundBlendMode) {
+            // Nothing comes between the fill and an even border here (no image): both go out as one shape.
+            const RRect outer = borderRadius ? borderRadius->toRRect(rect) : RRect::fromRectAndRadius(rect, {});
+            if (canvas.drawFilledRing(outer, innerRRect(outer, border->dimensions()), fill,
+                                      Paint{.color = border->top.color}))
+                return;
             canvas.drawRRect(*hidden, fill);
-        else if (plainRect)
+        } else if (plainRect)
             canvas.drawRect(rect, fill);
         else if (shape == BoxShape::rectangle)
             canvas.drawRRect(borderRadius->toRRect(rect), fill);

@@ -6,7 +6,10 @@
 #include <QtGui/QTextItem>
 
 #include <atomic>
-#include <latch>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
 #include <typeinfo>
 
 namespace kit {
@@ -60,8 +63,9 @@ void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
         return;
     }
     const PaintLayer* layer = child->layer();
-    if (child->needsPaint() || !layer || layer->devicePixelRatio != dpr_ || layer->damage)
-        child->repaintLayer(dpr_, std::nullopt);
+    // Measuring needs only a painted layer's bounds, whatever its pixel ratio or pending damage.
+    const bool stale = !measured_ && (layer && (layer->devicePixelRatio != dpr_ || layer->damage));
+    if (child->needsPaint() || !layer || stale) child->repaintLayer(dpr_, std::nullopt);
     const Rect shown = child->layer()->bounds.shift(offset);
     canvas_.drawImage(child->layer()->image, shown.topLeft(), Paint{});
     if (!measured_ && canvas_.drawsOnBase()) {
@@ -363,6 +367,33 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A layer's pixels get pages of their own. Taking a buffer this large from the heap, or giving it back, makes the
+// allocator fold together every small block freed before; a frame that builds or drops thousands of elements and
+// render objects besides a hundred layers pays for that many times over.
+QImage newLayerImage(QSize pixels) {
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+#ifdef Q_OS_UNIX
+    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(pixels.height());
+    if (bytes < 16 * 1024) return QImage(pixels, kFormat);
+    // The mapping's length sits in front of the pixels, which stay 64-byte aligned.
+    constexpr size_t kHeader = 64;
+    const size_t length = bytes + kHeader;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return QImage(pixels, kFormat);
+    *static_cast<size_t*>(base) = length;
+    auto release = [](void* mapping) { munmap(mapping, *static_cast<size_t*>(mapping)); };
+    return QImage(static_cast<uchar*>(base) + kHeader, pixels.width(), pixels.height(), bytesPerLine, kFormat, release,
+                  base);
+#else
+    return QImage(pixels, kFormat);
+#endif
+}
+
+} // namespace
+
 Rect RenderObject::measurePaintedBounds() {
     const Rect box = paintBounds();
     // The root covers its view; anything past that is never seen.
@@ -371,6 +402,7 @@ Rect RenderObject::measurePaintedBounds() {
     {
         QPainter recorder(&device);
         Canvas canvas(&recorder, true);
+        canvas.gatherBoundsInto(&device.engine.bounds);
         PaintingContext context(canvas, 1);
         context.measured_ = &device.engine.bounds;
         context.boundary_ = this;
@@ -394,7 +426,7 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     const Size size = bounds.size();
     const QSize pixels(std::max(1, int(std::ceil(size.width * dpr))), std::max(1, int(std::ceil(size.height * dpr))));
     if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
-        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.image = newLayerImage(pixels);
         layer.image.setDevicePixelRatio(dpr);
         damage.reset();
     }
@@ -519,6 +551,22 @@ QThreadPool& layerPool() {
     return pool;
 }
 
+// Layers of one depth, each taken by whichever thread comes first. A helper that starts once all are taken leaves
+// at once, touching none of them; the batch outlives the frame for such late helpers.
+struct LayerBatch {
+    std::vector<std::pair<RenderObject*, std::optional<Rect>>> layers{};
+    double dpr = 1;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> unfinished{0};
+
+    void work() {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < layers.size();) {
+            layers[i].first->repaintLayer(dpr, layers[i].second);
+            if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished.notify_all();
+        }
+    }
+};
+
 } // namespace
 
 void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
@@ -527,31 +575,31 @@ void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
             job.node->repaintLayer(dpr, job.damage);
         return;
     }
-    std::vector<LayerJob*> shared, own;
-    for (LayerJob& job : jobs)
-        (job.node->subtreePaintsOffThread() ? shared : own).push_back(&job);
-    const int helpers = std::min(int(shared.size()) - 1, layerPool().maxThreadCount());
+    auto batch = std::make_shared<LayerBatch>();
+    batch->dpr = dpr;
+    std::vector<LayerJob*> own;
+    for (LayerJob& job : jobs) {
+        if (job.node->subtreePaintsOffThread())
+            batch->layers.emplace_back(job.node, job.damage);
+        else
+            own.push_back(&job);
+    }
+    const int helpers = std::min(int(batch->layers.size()) - 1, layerPool().maxThreadCount());
     if (helpers <= 0) {
         for (LayerJob& job : jobs)
             job.node->repaintLayer(dpr, job.damage);
         return;
     }
-    std::atomic<size_t> next{0};
-    auto work = [&shared, &next, dpr] {
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < shared.size();)
-            shared[i]->node->repaintLayer(dpr, shared[i]->damage);
-    };
-    std::latch done(helpers);
+    batch->unfinished.store(batch->layers.size(), std::memory_order_relaxed);
     for (int h = 0; h < helpers; ++h)
-        layerPool().start([&work, &done] {
-            work();
-            done.count_down();
-        });
-    // Layers that must paint on this thread go while the helpers paint the others; then this thread helps them.
+        layerPool().start([batch] { batch->work(); });
+    // Layers that must paint on this thread go while the helpers paint the others; then this thread takes what no
+    // helper has taken yet, and waits only for layers still being painted.
     for (LayerJob* job : own)
         job->node->repaintLayer(dpr, job->damage);
-    work();
-    done.wait();
+    batch->work();
+    for (size_t left; (left = batch->unfinished.load(std::memory_order_acquire)) != 0;)
+        batch->unfinished.wait(left, std::memory_order_acquire);
 }
 
 void PipelineOwner::flushPaint(double dpr) {
