@@ -11,6 +11,7 @@
 #include "engine/EditingEnvironmentType.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/InkWell.h"
+#include "kit/material/Material.h"
 #include "kit/material/Toggles.h"
 #include "kit/material/Tooltip.h"
 #include "kit/navigation/Localizations.h"
@@ -267,11 +268,11 @@ TEST(CardView, SpacingsFromThePaletteAndFromADocument) {
         {uR"(,"padding":{"top":4,"right":4,"bottom":4,"left":4},"margin":{"top":10,"right":0,"bottom":0,"left":10})"_s,
          4, 10},
     };
+    registerComponentFamilies();
     for (const Case& c : cases) {
         ComponentRef card = ComponentTypeTable::create(u"WCardT"_s);
         AppScene s(uR"({"componentType":"SizedBoxT","componentId":3})"_s);
         if (!c.props.isEmpty()) {
-            registerComponentFamilies();
             card = Component::parseJson(
                 nullptr,
                 base::jsonDecode(uR"({"componentType":"WCardT","componentId":10,"radius":8.0,"elevation":0.0)"_s +
@@ -667,5 +668,31 @@ TEST(TextFieldItemView, ReadOnlyShowsNeitherHintNorClearButton) {
         fieldState(s).focusNode()->requestFocus();
         s.host.pump();
         EXPECT_FALSE(fieldState(s).showClear());
+    }
+}
+
+TEST(CardView, SurfaceTakesElevationRadiusAndTheThemesCardColour) {
+    const kit::ThemeData theme = kit::ThemeData::light();
+    struct Case {
+        QString props;
+        double elevation;
+        double radius;
+        kit::Color color;
+    } cases[] = {
+        {uR"("elevation":0.0,"radius":8.0)"_s, 0, 8, theme.cardColor},
+        {uR"("elevation":4.0,"radius":0.0,"color":4278255360)"_s, 4, 0, kit::Color(0xFF00FF00)},
+        {uR"("elevation":null,"radius":null)"_s, 0, 8, theme.cardColor},
+        {uR"("elevation":-3.0,"radius":12)"_s, 0, 12, theme.cardColor},
+    };
+    for (const Case& c : cases) {
+        AppScene s(uR"({"componentType":"WCardT","componentId":10,)"_s + c.props + u"}"_s);
+        s.show();
+        const auto surfaces = s.host.findElementsOfType<kit::Material>();
+        ASSERT_EQ(surfaces.size(), 1u) << c.props.toStdString();
+        const auto& p = static_cast<const kit::Material&>(surfaces[0]->widget()).props;
+        EXPECT_EQ(p.elevation, c.elevation) << c.props.toStdString();
+        EXPECT_EQ(p.borderRadius, kit::BorderRadius::circular(c.radius)) << c.props.toStdString();
+        EXPECT_EQ(p.color, c.color) << c.props.toStdString();
+        EXPECT_EQ(p.clipBehavior, kit::Clip::none) << "the child is not clipped at the corners";
     }
 }
