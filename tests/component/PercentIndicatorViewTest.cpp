@@ -220,3 +220,16 @@ TEST(PercentBarView, RestartRepeatsOnlyARunThatReachesTheEnd) {
         EXPECT_EQ(ended->calls.size(), 1u) << percent;
     }
 }
+
+TEST(PercentBarView, RunsOfNoLengthEndAtOnce) {
+    for (const bool restart : {false, true}) {
+        AppScene scene(barDoc(uR"(,"width":200.0,"animation":true,"percent":1.0,"animationDuration":0,
+            "restartAnimation":)"_s +
+                              (restart ? u"true"_s : u"false"_s)));
+        auto* ended = scene.lib->define(u"__cpe3_onAnimationEnd"_s);
+        scene.show();
+        EXPECT_NEAR(redShare(scene, 5, 0, 200), 1.0, 0.01) << restart;
+        EXPECT_EQ(ended->calls.size(), 1u) << restart;
+        EXPECT_TRUE(scene.host.errors().empty()) << restart;
+    }
+}
