@@ -202,3 +202,20 @@ TEST(TreeView, ANewListOfTheSameLengthIsANewTree) {
     settleTable(s);
     EXPECT_TRUE(tinted(s, rowY(3)));
 }
+
+TEST(TreeView, StatesSurviveScrollingOutOfALazyList) {
+    AppScene s(uR"({"componentType":"ListViewT","componentId":30,"children":[)"_s + treeDoc(1) +
+               uR"(,{"componentType":"SizedBoxT","componentId":31,"height":3000.0}]})"_s);
+    s.show();
+    s.host.tap({200, rowY(1)});
+    settleTable(s);
+    ASSERT_TRUE(tinted(s, rowY(1)));
+    s.host.drag({200, 250}, {0, -1500});
+    settleTable(s);
+    EXPECT_FALSE(tinted(s, rowY(1))) << "the tree is out of sight";
+    s.host.drag({200, 50}, {0, 1500});
+    settleTable(s);
+    s.host.drag({200, 50}, {0, 600});
+    settleTable(s);
+    EXPECT_TRUE(tinted(s, rowY(1)));
+}
