@@ -193,11 +193,15 @@ TEST(TreeView, ANewListOfTheSameLengthIsANewTree) {
     settleTable(s);
     EXPECT_EQ(tableTexts(s.host), (std::vector<QString>{u"总部"_s, u"华南"_s, u"华东"_s, u"仓库"_s}));
     EXPECT_FALSE(tinted(s, rowY(1))) << "the selection went with the old tree";
+    s.host.tap({200, rowY(1)});
+    settleTable(s);
+    EXPECT_EQ(selected->calls.size(), 2u) << "the position tapped in the old tree selects in the new one";
+    EXPECT_TRUE(tinted(s, rowY(1)));
     // A refresh of an unchanged shape keeps the user's states.
     s.host.tap({200, rowY(3)});
     settleTable(s);
     EXPECT_TRUE(tinted(s, rowY(3)));
-    EXPECT_EQ(selected->calls.size(), 2u);
+    EXPECT_EQ(selected->calls.size(), 3u);
     s.root->update();
     settleTable(s);
     EXPECT_TRUE(tinted(s, rowY(3)));
