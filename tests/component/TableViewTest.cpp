@@ -193,12 +193,33 @@ TEST(TreeView, ANewListOfTheSameLengthIsANewTree) {
     settleTable(s);
     EXPECT_EQ(tableTexts(s.host), (std::vector<QString>{u"总部"_s, u"华南"_s, u"华东"_s, u"仓库"_s}));
     EXPECT_FALSE(tinted(s, rowY(1))) << "the selection went with the old tree";
+    s.host.tap({200, rowY(1)});
+    settleTable(s);
+    EXPECT_EQ(selected->calls.size(), 2u) << "the position tapped in the old tree selects in the new one";
+    EXPECT_TRUE(tinted(s, rowY(1)));
     // A refresh of an unchanged shape keeps the user's states.
     s.host.tap({200, rowY(3)});
     settleTable(s);
     EXPECT_TRUE(tinted(s, rowY(3)));
-    EXPECT_EQ(selected->calls.size(), 2u);
+    EXPECT_EQ(selected->calls.size(), 3u);
     s.root->update();
     settleTable(s);
     EXPECT_TRUE(tinted(s, rowY(3)));
+}
+
+TEST(TreeView, StatesSurviveScrollingOutOfALazyList) {
+    AppScene s(uR"({"componentType":"ListViewT","componentId":30,"children":[)"_s + treeDoc(1) +
+               uR"(,{"componentType":"SizedBoxT","componentId":31,"height":3000.0}]})"_s);
+    s.show();
+    s.host.tap({200, rowY(1)});
+    settleTable(s);
+    ASSERT_TRUE(tinted(s, rowY(1)));
+    s.host.drag({200, 250}, {0, -1500});
+    settleTable(s);
+    EXPECT_FALSE(tinted(s, rowY(1))) << "the tree is out of sight";
+    s.host.drag({200, 50}, {0, 1500});
+    settleTable(s);
+    s.host.drag({200, 50}, {0, 600});
+    settleTable(s);
+    EXPECT_TRUE(tinted(s, rowY(1)));
 }

@@ -8,6 +8,7 @@
 #include "kit/material/InkWell.h"
 #include "kit/material/Material.h"
 #include "kit/scroll/ScrollView.h"
+#include "kit/scroll/Slivers.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
@@ -43,7 +44,9 @@ class TreeViewState final : public kit::StateOf<TreeViewM> {
 public:
     void initState() override { model_.build(treeSettingsOf(widget().props), true); }
 
-    kit::WidgetRef build(kit::BuildContext&) override {
+    kit::WidgetRef build(kit::BuildContext& context) override {
+        // Expansion, selection and checks survive being scrolled out of an enclosing lazy list.
+        if (!keepAlive_) keepAlive_ = kit::AutomaticKeepAlive::keep(context);
         const auto& p = widget().props;
         // The same records under the same keys keep the user's expansion, selection and checks; any other
         // shape is a new tree.
@@ -140,6 +143,7 @@ private:
 
     TreeModel model_;
     std::uint64_t generation_ = 0;
+    std::shared_ptr<kit::AutomaticKeepAlive::Handle> keepAlive_;
 };
 
 } // namespace

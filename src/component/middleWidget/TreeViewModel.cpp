@@ -39,6 +39,8 @@ std::vector<Value> TreeModel::shapeOf(const TreeSettings& s) {
 void TreeModel::build(const TreeSettings& s, bool initialParentStates) {
     flags_.clear();
     top_.clear();
+    // A new tree has nothing selected: the position tapped in the old one must not block a tap in it.
+    lastTapped_ = -1;
     shape_ = shapeOf(s);
     if (const base::List* list = recordsOf(s.listData)) {
         std::vector<const base::Map*> path;

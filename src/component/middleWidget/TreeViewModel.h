@@ -39,11 +39,11 @@ struct TreeItemInfo {
 };
 
 struct TreeSettings {
-    base::Value listData;
+    base::Value listData{};
     QString idKey = QStringLiteral("id");
     QString parentKey = QStringLiteral("parent_id");
     base::Value rootValue = base::Value(std::int64_t(0));
-    base::Value checkedIds;
+    base::Value checkedIds{};
     std::int64_t flags = 1;
 };
 
