@@ -44,6 +44,17 @@ std::vector<ConformanceRow> adminRows() {
          .rightValue = uR"("center")"_s,
          .full =
              uR"({"componentType":"AdminDialogTextFieldT","componentId":1,"componentAlias":"qty","data":"2","hintText":"数量","maxLines":1,"height":40.0,"keyboardType":"decimalNumber","textAlign":"end","readOnly":false,"autofocus":true,"isDense":true,"suffixText":"件","suffix":{"componentType":"IconT","componentId":2,"icon":"star","size":12.0,"color":4294901760,"semanticLabel":null,"textDirection":null,"componentAlias":null},"prefixText":"¥","prefix":null,"isDialog":true,"isClear":true,"isMinin":true,"isBorder":true,"autoSelectAll":true})"_s},
+        {.type = u"AdminBottomSelectT"_s,
+         .palette =
+             uR"({"componentType":"AdminBottomSelectT","componentId":null,"componentAlias":null,"listData":null,"title":"","showKey":"","idKey":"id","selectedId":null,"selectedMap":null,"isMulti":false})"_s,
+         .absent =
+             uR"({"componentType":"AdminBottomSelectT","componentId":null,"componentAlias":null,"listData":null,"title":null,"showKey":null,"idKey":null,"selectedId":null,"selectedMap":null,"isMulti":null})"_s,
+         .wrongKey = u"isMulti"_s,
+         .wrongValue = uR"("yes")"_s,
+         .rightKey = u"selectedId"_s,
+         .rightValue = uR"([1,2])"_s,
+         .full =
+             uR"({"componentType":"AdminBottomSelectT","componentId":1,"componentAlias":"pick","listData":[{"id":1,"name":"A"},{"id":2,"name":"B"}],"title":"门店","showKey":"name","idKey":"id","selectedId":2,"selectedMap":{"id":2,"name":"B"},"isMulti":false})"_s},
     };
 }
 
@@ -97,6 +108,17 @@ TEST(AdminDocuments, KeyTablesOfEachType) {
           {u"onChanged"_s, u"function"_s}},
          {{u"suffix"_s, u"Component"_s}, {u"prefix"_s, u"Component"_s}},
          {{u"onChanged"_s, u"function"_s}}},
+        {u"AdminBottomSelectT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"title"_s, u"String"_s},
+          {u"showKey"_s, u"String"_s},
+          {u"idKey"_s, u"String"_s},
+          {u"selectedId"_s, u"dynamic"_s},
+          {u"selectedMap"_s, u"dynamic"_s},
+          {u"isMulti"_s, u"bool"_s},
+          {u"onSelected"_s, u"function"_s}},
+         {},
+         {{u"onSelected"_s, u"function"_s}}},
     };
     for (const auto& c : cases) {
         const ComponentRef node = ComponentTypeTable::create(c.type);

@@ -4,19 +4,24 @@
 
 #include <QtCore/QDir>
 
+#include "base/Json.h"
+#include "base/TextForm.h"
 #include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/NoValue.h"
+#include "kit/app/AppFrame.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
+#include "kit/navigation/BottomSheet.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -396,4 +401,159 @@ TEST(AdminDialogTextFieldView, TypingWritesDataAndTheTextOutlivesRebuilds) {
     const ComponentRef copy = scene.byId(5)->clone(nullptr, {}, -1, map);
     EXPECT_EQ(static_cast<AdminDialogTextFieldT&>(*copy).controller->text(), u"75"_s);
     EXPECT_NE(static_cast<AdminDialogTextFieldT&>(*copy).controller, dialogFieldOf(scene)->controller);
+}
+
+namespace {
+
+// Keyed by "id" unless `extra` names another key.
+QString sheetDoc(const QString& extra) {
+    return uR"({"componentType":"AdminBottomSelectT","componentId":3,"componentAlias":"pick","title":"门店",)"
+           uR"("showKey":"name","listData":[{"id":1,"name":"A"},{"id":2,"name":"B"}])"_s +
+           (extra.contains(u"idKey"_s) ? QString() : uR"(,"idKey":"id")"_s) + extra + u"}"_s;
+}
+
+struct SheetRun {
+    bool closed = false;
+    Value result;
+};
+
+QCoro::Task<void> awaitSheet(base::Completer<kit::RouteResult> shown, std::shared_ptr<SheetRun> run) {
+    const kit::RouteResult r = co_await shown;
+    const auto* v = std::any_cast<Value>(&r);
+    run->result = v ? *v : Value();
+    run->closed = true;
+}
+
+// The component shown in a modal bottom sheet over an empty page, as the scripts' sheet function shows it.
+std::shared_ptr<SheetRun> openSheet(AppScene& scene) {
+    kit::BuildContext* page = nullptr;
+    scene.host.setRoot(kit::make<kit::AppFrame>({.routes = {{u"/"_s, [&page](kit::BuildContext& c) {
+                                                                 page = &c;
+                                                                 return kit::make<kit::SizedBox>({});
+                                                             }}}}));
+    scene.host.pumpAndSettle();
+    auto run = std::make_shared<SheetRun>();
+    std::weak_ptr<Component> weak = scene.root;
+    TqNorm::spawn(awaitSheet(kit::showModalBottomSheet(*page, {.builder =
+                                                                   [weak](kit::BuildContext&) {
+                                                                       auto c = weak.lock();
+                                                                       return c->builder();
+                                                                   },
+                                                               .isDismissible = false,
+                                                               .enableDrag = false}),
+                             run));
+    scene.host.pumpAndSettle();
+    return run;
+}
+
+QString jsonOf(const Value& v) {
+    return QString::fromUtf8(base::jsonEncodeUtf8(v));
+}
+
+bool checked(AppScene& scene, const QString& label) {
+    // The check mark follows its row's text; visible marks sit under a full opacity.
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Opacity>()) {
+        const auto& o = static_cast<const kit::Opacity&>(e->widget());
+        const kit::Rect mark = adminBoxRect(e);
+        const kit::Rect text = adminTextRect(scene.host, label);
+        if (!text.isEmpty() && std::abs(mark.center().dy - text.center().dy) < 2) return o.props.opacity == 1.0;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(AdminBottomSelectView, ASingleChoiceWritesTheEntryFiresAndClosesWithTrue) {
+    AppScene scene(sheetDoc(uR"(,"isMulti":false)"_s), {400, 640});
+    auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+    QString during;
+    fn->onCall = [&](const RecordingFunction::Call&) { during = jsonOf(scene.byId(3)->getValue(u"selectedId"_s)); };
+    auto run = openSheet(scene);
+    EXPECT_FALSE(adminTextRect(scene.host, u"门店"_s).isEmpty());
+    scene.host.image().save(QDir::temp().filePath(u"admin_bottom_select.png"_s));
+    tapLoginText(scene, u"B"_s);
+    EXPECT_EQ(during, u"2"_s) << "written before the event";
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedMap"_s)), uR"({"id":2,"name":"B"})"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_TRUE(run->closed);
+    EXPECT_EQ(run->result, Value(true));
+}
+
+TEST(AdminBottomSelectView, MultipleChoiceReportsTapOrderAndListOrder) {
+    struct Case {
+        QString extra;
+        QStringList taps;
+        QString ids;
+        QString maps;
+    };
+    const Case cases[] = {
+        {uR"(,"isMulti":true)"_s, {u"B"_s, u"A"_s}, u"[2,1]"_s, uR"([{"id":1,"name":"A"},{"id":2,"name":"B"}])"_s},
+        {uR"(,"isMulti":true)"_s, {u"B"_s, u"B"_s}, u"[]"_s, u"[]"_s},
+        {uR"(,"isMulti":true,"idKey":"")"_s, {u"B"_s}, uR"([{"id":2,"name":"B"}])"_s, uR"([{"id":2,"name":"B"}])"_s},
+        {uR"(,"isMulti":true,"selectedId":[1])"_s,
+         {u"B"_s},
+         u"[1,2]"_s,
+         uR"([{"id":1,"name":"A"},{"id":2,"name":"B"}])"_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(sheetDoc(c.extra), {400, 640});
+        auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        auto run = openSheet(scene);
+        for (const QString& t : c.taps)
+            tapLoginText(scene, t);
+        EXPECT_TRUE(fn->calls.empty()) << "nothing is reported before 完成";
+        tapLoginText(scene, u"完成"_s);
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), c.ids) << c.extra.toStdString();
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedMap"_s)), c.maps) << c.extra.toStdString();
+        EXPECT_EQ(fn->calls.size(), 1u);
+        EXPECT_EQ(run->result, Value(true));
+    }
+}
+
+TEST(AdminBottomSelectView, TheCloseIconReportsAndWritesNothing) {
+    for (const bool multi : {false, true}) {
+        AppScene scene(sheetDoc(multi ? uR"(,"isMulti":true,"selectedId":[1])"_s : uR"(,"isMulti":false)"_s),
+                       {400, 640});
+        auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        auto run = openSheet(scene);
+        if (multi) tapLoginText(scene, u"B"_s);
+        std::vector<kit::Element*> icons;
+        for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+            if (static_cast<const kit::Icon&>(e->widget()).props.size == 24) icons.push_back(e);
+        ASSERT_EQ(icons.size(), 1u);
+        scene.host.tap(adminBoxRect(icons[0]).center());
+        scene.host.pumpAndSettle();
+        EXPECT_TRUE(fn->calls.empty());
+        EXPECT_TRUE(run->closed);
+        EXPECT_TRUE(run->result.isNull());
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), multi ? u"[1]"_s : u"null"_s)
+            << "a cancelled sheet leaves the selection as it was";
+    }
+}
+
+TEST(AdminBottomSelectView, AGivenSelectionShowsItsCheckMark) {
+    struct Case {
+        QString extra;
+        bool a;
+        bool b;
+    };
+    const Case cases[] = {
+        {uR"(,"isMulti":false,"selectedId":2)"_s, false, true},
+        {uR"(,"isMulti":true,"selectedId":[1,2])"_s, true, true},
+        {uR"(,"isMulti":false)"_s, false, false},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(sheetDoc(c.extra), {400, 640});
+        openSheet(scene);
+        EXPECT_EQ(checked(scene, u"A"_s), c.a) << c.extra.toStdString();
+        EXPECT_EQ(checked(scene, u"B"_s), c.b) << c.extra.toStdString();
+    }
+    AppScene empty(uR"({"componentType":"AdminBottomSelectT","componentId":3,"componentAlias":"pick","title":"空",
+        "showKey":"name","listData":[],"isMulti":true})"_s,
+                   {400, 640});
+    auto* fn = empty.lib->define(u"__pick_onSelected"_s);
+    openSheet(empty);
+    tapLoginText(empty, u"完成"_s);
+    EXPECT_EQ(jsonOf(empty.byId(3)->getValue(u"selectedMap"_s)), u"[]"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "component/widget/AdminComponents.h"
 
+#include "component/widget/AdminBottomSelectT.h"
 #include "component/widget/AdminButtonT.h"
 #include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
@@ -9,4 +10,5 @@ void registerAdminComponents() {
     registerComponentType<AdminButtonT>();
     registerComponentType<AdminLoginTextFieldT>();
     registerComponentType<AdminDialogTextFieldT>();
+    registerComponentType<AdminBottomSelectT>();
 }
