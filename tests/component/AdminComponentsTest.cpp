@@ -55,6 +55,7 @@ std::vector<ConformanceRow> adminRows() {
          .rightValue = uR"([1,2])"_s,
          .full =
              uR"({"componentType":"AdminBottomSelectT","componentId":1,"componentAlias":"pick","listData":[{"id":1,"name":"A"},{"id":2,"name":"B"}],"title":"门店","showKey":"name","idKey":"id","selectedId":2,"selectedMap":{"id":2,"name":"B"},"isMulti":false})"_s},
+        {.type = u"AdminMultiItemT"_s, .palette = uR"({"componentType":"AdminMultiItemT","componentId":null,"componentAlias":null,"listData":null,"nameKey":"","valueKey":"","value":null,"showValue":"","showValueJoin":",","remarkKey":"","multipleSelected":false,"isForm":false,"isLeft":false})"_s, .absent = uR"({"componentType":"AdminMultiItemT","componentId":null,"componentAlias":null,"listData":null,"nameKey":null,"valueKey":null,"value":null,"showValue":null,"showValueJoin":null,"remarkKey":null,"multipleSelected":null,"isForm":null,"isLeft":null})"_s, .wrongKey = u"isForm"_s, .wrongValue = uR"(1)"_s, .rightKey = u"value"_s, .rightValue = uR"([1,"a"])"_s, .full = uR"({"componentType":"AdminMultiItemT","componentId":1,"componentAlias":"opts","listData":[{"id":1,"name":"现金","memo":"找零"},{"id":2,"name":"扫码","memo":""}],"nameKey":"name","valueKey":"id","value":[2],"showValue":"扫码","showValueJoin":"、","remarkKey":"memo","multipleSelected":true,"isForm":true,"isLeft":true})"_s},
     };
 }
 
@@ -119,6 +120,20 @@ TEST(AdminDocuments, KeyTablesOfEachType) {
           {u"onSelected"_s, u"function"_s}},
          {},
          {{u"onSelected"_s, u"function"_s}}},
+        {u"AdminMultiItemT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"nameKey"_s, u"String"_s},
+          {u"valueKey"_s, u"String"_s},
+          {u"value"_s, u"dynamic"_s},
+          {u"showValue"_s, u"String"_s},
+          {u"showValueJoin"_s, u"String"_s},
+          {u"remarkKey"_s, u"String"_s},
+          {u"multipleSelected"_s, u"bool"_s},
+          {u"isForm"_s, u"bool"_s},
+          {u"isLeft"_s, u"bool"_s},
+          {u"onTap"_s, u"function"_s}},
+         {},
+         {{u"onTap"_s, u"function"_s}}},
     };
     for (const auto& c : cases) {
         const ComponentRef node = ComponentTypeTable::create(c.type);

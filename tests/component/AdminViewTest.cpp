@@ -557,3 +557,77 @@ TEST(AdminBottomSelectView, AGivenSelectionShowsItsCheckMark) {
     EXPECT_EQ(jsonOf(empty.byId(3)->getValue(u"selectedMap"_s)), u"[]"_s);
     EXPECT_EQ(fn->calls.size(), 1u);
 }
+
+namespace {
+
+QString optionsDoc(const QString& extra) {
+    return uR"({"componentType":"AdminMultiItemT","componentId":3,"componentAlias":"opts","showValueJoin":",",)"
+           uR"("remarkKey":"","isForm":false,"isLeft":false)"_s +
+           extra + u"}"_s;
+}
+
+const QString kRecords = uR"(,"listData":[{"id":1,"name":"现金"},{"id":2,"name":"扫码"},{"id":3,"name":"挂账"}],)"
+                         uR"("nameKey":"name","valueKey":"id")"_s;
+const QString kPlain = uR"(,"listData":[1,2,3],"nameKey":"","valueKey":"")"_s;
+
+} // namespace
+
+TEST(AdminMultiItemView, TapsBuildTheSelectionAndItsText) {
+    struct Case {
+        QString extra;
+        QStringList taps;
+        QString value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {kPlain + uR"(,"multipleSelected":true)"_s, {u"2"_s, u"3"_s}, u"[2,3]"_s, u"2,3"_s},
+        {kRecords + uR"(,"multipleSelected":true)"_s, {u"挂账"_s, u"现金"_s}, u"[3,1]"_s, u"现金,挂账"_s},
+        {kRecords + uR"(,"multipleSelected":true,"value":[2])"_s, {u"扫码"_s}, u"[]"_s, u""_s},
+        {kRecords + uR"(,"multipleSelected":false)"_s, {u"扫码"_s, u"现金"_s}, u"[1]"_s, u"现金"_s},
+        {kRecords + uR"(,"multipleSelected":false)"_s, {u"扫码"_s, u"扫码"_s}, u"[]"_s, u""_s},
+        {kRecords + uR"(,"multipleSelected":false,"value":[1,2])"_s, {u"扫码"_s}, u"[]"_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(optionsDoc(c.extra));
+        auto* fn = scene.lib->define(u"__opts_onTap"_s);
+        scene.show();
+        for (const QString& t : c.taps)
+            tapLoginText(scene, t);
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"value"_s)), c.value) << c.extra.toStdString();
+        EXPECT_EQ(scene.byId(3)->getValue(u"showValue"_s).toString(), c.shown) << c.extra.toStdString();
+        ASSERT_EQ(fn->calls.size(), static_cast<std::size_t>(c.taps.size()));
+        EXPECT_EQ(jsonOf(fn->calls.back().args[0]), c.value);
+        EXPECT_EQ(fn->calls.back().args[1], Value(c.shown));
+    }
+}
+
+TEST(AdminMultiItemView, MarksFollowTheSelectionAndASetValueRestartsFromIt) {
+    AppScene scene(optionsDoc(kRecords + uR"(,"multipleSelected":true,"value":[1,2])"_s));
+    scene.show();
+    const auto marks = [&] {
+        QList<bool> out;
+        for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+            out << (static_cast<const kit::Icon&>(e->widget()).props.color == kit::Color(0xFF2196F3));
+        return out;
+    };
+    EXPECT_EQ(marks(), (QList<bool>{true, true, false}));
+    scene.byId(3)->setValue(u"value"_s, base::jsonDecode(u"[3]"_s));
+    settleRebuilds(scene);
+    EXPECT_EQ(marks(), (QList<bool>{false, false, true}));
+    tapLoginText(scene, u"现金"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"value"_s)), u"[3,1]"_s);
+    EXPECT_EQ(scene.rect(3).height(), 3 * 42.0);
+}
+
+TEST(AdminMultiItemView, LeftMarksFormRowsAndRemarks) {
+    AppScene scene(optionsDoc(uR"(,"listData":[{"id":1,"name":"现金","memo":"找零"},{"id":2,"name":"扫码"}],)"
+                              uR"("nameKey":"name","valueKey":"id","remarkKey":"memo","isForm":true,"isLeft":true,)"
+                              uR"("multipleSelected":false)"_s));
+    scene.show();
+    const auto icons = scene.host.findElementsOfType<kit::Icon>();
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_LT(adminBoxRect(icons[0]).left, adminTextRect(scene.host, u"现金"_s).left) << "the mark comes first";
+    EXPECT_FALSE(adminTextRect(scene.host, u"找零"_s).isEmpty());
+    EXPECT_GE(scene.rect(3).height(), 2 * 50.0);
+    scene.host.image().save(QDir::temp().filePath(u"admin_multi_item.png"_s));
+}

@@ -4,6 +4,7 @@
 #include "component/widget/AdminButtonT.h"
 #include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
+#include "component/widget/AdminMultiItemT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerAdminComponents() {
@@ -11,4 +12,5 @@ void registerAdminComponents() {
     registerComponentType<AdminLoginTextFieldT>();
     registerComponentType<AdminDialogTextFieldT>();
     registerComponentType<AdminBottomSelectT>();
+    registerComponentType<AdminMultiItemT>();
 }
