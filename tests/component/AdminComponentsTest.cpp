@@ -56,6 +56,17 @@ std::vector<ConformanceRow> adminRows() {
          .full =
              uR"({"componentType":"AdminBottomSelectT","componentId":1,"componentAlias":"pick","listData":[{"id":1,"name":"A"},{"id":2,"name":"B"}],"title":"门店","showKey":"name","idKey":"id","selectedId":2,"selectedMap":{"id":2,"name":"B"},"isMulti":false})"_s},
         {.type = u"AdminMultiItemT"_s, .palette = uR"({"componentType":"AdminMultiItemT","componentId":null,"componentAlias":null,"listData":null,"nameKey":"","valueKey":"","value":null,"showValue":"","showValueJoin":",","remarkKey":"","multipleSelected":false,"isForm":false,"isLeft":false})"_s, .absent = uR"({"componentType":"AdminMultiItemT","componentId":null,"componentAlias":null,"listData":null,"nameKey":null,"valueKey":null,"value":null,"showValue":null,"showValueJoin":null,"remarkKey":null,"multipleSelected":null,"isForm":null,"isLeft":null})"_s, .wrongKey = u"isForm"_s, .wrongValue = uR"(1)"_s, .rightKey = u"value"_s, .rightValue = uR"([1,"a"])"_s, .full = uR"({"componentType":"AdminMultiItemT","componentId":1,"componentAlias":"opts","listData":[{"id":1,"name":"现金","memo":"找零"},{"id":2,"name":"扫码","memo":""}],"nameKey":"name","valueKey":"id","value":[2],"showValue":"扫码","showValueJoin":"、","remarkKey":"memo","multipleSelected":true,"isForm":true,"isLeft":true})"_s},
+        {.type = u"AdminExpansionPanelSelectT"_s,
+         .palette =
+             uR"({"componentType":"AdminExpansionPanelSelectT","componentId":null,"componentAlias":null,"listData":[{"menu_name":"一区","desk":[{"id":31,"desk_name":"第一个"},{"id":32,"desk_name":"第二个"}]},{"menu_name":"二区","desk":[{"id":34,"desk_name":"第三个"},{"id":36,"desk_name":"第四个"}]},{"menu_name":"三区","desk":[{"id":38,"desk_name":"第五个"},{"id":40,"desk_name":"第六个"}]}],"mainKey":"desk","menuKey":"menu","selectedIdList":null})"_s,
+         .absent =
+             uR"({"componentType":"AdminExpansionPanelSelectT","componentId":null,"componentAlias":null,"listData":null,"mainKey":null,"menuKey":null,"selectedIdList":null})"_s,
+         .wrongKey = u"mainKey"_s,
+         .wrongValue = uR"(3)"_s,
+         .rightKey = u"selectedIdList"_s,
+         .rightValue = uR"([31])"_s,
+         .full =
+             uR"({"componentType":"AdminExpansionPanelSelectT","componentId":1,"componentAlias":"desks","listData":[{"area_name":"大厅","table":[{"id":1,"table_name":"A1"}]}],"mainKey":"table","menuKey":"area","selectedIdList":[1]})"_s},
     };
 }
 
@@ -134,6 +145,14 @@ TEST(AdminDocuments, KeyTablesOfEachType) {
           {u"onTap"_s, u"function"_s}},
          {},
          {{u"onTap"_s, u"function"_s}}},
+        {u"AdminExpansionPanelSelectT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"mainKey"_s, u"String"_s},
+          {u"menuKey"_s, u"String"_s},
+          {u"selectedIdList"_s, u"dynamic"_s},
+          {u"onSelected"_s, u"function"_s}},
+         {},
+         {{u"onSelected"_s, u"function"_s}}},
     };
     for (const auto& c : cases) {
         const ComponentRef node = ComponentTypeTable::create(c.type);

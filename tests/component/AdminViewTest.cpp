@@ -6,6 +6,7 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/staticConst/Icons.h"
 #include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "engine/ComponentTypeError.h"
@@ -15,6 +16,7 @@
 #include "kit/app/AppFrame.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
+#include "kit/material/Expansion.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
@@ -630,4 +632,101 @@ TEST(AdminMultiItemView, LeftMarksFormRowsAndRemarks) {
     EXPECT_FALSE(adminTextRect(scene.host, u"找零"_s).isEmpty());
     EXPECT_GE(scene.rect(3).height(), 2 * 50.0);
     scene.host.image().save(QDir::temp().filePath(u"admin_multi_item.png"_s));
+}
+
+namespace {
+
+QString desksDoc(const QString& extra) {
+    return uR"({"componentType":"AdminExpansionPanelSelectT","componentId":3,"componentAlias":"desks",)"
+           uR"("mainKey":"desk","menuKey":"menu","listData":[)"
+           uR"({"menu_name":"一区","desk":[{"id":31,"desk_name":"第一个"},{"id":32,"desk_name":"第二个"}]},)"
+           uR"({"menu_name":"二区","desk":[{"id":34,"desk_name":"第三个"}]},{"menu_name":"空区","desk":[]}])"_s +
+           extra + u"}"_s;
+}
+
+// The zone marks in list order: true for blue.
+QList<bool> zoneMarks(AppScene& scene) {
+    QList<bool> out;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>()) {
+        const auto& icon = static_cast<const kit::Icon&>(e->widget());
+        if (icon.props.icon == iconDataFromJson(Value(u"check_circle"_s)))
+            out << (icon.props.color == kit::Color(0xFF2196F3));
+    }
+    return out;
+}
+
+void tapZoneMark(AppScene& scene, int zone) {
+    QList<kit::Element*> marks;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.icon == iconDataFromJson(Value(u"check_circle"_s)))
+            marks << e;
+    ASSERT_GT(marks.size(), zone);
+    scene.host.tap(adminBoxRect(marks[zone]).center());
+    scene.host.pumpAndSettle();
+}
+
+void openZone(AppScene& scene, int zone) {
+    const auto lists = scene.host.findElementsOfType<kit::ExpansionPanelList>();
+    ASSERT_EQ(lists.size(), 1u);
+    static_cast<const kit::ExpansionPanelList&>(lists[0]->widget()).props.expansionCallback(zone, false);
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(AdminExpansionPanelSelectView, MarksStartFromThePresetPicks) {
+    struct Case {
+        QString extra;
+        QList<bool> marks;
+    };
+    const Case cases[] = {
+        {QString(), {false, false, true}},
+        {uR"(,"selectedIdList":[34])"_s, {false, true, true}},
+        {uR"(,"selectedIdList":[31,32])"_s, {true, false, true}},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(desksDoc(c.extra), {400, 600});
+        scene.show();
+        EXPECT_EQ(zoneMarks(scene), c.marks) << c.extra.toStdString();
+        EXPECT_TRUE(adminTextRect(scene.host, u"第一个"_s).isEmpty()) << "zones start closed";
+    }
+}
+
+TEST(AdminExpansionPanelSelectView, DeskTapsReportTheWholeSelection) {
+    AppScene scene(desksDoc({}), {400, 600});
+    auto* fn = scene.lib->define(u"__desks_onSelected"_s);
+    scene.show();
+    tapZoneMark(scene, 1);
+    EXPECT_TRUE(fn->calls.empty()) << "a zone mark reports nothing";
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{false, true, true}));
+    openZone(scene, 0);
+    const kit::Rect first = adminTextRect(scene.host, u"第一个"_s), second = adminTextRect(scene.host, u"第二个"_s);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NEAR(first.center().dy, second.center().dy, 1) << "side by side";
+    tapLoginText(scene, u"第二个"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[34,32]"_s);
+    tapLoginText(scene, u"第一个"_s);
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{true, true, true}));
+    tapLoginText(scene, u"第二个"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[34,31]"_s);
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{false, true, true}));
+    EXPECT_EQ(fn->calls.size(), 3u);
+    scene.host.image().save(QDir::temp().filePath(u"admin_desks.png"_s));
+    scene.byId(3)->setValue(u"menuKey"_s, Value(u"menu"_s));
+    settleRebuilds(scene);
+    EXPECT_FALSE(adminTextRect(scene.host, u"第一个"_s).isEmpty()) << "a rebuild keeps the open zone";
+}
+
+TEST(AdminExpansionPanelSelectView, AnEmptyZoneFlipsItsMarkAndPicksNothing) {
+    AppScene scene(desksDoc(uR"(,"selectedIdList":[31])"_s), {400, 600});
+    scene.show();
+    for (const bool blue : {false, true}) {
+        tapZoneMark(scene, 2);
+        EXPECT_EQ(zoneMarks(scene).at(2), blue);
+    }
+    tapZoneMark(scene, 0);
+    openZone(scene, 1);
+    tapLoginText(scene, u"第三个"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[31,32,34]"_s)
+        << "the zone mark's picks are reported with the next desk tap, without duplicates";
 }

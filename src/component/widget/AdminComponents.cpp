@@ -3,6 +3,7 @@
 #include "component/widget/AdminBottomSelectT.h"
 #include "component/widget/AdminButtonT.h"
 #include "component/widget/AdminDialogTextFieldT.h"
+#include "component/widget/AdminExpansionPanelSelectT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "component/widget/AdminMultiItemT.h"
 #include "engine/ComponentTypeTable.h"
@@ -13,4 +14,5 @@ void registerAdminComponents() {
     registerComponentType<AdminDialogTextFieldT>();
     registerComponentType<AdminBottomSelectT>();
     registerComponentType<AdminMultiItemT>();
+    registerComponentType<AdminExpansionPanelSelectT>();
 }
