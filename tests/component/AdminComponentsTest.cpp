@@ -67,6 +67,17 @@ std::vector<ConformanceRow> adminRows() {
          .rightValue = uR"([31])"_s,
          .full =
              uR"({"componentType":"AdminExpansionPanelSelectT","componentId":1,"componentAlias":"desks","listData":[{"area_name":"大厅","table":[{"id":1,"table_name":"A1"}]}],"mainKey":"table","menuKey":"area","selectedIdList":[1]})"_s},
+        {.type = u"AdminMultiTabsSelectT"_s,
+         .palette =
+             uR"({"componentType":"AdminMultiTabsSelectT","componentId":null,"componentAlias":null,"listData":null,"title":"","showKey":"name","selectedId":null,"selectedName":null,"extraData":null})"_s,
+         .absent =
+             uR"({"componentType":"AdminMultiTabsSelectT","componentId":null,"componentAlias":null,"listData":null,"title":null,"showKey":null,"selectedId":null,"selectedName":null,"extraData":null})"_s,
+         .wrongKey = u"selectedId"_s,
+         .wrongValue = uR"("3")"_s,
+         .rightKey = u"selectedName"_s,
+         .rightValue = uR"("杭州")"_s,
+         .full =
+             uR"({"componentType":"AdminMultiTabsSelectT","componentId":1,"componentAlias":"area","listData":[{"id":1,"parent_id":0,"name":"浙江"}],"title":"地区","showKey":"name","selectedId":1,"selectedName":"浙江","extraData":{"id":-1,"name":"全部","child":[]}})"_s},
     };
 }
 
@@ -150,6 +161,16 @@ TEST(AdminDocuments, KeyTablesOfEachType) {
           {u"mainKey"_s, u"String"_s},
           {u"menuKey"_s, u"String"_s},
           {u"selectedIdList"_s, u"dynamic"_s},
+          {u"onSelected"_s, u"function"_s}},
+         {},
+         {{u"onSelected"_s, u"function"_s}}},
+        {u"AdminMultiTabsSelectT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"title"_s, u"String"_s},
+          {u"showKey"_s, u"String"_s},
+          {u"selectedId"_s, u"int"_s},
+          {u"selectedName"_s, u"String"_s},
+          {u"extraData"_s, u"dynamic"_s},
           {u"onSelected"_s, u"function"_s}},
          {},
          {{u"onSelected"_s, u"function"_s}}},

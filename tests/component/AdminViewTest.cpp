@@ -17,6 +17,7 @@
 #include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/Expansion.h"
+#include "kit/material/Tabs.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
@@ -729,4 +730,95 @@ TEST(AdminExpansionPanelSelectView, AnEmptyZoneFlipsItsMarkAndPicksNothing) {
     tapLoginText(scene, u"第三个"_s);
     EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[31,32,34]"_s)
         << "the zone mark's picks are reported with the next desk tap, without duplicates";
+}
+
+namespace {
+
+QString tabsDoc(const QString& records, const QString& extra = {}) {
+    return uR"({"componentType":"AdminMultiTabsSelectT","componentId":3,"componentAlias":"area","title":"地区",)"
+           uR"("showKey":"name","listData":)"_s +
+           records + extra + u"}"_s;
+}
+
+const QString kTree = uR"([{"id":1,"parent_id":0,"name":"浙江"},{"id":2,"parent_id":0,"name":"江苏"},)"
+                      uR"({"id":11,"parent_id":1,"name":"杭州"},{"id":111,"parent_id":11,"name":"西湖区"},)"
+                      uR"({"id":21,"parent_id":2,"name":"南京"},{"id":9,"parent_id":77,"name":"孤儿"}])"_s;
+
+QStringList tabTexts(AppScene& scene) {
+    QStringList out;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Tab>())
+        out << static_cast<const kit::Tab&>(e->widget()).props.text.value_or(QString());
+    return out;
+}
+
+void tapTab(AppScene& scene, int t) {
+    const auto bars = scene.host.findElementsOfType<kit::TabBar>();
+    ASSERT_EQ(bars.size(), 1u);
+    static_cast<const kit::TabBar&>(bars[0]->widget()).props.onTap(t);
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(AdminMultiTabsSelectView, AFlatListFinishesAtOnce) {
+    AppScene scene(tabsDoc(uR"([{"id":1,"parent_id":0,"name":"现金"},{"id":2,"parent_id":0,"name":"扫码"}])"_s),
+                   {400, 640});
+    auto* fn = scene.lib->define(u"__area_onSelected"_s);
+    auto run = openSheet(scene);
+    EXPECT_EQ(tabTexts(scene), QStringList{u"请选择"_s});
+    tapLoginText(scene, u"扫码"_s);
+    EXPECT_EQ(scene.byId(3)->getValue(u"selectedId"_s), Value(std::int64_t(2)));
+    EXPECT_EQ(scene.byId(3)->getValue(u"selectedName"_s), Value(u"扫码"_s));
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_TRUE(run->closed);
+    EXPECT_EQ(run->result, Value(true));
+}
+
+TEST(AdminMultiTabsSelectView, LevelsOpenOneByOneAndTabsGoBack) {
+    AppScene scene(tabsDoc(kTree), {400, 640});
+    auto* fn = scene.lib->define(u"__area_onSelected"_s);
+    auto run = openSheet(scene);
+    EXPECT_EQ(tabTexts(scene), (QStringList{u"请选择"_s, u""_s, u""_s}));
+    EXPECT_TRUE(adminTextRect(scene.host, u"孤儿"_s).isEmpty()) << "a record under no placed node is not shown";
+    tapTab(scene, 2);
+    EXPECT_FALSE(adminTextRect(scene.host, u"浙江"_s).isEmpty()) << "an unopened tab changes nothing";
+    tapLoginText(scene, u"浙江"_s);
+    tapLoginText(scene, u"杭州"_s);
+    EXPECT_EQ(tabTexts(scene), (QStringList{u"浙江"_s, u"杭州"_s, u"请选择"_s}));
+    scene.host.image().save(QDir::temp().filePath(u"admin_multi_tabs.png"_s));
+    tapTab(scene, 0);
+    EXPECT_FALSE(adminTextRect(scene.host, u"江苏"_s).isEmpty());
+    EXPECT_EQ(scene.host.findElementsOfType<kit::Icon>().size(), 2u) << "the close icon and the picked row's check";
+    tapLoginText(scene, u"江苏"_s);
+    EXPECT_EQ(tabTexts(scene), (QStringList{u"江苏"_s, u"请选择"_s, u"请选择"_s})) << "deeper tabs keep their text";
+    tapLoginText(scene, u"南京"_s);
+    EXPECT_EQ(scene.byId(3)->getValue(u"selectedName"_s), Value(u"南京"_s));
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_TRUE(run->closed);
+    EXPECT_TRUE(base::jsonEncodeUtf8(scene.byId(3)->toJson()).contains("\"child\""));
+}
+
+TEST(AdminMultiTabsSelectView, LoopingLinksNeitherHangNorNest) {
+    const QString records[] = {
+        uR"([{"id":0,"parent_id":0,"name":"根"},{"id":5,"parent_id":0,"name":"五"}])"_s,
+        uR"([{"id":1,"parent_id":0,"name":"甲"},{"id":2,"parent_id":1,"name":"乙"},{"id":1,"parent_id":2,"name":"丙"}])"_s,
+    };
+    for (const QString& r : records) {
+        AppScene scene(tabsDoc(r), {400, 640});
+        openSheet(scene);
+        EXPECT_FALSE(tabTexts(scene).isEmpty()) << r.toStdString();
+        EXPECT_FALSE(base::jsonEncodeUtf8(scene.byId(3)->toJson()).isEmpty()) << "the records still encode";
+        EXPECT_TRUE(scene.host.errors().empty());
+    }
+}
+
+TEST(AdminMultiTabsSelectView, TheExtraRecordLeadsLevelZero) {
+    AppScene scene(tabsDoc(uR"([{"id":1,"parent_id":0,"name":"浙江"}])"_s,
+                           uR"(,"extraData":{"id":-1,"name":"全部","child":[{"id":-2,"name":"全部市"}]})"_s),
+                   {400, 640});
+    openSheet(scene);
+    EXPECT_EQ(tabTexts(scene).size(), 2) << "its child list adds a level";
+    EXPECT_LT(adminTextRect(scene.host, u"全部"_s).top, adminTextRect(scene.host, u"浙江"_s).top);
+    tapLoginText(scene, u"全部"_s);
+    EXPECT_FALSE(adminTextRect(scene.host, u"全部市"_s).isEmpty());
 }

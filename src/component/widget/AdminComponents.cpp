@@ -6,6 +6,7 @@
 #include "component/widget/AdminExpansionPanelSelectT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "component/widget/AdminMultiItemT.h"
+#include "component/widget/AdminMultiTabsSelectT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerAdminComponents() {
@@ -15,4 +16,5 @@ void registerAdminComponents() {
     registerComponentType<AdminBottomSelectT>();
     registerComponentType<AdminMultiItemT>();
     registerComponentType<AdminExpansionPanelSelectT>();
+    registerComponentType<AdminMultiTabsSelectT>();
 }
