@@ -44,6 +44,40 @@ std::vector<ConformanceRow> adminRows() {
          .rightValue = uR"("center")"_s,
          .full =
              uR"({"componentType":"AdminDialogTextFieldT","componentId":1,"componentAlias":"qty","data":"2","hintText":"数量","maxLines":1,"height":40.0,"keyboardType":"decimalNumber","textAlign":"end","readOnly":false,"autofocus":true,"isDense":true,"suffixText":"件","suffix":{"componentType":"IconT","componentId":2,"icon":"star","size":12.0,"color":4294901760,"semanticLabel":null,"textDirection":null,"componentAlias":null},"prefixText":"¥","prefix":null,"isDialog":true,"isClear":true,"isMinin":true,"isBorder":true,"autoSelectAll":true})"_s},
+        {.type = u"AdminBottomSelectT"_s,
+         .palette =
+             uR"({"componentType":"AdminBottomSelectT","componentId":null,"componentAlias":null,"listData":null,"title":"","showKey":"","idKey":"id","selectedId":null,"selectedMap":null,"isMulti":false})"_s,
+         .absent =
+             uR"({"componentType":"AdminBottomSelectT","componentId":null,"componentAlias":null,"listData":null,"title":null,"showKey":null,"idKey":null,"selectedId":null,"selectedMap":null,"isMulti":null})"_s,
+         .wrongKey = u"isMulti"_s,
+         .wrongValue = uR"("yes")"_s,
+         .rightKey = u"selectedId"_s,
+         .rightValue = uR"([1,2])"_s,
+         .full =
+             uR"({"componentType":"AdminBottomSelectT","componentId":1,"componentAlias":"pick","listData":[{"id":1,"name":"A"},{"id":2,"name":"B"}],"title":"门店","showKey":"name","idKey":"id","selectedId":2,"selectedMap":{"id":2,"name":"B"},"isMulti":false})"_s},
+        {.type = u"AdminMultiItemT"_s, .palette = uR"({"componentType":"AdminMultiItemT","componentId":null,"componentAlias":null,"listData":null,"nameKey":"","valueKey":"","value":null,"showValue":"","showValueJoin":",","remarkKey":"","multipleSelected":false,"isForm":false,"isLeft":false})"_s, .absent = uR"({"componentType":"AdminMultiItemT","componentId":null,"componentAlias":null,"listData":null,"nameKey":null,"valueKey":null,"value":null,"showValue":null,"showValueJoin":null,"remarkKey":null,"multipleSelected":null,"isForm":null,"isLeft":null})"_s, .wrongKey = u"isForm"_s, .wrongValue = uR"(1)"_s, .rightKey = u"value"_s, .rightValue = uR"([1,"a"])"_s, .full = uR"({"componentType":"AdminMultiItemT","componentId":1,"componentAlias":"opts","listData":[{"id":1,"name":"现金","memo":"找零"},{"id":2,"name":"扫码","memo":""}],"nameKey":"name","valueKey":"id","value":[2],"showValue":"扫码","showValueJoin":"、","remarkKey":"memo","multipleSelected":true,"isForm":true,"isLeft":true})"_s},
+        {.type = u"AdminExpansionPanelSelectT"_s,
+         .palette =
+             uR"({"componentType":"AdminExpansionPanelSelectT","componentId":null,"componentAlias":null,"listData":[{"menu_name":"一区","desk":[{"id":31,"desk_name":"第一个"},{"id":32,"desk_name":"第二个"}]},{"menu_name":"二区","desk":[{"id":34,"desk_name":"第三个"},{"id":36,"desk_name":"第四个"}]},{"menu_name":"三区","desk":[{"id":38,"desk_name":"第五个"},{"id":40,"desk_name":"第六个"}]}],"mainKey":"desk","menuKey":"menu","selectedIdList":null})"_s,
+         .absent =
+             uR"({"componentType":"AdminExpansionPanelSelectT","componentId":null,"componentAlias":null,"listData":null,"mainKey":null,"menuKey":null,"selectedIdList":null})"_s,
+         .wrongKey = u"mainKey"_s,
+         .wrongValue = uR"(3)"_s,
+         .rightKey = u"selectedIdList"_s,
+         .rightValue = uR"([31])"_s,
+         .full =
+             uR"({"componentType":"AdminExpansionPanelSelectT","componentId":1,"componentAlias":"desks","listData":[{"area_name":"大厅","table":[{"id":1,"table_name":"A1"}]}],"mainKey":"table","menuKey":"area","selectedIdList":[1]})"_s},
+        {.type = u"AdminMultiTabsSelectT"_s,
+         .palette =
+             uR"({"componentType":"AdminMultiTabsSelectT","componentId":null,"componentAlias":null,"listData":null,"title":"","showKey":"name","selectedId":null,"selectedName":null,"extraData":null})"_s,
+         .absent =
+             uR"({"componentType":"AdminMultiTabsSelectT","componentId":null,"componentAlias":null,"listData":null,"title":null,"showKey":null,"selectedId":null,"selectedName":null,"extraData":null})"_s,
+         .wrongKey = u"selectedId"_s,
+         .wrongValue = uR"("3")"_s,
+         .rightKey = u"selectedName"_s,
+         .rightValue = uR"("杭州")"_s,
+         .full =
+             uR"({"componentType":"AdminMultiTabsSelectT","componentId":1,"componentAlias":"area","listData":[{"id":1,"parent_id":0,"name":"浙江"}],"title":"地区","showKey":"name","selectedId":1,"selectedName":"浙江","extraData":{"id":-1,"name":"全部","child":[]}})"_s},
     };
 }
 
@@ -97,6 +131,49 @@ TEST(AdminDocuments, KeyTablesOfEachType) {
           {u"onChanged"_s, u"function"_s}},
          {{u"suffix"_s, u"Component"_s}, {u"prefix"_s, u"Component"_s}},
          {{u"onChanged"_s, u"function"_s}}},
+        {u"AdminBottomSelectT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"title"_s, u"String"_s},
+          {u"showKey"_s, u"String"_s},
+          {u"idKey"_s, u"String"_s},
+          {u"selectedId"_s, u"dynamic"_s},
+          {u"selectedMap"_s, u"dynamic"_s},
+          {u"isMulti"_s, u"bool"_s},
+          {u"onSelected"_s, u"function"_s}},
+         {},
+         {{u"onSelected"_s, u"function"_s}}},
+        {u"AdminMultiItemT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"nameKey"_s, u"String"_s},
+          {u"valueKey"_s, u"String"_s},
+          {u"value"_s, u"dynamic"_s},
+          {u"showValue"_s, u"String"_s},
+          {u"showValueJoin"_s, u"String"_s},
+          {u"remarkKey"_s, u"String"_s},
+          {u"multipleSelected"_s, u"bool"_s},
+          {u"isForm"_s, u"bool"_s},
+          {u"isLeft"_s, u"bool"_s},
+          {u"onTap"_s, u"function"_s}},
+         {},
+         {{u"onTap"_s, u"function"_s}}},
+        {u"AdminExpansionPanelSelectT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"mainKey"_s, u"String"_s},
+          {u"menuKey"_s, u"String"_s},
+          {u"selectedIdList"_s, u"dynamic"_s},
+          {u"onSelected"_s, u"function"_s}},
+         {},
+         {{u"onSelected"_s, u"function"_s}}},
+        {u"AdminMultiTabsSelectT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"title"_s, u"String"_s},
+          {u"showKey"_s, u"String"_s},
+          {u"selectedId"_s, u"int"_s},
+          {u"selectedName"_s, u"String"_s},
+          {u"extraData"_s, u"dynamic"_s},
+          {u"onSelected"_s, u"function"_s}},
+         {},
+         {{u"onSelected"_s, u"function"_s}}},
     };
     for (const auto& c : cases) {
         const ComponentRef node = ComponentTypeTable::create(c.type);

@@ -4,19 +4,27 @@
 
 #include <QtCore/QDir>
 
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/staticConst/Icons.h"
 #include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/NoValue.h"
+#include "kit/app/AppFrame.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Buttons.h"
+#include "kit/material/Expansion.h"
+#include "kit/material/Tabs.h"
+#include "kit/navigation/BottomSheet.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -396,4 +404,421 @@ TEST(AdminDialogTextFieldView, TypingWritesDataAndTheTextOutlivesRebuilds) {
     const ComponentRef copy = scene.byId(5)->clone(nullptr, {}, -1, map);
     EXPECT_EQ(static_cast<AdminDialogTextFieldT&>(*copy).controller->text(), u"75"_s);
     EXPECT_NE(static_cast<AdminDialogTextFieldT&>(*copy).controller, dialogFieldOf(scene)->controller);
+}
+
+namespace {
+
+// Keyed by "id" unless `extra` names another key.
+QString sheetDoc(const QString& extra) {
+    return uR"({"componentType":"AdminBottomSelectT","componentId":3,"componentAlias":"pick","title":"门店",)"
+           uR"("showKey":"name","listData":[{"id":1,"name":"A"},{"id":2,"name":"B"}])"_s +
+           (extra.contains(u"idKey"_s) ? QString() : uR"(,"idKey":"id")"_s) + extra + u"}"_s;
+}
+
+struct SheetRun {
+    bool closed = false;
+    Value result;
+};
+
+QCoro::Task<void> awaitSheet(base::Completer<kit::RouteResult> shown, std::shared_ptr<SheetRun> run) {
+    const kit::RouteResult r = co_await shown;
+    const auto* v = std::any_cast<Value>(&r);
+    run->result = v ? *v : Value();
+    run->closed = true;
+}
+
+// The component shown in a modal bottom sheet over an empty page, as the scripts' sheet function shows it.
+std::shared_ptr<SheetRun> openSheet(AppScene& scene) {
+    kit::BuildContext* page = nullptr;
+    scene.host.setRoot(kit::make<kit::AppFrame>({.routes = {{u"/"_s, [&page](kit::BuildContext& c) {
+                                                                 page = &c;
+                                                                 return kit::make<kit::SizedBox>({});
+                                                             }}}}));
+    scene.host.pumpAndSettle();
+    auto run = std::make_shared<SheetRun>();
+    std::weak_ptr<Component> weak = scene.root;
+    TqNorm::spawn(awaitSheet(kit::showModalBottomSheet(*page, {.builder =
+                                                                   [weak](kit::BuildContext&) {
+                                                                       auto c = weak.lock();
+                                                                       return c->builder();
+                                                                   },
+                                                               .isDismissible = false,
+                                                               .enableDrag = false}),
+                             run));
+    scene.host.pumpAndSettle();
+    return run;
+}
+
+QString jsonOf(const Value& v) {
+    return QString::fromUtf8(base::jsonEncodeUtf8(v));
+}
+
+bool checked(AppScene& scene, const QString& label) {
+    // The check mark follows its row's text; visible marks sit under a full opacity.
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Opacity>()) {
+        const auto& o = static_cast<const kit::Opacity&>(e->widget());
+        const kit::Rect mark = adminBoxRect(e);
+        const kit::Rect text = adminTextRect(scene.host, label);
+        if (!text.isEmpty() && std::abs(mark.center().dy - text.center().dy) < 2) return o.props.opacity == 1.0;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(AdminBottomSelectView, ASingleChoiceWritesTheEntryFiresAndClosesWithTrue) {
+    AppScene scene(sheetDoc(uR"(,"isMulti":false)"_s), {400, 640});
+    auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+    QString during;
+    fn->onCall = [&](const RecordingFunction::Call&) { during = jsonOf(scene.byId(3)->getValue(u"selectedId"_s)); };
+    auto run = openSheet(scene);
+    EXPECT_FALSE(adminTextRect(scene.host, u"门店"_s).isEmpty());
+    scene.host.image().save(QDir::temp().filePath(u"admin_bottom_select.png"_s));
+    tapLoginText(scene, u"B"_s);
+    EXPECT_EQ(during, u"2"_s) << "written before the event";
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedMap"_s)), uR"({"id":2,"name":"B"})"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_TRUE(run->closed);
+    EXPECT_EQ(run->result, Value(true));
+}
+
+TEST(AdminBottomSelectView, MultipleChoiceReportsTapOrderAndListOrder) {
+    struct Case {
+        QString extra;
+        QStringList taps;
+        QString ids;
+        QString maps;
+    };
+    const Case cases[] = {
+        {uR"(,"isMulti":true)"_s, {u"B"_s, u"A"_s}, u"[2,1]"_s, uR"([{"id":1,"name":"A"},{"id":2,"name":"B"}])"_s},
+        {uR"(,"isMulti":true)"_s, {u"B"_s, u"B"_s}, u"[]"_s, u"[]"_s},
+        {uR"(,"isMulti":true,"idKey":"")"_s, {u"B"_s}, uR"([{"id":2,"name":"B"}])"_s, uR"([{"id":2,"name":"B"}])"_s},
+        {uR"(,"isMulti":true,"selectedId":[1])"_s,
+         {u"B"_s},
+         u"[1,2]"_s,
+         uR"([{"id":1,"name":"A"},{"id":2,"name":"B"}])"_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(sheetDoc(c.extra), {400, 640});
+        auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        auto run = openSheet(scene);
+        for (const QString& t : c.taps)
+            tapLoginText(scene, t);
+        EXPECT_TRUE(fn->calls.empty()) << "nothing is reported before 完成";
+        tapLoginText(scene, u"完成"_s);
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), c.ids) << c.extra.toStdString();
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedMap"_s)), c.maps) << c.extra.toStdString();
+        EXPECT_EQ(fn->calls.size(), 1u);
+        EXPECT_EQ(run->result, Value(true));
+    }
+}
+
+TEST(AdminBottomSelectView, TheCloseIconReportsAndWritesNothing) {
+    for (const bool multi : {false, true}) {
+        AppScene scene(sheetDoc(multi ? uR"(,"isMulti":true,"selectedId":[1])"_s : uR"(,"isMulti":false)"_s),
+                       {400, 640});
+        auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        auto run = openSheet(scene);
+        if (multi) tapLoginText(scene, u"B"_s);
+        std::vector<kit::Element*> icons;
+        for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+            if (static_cast<const kit::Icon&>(e->widget()).props.size == 24) icons.push_back(e);
+        ASSERT_EQ(icons.size(), 1u);
+        scene.host.tap(adminBoxRect(icons[0]).center());
+        scene.host.pumpAndSettle();
+        EXPECT_TRUE(fn->calls.empty());
+        EXPECT_TRUE(run->closed);
+        EXPECT_TRUE(run->result.isNull());
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), multi ? u"[1]"_s : u"null"_s)
+            << "a cancelled sheet leaves the selection as it was";
+    }
+}
+
+TEST(AdminBottomSelectView, AGivenSelectionShowsItsCheckMark) {
+    struct Case {
+        QString extra;
+        bool a;
+        bool b;
+    };
+    const Case cases[] = {
+        {uR"(,"isMulti":false,"selectedId":2)"_s, false, true},
+        {uR"(,"isMulti":true,"selectedId":[1,2])"_s, true, true},
+        {uR"(,"isMulti":false)"_s, false, false},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(sheetDoc(c.extra), {400, 640});
+        openSheet(scene);
+        EXPECT_EQ(checked(scene, u"A"_s), c.a) << c.extra.toStdString();
+        EXPECT_EQ(checked(scene, u"B"_s), c.b) << c.extra.toStdString();
+    }
+    AppScene empty(uR"({"componentType":"AdminBottomSelectT","componentId":3,"componentAlias":"pick","title":"空",
+        "showKey":"name","listData":[],"isMulti":true})"_s,
+                   {400, 640});
+    auto* fn = empty.lib->define(u"__pick_onSelected"_s);
+    openSheet(empty);
+    tapLoginText(empty, u"完成"_s);
+    EXPECT_EQ(jsonOf(empty.byId(3)->getValue(u"selectedMap"_s)), u"[]"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
+}
+
+namespace {
+
+QString optionsDoc(const QString& extra) {
+    return uR"({"componentType":"AdminMultiItemT","componentId":3,"componentAlias":"opts","showValueJoin":",",)"
+           uR"("remarkKey":"","isForm":false,"isLeft":false)"_s +
+           extra + u"}"_s;
+}
+
+const QString kRecords = uR"(,"listData":[{"id":1,"name":"现金"},{"id":2,"name":"扫码"},{"id":3,"name":"挂账"}],)"
+                         uR"("nameKey":"name","valueKey":"id")"_s;
+const QString kPlain = uR"(,"listData":[1,2,3],"nameKey":"","valueKey":"")"_s;
+
+} // namespace
+
+TEST(AdminMultiItemView, TapsBuildTheSelectionAndItsText) {
+    struct Case {
+        QString extra;
+        QStringList taps;
+        QString value;
+        QString shown;
+    };
+    const Case cases[] = {
+        {kPlain + uR"(,"multipleSelected":true)"_s, {u"2"_s, u"3"_s}, u"[2,3]"_s, u"2,3"_s},
+        {kRecords + uR"(,"multipleSelected":true)"_s, {u"挂账"_s, u"现金"_s}, u"[3,1]"_s, u"现金,挂账"_s},
+        {kRecords + uR"(,"multipleSelected":true,"value":[2])"_s, {u"扫码"_s}, u"[]"_s, u""_s},
+        {kRecords + uR"(,"multipleSelected":false)"_s, {u"扫码"_s, u"现金"_s}, u"[1]"_s, u"现金"_s},
+        {kRecords + uR"(,"multipleSelected":false)"_s, {u"扫码"_s, u"扫码"_s}, u"[]"_s, u""_s},
+        {kRecords + uR"(,"multipleSelected":false,"value":[1,2])"_s, {u"扫码"_s}, u"[]"_s, u""_s},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(optionsDoc(c.extra));
+        auto* fn = scene.lib->define(u"__opts_onTap"_s);
+        scene.show();
+        for (const QString& t : c.taps)
+            tapLoginText(scene, t);
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"value"_s)), c.value) << c.extra.toStdString();
+        EXPECT_EQ(scene.byId(3)->getValue(u"showValue"_s).toString(), c.shown) << c.extra.toStdString();
+        ASSERT_EQ(fn->calls.size(), static_cast<std::size_t>(c.taps.size()));
+        EXPECT_EQ(jsonOf(fn->calls.back().args[0]), c.value);
+        EXPECT_EQ(fn->calls.back().args[1], Value(c.shown));
+    }
+}
+
+TEST(AdminMultiItemView, MarksFollowTheSelectionAndASetValueRestartsFromIt) {
+    AppScene scene(optionsDoc(kRecords + uR"(,"multipleSelected":true,"value":[1,2])"_s));
+    scene.show();
+    const auto marks = [&] {
+        QList<bool> out;
+        for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+            out << (static_cast<const kit::Icon&>(e->widget()).props.color == kit::Color(0xFF2196F3));
+        return out;
+    };
+    EXPECT_EQ(marks(), (QList<bool>{true, true, false}));
+    scene.byId(3)->setValue(u"value"_s, base::jsonDecode(u"[3]"_s));
+    settleRebuilds(scene);
+    EXPECT_EQ(marks(), (QList<bool>{false, false, true}));
+    tapLoginText(scene, u"现金"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"value"_s)), u"[3,1]"_s);
+    EXPECT_EQ(scene.rect(3).height(), 3 * 42.0);
+}
+
+TEST(AdminMultiItemView, LeftMarksFormRowsAndRemarks) {
+    AppScene scene(optionsDoc(uR"(,"listData":[{"id":1,"name":"现金","memo":"找零"},{"id":2,"name":"扫码"}],)"
+                              uR"("nameKey":"name","valueKey":"id","remarkKey":"memo","isForm":true,"isLeft":true,)"
+                              uR"("multipleSelected":false)"_s));
+    scene.show();
+    const auto icons = scene.host.findElementsOfType<kit::Icon>();
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_LT(adminBoxRect(icons[0]).left, adminTextRect(scene.host, u"现金"_s).left) << "the mark comes first";
+    EXPECT_FALSE(adminTextRect(scene.host, u"找零"_s).isEmpty());
+    EXPECT_GE(scene.rect(3).height(), 2 * 50.0);
+    scene.host.image().save(QDir::temp().filePath(u"admin_multi_item.png"_s));
+}
+
+namespace {
+
+QString desksDoc(const QString& extra) {
+    return uR"({"componentType":"AdminExpansionPanelSelectT","componentId":3,"componentAlias":"desks",)"
+           uR"("mainKey":"desk","menuKey":"menu","listData":[)"
+           uR"({"menu_name":"一区","desk":[{"id":31,"desk_name":"第一个"},{"id":32,"desk_name":"第二个"}]},)"
+           uR"({"menu_name":"二区","desk":[{"id":34,"desk_name":"第三个"}]},{"menu_name":"空区","desk":[]}])"_s +
+           extra + u"}"_s;
+}
+
+// The zone marks in list order: true for blue.
+QList<bool> zoneMarks(AppScene& scene) {
+    QList<bool> out;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>()) {
+        const auto& icon = static_cast<const kit::Icon&>(e->widget());
+        if (icon.props.icon == iconDataFromJson(Value(u"check_circle"_s)))
+            out << (icon.props.color == kit::Color(0xFF2196F3));
+    }
+    return out;
+}
+
+void tapZoneMark(AppScene& scene, int zone) {
+    QList<kit::Element*> marks;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.icon == iconDataFromJson(Value(u"check_circle"_s)))
+            marks << e;
+    ASSERT_GT(marks.size(), zone);
+    scene.host.tap(adminBoxRect(marks[zone]).center());
+    scene.host.pumpAndSettle();
+}
+
+void openZone(AppScene& scene, int zone) {
+    const auto lists = scene.host.findElementsOfType<kit::ExpansionPanelList>();
+    ASSERT_EQ(lists.size(), 1u);
+    static_cast<const kit::ExpansionPanelList&>(lists[0]->widget()).props.expansionCallback(zone, false);
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(AdminExpansionPanelSelectView, MarksStartFromThePresetPicks) {
+    struct Case {
+        QString extra;
+        QList<bool> marks;
+    };
+    const Case cases[] = {
+        {QString(), {false, false, true}},
+        {uR"(,"selectedIdList":[34])"_s, {false, true, true}},
+        {uR"(,"selectedIdList":[31,32])"_s, {true, false, true}},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(desksDoc(c.extra), {400, 600});
+        scene.show();
+        EXPECT_EQ(zoneMarks(scene), c.marks) << c.extra.toStdString();
+        EXPECT_TRUE(adminTextRect(scene.host, u"第一个"_s).isEmpty()) << "zones start closed";
+    }
+}
+
+TEST(AdminExpansionPanelSelectView, DeskTapsReportTheWholeSelection) {
+    AppScene scene(desksDoc({}), {400, 600});
+    auto* fn = scene.lib->define(u"__desks_onSelected"_s);
+    scene.show();
+    tapZoneMark(scene, 1);
+    EXPECT_TRUE(fn->calls.empty()) << "a zone mark reports nothing";
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{false, true, true}));
+    openZone(scene, 0);
+    const kit::Rect first = adminTextRect(scene.host, u"第一个"_s), second = adminTextRect(scene.host, u"第二个"_s);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NEAR(first.center().dy, second.center().dy, 1) << "side by side";
+    tapLoginText(scene, u"第二个"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[34,32]"_s);
+    tapLoginText(scene, u"第一个"_s);
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{true, true, true}));
+    tapLoginText(scene, u"第二个"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[34,31]"_s);
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{false, true, true}));
+    EXPECT_EQ(fn->calls.size(), 3u);
+    scene.host.image().save(QDir::temp().filePath(u"admin_desks.png"_s));
+    scene.byId(3)->setValue(u"menuKey"_s, Value(u"menu"_s));
+    settleRebuilds(scene);
+    EXPECT_FALSE(adminTextRect(scene.host, u"第一个"_s).isEmpty()) << "a rebuild keeps the open zone";
+}
+
+TEST(AdminExpansionPanelSelectView, AnEmptyZoneFlipsItsMarkAndPicksNothing) {
+    AppScene scene(desksDoc(uR"(,"selectedIdList":[31])"_s), {400, 600});
+    scene.show();
+    for (const bool blue : {false, true}) {
+        tapZoneMark(scene, 2);
+        EXPECT_EQ(zoneMarks(scene).at(2), blue);
+    }
+    tapZoneMark(scene, 0);
+    openZone(scene, 1);
+    tapLoginText(scene, u"第三个"_s);
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[31,32,34]"_s)
+        << "the zone mark's picks are reported with the next desk tap, without duplicates";
+}
+
+namespace {
+
+QString tabsDoc(const QString& records, const QString& extra = {}) {
+    return uR"({"componentType":"AdminMultiTabsSelectT","componentId":3,"componentAlias":"area","title":"地区",)"
+           uR"("showKey":"name","listData":)"_s +
+           records + extra + u"}"_s;
+}
+
+const QString kTree = uR"([{"id":1,"parent_id":0,"name":"浙江"},{"id":2,"parent_id":0,"name":"江苏"},)"
+                      uR"({"id":11,"parent_id":1,"name":"杭州"},{"id":111,"parent_id":11,"name":"西湖区"},)"
+                      uR"({"id":21,"parent_id":2,"name":"南京"},{"id":9,"parent_id":77,"name":"孤儿"}])"_s;
+
+QStringList tabTexts(AppScene& scene) {
+    QStringList out;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Tab>())
+        out << static_cast<const kit::Tab&>(e->widget()).props.text.value_or(QString());
+    return out;
+}
+
+void tapTab(AppScene& scene, int t) {
+    const auto bars = scene.host.findElementsOfType<kit::TabBar>();
+    ASSERT_EQ(bars.size(), 1u);
+    static_cast<const kit::TabBar&>(bars[0]->widget()).props.onTap(t);
+    scene.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(AdminMultiTabsSelectView, AFlatListFinishesAtOnce) {
+    AppScene scene(tabsDoc(uR"([{"id":1,"parent_id":0,"name":"现金"},{"id":2,"parent_id":0,"name":"扫码"}])"_s),
+                   {400, 640});
+    auto* fn = scene.lib->define(u"__area_onSelected"_s);
+    auto run = openSheet(scene);
+    EXPECT_EQ(tabTexts(scene), QStringList{u"请选择"_s});
+    tapLoginText(scene, u"扫码"_s);
+    EXPECT_EQ(scene.byId(3)->getValue(u"selectedId"_s), Value(std::int64_t(2)));
+    EXPECT_EQ(scene.byId(3)->getValue(u"selectedName"_s), Value(u"扫码"_s));
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_TRUE(run->closed);
+    EXPECT_EQ(run->result, Value(true));
+}
+
+TEST(AdminMultiTabsSelectView, LevelsOpenOneByOneAndTabsGoBack) {
+    AppScene scene(tabsDoc(kTree), {400, 640});
+    auto* fn = scene.lib->define(u"__area_onSelected"_s);
+    auto run = openSheet(scene);
+    EXPECT_EQ(tabTexts(scene), (QStringList{u"请选择"_s, u""_s, u""_s}));
+    EXPECT_TRUE(adminTextRect(scene.host, u"孤儿"_s).isEmpty()) << "a record under no placed node is not shown";
+    tapTab(scene, 2);
+    EXPECT_FALSE(adminTextRect(scene.host, u"浙江"_s).isEmpty()) << "an unopened tab changes nothing";
+    tapLoginText(scene, u"浙江"_s);
+    tapLoginText(scene, u"杭州"_s);
+    EXPECT_EQ(tabTexts(scene), (QStringList{u"浙江"_s, u"杭州"_s, u"请选择"_s}));
+    scene.host.image().save(QDir::temp().filePath(u"admin_multi_tabs.png"_s));
+    tapTab(scene, 0);
+    EXPECT_FALSE(adminTextRect(scene.host, u"江苏"_s).isEmpty());
+    EXPECT_EQ(scene.host.findElementsOfType<kit::Icon>().size(), 2u) << "the close icon and the picked row's check";
+    tapLoginText(scene, u"江苏"_s);
+    EXPECT_EQ(tabTexts(scene), (QStringList{u"江苏"_s, u"请选择"_s, u"请选择"_s})) << "deeper tabs keep their text";
+    tapLoginText(scene, u"南京"_s);
+    EXPECT_EQ(scene.byId(3)->getValue(u"selectedName"_s), Value(u"南京"_s));
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_TRUE(run->closed);
+    EXPECT_TRUE(base::jsonEncodeUtf8(scene.byId(3)->toJson()).contains("\"child\""));
+}
+
+TEST(AdminMultiTabsSelectView, LoopingLinksNeitherHangNorNest) {
+    const QString records[] = {
+        uR"([{"id":0,"parent_id":0,"name":"根"},{"id":5,"parent_id":0,"name":"五"}])"_s,
+        uR"([{"id":1,"parent_id":0,"name":"甲"},{"id":2,"parent_id":1,"name":"乙"},{"id":1,"parent_id":2,"name":"丙"}])"_s,
+    };
+    for (const QString& r : records) {
+        AppScene scene(tabsDoc(r), {400, 640});
+        openSheet(scene);
+        EXPECT_FALSE(tabTexts(scene).isEmpty()) << r.toStdString();
+        EXPECT_FALSE(base::jsonEncodeUtf8(scene.byId(3)->toJson()).isEmpty()) << "the records still encode";
+        EXPECT_TRUE(scene.host.errors().empty());
+    }
+}
+
+TEST(AdminMultiTabsSelectView, TheExtraRecordLeadsLevelZero) {
+    AppScene scene(tabsDoc(uR"([{"id":1,"parent_id":0,"name":"浙江"}])"_s,
+                           uR"(,"extraData":{"id":-1,"name":"全部","child":[{"id":-2,"name":"全部市"}]})"_s),
+                   {400, 640});
+    openSheet(scene);
+    EXPECT_EQ(tabTexts(scene).size(), 2) << "its child list adds a level";
+    EXPECT_LT(adminTextRect(scene.host, u"全部"_s).top, adminTextRect(scene.host, u"浙江"_s).top);
+    tapLoginText(scene, u"全部"_s);
+    EXPECT_FALSE(adminTextRect(scene.host, u"全部市"_s).isEmpty());
 }
