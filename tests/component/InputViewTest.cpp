@@ -550,7 +550,7 @@ TEST(TextFieldItemView, TheTrailingControlsFollowTheirKeys) {
     }
 }
 
-TEST(TextFieldItemView, TheClearIconEmptiesTheFieldButNotData) {
+TEST(TextFieldItemView, TheClearIconEmptiesTheFieldAndData) {
     AppScene scene(rowDoc(uR"(,"data":"abc","infoIndex":0,"isClear":true)"_s));
     auto* fn = scene.lib->define(u"__phone_onChange"_s);
     scene.show();
@@ -559,8 +559,9 @@ TEST(TextFieldItemView, TheClearIconEmptiesTheFieldButNotData) {
     scene.host.tap(boxRect(icons[0]).center());
     scene.host.pumpAndSettle();
     EXPECT_TRUE(scene.host.findElementsOfType<kit::Icon>().size() == 1u) << "the icon stays until a rebuild";
-    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), u"abc"_s);
-    EXPECT_TRUE(fn->calls.empty());
+    EXPECT_EQ(static_cast<TextFieldItemT*>(scene.byId(3))->controller->text(), QString());
+    EXPECT_EQ(scene.byId(3)->getValue(u"data"_s).toString(), QString());
+    EXPECT_EQ(fn->calls.size(), 1u);
 }
 
 TEST(TextFieldItemView, InTheDesignAppThereIsNoCodeButton) {

@@ -68,10 +68,15 @@ public:
         parts.push_back(gap(16));
         parts.push_back(kit::make<kit::Expanded>({.child = field(p)}));
         if (p.isClear && !p.controller->text().isEmpty()) {
-            // Empties the field only: `data` keeps its text until the next edit, and the row is not rebuilt.
+            // Clearing is an edit: a form that submits `data` must not send the text the user just cleared.
             auto controller = p.controller;
+            auto changed = p.onChanged;
             parts.push_back(inputRowTappable(
-                u"清空"_s, u"清空输入框"_s, [controller] { controller->clear(); },
+                u"清空"_s, u"清空输入框"_s,
+                [controller, changed] {
+                    controller->clear();
+                    if (changed) changed(QString());
+                },
                 inputRowIcon(u"clear"_s, kInputRowGrey)));
         }
         if (p.isInputPwd) {
