@@ -186,6 +186,29 @@ struct Recorder {
 
 using S = AnimationStatus;
 
+// Cancelled frame callbacks never run, whichever of many they are, and a cancel of one already gone changes
+// nothing; the scheduler holds callbacks only while one is still to run.
+TEST(Scheduler, CancelledFrameCallbacksNeverRun) {
+    Frames f;
+    std::vector<int> ran;
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(f.scheduler.scheduleFrameCallback([&ran, i](Duration) { ran.push_back(i); }));
+    for (int i : {0, 3, 5, 3})
+        f.scheduler.cancelFrameCallback(ids[i]);
+    EXPECT_TRUE(f.scheduler.hasTransientCallbacks());
+    f.frame();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 4}));
+    EXPECT_FALSE(f.scheduler.hasTransientCallbacks());
+
+    const int only = f.scheduler.scheduleFrameCallback([&ran](Duration) { ran.push_back(9); });
+    f.scheduler.cancelFrameCallback(only);
+    EXPECT_FALSE(f.scheduler.hasTransientCallbacks()) << "the one callback left was cancelled";
+    f.scheduler.cancelFrameCallback(ids[1]); // ran in the last frame
+    f.frame();
+    EXPECT_EQ(ran.size(), 3u);
+}
+
 TEST(AnimationController, StepsThreeHundredMillisecondsFrameByFrame) {
     Frames f;
     AnimationController c(f.scheduler, {.duration = 300ms});

@@ -25,16 +25,21 @@ void Scheduler::scheduleFrame() {
 
 int Scheduler::scheduleFrameCallback(FrameCallback cb) {
     const int id = nextId_++;
+    if (cb) ++liveTransient_;
     transient_.emplace_back(id, std::move(cb));
     scheduleFrame();
     return id;
 }
 
 void Scheduler::cancelFrameCallback(int id) {
-    // Ids grow with each call, so the list is sorted by them and one is found by halving.
+    // Ids grow with each call, so the list is sorted by them and one is found by halving. It is emptied, not
+    // erased: erasing moves every later callback, and a closing page cancels a thousand tickers.
     const auto it = std::lower_bound(transient_.begin(), transient_.end(), id,
                                      [](const auto& e, int wanted) { return e.first < wanted; });
-    if (it != transient_.end() && it->first == id) transient_.erase(it);
+    if (it != transient_.end() && it->first == id && it->second) {
+        it->second = nullptr;
+        --liveTransient_;
+    }
 }
 
 void Scheduler::addPersistentFrameCallback(FrameCallback cb) {
@@ -52,10 +57,11 @@ void Scheduler::handleFrame() {
     phase_ = SchedulerPhase::transientCallbacks;
     auto transient = std::move(transient_);
     transient_.clear();
+    liveTransient_ = 0;
     // Running tickers schedule themselves again: room for them up front.
     transient_.reserve(transient.size());
     for (auto& [id, cb] : transient)
-        cb(frameTime_);
+        if (cb) cb(frameTime_);
     phase_ = SchedulerPhase::persistentCallbacks;
     for (auto& cb : persistent_)
         cb(frameTime_);
