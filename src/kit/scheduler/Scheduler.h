@@ -84,6 +84,8 @@ private:
     // Sorted by id; a cancelled entry stays, emptied, until its frame.
     std::vector<std::pair<int, FrameCallback>> transient_{};
     size_t liveTransient_ = 0;
+    // The callbacks of the frame being run, while it runs.
+    std::vector<std::pair<int, FrameCallback>>* running_ = nullptr;
     std::vector<FrameCallback> persistent_{};
     std::vector<FrameCallback> postFrame_{};
     int nextId_ = 1;
