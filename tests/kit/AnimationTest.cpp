@@ -1,6 +1,7 @@
 #include "KitPrinters.h"
 #include "base/Clock.h"
 #include "kit/animation/AnimationController.h"
+#include "kit/animation/Ticker.h"
 #include "kit/animation/Tween.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,53 @@ struct Recorder {
 };
 
 using S = AnimationStatus;
+
+// Cancelled frame callbacks never run, whichever of many they are, and a cancel of one already gone changes
+// nothing; the scheduler holds callbacks only while one is still to run.
+TEST(Scheduler, CancelledFrameCallbacksNeverRun) {
+    Frames f;
+    std::vector<int> ran;
+    std::vector<int> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(f.scheduler.scheduleFrameCallback([&ran, i](Duration) { ran.push_back(i); }));
+    for (int i : {0, 3, 5, 3})
+        f.scheduler.cancelFrameCallback(ids[i]);
+    EXPECT_TRUE(f.scheduler.hasTransientCallbacks());
+    f.frame();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 4}));
+    EXPECT_FALSE(f.scheduler.hasTransientCallbacks());
+
+    const int only = f.scheduler.scheduleFrameCallback([&ran](Duration) { ran.push_back(9); });
+    f.scheduler.cancelFrameCallback(only);
+    EXPECT_FALSE(f.scheduler.hasTransientCallbacks()) << "the one callback left was cancelled";
+    f.scheduler.cancelFrameCallback(ids[1]); // ran in the last frame
+    f.frame();
+    EXPECT_EQ(ran.size(), 3u);
+}
+
+// A ticker destroyed in the middle of a frame, by its own tick or by another's, is never called again: neither later
+// in that frame nor after (the memory-checked run shows nothing reads it once gone).
+TEST(TickerLifetime, DestroyedInAFrameNeverTicksAgain) {
+    Frames f;
+    std::vector<std::unique_ptr<Ticker>> tickers(3);
+    std::vector<int> ticks(3, 0);
+    tickers[0] = std::make_unique<Ticker>(f.scheduler, [&](Duration) {
+        ++ticks[0];
+        tickers[2].reset(); // a later ticker of the same frame
+    });
+    tickers[1] = std::make_unique<Ticker>(f.scheduler, [&](Duration) {
+        ++ticks[1];
+        tickers[1].reset(); // itself, while it ticks
+    });
+    tickers[2] = std::make_unique<Ticker>(f.scheduler, [&](Duration) { ++ticks[2]; });
+    for (auto& t : tickers)
+        t->start();
+    f.frame();
+    f.frame(16ms);
+    EXPECT_EQ(ticks, (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(tickers[1], nullptr);
+    EXPECT_EQ(tickers[2], nullptr);
+}
 
 TEST(AnimationController, StepsThreeHundredMillisecondsFrameByFrame) {
     Frames f;

@@ -5,7 +5,10 @@
 
 namespace kit {
 
-struct Ticker::State {
+struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
+    State(Scheduler& s, TickerCallback tick)
+        : scheduler(s)
+        , onTick(std::move(tick)) {}
     Scheduler& scheduler;
     TickerCallback onTick;
     bool active = false;
@@ -21,11 +24,12 @@ struct Ticker::State {
     }
 
     void schedule(const std::shared_ptr<State>& self) {
-        std::weak_ptr<State> weak = self;
-        callbackId = scheduler.scheduleFrameCallback([weak](Duration stamp) {
-            // The callback may run after its ticker is gone: the weak reference then finds nothing.
-            auto me = weak.lock();
-            if (!me || !me->active) return;
+        // A ticker cancels its pending callback before it goes (halt), so the callback always finds it; the
+        // callback holds it while it ticks, as a tick may destroy the ticker.
+        State* raw = self.get();
+        callbackId = scheduler.scheduleFrameCallback([raw](Duration stamp) {
+            const std::shared_ptr<State> me = raw->shared_from_this();
+            if (!me->active) return;
             me->callbackId = 0;
             if (!me->startTime) me->startTime = stamp;
             if (!me->muted) me->onTick(stamp - *me->startTime);
@@ -35,7 +39,7 @@ struct Ticker::State {
 };
 
 Ticker::Ticker(Scheduler& scheduler, TickerCallback onTick, TickerGroup* group)
-    : state_(std::make_shared<State>(State{scheduler, std::move(onTick)})) {
+    : state_(std::make_shared<State>(scheduler, std::move(onTick))) {
     if (group) group->add(state_);
 }
 

@@ -6,10 +6,6 @@
 #include <QtGui/QTextItem>
 
 #include <atomic>
-
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#endif
 #include <typeinfo>
 
 namespace kit {
@@ -367,33 +363,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// A layer's pixels get pages of their own. Taking a buffer this large from the heap, or giving it back, makes the
-// allocator fold together every small block freed before; a frame that builds or drops thousands of elements and
-// render objects besides a hundred layers pays for that many times over.
-QImage newLayerImage(QSize pixels) {
-    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
-#ifdef Q_OS_UNIX
-    const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
-    const size_t bytes = size_t(bytesPerLine) * size_t(pixels.height());
-    if (bytes < 16 * 1024) return QImage(pixels, kFormat);
-    // The mapping's length sits in front of the pixels, which stay 64-byte aligned.
-    constexpr size_t kHeader = 64;
-    const size_t length = bytes + kHeader;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return QImage(pixels, kFormat);
-    *static_cast<size_t*>(base) = length;
-    auto release = [](void* mapping) { munmap(mapping, *static_cast<size_t*>(mapping)); };
-    return QImage(static_cast<uchar*>(base) + kHeader, pixels.width(), pixels.height(), bytesPerLine, kFormat, release,
-                  base);
-#else
-    return QImage(pixels, kFormat);
-#endif
-}
-
-} // namespace
-
 Rect RenderObject::measurePaintedBounds() {
     const Rect box = paintBounds();
     // The root covers its view; anything past that is never seen.
@@ -426,7 +395,7 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     const Size size = bounds.size();
     const QSize pixels(std::max(1, int(std::ceil(size.width * dpr))), std::max(1, int(std::ceil(size.height * dpr))));
     if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
-        layer.image = newLayerImage(pixels);
+        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         layer.image.setDevicePixelRatio(dpr);
         damage.reset();
     }
@@ -803,16 +772,14 @@ void RenderBoxWithChildren::insertRenderChild(RenderObject* child, int slot) {
 }
 
 void RenderBoxWithChildren::removeRenderChild(RenderObject* child, int slot) {
+    // The slot is the child's place unless others moved; only that place is closed, so that a parent dropping its
+    // children one by one does not sweep the whole list for each.
     const auto at = size_t(std::max(0, slot));
-    if (at < children_.size() && children_[at] == child) {
-        children_[at] = nullptr;
-    } else {
-        auto it = std::find(children_.begin(), children_.end(), child);
-        if (it == children_.end()) return;
-        *it = nullptr;
-    }
+    auto it = at < children_.size() && children_[at] == child ? children_.begin() + std::ptrdiff_t(at)
+                                                              : std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
     dropChild(child);
-    std::erase(children_, nullptr);
 }
 
 void RenderBoxWithChildren::setRenderChildren(const std::vector<RenderObject*>& children) {

@@ -25,16 +25,27 @@ void Scheduler::scheduleFrame() {
 
 int Scheduler::scheduleFrameCallback(FrameCallback cb) {
     const int id = nextId_++;
+    if (cb) ++liveTransient_;
     transient_.emplace_back(id, std::move(cb));
     scheduleFrame();
     return id;
 }
 
 void Scheduler::cancelFrameCallback(int id) {
-    // Ids grow with each call, so the list is sorted by them and one is found by halving.
-    const auto it = std::lower_bound(transient_.begin(), transient_.end(), id,
-                                     [](const auto& e, int wanted) { return e.first < wanted; });
-    if (it != transient_.end() && it->first == id) transient_.erase(it);
+    // Ids grow with each call, so the list is sorted by them and one is found by halving. It is emptied, not
+    // erased: erasing moves every later callback, and a closing page cancels a thousand tickers.
+    // A callback of the frame now running is reached as well: once cancelled, nothing runs it.
+    auto empty = [id](std::vector<std::pair<int, FrameCallback>>& list) {
+        const auto it =
+            std::lower_bound(list.begin(), list.end(), id, [](const auto& e, int wanted) { return e.first < wanted; });
+        if (it == list.end() || it->first != id || !it->second) return false;
+        it->second = nullptr;
+        return true;
+    };
+    if (empty(transient_))
+        --liveTransient_;
+    else if (running_)
+        empty(*running_);
 }
 
 void Scheduler::addPersistentFrameCallback(FrameCallback cb) {
@@ -52,10 +63,18 @@ void Scheduler::handleFrame() {
     phase_ = SchedulerPhase::transientCallbacks;
     auto transient = std::move(transient_);
     transient_.clear();
+    liveTransient_ = 0;
     // Running tickers schedule themselves again: room for them up front.
     transient_.reserve(transient.size());
-    for (auto& [id, cb] : transient)
-        cb(frameTime_);
+    auto* const outer = running_;
+    running_ = &transient;
+    for (auto& entry : transient) {
+        // Taken out first: a callback that cancels itself while it runs must not destroy itself.
+        FrameCallback cb = std::move(entry.second);
+        entry.second = nullptr;
+        if (cb) cb(frameTime_);
+    }
+    running_ = outer;
     phase_ = SchedulerPhase::persistentCallbacks;
     for (auto& cb : persistent_)
         cb(frameTime_);

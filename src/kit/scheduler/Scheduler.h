@@ -67,7 +67,7 @@ public:
 
     int scheduleFrameCallback(FrameCallback cb);
     void cancelFrameCallback(int id);
-    bool hasTransientCallbacks() const { return !transient_.empty(); }
+    bool hasTransientCallbacks() const { return liveTransient_ > 0; }
     void addPersistentFrameCallback(FrameCallback cb);
     void addPostFrameCallback(FrameCallback cb);
 
@@ -81,7 +81,11 @@ private:
     bool scheduled_ = false;
     SchedulerPhase phase_ = SchedulerPhase::idle;
     Duration frameTime_{0};
+    // Sorted by id; a cancelled entry stays, emptied, until its frame.
     std::vector<std::pair<int, FrameCallback>> transient_{};
+    size_t liveTransient_ = 0;
+    // The callbacks of the frame being run, while it runs.
+    std::vector<std::pair<int, FrameCallback>>* running_ = nullptr;
     std::vector<FrameCallback> persistent_{};
     std::vector<FrameCallback> postFrame_{};
     int nextId_ = 1;
