@@ -78,6 +78,17 @@ std::vector<ConformanceRow> adminRows() {
          .rightValue = uR"("杭州")"_s,
          .full =
              uR"({"componentType":"AdminMultiTabsSelectT","componentId":1,"componentAlias":"area","listData":[{"id":1,"parent_id":0,"name":"浙江"}],"title":"地区","showKey":"name","selectedId":1,"selectedName":"浙江","extraData":{"id":-1,"name":"全部","child":[]}})"_s},
+        {.type = u"AnalysisItemT"_s,
+         .palette =
+             uR"({"componentType":"AnalysisItemT","componentId":null,"componentAlias":null,"listData":{"name":"昨日营业额","remark":"昨日营业额","image":{"title":"营业金额","value":"30328.46","kpi":[{"title":"日环比","value":"-20.17%"}]}},"isMinWidth":false,"valueAtTop":false,"forcedHideTips":false,"singleDirectionAlign":"start","titleFontSize":null,"titleColor":4278190080,"dataColor":4278190080,"keyColor":4288585374,"backgroundColor":4294440951,"borderLineColor":4293454056})"_s,
+         .absent =
+             uR"({"componentType":"AnalysisItemT","componentId":null,"componentAlias":null,"listData":null,"isMinWidth":null,"valueAtTop":null,"forcedHideTips":null,"singleDirectionAlign":null,"titleFontSize":null,"titleColor":null,"dataColor":null,"keyColor":null,"backgroundColor":null,"borderLineColor":null})"_s,
+         .wrongKey = u"isMinWidth"_s,
+         .wrongValue = uR"("yes")"_s,
+         .rightKey = u"singleDirectionAlign"_s,
+         .rightValue = uR"("center")"_s,
+         .full =
+             uR"({"componentType":"AnalysisItemT","componentId":1,"componentAlias":"sales","listData":{"name":"客单价","image":{"value":"58.2","color":"0xFFFF0000"}},"isMinWidth":true,"valueAtTop":true,"forcedHideTips":true,"singleDirectionAlign":"end","titleFontSize":16.0,"titleColor":4278190335,"dataColor":4278255360,"keyColor":4288585374,"backgroundColor":4294967295,"borderLineColor":4293454056})"_s},
     };
 }
 
@@ -174,6 +185,20 @@ TEST(AdminDocuments, KeyTablesOfEachType) {
           {u"onSelected"_s, u"function"_s}},
          {},
          {{u"onSelected"_s, u"function"_s}}},
+        {u"AnalysisItemT"_s,
+         {{u"listData"_s, u"dynamic"_s},
+          {u"isMinWidth"_s, u"bool"_s},
+          {u"valueAtTop"_s, u"bool"_s},
+          {u"forcedHideTips"_s, u"bool"_s},
+          {u"singleDirectionAlign"_s, u"SingleDirectionAlign"_s},
+          {u"titleFontSize"_s, u"double"_s},
+          {u"titleColor"_s, u"Color"_s},
+          {u"dataColor"_s, u"Color"_s},
+          {u"keyColor"_s, u"Color"_s},
+          {u"backgroundColor"_s, u"Color"_s},
+          {u"borderLineColor"_s, u"Color"_s}},
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         const ComponentRef node = ComponentTypeTable::create(c.type);
@@ -201,6 +226,10 @@ TEST(AdminDocuments, InputsReadTheirNumbersFromTextAndKeepPasswordsOutOfDocument
         {uR"({"componentType":"AdminDialogTextFieldT","height":"high"})"_s, u"height"_s, u"null"_s},
         {uR"({"componentType":"AdminDialogTextFieldT"})"_s, u"data"_s, u"null"_s},
         {uR"({"componentType":"AdminDialogTextFieldT"})"_s, u"onFocusChanged"_s, u"null"_s},
+        {uR"({"componentType":"AnalysisItemT","titleFontSize":"18"})"_s, u"titleFontSize"_s, u"18.0"_s},
+        {uR"({"componentType":"AnalysisItemT","titleFontSize":"big"})"_s, u"titleFontSize"_s, u"null"_s},
+        {uR"({"componentType":"AnalysisItemT","singleDirectionAlign":"middle"})"_s, u"singleDirectionAlign"_s,
+         u"null"_s},
     };
     for (const auto& c : cases) {
         const ComponentRef node = Component::parseJson(nullptr, base::jsonDecode(c.node), nullptr, {});

@@ -6,6 +6,8 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/middleWidget/AnalysisItemM.h"
+#include "component/middleWidget/SmartTipsM.h"
 #include "component/staticConst/Icons.h"
 #include "component/widget/AdminDialogTextFieldT.h"
 #include "component/widget/AdminLoginTextFieldT.h"
@@ -821,4 +823,136 @@ TEST(AdminMultiTabsSelectView, TheExtraRecordLeadsLevelZero) {
     EXPECT_LT(adminTextRect(scene.host, u"全部"_s).top, adminTextRect(scene.host, u"浙江"_s).top);
     tapLoginText(scene, u"全部"_s);
     EXPECT_FALSE(adminTextRect(scene.host, u"全部市"_s).isEmpty());
+}
+
+namespace {
+
+QString cardDoc(const QString& record, const QString& extra = {}) {
+    return uR"({"componentType":"AnalysisItemT","componentId":3,"componentAlias":"card","listData":)"_s + record +
+           extra + u"}"_s;
+}
+
+QStringList cardTexts(AppScene& scene) {
+    QStringList out;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
+        out << static_cast<const kit::Text&>(e->widget()).props.data;
+    return out;
+}
+
+} // namespace
+
+TEST(AnalysisItemView, SplitStrPutsSeparatorsIntoTheIntegerPart) {
+    const std::pair<QString, QString> cases[] = {
+        {u"1234"_s, u"1,234"_s},   {u"1234567.89"_s, u"1,234,567.89"_s},
+        {u"-1000"_s, u"-1,000"_s}, {u"100000"_s, u"100,000"_s},
+        {u"999.5"_s, u"999.5"_s},  {u"-123"_s, u"-123"_s},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(AnalysisItemM::splitStr(in), out) << in.toStdString();
+}
+
+TEST(AnalysisItemView, NumbersAndColoursReadFromTheRecordTexts) {
+    const std::pair<QString, std::optional<double>> numbers[] = {
+        {u"30328.46"_s, 30328.46},     {u"1e3"_s, 1000.0},       {u"-20.17%"_s, std::nullopt}, {u"NaN"_s, std::nullopt},
+        {u"Infinity"_s, std::nullopt}, {u"inf"_s, std::nullopt},
+    };
+    for (const auto& [text, n] : numbers)
+        EXPECT_EQ(AnalysisItemM::numberOf(text), n) << text.toStdString();
+    EXPECT_EQ(AnalysisItemM::numberText(12.5, false), u"12.50"_s);
+    EXPECT_EQ(AnalysisItemM::numberText(30328.0, true), u"30,328"_s);
+    EXPECT_EQ(AnalysisItemM::numberText(99.99, true), u"99"_s);
+    const std::pair<Value, std::optional<kit::Color>> colours[] = {
+        {Value(u"0xFFFF0000"_s), kit::Color(0xFFFF0000)},
+        {Value(u"4278190335"_s), kit::Color(0xFF0000FF)},
+        {Value(u"-1"_s), kit::Color(0xFFFFFFFF)},
+        {Value(u"red"_s), std::nullopt},
+        {Value(), std::nullopt},
+    };
+    for (const auto& [text, colour] : colours)
+        EXPECT_EQ(AnalysisItemM::colorOf(text), colour) << base::textForm(text).toStdString();
+}
+
+TEST(AnalysisItemView, TheValueRisesToItsFigureAndMovesFromThePreviousOne) {
+    AppScene scene(cardDoc(uR"({"name":"昨日营业额","image":{"title":"营业金额","value":"30328.46",)"
+                           uR"("kpi":[{"title":"日环比","value":"-20.17%"}]}})"_s));
+    scene.show();
+    EXPECT_TRUE(cardTexts(scene).contains(u"30,328.46"_s));
+    EXPECT_TRUE(cardTexts(scene).contains(u"-20.17%"_s)) << "KPI values are shown unchanged";
+    scene.byId(3)->setValue(u"listData"_s, base::jsonDecode(uR"({"image":{"value":"100"}})"_s));
+    settleRebuilds(scene);
+    EXPECT_TRUE(cardTexts(scene).contains(u"100"_s));
+    scene.byId(3)->setValue(u"listData"_s, base::jsonDecode(uR"({"image":{"value":"50"}})"_s));
+    // One frame rebuilds the card, the next starts the count.
+    scene.host.pump();
+    scene.host.pump();
+    scene.host.pump(std::chrono::milliseconds(600));
+    EXPECT_TRUE(cardTexts(scene).contains(u"75"_s)) << cardTexts(scene).join(u'|').toStdString();
+    scene.host.pumpAndSettle();
+    EXPECT_TRUE(cardTexts(scene).contains(u"50"_s));
+    scene.byId(3)->setValue(u"listData"_s, base::jsonDecode(uR"({"image":{"value":"50.0"}})"_s));
+    scene.host.pump();
+    scene.host.pump();
+    EXPECT_FALSE(scene.host.hasScheduledFrame()) << "the same figure starts no count";
+    EXPECT_TRUE(cardTexts(scene).contains(u"50"_s));
+}
+
+TEST(AnalysisItemView, TheCardFillsItsCellAndAFigureTooWideGivesWayToABubble) {
+    const QString wide = uR"({"image":{"value":"123456789012.5"}})"_s;
+    const QString usual = uR"({"image":{"value":"30328.46"}})"_s;
+    struct Case {
+        QString cell;
+        QString record;
+        double width;
+        bool bubble;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"SizedBoxT","componentId":2,"width":300.0,"height":120.0,"child":)"_s, wide, 300, false},
+        {uR"({"componentType":"SizedBoxT","componentId":2,"width":90.0,"height":120.0,"child":)"_s, wide, 90, true},
+        {uR"({"componentType":"SingleChildScrollViewT","componentId":2,"scrollDirection":"horizontal","child":)"_s,
+         usual, 140, false},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(c.cell + cardDoc(c.record) + u"}"_s);
+        scene.show();
+        EXPECT_EQ(scene.rect(3).width(), c.width) << c.cell.toStdString();
+        const auto tips = scene.host.findElementsOfType<SmartTipsM>();
+        EXPECT_EQ(tips.size(), c.bubble ? 1u : 0u) << c.cell.toStdString();
+        if (c.bubble) {
+            EXPECT_EQ(static_cast<const SmartTipsM&>(tips[0]->widget()).props.text, u"123,456,789,012.50"_s);
+        }
+    }
+}
+
+TEST(AnalysisItemView, LinesFollowTheRecordAndTheFlags) {
+    struct Case {
+        QString record;
+        QString extra;
+        int bubbles;
+        bool nameBelowKpi;
+    };
+    const Case cases[] = {
+        {uR"({"name":"N","remark":"R","image":{"title":"T","kpi":[{"title":"K","value":1}]}})"_s, {}, 1, false},
+        {uR"({"remark":"R","image":{"title":"T"}})"_s, {}, 1, false},
+        {uR"({"remark":"R","image":{"title":"T"}})"_s, uR"(,"forcedHideTips":true)"_s, 0, false},
+        {uR"({"remark":"R","image":{"value":"5"}})"_s, {}, 0, false},
+        {uR"({"name":"N","image":{"kpi":[{"title":"K","value":1}]}})"_s, uR"(,"valueAtTop":true)"_s, 0, true},
+    };
+    for (const auto& c : cases) {
+        AppScene scene(cardDoc(c.record, c.extra));
+        scene.show();
+        scene.host.pumpAndSettle();
+        EXPECT_EQ(scene.host.findElementsOfType<SmartTipsM>().size(), static_cast<std::size_t>(c.bubbles))
+            << c.record.toStdString();
+        if (c.record.contains(u"\"K\""_s)) {
+            const bool below = adminTextRect(scene.host, u"N"_s).top > adminTextRect(scene.host, u"K"_s).top;
+            EXPECT_EQ(below, c.nameBelowKpi) << c.record.toStdString();
+        }
+    }
+}
+
+TEST(AnalysisItemView, AnEmptyRecordShowsTheFrameOnly) {
+    AppScene scene(cardDoc(u"null"_s));
+    scene.show();
+    EXPECT_TRUE(cardTexts(scene).isEmpty());
+    EXPECT_GT(scene.rect(3).width(), 0.0);
 }

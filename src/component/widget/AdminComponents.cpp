@@ -7,6 +7,7 @@
 #include "component/widget/AdminLoginTextFieldT.h"
 #include "component/widget/AdminMultiItemT.h"
 #include "component/widget/AdminMultiTabsSelectT.h"
+#include "component/widget/AnalysisItemT.h"
 #include "engine/ComponentTypeTable.h"
 
 void registerAdminComponents() {
@@ -17,4 +18,5 @@ void registerAdminComponents() {
     registerComponentType<AdminMultiItemT>();
     registerComponentType<AdminExpansionPanelSelectT>();
     registerComponentType<AdminMultiTabsSelectT>();
+    registerComponentType<AnalysisItemT>();
 }
