@@ -27,6 +27,8 @@ struct RiseNumberTextProps {
     kit::TextStyle style{};
     int duration = 1200;
     std::shared_ptr<kit::AutoSizeGroup> group{};
+    // Where a cut text sits in the width it fills.
+    kit::TextAlign textAlign = kit::TextAlign::start;
 };
 class RiseNumberText : public kit::PropsWidget<kit::StatefulWidget, RiseNumberTextProps> {
 public:
@@ -35,27 +37,27 @@ public:
 };
 
 // One line that shrinks to fit; a text too wide even at the smallest size gives way to a bubble holding it whole.
-kit::WidgetRef fittedLine(const QString& text, const kit::TextStyle& style,
-                          const std::shared_ptr<kit::AutoSizeGroup>& group) {
-    return kit::make<kit::LayoutBuilder>(
-        {.builder = [text, style, group](kit::BuildContext&, const kit::BoxConstraints& c) {
-            kit::TextStyle smallest = style;
-            smallest.fontSize = kRiseMinFont;
-            kit::TextPainter tp({.text = kit::InlineSpan(kit::TextSpan{.text = text, .style = smallest})});
-            tp.layout();
-            const bool fits = !std::isfinite(c.maxWidth) || tp.width() <= c.maxWidth;
-            kit::TextStyle shown = style;
-            if (!fits) shown.decoration = kit::TextDecoration::underline();
-            kit::WidgetRef line = kit::make<kit::AutoSizeText>({.data = text,
-                                                                .style = shown,
-                                                                .minFontSize = kRiseMinFont,
-                                                                .group = group,
-                                                                .softWrap = false,
-                                                                .overflow = kit::TextOverflow::ellipsis,
-                                                                .maxLines = 1});
-            if (fits) return line;
-            return kit::make<SmartTipsM>(SmartTipsMProps{.text = text, .child = line});
-        }});
+kit::WidgetRef fittedLine(const QString& text, const RiseNumberTextProps& p) {
+    return kit::make<kit::LayoutBuilder>({.builder = [text, style = p.style, group = p.group, align = p.textAlign](
+                                                         kit::BuildContext&, const kit::BoxConstraints& c) {
+        kit::TextStyle smallest = style;
+        smallest.fontSize = kRiseMinFont;
+        kit::TextPainter tp({.text = kit::InlineSpan(kit::TextSpan{.text = text, .style = smallest})});
+        tp.layout();
+        const bool fits = !std::isfinite(c.maxWidth) || tp.width() <= c.maxWidth;
+        kit::TextStyle shown = style;
+        if (!fits) shown.decoration = kit::TextDecoration::underline();
+        kit::WidgetRef line = kit::make<kit::AutoSizeText>({.data = text,
+                                                            .style = shown,
+                                                            .minFontSize = kRiseMinFont,
+                                                            .group = group,
+                                                            .textAlign = align,
+                                                            .softWrap = false,
+                                                            .overflow = kit::TextOverflow::ellipsis,
+                                                            .maxLines = 1});
+        if (fits) return line;
+        return kit::make<SmartTipsM>(SmartTipsMProps{.text = text, .child = line});
+    }});
 }
 
 class RiseNumberState final : public kit::SingleTickerProviderStateMixin<RiseNumberText> {
@@ -84,16 +86,15 @@ public:
     kit::WidgetRef build(kit::BuildContext&) override {
         const auto& p = widget().props;
         const auto target = AnalysisItemM::numberOf(p.value);
-        if (!target) return fittedLine(p.value, p.style, p.group);
+        if (!target) return fittedLine(p.value, p);
         auto controller = controller_;
         const double from = start_, to = *target;
         const bool whole = whole_;
         return kit::make<kit::AnimatedBuilder>(
             {.animation = controller_,
-             .builder = [controller, from, to, whole, style = p.style, group = p.group](kit::BuildContext&,
-                                                                                        const kit::WidgetRef&) {
+             .builder = [controller, from, to, whole, p](kit::BuildContext&, const kit::WidgetRef&) {
                  const double t = std::clamp(controller->value(), 0.0, 1.0);
-                 return fittedLine(AnalysisItemM::numberText(from + t * (to - from), whole), style, group);
+                 return fittedLine(AnalysisItemM::numberText(from + t * (to - from), whole), p);
              }});
     }
 
@@ -118,15 +119,19 @@ struct CardAlign {
     kit::CrossAxisAlignment cross;
     kit::MainAxisAlignment main;
     kit::Alignment box;
+    kit::TextAlign text;
 };
 CardAlign cardAlignOf(SingleDirectionAlign a) {
     switch (a) {
     case SingleDirectionAlign::center:
-        return {kit::CrossAxisAlignment::center, kit::MainAxisAlignment::center, kit::Alignment::center()};
+        return {kit::CrossAxisAlignment::center, kit::MainAxisAlignment::center, kit::Alignment::center(),
+                kit::TextAlign::center};
     case SingleDirectionAlign::end:
-        return {kit::CrossAxisAlignment::end, kit::MainAxisAlignment::end, kit::Alignment::centerRight()};
+        return {kit::CrossAxisAlignment::end, kit::MainAxisAlignment::end, kit::Alignment::centerRight(),
+                kit::TextAlign::end};
     default:
-        return {kit::CrossAxisAlignment::start, kit::MainAxisAlignment::start, kit::Alignment::centerLeft()};
+        return {kit::CrossAxisAlignment::start, kit::MainAxisAlignment::start, kit::Alignment::centerLeft(),
+                kit::TextAlign::start};
     }
 }
 
@@ -237,7 +242,8 @@ kit::WidgetRef AnalysisItemM::build(kit::BuildContext& context) const {
         kit::WidgetRef number = kit::make<RiseNumberText>({.key = kit::valueKey(u"analysis-rise"_s),
                                                            .value = textAt(image, u"value"_s),
                                                            .style = style,
-                                                           .group = p.group});
+                                                           .group = p.group,
+                                                           .textAlign = aligned.text});
         main.push_back(p.isMinWidth ? number : kit::make<kit::Flexible>({.child = number}));
     }
     if (!main.empty()) {
