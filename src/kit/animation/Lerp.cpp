@@ -158,6 +158,14 @@ std::vector<BoxShadow> lerpBoxShadows(const std::vector<BoxShadow>& a, const std
 }
 
 BoxDecoration lerpBoxDecoration(const BoxDecoration& a, const BoxDecoration& b, double t) {
+    // Only a colour, blend mode or shape: the usual animated fill, which needs none of the list and border work below.
+    const auto isPlainFill = [](const BoxDecoration& d) {
+        return !d.image && !d.border && !d.borderRadius && d.boxShadow.empty() && !d.gradient;
+    };
+    if (isPlainFill(a) && isPlainFill(b))
+        return {.color = lerpColor(a.color, b.color, t),
+                .backgroundBlendMode = pick(a.backgroundBlendMode, b.backgroundBlendMode, t),
+                .shape = pick(a.shape, b.shape, t)};
     BoxDecoration out;
     out.color = lerpColor(a.color, b.color, t);
     out.image = pick(a.image, b.image, t);

@@ -11,7 +11,8 @@ double Color::computeLuminance() const {
 }
 
 Color Color::lerp(Color a, Color b, double t) {
-    auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    // Equal channels (most often alpha) need no rounding.
+    auto mix = [t](int x, int y) { return x == y ? x : int(std::lround(x + (y - x) * t)); };
     return fromARGB(mix(a.alpha(), b.alpha()), mix(a.red(), b.red()), mix(a.green(), b.green()),
                     mix(a.blue(), b.blue()));
 }

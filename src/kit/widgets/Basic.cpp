@@ -76,9 +76,13 @@ void DecoratedBox::updateRenderObject(BuildContext&, RenderObject& r) const {
     as<RenderDecoratedBox>(r).setDecoration(props.decoration, props.position);
 }
 
-Container::Container(Props p)
+Container::Container(Props&& p)
     : StatelessWidget(p.key)
     , props(std::move(p)) {}
+
+Container::Container(const Props& p)
+    : StatelessWidget(p.key)
+    , props(p) {}
 
 WidgetRef Container::build(BuildContext&) const {
     std::optional<BoxConstraints> constraints = props.constraints;

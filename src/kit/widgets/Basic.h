@@ -148,7 +148,8 @@ public:
         Clip clipBehavior = Clip::none;
         WidgetRef child{};
     };
-    explicit Container(Props p);
+    explicit Container(Props&& p);
+    explicit Container(const Props& p);
     const Props props{};
     WidgetRef build(BuildContext& context) const override;
 };

@@ -230,9 +230,13 @@ public:
 template <class Base, class P> class PropsHolder : public Base {
 public:
     using Props = P;
-    explicit PropsHolder(Props p)
+    // Taken by reference: a widget is built every frame, and a props moved twice costs as much as the build.
+    explicit PropsHolder(Props&& p)
         : Base(p.key)
         , props(std::move(p)) {}
+    explicit PropsHolder(const Props& p)
+        : Base(p.key)
+        , props(p) {}
     const Props props{};
 };
 
