@@ -1,7 +1,6 @@
 #include "component/widget/CircularPercentIndicatorT.h"
 
-#include "component/middleWidget/PercentIndicatorM.h"
-#include "component/widget/EventCallbacks.h"
+#include "component/widget/PercentIndicatorFamily.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,25 +35,16 @@ KeyTable<CircularPercentIndicatorT> CircularPercentIndicatorT::describe() {
 }
 
 kit::WidgetRef CircularPercentIndicatorT::build() {
-    // A stored node without a value the ring needs draws the palette's.
-    return kit::make<CircularPercentIndicatorM>(
-        {.run = {.percent = percent.value_or(0.0),
-                 .animation = animation.value_or(false),
-                 .animationDuration = animationDuration.value_or(500),
-                 .animateFromLastPercent = animateFromLastPercent.value_or(false),
-                 .restartAnimation = restartAnimation.value_or(false),
-                 .addAutomaticKeepAlive = addAutomaticKeepAlive.value_or(true),
-                 .onAnimationEnd = component_events::noArgs(componentGetEventMethod(this, u"onAnimationEnd"_s)),
-                 .widgetIndicator = layout_family::childView(widgetIndicator, nullptr)},
-         .lineWidth = lineWidth.value_or(5.0),
-         .startAngle = startAngle.value_or(0.0),
-         .radius = radius.value_or(60.0),
-         .fillColor = fillColor.value_or(kit::Color(0x00000000)),
-         .backgroundColor = backgroundColor.value_or(kit::Color(0xFFB8C7CB)),
-         .progressColor = progressColor.value_or(kit::Color(0xFFF44336)),
-         .backgroundWidth = backgroundWidth.value_or(-1.0),
-         .reverse = reverse.value_or(false),
-         .header = layout_family::childView(header, nullptr),
-         .footer = layout_family::childView(footer, nullptr),
-         .center = layout_family::childView(center, nullptr)});
+    return kit::make<CircularPercentIndicatorM>({.run = percentRunOf(*this),
+                                                 .lineWidth = lineWidth.value_or(5.0),
+                                                 .startAngle = startAngle.value_or(0.0),
+                                                 .radius = radius.value_or(60.0),
+                                                 .fillColor = fillColor.value_or(kit::Color(0x00000000)),
+                                                 .backgroundColor = backgroundColor.value_or(kit::Color(0xFFB8C7CB)),
+                                                 .progressColor = progressColor.value_or(kit::Color(0xFFF44336)),
+                                                 .backgroundWidth = backgroundWidth.value_or(-1.0),
+                                                 .reverse = reverse.value_or(false),
+                                                 .header = layout_family::childView(header, nullptr),
+                                                 .footer = layout_family::childView(footer, nullptr),
+                                                 .center = layout_family::childView(center, nullptr)});
 }

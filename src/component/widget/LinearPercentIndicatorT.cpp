@@ -1,8 +1,7 @@
 #include "component/widget/LinearPercentIndicatorT.h"
 
 #include "component/enum/MainAxisAlignment.h"
-#include "component/middleWidget/PercentIndicatorM.h"
-#include "component/widget/EventCallbacks.h"
+#include "component/widget/PercentIndicatorFamily.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,25 +35,16 @@ KeyTable<LinearPercentIndicatorT> LinearPercentIndicatorT::describe() {
 }
 
 kit::WidgetRef LinearPercentIndicatorT::build() {
-    // A stored node without a value the bar needs draws the palette's.
-    return kit::make<LinearPercentIndicatorM>(
-        {.run = {.percent = percent.value_or(0.0),
-                 .animation = animation.value_or(false),
-                 .animationDuration = animationDuration.value_or(500),
-                 .animateFromLastPercent = animateFromLastPercent.value_or(false),
-                 .restartAnimation = restartAnimation.value_or(false),
-                 .addAutomaticKeepAlive = addAutomaticKeepAlive.value_or(true),
-                 .onAnimationEnd = component_events::noArgs(componentGetEventMethod(this, u"onAnimationEnd"_s)),
-                 .widgetIndicator = layout_family::childView(widgetIndicator, nullptr)},
-         .fillColor = fillColor.value_or(kit::Color(0x00000000)),
-         .lineHeight = lineHeight.value_or(5.0),
-         .width = width,
-         .backgroundColor = backgroundColor.value_or(kit::Color(0xFFB8C7CB)),
-         .progressColor = progressColor.value_or(kit::Color(0xFFF44336)),
-         .isRTL = isRTL.value_or(false),
-         .padding = padding.value_or(kit::EdgeInsets{}),
-         .alignment = alignment.value_or(kit::MainAxisAlignment::start),
-         .leading = layout_family::childView(leading, nullptr),
-         .trailing = layout_family::childView(trailing, nullptr),
-         .center = layout_family::childView(center, nullptr)});
+    return kit::make<LinearPercentIndicatorM>({.run = percentRunOf(*this),
+                                               .fillColor = fillColor.value_or(kit::Color(0x00000000)),
+                                               .lineHeight = lineHeight.value_or(5.0),
+                                               .width = width,
+                                               .backgroundColor = backgroundColor.value_or(kit::Color(0xFFB8C7CB)),
+                                               .progressColor = progressColor.value_or(kit::Color(0xFFF44336)),
+                                               .isRTL = isRTL.value_or(false),
+                                               .padding = padding.value_or(kit::EdgeInsets{}),
+                                               .alignment = alignment.value_or(kit::MainAxisAlignment::start),
+                                               .leading = layout_family::childView(leading, nullptr),
+                                               .trailing = layout_family::childView(trailing, nullptr),
+                                               .center = layout_family::childView(center, nullptr)});
 }
