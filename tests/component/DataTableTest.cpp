@@ -1,0 +1,251 @@
+// The report table descriptor by its key table, and its view as a user meets it: the grid with its merges and
+// frozen zones, the footer's controls, the sort popup's states and the column handles.
+#include "ComponentConformance.h"
+#include "ComponentScriptStub.h"
+
+#include "base/Json.h"
+#include "base/TextForm.h"
+#include "component/middleWidget/DataTableM.h"
+#include "component/widget/DataTableT.h"
+#include "kit/widgets/Icon.h"
+#include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
+
+using namespace Qt::Literals::StringLiterals;
+using base::Value;
+using component_test::AppScene;
+
+namespace {
+
+QString nexusJson() {
+    return base::jsonEncode(defaultTableKeyNexus());
+}
+
+std::vector<ConformanceRow> reportRows() {
+    const QString nexus = nexusJson();
+    return {
+        {.type = u"DataTableT"_s,
+         .palette =
+             uR"({"componentType":"DataTableT","componentId":null,"componentAlias":null,"tableHeader":null,"orderKey":null,"orderType":null,"net":null,"keyNexus":)"_s +
+             nexus +
+             uR"(,"tableData":[],"tableHeaderGroupData":null,"tableBodyGroupData":null,"headerDefaultHeight":30.0,"rowDefaultHeight":20.0,"currentPage":1,"maxPage":1,"headerRowNumTop":1,"headerColNumLeft":1,"headerColNumRight":0,"headerRowNumBottom":0,"pageRowNum":30,"enableAutoColumnWidthRowHeight":true,"enableHeaderBreakLine":true,"headColor":4294967295})"_s,
+         .absent =
+             uR"({"componentType":"DataTableT","componentId":null,"componentAlias":null,"tableHeader":null,"orderKey":null,"orderType":null,"net":null,"keyNexus":null,"tableData":null,"tableHeaderGroupData":null,"tableBodyGroupData":null,"headerDefaultHeight":null,"rowDefaultHeight":null,"currentPage":null,"maxPage":null,"headerRowNumTop":null,"headerColNumLeft":null,"headerColNumRight":null,"headerRowNumBottom":null,"pageRowNum":null,"enableAutoColumnWidthRowHeight":null,"enableHeaderBreakLine":null,"headColor":null})"_s,
+         .wrongKey = u"rowDefaultHeight"_s,
+         .wrongValue = u"20"_s,
+         .rightKey = u"rowDefaultHeight"_s,
+         .rightValue = u"20.0"_s,
+         .full =
+             uR"({"componentType":"DataTableT","componentId":7,"componentAlias":"report","tableHeader":[{"key":"a","title":"甲","width":80}],"orderKey":"a","orderType":"asc","net":null,"keyNexus":)"_s +
+             nexus +
+             uR"(,"tableData":[{"a":"1"}],"tableHeaderGroupData":[{"xStart":0,"yStart":0,"xEnd":0,"yEnd":0,"title":"合"}],"tableBodyGroupData":null,"headerDefaultHeight":32.5,"rowDefaultHeight":24.0,"currentPage":2,"maxPage":5,"headerRowNumTop":1,"headerColNumLeft":0,"headerColNumRight":0,"headerRowNumBottom":0,"pageRowNum":20,"enableAutoColumnWidthRowHeight":false,"enableHeaderBreakLine":true,"headColor":4294967295})"_s,
+         .notWritten = {u"onLoadPage"_s, u"onDownDataTable"_s}},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Report, ComponentConformance, ::testing::ValuesIn(reportRows()), conformanceName);
+
+namespace {
+
+std::vector<QString> shownTexts(const kit::OffscreenHost& host) {
+    std::vector<QString> out;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        out.push_back(static_cast<const kit::Text&>(e->widget()).props.data);
+    return out;
+}
+
+int countOf(const std::vector<QString>& texts, const QString& t) {
+    return static_cast<int>(std::count(texts.begin(), texts.end(), t));
+}
+
+QString tableDoc(const QString& extra) {
+    return uR"({"componentType":"DataTableT","componentId":10,"componentAlias":"report","keyNexus":)"_s + nexusJson() +
+           extra + u"}"_s;
+}
+
+const QString threeColumns =
+    uR"(,"tableHeader":[{"key":"a","title":"甲","width":60},{"key":"b","title":"乙","width":60},{"key":"c","title":"丙","width":60,"order":false}])"_s;
+
+DataTableT& tableOf(AppScene& s) {
+    return static_cast<DataTableT&>(*s.byId(10));
+}
+
+} // namespace
+
+TEST(DataTableModel, PagingWrapsAtBothEnds) {
+    struct Case {
+        std::optional<std::int64_t> current, max;
+        std::int64_t previous, next;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1}, {1, 3, 3, 2}, {2, 3, 1, 3}, {3, 3, 2, 1}, {{}, {}, 1, 1}, {5, 3, 4, 1},
+    };
+    for (const auto& c : cases) {
+        auto v = DataTableM::make({.currentPage = c.current, .maxPage = c.max});
+        EXPECT_EQ(v->previousPage(), c.previous) << c.current.value_or(-1) << "/" << c.max.value_or(-1);
+        EXPECT_EQ(v->nextPage(), c.next) << c.current.value_or(-1) << "/" << c.max.value_or(-1);
+    }
+}
+
+TEST(DataTableModel, ViewFallbacksAndShapes) {
+    auto v = DataTableM::make({.keyNexus = defaultTableKeyNexus()});
+    ASSERT_EQ(v->tableHeader.size(), 1u);
+    EXPECT_EQ(v->tableHeader[0].key, u"data"_s);
+    EXPECT_EQ(v->tableHeader[0].title, u"数据"_s);
+    EXPECT_EQ(v->tableHeader[0].width, 100);
+    EXPECT_EQ(v->rowDefaultHeight, 30) << "a document without the height reads 30";
+    EXPECT_EQ(v->tableData.asList()->size(), 0);
+
+    const auto bad = [](DataTableSetup s) {
+        try {
+            DataTableM::make(std::move(s));
+        } catch (const std::exception&) {
+            return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(bad({})) << "no key names read by the default ones";
+    EXPECT_TRUE(bad({.keyNexus = Value(3)}));
+    EXPECT_TRUE(bad({.tableHeader = Value(u"a"_s), .keyNexus = defaultTableKeyNexus()}));
+    EXPECT_TRUE(bad({.tableHeader = Value::list({Value(1)}), .keyNexus = defaultTableKeyNexus()}));
+    EXPECT_TRUE(bad({.keyNexus = defaultTableKeyNexus(), .tableBodyGroupData = Value::map({})}));
+}
+
+TEST(DataTableModel, DragsAndDoubleClicksOnTheHandle) {
+    struct Case {
+        std::vector<double> drags;
+        double width;
+    };
+    const Case cases[] = {{{10.7}, 110}, {{-0.9}, 100}, {{0.6, 0.6}, 100}, {{-500}, 5}, {{-500, 3}, 8}};
+    for (const auto& c : cases) {
+        auto v = DataTableM::make({.keyNexus = defaultTableKeyNexus()});
+        for (double d : c.drags)
+            v->dragColumn(0, d);
+        EXPECT_EQ(v->tableHeader[0].width, c.width) << c.drags.front();
+    }
+    auto v = DataTableM::make({.keyNexus = defaultTableKeyNexus()});
+    v->fitColumn(0);
+    EXPECT_EQ(v->tableHeader[0].width, 100) << "nothing measured: unchanged";
+    v->tableHeader[0].fittedWidth = 140;
+    v->fitColumn(0);
+    EXPECT_EQ(v->tableHeader[0].width, 140);
+    v->dragColumn(7, 10);
+    v->fitColumn(7);
+}
+
+TEST(DataTableView, ThePaletteTableShowsOneColumnAndTheFooter) {
+    DataTableT palette;
+    palette.componentId = 10;
+    AppScene s(base::jsonEncode(palette.toJson()), {600, 300});
+    s.show();
+    const auto texts = shownTexts(s.host);
+    EXPECT_EQ(countOf(texts, u"数据"_s), 2) << "the frozen left column's header block lies over the header";
+    for (const QString& t : {u"每页"_s, u"条  第"_s, u"页"_s})
+        EXPECT_EQ(countOf(texts, t), 1) << t.toStdString();
+    EXPECT_TRUE(s.host.errors().empty());
+    const kit::Rect r = s.rect(10);
+    EXPECT_EQ(r.width(), 600);
+    EXPECT_EQ(r.height(), 300);
+}
+
+TEST(DataTableView, WithoutColumnsOnlyTheEmptyText) {
+    AppScene s(tableDoc(uR"(,"tableHeader":[])"_s));
+    s.show();
+    EXPECT_EQ(shownTexts(s.host), std::vector<QString>{u"暂无数据。"_s});
+}
+
+TEST(DataTableView, ADocumentOfAnotherShapeSaysSo) {
+    AppScene s(uR"({"componentType":"DataTableT","componentId":10,"keyNexus":[1]})"_s);
+    s.show();
+    const auto texts = shownTexts(s.host);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].startsWith(u"报表无法显示"_s)) << texts[0].toStdString();
+}
+
+TEST(DataTableView, MergedHeaderAndBodyCellsShowOnce) {
+    AppScene s(
+        tableDoc(
+            uR"(,"tableHeader":[{"key":"a","title":"甲","width":60},{"key":"b","title":"乙","width":60},{"key":"c","title":"丙","width":60},{"key":"d","title":"丁","width":60}],
+           "tableHeaderGroupData":[{"xStart":1,"yStart":0,"xEnd":3,"yEnd":0,"title":"合并表头"}],
+           "tableBodyGroupData":[{"xStart":1,"yStart":0,"xEnd":2,"yEnd":1,"title":"合并主体"},{"xStart":2,"yStart":1,"xEnd":3,"yEnd":1,"title":"冲突"}],
+           "tableData":[{"a":"1","b":"x","c":"y","d":"z"},{"a":"2","b":"x","c":"y"}])"_s),
+        {600, 300});
+    s.show();
+    const auto texts = shownTexts(s.host);
+    EXPECT_EQ(countOf(texts, u"合并表头"_s), 1);
+    EXPECT_EQ(countOf(texts, u"乙"_s) + countOf(texts, u"丙"_s) + countOf(texts, u"丁"_s), 0);
+    EXPECT_EQ(countOf(texts, u"合并主体"_s), 1);
+    EXPECT_EQ(countOf(texts, u"冲突"_s), 0) << "a group that collides with an earlier one is dropped";
+    EXPECT_EQ(countOf(texts, u"z"_s), 1);
+    EXPECT_EQ(countOf(texts, u"null"_s), 1) << "the missing value of row 2, column d";
+    EXPECT_EQ(countOf(texts, u"1"_s), 2) << "the frozen left column: in the body and laid over it";
+}
+
+TEST(DataTableView, TheScriptLoadsWithoutADataSourceAndAChangeDropsTheView) {
+    AppScene s(tableDoc(threeColumns));
+    auto* onLoadPage = s.lib->define(u"__report_onLoadPage"_s);
+    s.show();
+    DataTableT& t = tableOf(s);
+    const auto call = [&s](DataTableT& table, Value condition) {
+        auto self = std::static_pointer_cast<DataTableT>(table.shared_from_this());
+        TqNorm::spawn(DataTableT::loadPage(self, std::move(condition), {}, {}, {}, {}));
+        s.host.pumpAndSettle();
+    };
+    call(t, Value());
+    ASSERT_EQ(onLoadPage->calls.size(), 1u);
+    const ScriptArgs& a = onLoadPage->calls[0].args;
+    EXPECT_EQ(base::jsonEncode(Value::list({a[0], a[1], a[2], a[3]})), u"[1,30,null,null]"_s);
+
+    auto first = t.controller->view;
+    t.setValue(u"notAKey"_s, Value(1));
+    EXPECT_FALSE(t.controller->view);
+    // Right after a change, before the rebuild, the call still reaches the script.
+    call(t, Value::map({{u"q"_s, u"x"_s}}));
+    EXPECT_EQ(onLoadPage->calls.size(), 2u);
+    ASSERT_TRUE(t.controller->view);
+    EXPECT_NE(t.controller->view, first);
+    EXPECT_EQ(base::textForm(t.controller->view->searchCondition.get(u"q"_s)), u"x"_s);
+
+    EXPECT_THROW(t.setValue(u"pageRowNum"_s, Value(u"5"_s)), std::exception);
+    EXPECT_TRUE(t.controller->view) << "a refused value keeps the view";
+}
+
+TEST(DataTableView, TheDocumentKeepsNoMeasurements) {
+    AppScene s(tableDoc(threeColumns + uR"(,"tableData":[{"a":"一\n二\n三\n四","b":"1"}])"_s));
+    s.show();
+    DataTableT& t = tableOf(s);
+    EXPECT_FALSE((*t.getValue(u"tableData"_s).asList())[0].get(u"__maxHeight__"_s).isNull())
+        << "the tall cell was measured into the row";
+    EXPECT_EQ(base::jsonEncode(t.toJson().get(u"tableData"_s)), uR"([{"a":"一\n二\n三\n四","b":"1"}])"_s);
+}
+
+TEST(DataTableView, SortMarksFollowTheSortState) {
+    struct Case {
+        QString extra;
+        int down, up, both;
+    };
+    const Case cases[] = {
+        {u""_s, 0, 0, 2},
+        {uR"(,"orderKey":"a","orderType":"desc")"_s, 1, 0, 1},
+        {uR"(,"orderKey":"b","orderType":"asc")"_s, 0, 1, 1},
+        {uR"(,"orderKey":"b","orderType":"")"_s, 0, 1, 1},
+        {uR"(,"orderKey":"c","orderType":"desc")"_s, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        AppScene s(tableDoc(threeColumns + uR"(,"headerColNumLeft":0)"_s + c.extra), {600, 300});
+        s.show();
+        int down = 0, up = 0, both = 0;
+        for (kit::Element* e : s.host.findElementsOfType<kit::Icon>()) {
+            const auto& icon = static_cast<const kit::Icon&>(e->widget()).props.icon;
+            if (!icon) continue;
+            if (icon->codePoint == 0xE5DB) ++down;
+            if (icon->codePoint == 0xE5D8) ++up;
+            if (icon->codePoint == 0xE5D7) ++both;
+        }
+        EXPECT_EQ(down, c.down) << c.extra.toStdString();
+        EXPECT_EQ(up, c.up) << c.extra.toStdString();
+        EXPECT_EQ(both, c.both) << c.extra.toStdString();
+    }
+}
