@@ -7,6 +7,10 @@
 #include "base/TextForm.h"
 #include "component/middleWidget/DataTableM.h"
 #include "component/widget/DataTableT.h"
+#include "kit/material/Buttons.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/scroll/ScrollController.h"
+#include "kit/scroll/ScrollPosition.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
@@ -248,4 +252,106 @@ TEST(DataTableView, SortMarksFollowTheSortState) {
         EXPECT_EQ(up, c.up) << c.extra.toStdString();
         EXPECT_EQ(both, c.both) << c.extra.toStdString();
     }
+}
+
+namespace {
+
+kit::Rect tableBoxRect(kit::Element* e) {
+    auto* box = e ? dynamic_cast<kit::RenderBox*>(e->findRenderObject()) : nullptr;
+    return box ? box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size())) : kit::Rect{};
+}
+
+kit::Offset footerButton(kit::OffscreenHost& host, const QString& tooltip) {
+    for (kit::Element* e : host.findElementsOfType<kit::IconButton>())
+        if (static_cast<const kit::IconButton&>(e->widget()).props.tooltip == tooltip) {
+            const kit::Rect r = tableBoxRect(e);
+            return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+    ADD_FAILURE() << "no button " << tooltip.toStdString();
+    return {};
+}
+
+QString wideColumns(int count) {
+    QStringList cols;
+    for (int i = 0; i < count; ++i)
+        cols << uR"({"key":"k%1","title":"列%1","width":100})"_s.arg(i);
+    return u",\"headerColNumLeft\":0,\"tableHeader\":["_s + cols.join(u',') + u"]"_s;
+}
+
+} // namespace
+
+TEST(DataTableView, FooterButtonsLoadWrappedPagesAndFlipTheFitting) {
+    AppScene s(tableDoc(threeColumns + uR"(,"currentPage":3,"maxPage":3,"pageRowNum":20)"_s), {600, 300});
+    auto* onLoadPage = s.lib->define(u"__report_onLoadPage"_s);
+    s.show();
+    DataTableT& t = tableOf(s);
+    struct Case {
+        QString tooltip;
+        std::int64_t page;
+    };
+    for (const Case& c : {Case{u"下一页"_s, 1}, Case{u"上一页"_s, 2}}) {
+        s.host.tap(footerButton(s.host, c.tooltip));
+        s.host.pumpAndSettle();
+        ASSERT_FALSE(onLoadPage->calls.empty()) << c.tooltip.toStdString();
+        const ScriptArgs& a = onLoadPage->calls.back().args;
+        EXPECT_EQ(a[0].toInt(), c.page) << c.tooltip.toStdString();
+        EXPECT_EQ(a[1].toInt(), 20) << "the page size stays";
+    }
+    const double width = t.controller->view->tableHeader[0].width;
+    s.host.tap(footerButton(s.host, u"关闭列宽自适应"_s));
+    s.host.pumpAndSettle();
+    EXPECT_FALSE(t.controller->view->enableAutoColumnWidthRowHeight);
+    footerButton(s.host, u"开启列宽自适应"_s);
+    EXPECT_EQ(t.controller->view->tableHeader[0].width, width) << "the switch resizes nothing";
+
+    auto* onDown = s.lib->define(u"__report_onDownDataTable"_s);
+    s.host.tap(footerButton(s.host, u"导出"_s));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(onDown->calls.size(), 0u) << "the function is looked up when the view is made";
+    t.setValue(u"currentPage"_s, Value(1));
+    s.host.clock().runPending();
+    s.host.pumpAndSettle();
+    s.host.tap(footerButton(s.host, u"导出"_s));
+    s.host.pumpAndSettle();
+    EXPECT_EQ(onDown->calls.size(), 1u);
+}
+
+TEST(DataTableView, TappingACellHighlightsItsRow) {
+    AppScene s(
+        tableDoc(threeColumns +
+                 uR"(,"headerColNumLeft":0,"rowDefaultHeight":30.0,"tableData":[{"a":"1"},{"a":"2"},{"a":"3"}])"_s),
+        {600, 300});
+    s.show();
+    DataTableT& t = tableOf(s);
+    EXPECT_EQ(t.controller->view->highlightedRow, -1);
+    // Under the 30 high header, 30 per row.
+    s.host.tap({30, 30 + 30 + 15});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(t.controller->view->highlightedRow, 1);
+    EXPECT_GT(s.host.pixel(30, 30 + 30 + 5).alpha(), 0) << "the highlighted row is filled";
+}
+
+TEST(DataTableView, DragScrollingMovesPastAThresholdAndStopsAtTheEnds) {
+    AppScene s(tableDoc(wideColumns(10)), {400, 300});
+    s.show();
+    DataTableT& t = tableOf(s);
+    const auto offset = [&t] { return t.controller->view->controlTopHeadX->offset(); };
+    const auto body = [&t] { return t.controller->view->controlBodyCenterX->offset(); };
+    s.host.pointerDown({300, 100});
+    for (int i = 0; i < 5; ++i)
+        s.host.pointerMove({300.0 - 3 * (i + 1), 100});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(offset(), 0) << "moves of 5 or less do not scroll";
+    s.host.pointerMove({200, 100});
+    s.host.pumpAndSettle();
+    EXPECT_GT(offset(), 0);
+    EXPECT_EQ(body(), offset()) << "the body moves with the header";
+    // Back past the start: it stops at 0 rather than staying where it was.
+    s.host.pointerMove({400, 100});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(offset(), 0);
+    s.host.pointerMove({-2000, 100});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(offset(), t.controller->view->controlTopHeadX->position()->maxScrollExtent());
+    s.host.pointerUp();
 }

@@ -440,7 +440,8 @@ private:
                                                                 },
                                                             .child = cell}));
             }
-            WidgetRef column = columnOf(std::move(cells));
+            // As wide as its column without rows too, so that the body scrolls along with the header.
+            WidgetRef column = make<kit::SizedBox>({.width = width, .child = columnOf(std::move(cells))});
             out.all.push_back(column);
             if (c < left)
                 out.left.push_back(column);
