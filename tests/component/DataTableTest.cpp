@@ -161,11 +161,48 @@ TEST(DataTableView, WithoutColumnsOnlyTheEmptyText) {
 }
 
 TEST(DataTableView, ADocumentOfAnotherShapeSaysSo) {
-    AppScene s(uR"({"componentType":"DataTableT","componentId":10,"keyNexus":[1]})"_s);
+    const QString cases[] = {
+        uR"(,"keyNexus":[1])"_s,
+        uR"(,"tableHeader":{"key":"a"})"_s,
+        uR"(,"tableBodyGroupData":[3])"_s,
+        uR"(,"net":2)"_s,
+    };
+    for (const QString& extra : cases) {
+        AppScene s(uR"({"componentType":"DataTableT","componentId":10)"_s + extra + u"}"_s);
+        s.show();
+        const auto texts = shownTexts(s.host);
+        ASSERT_EQ(texts.size(), 1u) << extra.toStdString();
+        EXPECT_TRUE(texts[0].startsWith(u"报表无法显示"_s)) << texts[0].toStdString();
+        EXPECT_TRUE(s.host.errors().empty()) << extra.toStdString();
+    }
+}
+
+TEST(DataTableView, WithoutHeaderRowsTheTitlesStillCountForTheWidths) {
+    AppScene s(
+        tableDoc(
+            uR"(,"headerRowNumTop":0,"tableHeader":[{"key":"a","title":"一个比列宽长得多的标题","width":40}],"tableData":[{"a":"1"}])"_s),
+        {600, 300});
     s.show();
-    const auto texts = shownTexts(s.host);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(texts[0].startsWith(u"报表无法显示"_s)) << texts[0].toStdString();
+    DataTableM& v = *tableOf(s).controller->view;
+    EXPECT_EQ(v.tableDataHeightOnlyHeader(), 0);
+    ASSERT_TRUE(v.tableHeader[0].fittedWidth);
+    EXPECT_GT(*v.tableHeader[0].fittedWidth, 40);
+    EXPECT_TRUE(s.host.errors().empty());
+}
+
+TEST(DataTableView, ACopyGetsAViewOfItsOwn) {
+    AppScene s(tableDoc(threeColumns), {600, 300});
+    s.show();
+    DataTableT& t = tableOf(s);
+    CloneMap map;
+    auto copy = std::dynamic_pointer_cast<DataTableT>(t.clone(nullptr, {}, -1, map));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->controller, t.controller);
+    EXPECT_FALSE(copy->controller->view);
+    ASSERT_TRUE(copy->view());
+    EXPECT_NE(copy->controller->view, t.controller->view);
+    copy->controller->view->tableHeader[0].width = 7;
+    EXPECT_EQ(t.controller->view->tableHeader[0].width, 60);
 }
 
 TEST(DataTableView, MergedHeaderAndBodyCellsShowOnce) {

@@ -213,3 +213,20 @@ TEST_F(ReportTable, APropertyChangeDropsTheLoadedView) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportTable, ALoadScrollsBackToTheStart) {
+    open();
+    host.setSize({300, 300});
+    load(u"null"_s, Value(1), Value(5));
+    host.pump();
+    view->controlTopHeadX->jumpTo(120);
+    host.pump();
+    ASSERT_GT(view->controlBodyCenterX->offset(), 0);
+    load(u"null"_s, Value(2));
+    EXPECT_EQ(view->controlTopHeadX->offset(), 0);
+    EXPECT_EQ(view->controlBodyCenterX->offset(), 0);
+}
+
+} // namespace

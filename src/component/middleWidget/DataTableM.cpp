@@ -265,7 +265,7 @@ QCoro::Task<void> DataTableM::downTable() {
         co_return;
     }
     std::shared_ptr<DataSourceT> source = dataSource.lock();
-    if (source && exportData) exportData(*source, searchCondition);
+    if (source && exportData) exportData(source, searchCondition);
 }
 
 void DataTableM::dragColumn(std::size_t column, double dx) {

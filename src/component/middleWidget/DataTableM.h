@@ -45,7 +45,7 @@ struct DataTableSetup {
     base::Ref<ScriptFunction> onLoadPage{};
     base::Ref<ScriptFunction> onDownDataTable{};
     // Where the footer's export goes with a data source; the table's owner supplies it.
-    std::function<void(DataSourceT&, const base::Value& condition)> exportData{};
+    std::function<void(const std::shared_ptr<DataSourceT>&, const base::Value& condition)> exportData{};
 };
 
 // The keyNexus of a table made from the palette.
@@ -111,7 +111,7 @@ public:
     kit::TextStyle bodyStyle;
     base::Ref<ScriptFunction> onLoadPage;
     base::Ref<ScriptFunction> onDownDataTable;
-    std::function<void(DataSourceT&, const base::Value&)> exportData;
+    std::function<void(const std::shared_ptr<DataSourceT>&, const base::Value&)> exportData;
     std::int64_t highlightedRow = -1;
     double leftHeaderWidth = 0;
     double rightHeaderWidth = 0;

@@ -206,18 +206,23 @@ private:
                   .crossAxisAlignment = kit::CrossAxisAlignment::start,
                   .children = {make<kit::SizedBox>({.height = hh}), frozenSides(width, bh + DataTableM::footerHeight, r,
                                                                                 v.controlBodyCenterX, l.body)}})})));
-        layers.push_back(make<kit::Positioned>({.left = 0.0,
-                                                .top = 0.0,
-                                                .right = 0.0,
-                                                .height = hh,
-                                                .child = sideways(v.controlTopHeadX, rowOf(l.centreHead.columns))}));
-        if (left > 0)
+        // Without header rows the cells were built for their measures only; the header keeps its scroll extent.
+        const bool headerShown = v.counts.top(n) > 0;
+        layers.push_back(make<kit::Positioned>(
+            {.left = 0.0,
+             .top = 0.0,
+             .right = 0.0,
+             .height = hh,
+             .child =
+                 sideways(v.controlTopHeadX, headerShown ? rowOf(l.centreHead.columns)
+                                                         : make<kit::SizedBox>({.width = total, .height = 0.0}))}));
+        if (left > 0 && headerShown)
             layers.push_back(make<kit::Positioned>({.left = 0.0,
                                                     .top = 0.0,
                                                     .width = v.leftHeaderWidth,
                                                     .height = hh,
                                                     .child = clipped(rowOf(l.leftHead.columns))}));
-        if (right > 0)
+        if (right > 0 && headerShown)
             layers.push_back(make<kit::Positioned>({.top = 0.0,
                                                     .right = r,
                                                     .width = v.rightHeaderWidth,
@@ -532,7 +537,11 @@ private:
         };
         return make<kit::ColoredBox>(
             {.color = kit::Colors::white,
-             .child = make<kit::Row>({.mainAxisAlignment = kit::MainAxisAlignment::center, .children = items})});
+             // A table narrower than the controls shows them smaller rather than cut off.
+             .child = make<kit::Center>(
+                 {.child = make<kit::FittedBox>(
+                      {.fit = kit::BoxFit::scaleDown,
+                       .child = make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min, .children = items})})})});
     }
 
     std::shared_ptr<DataTableM> v_;

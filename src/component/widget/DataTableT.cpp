@@ -83,7 +83,7 @@ void DataTableT::setValue(const QString& key, const Value& value, Component* bou
 namespace {
 
 // Hands the table's rows to the report export with the search condition.
-void exportTableData(DataSourceT& source, const Value& condition) {
+void exportTableData(const std::shared_ptr<DataSourceT>& source, const Value& condition) {
     (void)source;
     (void)condition;
     TqNorm::printLog(Value(u"报表导出暂不可用"_s));
