@@ -8,6 +8,8 @@
 #include "component/middleWidget/DataTableM.h"
 #include "component/widget/DataTableT.h"
 #include "kit/material/Buttons.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/scroll/ScrollController.h"
 #include "kit/scroll/ScrollPosition.h"
@@ -391,4 +393,73 @@ TEST(DataTableView, DragScrollingMovesPastAThresholdAndStopsAtTheEnds) {
     s.host.pumpAndSettle();
     EXPECT_EQ(offset(), t.controller->view->controlTopHeadX->position()->maxScrollExtent());
     s.host.pointerUp();
+}
+
+namespace {
+
+// The centre of the last text shown with these words (menus lie over the table).
+std::optional<kit::Offset> lastTextCentre(kit::OffscreenHost& host, const QString& data) {
+    std::optional<kit::Offset> at;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>())
+        if (static_cast<const kit::Text&>(e->widget()).props.data == data) {
+            const kit::Rect r = tableBoxRect(e);
+            at = kit::Offset{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+    return at;
+}
+
+} // namespace
+
+TEST(DataTableView, TheSortPopupAndThePageSizeChooserLoadPageOne) {
+    AppScene s(tableDoc(threeColumns + uR"(,"headerColNumLeft":0,"currentPage":3,"maxPage":4,"pageRowNum":30)"_s),
+               {600, 400});
+    auto* onLoadPage = s.lib->define(u"__report_onLoadPage"_s);
+    // Menus open in routes of their own: the table is shown in a navigator, as pages are.
+    s.host.setRoot(kit::make<kit::Theme>(
+        {.data = kit::ThemeData::light(),
+         .child = kit::make<kit::Navigator>({.onGenerateRoute = [c = s.root](const kit::RouteSettings& rs) {
+             return kit::makePageRoute({.settings = rs,
+                                        .builder = [c](kit::BuildContext&) { return c->builder(); },
+                                        .transition = kit::PageTransition::none});
+         }})}));
+    s.host.pumpAndSettle();
+    struct Step {
+        QString header, choice;
+        QString args;
+    };
+    const Step steps[] = {
+        {u"乙"_s, u"大到小"_s, uR"([1,30,"b","desc"])"_s},
+        {u"乙"_s, u"小到大"_s, uR"([1,30,"b","asc"])"_s},
+        {u"甲"_s, u"不排序"_s, uR"([1,30,null,null])"_s},
+    };
+    for (const Step& step : steps) {
+        const auto header = lastTextCentre(s.host, step.header);
+        ASSERT_TRUE(header) << step.header.toStdString();
+        s.host.tap(*header);
+        s.host.pumpAndSettle();
+        const auto choice = lastTextCentre(s.host, step.choice);
+        ASSERT_TRUE(choice) << step.choice.toStdString() << ": the popup is open";
+        s.host.tap(*choice);
+        s.host.pumpAndSettle();
+        ASSERT_FALSE(onLoadPage->calls.empty());
+        const ScriptArgs& a = onLoadPage->calls.back().args;
+        EXPECT_EQ(base::jsonEncode(Value::list({a[0], a[1], a[2], a[3]})), step.args) << step.choice.toStdString();
+    }
+    const std::size_t sortCalls = onLoadPage->calls.size();
+    s.host.tap(*lastTextCentre(s.host, u"丙"_s));
+    s.host.pumpAndSettle();
+    EXPECT_FALSE(lastTextCentre(s.host, u"大到小"_s)) << "a column that cannot be sorted has no popup";
+    EXPECT_EQ(onLoadPage->calls.size(), sortCalls);
+
+    const auto size = lastTextCentre(s.host, u"30"_s);
+    ASSERT_TRUE(size);
+    s.host.tap(*size);
+    s.host.pumpAndSettle();
+    const auto fifty = lastTextCentre(s.host, u"50"_s);
+    ASSERT_TRUE(fifty) << "the page sizes are offered";
+    s.host.tap(*fifty);
+    s.host.pumpAndSettle();
+    const ScriptArgs& a = onLoadPage->calls.back().args;
+    EXPECT_EQ(a[0].toInt(), 1) << "page 1 whatever page was shown";
+    EXPECT_EQ(a[1].toInt(), 50);
 }
