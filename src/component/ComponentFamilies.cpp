@@ -10,7 +10,6 @@
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
-#include "component/widget/ReportSearchComponents.h"
 #include "component/widget/TableComponents.h"
 #include "component/widget/WrapperComponents.h"
 
@@ -27,5 +26,4 @@ void registerComponentFamilies() {
     registerCardComponents();
     registerTableComponents();
     registerAdminComponents();
-    registerReportSearchComponents();
 }

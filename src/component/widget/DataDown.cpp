@@ -19,8 +19,6 @@
 #include "norm/StatefulBuilderNorm.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
-#include "script/eval/AppRequests.h"
-#include "script/lib/HostCall.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -265,24 +263,4 @@ QCoro::Task<void> DataDown::downListData(std::shared_ptr<AppT> app, std::shared_
     if (!reply.ok) co_return;
     const base::Map* map = reply.data.asMap();
     openDownload(map ? base::textForm(map->value(u"url"_s)) : QString());
-}
-
-namespace {
-
-std::shared_ptr<DataSourceT> dataSourceOf(const Value& v) {
-    auto* found = v.asWeak<DataSourceT>();
-    if (!found) script::failCall(u"the export needs a data source component, not "_s + base::textForm(v));
-    return std::static_pointer_cast<DataSourceT>(found->shared_from_this());
-}
-
-} // namespace
-
-void installDataDownRoutines() {
-    setDataDownRoutines(
-        [](std::shared_ptr<AppT> app, Value dataSource, Value extra) {
-            return DataDown::downTableData(std::move(app), dataSourceOf(dataSource), std::move(extra));
-        },
-        [](std::shared_ptr<AppT> app, Value dataSource, Value extra) {
-            return DataDown::downListData(std::move(app), dataSourceOf(dataSource), std::move(extra));
-        });
 }

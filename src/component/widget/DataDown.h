@@ -25,6 +25,3 @@ public:
     // "xlsx", "xls" or "csv", or none when the user did not confirm.
     static QCoro::Task<std::optional<QString>> getExportFileType(std::shared_ptr<AppT> app);
 };
-
-// Hands both exports to the scripts' "tqDownTableData" and "tqDownListData".
-void installDataDownRoutines();

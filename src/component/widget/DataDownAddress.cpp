@@ -45,14 +45,17 @@ std::optional<ExportAddress> parseExportAddress(const QString& text) {
     const QUrl url(text.trimmed());
     if (!url.isValid()) return std::nullopt;
     const QString scheme = url.scheme().toLower();
-    if ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty()) return std::nullopt;
+    // A path on the API host ("/A/B/C") derives paths on that host; any other address needs a web origin.
+    const bool onApiHost = scheme.isEmpty() && url.host().isEmpty();
+    if (!onApiHost && ((scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())) return std::nullopt;
     const QString path = url.path(QUrl::FullyEncoded);
     if (!path.startsWith(u'/')) return std::nullopt;
     ExportAddress a;
     a.segments = path.mid(1).split(u'/');
     if (a.segments.size() != 3) return std::nullopt;
-    a.origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                   .toString(QUrl::FullyEncoded);
+    if (!onApiHost)
+        a.origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                       .toString(QUrl::FullyEncoded);
     if (a.origin.endsWith(u'/')) a.origin.chop(1);
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
@@ -116,7 +119,8 @@ void addExportOptions(Value& body, const Value& options) {
     const base::List* list = options.asList();
     if (!list) return;
     for (const Value& option : *list)
-        if (const base::Map* map = option.asMap()) body.asMap()->insert(map->value(u"key"_s), map->value(u"value"_s));
+        if (const base::Map* map = option.asMap(); map && map->value(u"key"_s).isString())
+            body.asMap()->insert(map->value(u"key"_s), map->value(u"value"_s));
 }
 
 void addListDownloadEnd(Value& body, const ExportAddress& a, const Value& supportId, const QString& fix) {
@@ -131,7 +135,7 @@ void addListDownloadEnd(Value& body, const ExportAddress& a, const Value& suppor
 
 void settleExportOption(base::Map& option) {
     const Value value = option.value(u"value"_s);
-    if (value.isInt() && value.toInt() == 0) option.insert(Value(u"value"_s), option.value(u"default"_s));
+    if (value == Value(0)) option.insert(Value(u"value"_s), option.value(u"default"_s));
 }
 
 bool isWebAddress(const QString& text) {

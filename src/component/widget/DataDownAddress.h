@@ -11,7 +11,7 @@
 namespace data_down {
 
 struct ExportAddress {
-    // Scheme, host and port, as "https://host:port".
+    // Scheme, host and port, as "https://host:port"; empty for a path on the API host.
     QString origin;
     // The three path segments as the address spells them (still percent-encoded).
     QStringList segments;
@@ -25,7 +25,8 @@ struct ExportAddress {
     base::Value queryValue(const QString& name) const;
 };
 
-// An absolute http(s) address with exactly three path segments; none for anything else.
+// An absolute http(s) address, or a path from the root of the API host, with exactly three path segments; none
+// for anything else.
 std::optional<ExportAddress> parseExportAddress(const QString& text);
 
 inline constexpr const char* kStatementExp = "statement_exp";

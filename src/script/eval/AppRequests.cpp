@@ -2,7 +2,9 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/widget/DataDown.h"
 #include "engine/AppT.h"
+#include "engine/DataSourceT.h"
 #include "engine/Oauth2.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
@@ -365,29 +367,27 @@ QCoro::Task<Value> userInfoPopWindowShow(RequestCall c) {
 
 // ---- exports
 
-DataDownRoutine& tableDown() {
-    static DataDownRoutine routine;
-    return routine;
+// The data source a script names, or a clear failure of the call.
+std::shared_ptr<DataSourceT> exportedDataSource(const Value& v, const char* name) {
+    auto* found = v.asWeak<DataSourceT>();
+    if (!found)
+        script::failCall(QString::fromLatin1(name) + u": the export needs a data source component, not "_s +
+                         base::textForm(v));
+    return std::static_pointer_cast<DataSourceT>(found->shared_from_this());
 }
 
-DataDownRoutine& listDown() {
-    static DataDownRoutine routine;
-    return routine;
-}
-
-QCoro::Task<Value> runDataDown(const DataDownRoutine& routine, const char* name, RequestCall c) {
-    if (!routine) script::failCall(QString::fromLatin1(name) + u": the data export is not available in this client"_s);
-    QCoro::Task<void> exporting = routine(c.app, c.args[0], c.args[1]);
+QCoro::Task<Value> downTableData(RequestCall c) {
+    QCoro::Task<void> exporting =
+        DataDown::downTableData(c.app, exportedDataSource(c.args[0], "tqDownTableData"), c.args[1]);
     co_await std::move(exporting);
     co_return Value();
 }
 
-QCoro::Task<Value> downTableData(RequestCall c) {
-    return runDataDown(tableDown(), "tqDownTableData", std::move(c));
-}
-
 QCoro::Task<Value> downListData(RequestCall c) {
-    return runDataDown(listDown(), "tqDownListData", std::move(c));
+    QCoro::Task<void> exporting =
+        DataDown::downListData(c.app, exportedDataSource(c.args[0], "tqDownListData"), c.args[1]);
+    co_await std::move(exporting);
+    co_return Value();
 }
 
 struct RequestDef {
@@ -429,11 +429,6 @@ std::optional<Value> appRequestRoutine(const QString& name, const std::weak_ptr<
         if (name == QLatin1StringView(def.name))
             return Value(base::Ref<base::Function>(new AppRoutine(name, def.signature, lib, def.sync, def.async)));
     return std::nullopt;
-}
-
-void setDataDownRoutines(DataDownRoutine table, DataDownRoutine list) {
-    tableDown() = std::move(table);
-    listDown() = std::move(list);
 }
 
 // ---- OAuth agency tokens
