@@ -10,6 +10,7 @@
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
+#include "component/widget/ReportSearchComponents.h"
 #include "component/widget/TableComponents.h"
 #include "component/widget/WrapperComponents.h"
 
@@ -26,4 +27,5 @@ void registerComponentFamilies() {
     registerCardComponents();
     registerTableComponents();
     registerAdminComponents();
+    registerReportSearchComponents();
 }
