@@ -312,7 +312,7 @@ TEST_F(ScriptRequests, ApplicationWithoutIdUsesTheNullFolder) {
     EXPECT_EQ(ui.countOf(u"loading"_s), 0);
 }
 
-TEST_F(ScriptRequests, DesktopNoticesAndExportSeam) {
+TEST_F(ScriptRequests, DesktopNoticesAndExportOfNoDataSource) {
     auto app = load(uR"(
 login() { return tqWeChatLoginWeb(); }
 down() { return tqDownTableData(null); }
@@ -323,23 +323,13 @@ down() { return tqDownTableData(null); }
     EXPECT_EQ(dialogs[0].text, u"不在微信环境内，无法微信授权登陆!"_s);
     EXPECT_EQ(dialogs[0].actions, QStringList{u"确定"_s});
 
+    // A value that is no data source fails the export with a message naming the routine.
     EXPECT_TRUE(call(app, u"down"_s).isNull());
     QStringList reports = toasts.texts();
     for (const auto& entry : *TqNorm::printLogList())
         reports << base::textForm(entry.log);
-    EXPECT_TRUE(reports.join(u'\n').contains(u"the data export is not available"_s))
+    EXPECT_TRUE(reports.join(u'\n').contains(u"tqDownTableData: the export needs a data source component"_s))
         << reports.join(u'\n').toStdString();
-    Value seen;
-    setDataDownRoutines(
-        [&seen](std::shared_ptr<AppT>, Value source, Value) -> QCoro::Task<void> {
-            seen = Value(u"table"_s);
-            (void)source;
-            co_return;
-        },
-        {});
-    EXPECT_TRUE(call(app, u"down"_s).isNull());
-    EXPECT_EQ(base::textForm(seen), u"table"_s);
-    setDataDownRoutines({}, {});
 }
 
 TEST_F(ScriptRequests, PickedFilesComeAsMapsAndUploadAsStreams) {
