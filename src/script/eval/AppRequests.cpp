@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "component/widget/DataDown.h"
+#include "component/middleWidget/ScriptCache.h"
 #include "engine/AppT.h"
 #include "engine/DataSourceT.h"
 #include "engine/Oauth2.h"
@@ -24,7 +25,6 @@
 #include "script/eval/Values.h"
 #include "script/lib/HostCall.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QUrl>
 
 #include <cmath>
@@ -111,18 +111,14 @@ Value getRequestHooks(RequestCall& c) {
 
 // Entries of one application name share this prefix; other names never reach them.
 QString cachePrefix(const AppT& app) {
-    if (!app.appName) script::failCall(u"Null check operator used on a null value"_s);
-    return QString::fromLatin1(QCryptographicHash::hash(app.appName->toUtf8(), QCryptographicHash::Md5).toHex()) + u'_';
-}
-
-platform::Box* openCache() {
-    platform::Box* box = EngineStatics::appCache.get();
-    return box && box->isOpen() ? box : nullptr;
+    const std::optional<QString> prefix = scriptCachePrefix(&app);
+    if (!prefix) script::failCall(u"Null check operator used on a null value"_s);
+    return *prefix;
 }
 
 Value putCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法压入数据"_s);
         return {};
@@ -133,7 +129,7 @@ Value putCache(RequestCall& c) {
 
 Value getCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法取出数据"_s);
         return {};
@@ -143,7 +139,7 @@ Value getCache(RequestCall& c) {
 
 Value delCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法删除["_s + c.args[0].toString() + u"]"_s);
         return {};
@@ -154,7 +150,7 @@ Value delCache(RequestCall& c) {
 
 Value clearCache(RequestCall& c) {
     const QString prefix = cachePrefix(*c.app);
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法清空"_s);
         return {};
@@ -285,7 +281,7 @@ QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, Value content, Q
     const int status = co_await std::move(putting);
     if (loading) VarnToast::loadingClose(loading);
     if (status == 409) VarnToast::showText(u"云端存在同名文件，上传失败"_s, VarnToast::kRed);
-    co_return status == 200 ? bucketBase() + object : QString();
+    co_return status == 200 ? bucketBase() + AliCloudOSS::addressPath(object) : QString();
 }
 
 QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool noLoading) {
@@ -294,14 +290,16 @@ QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool n
     const std::optional<QString> folder = cloudFolder(*app);
     const QString rest =
         folder && url.startsWith(base + *folder) ? url.mid(base.size() + folder->size()).trimmed() : QString();
-    // Percent-encoded dots are dots to the store: the decoded rest must stay inside the folder too.
-    if (rest.isEmpty() || !plainRelativePath(rest) || !plainRelativePath(QUrl::fromPercentEncoding(rest.toUtf8()))) {
+    // The address holds the name percent-encoded; the store knows it by the decoded name, which must stay inside
+    // the folder too (percent-encoded dots are dots to the store).
+    const QString name = QUrl::fromPercentEncoding(rest.toUtf8());
+    if (rest.isEmpty() || !plainRelativePath(rest) || !plainRelativePath(name)) {
         VarnToast::showText(u"url无效无法删除"_s, VarnToast::kRed);
         co_return false;
     }
     ToastWaitRef loading = noLoading ? nullptr : VarnToast::loadingShow();
     const AliCloudOSS oss = AliCloudOSS::fromSettings();
-    QCoro::Task<bool> deleting = oss.delFile(*folder + rest);
+    QCoro::Task<bool> deleting = oss.delFile(*folder + name);
     const bool deleted = co_await std::move(deleting);
     if (loading) VarnToast::loadingClose(loading);
     co_return deleted;
