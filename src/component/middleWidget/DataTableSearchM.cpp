@@ -229,7 +229,7 @@ private:
                                if (from) bounds.asMap()->insert(Value(start), dateTimeValue(*from));
                                if (to) bounds.asMap()->insert(Value(end), dateTimeValue(*to));
                            });
-                           if (refresh) invokeDetached(refresh, {});
+                           if (refresh) invokeDetached(refresh, scriptArgs());
                        }})})});
     }
 };
