@@ -72,13 +72,19 @@ struct ScriptRequests : ::testing::Test {
 
     // An application of the name and id whose script is `source`, with "URL" standing for the stand-in.
     std::shared_ptr<AppT> load(const QString& source, const QString& name = u"演示"_s,
-                               const std::optional<QString>& id = u"shop"_s) {
+                               const std::optional<QString>& id = u"shop"_s, const Value& dataSources = {}) {
         base::Map doc;
         doc.insert(u"componentType"_s, u"AppT"_s);
         doc.insert(u"componentId"_s, 1);
         doc.insert(u"appName"_s, name);
         if (id) doc.insert(u"appId"_s, *id);
         doc.insert(u"sourceCode"_s, QString(source).replace(u"URL"_s, server.baseUrl()));
+        if (const base::List* list = dataSources.asList())
+            for (const Value& d : *list)
+                if (base::Map* m = d.asMap(); m && m->value(u"url"_s).isString())
+                    m->insert(Value(u"url"_s),
+                              QString(m->value(u"url"_s).toString()).replace(u"URL"_s, server.baseUrl()));
+        if (!dataSources.isNull()) doc.insert(u"dataSourceList"_s, dataSources);
         auto app = engine_test::parseApp(Value(base::makeRef<base::Map>(std::move(doc))));
         EXPECT_TRUE(app);
         libs.push_back(runTask(prepareAppScripts(app)));
@@ -312,34 +318,41 @@ TEST_F(ScriptRequests, ApplicationWithoutIdUsesTheNullFolder) {
     EXPECT_EQ(ui.countOf(u"loading"_s), 0);
 }
 
-TEST_F(ScriptRequests, DesktopNoticesAndExportSeam) {
+TEST_F(ScriptRequests, DesktopNoticesAndExports) {
     auto app = load(uR"(
 login() { return tqWeChatLoginWeb(); }
 down() { return tqDownTableData(null); }
-)"_s);
+downList() { return tqDownListData(5, {'a': 1}); }
+downSource() { return tqDownTableData(report); }
+downListSource() { return tqDownListData(report, {'a': 1}); }
+)"_s,
+                    u"演示"_s, u"shop"_s,
+                    base::jsonDecode(QStringView(uR"([{"componentType":"DataSourceT","componentId":10,)"
+                                                 uR"("componentAlias":"report","url":"URL/api/report"}])")));
     EXPECT_TRUE(call(app, u"login"_s).isNull());
     const auto dialogs = ui.callsOf(u"dialog"_s);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, u"不在微信环境内，无法微信授权登陆!"_s);
     EXPECT_EQ(dialogs[0].actions, QStringList{u"确定"_s});
 
+    // A value that is no data source fails the call with a message that names the routine.
     EXPECT_TRUE(call(app, u"down"_s).isNull());
+    EXPECT_TRUE(call(app, u"downList"_s).isNull());
     QStringList reports = toasts.texts();
     for (const auto& entry : *TqNorm::printLogList())
         reports << base::textForm(entry.log);
-    EXPECT_TRUE(reports.join(u'\n').contains(u"the data export is not available"_s))
-        << reports.join(u'\n').toStdString();
-    Value seen;
-    setDataDownRoutines(
-        [&seen](std::shared_ptr<AppT>, Value source, Value) -> QCoro::Task<void> {
-            seen = Value(u"table"_s);
-            (void)source;
-            co_return;
-        },
-        {});
-    EXPECT_TRUE(call(app, u"down"_s).isNull());
-    EXPECT_EQ(base::textForm(seen), u"table"_s);
-    setDataDownRoutines({}, {});
+    const QString all = reports.join(u'\n');
+    EXPECT_TRUE(all.contains(u"tqDownTableData: the export needs a data source component, not null"_s))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(u"tqDownListData: the export needs a data source component, not 5"_s))
+        << all.toStdString();
+
+    // A data source reaches the export, which refuses an address without three path segments before any dialog.
+    toasts.toasts.clear();
+    EXPECT_TRUE(call(app, u"downSource"_s).isNull());
+    EXPECT_TRUE(call(app, u"downListSource"_s).isNull());
+    EXPECT_EQ(toasts.texts(), QStringList(2, u"数据源未配置符合规范的接口url"_s));
+    EXPECT_TRUE(server.received().empty());
 }
 
 TEST_F(ScriptRequests, PickedFilesComeAsMapsAndUploadAsStreams) {
