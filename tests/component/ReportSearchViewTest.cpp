@@ -9,6 +9,8 @@
 #include "component/staticConst/Icons.h"
 #include "component/widget/DataTableSearchT.h"
 #include "kit/material/Theme.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/navigation/Routes.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
@@ -169,6 +171,46 @@ TEST(DataTableSearchView, AQuickRangeStoresBothBoundsAndRefreshes) {
               yesterday.toString(u"yyyy-MM-dd"_s) + u" 00:00:00"_s);
 }
 
+TEST(DataTableSearchView, ClosingThePickerKeepsTheBoundsDayAndRefreshes) {
+    PanelScene s(
+        panelDoc(R"([{"statement_search_type_id":1,"statement_search_name":"日期","statement_header_value":"day",
+        "initData":{"day_start":"2024-02-03T15:20:00","day_end":"2024-02-09T08:00:00"}}])"),
+        {500, 800});
+    auto* refresh = s.scene.lib->define(u"__search_searchReflesh"_s);
+    ComponentRef root = s.scene.root;
+    const auto navigator = kit::GlobalKey<kit::NavigatorState>::create();
+    s.scene.host.setRoot(kit::make<kit::Theme>(
+        {.data = kit::ThemeData::light(),
+         .child = kit::make<kit::Navigator>(
+             {.key = navigator, .onGenerateRoute = [root](const kit::RouteSettings& settings) {
+                  return kit::makePageRoute({.settings = settings,
+                                             .builder = [root](kit::BuildContext&) { return root->builder(); },
+                                             .transition = kit::PageTransition::none});
+              }})}));
+    s.scene.host.pumpAndSettle();
+    struct Step {
+        const char* button;
+        const char* start;
+        const char* end;
+    };
+    const Step steps[] = {
+        {"2024-02-03", "2024-02-03 00:00:00", "2024-02-09 08:00:00"},
+        {"2024-02-09", "2024-02-03 00:00:00", "2024-02-09 23:59:59"},
+    };
+    std::size_t calls = 0;
+    for (const Step& step : steps) {
+        s.tapText(QString::fromUtf8(step.button));
+        ASSERT_EQ(navigator->currentState()->routes().size(), 2u) << "the picker is open";
+        // The barrier closes the picker without a choice.
+        s.scene.host.tap({4, 4});
+        s.scene.host.pumpAndSettle();
+        const Value condition = DataTableSearchT::searchCondition(s.panel().listData);
+        EXPECT_EQ(base::textForm(condition.get(u"day_start")), QString::fromUtf8(step.start)) << step.button;
+        EXPECT_EQ(base::textForm(condition.get(u"day_end")), QString::fromUtf8(step.end)) << step.button;
+        EXPECT_EQ(refresh->calls.size(), ++calls) << step.button;
+    }
+}
+
 TEST(DataTableSearchView, SectionsKeepTheirPlaceAndBoxesTheirField) {
     PanelScene s(
         panelDoc(R"([{"statement_search_type_id":4,"statement_search_name":"会员","statement_header_value":"member"},
@@ -198,10 +240,9 @@ TEST(DataTableSearchView, Screenshot) {
     PanelScene s(panelDoc(), {420, 640});
     s.scene.host.setRoot(kit::make<kit::Theme>(
         {.data = kit::ThemeData::light(),
-         .child = kit::make<kit::ColoredBox>(
-             {.color = kit::Color(0xFFFFFFFF),
-              .child = kit::make<kit::Align>(
-                  {.alignment = kit::Alignment::topLeft(), .child = s.scene.root->builder()})})}));
+         .child = kit::make<kit::ColoredBox>({.color = kit::Color(0xFFFFFFFF),
+                                              .child = kit::make<kit::Align>({.alignment = kit::Alignment::topLeft(),
+                                                                              .child = s.scene.root->builder()})})}));
     s.scene.host.pumpAndSettle();
     testsupport::expectMatchesReference(s.scene.host.image(),
                                         QDir(testsupport::testsDir()).filePath(u"component/report_search.png"_s));
