@@ -216,6 +216,7 @@ private:
                        .startTips = u"开始时间"_s,
                        .endTips = u"结束时间"_s,
                        .dateTimeType = DateTimeType::date,
+                       .reportUnchanged = true,
                        .onChange = [this, field, start, end, refresh](std::optional<QDateTime> from,
                                                                       std::optional<QDateTime> to) {
                            if (!mounted()) return;
@@ -229,7 +230,7 @@ private:
                                if (from) bounds.asMap()->insert(Value(start), dateTimeValue(*from));
                                if (to) bounds.asMap()->insert(Value(end), dateTimeValue(*to));
                            });
-                           if (refresh) invokeDetached(refresh, {});
+                           if (refresh) invokeDetached(refresh, scriptArgs());
                        }})})});
     }
 };
