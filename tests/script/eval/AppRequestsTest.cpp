@@ -5,6 +5,7 @@
 #include "DevServer.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/middleWidget/ScriptCache.h"
 #include "engine/VarnInit.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,10 @@ clear() { clearCache(); }
     const QString prefix =
         QString::fromLatin1(QCryptographicHash::hash(u"演示"_s.toUtf8(), QCryptographicHash::Md5).toHex()) + u'_';
     EXPECT_TRUE(EngineStatics::appCache->contains(prefix + u"k"_s));
+    // Views that remember a choice read and write the entries scripts see.
+    EXPECT_EQ(json(scriptCacheGet(sameName.get(), u"k"_s)), uR"({"n":1})"_s);
+    ASSERT_TRUE(scriptCachePut(otherName.get(), u"k"_s, Value(3)));
+    EXPECT_EQ(json(call(otherName, u"get"_s)), u"3"_s);
 
     call(otherName, u"put"_s);
     call(first, u"clear"_s);
@@ -310,6 +316,44 @@ del(url) { return tqOSSFileDel(url); }
     EXPECT_EQ(base::textForm(call(app, u"put"_s)), QString()) << "the name still leaves the folder";
     app->variableStack->findVariable(u"name"_s)->value = Value(u"a.txt"_s);
     EXPECT_EQ(base::textForm(call(app, u"put"_s)), folder + u"a.txt"_s) << "free again after the delete";
+}
+
+TEST_F(ScriptRequests, CloudFileNamesAreEscapedInTheAddressAndKeptInTheKey) {
+    auto app = load(uR"(
+put(name) { return tqOSSFilePut([104, 105], name, 2, true); }
+del(url) { return tqOSSFileDel(url, true); }
+)"_s);
+    const QString folder = server.baseUrl() + u"/varnAppCloudStorage/shop/"_s;
+    struct Case {
+        QString name;
+        QString inAddress;
+    };
+    const Case cases[] = {
+        {u"17_a b#1?x=%41.png"_s, u"17_a%20b%231%3Fx%3D%2541.png"_s},
+        {u"17_图片.png"_s, u"17_%E5%9B%BE%E7%89%87.png"_s},
+        {u"17_plain-name_~.png"_s, u"17_plain-name_~.png"_s},
+    };
+    const auto run = [&](const char16_t* fn, const QString& arg) {
+        auto f = app->runTimeLib->function(QString::fromUtf16(fn));
+        const Value args[] = {Value(arg)};
+        return base::textForm(runTask(f->invoke(scriptArgs(args), nullptr)));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        server.clearReceived();
+        const QString url = run(u"put", c.name);
+        EXPECT_EQ(url, folder + c.inAddress);
+        // The store took the name as it was picked, under a signature made over that name.
+        const auto put = receivedUnder("/varnAppCloudStorage/");
+        ASSERT_EQ(put.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(put[0].path), u"/varnAppCloudStorage/shop/"_s + c.name);
+        EXPECT_EQ(QUrl(url).path(QUrl::FullyDecoded), u"/varnAppCloudStorage/shop/"_s + c.name)
+            << "the address names the same object";
+        // Deleting by the returned address removes that object, so the name is free again.
+        EXPECT_EQ(run(u"del", url), u"true"_s);
+        EXPECT_EQ(run(u"put", c.name), folder + c.inAddress);
+    }
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
 }
 
 TEST_F(ScriptRequests, ApplicationWithoutIdUsesTheNullFolder) {
