@@ -196,14 +196,17 @@ Json pagedAnswer(const Json& spec, const Json& params) {
     Json rows = Json::array();
     for (long long n = (page - 1) * size + 1; n <= std::min(total, page * size); ++n)
         rows.push_back(fillRow(spec.value("row", Json::object()), n));
-    return {{"code", 200},
-            {"message", "ok"},
-            {"data",
-             {{"data", rows},
-              {"current_page", page},
-              {"last_page", std::max(1LL, (total + size - 1) / size)},
-              {"per_page", size},
-              {"total", total}}}};
+    Json answer = {{"code", 200},
+                   {"message", "ok"},
+                   {"data",
+                    {{"data", rows},
+                     {"current_page", page},
+                     {"last_page", std::max(1LL, (total + size - 1) / size)},
+                     {"per_page", size},
+                     {"total", total}}}};
+    // A report page carries its table layout beside the rows.
+    if (spec.contains("attach")) answer["data"]["attach"] = spec["attach"];
+    return answer;
 }
 
 // A case applies when its method matches and every "when" entry matches: null means absent, "*" any value.
