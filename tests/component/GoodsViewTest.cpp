@@ -463,3 +463,31 @@ TEST(GoodsSearchBoxView, WithoutAHolderTheBoxStillEdits) {
     EXPECT_EQ(fieldText(scene), QString()) << "the clearing stays";
     EXPECT_FALSE(shown(scene, TQSearcherBoxEx::clearKey()));
 }
+
+TEST(GoodsStorageView, InTheDesignAppAnEmptyMenuShowsTheFramesName) {
+    registerComponentFamilies();
+    ComponentRef frame = Component::parseJson(
+        nullptr, base::jsonDecode(uR"({"componentType":"TQGoodsStorageT","componentId":3,"mapListSource":[]})"_s),
+        nullptr, {});
+    ASSERT_TRUE(frame);
+    frame->parent = app_edit()->weak_from_this();
+    kit::OffscreenHost view({700, 400});
+    view.setRoot(kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = frame->builder()}));
+    view.pumpAndSettle();
+    QStringList texts;
+    for (kit::Element* e : view.findElementsOfType<kit::Text>())
+        texts << static_cast<const kit::Text&>(e->widget()).props.data;
+    EXPECT_EQ(texts, QStringList{u"商品外层容器"_s});
+}
+
+TEST(GoodsSearchBoxView, AReadOnlyBoxTakesNoTyping) {
+    for (const bool readOnly : {true, false}) {
+        AppScene scene(frameDoc(threeCategories, {}, readOnly ? uR"(,"readOnly":true)"_s : QString()), {700, 400});
+        scene.show();
+        scene.host.tapKey(TQSearcherBoxEx::fieldKey());
+        scene.host.pump();
+        scene.host.sendKey(0, u"x"_s);
+        scene.host.pump();
+        EXPECT_EQ(fieldText(scene), readOnly ? QString() : u"x"_s);
+    }
+}

@@ -2,13 +2,11 @@
 
 #include "base/Uncaught.h"
 #include "component/middleWidget/TQDataResourceView.h"
-#include "component/staticConst/Icons.h"
 #include "engine/ComponentEvents.h"
-#include "kit/material/Theme.h"
+#include "kit/material/SearchPill.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
-#include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/TextField.h"
 #include "norm/TqNorm.h"
@@ -29,46 +27,32 @@ public:
     kit::WidgetRef build(kit::BuildContext& context) override {
         const TQSearcherBoxEx::Props& p = widget().props;
         context_ = &context;
-        const kit::Color label = kit::Theme::of(context).textTheme.labelLarge.color.value_or(kit::Color(0xDD000000));
-        const kit::Color iconColor = label.withAlpha(153);
-        auto icon = [iconColor](const char* name, kit::KeyRef key, std::function<void()> onTap) {
-            kit::WidgetRef glyph = kit::make<kit::Padding>(
-                {.padding = kit::EdgeInsets::symmetric(4, 0),
-                 .child = kit::make<kit::Icon>(
-                     {.icon = iconDataFromJson(Value(QString::fromLatin1(name))), .color = iconColor})});
-            if (!onTap) return glyph;
+        auto icon = [&context](char32_t glyph, kit::KeyRef key, std::function<void()> onTap) {
             return kit::make<kit::GestureDetector>({.key = std::move(key),
                                                     .behavior = kit::HitTestBehavior::opaque,
                                                     .onTap = std::move(onTap),
-                                                    .child = std::move(glyph)});
+                                                    .child = kit::searchPillIcon(context, glyph)});
         };
         std::function<void()> onTapText;
         if (p.onTap) onTapText = [fn = p.onTap] { invokeDetached(fn, scriptArgs()); };
         kit::WidgetList row{
-            icon("search", {}, {}),
+            kit::searchPillIcon(context, kit::search_pill::searchGlyph),
             kit::make<kit::Expanded>(
                 {.child = kit::make<kit::TextField>(
                      {.key = TQSearcherBoxEx::fieldKey(),
                       .controller = controller_,
-                      .decoration = kit::InputDecoration{.hintText = p.hintText,
-                                                         .border = kit::InputBorder{.kind = kit::InputBorderKind::none},
-                                                         .isDense = true,
-                                                         .isCollapsed = true,
-                                                         .contentPadding = kit::EdgeInsets{},
-                                                         .hintStyle = kit::TextStyle{.fontSize = 14}},
+                      .decoration = kit::searchPillDecoration(p.hintText),
                       .editable = kit::EditableText::Props{.style = kit::TextStyle{.fontSize = 14},
                                                            .readOnly = p.readOnly,
                                                            .onChanged = [this](const QString&) { edited(); },
                                                            .onEditingComplete = [this] { searched(); },
                                                            .onTap = onTapText}})})};
-        if (hasText_) row.push_back(icon("clear", TQSearcherBoxEx::clearKey(), [this] { clearTapped(); }));
-        if (p.onCamera) row.push_back(icon("camera_alt", TQSearcherBoxEx::cameraKey(), [this] { cameraTapped(); }));
-        return kit::make<kit::Container>(
-            {.margin = kit::EdgeInsets::all(8),
-             .padding = kit::EdgeInsets::all(8),
-             .decoration =
-                 kit::BoxDecoration{.color = label.withOpacity(0.1), .borderRadius = kit::BorderRadius::circular(25)},
-             .child = kit::make<kit::Row>({.children = std::move(row)})});
+        if (hasText_)
+            row.push_back(icon(kit::search_pill::clearGlyph, TQSearcherBoxEx::clearKey(), [this] { clearTapped(); }));
+        if (p.onCamera)
+            row.push_back(
+                icon(kit::search_pill::cameraGlyph, TQSearcherBoxEx::cameraKey(), [this] { cameraTapped(); }));
+        return kit::searchPill(context, std::move(row));
     }
 
 private:
