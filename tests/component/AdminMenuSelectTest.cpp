@@ -10,10 +10,13 @@
 #include "component/staticConst/Icons.h"
 #include "engine/VarnToast.h"
 #include "kit/app/AppFrame.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include "support/RunTask.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -306,4 +309,60 @@ TEST(AdminMenuSelectView, PickingACategoryNarrowsTheList) {
     EXPECT_EQ(pageRows(scene), 2);
     EXPECT_EQ(textsOf(scene, u"可乐鸡翅"_s), 1);
     EXPECT_EQ(VarnToast::textToastCount(), 0);
+}
+
+TEST(AdminMenuSelectView, DoneClosesThePageWithTrueAndTheArrowWithNothing) {
+    struct Case {
+        QString goBack;
+        bool viaDone;
+        bool closed;
+        bool withTrue;
+    };
+    const Case cases[] = {{u"true"_s, true, true, true},
+                          // A document without the flag closes it, as the palette's page does.
+                          {u"null"_s, true, true, true},
+                          {u"false"_s, true, false, false},
+                          {u"false"_s, false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.goBack.toStdString() + (c.viaDone ? " done" : " back"));
+        AppScene scene(pageDoc(menuCategories).replace(uR"("isGoBack":false)"_s, uR"("isGoBack":)"_s + c.goBack),
+                       {400, 640});
+        component_test::RecordingFunction* onSelected = scene.lib->define(u"__pick_onSelected"_s);
+        scene.host.setRoot(kit::make<kit::AppFrame>(
+            {.routes = {{u"/"_s, [](kit::BuildContext&) { return kit::SizedBox::shrink(); }}}}));
+        scene.host.pumpAndSettle();
+        const auto navigators = scene.host.findElementsOfType<kit::Navigator>();
+        ASSERT_FALSE(navigators.empty());
+        auto* navigator = dynamic_cast<kit::NavigatorState*>(navigators.back()->stateBase());
+        ASSERT_TRUE(navigator);
+        ComponentRef root = scene.root;
+        const base::Completer<kit::RouteResult> result =
+            navigator->push(kit::makePageRoute({.builder = [root](kit::BuildContext&) { return root->builder(); }}));
+        scene.host.pumpAndSettle();
+        pageTap(scene, AdminMenuSelectItemM::rowKey(0));
+        pageTap(scene, c.viaDone ? AdminMenuSelectItemM::doneKey() : AdminMenuSelectItemM::backKey());
+        EXPECT_EQ(onSelected->calls.size(), c.viaDone ? 1u : 0u);
+        EXPECT_EQ(result.isCompleted(), c.closed);
+        if (result.isCompleted()) {
+            const kit::RouteResult popped = testing_support::runTask(result.task());
+            const Value* value = std::any_cast<Value>(&popped);
+            EXPECT_EQ(value && *value == Value(true), c.withTrue);
+        }
+    }
+}
+
+TEST(AdminMenuSelectView, ARebuildKeepsThePageAsItWasMade) {
+    AppScene scene(pageDoc(menuCategories), {400, 640});
+    scene.show();
+    pageTap(scene, AdminMenuSelectItemM::rowKey(2));
+    pageType(scene, u"可乐"_s, true);
+    ASSERT_EQ(pageRows(scene), 2);
+    Component* page = scene.byId(3);
+    page->setValue(u"title"_s, Value(u"新标题"_s));
+    page->setValue(u"listData"_s, base::jsonDecode(u"[]"_s));
+    scene.host.pump();
+    scene.host.pumpAndSettle();
+    EXPECT_EQ(pageRows(scene), 2);
+    EXPECT_EQ(textsOf(scene, u"选择商品"_s), 1);
+    EXPECT_EQ(pageChecks(scene), u"-b"_s);
 }

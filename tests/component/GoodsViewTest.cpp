@@ -427,6 +427,8 @@ TEST(GoodsSearchBoxView, ABoundTapTakesOverTheIcons) {
     tapAndSettle(scene, TQSearcherBoxEx::clearKey());
     tapAndSettle(scene, TQSearcherBoxEx::cameraKey());
     EXPECT_EQ(onTap->calls.size(), 2u);
+    tapAndSettle(scene, TQSearcherBoxEx::fieldKey());
+    EXPECT_EQ(onTap->calls.size(), 3u) << "a tap on the text runs it too";
     EXPECT_TRUE(onCamera->calls.empty());
     EXPECT_EQ(fieldText(scene), u"可乐"_s);
     EXPECT_TRUE(log.seen.isEmpty());

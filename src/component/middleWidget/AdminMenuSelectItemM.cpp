@@ -31,13 +31,15 @@ kit::WidgetRef menuSelectIcon(const char* name, std::optional<kit::Color> color 
 
 class MenuSelectItemState final : public kit::StateOf<AdminMenuSelectItemM> {
 public:
+    // The page takes everything but the result callback when it is made; later rebuilds keep it as it is.
     void initState() override {
         const Props& p = widget().props;
+        page_ = p;
         model_.emplace(p.listData, p.mainKey, p.menuList, p.menuKey, p.selectedIdList, p.selectedMapList);
     }
 
     kit::WidgetRef build(kit::BuildContext& context) override {
-        const Props& p = widget().props;
+        const Props& p = page_;
         kit::BuildContext* ctx = &context;
         kit::WidgetList column{topBar(*ctx), searchRow()};
         if (p.isSelectAll)
@@ -63,7 +65,7 @@ private:
                                                     .onPressed = [ctx] { closeRoute(*ctx, false); },
                                                     .icon = menuSelectIcon("arrow_back")}),
              .automaticallyImplyLeading = false,
-             .title = kit::make<kit::Text>({.data = widget().props.title}),
+             .title = kit::make<kit::Text>({.data = page_.title}),
              .actions = {
                  kit::make<kit::TextButton>({.key = AdminMenuSelectItemM::doneKey(),
                                              .style = kit::ButtonLook{.foregroundColor = kit::Colors::white}.toStyle(),
@@ -78,7 +80,7 @@ private:
                   .controller = search_,
                   .decoration =
                       kit::InputDecoration{
-                          .hintText = widget().props.searchHintText,
+                          .hintText = page_.searchHintText,
                           .prefixIcon = menuSelectIcon("search"),
                       },
                   .editable = kit::EditableText::Props{.onSubmitted = [this](const QString& t) { submitted(t); }}})})};
@@ -139,9 +141,8 @@ private:
     }
 
     void done(kit::BuildContext& context) {
-        const Props& p = widget().props;
-        if (p.onResult) p.onResult(model_->pickedIds(), model_->pickedItems());
-        if (p.isGoBack) closeRoute(context, true);
+        if (const auto& onResult = widget().props.onResult) onResult(model_->pickedIds(), model_->pickedItems());
+        if (page_.isGoBack) closeRoute(context, true);
     }
 
     static void closeRoute(kit::BuildContext& context, bool withResult) {
@@ -149,6 +150,7 @@ private:
             withResult ? navigator->pop(kit::RouteResult(Value(true))) : navigator->pop();
     }
 
+    Props page_;
     std::optional<AdminMenuSelectModel> model_;
     std::shared_ptr<kit::TextEditingController> search_ = std::make_shared<kit::TextEditingController>();
     bool selectAll_ = false;
