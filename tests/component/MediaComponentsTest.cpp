@@ -18,6 +18,17 @@ std::vector<ConformanceRow> mediaRows() {
          .full =
              uR"json({"componentType":"MarkdownT","componentId":1,"componentAlias":"notes","markdownSource":"**粗体** :smile: [链接](https://example.com)"})json"_s,
          .notWritten = {u"onTapLink"_s}},
+        {.type = u"VideoT"_s,
+         .palette =
+             uR"({"componentType":"VideoT","componentId":null,"componentAlias":null,"src":"","usingDiVazuCloudStorage":false,"allowEditing":true})"_s,
+         .absent =
+             uR"({"componentType":"VideoT","componentId":null,"componentAlias":null,"src":null,"usingDiVazuCloudStorage":null,"allowEditing":null})"_s,
+         .wrongKey = u"allowEditing"_s,
+         .wrongValue = uR"(1)"_s,
+         .rightKey = u"src"_s,
+         .rightValue = uR"("https://example.com/a.mp4")"_s,
+         .full =
+             uR"({"componentType":"VideoT","componentId":1,"componentAlias":"clip","src":"https://example.com/a.mp4","usingDiVazuCloudStorage":true,"allowEditing":false})"_s},
     };
 }
 
