@@ -2,12 +2,16 @@
 // link tap goes with and without a handler, and the rendered blocks, selectable and as tall as their content.
 #include "ComponentScriptStub.h"
 
+#include "base/TextForm.h"
 #include "component/middleWidget/MarkdownEmoji.h"
 #include "component/middleWidget/MarkdownM.h"
 #include "component/widget/MarkdownT.h"
 #include "engine/ComponentTypeTable.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/SelectableText.h"
+#include "norm/TqNorm.h"
+#include "platform/Opener.h"
+#include "platform/Services.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -245,6 +249,51 @@ TEST_F(MarkdownLinkTest, BlocksShowAsTallAsTheirContentAndCanBeCopied) {
     scene.host.sendKey(Qt::Key_A, {}, Qt::ControlModifier);
     scene.host.sendKey(Qt::Key_C, {}, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"第一段 😄"_s);
+}
+
+TEST(MarkdownLinkRoutine, TheSystemGetsWebMailAndPhoneAddressesOnly) {
+    const platform::Services saved = platform::services();
+    auto launcher = std::make_shared<platform::RecordingLauncher>();
+    platform::Services services = platform::Services::standIns();
+    services.opener = std::make_shared<platform::Opener>(launcher);
+    platform::installServices(services);
+    struct Case {
+        QString url;
+        bool launched;
+    };
+    // A link in a document may come from data: a file, a share or another program's scheme never goes out.
+    const Case cases[] = {
+        {u"https://example.com/a"_s, true},
+        {u"mailto:shop@example.com"_s, true},
+        {u"tel:10086"_s, true},
+        {u"file:///etc/passwd"_s, false},
+        {u"\\\\server\\share"_s, false},
+        {u"javascript:alert(1)"_s, false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        launcher->launched.clear();
+        TqNorm::clearPrintLog();
+        markdownLinkTap({}, {}, {.text = u"链接"_s, .destination = c.url});
+        EXPECT_EQ(launcher->launched.size(), c.launched ? 1u : 0u) << c.url.toStdString();
+        const auto log = TqNorm::printLogList();
+        EXPECT_EQ(!log->empty() && base::textForm(log->front().log).startsWith(u"openUrl: "_s), !c.launched)
+            << c.url.toStdString();
+    }
+    platform::installServices(saved);
+}
+
+TEST_F(MarkdownLinkTest, MarksAreDrawn) {
+    // Each marked text is drawn otherwise than the same text unmarked.
+    const QString marked[] = {u"~~旧价~~"_s, u"**旧价**"_s, u"*旧价*"_s, u"`旧价`"_s, u"[旧价](https://e.cn)"_s};
+    AppScene plain(doc(u"旧价"_s), {120, 40});
+    plain.show();
+    const QImage unmarked = plain.host.image();
+    for (const QString& source : marked) {
+        AppScene scene(doc(source), {120, 40});
+        scene.show();
+        EXPECT_NE(scene.host.image(), unmarked) << source.toStdString();
+    }
 }
 
 TEST(MarkdownDocuments, KeysOfTheDescriptor) {

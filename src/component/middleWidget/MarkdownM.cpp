@@ -522,8 +522,10 @@ kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& style
 
 MarkdownLinkRoutines& routinesSlot() {
     static MarkdownLinkRoutines routines{
+        // As scripts push a varn link: above the pages, on the window's root navigator.
         .pagePush = [](std::shared_ptr<AppT> app, QString link) -> QCoro::Task<void> {
-            kit::NavigatorState* navigator = app && app->navigatorKey ? app->navigatorKey->currentState() : nullptr;
+            kit::BuildContext* context = app && app->navigatorKey ? app->navigatorKey->currentContext() : nullptr;
+            kit::NavigatorState* navigator = context ? kit::Navigator::maybeOf(*context, true) : nullptr;
             if (!navigator) co_return;
             VarnAppBuildOptions options;
             options.loadFailAllowBack = true;
