@@ -8,6 +8,7 @@
 #include "component/widget/InputComponents.h"
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
+#include "component/widget/MediaComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/ReportSearchComponents.h"
@@ -28,4 +29,5 @@ void registerComponentFamilies() {
     registerTableComponents();
     registerAdminComponents();
     registerReportSearchComponents();
+    registerMediaComponents();
 }
