@@ -8,6 +8,7 @@
 #include "component/widget/InputComponents.h"
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
+#include "component/widget/MediaEditorComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/TableComponents.h"
@@ -26,4 +27,5 @@ void registerComponentFamilies() {
     registerCardComponents();
     registerTableComponents();
     registerAdminComponents();
+    registerMediaEditorComponents();
 }
