@@ -3,6 +3,8 @@
 // the content is built again.
 #include "ComponentScriptStub.h"
 
+#include "base/Async.h"
+
 #include "component/middleWidget/CloudFiles.h"
 #include "component/middleWidget/MultiMediaVideo.h"
 #include "engine/EditingEnvironmentType.h"
@@ -15,8 +17,10 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
+#include "support/RunTask.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -409,4 +413,19 @@ TEST_F(MediaEditorViewTest, TheDesignerShowsTheEditorButIgnoresInput) {
     host.tap(centreOf(bar));
     host.pump(16ms);
     EXPECT_EQ(base::jsonEncode(designed->getValue(u"dataList"_s)), u"[]"_s);
+}
+
+TEST(MediaVideoPlayers, AMissingFileEndsItsInitialisationUnready) {
+    const MediaVideoPlayerFactory saved = setMediaVideoPlayerFactory({});
+    const QString missing = QDir::temp().filePath(u"mme-no-such-video.mp4"_s);
+    const auto player = makeMediaVideoPlayer(QUrl::fromLocalFile(missing).toString());
+    int changes = 0;
+    player->addListener([&changes] { ++changes; });
+    const bool finished = testing_support::runTask(base::withTimeout(player->initialize(), 10s));
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(player->isInitialized());
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(player->surface());
+    setMediaVideoPlayerFactory(saved);
 }

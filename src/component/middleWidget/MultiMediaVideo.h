@@ -1,7 +1,7 @@
 #pragma once
 // The players of the multimedia editor's videos. A player is made per address and tells its listeners of every
-// change (initialised, playing, paused, position). The program installs the platform's player; without one, a
-// player without a picture stands in, which still plays and pauses.
+// change (initialised, playing, paused, a new frame). Qt Multimedia plays them; without a GUI application, or
+// where a test installs its own factory, another player stands in.
 #include "kit/foundation/Listenable.h"
 #include "kit/widgets/Framework.h"
 
