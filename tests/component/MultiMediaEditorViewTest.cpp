@@ -429,3 +429,27 @@ TEST(MediaVideoPlayers, AMissingFileEndsItsInitialisationUnready) {
     EXPECT_TRUE(player->surface());
     setMediaVideoPlayerFactory(saved);
 }
+
+TEST_F(MediaEditorViewTest, ABlockOfStoredFilesGoesAfterTheQuestion) {
+    std::vector<QString> quiet;
+    setComponentCloudQuietDelete([&quiet](std::shared_ptr<AppT>, QString url) -> QCoro::Task<bool> {
+        quiet.push_back(url);
+        co_return true;
+    });
+    show(doc(uR"([{"multimedia_type_id":3,"video":[{"video":"v1"},{"video":"v2"}]},{"multimedia_type_id":4}])"_s));
+    const QString question = u"该条媒体资源已经存储至云端，确定删除吗?"_s;
+    tapText(u"删除"_s, 0);
+    ASSERT_EQ(texts(question).size(), 1u);
+    scene->host.image().save(QDir::temp().filePath(u"mme_question.png"_s));
+    tapText(u"取消"_s);
+    frames(40);
+    EXPECT_TRUE(texts(question).empty());
+    EXPECT_EQ(list().asList()->size(), 2);
+    tapText(u"删除"_s, 0);
+    tapText(u"确定"_s);
+    frames(40);
+    EXPECT_EQ(quiet, (std::vector<QString>{u"v1"_s, u"v2"_s}));
+    EXPECT_TRUE(dels.empty()) << "the block's own indicator stands for every file";
+    EXPECT_EQ(listJson(), uR"([{"multimedia_type_id":4}])"_s);
+    setComponentCloudQuietDelete({});
+}

@@ -257,8 +257,10 @@ private:
         WidgetList buttons;
         for (const Entry& e : entries) {
             if (e.on == false) continue;
-            buttons.push_back(iconAbove(e.glyph, e.label, [this, kind = e.kind, index, close] {
-                add(media_blocks::newBlock(kind), index);
+            // The sheet's buttons may outlive the editor under it.
+            std::weak_ptr<bool> alive = alive_;
+            buttons.push_back(iconAbove(e.glyph, e.label, [this, alive, kind = e.kind, index, close] {
+                if (auto a = alive.lock(); a && *a) add(media_blocks::newBlock(kind), index);
                 if (close) close();
             }));
         }
