@@ -9,6 +9,7 @@
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
 #include "component/widget/MediaComponents.h"
+#include "component/widget/MediaEditorComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
 #include "component/widget/ReportSearchComponents.h"
@@ -30,4 +31,5 @@ void registerComponentFamilies() {
     registerAdminComponents();
     registerReportSearchComponents();
     registerMediaComponents();
+    registerMediaEditorComponents();
 }

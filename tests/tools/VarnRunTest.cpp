@@ -174,3 +174,24 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
 }
 
 } // namespace
+
+TEST(VarnRun, TheMultimediaEditorShowsPicturesFromTheStandIn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(u"media.png"_s);
+    const RunOutput r =
+        varnRun({app("media-editor.json"), u"--stand-in"_s, testsupport::fixturesDir() + u"/devserver"_s, u"--size"_s,
+                 u"400x1000"_s, u"--layout"_s, u"--png"_s, png});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"      MultiMediaEditorT id=3 alias=editor rect=(0, 0, 400x1000)"_s))
+        << r.lines.join(u'\n').toStdString();
+    const QImage shot(png);
+    ASSERT_FALSE(shot.isNull());
+    // The big picture's sky under the first header, and a red square of the small pictures' grid.
+    const QColor sky = shot.pixelColor(100, 60);
+    EXPECT_GT(sky.blue(), 200);
+    EXPECT_LT(sky.red(), 140);
+    const QColor square = shot.pixelColor(20, 410);
+    EXPECT_GT(square.red(), 200);
+    EXPECT_LT(square.green(), 180);
+}
