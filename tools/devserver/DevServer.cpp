@@ -316,14 +316,15 @@ void DevServer::handle(const httplib::Request& req, httplib::Response& res) {
         if (received_.size() >= kKeptRequests) received_.erase(received_.begin());
         received_.push_back(std::move(r));
     }
-    if (req.path.rfind("/api/", 0) == 0)
+    // The platform's list export lives beside the API: "/export/..." answers from api/export/.
+    if (req.path.rfind("/api/", 0) == 0 || req.path.rfind("/export/", 0) == 0)
         handleApi(req, res);
     else
         handleObject(req, res);
 }
 
 void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
-    const std::string rel = req.path.substr(5);
+    const std::string rel = req.path.rfind("/api/", 0) == 0 ? req.path.substr(5) : req.path.substr(1);
     // Texts of a request are UTF-8; only the files of a multipart body may hold any bytes.
     const bool form = lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
     bool textsValid = validUtf8(req.path) && validUtf8(queryText(req)) &&
