@@ -541,7 +541,9 @@ private:
              .child = make<kit::Center>(
                  {.child = make<kit::FittedBox>(
                       {.fit = kit::BoxFit::scaleDown,
-                       .child = make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min, .children = items})})})});
+                       .child = make<kit::SizedBox>({.height = DataTableM::footerHeight,
+                                                     .child = make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min,
+                                                                              .children = items})})})})});
     }
 
     std::shared_ptr<DataTableM> v_;
