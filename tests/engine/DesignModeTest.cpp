@@ -347,6 +347,21 @@ TEST_F(DesignSurfaceTest, DirectionHandlesPlaceTheComponentBeforeOrAfterTheTarge
     }
 }
 
+// A text offers handles but holds nothing: released over its middle, the moved component goes back to where it
+// was rather than out of the tree.
+TEST_F(DesignSurfaceTest, ADropIntoAComponentWithoutSlotsGoesBack) {
+    show();
+    startDrag(rectOf(c(11)).center());
+    moveTo(rectOf(c(15)).center());
+    EXPECT_EQ(tips(), u"[文本]本身不能放入子组件，但你可移动到该组件的方向键进行操作"_s);
+    EXPECT_EQ(tipsColor(), kit::Colors::blue);
+    release();
+    EXPECT_EQ(childIds(c(10)), (std::vector<std::int64_t>{11, 12, 13, 16, 18}));
+    EXPECT_EQ(childIds(c(13)), (std::vector<std::int64_t>{14, 15}));
+    EXPECT_EQ(c(11)->parent.lock().get(), c(10));
+    EXPECT_TRUE(host.errors().empty());
+}
+
 TEST_F(DesignSurfaceTest, AMoveReleasedOutsideGoesBackToItsFormerPlace) {
     show();
     const kit::Rect row = rectOf(c(14));
@@ -463,6 +478,8 @@ TEST_F(DesignSurfaceTest, ClicksSelectAndTheMouseOutlinesWhatItIsOver) {
     host.pumpAndSettle();
     ASSERT_EQ(app_edit()->selectComponent.size(), 1u);
     EXPECT_EQ(app_edit()->selectComponent[0].lock().get(), c(14));
+    // The edit zone gives the keyboard focus up to the design module's hook.
+    EXPECT_TRUE(DesignStatics::hookKey().hasPrimaryFocus());
     host.hover(rectOf(c(12)).center());
     host.pump(16ms);
     host.pumpAndSettle();
