@@ -31,7 +31,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
-using MediaKind = media_blocks::Kind;
+using media_blocks::Kind;
 
 namespace {
 
@@ -246,14 +246,14 @@ private:
             QString label;
             char32_t glyph;
             std::optional<bool> on;
-            MediaKind kind;
+            Kind kind;
         };
         const auto& p = props();
-        const Entry entries[] = {{u"大图"_s, kGlyphImage, p.editBigImage, MediaKind::bigImages},
-                                 {u"小图"_s, kGlyphNowWidgets, p.editSmallImage, MediaKind::smallImages},
-                                 {u"视频"_s, kGlyphSlideshow, p.editVideo, MediaKind::videos},
-                                 {u"文字"_s, kGlyphTextFormat, p.editText, MediaKind::texts},
-                                 {u"标签"_s, kGlyphLocalOffer, p.editTag, MediaKind::tags}};
+        const Entry entries[] = {{u"大图"_s, kGlyphImage, p.editBigImage, Kind::bigImages},
+                                 {u"小图"_s, kGlyphNowWidgets, p.editSmallImage, Kind::smallImages},
+                                 {u"视频"_s, kGlyphSlideshow, p.editVideo, Kind::videos},
+                                 {u"文字"_s, kGlyphTextFormat, p.editText, Kind::texts},
+                                 {u"标签"_s, kGlyphLocalOffer, p.editTag, Kind::tags}};
         WidgetList buttons;
         for (const Entry& e : entries) {
             if (e.on == false) continue;
@@ -333,7 +333,7 @@ private:
 
     kit::WidgetRef blockView(const Value& block) {
         using namespace kit;
-        const std::optional<MediaKind> kind = media_blocks::kindOf(block);
+        const std::optional<Kind> kind = media_blocks::kindOf(block);
         if (!kind) return make<SizedBox>({.height = 20});
         const Value itemsValue = block.get(media_blocks::listKeyOf(*kind));
         std::vector<Value> items;
@@ -346,14 +346,14 @@ private:
             views.push_back(iconAbove(kGlyphAdd, u"添加"_s, [this, block, k = *kind] { addItem(block, k); }));
         WidgetRef body;
         switch (*kind) {
-        case MediaKind::smallImages:
+        case Kind::smallImages:
             body = make<GridView>(
                 {.scroll = {.physics = std::make_shared<NeverScrollableScrollPhysics>(), .shrinkWrap = true},
                  .crossAxisCount = 3,
                  .childAspectRatio = 1,
                  .children = std::move(views)});
             break;
-        case MediaKind::tags:
+        case Kind::tags:
             body = make<Wrap>({.spacing = 6, .runSpacing = 3, .children = std::move(views)});
             break;
         default:
@@ -366,7 +366,7 @@ private:
     }
 
     // Items that are no map with a text under the list's key show nothing and stay as they are.
-    kit::WidgetRef itemView(MediaKind kind, const Value& block, const Value& item) {
+    kit::WidgetRef itemView(Kind kind, const Value& block, const Value& item) {
         using namespace kit;
         if (!item.get(media_blocks::listKeyOf(kind)).isString()) return nullptr;
         const QString text = media_blocks::itemText(item, kind);
@@ -379,16 +379,16 @@ private:
                               })}});
         };
         switch (kind) {
-        case MediaKind::bigImages:
+        case Kind::bigImages:
             return withDelete(pictureOf(text, std::nullopt));
-        case MediaKind::smallImages:
+        case Kind::smallImages:
             return withDelete(
                 make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = pictureOf(text, BoxFit::cover)}));
-        case MediaKind::videos:
+        case Kind::videos:
             return withDelete(videoView(text));
-        case MediaKind::texts:
+        case Kind::texts:
             return textView(item);
-        case MediaKind::tags:
+        case Kind::tags:
             return tagChip(block, item, text);
         }
         return nullptr;
@@ -462,23 +462,23 @@ private:
         if (!preview()) {
             chip.deleteIcon = make<Icon>({.icon = IconData::fontAwesomeRegular(kGlyphCircledCross), .size = 20});
             chip.onDeleted = [this, block, item] {
-                update([block, item] { media_blocks::removeItem(block, MediaKind::tags, item); });
+                update([block, item] { media_blocks::removeItem(block, Kind::tags, item); });
             };
         }
         return make<Chip>(std::move(chip));
     }
 
-    void addItem(const Value& block, MediaKind kind) {
+    void addItem(const Value& block, Kind kind) {
         switch (kind) {
-        case MediaKind::bigImages:
-        case MediaKind::smallImages:
-        case MediaKind::videos:
+        case Kind::bigImages:
+        case Kind::smallImages:
+        case Kind::videos:
             runMediaStep(media_blocks::Operations::addFiles(ops_, block), updater());
             return;
-        case MediaKind::texts:
+        case Kind::texts:
             if (media_blocks::appendItem(block, kind, QString())) update();
             return;
-        case MediaKind::tags:
+        case Kind::tags:
             runMediaStep(askTag(block), [] {});
             return;
         }
@@ -494,7 +494,7 @@ private:
         if (auto a = alive.lock(); !a || !*a || !answer) co_return false;
         const QString tag = answer->trimmed();
         if (tag.isEmpty()) co_return false;
-        update([block, tag] { media_blocks::appendItem(block, MediaKind::tags, tag); });
+        update([block, tag] { media_blocks::appendItem(block, Kind::tags, tag); });
         base::currentClock().singleShot(std::chrono::seconds(1), updater());
         co_return true;
     }
