@@ -10,6 +10,7 @@
 #include "component/widget/DataTableSearchT.h"
 #include "engine/Component.h"
 #include "norm/TqNorm.h"
+#include "script/lib/DateTime.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -171,6 +172,18 @@ TEST(DataTableSearchDocument, TimeRangeValuesAreWrittenAsIsoTextsAndReadBack) {
     EXPECT_FALSE(bounds.get(u"day_start").isString());
     EXPECT_EQ(encoded(DataTableSearchT::searchCondition(json.get(u"listData"))),
               uR"({"day_start":"2024-03-01 00:00:00","day_end":null})"_s);
+}
+
+TEST(DataTableSearchDocument, AUtcBoundKeepsItsUtcFields) {
+    const QDateTime noon(QDate(2024, 5, 6), QTime(12, 0), Qt::UTC);
+    const Value utc = script::DateTime::make(noon.toMSecsSinceEpoch() * 1000, true);
+    const Value fields = Value::list({Value::map({{u"statement_search_type_id", 1},
+                                                  {u"statement_header_value", u"t"},
+                                                  {u"initData", Value::map({{u"t_start", utc}})}})});
+    EXPECT_EQ(base::textForm(DataTableSearchT::searchCondition(fields).get(u"t_start")), u"2024-05-06 12:00:00"_s);
+    const Value saved = search_fields::withDateTexts(fields).at(0).get(u"initData").get(u"t_start");
+    EXPECT_EQ(base::textForm(saved), u"2024-05-06T12:00:00.000Z"_s);
+    EXPECT_EQ(search_fields::dateTimeOf(saved), noon);
 }
 
 TEST(DataTableSearchDocument, DateTextsParseAsTheStandardParserDoes) {

@@ -67,7 +67,7 @@ public:
             .suffixIcon = kit::make<kit::GestureDetector>({.behavior = kit::HitTestBehavior::opaque,
                                                            .onTap = [this] { clear(); },
                                                            .child = searchIcon("clear", 14, kit::Color(0x8A000000))}),
-            .contentPadding = kit::EdgeInsets::symmetric(12, 0)};
+            .contentPadding = kit::EdgeInsets::symmetric(12, 7)};
         decoration.border = kit::InputBorder{.kind = kit::InputBorderKind::outline, .radius = 24};
         return kit::make<kit::Container>({.height = 36,
                                           .margin = kit::EdgeInsets::symmetric(8, 10),

@@ -44,9 +44,18 @@ std::optional<QDateTime> parseDateTimeText(const QString& text) {
     return at;
 }
 
+namespace {
+
+// A script's UTC date-time keeps its UTC fields, as the scripts' own formatting shows them.
+QDateTime qtDateTimeOf(const script::DateTime& d) {
+    return d.isUtc() ? QDateTime::fromMSecsSinceEpoch(d.micros() / 1000, Qt::UTC)
+                     : QDateTime::fromMSecsSinceEpoch(d.micros() / 1000);
+}
+
+} // namespace
+
 std::optional<QDateTime> dateTimeOf(const Value& v) {
-    if (const auto* d = dynamic_cast<const script::DateTime*>(v.asObject()))
-        return QDateTime::fromMSecsSinceEpoch(d->micros() / 1000);
+    if (const auto* d = dynamic_cast<const script::DateTime*>(v.asObject())) return qtDateTimeOf(*d);
     if (v.isString()) return parseDateTimeText(v.toString());
     return std::nullopt;
 }
@@ -57,7 +66,7 @@ Value dateTimeValue(const QDateTime& at) {
 
 Value withDateTexts(const Value& v) {
     if (const auto* d = dynamic_cast<const script::DateTime*>(v.asObject()))
-        return Value(QDateTime::fromMSecsSinceEpoch(d->micros() / 1000).toString(Qt::ISODateWithMs));
+        return Value(qtDateTimeOf(*d).toString(Qt::ISODateWithMs));
     if (const base::List* list = v.asList()) {
         std::vector<Value> items;
         items.reserve(static_cast<std::size_t>(list->size()));
