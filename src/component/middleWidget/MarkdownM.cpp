@@ -10,6 +10,7 @@
 #include "kit/material/Theme.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/SelectableText.h"
 #include "norm/TqNorm.h"
@@ -17,6 +18,8 @@
 #include "platform/Services.h"
 
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 #include <md4c.h>
 
@@ -365,6 +368,14 @@ MarkdownStyles stylesOf(kit::BuildContext& context) {
     return s;
 }
 
+// What every block view needs: the styles, the link tap, and whether the width is bounded (inside a row it is
+// not: there no block may stretch or flex).
+struct MarkdownViewContext {
+    MarkdownStyles styles;
+    LinkTap tap;
+    bool bounded = true;
+};
+
 kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownStyles& styles, const LinkTap& tap) {
     kit::TextSpan root;
     for (const MarkdownInline& run : runs) {
@@ -397,17 +408,18 @@ kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownSt
 }
 
 kit::WidgetRef textBlock(const std::vector<MarkdownInline>& runs, const kit::TextStyle& style,
-                         const MarkdownStyles& styles, const LinkTap& tap) {
-    return kit::make<kit::SelectableText>({.textSpan = spanOf(runs, styles, tap), .style = style});
+                         const MarkdownViewContext& v, kit::TextAlign align = kit::TextAlign::start) {
+    return kit::make<kit::SelectableText>(
+        {.textSpan = spanOf(runs, v.styles, v.tap), .style = style, .textAlign = align});
 }
 
-kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& styles, const LinkTap& tap);
+kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownViewContext& v);
 
-kit::WidgetList blockViews(const std::vector<MarkdownBlock>& blocks, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetList blockViews(const std::vector<MarkdownBlock>& blocks, const MarkdownViewContext& v) {
     kit::WidgetList out;
     for (const MarkdownBlock& b : blocks) {
         if (!out.empty()) out.push_back(kit::make<kit::SizedBox>({.height = kBlockSpacing}));
-        out.push_back(blockView(b, styles, tap));
+        out.push_back(blockView(b, v));
     }
     return out;
 }
@@ -418,7 +430,8 @@ kit::WidgetRef column(kit::WidgetList children) {
                                    .children = std::move(children)});
 }
 
-kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownViewContext& v) {
+    const MarkdownStyles& styles = v.styles;
     kit::WidgetList items;
     int number = list.start;
     for (const MarkdownBlock& item : list.children) {
@@ -435,12 +448,13 @@ kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownStyles& styles,
         }
         ++number;
         // The marker sits on the first line's baseline.
+        kit::WidgetRef body = column(blockViews(item.children, v));
+        if (v.bounded) body = kit::make<kit::Flexible>({.child = std::move(body)});
         items.push_back(kit::make<kit::Row>(
             {.mainAxisSize = kit::MainAxisSize::min,
              .crossAxisAlignment = kit::CrossAxisAlignment::baseline,
              .textBaseline = kit::TextBaseline::alphabetic,
-             .children = {kit::make<kit::SizedBox>({.width = 24, .child = marker}),
-                          kit::make<kit::Flexible>({.child = column(blockViews(item.children, styles, tap))})}}));
+             .children = {kit::make<kit::SizedBox>({.width = 24, .child = marker}), std::move(body)}}));
     }
     kit::WidgetList spaced;
     for (auto& w : items) {
@@ -450,24 +464,45 @@ kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownStyles& styles,
     return column(std::move(spaced));
 }
 
-kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetRef tableCell(const MarkdownBlock& cell, const MarkdownViewContext& v) {
+    kit::TextStyle style = v.styles.body;
+    if (cell.header) style.fontWeight = kit::FontWeight::bold();
+    const kit::TextAlign align = cell.align == 2   ? kit::TextAlign::center
+                                 : cell.align == 3 ? kit::TextAlign::right
+                                                   : kit::TextAlign::left;
+    return kit::make<kit::Container>(
+        {.padding = kit::EdgeInsets::symmetric(6, 4),
+         .decoration = kit::BoxDecoration{.border = kit::Border::fromBorderSide({kRuleColor, 1})},
+         .child = textBlock(cell.inlines, style, v, align)});
+}
+
+// A bounded table shares its width among equal columns and wraps their text; an unbounded one gives each column
+// the width of its widest cell.
+kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownViewContext& v) {
+    if (!v.bounded) {
+        std::size_t columns = 0;
+        for (const MarkdownBlock& row : table.children)
+            columns = std::max(columns, row.children.size());
+        kit::WidgetList byColumn;
+        for (std::size_t c = 0; c < columns; ++c) {
+            kit::WidgetList cells;
+            for (const MarkdownBlock& row : table.children)
+                cells.push_back(c < row.children.size() ? tableCell(row.children[c], v)
+                                                        : tableCell(MarkdownBlock{.kind = Kind::tableCell}, v));
+            byColumn.push_back(kit::make<kit::IntrinsicWidth>(
+                {.child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
+                                                  .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                                  .children = std::move(cells)})}));
+        }
+        return kit::make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min,
+                                    .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                    .children = std::move(byColumn)});
+    }
     kit::WidgetList rows;
-    const kit::BorderSide side{kRuleColor, 1};
     for (const MarkdownBlock& row : table.children) {
         kit::WidgetList cells;
-        for (const MarkdownBlock& cell : row.children) {
-            kit::TextStyle style = styles.body;
-            if (cell.header) style.fontWeight = kit::FontWeight::bold();
-            const kit::TextAlign align = cell.align == 2   ? kit::TextAlign::center
-                                         : cell.align == 3 ? kit::TextAlign::right
-                                                           : kit::TextAlign::left;
-            cells.push_back(kit::make<kit::Expanded>(
-                {.child = kit::make<kit::Container>(
-                     {.padding = kit::EdgeInsets::symmetric(6, 4),
-                      .decoration = kit::BoxDecoration{.border = kit::Border::fromBorderSide(side)},
-                      .child = kit::make<kit::SelectableText>(
-                          {.textSpan = spanOf(cell.inlines, styles, tap), .style = style, .textAlign = align})})}));
-        }
+        for (const MarkdownBlock& cell : row.children)
+            cells.push_back(kit::make<kit::Expanded>({.child = tableCell(cell, v)}));
         rows.push_back(kit::make<kit::IntrinsicHeight>(
             {.child = kit::make<kit::Row>(
                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch, .children = std::move(cells)})}));
@@ -477,13 +512,14 @@ kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownStyles& style
                                    .children = std::move(rows)});
 }
 
-kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownViewContext& v) {
+    const MarkdownStyles& styles = v.styles;
     switch (block.kind) {
     case Kind::paragraph:
     case Kind::html:
-        return textBlock(block.inlines, styles.body, styles, tap);
+        return textBlock(block.inlines, styles.body, v);
     case Kind::heading:
-        return textBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], styles, tap);
+        return textBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], v);
     case Kind::code: {
         std::vector<MarkdownInline> runs = block.inlines;
         // The fence's last line break is no line of its own.
@@ -491,24 +527,24 @@ kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& style
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
              .decoration = kit::BoxDecoration{.color = kCodeBackground, .borderRadius = kit::BorderRadius::circular(2)},
-             .child = textBlock(runs, styles.code, styles, tap)});
+             .child = textBlock(runs, styles.code, v)});
     }
     case Kind::quote:
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
              .decoration =
                  kit::BoxDecoration{.color = kQuoteBackground, .borderRadius = kit::BorderRadius::circular(2)},
-             .child = column(blockViews(block.children, styles, tap))});
+             .child = column(blockViews(block.children, v))});
     case Kind::bulletList:
     case Kind::orderedList:
-        return listView(block, styles, tap);
+        return listView(block, v);
     case Kind::rule:
         return kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor});
     case Kind::table:
-        return tableView(block, styles, tap);
+        return tableView(block, v);
     case Kind::footnotes: {
         kit::WidgetList parts{kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor})};
-        parts.push_back(listView(block.children.front(), styles, tap));
+        parts.push_back(listView(block.children.front(), v));
         return column(std::move(parts));
     }
     case Kind::listItem:
@@ -517,7 +553,7 @@ kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& style
     case Kind::document:
         break;
     }
-    return column(blockViews(block.children, styles, tap));
+    return column(blockViews(block.children, v));
 }
 
 MarkdownLinkRoutines& routinesSlot() {
@@ -592,10 +628,15 @@ QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_p
 }
 
 kit::WidgetRef MarkdownM::build(kit::BuildContext& context) const {
-    const MarkdownStyles styles = stylesOf(context);
-    const MarkdownBlock doc = parseMarkdown(props.data.value_or(QString()));
-    LinkTap tap = [handler = props.onTapLink, owner = props.owner](const MarkdownLink& link) {
-        TqNorm::spawn(markdownLinkTap(handler, owner, link));
-    };
-    return column(blockViews(doc.children, styles, tap));
+    auto doc = std::make_shared<const MarkdownBlock>(parseMarkdown(props.data.value_or(QString())));
+    MarkdownViewContext view{.styles = stylesOf(context),
+                             .tap = [handler = props.onTapLink, owner = props.owner](const MarkdownLink& link) {
+                                 TqNorm::spawn(markdownLinkTap(handler, owner, link));
+                             }};
+    return kit::make<kit::LayoutBuilder>(
+        {.builder = [doc, view](kit::BuildContext&, const kit::BoxConstraints& constraints) {
+            MarkdownViewContext v = view;
+            v.bounded = std::isfinite(constraints.maxWidth);
+            return column(blockViews(doc->children, v));
+        }});
 }
