@@ -94,6 +94,23 @@ const ComponentCloudFiles& componentCloudFiles() {
     return cloudFilesSlot();
 }
 
+namespace {
+
+CloudQuietDelete& quietDeleteSlot() {
+    static CloudQuietDelete del;
+    return del;
+}
+
+} // namespace
+
+void setComponentCloudQuietDelete(CloudQuietDelete del) {
+    quietDeleteSlot() = std::move(del);
+}
+
+const CloudQuietDelete& componentCloudQuietDelete() {
+    return quietDeleteSlot();
+}
+
 QString cloudBucketBaseUrl() {
     return platform::settings().value(QString::fromLatin1(platform::keys::bucketBaseUrl));
 }

@@ -30,6 +30,12 @@ struct ComponentCloudFiles {
 void setComponentCloudFiles(ComponentCloudFiles files);
 const ComponentCloudFiles& componentCloudFiles();
 
+// A deletion without a loading indicator of its own, for callers that show one over several files; while none is
+// installed, `del` serves.
+using CloudQuietDelete = std::function<QCoro::Task<bool>(std::shared_ptr<AppT> app, QString url)>;
+void setComponentCloudQuietDelete(CloudQuietDelete del);
+const CloudQuietDelete& componentCloudQuietDelete();
+
 // The bucket's public base address (ends with "/").
 QString cloudBucketBaseUrl();
 

@@ -22,4 +22,6 @@ void installAppScriptPreparer(StaticTable extra) {
                                 },
                             .del = [](std::shared_ptr<AppT> app,
                                       QString url) { return appCloudFileDel(std::move(app), std::move(url)); }});
+    setComponentCloudQuietDelete(
+        [](std::shared_ptr<AppT> app, QString url) { return appCloudFileDel(std::move(app), std::move(url), true); });
 }

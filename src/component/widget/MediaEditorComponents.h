@@ -1,0 +1,3 @@
+#pragma once
+// The multimedia editor in place of its stand-in.
+void registerMediaEditorComponents();
