@@ -27,15 +27,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Kind = MarkdownBlock::Kind;
+using MdKind = MarkdownBlock::Kind;
 
 // Footnote definitions ("[^label]: text") are taken out before parsing and listed, numbered, at the end.
-struct Footnotes {
+struct MdFootnotes {
     QStringList labels;
     QStringList texts;
 };
 
-QString takeFootnotes(const QString& source, Footnotes& notes) {
+QString takeMdFootnotes(const QString& source, MdFootnotes& notes) {
     static const QRegularExpression definition(u"^ {0,3}\\[\\^([^\\]\\s]+)\\]:[ \\t]*(.*)$"_s);
     static const QRegularExpression fence(u"^ {0,3}(```|~~~)"_s);
     QStringList kept;
@@ -53,7 +53,7 @@ QString takeFootnotes(const QString& source, Footnotes& notes) {
     return kept.join(u'\n');
 }
 
-QString decodeEntity(const QString& entity) {
+QString decodeMdEntity(const QString& entity) {
     static const QHash<QString, QString> named{{u"&amp;"_s, u"&"_s},  {u"&lt;"_s, u"<"_s},
                                                {u"&gt;"_s, u">"_s},   {u"&quot;"_s, u"\""_s},
                                                {u"&apos;"_s, u"'"_s}, {u"&nbsp;"_s, QString(QChar(0xA0))},
@@ -73,7 +73,7 @@ QString decodeEntity(const QString& entity) {
 
 class MarkdownBuilder {
 public:
-    explicit MarkdownBuilder(const Footnotes& notes)
+    explicit MarkdownBuilder(const MdFootnotes& notes)
         : notes_(notes) {
         stack_.push_back(&root_);
     }
@@ -121,46 +121,46 @@ private:
         case MD_BLOCK_TBODY:
             return;
         case MD_BLOCK_QUOTE:
-            block.kind = Kind::quote;
+            block.kind = MdKind::quote;
             break;
         case MD_BLOCK_UL:
-            block.kind = Kind::bulletList;
+            block.kind = MdKind::bulletList;
             break;
         case MD_BLOCK_OL:
-            block.kind = Kind::orderedList;
+            block.kind = MdKind::orderedList;
             block.start = int(static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start);
             break;
         case MD_BLOCK_LI: {
-            block.kind = Kind::listItem;
+            block.kind = MdKind::listItem;
             const auto* li = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
             if (li->is_task) block.task = li->task_mark != ' ';
             break;
         }
         case MD_BLOCK_HR:
-            block.kind = Kind::rule;
+            block.kind = MdKind::rule;
             break;
         case MD_BLOCK_H:
-            block.kind = Kind::heading;
+            block.kind = MdKind::heading;
             block.level = int(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
             break;
         case MD_BLOCK_CODE:
-            block.kind = Kind::code;
+            block.kind = MdKind::code;
             break;
         case MD_BLOCK_HTML:
-            block.kind = Kind::html;
+            block.kind = MdKind::html;
             break;
         case MD_BLOCK_P:
-            block.kind = Kind::paragraph;
+            block.kind = MdKind::paragraph;
             break;
         case MD_BLOCK_TABLE:
-            block.kind = Kind::table;
+            block.kind = MdKind::table;
             break;
         case MD_BLOCK_TR:
-            block.kind = Kind::tableRow;
+            block.kind = MdKind::tableRow;
             break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD:
-            block.kind = Kind::tableCell;
+            block.kind = MdKind::tableCell;
             block.header = type == MD_BLOCK_TH;
             block.align = int(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align);
             break;
@@ -229,13 +229,14 @@ private:
             text = code_ ? u"\n"_s : u" "_s;
             break;
         case MD_TEXT_ENTITY:
-            text = decodeEntity(text);
+            text = decodeMdEntity(text);
             break;
         default:
             break;
         }
-        const Kind kind = stack_.back()->kind;
-        const bool literal = type == MD_TEXT_CODE || type == MD_TEXT_HTML || kind == Kind::code || kind == Kind::html;
+        const MdKind kind = stack_.back()->kind;
+        const bool literal =
+            type == MD_TEXT_CODE || type == MD_TEXT_HTML || kind == MdKind::code || kind == MdKind::html;
         if (literal != pendingLiteral_) flush();
         pendingLiteral_ = literal;
         pending_ += text;
@@ -284,25 +285,25 @@ private:
     MarkdownBlock& inlineTarget() {
         MarkdownBlock& top = *stack_.back();
         switch (top.kind) {
-        case Kind::paragraph:
-        case Kind::heading:
-        case Kind::code:
-        case Kind::html:
-        case Kind::tableCell:
+        case MdKind::paragraph:
+        case MdKind::heading:
+        case MdKind::code:
+        case MdKind::html:
+        case MdKind::tableCell:
             return top;
         default:
             break;
         }
-        if (top.children.empty() || top.children.back().kind != Kind::paragraph || !openImplicit_ ||
+        if (top.children.empty() || top.children.back().kind != MdKind::paragraph || !openImplicit_ ||
             openImplicitOwner_ != &top) {
-            top.children.push_back({.kind = Kind::paragraph});
+            top.children.push_back({.kind = MdKind::paragraph});
             openImplicit_ = true;
             openImplicitOwner_ = &top;
         }
         return top.children.back();
     }
 
-    const Footnotes& notes_;
+    const MdFootnotes& notes_;
     MarkdownBlock root_{};
     std::vector<MarkdownBlock*> stack_;
     QString pending_;
@@ -318,7 +319,7 @@ private:
     const MarkdownBlock* openImplicitOwner_ = nullptr;
 };
 
-MarkdownBlock parseBlocks(const QString& source, const Footnotes& notes) {
+MarkdownBlock parseMdBlocks(const QString& source, const MdFootnotes& notes) {
     MarkdownBuilder builder(notes);
     MD_PARSER parser{};
     parser.abi_version = 0;
@@ -335,25 +336,25 @@ MarkdownBlock parseBlocks(const QString& source, const Footnotes& notes) {
 
 // ---- the view -----------------------------------------------------------------------------------------------
 
-constexpr char32_t kCheckBoxGlyph = 0xE834;
-constexpr char32_t kCheckBoxBlankGlyph = 0xE835;
-const kit::Color kLinkColor(0xFF2196F3);
-const kit::Color kCodeBackground(0xFFEEEEEE);
-const kit::Color kQuoteBackground(0xFFBBDEFB);
-const kit::Color kRuleColor(0xFFBDBDBD);
-constexpr double kBlockSpacing = 8;
+constexpr char32_t kMdCheckBoxGlyph = 0xE834;
+constexpr char32_t kMdCheckBoxBlankGlyph = 0xE835;
+const kit::Color kMdLinkColor(0xFF2196F3);
+const kit::Color kMdCodeBackground(0xFFEEEEEE);
+const kit::Color kMdQuoteBackground(0xFFBBDEFB);
+const kit::Color kMdRuleColor(0xFFBDBDBD);
+constexpr double kMdBlockSpacing = 8;
 
-using LinkTap = std::function<void(const MarkdownLink&)>;
+using MdLinkTap = std::function<void(const MarkdownLink&)>;
 
-struct MarkdownStyles {
+struct MdStyles {
     kit::TextStyle body;
     kit::TextStyle headings[6];
     kit::TextStyle code;
 };
 
-MarkdownStyles stylesOf(kit::BuildContext& context) {
+MdStyles mdStylesOf(kit::BuildContext& context) {
     const kit::TextTheme& t = kit::Theme::of(context).textTheme;
-    MarkdownStyles s{.body = t.bodyMedium, .headings = {}, .code = {}};
+    MdStyles s{.body = t.bodyMedium, .headings = {}, .code = {}};
     s.headings[0] = t.headlineSmall;
     s.headings[1] = t.titleLarge;
     s.headings[2] = t.titleMedium;
@@ -371,12 +372,12 @@ MarkdownStyles stylesOf(kit::BuildContext& context) {
 // What every block view needs: the styles, the link tap, and whether the width is bounded (inside a row it is
 // not: there no block may stretch or flex).
 struct MarkdownViewContext {
-    MarkdownStyles styles;
-    LinkTap tap;
+    MdStyles styles;
+    MdLinkTap tap;
     bool bounded = true;
 };
 
-kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::InlineSpan mdSpanOf(const std::vector<MarkdownInline>& runs, const MdStyles& styles, const MdLinkTap& tap) {
     kit::TextSpan root;
     for (const MarkdownInline& run : runs) {
         kit::TextStyle style;
@@ -394,11 +395,11 @@ kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownSt
         if (run.code) {
             style.fontFamily = styles.code.fontFamily;
             style.fontSize = styles.code.fontSize;
-            style.backgroundColor = kCodeBackground;
+            style.backgroundColor = kMdCodeBackground;
         }
         kit::TextSpan span{.text = run.text, .style = style};
         if (run.link) {
-            span.style->color = kLinkColor;
+            span.style->color = kMdLinkColor;
             if (tap) span.onTap = [tap, link = run.link] { tap(*link); };
             span.mouseCursor = kit::MouseCursor::system(Qt::PointingHandCursor);
         }
@@ -407,48 +408,48 @@ kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownSt
     return root;
 }
 
-kit::WidgetRef textBlock(const std::vector<MarkdownInline>& runs, const kit::TextStyle& style,
-                         const MarkdownViewContext& v, kit::TextAlign align = kit::TextAlign::start) {
+kit::WidgetRef mdTextBlock(const std::vector<MarkdownInline>& runs, const kit::TextStyle& style,
+                           const MarkdownViewContext& v, kit::TextAlign align = kit::TextAlign::start) {
     return kit::make<kit::SelectableText>(
-        {.textSpan = spanOf(runs, v.styles, v.tap), .style = style, .textAlign = align});
+        {.textSpan = mdSpanOf(runs, v.styles, v.tap), .style = style, .textAlign = align});
 }
 
-kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownViewContext& v);
+kit::WidgetRef mdBlockView(const MarkdownBlock& block, const MarkdownViewContext& v);
 
-kit::WidgetList blockViews(const std::vector<MarkdownBlock>& blocks, const MarkdownViewContext& v) {
+kit::WidgetList mdBlockViews(const std::vector<MarkdownBlock>& blocks, const MarkdownViewContext& v) {
     kit::WidgetList out;
     for (const MarkdownBlock& b : blocks) {
-        if (!out.empty()) out.push_back(kit::make<kit::SizedBox>({.height = kBlockSpacing}));
-        out.push_back(blockView(b, v));
+        if (!out.empty()) out.push_back(kit::make<kit::SizedBox>({.height = kMdBlockSpacing}));
+        out.push_back(mdBlockView(b, v));
     }
     return out;
 }
 
-kit::WidgetRef column(kit::WidgetList children) {
+kit::WidgetRef mdColumn(kit::WidgetList children) {
     return kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
                                    .crossAxisAlignment = kit::CrossAxisAlignment::start,
                                    .children = std::move(children)});
 }
 
-kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownViewContext& v) {
-    const MarkdownStyles& styles = v.styles;
+kit::WidgetRef mdListView(const MarkdownBlock& list, const MarkdownViewContext& v) {
+    const MdStyles& styles = v.styles;
     kit::WidgetList items;
     int number = list.start;
     for (const MarkdownBlock& item : list.children) {
         kit::WidgetRef marker;
         if (item.task) {
             marker = kit::make<kit::Icon>(
-                {.icon = kit::IconData::material(*item.task ? kCheckBoxGlyph : kCheckBoxBlankGlyph),
+                {.icon = kit::IconData::material(*item.task ? kMdCheckBoxGlyph : kMdCheckBoxBlankGlyph),
                  .size = styles.body.effectiveFontSize() + 4,
-                 .color = *item.task ? kLinkColor : kit::Color(0xFF757575)});
+                 .color = *item.task ? kMdLinkColor : kit::Color(0xFF757575)});
         } else {
             const QString text =
-                list.kind == Kind::orderedList ? QString::number(number) + u"."_s : QString(QChar(0x2022));
+                list.kind == MdKind::orderedList ? QString::number(number) + u"."_s : QString(QChar(0x2022));
             marker = kit::make<kit::Text>({.data = text, .style = styles.body});
         }
         ++number;
         // The marker sits on the first line's baseline.
-        kit::WidgetRef body = column(blockViews(item.children, v));
+        kit::WidgetRef body = mdColumn(mdBlockViews(item.children, v));
         if (v.bounded) body = kit::make<kit::Flexible>({.child = std::move(body)});
         items.push_back(kit::make<kit::Row>(
             {.mainAxisSize = kit::MainAxisSize::min,
@@ -461,10 +462,10 @@ kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownViewContext& v)
         if (!spaced.empty()) spaced.push_back(kit::make<kit::SizedBox>({.height = 4}));
         spaced.push_back(std::move(w));
     }
-    return column(std::move(spaced));
+    return mdColumn(std::move(spaced));
 }
 
-kit::WidgetRef tableCell(const MarkdownBlock& cell, const MarkdownViewContext& v) {
+kit::WidgetRef mdTableCell(const MarkdownBlock& cell, const MarkdownViewContext& v) {
     kit::TextStyle style = v.styles.body;
     if (cell.header) style.fontWeight = kit::FontWeight::bold();
     const kit::TextAlign align = cell.align == 2   ? kit::TextAlign::center
@@ -472,13 +473,13 @@ kit::WidgetRef tableCell(const MarkdownBlock& cell, const MarkdownViewContext& v
                                                    : kit::TextAlign::left;
     return kit::make<kit::Container>(
         {.padding = kit::EdgeInsets::symmetric(6, 4),
-         .decoration = kit::BoxDecoration{.border = kit::Border::fromBorderSide({kRuleColor, 1})},
-         .child = textBlock(cell.inlines, style, v, align)});
+         .decoration = kit::BoxDecoration{.border = kit::Border::fromBorderSide({kMdRuleColor, 1})},
+         .child = mdTextBlock(cell.inlines, style, v, align)});
 }
 
-// A bounded table shares its width among equal columns and wraps their text; an unbounded one gives each column
+// A bounded table shares its width among equal columns and wraps their text; an unbounded one gives each mdColumn
 // the width of its widest cell.
-kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownViewContext& v) {
+kit::WidgetRef mdTableView(const MarkdownBlock& table, const MarkdownViewContext& v) {
     if (!v.bounded) {
         std::size_t columns = 0;
         for (const MarkdownBlock& row : table.children)
@@ -487,8 +488,8 @@ kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownViewContext& 
         for (std::size_t c = 0; c < columns; ++c) {
             kit::WidgetList cells;
             for (const MarkdownBlock& row : table.children)
-                cells.push_back(c < row.children.size() ? tableCell(row.children[c], v)
-                                                        : tableCell(MarkdownBlock{.kind = Kind::tableCell}, v));
+                cells.push_back(c < row.children.size() ? mdTableCell(row.children[c], v)
+                                                        : mdTableCell(MarkdownBlock{.kind = MdKind::tableCell}, v));
             byColumn.push_back(kit::make<kit::IntrinsicWidth>(
                 {.child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
                                                   .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
@@ -502,7 +503,7 @@ kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownViewContext& 
     for (const MarkdownBlock& row : table.children) {
         kit::WidgetList cells;
         for (const MarkdownBlock& cell : row.children)
-            cells.push_back(kit::make<kit::Expanded>({.child = tableCell(cell, v)}));
+            cells.push_back(kit::make<kit::Expanded>({.child = mdTableCell(cell, v)}));
         rows.push_back(kit::make<kit::IntrinsicHeight>(
             {.child = kit::make<kit::Row>(
                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch, .children = std::move(cells)})}));
@@ -512,51 +513,52 @@ kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownViewContext& 
                                    .children = std::move(rows)});
 }
 
-kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownViewContext& v) {
-    const MarkdownStyles& styles = v.styles;
+kit::WidgetRef mdBlockView(const MarkdownBlock& block, const MarkdownViewContext& v) {
+    const MdStyles& styles = v.styles;
     switch (block.kind) {
-    case Kind::paragraph:
-    case Kind::html:
-        return textBlock(block.inlines, styles.body, v);
-    case Kind::heading:
-        return textBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], v);
-    case Kind::code: {
+    case MdKind::paragraph:
+    case MdKind::html:
+        return mdTextBlock(block.inlines, styles.body, v);
+    case MdKind::heading:
+        return mdTextBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], v);
+    case MdKind::code: {
         std::vector<MarkdownInline> runs = block.inlines;
         // The fence's last line break is no line of its own.
         if (!runs.empty() && runs.back().text.endsWith(u'\n')) runs.back().text.chop(1);
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
-             .decoration = kit::BoxDecoration{.color = kCodeBackground, .borderRadius = kit::BorderRadius::circular(2)},
-             .child = textBlock(runs, styles.code, v)});
+             .decoration =
+                 kit::BoxDecoration{.color = kMdCodeBackground, .borderRadius = kit::BorderRadius::circular(2)},
+             .child = mdTextBlock(runs, styles.code, v)});
     }
-    case Kind::quote:
+    case MdKind::quote:
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
              .decoration =
-                 kit::BoxDecoration{.color = kQuoteBackground, .borderRadius = kit::BorderRadius::circular(2)},
-             .child = column(blockViews(block.children, v))});
-    case Kind::bulletList:
-    case Kind::orderedList:
-        return listView(block, v);
-    case Kind::rule:
-        return kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor});
-    case Kind::table:
-        return tableView(block, v);
-    case Kind::footnotes: {
-        kit::WidgetList parts{kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor})};
-        parts.push_back(listView(block.children.front(), v));
-        return column(std::move(parts));
+                 kit::BoxDecoration{.color = kMdQuoteBackground, .borderRadius = kit::BorderRadius::circular(2)},
+             .child = mdColumn(mdBlockViews(block.children, v))});
+    case MdKind::bulletList:
+    case MdKind::orderedList:
+        return mdListView(block, v);
+    case MdKind::rule:
+        return kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kMdRuleColor});
+    case MdKind::table:
+        return mdTableView(block, v);
+    case MdKind::footnotes: {
+        kit::WidgetList parts{kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kMdRuleColor})};
+        parts.push_back(mdListView(block.children.front(), v));
+        return mdColumn(std::move(parts));
     }
-    case Kind::listItem:
-    case Kind::tableRow:
-    case Kind::tableCell:
-    case Kind::document:
+    case MdKind::listItem:
+    case MdKind::tableRow:
+    case MdKind::tableCell:
+    case MdKind::document:
         break;
     }
-    return column(blockViews(block.children, v));
+    return mdColumn(mdBlockViews(block.children, v));
 }
 
-MarkdownLinkRoutines& routinesSlot() {
+MarkdownLinkRoutines& mdRoutinesSlot() {
     static MarkdownLinkRoutines routines{
         // As scripts push a varn link: above the pages, on the window's root navigator.
         .pagePush = [](std::shared_ptr<AppT> app, QString link) -> QCoro::Task<void> {
@@ -580,28 +582,28 @@ MarkdownLinkRoutines& routinesSlot() {
 } // namespace
 
 MarkdownBlock parseMarkdown(const QString& source) {
-    Footnotes notes;
-    const QString body = takeFootnotes(source, notes);
-    MarkdownBlock doc = parseBlocks(body, notes);
+    MdFootnotes notes;
+    const QString body = takeMdFootnotes(source, notes);
+    MarkdownBlock doc = parseMdBlocks(body, notes);
     if (notes.labels.isEmpty()) return doc;
-    MarkdownBlock list{.kind = Kind::orderedList};
+    MarkdownBlock list{.kind = MdKind::orderedList};
     for (const QString& text : notes.texts) {
-        MarkdownBlock item{.kind = Kind::listItem};
-        item.children = parseBlocks(text, notes).children;
+        MarkdownBlock item{.kind = MdKind::listItem};
+        item.children = parseMdBlocks(text, notes).children;
         list.children.push_back(std::move(item));
     }
-    MarkdownBlock footnotes{.kind = Kind::footnotes};
+    MarkdownBlock footnotes{.kind = MdKind::footnotes};
     footnotes.children.push_back(std::move(list));
     doc.children.push_back(std::move(footnotes));
     return doc;
 }
 
 void setMarkdownLinkRoutines(MarkdownLinkRoutines routines) {
-    routinesSlot() = std::move(routines);
+    mdRoutinesSlot() = std::move(routines);
 }
 
 const MarkdownLinkRoutines& markdownLinkRoutines() {
-    return routinesSlot();
+    return mdRoutinesSlot();
 }
 
 QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_ptr<Component> owner,
@@ -629,7 +631,7 @@ QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_p
 
 kit::WidgetRef MarkdownM::build(kit::BuildContext& context) const {
     auto doc = std::make_shared<const MarkdownBlock>(parseMarkdown(props.data.value_or(QString())));
-    MarkdownViewContext view{.styles = stylesOf(context),
+    MarkdownViewContext view{.styles = mdStylesOf(context),
                              .tap = [handler = props.onTapLink, owner = props.owner](const MarkdownLink& link) {
                                  TqNorm::spawn(markdownLinkTap(handler, owner, link));
                              }};
@@ -637,6 +639,6 @@ kit::WidgetRef MarkdownM::build(kit::BuildContext& context) const {
         {.builder = [doc, view](kit::BuildContext&, const kit::BoxConstraints& constraints) {
             MarkdownViewContext v = view;
             v.bounded = std::isfinite(constraints.maxWidth);
-            return column(blockViews(doc->children, v));
+            return mdColumn(mdBlockViews(doc->children, v));
         }});
 }
