@@ -155,4 +155,13 @@ INSTANTIATE_TEST_SUITE_P(Pages, LayoutScreenshot,
                                            std::pair{u"form-inputs"_s, u"input_page"_s}),
                          [](const auto& info) { return info.param.second.toStdString(); });
 
+// The Markdown view.
+INSTANTIATE_TEST_SUITE_P(MediaApps, LayoutFixture, ::testing::Values(u"display-markdown"_s), [](const auto& info) {
+    QString name = info.param;
+    return name.remove(u'-').toStdString();
+});
+INSTANTIATE_TEST_SUITE_P(MediaPages, LayoutScreenshot,
+                         ::testing::Values(std::pair{u"display-markdown"_s, u"markdown_page"_s}),
+                         [](const auto& info) { return info.param.second.toStdString(); });
+
 } // namespace

@@ -296,6 +296,16 @@ TEST_F(MarkdownLinkTest, MarksAreDrawn) {
     }
 }
 
+TEST_F(MarkdownLinkTest, InARowTablesAndListsTakeTheirContentsWidth) {
+    const QString source = u"| 名称 | 数量 |\n|---|---|\n| 苹果 | 3 |\n\n- 项目"_s;
+    AppScene scene(u"{\"componentType\":\"RowT\",\"componentId\":5,\"children\":["_s + doc(source) + u"]}"_s);
+    scene.show();
+    EXPECT_TRUE(scene.host.errors().empty()) << scene.host.errors().front().toStdString();
+    const kit::Rect r = scene.rect(3);
+    EXPECT_GT(r.width(), 40);
+    EXPECT_LT(r.width(), 200) << "unbounded, the view is as wide as its widest block";
+}
+
 TEST(MarkdownDocuments, KeysOfTheDescriptor) {
     registerComponentFamilies();
     const ComponentRef md = ComponentTypeTable::create(u"MarkdownT"_s);

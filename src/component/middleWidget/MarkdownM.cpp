@@ -10,6 +10,7 @@
 #include "kit/material/Theme.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/SelectableText.h"
 #include "norm/TqNorm.h"
@@ -17,6 +18,8 @@
 #include "platform/Services.h"
 
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 #include <md4c.h>
 
@@ -27,12 +30,12 @@ namespace {
 using MdKind = MarkdownBlock::Kind;
 
 // Footnote definitions ("[^label]: text") are taken out before parsing and listed, numbered, at the end.
-struct Footnotes {
+struct MdFootnotes {
     QStringList labels;
     QStringList texts;
 };
 
-QString takeFootnotes(const QString& source, Footnotes& notes) {
+QString takeMdFootnotes(const QString& source, MdFootnotes& notes) {
     static const QRegularExpression definition(u"^ {0,3}\\[\\^([^\\]\\s]+)\\]:[ \\t]*(.*)$"_s);
     static const QRegularExpression fence(u"^ {0,3}(```|~~~)"_s);
     QStringList kept;
@@ -50,7 +53,7 @@ QString takeFootnotes(const QString& source, Footnotes& notes) {
     return kept.join(u'\n');
 }
 
-QString decodeEntity(const QString& entity) {
+QString decodeMdEntity(const QString& entity) {
     static const QHash<QString, QString> named{{u"&amp;"_s, u"&"_s},  {u"&lt;"_s, u"<"_s},
                                                {u"&gt;"_s, u">"_s},   {u"&quot;"_s, u"\""_s},
                                                {u"&apos;"_s, u"'"_s}, {u"&nbsp;"_s, QString(QChar(0xA0))},
@@ -70,7 +73,7 @@ QString decodeEntity(const QString& entity) {
 
 class MarkdownBuilder {
 public:
-    explicit MarkdownBuilder(const Footnotes& notes)
+    explicit MarkdownBuilder(const MdFootnotes& notes)
         : notes_(notes) {
         stack_.push_back(&root_);
     }
@@ -226,13 +229,14 @@ private:
             text = code_ ? u"\n"_s : u" "_s;
             break;
         case MD_TEXT_ENTITY:
-            text = decodeEntity(text);
+            text = decodeMdEntity(text);
             break;
         default:
             break;
         }
         const MdKind kind = stack_.back()->kind;
-        const bool literal = type == MD_TEXT_CODE || type == MD_TEXT_HTML || kind == MdKind::code || kind == MdKind::html;
+        const bool literal =
+            type == MD_TEXT_CODE || type == MD_TEXT_HTML || kind == MdKind::code || kind == MdKind::html;
         if (literal != pendingLiteral_) flush();
         pendingLiteral_ = literal;
         pending_ += text;
@@ -299,7 +303,7 @@ private:
         return top.children.back();
     }
 
-    const Footnotes& notes_;
+    const MdFootnotes& notes_;
     MarkdownBlock root_{};
     std::vector<MarkdownBlock*> stack_;
     QString pending_;
@@ -315,7 +319,7 @@ private:
     const MarkdownBlock* openImplicitOwner_ = nullptr;
 };
 
-MarkdownBlock parseBlocks(const QString& source, const Footnotes& notes) {
+MarkdownBlock parseMdBlocks(const QString& source, const MdFootnotes& notes) {
     MarkdownBuilder builder(notes);
     MD_PARSER parser{};
     parser.abi_version = 0;
@@ -332,25 +336,25 @@ MarkdownBlock parseBlocks(const QString& source, const Footnotes& notes) {
 
 // ---- the view -----------------------------------------------------------------------------------------------
 
-constexpr char32_t kCheckBoxGlyph = 0xE834;
-constexpr char32_t kCheckBoxBlankGlyph = 0xE835;
-const kit::Color kLinkColor(0xFF2196F3);
-const kit::Color kCodeBackground(0xFFEEEEEE);
-const kit::Color kQuoteBackground(0xFFBBDEFB);
-const kit::Color kRuleColor(0xFFBDBDBD);
-constexpr double kBlockSpacing = 8;
+constexpr char32_t kMdCheckBoxGlyph = 0xE834;
+constexpr char32_t kMdCheckBoxBlankGlyph = 0xE835;
+const kit::Color kMdLinkColor(0xFF2196F3);
+const kit::Color kMdCodeBackground(0xFFEEEEEE);
+const kit::Color kMdQuoteBackground(0xFFBBDEFB);
+const kit::Color kMdRuleColor(0xFFBDBDBD);
+constexpr double kMdBlockSpacing = 8;
 
-using LinkTap = std::function<void(const MarkdownLink&)>;
+using MdLinkTap = std::function<void(const MarkdownLink&)>;
 
-struct MarkdownStyles {
+struct MdStyles {
     kit::TextStyle body;
     kit::TextStyle headings[6];
     kit::TextStyle code;
 };
 
-MarkdownStyles stylesOf(kit::BuildContext& context) {
+MdStyles mdStylesOf(kit::BuildContext& context) {
     const kit::TextTheme& t = kit::Theme::of(context).textTheme;
-    MarkdownStyles s{.body = t.bodyMedium, .headings = {}, .code = {}};
+    MdStyles s{.body = t.bodyMedium, .headings = {}, .code = {}};
     s.headings[0] = t.headlineSmall;
     s.headings[1] = t.titleLarge;
     s.headings[2] = t.titleMedium;
@@ -365,7 +369,15 @@ MarkdownStyles stylesOf(kit::BuildContext& context) {
     return s;
 }
 
-kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownStyles& styles, const LinkTap& tap) {
+// What every block view needs: the styles, the link tap, and whether the width is bounded (inside a row it is
+// not: there no block may stretch or flex).
+struct MarkdownViewContext {
+    MdStyles styles;
+    MdLinkTap tap;
+    bool bounded = true;
+};
+
+kit::InlineSpan mdSpanOf(const std::vector<MarkdownInline>& runs, const MdStyles& styles, const MdLinkTap& tap) {
     kit::TextSpan root;
     for (const MarkdownInline& run : runs) {
         kit::TextStyle style;
@@ -383,11 +395,11 @@ kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownSt
         if (run.code) {
             style.fontFamily = styles.code.fontFamily;
             style.fontSize = styles.code.fontSize;
-            style.backgroundColor = kCodeBackground;
+            style.backgroundColor = kMdCodeBackground;
         }
         kit::TextSpan span{.text = run.text, .style = style};
         if (run.link) {
-            span.style->color = kLinkColor;
+            span.style->color = kMdLinkColor;
             if (tap) span.onTap = [tap, link = run.link] { tap(*link); };
             span.mouseCursor = kit::MouseCursor::system(Qt::PointingHandCursor);
         }
@@ -396,38 +408,40 @@ kit::InlineSpan spanOf(const std::vector<MarkdownInline>& runs, const MarkdownSt
     return root;
 }
 
-kit::WidgetRef textBlock(const std::vector<MarkdownInline>& runs, const kit::TextStyle& style,
-                         const MarkdownStyles& styles, const LinkTap& tap) {
-    return kit::make<kit::SelectableText>({.textSpan = spanOf(runs, styles, tap), .style = style});
+kit::WidgetRef mdTextBlock(const std::vector<MarkdownInline>& runs, const kit::TextStyle& style,
+                           const MarkdownViewContext& v, kit::TextAlign align = kit::TextAlign::start) {
+    return kit::make<kit::SelectableText>(
+        {.textSpan = mdSpanOf(runs, v.styles, v.tap), .style = style, .textAlign = align});
 }
 
-kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& styles, const LinkTap& tap);
+kit::WidgetRef mdBlockView(const MarkdownBlock& block, const MarkdownViewContext& v);
 
-kit::WidgetList blockViews(const std::vector<MarkdownBlock>& blocks, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetList mdBlockViews(const std::vector<MarkdownBlock>& blocks, const MarkdownViewContext& v) {
     kit::WidgetList out;
     for (const MarkdownBlock& b : blocks) {
-        if (!out.empty()) out.push_back(kit::make<kit::SizedBox>({.height = kBlockSpacing}));
-        out.push_back(blockView(b, styles, tap));
+        if (!out.empty()) out.push_back(kit::make<kit::SizedBox>({.height = kMdBlockSpacing}));
+        out.push_back(mdBlockView(b, v));
     }
     return out;
 }
 
-kit::WidgetRef column(kit::WidgetList children) {
+kit::WidgetRef mdColumn(kit::WidgetList children) {
     return kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
                                    .crossAxisAlignment = kit::CrossAxisAlignment::start,
                                    .children = std::move(children)});
 }
 
-kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetRef mdListView(const MarkdownBlock& list, const MarkdownViewContext& v) {
+    const MdStyles& styles = v.styles;
     kit::WidgetList items;
     int number = list.start;
     for (const MarkdownBlock& item : list.children) {
         kit::WidgetRef marker;
         if (item.task) {
             marker = kit::make<kit::Icon>(
-                {.icon = kit::IconData::material(*item.task ? kCheckBoxGlyph : kCheckBoxBlankGlyph),
+                {.icon = kit::IconData::material(*item.task ? kMdCheckBoxGlyph : kMdCheckBoxBlankGlyph),
                  .size = styles.body.effectiveFontSize() + 4,
-                 .color = *item.task ? kLinkColor : kit::Color(0xFF757575)});
+                 .color = *item.task ? kMdLinkColor : kit::Color(0xFF757575)});
         } else {
             const QString text =
                 list.kind == MdKind::orderedList ? QString::number(number) + u"."_s : QString(QChar(0x2022));
@@ -435,39 +449,61 @@ kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownStyles& styles,
         }
         ++number;
         // The marker sits on the first line's baseline.
+        kit::WidgetRef body = mdColumn(mdBlockViews(item.children, v));
+        if (v.bounded) body = kit::make<kit::Flexible>({.child = std::move(body)});
         items.push_back(kit::make<kit::Row>(
             {.mainAxisSize = kit::MainAxisSize::min,
              .crossAxisAlignment = kit::CrossAxisAlignment::baseline,
              .textBaseline = kit::TextBaseline::alphabetic,
-             .children = {kit::make<kit::SizedBox>({.width = 24, .child = marker}),
-                          kit::make<kit::Flexible>({.child = column(blockViews(item.children, styles, tap))})}}));
+             .children = {kit::make<kit::SizedBox>({.width = 24, .child = marker}), std::move(body)}}));
     }
     kit::WidgetList spaced;
     for (auto& w : items) {
         if (!spaced.empty()) spaced.push_back(kit::make<kit::SizedBox>({.height = 4}));
         spaced.push_back(std::move(w));
     }
-    return column(std::move(spaced));
+    return mdColumn(std::move(spaced));
 }
 
-kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetRef mdTableCell(const MarkdownBlock& cell, const MarkdownViewContext& v) {
+    kit::TextStyle style = v.styles.body;
+    if (cell.header) style.fontWeight = kit::FontWeight::bold();
+    const kit::TextAlign align = cell.align == 2   ? kit::TextAlign::center
+                                 : cell.align == 3 ? kit::TextAlign::right
+                                                   : kit::TextAlign::left;
+    return kit::make<kit::Container>(
+        {.padding = kit::EdgeInsets::symmetric(6, 4),
+         .decoration = kit::BoxDecoration{.border = kit::Border::fromBorderSide({kMdRuleColor, 1})},
+         .child = mdTextBlock(cell.inlines, style, v, align)});
+}
+
+// A bounded table shares its width among equal columns and wraps their text; an unbounded one gives each mdColumn
+// the width of its widest cell.
+kit::WidgetRef mdTableView(const MarkdownBlock& table, const MarkdownViewContext& v) {
+    if (!v.bounded) {
+        std::size_t columns = 0;
+        for (const MarkdownBlock& row : table.children)
+            columns = std::max(columns, row.children.size());
+        kit::WidgetList byColumn;
+        for (std::size_t c = 0; c < columns; ++c) {
+            kit::WidgetList cells;
+            for (const MarkdownBlock& row : table.children)
+                cells.push_back(c < row.children.size() ? mdTableCell(row.children[c], v)
+                                                        : mdTableCell(MarkdownBlock{.kind = MdKind::tableCell}, v));
+            byColumn.push_back(kit::make<kit::IntrinsicWidth>(
+                {.child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
+                                                  .crossAxisAlignment = kit::CrossAxisAlignment::stretch,
+                                                  .children = std::move(cells)})}));
+        }
+        return kit::make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min,
+                                    .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                    .children = std::move(byColumn)});
+    }
     kit::WidgetList rows;
-    const kit::BorderSide side{kRuleColor, 1};
     for (const MarkdownBlock& row : table.children) {
         kit::WidgetList cells;
-        for (const MarkdownBlock& cell : row.children) {
-            kit::TextStyle style = styles.body;
-            if (cell.header) style.fontWeight = kit::FontWeight::bold();
-            const kit::TextAlign align = cell.align == 2   ? kit::TextAlign::center
-                                         : cell.align == 3 ? kit::TextAlign::right
-                                                           : kit::TextAlign::left;
-            cells.push_back(kit::make<kit::Expanded>(
-                {.child = kit::make<kit::Container>(
-                     {.padding = kit::EdgeInsets::symmetric(6, 4),
-                      .decoration = kit::BoxDecoration{.border = kit::Border::fromBorderSide(side)},
-                      .child = kit::make<kit::SelectableText>(
-                          {.textSpan = spanOf(cell.inlines, styles, tap), .style = style, .textAlign = align})})}));
-        }
+        for (const MarkdownBlock& cell : row.children)
+            cells.push_back(kit::make<kit::Expanded>({.child = mdTableCell(cell, v)}));
         rows.push_back(kit::make<kit::IntrinsicHeight>(
             {.child = kit::make<kit::Row>(
                  {.crossAxisAlignment = kit::CrossAxisAlignment::stretch, .children = std::move(cells)})}));
@@ -477,39 +513,41 @@ kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownStyles& style
                                    .children = std::move(rows)});
 }
 
-kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& styles, const LinkTap& tap) {
+kit::WidgetRef mdBlockView(const MarkdownBlock& block, const MarkdownViewContext& v) {
+    const MdStyles& styles = v.styles;
     switch (block.kind) {
     case MdKind::paragraph:
     case MdKind::html:
-        return textBlock(block.inlines, styles.body, styles, tap);
+        return mdTextBlock(block.inlines, styles.body, v);
     case MdKind::heading:
-        return textBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], styles, tap);
+        return mdTextBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], v);
     case MdKind::code: {
         std::vector<MarkdownInline> runs = block.inlines;
         // The fence's last line break is no line of its own.
         if (!runs.empty() && runs.back().text.endsWith(u'\n')) runs.back().text.chop(1);
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
-             .decoration = kit::BoxDecoration{.color = kCodeBackground, .borderRadius = kit::BorderRadius::circular(2)},
-             .child = textBlock(runs, styles.code, styles, tap)});
+             .decoration =
+                 kit::BoxDecoration{.color = kMdCodeBackground, .borderRadius = kit::BorderRadius::circular(2)},
+             .child = mdTextBlock(runs, styles.code, v)});
     }
     case MdKind::quote:
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
              .decoration =
-                 kit::BoxDecoration{.color = kQuoteBackground, .borderRadius = kit::BorderRadius::circular(2)},
-             .child = column(blockViews(block.children, styles, tap))});
+                 kit::BoxDecoration{.color = kMdQuoteBackground, .borderRadius = kit::BorderRadius::circular(2)},
+             .child = mdColumn(mdBlockViews(block.children, v))});
     case MdKind::bulletList:
     case MdKind::orderedList:
-        return listView(block, styles, tap);
+        return mdListView(block, v);
     case MdKind::rule:
-        return kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor});
+        return kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kMdRuleColor});
     case MdKind::table:
-        return tableView(block, styles, tap);
+        return mdTableView(block, v);
     case MdKind::footnotes: {
-        kit::WidgetList parts{kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor})};
-        parts.push_back(listView(block.children.front(), styles, tap));
-        return column(std::move(parts));
+        kit::WidgetList parts{kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kMdRuleColor})};
+        parts.push_back(mdListView(block.children.front(), v));
+        return mdColumn(std::move(parts));
     }
     case MdKind::listItem:
     case MdKind::tableRow:
@@ -517,10 +555,10 @@ kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& style
     case MdKind::document:
         break;
     }
-    return column(blockViews(block.children, styles, tap));
+    return mdColumn(mdBlockViews(block.children, v));
 }
 
-MarkdownLinkRoutines& routinesSlot() {
+MarkdownLinkRoutines& mdRoutinesSlot() {
     static MarkdownLinkRoutines routines{
         // As scripts push a varn link: above the pages, on the window's root navigator.
         .pagePush = [](std::shared_ptr<AppT> app, QString link) -> QCoro::Task<void> {
@@ -544,14 +582,14 @@ MarkdownLinkRoutines& routinesSlot() {
 } // namespace
 
 MarkdownBlock parseMarkdown(const QString& source) {
-    Footnotes notes;
-    const QString body = takeFootnotes(source, notes);
-    MarkdownBlock doc = parseBlocks(body, notes);
+    MdFootnotes notes;
+    const QString body = takeMdFootnotes(source, notes);
+    MarkdownBlock doc = parseMdBlocks(body, notes);
     if (notes.labels.isEmpty()) return doc;
     MarkdownBlock list{.kind = MdKind::orderedList};
     for (const QString& text : notes.texts) {
         MarkdownBlock item{.kind = MdKind::listItem};
-        item.children = parseBlocks(text, notes).children;
+        item.children = parseMdBlocks(text, notes).children;
         list.children.push_back(std::move(item));
     }
     MarkdownBlock footnotes{.kind = MdKind::footnotes};
@@ -561,11 +599,11 @@ MarkdownBlock parseMarkdown(const QString& source) {
 }
 
 void setMarkdownLinkRoutines(MarkdownLinkRoutines routines) {
-    routinesSlot() = std::move(routines);
+    mdRoutinesSlot() = std::move(routines);
 }
 
 const MarkdownLinkRoutines& markdownLinkRoutines() {
-    return routinesSlot();
+    return mdRoutinesSlot();
 }
 
 QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_ptr<Component> owner,
@@ -592,10 +630,15 @@ QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_p
 }
 
 kit::WidgetRef MarkdownM::build(kit::BuildContext& context) const {
-    const MarkdownStyles styles = stylesOf(context);
-    const MarkdownBlock doc = parseMarkdown(props.data.value_or(QString()));
-    LinkTap tap = [handler = props.onTapLink, owner = props.owner](const MarkdownLink& link) {
-        TqNorm::spawn(markdownLinkTap(handler, owner, link));
-    };
-    return column(blockViews(doc.children, styles, tap));
+    auto doc = std::make_shared<const MarkdownBlock>(parseMarkdown(props.data.value_or(QString())));
+    MarkdownViewContext view{.styles = mdStylesOf(context),
+                             .tap = [handler = props.onTapLink, owner = props.owner](const MarkdownLink& link) {
+                                 TqNorm::spawn(markdownLinkTap(handler, owner, link));
+                             }};
+    return kit::make<kit::LayoutBuilder>(
+        {.builder = [doc, view](kit::BuildContext&, const kit::BoxConstraints& constraints) {
+            MarkdownViewContext v = view;
+            v.bounded = std::isfinite(constraints.maxWidth);
+            return mdColumn(mdBlockViews(doc->children, v));
+        }});
 }

@@ -1,5 +1,7 @@
 #include "component/middleWidget/MultiMediaVideo.h"
 
+#include "component/middleWidget/VideoPlayer.h"
+
 #include "base/Async.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Image.h"
@@ -108,5 +110,6 @@ std::shared_ptr<MediaVideoPlayer> makeMediaVideoPlayer(const QString& url) {
     if (const auto& factory = factorySlot()) return factory(url);
     // Without a GUI application (headless tools) no platform player can run.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::make_shared<SilentVideoPlayer>();
+    chooseMediaBackend();
     return std::make_shared<QtVideoPlayer>(url);
 }

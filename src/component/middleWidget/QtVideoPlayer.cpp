@@ -78,13 +78,19 @@ private:
 
 } // namespace
 
-std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString& address) {
-    // FFmpeg decodes the usual network formats (H.264, AAC) by itself and plays on machines without a sound
-    // device; chosen before the first player unless the environment names a backend.
+void chooseMediaBackend() {
+#ifdef Q_OS_LINUX
+    // Linux's default backend (GStreamer) needs extra plugins for H.264 and AAC and fails without a sound device;
+    // FFmpeg does neither.
     static const bool chosen = [] {
         if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         return true;
     }();
     (void)chosen;
+#endif
+}
+
+std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString& address) {
+    chooseMediaBackend();
     return std::make_unique<QtVideoPlayer>(address);
 }

@@ -44,3 +44,7 @@ void setVideoPlayerFactory(VideoPlayerFactory factory);
 
 // The Qt Multimedia player for `address` (a web address or a local file); it has no picture output.
 std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString& address);
+
+// Picks the media backend once, before the first Qt Multimedia player of the process is made: on Linux FFmpeg,
+// unless the environment names one (QT_MEDIA_BACKEND).
+void chooseMediaBackend();

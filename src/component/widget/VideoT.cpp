@@ -12,8 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char32_t kPauseGlyph = 0xE034;
-constexpr char32_t kPlayGlyph = 0xE037;
+constexpr char32_t kVideoPauseGlyph = 0xE034;
+constexpr char32_t kVideoPlayGlyph = 0xE037;
 
 const CloudEditKind& videoEditKind() {
     static const CloudEditKind kind{.files = platform::FileKind::Video,
@@ -85,10 +85,10 @@ kit::WidgetRef VideoT::build() {
                  [weak] {
                      if (auto self = std::static_pointer_cast<VideoT>(weak.lock())) self->togglePlay();
                  },
-             .icon =
-                 kit::make<kit::Icon>({.icon = kit::IconData::material(player_->isPlaying() ? kPauseGlyph : kPlayGlyph),
-                                       .size = 18,
-                                       .color = kit::Color(0xFF2196F3)})}));
+             .icon = kit::make<kit::Icon>(
+                 {.icon = kit::IconData::material(player_->isPlaying() ? kVideoPauseGlyph : kVideoPlayGlyph),
+                  .size = 18,
+                  .color = kit::Color(0xFF2196F3)})}));
     if (usingDiVazuCloudStorage == true && allowEditing != false)
         controls.push_back(cloudEditControl(weak, videoEditKind(), editBusy_, address));
     // A box narrower than the buttons shrinks them instead of spilling them over its neighbours.
