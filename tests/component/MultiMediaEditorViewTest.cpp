@@ -17,6 +17,7 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
+#include "support/Fixtures.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
@@ -452,4 +453,59 @@ TEST_F(MediaEditorViewTest, ABlockOfStoredFilesGoesAfterTheQuestion) {
     EXPECT_TRUE(dels.empty()) << "the block's own indicator stands for every file";
     EXPECT_EQ(listJson(), uR"([{"multimedia_type_id":4}])"_s);
     setComponentCloudQuietDelete({});
+}
+
+TEST_F(MediaEditorViewTest, MalformedDataShowsWithoutBeingChanged) {
+    struct Case {
+        QString dataList;
+        std::size_t headers;
+        std::size_t addButtons;
+        std::size_t fields;
+        bool notice;
+    };
+    const Case cases[] = {
+        {uR"("blocks")"_s, 0, 0, 0, true},
+        {uR"({"multimedia_type_id":1})"_s, 0, 0, 0, true},
+        // A list key that holds no list shows no items and offers no "添加".
+        {uR"([{"multimedia_type_id":1,"image":"a.png"}])"_s, 1, 0, 0, false},
+        // Items that are no maps, or hold no text, show nothing.
+        {uR"([{"multimedia_type_id":4,"text":[{"text":5},"s",null,{"text":"ok"}]}])"_s, 1, 1, 1, false},
+        {uR"([{"multimedia_type_id":5,"tag":[{"tag":["x"]},{"label":"y"}]}])"_s, 1, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        show(doc(c.dataList));
+        const auto where = c.dataList.toStdString();
+        EXPECT_EQ(texts(u"删除"_s).size(), c.headers) << where;
+        EXPECT_EQ(texts(u"添加"_s).size(), c.addButtons) << where;
+        EXPECT_EQ(scene->host.findElementsOfType<kit::TextField>().size(), c.fields) << where;
+        EXPECT_EQ(texts(u"多媒体数据无效"_s).size(), c.notice ? 1u : 0u) << where;
+        EXPECT_EQ(listJson(), c.dataList) << where;
+    }
+}
+
+TEST(MediaVideoPlayers, APlayingFileShowsItsFrames) {
+    const MediaVideoPlayerFactory saved = setMediaVideoPlayerFactory({});
+    const QString file = testsupport::fixturesDir() + u"/devserver/varnAppCloudStorage/media-editor/intro.avi"_s;
+    const auto player = makeMediaVideoPlayer(QUrl::fromLocalFile(file).toString());
+    ASSERT_TRUE(testing_support::runTask(base::withTimeout(player->initialize(), 10s)));
+    ASSERT_TRUE(player->isInitialized());
+    int changes = 0;
+    const int listener = player->addListener([&changes] { ++changes; });
+    player->play();
+    testing_support::runTask([](int* seen) -> QCoro::Task<void> {
+        for (int i = 0; i < 100 && *seen < 4; ++i)
+            co_await base::delay(50ms);
+    }(&changes));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_GE(changes, 4) << "each frame is a change";
+    player->pause();
+    player->removeListener(listener);
+    // The frame fills the box: the file's dark blue ground, not the black of an empty surface.
+    kit::OffscreenHost host({48, 32});
+    host.setRoot(player->surface());
+    host.pump();
+    const QColor ground = host.pixel(2, 16);
+    EXPECT_GT(ground.blue(), 60) << ground.name().toStdString();
+    EXPECT_LT(ground.red(), 60) << ground.name().toStdString();
+    setMediaVideoPlayerFactory(saved);
 }

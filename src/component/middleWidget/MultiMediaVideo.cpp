@@ -37,6 +37,14 @@ public:
         player_.setSource(QUrl(url));
     }
 
+    // The player reports a last, empty frame while it goes: nothing of this player may hear it.
+    ~QtVideoPlayer() override {
+        QObject::disconnect(&sink_, nullptr, nullptr, nullptr);
+        QObject::disconnect(&player_, nullptr, nullptr, nullptr);
+    }
+    QtVideoPlayer(const QtVideoPlayer&) = delete;
+    QtVideoPlayer& operator=(const QtVideoPlayer&) = delete;
+
     QCoro::Task<void> initialize() override {
         settle(player_.mediaStatus());
         const bool loaded = co_await ready_.task();
