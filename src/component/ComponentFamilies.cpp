@@ -8,9 +8,11 @@
 #include "component/widget/InputComponents.h"
 #include "component/widget/InteractionComponents.h"
 #include "component/widget/LayoutComponents.h"
+#include "component/widget/MediaComponents.h"
 #include "component/widget/MediaEditorComponents.h"
 #include "component/widget/NavigationComponents.h"
 #include "component/widget/NoteT/NoteComponents.h"
+#include "component/widget/ReportSearchComponents.h"
 #include "component/widget/TableComponents.h"
 #include "component/widget/WrapperComponents.h"
 
@@ -27,5 +29,7 @@ void registerComponentFamilies() {
     registerCardComponents();
     registerTableComponents();
     registerAdminComponents();
+    registerReportSearchComponents();
+    registerMediaComponents();
     registerMediaEditorComponents();
 }

@@ -36,6 +36,11 @@ void AppT::afterConstruct() {
 
 namespace {
 
+// An empty slot of the edited page takes drops into that slot.
+kit::WidgetRef designDropArea(PageT* page, const QString& key) {
+    return page->dragPack(kit::make<kit::SizedBox>({.width = kit::kInfinity, .height = kit::kInfinity}), key);
+}
+
 // The designer's view of the edited page's shown slot.
 kit::WidgetRef designPageView(AppT& app) {
     PageT* page = app.editCpe();
@@ -43,11 +48,11 @@ kit::WidgetRef designPageView(AppT& app) {
     const QString type = page->getValueType(app.editKey);
     if (type == ValueType::component) {
         ComponentRef child = page->slotChild(app.editKey);
-        return child ? child->builder() : editTipsWidget(page);
+        return child ? child->builder() : designDropArea(page, app.editKey);
     }
     if (type == ValueType::componentList) {
         ComponentList* list = page->slotList(app.editKey);
-        if (!list || list->empty()) return editTipsWidget(page);
+        if (!list || list->empty()) return designDropArea(page, app.editKey);
         kit::WidgetList children;
         for (const auto& c : *list)
             children.push_back(c->builder());

@@ -18,6 +18,12 @@ public:
     std::int64_t add() { return ++counter; }
 };
 
+// Where a moved component sat before the design drag took it out.
+struct DragWork {
+    std::int64_t componentId = 0;
+    int index = 0;
+};
+
 class AppT final : public Descriptor<AppT> {
 public:
     AppT();
@@ -33,6 +39,7 @@ public:
     std::vector<std::weak_ptr<Component>> selectComponent;
     std::weak_ptr<Component> dropTarget;
     std::weak_ptr<Component> hoverComponent;
+    std::optional<DragWork> dragWork;
 
     std::optional<QString> sourceCode;
     base::LocalShared<ListVariableStack> variableStack;

@@ -22,6 +22,7 @@
 
 class AppT;
 class Component;
+enum class DirectionType;
 using ComponentRef = std::shared_ptr<Component>;
 using ComponentList = std::vector<ComponentRef>;
 
@@ -79,7 +80,10 @@ public:
     // The first component of the copy chain this one was copied from.
     std::weak_ptr<Component> targetCpe;
     ComponentStatusController statusController;
+    // While offered a design drag: "a" the drag model, "b" the dragged view's tips notifier.
     base::Value dragCache;
+    // The direction handle the pointer is on while this component is the design drop target.
+    std::optional<DirectionType> directionType;
 
     virtual QString defaultChildKey() const { return defaultChildKey_; }
 
@@ -110,6 +114,11 @@ public:
     virtual void childRemoved();
 
     void update();
+    // Design mode: the view as a draggable and a drop target whose drops fill `childKey` (else the default slot).
+    // Components of other applications get the view unchanged.
+    kit::WidgetRef dragPack(kit::WidgetRef view, std::optional<QString> childKey = std::nullopt);
+    // The direction handles offered on this component as a design drop target; none outside list containers.
+    std::optional<std::vector<DirectionType>> getDirectionType();
     std::shared_ptr<KeyExtendedData> setKeyExData(const QString& key, std::shared_ptr<KeyExtendedData> data);
     // Raises an event with one argument; null when there is no function for it or in design mode.
     QCoro::Task<base::Value> run(QString event, base::Value argument = NoValue::blank());

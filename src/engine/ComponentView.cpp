@@ -1,5 +1,6 @@
 #include "engine/ComponentView.h"
 
+#include "engine/DesignMode.h"
 #include "kit/widgets/Basic.h"
 
 namespace {
@@ -19,7 +20,7 @@ public:
         if (!component) return kit::make<kit::SizedBox>();
         component->context = &context;
         auto view = component->build();
-        return view ? view : kit::make<kit::SizedBox>();
+        return designDecoration(*component, view ? view : kit::make<kit::SizedBox>());
     }
 
 private:

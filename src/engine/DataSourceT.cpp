@@ -318,15 +318,25 @@ QCoro::Task<QString> DataSourceT::exec(std::shared_ptr<DataSourceT> self, QStrin
 }
 
 QCoro::Task<bool> DataSourceT::request(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args) {
+    const DataSourceReply reply = co_await run(std::move(self), std::move(args), true);
+    co_return reply.ok;
+}
+
+QCoro::Task<DataSourceReply> DataSourceT::fetch(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args) {
+    return run(std::move(self), std::move(args), false);
+}
+
+QCoro::Task<DataSourceReply> DataSourceT::run(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args,
+                                              bool store) {
     std::weak_ptr<DataSourceT> weak = self;
     const QString method = args.method.isNull() ? self->method.value_or(QString()) : base::textForm(args.method);
     QString url = args.url.isNull() ? self->url.value_or(QString()) : base::textForm(args.url);
     if (url.isEmpty()) {
         dsRedToast(u"请指定数据源url!"_s);
-        co_return false;
+        co_return {};
     }
     if (!args.debug) url = co_await exec(self, url);
-    if (weak.expired()) co_return false;
+    if (weak.expired()) co_return {};
 
     AppT* app = self->application();
     Value params;
@@ -342,11 +352,11 @@ QCoro::Task<bool> DataSourceT::request(std::shared_ptr<DataSourceT> self, DataSo
             if (!entry.key || entry.key->isEmpty()) {
                 dsRedToast(u"数据源["_s + (self->componentId ? QString::number(*self->componentId) : u"null"_s) +
                            u"]第"_s + QString::number(number) + u"项参数名不正确!"_s);
-                co_return false;
+                co_return {};
             }
             if (value.isNull() && !entry.allowEmpty.value_or(false)) {
                 dsRedToast(*entry.key + u"值不正确"_s);
-                co_return false;
+                co_return {};
             }
             if (value.isNull() && self->autoDeleteNullKey.value_or(true)) continue;
             params.asMap()->insert(*entry.key, value);
@@ -396,13 +406,14 @@ QCoro::Task<bool> DataSourceT::request(std::shared_ptr<DataSourceT> self, DataSo
     }
     result = walkDataPath(std::move(result), dataPath);
     auto alive = weak.lock();
-    if (!alive) co_return false;
+    if (!alive) co_return {};
     if (args.debug) {
         TqNorm::printLog(result);
-    } else {
+    } else if (store) {
         alive->setValue(u"data"_s, result);
     }
-    co_return !failed && !result.isNull();
+    const bool ok = !failed && !result.isNull();
+    co_return DataSourceReply{ok, std::move(result)};
 }
 
 ExtendedMethodList DataSourceT::getExtendedMethodList() {

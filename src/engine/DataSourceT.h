@@ -49,6 +49,12 @@ struct DataSourceRequestArgs {
     bool debug = false;
 };
 
+// What a request gave: whether it succeeded and its result after the `dataPath` walk.
+struct DataSourceReply {
+    bool ok = false;
+    base::Value data;
+};
+
 class DataSourceT final : public Descriptor<DataSourceT> {
 public:
     DataSourceT();
@@ -76,6 +82,8 @@ public:
 
     // True when the request gave a result; a refused or failed request answers false.
     static QCoro::Task<bool> request(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args);
+    // The same request, but its result goes to the caller only: `data` and the dependants stay as they were.
+    static QCoro::Task<DataSourceReply> fetch(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args);
     // The URL template evaluated in the application's scope.
     static QCoro::Task<QString> exec(std::shared_ptr<DataSourceT> self, QString urlTemplate);
     // Replaces the client's base headers by the map's entries; gives the copy.
@@ -88,4 +96,5 @@ public:
 
 private:
     AppT* application();
+    static QCoro::Task<DataSourceReply> run(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args, bool store);
 };

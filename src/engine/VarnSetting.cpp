@@ -1,6 +1,8 @@
 #include "engine/VarnSetting.h"
 
+#include "base/Clock.h"
 #include "engine/VarnInit.h"
+#include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,4 +33,22 @@ VarnSetting& VarnSetting::varnSetting() {
 
 void VarnSetting::install(VarnSetting setting) {
     current() = std::move(setting);
+}
+
+QCoro::Task<base::Value> sendHostListen(base::Value message, std::function<void(const QString&)> warn) {
+    const auto callback = VarnSetting::varnSetting().hostCallback;
+    if (callback) {
+        // Named, not a temporary of the awaited expression: GCC 12 destroys such temporaries twice.
+        QCoro::Task<base::Value> answer = callback(HostListen{std::move(message)});
+        co_return co_await std::move(answer);
+    }
+    static const QString warning = u"注意，该应用有代码直接依赖和宿主通讯的返回值，但当前环境并未配置宿主监听。\n"
+                                   u"实际表现可能和宿主中运行表现并不一致，请知悉。"_s;
+    if (warn) warn(warning);
+    base::currentClock().post([] {
+        TqNorm::printLog(
+            base::Value(warning + u"\n规范写法是根据hasHostListen()的返回值确认是否需要调用sendHostListen"_s),
+            logColor::red);
+    });
+    co_return base::Value();
 }

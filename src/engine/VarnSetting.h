@@ -38,3 +38,7 @@ public:
     static VarnSetting& varnSetting();
     static void install(VarnSetting setting);
 };
+
+// The host's answer to a message. Without a host listener the answer is null: `warn` gets the warning (scripts and
+// components show it as an orange tip) and a red line follows in the in-app log in a later turn.
+QCoro::Task<base::Value> sendHostListen(base::Value message, std::function<void(const QString&)> warn);

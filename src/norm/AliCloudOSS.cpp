@@ -9,6 +9,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
+#include <QtCore/QUrl>
 
 #include <algorithm>
 
@@ -50,6 +51,10 @@ QString AliCloudOSS::tidyPath(QString path) {
     if (path.endsWith(u'/')) path.chop(1);
     if (path.startsWith(u'/')) path.remove(0, 1);
     return path;
+}
+
+QString AliCloudOSS::addressPath(const QString& key) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(key, "/"));
 }
 
 QString AliCloudOSS::timeGetGMT() {
@@ -135,7 +140,7 @@ QCoro::Task<std::optional<platform::http::Response>> AliCloudOSS::getFileReRespo
     RequestOptions options;
     options.queryParams = std::move(queryParams);
     options.responseType = platform::http::ResponseType::Json;
-    auto response = co_await request(u"get"_s, endpoint + u'/' + path, path, std::move(options));
+    auto response = co_await request(u"get"_s, endpoint + u'/' + addressPath(path), path, std::move(options));
     if (response.status != 200) co_return std::nullopt;
     co_return response;
 }
@@ -152,7 +157,7 @@ QCoro::Task<platform::http::Response> AliCloudOSS::putFileReResponse(QString pat
     options.data = std::move(file);
     options.headParams = base::Value::map({{u"x-oss-forbid-overwrite", true}});
     options.onSendProgress = std::move(onSendProgress);
-    co_return co_await request(u"put"_s, endpoint + u'/' + path, path, std::move(options));
+    co_return co_await request(u"put"_s, endpoint + u'/' + addressPath(path), path, std::move(options));
 }
 
 QCoro::Task<int> AliCloudOSS::putFileReInt(QString path, QByteArray file,
@@ -163,6 +168,6 @@ QCoro::Task<int> AliCloudOSS::putFileReInt(QString path, QByteArray file,
 
 QCoro::Task<bool> AliCloudOSS::delFile(QString path) const {
     path = tidyPath(std::move(path));
-    auto response = co_await request(u"delete"_s, endpoint + u'/' + path, path);
+    auto response = co_await request(u"delete"_s, endpoint + u'/' + addressPath(path), path);
     co_return response.status == 204;
 }

@@ -65,6 +65,9 @@ public:
     QString stringToSign(const QString& method, const QString& date, const Headers& headers,
                          const QString& resource) const;
     QString signature(const QString& stringToSign) const;
+    // An object key as the path of its address: every character but letters, digits, "-", ".", "_", "~" and "/"
+    // percent-encoded as UTF-8, so that "#", "?", "%" and spaces stay part of the key.
+    static QString addressPath(const QString& key);
 
 private:
     static QString tidyPath(QString path);

@@ -43,6 +43,8 @@ public:
                                 .feedback = feedback(),
                                 .data = std::any(&dragModel()),
                                 .dragAnchor = DragAnchor::pointer,
+                                // A move takes the dragged view out of its place: the drag goes on without it.
+                                .outlivesRemoval = true,
                                 .onDragStarted = [this] { started(); },
                                 .onDraggableCanceled =
                                     [cancel = p.onDragCancel](Offset, Offset) {

@@ -1,6 +1,7 @@
 #include "platform/Opener.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QDesktopServices>
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,6 +10,20 @@ namespace platform {
 
 bool DesktopLauncher::launch(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+bool Launcher::canLaunch(const QUrl&) {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    // Desktop Linux hands addresses to xdg-open; without it nothing can open them.
+    return !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
+#endif
+}
+
+bool RecordingLauncher::canLaunch(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return (scheme != u"http"_s && scheme != u"https"_s) || handlesWeb;
 }
 
 bool RecordingLauncher::launch(const QUrl& url) {
@@ -40,6 +55,11 @@ Status Opener::openUrl(const QString& text) {
     if (!isAllowedUrl(url)) return Status::failure(u"当前平台并不支持打开该url->"_s + text);
     if (!launcher_->launch(url)) return Status::failure(u"当前平台并不支持打开该url->"_s + text);
     return Status::success();
+}
+
+bool Opener::canOpenUrl(const QString& text) const {
+    const QUrl url(text, QUrl::StrictMode);
+    return isAllowedUrl(url) && launcher_->canLaunch(url);
 }
 
 Status Opener::openFile(const QString& path) {

@@ -17,6 +17,8 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
     virtual bool launch(const QUrl& url) = 0;
+    // Whether an address of this kind has a handler on the desktop.
+    virtual bool canLaunch(const QUrl& url);
 };
 
 class DesktopLauncher final : public Launcher {
@@ -29,7 +31,9 @@ class RecordingLauncher final : public Launcher {
 public:
     std::vector<QUrl> launched;
     bool accept = true;
+    bool handlesWeb = true;
     bool launch(const QUrl& url) override;
+    bool canLaunch(const QUrl& url) override;
 };
 
 class Opener {
@@ -42,6 +46,8 @@ public:
     static bool isProgramFile(const QString& path);
 
     Status openUrl(const QString& text);
+    // Whether `text` is an allowed address that the system has a handler for.
+    bool canOpenUrl(const QString& text) const;
     Status openFile(const QString& path);
 
 private:

@@ -1,5 +1,6 @@
 // The network image as a user meets it: the address it fetches in each mode and width, its edit control, and the
 // upload, replacement and clearing steps against recorded cloud files and a scripted picker.
+#include "CloudFilesStub.h"
 #include "ComponentScriptStub.h"
 
 #include "component/middleWidget/CloudFiles.h"
@@ -18,6 +19,8 @@
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 using component_test::AppScene;
+using component_test::FakeCloud;
+using component_test::installFakeCloud;
 
 namespace {
 
@@ -30,25 +33,6 @@ public:
     }
 };
 
-// Cloud files that answer as the test says and record what they were asked.
-struct FakeCloud {
-    QString putAnswer;
-    bool delAnswer = true;
-    std::vector<QString> puts;
-    std::vector<QString> dels;
-    std::vector<std::shared_ptr<AppT>> putApps;
-    // With hold, an upload waits until the test resumes it.
-    bool hold = false;
-    std::coroutine_handle<> held;
-};
-
-struct HeldUpload {
-    FakeCloud* cloud;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { cloud->held = h; }
-    void await_resume() const noexcept {}
-};
-
 class ImageViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,18 +42,7 @@ protected:
         platform::Services services = platform::Services::standIns();
         services.filePicker = picker;
         platform::installServices(services);
-        setComponentCloudFiles({.put = [c = cloud](std::shared_ptr<AppT> app, Value content, QString name,
-                                                   std::int64_t) -> QCoro::Task<QString> {
-                                    c->puts.push_back(name);
-                                    c->putApps.push_back(app);
-                                    if (c->hold) co_await HeldUpload{c.get()};
-                                    EXPECT_TRUE(content.isObject()) << "the picture goes as a stream";
-                                    co_return QString(c->putAnswer); // a copy: the promise moves from lvalues
-                                },
-                                .del = [c = cloud](std::shared_ptr<AppT>, QString url) -> QCoro::Task<bool> {
-                                    c->dels.push_back(url);
-                                    co_return bool(c->delAnswer);
-                                }});
+        installFakeCloud(cloud);
         toasts.clear();
         previousSink = VarnToast::setSink([this](const ToastRequest& r) { toasts.push_back(r.text); });
         ASSERT_TRUE(dir.isValid());

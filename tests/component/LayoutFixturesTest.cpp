@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Apps, LayoutFixture,
                                            u"layout-app-bar"_s, u"layout-material-card"_s, u"layout-all"_s,
                                            u"form-login"_s, u"layout-wrappers"_s, u"layout-admin"_s,
                                            u"interaction-buttons"_s, u"navigation"_s, u"form-inputs"_s, u"form-dates"_s,
-                                           u"card-items"_s, u"admin-login"_s, u"table-grid-tree"_s, u"admin-select"_s),
+                                           u"card-items"_s, u"admin-login"_s, u"table-grid-tree"_s, u"admin-select"_s,
+                                           u"admin-goods"_s),
                          [](const auto& info) {
                              QString name = info.param;
                              return name.remove(u'-').toStdString();

@@ -13,6 +13,7 @@
 #include "host/services/QoVarn.h"
 #include "host/widgets/AppCenterTipsAnimation.h"
 #include "host/widgets/WAppCenter.h"
+#include "host/widgets/WMenuItem.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
@@ -218,6 +219,7 @@ TEST_F(Menu, HistoryLoadedTrimmedAndSaved) {
     EXPECT_EQ(menu->userHistory.userHistory, QStringList{u"12"_s});
     EXPECT_EQ(menu->userHistory.id, 5);
 
+    const int generalBefore = allNotes, historyBefore = historyNotes;
     runTask(menu->menuSelect(entry(11)));
     settle();
     EXPECT_EQ(ids(menu->recentMenus), (std::vector<std::int64_t>{11, 21, 12}));
@@ -228,7 +230,8 @@ TEST_F(Menu, HistoryLoadedTrimmedAndSaved) {
     const Value body = base::jsonDecode(QByteArrayView(writes[0].body.data(), qsizetype(writes[0].body.size())));
     const Value stored = base::jsonDecode(body.get(u"app_storage_value").toString());
     EXPECT_EQ(base::jsonEncode(stored.get(u"user_history_id")), u"[11,21,12]"_s);
-    EXPECT_EQ(historyNotes, allNotes);
+    EXPECT_EQ(historyNotes, historyBefore + 1) << "an entry added to recent entries rebuilds their group";
+    EXPECT_EQ(allNotes, generalBefore) << "and nothing else";
 
     // Already first: nothing changes, nothing is saved.
     runTask(menu->menuSelect(entry(11)));
@@ -520,6 +523,40 @@ TEST_F(Menu, TappingABadgeTileMarksItSeenOnceAndOpensIt) {
     settle();
     EXPECT_EQ(EngineStatics::appCache->get(u"0-77-11"_s), Value(u"changed"_s));
     EXPECT_EQ(opened.size(), 2u);
+    host.setRoot(kit::make<kit::SizedBox>());
+}
+
+TEST_F(Menu, AnEntryAddedToRecentEntriesRebuildsOnlyTheirGroup) {
+    init();
+    ASSERT_FALSE(menu->recentMenus.empty());
+    kit::OffscreenHost host({800, 600});
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    const auto tilesOf = [&host](std::int64_t id) {
+        const QString key = u"appCentreTile"_s + QString::number(id);
+        int n = 0;
+        for (auto* e : host.findElementsOfType<WMenuItem>())
+            n += kit::keysEqual(e->widget().key(), kit::valueKey(key)) ? 1 : 0;
+        return n;
+    };
+    const auto firstRecent = [&host] {
+        auto tiles = host.findElementsOfType<WMenuItem>();
+        return tiles.empty() ? QString()
+                             : static_cast<const WMenuItem&>(tiles.front()->widget()).props.text.value_or(QString());
+    };
+    const int before = tilesOf(11);
+    ASSERT_GE(before, 1) << "the welcome group lists the entry";
+
+    host.tapKey(kit::valueKey(u"appCentreTile11"_s));
+    host.pumpAndSettle();
+    settle();
+    EXPECT_EQ(firstRecent(), entry(11)->text) << "the recent group shows the entry first at once";
+    EXPECT_EQ(tilesOf(11), before + 1) << "the welcome group waits for the next general update";
+
+    menu->notify();
+    host.pumpAndSettle();
+    EXPECT_EQ(tilesOf(11), before) << "a seen badge leaves the welcome group";
+    EXPECT_EQ(firstRecent(), entry(11)->text);
     host.setRoot(kit::make<kit::SizedBox>());
 }
 

@@ -150,6 +150,46 @@ TEST(DragAndDrop, RemovingTheDraggableMidDragEndsItQuietly) {
     EXPECT_EQ(b.host.pixel(255, 55), Colors::white.toQColor());
 }
 
+// A draggable that moves its own child out of the tree keeps the drag going: the feedback follows, the targets
+// hear it and the callbacks run as for any drag.
+TEST(DragAndDrop, ADragThatOutlivesItsDraggableStillDropsAndCancels) {
+    for (const bool overB : {true, false}) {
+        SCOPED_TRACE(overB ? "dropped on B" : "dropped nowhere");
+        Board b;
+        bool removed = false;
+        const auto tree = [&] {
+            Draggable::Props p{
+                .child = make<ColoredBox>({.color = Colors::red}),
+                .feedback =
+                    make<SizedBox>({.width = 20, .height = 20, .child = make<ColoredBox>({.color = Colors::blue})}),
+                .data = std::any(std::string("card")),
+                .outlivesRemoval = true,
+                .onDragStarted = [&] { removed = true; },
+                .onDraggableCanceled = [&](Offset, Offset) { b.log.push_back("canceled"); },
+                .onDragCompleted = [&] { b.log.push_back("completed"); },
+            };
+            WidgetRef card = removed ? make<SizedBox>({}) : make<Draggable>(std::move(p));
+            return make<Stack>(
+                {.children = {
+                     make<Positioned>({.left = 0, .top = 0, .width = 50, .height = 50, .child = card}),
+                     make<Positioned>(
+                         {.left = 200, .top = 0, .width = 100, .height = 100, .child = b.target("B", false)})}});
+        };
+        b.host.setRoot(tree());
+        b.host.pointerDown({25, 25});
+        b.moveTo({65, 25});
+        ASSERT_TRUE(removed);
+        b.host.setRoot(tree());
+        b.moveTo({overB ? 250.0 : 150.0, 50});
+        // The feedback goes on following the pointer.
+        EXPECT_EQ(b.host.pixel(overB ? 235 : 135, 30), Colors::blue.toQColor());
+        b.host.pointerUp();
+        b.host.pump();
+        EXPECT_EQ(b.log, overB ? (Log{"B builds 1/0", "B accept card", "completed"}) : (Log{"canceled"}));
+        EXPECT_TRUE(b.host.errors().empty());
+    }
+}
+
 } // namespace
 
 namespace {

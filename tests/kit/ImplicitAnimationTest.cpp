@@ -151,10 +151,52 @@ TEST(ImplicitAnimations, ContainerBlendsEachOfItsValues) {
         show(tc.to);
         host.pump();
         host.pump(25ms);
-        const auto found = host.findElementsOfType<Container>();
+        const auto found = host.findElementsOfType<AnimatedContainer>();
         ASSERT_EQ(found.size(), 1u) << tc.name;
-        EXPECT_TRUE(tc.midway(static_cast<const Container&>(found.front()->widget()).props)) << tc.name;
+        const auto shown = AnimatedContainer::shownProps(*found.front());
+        ASSERT_TRUE(shown) << tc.name;
+        EXPECT_TRUE(tc.midway(*shown)) << tc.name;
     }
+}
+
+TEST(ImplicitAnimations, ContainerMidRunDrawsAsAContainerOfItsShownValues) {
+    const auto props = [](double k, Color fill) {
+        return AnimatedContainer::Props{
+            .width = 40 + 40 * k,
+            .height = 30 + 20 * k,
+            .margin = EdgeInsets::all(2 + 6 * k),
+            .padding = EdgeInsets::all(3 * k),
+            .alignment = Alignment{-1 + k, 1 - k},
+            .decoration = BoxDecoration{.color = fill,
+                                        .border = Border::all(Color(0xFF203040), 1 + 3 * k),
+                                        .borderRadius = BorderRadius::circular(2 + 10 * k)},
+            .foregroundDecoration = BoxDecoration{.border = Border::all(Color(0x80FFFFFF), 1 + k)},
+            .transform = Matrix4::rotationZ(0.3 * k),
+            .transformAlignment = Alignment::center(),
+            .clipBehavior = Clip::antiAlias,
+            .child = make<ColoredBox>({.color = Color(0xFF00AA00), .child = SizedBox::square(12)})};
+    };
+    OffscreenHost animated({120, 100});
+    const auto show = [&](AnimatedContainer::Props p) {
+        p.duration = 90ms;
+        animated.setRoot(make<Align>({.alignment = Alignment::topLeft(), .child = make<AnimatedContainer>(p)}));
+    };
+    show(props(0, Color(0xFFFF5722)));
+    show(props(1, Color(0xFF2196F3)));
+    animated.pump();
+    animated.pump(30ms);
+    const auto found = animated.findElementsOfType<AnimatedContainer>();
+    ASSERT_EQ(found.size(), 1u);
+    const auto shown = AnimatedContainer::shownProps(*found.front());
+    ASSERT_TRUE(shown);
+    OffscreenHost still({120, 100});
+    still.setRoot(make<Align>({.alignment = Alignment::topLeft(), .child = make<Container>(*shown)}));
+    still.pump();
+    EXPECT_EQ(animated.image(), still.image());
+    // A third of the way: no end of the run, where the two trees would be alike anyway.
+    ASSERT_TRUE(shown->constraints && shown->constraints->isTight());
+    EXPECT_NEAR(shown->constraints->minWidth, 40 + 40 / 3.0, 1e-9);
+    EXPECT_NEAR(shown->constraints->minHeight, 30 + 20 / 3.0, 1e-9);
 }
 
 TEST(ImplicitAnimations, AlignMovesItsChildAcrossTheBox) {

@@ -26,6 +26,18 @@ TEST(Lerp, ColoursFadeInAndOutWhenOneEndIsAbsent) {
         EXPECT_EQ(lerpColor(c.a, c.b, c.t), c.expected) << c.t;
 }
 
+TEST(Lerp, ColourChannelsRoundHalvesAwayFromZeroEvenPastTheEnds) {
+    // Channels 0 -> 255 (blue), 255 -> 0 (red) and 10 -> 11 (green): exact halves come at t = 0.5 and, for green,
+    // at every t = k + 0.5; curves that overshoot take t below 0 and above 1, where channels wrap as bytes do.
+    const Color a(0xFFFF0A00), b(0xFF000BFF);
+    for (int step = -600; step <= 1600; ++step) {
+        const double t = step / 1000.0;
+        const auto rounded = [t](int x, int y) { return int(std::lround(x + (y - x) * t)) & 0xff; };
+        const Color expected = Color::fromARGB(255, rounded(255, 0), rounded(10, 11), rounded(0, 255));
+        ASSERT_EQ(Color::lerp(a, b, t), expected) << t;
+    }
+}
+
 TEST(Lerp, BoxDecorationsBlendTheirPartsAndSwitchTheRestHalfway) {
     const BoxDecoration a{.color = Color(0xFF000000),
                           .border = Border::all(Color(0xFF000000), 2),
@@ -110,6 +122,31 @@ TEST(Lerp, OptionalValuesAppearAndVanishAtOnce) {
     EXPECT_EQ(lerpValue(std::optional<double>(2), std::optional<double>(), 0.1), std::nullopt);
     const BoxConstraints loose(0, kInfinity, 0, 100), tight = BoxConstraints::tight({50, 50});
     EXPECT_EQ(lerpValue(loose, tight, 0.5), BoxConstraints(25, 50, 25, 75));
+    // Decorations: plain fills, fills with more to them, and decorations of two kinds.
+    using Deco = std::optional<Decoration>;
+    const Deco black = BoxDecoration{.color = Color(0xFF000000), .shape = BoxShape::circle};
+    const Deco white = BoxDecoration{.color = Color(0xFFFFFFFF), .backgroundBlendMode = BlendMode::multiply};
+    const Deco rounded = BoxDecoration{.color = Color(0xFFFFFFFF), .borderRadius = BorderRadius::circular(8)};
+    const Deco shape = ShapeDecoration{.color = Color(0xFFFFFFFF)};
+    struct Case {
+        const char* name;
+        Deco a, b;
+        double t;
+        Deco expected;
+    };
+    const Case cases[] = {
+        {"plain fills blend", black, white, 0.25, BoxDecoration{.color = Color(0xFF404040), .shape = BoxShape::circle}},
+        {"and switch the rest halfway", black, white, 0.5,
+         BoxDecoration{.color = Color(0xFF808080), .backgroundBlendMode = BlendMode::multiply}},
+        {"a fill with corners", black, rounded, 0.25,
+         BoxDecoration{
+             .color = Color(0xFF404040), .borderRadius = BorderRadius::circular(2), .shape = BoxShape::circle}},
+        {"two kinds", black, shape, 0.75, shape},
+        {"appears", std::nullopt, white, 0.1, white},
+        {"vanishes", black, std::nullopt, 0.1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lerpValue(c.a, c.b, c.t), c.expected) << c.name;
 }
 
 } // namespace

@@ -81,3 +81,33 @@ TEST(MouseRegion, EnterExitAndCursorAsTheMouseMoves) {
 }
 
 } // namespace
+
+namespace {
+
+// A region that goes while the mouse is over it is not told anything afterwards; the one that takes its place is
+// entered on the next move.
+TEST(MouseRegion, ARegionReplacedUnderTheMouseIsForgotten) {
+    OffscreenHost host{{100, 100}};
+    std::vector<std::string> log;
+    const auto region = [&](int generation) {
+        const std::string name = "region " + std::to_string(generation);
+        return make<MouseRegion>({.key = valueKey(generation),
+                                  .onEnter = [&log, name](const PointerEvent&) { log.push_back("enter " + name); },
+                                  .onExit = [&log, name](const PointerEvent&) { log.push_back("exit " + name); },
+                                  .opaque = true});
+    };
+    host.setRoot(region(1));
+    host.hover({50, 50});
+    for (int generation = 2; generation <= 4; ++generation) {
+        // Gone first, so that its successor may well take its memory.
+        host.setRoot(make<SizedBox>({}));
+        host.setRoot(region(generation));
+        host.hover({50, 51});
+    }
+    host.hover({150, 150});
+    EXPECT_EQ(log, (std::vector<std::string>{"enter region 1", "enter region 2", "enter region 3", "enter region 4",
+                                             "exit region 4"}));
+    EXPECT_TRUE(host.errors().empty());
+}
+
+} // namespace

@@ -119,6 +119,18 @@ TEST_F(OssTest, PutGetDeleteRoundTripRefusesOverwrite) {
     EXPECT_FALSE(runTask(wrongKey.delFile(u"up/new.txt"_s)));
 }
 
+TEST_F(OssTest, KeysWithAddressCharactersArriveWhole) {
+    const auto oss = client();
+    for (const QString& key : {u"up/a b.txt"_s, u"up/#1?x=%41.txt"_s, u"up/图片.txt"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(runTask(oss.putFileReInt(key, QByteArray("data"))), 200) << "signed over the key the store sees";
+        EXPECT_EQ(server.received().back().path, "/" + key.toStdString());
+        EXPECT_EQ(base::textForm(runTask(oss.getFile(key))), u"data"_s);
+        EXPECT_TRUE(runTask(oss.delFile(key)));
+        EXPECT_TRUE(runTask(oss.getFile(key)).isNull());
+    }
+}
+
 TEST_F(OssTest, NoServerGivesStatusZero) {
     const QString gone = server.baseUrl();
     server.stop();

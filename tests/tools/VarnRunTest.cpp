@@ -3,6 +3,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -141,6 +142,33 @@ TEST(VarnRun, ARowsCopyOfAComponentIsTappedByAliasAndRow) {
     EXPECT_TRUE(secondRow) << r.lines.join(u'\n').toStdString();
     EXPECT_TRUE(r.has(u"tap: title:99 not found"_s));
     EXPECT_TRUE(r.has(u"tap: nosuch:1 not found"_s));
+}
+
+// In design mode the pages go into the design application: nothing runs, and a tap selects instead of pressing.
+TEST(VarnRun, TheDesignFlagShowsAPageInDesignModeAndATapSelects) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"design.png"_s);
+    const RunOutput r =
+        varnRun({app("two-pages.json"), u"--design"_s, u"--tap"_s, u"next"_s, u"--png"_s, png, u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"design: route=/"_s));
+    EXPECT_FALSE(r.has(u"log: 打开第二页 1"_s));
+    EXPECT_FALSE(r.has(u"log: 应用加载"_s));
+    // The tap lands on the button's label, the innermost component there, which is outlined in red along its top
+    // edge.
+    QString button;
+    for (const QString& l : r.lines)
+        if (l.contains(u"TextT id=9"_s)) button = l;
+    const QRegularExpression rect(uR"(rect=\(([\d.]+), ([\d.]+), ([\d.]+)x([\d.]+)\))"_s);
+    const auto m = rect.match(button);
+    ASSERT_TRUE(m.hasMatch()) << button.toStdString();
+    const QImage image(png);
+    const QColor top =
+        image.pixelColor(int(m.captured(1).toDouble() + m.captured(3).toDouble() / 2), int(m.captured(2).toDouble()));
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.green(), 140);
+    const RunOutput second = varnRun({app("two-pages.json"), u"--design"_s, u"--route"_s, u"/second/"_s});
+    EXPECT_TRUE(second.has(u"design: route=/second/"_s));
 }
 
 TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {

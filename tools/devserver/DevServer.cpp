@@ -196,14 +196,17 @@ Json pagedAnswer(const Json& spec, const Json& params) {
     Json rows = Json::array();
     for (long long n = (page - 1) * size + 1; n <= std::min(total, page * size); ++n)
         rows.push_back(fillRow(spec.value("row", Json::object()), n));
-    return {{"code", 200},
-            {"message", "ok"},
-            {"data",
-             {{"data", rows},
-              {"current_page", page},
-              {"last_page", std::max(1LL, (total + size - 1) / size)},
-              {"per_page", size},
-              {"total", total}}}};
+    Json answer = {{"code", 200},
+                   {"message", "ok"},
+                   {"data",
+                    {{"data", rows},
+                     {"current_page", page},
+                     {"last_page", std::max(1LL, (total + size - 1) / size)},
+                     {"per_page", size},
+                     {"total", total}}}};
+    // A report page carries its table layout beside the rows.
+    if (spec.contains("attach")) answer["data"]["attach"] = spec["attach"];
+    return answer;
 }
 
 // A case applies when its method matches and every "when" entry matches: null means absent, "*" any value.
@@ -313,14 +316,15 @@ void DevServer::handle(const httplib::Request& req, httplib::Response& res) {
         if (received_.size() >= kKeptRequests) received_.erase(received_.begin());
         received_.push_back(std::move(r));
     }
-    if (req.path.rfind("/api/", 0) == 0)
+    // The platform's list export lives beside the API: "/export/..." answers from api/export/.
+    if (req.path.rfind("/api/", 0) == 0 || req.path.rfind("/export/", 0) == 0)
         handleApi(req, res);
     else
         handleObject(req, res);
 }
 
 void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
-    const std::string rel = req.path.substr(5);
+    const std::string rel = req.path.rfind("/api/", 0) == 0 ? req.path.substr(5) : req.path.substr(1);
     // Texts of a request are UTF-8; only the files of a multipart body may hold any bytes.
     const bool form = lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0;
     bool textsValid = validUtf8(req.path) && validUtf8(queryText(req)) &&

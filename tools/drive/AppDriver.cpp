@@ -117,7 +117,8 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
     Component* c = findComponent(app, name);
     // The item row's input fills the row's value side, which its centre falls in.
     static const QStringList typable{u"TextFieldT"_s,      u"TextFieldItemT"_s,       u"SearchBoxT"_s,
-                                     u"WItemTextFieldT"_s, u"AdminLoginTextFieldT"_s, u"AdminDialogTextFieldT"_s};
+                                     u"WItemTextFieldT"_s, u"AdminLoginTextFieldT"_s, u"AdminDialogTextFieldT"_s,
+                                     u"TQSearcherBoxExT"_s};
     if (!c || !typable.contains(c->componentType)) {
         line_(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
         return;

@@ -1,10 +1,12 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
-//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR]
+//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR] [--design]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
 // the end the component layout (with the text each component holds) and a PNG of the window. With --stand-in the
 // platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
-// code 0 when the application ran, 2 when it could not (with the loader's failure text).
+// code 0 when the application ran, 2 when it could not (with the loader's failure text). With --design the
+// document's pages go into the design application instead and the page of --route (else the first) is shown in
+// design mode, where a tap selects a component.
 #include "AppDriver.h"
 #include "DevServer.h"
 #include "base/Json.h"
@@ -12,6 +14,8 @@
 #include "component/ComponentFamilies.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
+#include "engine/DesignMode.h"
+#include "engine/EditingEnvironmentType.h"
 #include "engine/ForLaYouT.h"
 #include "engine/PageT.h"
 #include "engine/VarnAppBuild.h"
@@ -50,6 +54,7 @@ struct Options {
     int waitMs = 600;
     int devMode = 2;
     QString standIn;
+    bool design = false;
 };
 
 // Sends requests for addresses of the form "/api/..." to the stand-in.
@@ -90,7 +95,8 @@ void out(const QString& line) {
 
 int usage() {
     std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR]\n");
+                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR] "
+                         "[--design]\n");
     return 2;
 }
 
@@ -101,6 +107,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
         const bool hasValue = i + 1 < args.size();
         if (a == u"--layout"_s) {
             o.layout = true;
+        } else if (a == u"--design"_s) {
+            o.design = true;
         } else if (a == u"--route"_s && hasValue) {
             o.route = args[++i];
         } else if (a == u"--png"_s && hasValue) {
@@ -184,6 +192,7 @@ public:
         , host_(o.size) {}
 
     int run() {
+        if (options_.design) return runDesign();
         QString link = options_.target;
         if (!link.startsWith(u"varn:"_s, Qt::CaseInsensitive)) {
             const auto seeded = seedDocument(link);
@@ -221,7 +230,49 @@ public:
         return finish(0);
     }
 
+    // The document's pages in the design application, one of them on the design surface.
+    int runDesign() {
+        const auto doc = readDocument(options_.target);
+        if (!doc) return 2;
+        AppT& app = *app_edit();
+        PageT* shown = nullptr;
+        if (const base::List* pages = doc->get(u"pageList").asList())
+            for (const base::Value& json : *pages) {
+                auto* page = dynamic_cast<PageT*>(Component::parseJson(&app, json, &app, u"pageList"_s).get());
+                if (page && (!shown || (options_.route && page->routerPath == options_.route))) shown = page;
+            }
+        if (!shown) {
+            out(u"failure: 文档中没有可设计的页面："_s + options_.target);
+            return 2;
+        }
+        app.switchPage(shown, shown->defaultChildKey());
+        designed_ = &app;
+        out(u"design: route="_s + shown->routerPath.value_or(u"/"_s));
+        host_.setRoot(designSurface());
+        settle();
+        AppDriver driver(host_, out, [this] { step(); });
+        for (const DriveStep& s : options_.steps) {
+            driver.run(app, s);
+            settle();
+        }
+        return finish(0);
+    }
+
 private:
+    static std::optional<base::Value> readDocument(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            out(u"failure: 无法读取文档 "_s + path);
+            return std::nullopt;
+        }
+        const auto parsed = base::jsonDecodeTry(QString::fromUtf8(f.readAll()));
+        if (!parsed.success || !parsed.data.isMap()) {
+            out(u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s + path);
+            return std::nullopt;
+        }
+        return parsed.data;
+    }
+
     // The other documents of the folder enter the run cache under their application ids, so that links between
     // the fixtures (embedded applications) open without a server.
     static void seedSiblings(const QString& path) {
@@ -241,20 +292,12 @@ private:
     // Reads a document file and puts it in the run cache under a link of its own; the link, or null on failure.
     std::optional<QString> seedDocument(const QString& path) {
         seedSiblings(path);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            out(u"failure: 无法读取文档 "_s + path);
-            return std::nullopt;
-        }
-        const auto parsed = base::jsonDecodeTry(QString::fromUtf8(f.readAll()));
-        if (!parsed.success || !parsed.data.isMap()) {
-            out(u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s + path);
-            return std::nullopt;
-        }
-        QString appId = parsed.data.get(u"appId").toString();
+        const auto doc = readDocument(path);
+        if (!doc) return std::nullopt;
+        QString appId = doc->get(u"appId").toString();
         if (!VarnAppLink::parse(u"varn://"_s + appId)) appId = u"local"_s;
         const QString link = u"varn://"_s + appId + u".dev"_s;
-        VarnAppRunCache::put(VarnAppLink::parse(link)->cacheKey(), parsed.data);
+        VarnAppRunCache::put(VarnAppLink::parse(link)->cacheKey(), *doc);
         return link;
     }
 
@@ -272,9 +315,10 @@ private:
     }
 
     int finish(int code) {
-        if (options_.layout && outcome_ && outcome_->app) {
+        AppT* shown = designed_ ? designed_ : outcome_ ? outcome_->app.get() : nullptr;
+        if (options_.layout && shown) {
             out(u"layout:"_s);
-            printLayout(*outcome_->app, 1);
+            printLayout(*shown, 1);
         }
         for (const QString& e : host_.errors())
             out(u"view error: "_s + e);
@@ -290,6 +334,7 @@ private:
     Options options_;
     kit::OffscreenHost host_;
     std::optional<AppLoadOutcome> outcome_;
+    AppT* designed_ = nullptr;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // routines at start (the component library does not depend on it); without them uploads give "" and deletions
 // false.
 #include "base/Value.h"
+#include "engine/KitFwd.h"
 
 #include <QCoro/QCoroTask>
 
@@ -13,6 +14,9 @@
 
 class AppT;
 class Component;
+namespace platform {
+enum class FileKind;
+}
 
 struct ComponentCloudFiles {
     // Public address of the stored file, or "" (the routine reports its own failures).
@@ -44,3 +48,34 @@ std::shared_ptr<AppT> cloudOwnerApp(Component* component);
 // Picks one picture (content as a stream) and uploads it under "<now ms>_<name>": the first public address
 // that the upload answers, or "".
 QCoro::Task<QString> cloudPickAndUploadImage(std::weak_ptr<Component> component);
+
+// Picks one file of `files` (content as a stream) and uploads it under "<now ms>_<name>": the first public address
+// that the upload answers, or "". The album notice goes first where the component asks for it.
+QCoro::Task<QString> cloudPickAndUpload(std::weak_ptr<Component> component, platform::FileKind files, bool albumNotice);
+
+// What differs between the components that keep one cloud file in their "src".
+struct CloudEditKind {
+    platform::FileKind files;
+    bool albumNotice = false;
+    // Shown when the old file cannot be deleted.
+    QString deleteFailedTip;
+    // Raised, with no arguments and not awaited, once the new "src" is stored.
+    QString changeEvent;
+};
+
+// Set while one upload, replacement or clearing of a component runs: a second would orphan or delete a fresh file.
+using CloudEditBusy = std::shared_ptr<bool>;
+
+// The upload button: a picked and uploaded file's address goes into "src"; a cancel or failure changes nothing.
+QCoro::Task<void> cloudUploadStep(std::weak_ptr<Component> component, CloudEditKind kind, CloudEditBusy busy);
+// A pick in the edit menu. "更换" uploads first and deletes the old file after, so that a cancelled or failed
+// upload keeps the old file; "清空" deletes the file and empties "src". Any other choice does nothing.
+QCoro::Task<void> cloudMenuStep(std::weak_ptr<Component> component, CloudEditKind kind, CloudEditBusy busy,
+                                QString choice);
+
+// The edit control for `address`: an upload button when it is empty, else the "编辑" menu; each starts its step.
+kit::WidgetRef cloudEditControl(std::weak_ptr<Component> component, const CloudEditKind& kind,
+                                const CloudEditBusy& busy, const QString& address);
+// A layer over the component's box holding `child` centred; in the designer it swallows every pointer event, so
+// that the controls show but do nothing.
+kit::WidgetRef cloudControlLayer(Component* component, kit::WidgetRef child);

@@ -34,6 +34,7 @@ struct DateTimePick {
     DateTimeType kind = DateTimeType::date;
     std::optional<DateTimeType> type;
     bool end = false;
+    bool reportUnchanged = false;
     std::function<void(std::optional<QDateTime>, std::optional<QDateTime>)> onChange;
 };
 
@@ -48,8 +49,8 @@ QCoro::Task<void> pickDateTime(DateTimePick r) {
         options.lastDate = r.last;
         const kit::RouteResult picked = co_await kit::showDatePicker(*r.context, std::move(options));
         const auto* chosen = std::any_cast<QDate>(&picked);
-        if (!chosen) co_return;
-        date = *chosen;
+        if (!chosen && !r.reportUnchanged) co_return;
+        if (chosen) date = *chosen;
     }
     if (r.kind != DateTimeType::date) {
         kit::TimePickerOptions options;
@@ -57,8 +58,8 @@ QCoro::Task<void> pickDateTime(DateTimePick r) {
         options.locale = kit::Locale{u"zh"_s, QString()};
         const kit::RouteResult picked = co_await kit::showTimePicker(*r.context, std::move(options));
         const auto* chosen = std::any_cast<kit::TimeOfDay>(&picked);
-        if (!chosen) co_return;
-        time = QTime(chosen->hour, chosen->minute);
+        if (!chosen && !r.reportUnchanged) co_return;
+        time = chosen ? QTime(chosen->hour, chosen->minute) : QTime(r.initial.time().hour(), r.initial.time().minute());
     }
     const QDateTime value = DateTimeSelectM::normalised(QDateTime(date, time), r.type, r.end);
     if (!r.onChange) co_return;
@@ -78,6 +79,7 @@ DateTimePick dateTimePickFor(kit::BuildContext* context, const DateTimeSelectM::
             .kind = p.dateTimeType.value_or(DateTimeType::date),
             .type = p.dateTimeType,
             .end = end,
+            .reportUnchanged = p.reportUnchanged,
             .onChange = p.onChange};
 }
 

@@ -26,6 +26,8 @@ public:
         std::optional<DateTimeType> dateTimeType{};
         // Every button and chip ignores taps (the designer).
         bool inert = false;
+        // A picker closed without a choice reports the value it opened on, as if picked.
+        bool reportUnchanged = false;
         // A pick of the start gives (start, none), of the end (none, end), a named range both.
         std::function<void(std::optional<QDateTime>, std::optional<QDateTime>)> onChange{};
     };

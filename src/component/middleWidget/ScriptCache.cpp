@@ -9,18 +9,22 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// The key scripts use: the MD5 of the application's name, "_" and their key.
-std::optional<QString> scriptCacheKey(const AppT* app, const QString& key) {
-    if (!app || !app->appName) return std::nullopt;
-    return QString::fromLatin1(QCryptographicHash::hash(app->appName->toUtf8(), QCryptographicHash::Md5).toHex()) +
-           u'_' + key;
-}
-
 platform::Box* openScriptCache() {
     platform::Box* box = EngineStatics::appCache.get();
     return box && box->isOpen() ? box : nullptr;
+}
+
+std::optional<QString> scriptCachePrefix(const AppT* app) {
+    if (!app || !app->appName) return std::nullopt;
+    return QString::fromLatin1(QCryptographicHash::hash(app->appName->toUtf8(), QCryptographicHash::Md5).toHex()) +
+           u'_';
+}
+
+namespace {
+
+std::optional<QString> scriptCacheKey(const AppT* app, const QString& key) {
+    const auto prefix = scriptCachePrefix(app);
+    return prefix ? std::optional(*prefix + key) : std::nullopt;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "component/middleWidget/TextFieldItemM.h"
 
-#include "base/Clock.h"
 #include "component/middleWidget/FormTips.h"
+#include "component/middleWidget/VerificationCodeButton.h"
 #include "component/staticConst/Icons.h"
 #include "engine/KeyCodec.h"
 #include "kit/material/Theme.h"
@@ -12,7 +12,6 @@
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
-#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,11 +45,6 @@ kit::WidgetRef inputRowTappable(const QString& label, const QString& hint, std::
 
 class TextFieldItemState final : public kit::StateOf<TextFieldItem> {
 public:
-    void dispose() override {
-        *alive_ = false;
-        countdown_.cancel();
-    }
-
     kit::WidgetRef build(kit::BuildContext& context) override {
         const TextFieldItem::Props& p = widget().props;
         kit::WidgetList parts;
@@ -96,7 +90,13 @@ public:
         }
         if (p.getVCode) {
             parts.push_back(gap(8));
-            parts.push_back(codeButton());
+            // The button stays enabled while the script runs, and a second press asks again; its key keeps the
+            // countdown when the controls before it come and go.
+            parts.push_back(kit::make<VerificationCodeButton>({.key = kit::valueKey(u"getVCode"),
+                                                               .getVCode = p.getVCode,
+                                                               .minWidth = 76,
+                                                               .onePendingRequest = false,
+                                                               .answerMustBeBool = true}));
         }
         parts.push_back(gap(16));
         const kit::ThemeData& theme = kit::Theme::of(context);
@@ -138,59 +138,7 @@ private:
                                                  .enabled = p.enabled})});
     }
 
-    kit::WidgetRef codeButton() {
-        const bool can = canRequest_;
-        std::function<void()> onTap;
-        if (can) onTap = [this] { TqNorm::spawn(requestCode(widget().props.getVCode, alive_)); };
-        return kit::make<kit::GestureDetector>(
-            {.behavior = kit::HitTestBehavior::opaque,
-             .onTap = std::move(onTap),
-             .child = kit::make<kit::Container>(
-                 {.height = 26,
-                  .constraints = kit::BoxConstraints(76, std::numeric_limits<double>::infinity(), 26, 26),
-                  .padding = kit::EdgeInsets::symmetric(8, 0),
-                  .alignment = kit::Alignment::center(),
-                  .decoration = kit::BoxDecoration{.color = can ? kit::Colors::transparent : kit::Color(0xFFCCCCCC),
-                                                   .border = kit::Border::all(
-                                                       can ? kInputRowBlue : kit::Colors::transparent, 0.8),
-                                                   .borderRadius = kit::BorderRadius::circular(1)},
-                  .child = kit::make<kit::Text>(
-                      {.data = can ? u"获取验证码"_s : u"（"_s + QString::number(currentSecond_) + u" s）"_s,
-                       .style =
-                           kit::TextStyle{.color = can ? kInputRowBlue : kit::Color(0xFFFFFFFF), .fontSize = 12}})})});
-    }
-
-    // The button stays enabled while the request runs; only a granted one starts the countdown.
-    QCoro::Task<void> requestCode(base::Ref<ScriptFunction> fn, std::shared_ptr<bool> alive) {
-        const base::Value granted = co_await fn->invoke(scriptArgs({}), nullptr);
-        if (!granted.isNull() && !granted.isBool()) throwValueTypeError(granted, u"bool?"_s);
-        // The row may have gone while the request ran.
-        if (!*alive || !granted.toBool()) co_return;
-        startCountdown();
-    }
-
-    void startCountdown() {
-        setState([this] {
-            currentSecond_ = TextFieldItem::kCountdown;
-            canRequest_ = false;
-        });
-        // A second granted request restarts the countdown; the earlier source stops, so ticks never interleave.
-        auto ticks = std::make_shared<int>(0);
-        countdown_ = base::currentClock().periodic(std::chrono::seconds(1), [this, ticks](const base::TimerHandle& t) {
-            const int left = TextFieldItem::kCountdown - 1 - (*ticks)++;
-            setState([this, left] {
-                currentSecond_ = left;
-                canRequest_ = left < 1;
-            });
-            if (left < 1) t.cancel();
-        });
-    }
-
     bool passwordVisible_ = false;
-    bool canRequest_ = true;
-    int currentSecond_ = TextFieldItem::kCountdown;
-    base::ScopedTimer countdown_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace

@@ -39,7 +39,4 @@ public:
         , props(std::move(p)) {}
     const Props props;
     std::unique_ptr<kit::State> createState() const override;
-
-    // Seconds of the countdown after a granted request.
-    static constexpr int kCountdown = 30;
 };

@@ -7,6 +7,8 @@
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -25,17 +27,21 @@ public:
         std::function<void()> onTap;
         if (ready)
             onTap = [this] {
-                // One request at a time: a second press while the script has not answered would ask for a second
-                // code.
-                if (pending_) return;
-                pending_ = true;
-                TqNorm::spawn(request(widget().props.getVCode, alive_));
+                // With one request at a time, a second press while the script has not answered would ask for a
+                // second code.
+                if (widget().props.onePendingRequest) {
+                    if (pending_) return;
+                    pending_ = true;
+                }
+                TqNorm::spawn(request(widget().props.getVCode, widget().props.answerMustBeBool, alive_));
             };
         return kit::make<kit::GestureDetector>(
             {.behavior = kit::HitTestBehavior::opaque,
              .onTap = std::move(onTap),
              .child = kit::make<kit::Container>(
                  {.height = 26,
+                  .constraints =
+                      kit::BoxConstraints(widget().props.minWidth, std::numeric_limits<double>::infinity(), 26, 26),
                   .padding = kit::EdgeInsets::symmetric(8, 0),
                   .alignment = kit::Alignment::center(),
                   .decoration =
@@ -49,7 +55,7 @@ public:
     }
 
 private:
-    QCoro::Task<void> request(base::Ref<ScriptFunction> fn, std::shared_ptr<bool> alive) {
+    QCoro::Task<void> request(base::Ref<ScriptFunction> fn, bool mustBeBool, std::shared_ptr<bool> alive) {
         base::Value granted;
         try {
             granted = co_await fn->invoke(scriptArgs({}), nullptr);
@@ -60,6 +66,7 @@ private:
         // The row may have gone while the script ran.
         if (!*alive) co_return;
         pending_ = false;
+        if (mustBeBool && !granted.isNull() && !granted.isBool()) throwValueTypeError(granted, u"bool?"_s);
         // Only a true answer counts down; false, null or anything else leaves the button ready.
         if (granted.isBool() && granted.toBool()) startCountdown();
     }

@@ -1,18 +1,13 @@
 #include "component/widget/ImageT.h"
 
 #include "component/middleWidget/CloudFiles.h"
-#include "engine/ComponentTree.h"
-#include "engine/EditingEnvironmentType.h"
-#include "engine/VarnToast.h"
-#include "kit/material/Menus.h"
 #include "kit/material/Progress.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Image.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
-
-#include <QtCore/QDebug>
+#include "platform/FilePicker.h"
 
 #include <cmath>
 
@@ -20,9 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kReplace = u"更换"_s;
-const QString kClear = u"清空"_s;
-constexpr char32_t kEditGlyph = 0xE3C9;
 constexpr char32_t kBrokenImageGlyph = 0xE3AD;
 
 // What the image view takes from the descriptor, copied so that a view outlives no descriptor.
@@ -51,8 +43,10 @@ ImageLook lookOf(const ImageT& t) {
     return look;
 }
 
+} // namespace
+
 // The engine's placeholder picture; a grey broken-image glyph when the picture itself is missing.
-kit::WidgetRef unknownPicture() {
+kit::WidgetRef ImageT::unknownPicture() {
     return kit::Image::asset(u"assets/images/unknown.png"_s,
                              {.errorBuilder =
                                   [](kit::BuildContext&, const QString&) {
@@ -62,6 +56,8 @@ kit::WidgetRef unknownPicture() {
                                   }},
                              u"varn"_s);
 }
+
+namespace {
 
 kit::WidgetRef networkImage(const ImageLook& look, const QString& address) {
     kit::ImageProps props = look.props;
@@ -73,23 +69,16 @@ kit::WidgetRef networkImage(const ImageLook& look, const QString& address) {
             value = double(progress->cumulativeBytesLoaded) / double(*progress->expectedTotalBytes);
         return kit::make<kit::Center>({.child = kit::make<kit::CircularProgressIndicator>({.value = value})});
     };
-    props.errorBuilder = [](kit::BuildContext&, const QString&) { return unknownPicture(); };
+    props.errorBuilder = [](kit::BuildContext&, const QString&) { return ImageT::unknownPicture(); };
     return kit::Image::network(address, std::move(props), look.scale);
 }
 
-kit::WidgetRef editGlyph() {
-    return kit::make<kit::Icon>(
-        {.icon = kit::IconData::material(kEditGlyph), .size = 18, .color = kit::Color(0xFF2196F3)});
-}
-
-template <typename Step> void startImageStep(Step step) {
-    [](Step s) -> QCoro::Task<void> {
-        try {
-            co_await s();
-        } catch (const std::exception& e) {
-            qWarning().noquote() << e.what();
-        }
-    }(std::move(step));
+const CloudEditKind& imageEditKind() {
+    static const CloudEditKind kind{.files = platform::FileKind::Image,
+                                    .albumNotice = true,
+                                    .deleteFailedTip = u"清空源图像失败"_s,
+                                    .changeEvent = u"onImageChange"_s};
+    return kind;
 }
 
 } // namespace
@@ -161,93 +150,14 @@ kit::WidgetRef ImageT::build() {
         }});
     if (allowEditing == false) return sized;
 
-    std::weak_ptr<ImageT> weak = std::static_pointer_cast<ImageT>(shared_from_this());
-    kit::WidgetRef control;
-    if (address.isEmpty()) {
-        control = kit::make<kit::IconButton>({.iconSize = 18,
-                                              .splashRadius = 5,
-                                              .color = kit::Color(0xFF2196F3),
-                                              .tooltip = u"上传"_s,
-                                              .onPressed =
-                                                  [weak] {
-                                                      startImageStep([weak]() -> QCoro::Task<void> {
-                                                          if (auto s = weak.lock()) co_await s->uploadStep();
-                                                      });
-                                                  },
-                                              .icon = editGlyph()});
-    } else {
-        control = kit::make<kit::PopupMenuButton<QString>>(
-            {.itemBuilder =
-                 [address](kit::BuildContext&) {
-                     std::vector<kit::PopupMenuItem<QString>> items{
-                         {.value = kReplace, .height = 28, .child = kit::make<kit::Text>({.data = kReplace})}};
-                     if (!address.isEmpty())
-                         items.push_back(
-                             {.value = kClear, .height = 28, .child = kit::make<kit::Text>({.data = kClear})});
-                     return items;
-                 },
-             .tooltip = u"编辑"_s,
-             .elevation = 3,
-             .padding = kit::EdgeInsets::zero(),
-             .offset = kit::Offset(28, 28),
-             .icon = editGlyph(),
-             .onSelected =
-                 [weak](const QString& choice) {
-                     startImageStep([weak, choice]() -> QCoro::Task<void> {
-                         if (auto s = weak.lock()) co_await s->menuStep(choice);
-                     });
-                 }});
-    }
-    AppT* app = componentGetApp(this);
-    const bool design = app && app == app_edit();
-    return kit::make<kit::Stack>(
-        {.children = {sized, kit::Positioned::fill(kit::make<kit::AbsorbPointer>(
-                                 {.absorbing = design, .child = kit::make<kit::Center>({.child = control})}))}});
-}
-
-ImageT::BusyGuard::BusyGuard(std::weak_ptr<ImageT> image)
-    : image_(std::move(image)) {
-    if (auto s = image_.lock()) s->busy_ = true;
-}
-
-ImageT::BusyGuard::~BusyGuard() {
-    if (auto s = image_.lock()) s->busy_ = false;
+    kit::WidgetRef control = cloudEditControl(weak_from_this(), imageEditKind(), editBusy_, address);
+    return kit::make<kit::Stack>({.children = {sized, cloudControlLayer(this, control)}});
 }
 
 QCoro::Task<void> ImageT::uploadStep() {
-    if (busy_) co_return;
-    std::weak_ptr<ImageT> weak = std::static_pointer_cast<ImageT>(shared_from_this());
-    const BusyGuard guard(weak);
-    const QString url = co_await cloudPickAndUploadImage(weak);
-    auto self = weak.lock();
-    if (!self || url.isEmpty()) co_return;
-    self->setValue(u"src"_s, base::Value(url));
-    raiseDetached(self.get(), u"onImageChange"_s);
+    return cloudUploadStep(weak_from_this(), imageEditKind(), editBusy_);
 }
 
 QCoro::Task<void> ImageT::menuStep(QString choice) {
-    if ((choice != kReplace && choice != kClear) || busy_) co_return;
-    std::weak_ptr<ImageT> weak = std::static_pointer_cast<ImageT>(shared_from_this());
-    const BusyGuard guard(weak);
-    const QString old = src.value_or(QString());
-    auto app = cloudOwnerApp(this);
-    // A replacement uploads first, so that a cancelled or failed upload keeps the picture and its file.
-    QString next;
-    if (choice == kReplace) {
-        next = co_await cloudPickAndUploadImage(weak);
-        if (next.isEmpty()) co_return;
-    }
-    const auto del = componentCloudFiles().del;
-    bool deleted = false;
-    if (del && app) deleted = co_await del(app, old);
-    auto self = weak.lock();
-    if (!self) co_return;
-    if (!deleted) {
-        VarnToast::showText(u"清空源图像失败"_s, VarnToast::kRed);
-        // The new upload would be left behind unreferenced.
-        if (!next.isEmpty() && del && app) co_await del(app, next);
-        co_return;
-    }
-    self->setValue(u"src"_s, base::Value(next));
-    raiseDetached(self.get(), u"onImageChange"_s);
+    return cloudMenuStep(weak_from_this(), imageEditKind(), editBusy_, std::move(choice));
 }

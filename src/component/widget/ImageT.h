@@ -3,6 +3,7 @@
 // edit control that uploads, replaces or clears it.
 #include "component/enum/BlendMode.h"
 #include "component/enum/BoxFit.h"
+#include "component/middleWidget/CloudFiles.h"
 #include "component/staticConst/Alignment.h"
 #include "component/widget/LayoutFamily.h"
 
@@ -38,21 +39,13 @@ public:
     // a copy of that width (300 when unbounded); other addresses stand as they are.
     static QString cloudDisplayAddress(const QString& address, double maxWidth);
 
+    // The engine's placeholder picture, shown where an image cannot be loaded.
+    static kit::WidgetRef unknownPicture();
+
     // The edit control's steps, also reached by tests: the upload button and a pick in the edit menu.
     QCoro::Task<void> uploadStep();
     QCoro::Task<void> menuStep(QString choice);
 
 private:
-    // One upload, replacement or clearing at a time: a second would orphan or delete a fresh file.
-    bool busy_ = false;
-    class BusyGuard {
-    public:
-        explicit BusyGuard(std::weak_ptr<ImageT> image);
-        ~BusyGuard();
-        BusyGuard(const BusyGuard&) = delete;
-        BusyGuard& operator=(const BusyGuard&) = delete;
-
-    private:
-        std::weak_ptr<ImageT> image_;
-    };
+    CloudEditBusy editBusy_ = std::make_shared<bool>(false);
 };

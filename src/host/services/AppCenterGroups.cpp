@@ -25,14 +25,16 @@ int appCenterDefaultShowCount(int width, int height) {
     return width > height ? 10 : 6;
 }
 
+AppCenterGroup appCenterRecentGroup(const QoMenu& menu, int width, int height) {
+    const auto limit = std::size_t(appCenterDefaultShowCount(width, height));
+    auto tiles = menu.recentMenus;
+    if (tiles.size() > limit) tiles.resize(limit + 1);
+    return {kAppCenterRecentKind, u"最近使用"_s, std::move(tiles), true};
+}
+
 std::vector<AppCenterGroup> appCenterGroups(const QoMenu& menu, int width, int height) {
     std::vector<AppCenterGroup> groups;
-    if (!menu.recentMenus.empty()) {
-        const auto limit = std::size_t(appCenterDefaultShowCount(width, height));
-        auto tiles = menu.recentMenus;
-        if (tiles.size() > limit) tiles.resize(limit + 1);
-        groups.push_back({-2, u"最近使用"_s, std::move(tiles), true});
-    }
+    if (!menu.recentMenus.empty()) groups.push_back(appCenterRecentGroup(menu, width, height));
     if (const auto welcome = menu.getShowBadgeAppList(); !welcome.empty())
         groups.push_back({-5, u"欢迎体验"_s, shownOf(welcome), false});
     std::vector<MenuItemRef> top;

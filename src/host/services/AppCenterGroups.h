@@ -5,6 +5,9 @@
 
 class QoMenu;
 
+// The kind of the recent group.
+inline constexpr int kAppCenterRecentKind = -2;
+
 struct AppCenterGroup {
     // -2 recent, -5 welcome, -1 top level; 0 for a folder group.
     int kind = 0;
@@ -17,5 +20,7 @@ struct AppCenterGroup {
 // Tiles of the recent group beyond this count are cut to one more: 10 on a landscape window, 6 on a portrait one.
 int appCenterDefaultShowCount(int width, int height);
 std::vector<AppCenterGroup> appCenterGroups(const QoMenu& menu, int width, int height);
+// The recent group alone, listed by appCenterGroups only while the recent entries are not empty.
+AppCenterGroup appCenterRecentGroup(const QoMenu& menu, int width, int height);
 // A badge colour text as ARGB: decimal or "0x" hexadecimal, low 32 bits; red without one, 0 when it does not parse.
 std::uint32_t appCenterBadgeColor(const std::optional<QString>& text);

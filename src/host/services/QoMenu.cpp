@@ -77,10 +77,11 @@ void QoMenu::removeListener(int token) {
 }
 
 void QoMenu::notify(std::optional<EMenuBuild> group) {
+    // A general update reaches every listener; a group's update only the listeners of that group.
     // A listener may remove itself while rebuilding.
     const auto copy = listeners_;
     for (const auto& e : copy)
-        if (!group || !e.group || e.group == group) e.fn();
+        if (!group || e.group == group) e.fn();
 }
 
 void QoMenu::initMenu(const base::Value& userMap) {

@@ -54,7 +54,8 @@ public:
     // Saves of the recent entries started and not yet answered.
     int savesInFlight() const { return savesInFlight_; }
 
-    // Listeners rebuild on a change, all of them or those of one group.
+    // Listeners rebuild on a change: a general update reaches all of them, a group's update only those registered
+    // for that group.
     using Listener = std::function<void()>;
     int addListener(Listener listener, std::optional<EMenuBuild> group = std::nullopt);
     void removeListener(int token);

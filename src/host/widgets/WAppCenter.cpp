@@ -65,43 +65,92 @@ WidgetRef tile(QoMenu& menu, const MenuItemRef& item) {
                             .icon = menu.iconOf(*item)});
 }
 
+WidgetRef groupSliver(QoMenu& menu, const AppCenterGroup& group) {
+    WidgetList tiles;
+    for (const auto& item : group.tiles)
+        tiles.push_back(tile(menu, item));
+    return make<SliverStickyHeader>(
+        {.header = groupTitle(menu, group),
+         .sliver =
+             make<SliverPadding>({.padding = EdgeInsets::symmetric(8, 0),
+                                  .sliver = make<SliverGrid>(
+                                      {.gridDelegate = std::make_shared<SliverGridDelegateWithMaxCrossAxisExtent>(
+                                           SliverGridDelegateWithMaxCrossAxisExtent::Props{
+                                               .maxCrossAxisExtent = 96, .crossAxisSpacing = 8, .childAspectRatio = 1}),
+                                       .delegate = std::make_shared<SliverChildListDelegate>(
+                                           SliverChildListDelegate::Props{.children = tiles})})})});
+}
+
+// A listener of the menu service, removed when the view that holds it goes.
+class MenuListening {
+public:
+    void listen(std::function<void()> rebuild, std::optional<EMenuBuild> group) {
+        token_ = QoMenu::it().addListener(std::move(rebuild), group);
+    }
+    ~MenuListening() {
+        if (auto* menu = ServiceLocator::find<QoMenu>()) menu->removeListener(token_);
+    }
+
+private:
+    int token_ = 0;
+};
+
+// The recent group rebuilds on its own when an entry is added to non-empty recent entries; whether it is listed
+// at all is the whole centre's choice.
+class RecentGroup : public StatefulWidget {
+public:
+    RecentGroup() = default;
+    std::unique_ptr<State> createState() const override;
+};
+
+class RecentGroupState : public StateOf<RecentGroup> {
+public:
+    void initState() override {
+        listening_.listen(
+            [this] {
+                if (mounted()) setState();
+            },
+            EMenuBuild::history);
+    }
+    WidgetRef build(BuildContext& context) override {
+        QoMenu& menu = QoMenu::it();
+        const Size size = MediaQuery::of(context).size;
+        return groupSliver(menu, appCenterRecentGroup(menu, int(size.width), int(size.height)));
+    }
+
+private:
+    MenuListening listening_;
+};
+
+std::unique_ptr<State> RecentGroup::createState() const {
+    return std::make_unique<RecentGroupState>();
+}
+
 WidgetRef centreBody(BuildContext& context);
 
+// Rebuilds whole on a general update of the menu service.
 class WAppCenterState : public StateOf<WAppCenter> {
 public:
     void initState() override {
-        token_ = QoMenu::it().addListener([this] {
-            if (mounted()) setState();
-        });
-    }
-    void dispose() override {
-        if (auto* menu = ServiceLocator::find<QoMenu>()) menu->removeListener(token_);
+        listening_.listen(
+            [this] {
+                if (mounted()) setState();
+            },
+            std::nullopt);
     }
     WidgetRef build(BuildContext& context) override { return centreBody(context); }
 
 private:
-    int token_ = 0;
+    MenuListening listening_;
 };
 
 WidgetRef centreBody(BuildContext& context) {
     QoMenu& menu = QoMenu::it();
     const Size size = MediaQuery::of(context).size;
     WidgetList slivers;
-    for (const auto& group : appCenterGroups(menu, int(size.width), int(size.height))) {
-        WidgetList tiles;
-        for (const auto& item : group.tiles)
-            tiles.push_back(tile(menu, item));
-        slivers.push_back(make<SliverStickyHeader>(
-            {.header = groupTitle(menu, group),
-             .sliver = make<SliverPadding>(
-                 {.padding = EdgeInsets::symmetric(8, 0),
-                  .sliver = make<SliverGrid>(
-                      {.gridDelegate = std::make_shared<SliverGridDelegateWithMaxCrossAxisExtent>(
-                           SliverGridDelegateWithMaxCrossAxisExtent::Props{
-                               .maxCrossAxisExtent = 96, .crossAxisSpacing = 8, .childAspectRatio = 1}),
-                       .delegate = std::make_shared<SliverChildListDelegate>(
-                           SliverChildListDelegate::Props{.children = tiles})})})}));
-    }
+    for (const auto& group : appCenterGroups(menu, int(size.width), int(size.height)))
+        slivers.push_back(group.kind == kAppCenterRecentKind ? std::make_shared<RecentGroup>()
+                                                             : groupSliver(menu, group));
     const WidgetRef header =
         make<Padding>({.padding = EdgeInsets::fromLTRB(12, 10, 12, 10),
                        .child = make<Row>({.children = {make<Icon>({.icon = IconData::material(0xe5c3), .size = 24}),

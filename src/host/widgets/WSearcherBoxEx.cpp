@@ -1,6 +1,6 @@
 #include "host/widgets/WSearcherBoxEx.h"
 
-#include "kit/material/Theme.h"
+#include "kit/material/SearchPill.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
@@ -11,9 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace kit;
 
 namespace {
-
-constexpr char32_t kSearchGlyph = 0xe8b6;
-constexpr char32_t kClearGlyph = 0xe14c;
 
 class WSearcherBoxExState : public StateOf<WSearcherBoxEx> {
 public:
@@ -27,21 +24,10 @@ public:
 
     WidgetRef build(BuildContext& context) override {
         const auto& p = widget().props;
-        const Color label = Theme::of(context).textTheme.labelLarge.color.value_or(Color(0xDD000000));
-        const Color iconColor = label.withAlpha(153);
-        auto glyph = [iconColor](char32_t code) {
-            return make<Padding>({.padding = EdgeInsets::symmetric(4, 0),
-                                  .child = make<Icon>({.icon = IconData::material(code), .color = iconColor})});
-        };
         const WidgetRef field =
             make<TextField>({.key = WSearcherBoxEx::fieldKey(),
                              .controller = controller_,
-                             .decoration = InputDecoration{.hintText = p.hintText,
-                                                           .border = InputBorder{.kind = InputBorderKind::none},
-                                                           .isDense = true,
-                                                           .isCollapsed = true,
-                                                           .contentPadding = EdgeInsets{},
-                                                           .hintStyle = TextStyle{.fontSize = 14}},
+                             .decoration = searchPillDecoration(p.hintText),
                              // The hint's size, so that the field fits a toolbar inside the box's margin and inset.
                              .editable = EditableText::Props{.focusNode = focus_,
                                                              .style = TextStyle{.fontSize = 14},
@@ -56,12 +42,10 @@ public:
             {.key = WSearcherBoxEx::clearKey(),
              .behavior = HitTestBehavior::opaque,
              .onTap = showClear_ ? std::function<void()>([this] { clearText(); }) : std::function<void()>(),
-             .child = make<Opacity>({.opacity = showClear_ ? 1.0 : 0.0, .child = glyph(kClearGlyph)})});
-        return make<Container>(
-            {.margin = EdgeInsets::all(8),
-             .padding = EdgeInsets::all(8),
-             .decoration = BoxDecoration{.color = label.withOpacity(0.1), .borderRadius = BorderRadius::circular(25)},
-             .child = make<Row>({.children = {glyph(kSearchGlyph), make<Expanded>({.child = field}), clear}})});
+             .child = make<Opacity>(
+                 {.opacity = showClear_ ? 1.0 : 0.0, .child = searchPillIcon(context, search_pill::clearGlyph)})});
+        return searchPill(context,
+                          {searchPillIcon(context, search_pill::searchGlyph), make<Expanded>({.child = field}), clear});
     }
 
 private:

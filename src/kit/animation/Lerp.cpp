@@ -157,15 +157,27 @@ std::vector<BoxShadow> lerpBoxShadows(const std::vector<BoxShadow>& a, const std
     return mixList(a, b, t, lerpBoxShadow, scaleShadow);
 }
 
+namespace {
+
+// Only a colour, blend mode or shape: the usual animated fill, which needs none of the list and border work.
+bool isPlainBoxFill(const BoxDecoration& d) {
+    return !d.image && !d.border && !d.borderRadius && d.boxShadow.empty() && !d.gradient;
+}
+
+void blendPlainBoxFill(const BoxDecoration& a, const BoxDecoration& b, double t, BoxDecoration& out) {
+    out.color = lerpColor(a.color, b.color, t);
+    out.backgroundBlendMode = pick(a.backgroundBlendMode, b.backgroundBlendMode, t);
+    out.shape = pick(a.shape, b.shape, t);
+}
+
+} // namespace
+
 BoxDecoration lerpBoxDecoration(const BoxDecoration& a, const BoxDecoration& b, double t) {
-    // Only a colour, blend mode or shape: the usual animated fill, which needs none of the list and border work below.
-    const auto isPlainFill = [](const BoxDecoration& d) {
-        return !d.image && !d.border && !d.borderRadius && d.boxShadow.empty() && !d.gradient;
-    };
-    if (isPlainFill(a) && isPlainFill(b))
-        return {.color = lerpColor(a.color, b.color, t),
-                .backgroundBlendMode = pick(a.backgroundBlendMode, b.backgroundBlendMode, t),
-                .shape = pick(a.shape, b.shape, t)};
+    if (isPlainBoxFill(a) && isPlainBoxFill(b)) {
+        BoxDecoration out;
+        blendPlainBoxFill(a, b, t, out);
+        return out;
+    }
     BoxDecoration out;
     out.color = lerpColor(a.color, b.color, t);
     out.image = pick(a.image, b.image, t);
@@ -205,6 +217,24 @@ Decoration lerpDecoration(const Decoration& a, const Decoration& b, double t) {
     if (const auto* shapeA = std::get_if<ShapeDecoration>(&a))
         if (const auto* shapeB = std::get_if<ShapeDecoration>(&b)) return lerpShapeDecoration(*shapeA, *shapeB, t);
     return pick(a, b, t);
+}
+
+std::optional<Decoration> lerpDecoration(const std::optional<Decoration>& a, const std::optional<Decoration>& b,
+                                         double t) {
+    std::optional<Decoration> out;
+    if (!a || !b) {
+        out = b;
+        return out;
+    }
+    const auto* boxA = std::get_if<BoxDecoration>(&*a);
+    const auto* boxB = std::get_if<BoxDecoration>(&*b);
+    if (boxA && boxB && isPlainBoxFill(*boxA) && isPlainBoxFill(*boxB)) {
+        // Built where it is returned, not moved there: every animated box blends one of these each frame.
+        blendPlainBoxFill(*boxA, *boxB, t, std::get<BoxDecoration>(out.emplace(std::in_place_type<BoxDecoration>)));
+        return out;
+    }
+    out.emplace(lerpDecoration(*a, *b, t));
+    return out;
 }
 
 Matrix4 lerpMatrix(const Matrix4& a, const Matrix4& b, double t) {

@@ -25,6 +25,9 @@ ShapeBorder lerpShapeBorder(const ShapeBorder& a, const ShapeBorder& b, double t
 ShapeDecoration lerpShapeDecoration(const ShapeDecoration& a, const ShapeDecoration& b, double t);
 // Decorations of one kind blend; of different kinds they switch halfway.
 Decoration lerpDecoration(const Decoration& a, const Decoration& b, double t);
+// As lerpValue of two optional values: only two present decorations blend, else the second one shows at once.
+std::optional<Decoration> lerpDecoration(const std::optional<Decoration>& a, const std::optional<Decoration>& b,
+                                         double t);
 // Translation and scale blend linearly; rotation blends as a unit quaternion (normalised after a straight blend,
 // along the shorter arc), so a turn keeps its size.
 Matrix4 lerpMatrix(const Matrix4& a, const Matrix4& b, double t);

@@ -67,6 +67,10 @@ template <class T> std::optional<T> lerpValue(const std::optional<T>& a, const s
     if (a && b) return lerpValue(*a, *b, t);
     return b;
 }
+inline std::optional<Decoration> lerpValue(const std::optional<Decoration>& a, const std::optional<Decoration>& b,
+                                           double t) {
+    return lerpDecoration(a, b, t);
+}
 
 // Interpolates from `begin` to `end`; exact at both ends, even for values that do not interpolate exactly.
 template <class T> class Tween : public Animatable<T> {

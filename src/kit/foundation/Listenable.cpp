@@ -28,6 +28,21 @@ void ChangeNotifier::notifyListeners() {
     // notifiers have a listener or two: their copy stays on the stack, as each animation frame notifies thousands.
     constexpr size_t kOnStack = 4;
     const size_t count = listeners_.size();
+    if (count == 0) return;
+    bool destroyed = false;
+    bool* const outer = destroyed_;
+    if (count == 1) {
+        // The usual case (an animation and the one widget it drives): no snapshot, only the listener held.
+        const std::shared_ptr<Listener> fn = listeners_.front().fn;
+        destroyed_ = &destroyed;
+        (*fn)();
+        if (destroyed) {
+            if (outer) *outer = true;
+            return;
+        }
+        destroyed_ = outer;
+        return;
+    }
     std::array<Entry, kOnStack> few{};
     std::vector<Entry> many{};
     const Entry* snapshot = few.data();
@@ -37,8 +52,6 @@ void ChangeNotifier::notifyListeners() {
         many = listeners_;
         snapshot = many.data();
     }
-    bool destroyed = false;
-    bool* const outer = destroyed_;
     destroyed_ = &destroyed;
     for (size_t i = 0; i < count; ++i) {
         const Entry& e = snapshot[i];

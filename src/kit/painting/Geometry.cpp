@@ -10,9 +10,22 @@ double Color::computeLuminance() const {
     return 0.2126 * linear(red()) + 0.7152 * linear(green()) + 0.0722 * linear(blue());
 }
 
+namespace {
+
+// std::lround (halves away from zero) for channel values, inline: the library call costs more than the blend, and
+// an animation frame blends thousands of colours.
+int roundChannel(double x) {
+    const double magnitude = std::fabs(x);
+    long long whole = static_cast<long long>(magnitude);
+    if (magnitude - double(whole) >= 0.5) ++whole;
+    return int(x < 0 ? -whole : whole);
+}
+
+} // namespace
+
 Color Color::lerp(Color a, Color b, double t) {
     // Equal channels (most often alpha) need no rounding.
-    auto mix = [t](int x, int y) { return x == y ? x : int(std::lround(x + (y - x) * t)); };
+    auto mix = [t](int x, int y) { return x == y ? x : roundChannel(x + (y - x) * t); };
     return fromARGB(mix(a.alpha(), b.alpha()), mix(a.red(), b.red()), mix(a.green(), b.green()),
                     mix(a.blue(), b.blue()));
 }

@@ -112,7 +112,8 @@ QString AssetImage::resolvedPath() const {
     while (relative.startsWith(u'/') || relative.startsWith(QStringLiteral("../")))
         relative = relative.mid(relative.indexOf(u'/') + 1);
     const QString root = imageAssetRoot();
-    if (root.isEmpty()) return relative;
+    // Without a root of its own the program finds its assets among its resources.
+    if (root.isEmpty()) return QStringLiteral(":/") + relative;
     return root.endsWith(u'/') ? root + relative : root + u'/' + relative;
 }
 

@@ -111,7 +111,7 @@ private:
 };
 
 // An image shipped with the application, found under the asset root (a folder, or a Qt resource prefix such as
-// ":/"); a package's assets sit under "packages/<package>/".
+// ":/"; the program's resources ":/" when none is set); a package's assets sit under "packages/<package>/".
 class AssetImage : public ImageProvider {
 public:
     explicit AssetImage(QString name, QString package = {}, double scale = 1)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 
 namespace kit {
@@ -19,7 +20,8 @@ QStringList fontDirs() {
     dirs << QStringLiteral(KIT_NPM_ICON_DIR);
 #endif
     dirs << QStringLiteral("/usr/share/fonts/opentype/noto")
-         << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont");
+         << QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont")
+         << QStringLiteral("/usr/share/fonts/truetype/noto");
     return dirs;
 }
 
@@ -35,7 +37,7 @@ FontLibrary::FontLibrary() {
     for (const char* file :
          {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc", "NotoSerifCJK-Regular.ttc", "NotoSerifCJK-Bold.ttc",
           "MaterialIcons-Regular.ttf", "material-icons-outlined.woff2", "material-icons-round.woff2",
-          "fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf"})
+          "fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf", "NotoColorEmoji.ttf"})
         load(dirs, QString::fromLatin1(file));
 
     for (const char* n : {"Segoe UI", "Roboto", "AlibabaSans", "Alibaba Sans", "AlibabaPuHuiTi", "PingFang SC",
@@ -58,6 +60,10 @@ FontLibrary::FontLibrary() {
         addAlias(QString::fromLatin1(n), kFontAwesomeBrands);
     for (const QString& f : {kSans, kSerif, kMono})
         addAlias(f, f);
+    // Glyphs that no text face has (emoji) come from the emoji face.
+    if (isLoaded(kEmoji))
+        for (const QString& f : {kSans, kSerif, kMono})
+            QFont::insertSubstitution(f, kEmoji);
 }
 
 void FontLibrary::load(const QStringList& dirs, const QString& file) {

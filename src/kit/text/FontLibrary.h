@@ -32,6 +32,8 @@ public:
     static inline const QString kSans = QStringLiteral("Noto Sans CJK SC");
     static inline const QString kSerif = QStringLiteral("Noto Serif CJK SC");
     static inline const QString kMono = QStringLiteral("Noto Sans Mono CJK SC");
+    // Colour emoji, tried after every other face.
+    static inline const QString kEmoji = QStringLiteral("Noto Color Emoji");
     static inline const QString kMaterialIcons = QStringLiteral("Material Icons");
     static inline const QString kMaterialIconsOutlined = QStringLiteral("Material Icons Outlined");
     static inline const QString kMaterialIconsRound = QStringLiteral("Material Icons Round");

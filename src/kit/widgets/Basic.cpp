@@ -84,23 +84,34 @@ Container::Container(const Props& p)
     : StatelessWidget(p.key)
     , props(p) {}
 
-WidgetRef Container::build(BuildContext&) const {
+namespace {
+
+// The container's chain of widgets. From props it owns (P not an lvalue reference) the decorations move into
+// the widgets instead of being copied.
+template <class P> WidgetRef composeContainer(P&& props) {
+    constexpr bool owned = !std::is_lvalue_reference_v<P>;
+    const auto pass = [](auto& value) -> decltype(auto) {
+        if constexpr (owned)
+            return std::move(value);
+        else
+            return std::as_const(value);
+    };
     std::optional<BoxConstraints> constraints = props.constraints;
     if (props.width || props.height)
         constraints = constraints ? constraints->tighten(props.width, props.height)
                                   : BoxConstraints::tightFor(props.width, props.height);
-    WidgetRef current = props.child;
+    WidgetRef current = pass(props.child);
     if (!current && (!constraints || !constraints->isTight())) {
         // A childless box with no fixed size fills bounded space and collapses in unbounded space.
         current = make<LimitedBox>(
             {.maxWidth = 0, .maxHeight = 0, .child = make<ConstrainedBox>({.constraints = BoxConstraints::expand()})});
     } else if (props.alignment) {
-        current = make<Align>({.alignment = *props.alignment, .child = current});
+        current = make<Align>({.alignment = *props.alignment, .child = std::move(current)});
     }
     EdgeInsets padding = props.padding.value_or(EdgeInsets{});
     if (props.decoration) padding = padding + decorationPadding(*props.decoration);
-    if (padding != EdgeInsets{}) current = make<Padding>({.padding = padding, .child = current});
-    if (props.color) current = make<ColoredBox>({.color = *props.color, .child = current});
+    if (padding != EdgeInsets{}) current = make<Padding>({.padding = padding, .child = std::move(current)});
+    if (props.color) current = make<ColoredBox>({.color = *props.color, .child = std::move(current)});
     if (props.clipBehavior != Clip::none && props.decoration) {
         const Decoration deco = *props.decoration;
         current = make<ClipPath>({.clipper =
@@ -110,18 +121,30 @@ WidgetRef Container::build(BuildContext&) const {
                                           return std::get<ShapeDecoration>(deco).shape.outerPath(r);
                                       },
                                   .clipBehavior = props.clipBehavior,
-                                  .child = current});
+                                  .child = std::move(current)});
     }
-    if (props.decoration) current = make<DecoratedBox>({.decoration = *props.decoration, .child = current});
+    if (props.decoration)
+        current = make<DecoratedBox>({.decoration = pass(*props.decoration), .child = std::move(current)});
     if (props.foregroundDecoration)
-        current = make<DecoratedBox>(
-            {.decoration = *props.foregroundDecoration, .position = DecorationPosition::foreground, .child = current});
-    if (constraints) current = make<ConstrainedBox>({.constraints = *constraints, .child = current});
-    if (props.margin) current = make<Padding>({.padding = *props.margin, .child = current});
+        current = make<DecoratedBox>({.decoration = pass(*props.foregroundDecoration),
+                                      .position = DecorationPosition::foreground,
+                                      .child = std::move(current)});
+    if (constraints) current = make<ConstrainedBox>({.constraints = *constraints, .child = std::move(current)});
+    if (props.margin) current = make<Padding>({.padding = *props.margin, .child = std::move(current)});
     if (props.transform)
-        current =
-            make<Transform>({.transform = *props.transform, .alignment = props.transformAlignment, .child = current});
+        current = make<Transform>(
+            {.transform = *props.transform, .alignment = props.transformAlignment, .child = std::move(current)});
     return current;
+}
+
+} // namespace
+
+WidgetRef Container::build(BuildContext&) const {
+    return composeContainer(props);
+}
+
+WidgetRef Container::compose(Props&& props) {
+    return composeContainer(std::move(props));
 }
 
 Flex::Flex(Axis direction, const FlexProps& p)

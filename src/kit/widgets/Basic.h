@@ -152,6 +152,9 @@ public:
     explicit Container(const Props& p);
     const Props props{};
     WidgetRef build(BuildContext& context) const override;
+    // The widgets a Container of `props` builds, for widgets that work out a container's values themselves and
+    // draw them without a Container element of their own.
+    static WidgetRef compose(Props&& props);
 };
 
 struct FlexProps {

@@ -41,6 +41,20 @@ private:
     WidgetRef child_;
 };
 
+class DragSession;
+
+// Drags whose draggable left the tree, fed with the pointer events that reach the drag feedback layer.
+class OrphanDrags {
+public:
+    void adopt(std::unique_ptr<DragSession> session);
+    void handle(const PointerEvent& event);
+    // Ends every drag quietly, as when the layer goes.
+    void dropAll();
+
+private:
+    std::vector<std::unique_ptr<DragSession>> sessions_{};
+};
+
 // One drag in progress: moves the feedback and tells the targets under the pointer as it enters, moves over,
 // leaves and drops on them.
 class DragSession {
@@ -51,13 +65,19 @@ public:
     // Ends the drag; `notify` false keeps the draggable's callbacks quiet, as when it is going away.
     void finish(bool dropped, Offset velocity, bool notify = true);
     Offset feedbackPosition() const { return feedback_; }
-    const std::any& data() const;
+    const std::any& data() const { return props_.data; }
+    // The draggable is going away: from now on the session answers to its own copy of the props.
+    void orphan() { owner_ = nullptr; }
+    std::weak_ptr<OrphanDrags> keeper{};
 
 private:
     std::vector<std::shared_ptr<TargetLink>> targetsAt(Offset pointer) const;
     void leaveAll();
+    Offset restrict(Offset d) const;
 
-    DraggableState& owner_;
+    DraggableState* owner_;
+    const Draggable::Props props_;
+    RenderBox* root_ = nullptr;
     Offset start_{};
     Offset origin_{};
     Offset feedback_{};
@@ -119,8 +139,14 @@ private:
 class DraggableState : public StateOf<Draggable> {
 public:
     void dispose() override {
+        if (!session_) return;
+        if (auto keeper = session_->keeper.lock(); keeper && widget().props.outlivesRemoval) {
+            session_->orphan();
+            keeper->adopt(std::move(session_));
+            return;
+        }
         // A draggable that goes away mid-drag takes its feedback with it; the targets see the drag leave.
-        if (session_) session_->finish(false, {}, false);
+        session_->finish(false, {}, false);
         session_.reset();
     }
 
@@ -165,11 +191,6 @@ public:
         return top;
     }
 
-    Offset restrict(Offset d) const {
-        if (!widget().props.axis) return d;
-        return *widget().props.axis == Axis::horizontal ? Offset{d.dx, 0} : Offset{0, d.dy};
-    }
-
     void sessionChanged() {
         if (mounted() && !overlay()) setState();
     }
@@ -180,6 +201,7 @@ private:
         const auto& p = widget().props;
         const Offset origin = (p.dragAnchor == DragAnchor::child ? globalOrigin() : pointer) + p.feedbackOffset;
         session_ = std::make_unique<DragSession>(*this, pointer, origin);
+        session_->keeper = keeperOf(context());
         setState();
         if (p.onDragStarted) p.onDragStarted();
     }
@@ -227,19 +249,66 @@ private:
         });
     }
 
+    static std::weak_ptr<OrphanDrags> keeperOf(BuildContext& context);
+
     friend class DragSession;
     std::unique_ptr<DragSession> session_{};
     Offset last_{};
 };
 
+// Offers the drag feedback layer's keeper of orphaned drags to the draggables below.
+class OrphanDragsScope : public InheritedWidget {
+public:
+    OrphanDragsScope(std::weak_ptr<OrphanDrags> keeper, WidgetRef child)
+        : keeper(std::move(keeper))
+        , child_(std::move(child)) {}
+    WidgetRef childWidget() const override { return child_; }
+    bool updateShouldNotify(const InheritedWidget&) const override { return false; }
+    const std::weak_ptr<OrphanDrags> keeper;
+
+private:
+    WidgetRef child_;
+};
+
+std::weak_ptr<OrphanDrags> DraggableState::keeperOf(BuildContext& context) {
+    const auto* scope = context.getInheritedWidgetOfExactType<OrphanDragsScope>();
+    return scope ? scope->keeper : std::weak_ptr<OrphanDrags>{};
+}
+
+void OrphanDrags::adopt(std::unique_ptr<DragSession> session) {
+    sessions_.push_back(std::move(session));
+}
+
+void OrphanDrags::dropAll() {
+    auto ending = std::exchange(sessions_, {});
+    for (const auto& s : ending)
+        s->finish(false, {}, false);
+}
+
+void OrphanDrags::handle(const PointerEvent& event) {
+    if (sessions_.empty()) return;
+    if (event.type == PointerEventType::move) {
+        for (const auto& s : sessions_)
+            s->update(event.position);
+        return;
+    }
+    if (event.type != PointerEventType::up && event.type != PointerEventType::cancel) return;
+    // A drop may start another drag or end this layer: finish sessions that are no longer ours.
+    auto ending = std::exchange(sessions_, {});
+    for (const auto& s : ending)
+        s->finish(event.type == PointerEventType::up, {});
+}
+
 DragSession::DragSession(DraggableState& owner, Offset pointer, Offset feedbackOrigin)
-    : owner_(owner)
+    : owner_(&owner)
+    , props_(owner.widget().props)
+    , root_(owner.root())
     , start_(pointer)
     , origin_(feedbackOrigin)
     , feedback_(feedbackOrigin)
     , overlay_(owner.overlay()) {
-    owner_.last_ = pointer;
-    if (overlay_) entry_ = overlay_->show(owner_.feedbackWidget(), feedback_);
+    owner.last_ = pointer;
+    if (overlay_) entry_ = overlay_->show(owner.feedbackWidget(), feedback_);
     update(pointer);
 }
 
@@ -247,13 +316,15 @@ DragSession::~DragSession() {
     if (overlay_) overlay_->hide(entry_);
 }
 
-const std::any& DragSession::data() const {
-    return owner_.data();
+Offset DragSession::restrict(Offset d) const {
+    if (!props_.axis) return d;
+    return *props_.axis == Axis::horizontal ? Offset{d.dx, 0} : Offset{0, d.dy};
 }
 
 std::vector<std::shared_ptr<TargetLink>> DragSession::targetsAt(Offset pointer) const {
     std::vector<std::shared_ptr<TargetLink>> found;
-    RenderBox* root = owner_.root();
+    // The view's topmost box outlives any one draggable.
+    RenderBox* root = owner_ ? owner_->root() : root_;
     if (!root) return found;
     HitTestResult hits;
     root->hitTest(hits, pointer);
@@ -264,10 +335,10 @@ std::vector<std::shared_ptr<TargetLink>> DragSession::targetsAt(Offset pointer) 
 }
 
 void DragSession::update(Offset pointer) {
-    const Offset restricted = start_ + owner_.restrict(pointer - start_);
+    const Offset restricted = start_ + restrict(pointer - start_);
     feedback_ = origin_ + (restricted - start_);
     if (overlay_) overlay_->move(entry_, feedback_);
-    owner_.sessionChanged();
+    if (owner_) owner_->sessionChanged();
 
     std::erase_if(entered_, [](const auto& l) { return !l->state; });
     if (active_ && !active_->state) active_.reset();
@@ -308,7 +379,7 @@ void DragSession::finish(bool dropped, Offset velocity, bool notify) {
     if (overlay_) overlay_->hide(entry_);
     overlay_ = nullptr;
     if (!notify) return;
-    const auto& p = owner_.widget().props;
+    const auto& p = props_;
     if (p.onDragEnd) p.onDragEnd({accepted, velocity, feedback_});
     if (accepted && p.onDragCompleted) p.onDragCompleted();
     if (!accepted && p.onDraggableCanceled) p.onDraggableCanceled(velocity, feedback_);
@@ -316,6 +387,7 @@ void DragSession::finish(bool dropped, Offset velocity, bool notify) {
 
 class DragFeedbackLayerState : public StateOf<DragFeedbackLayer>, public DragFeedbackOverlay {
 public:
+    void dispose() override { orphans_->dropAll(); }
     EntryId show(WidgetRef feedback, Offset globalPosition) override {
         const EntryId id = nextId_++;
         setState([&] { entries_.push_back({id, std::move(feedback), globalPosition}); });
@@ -339,10 +411,17 @@ public:
             children.push_back(
                 make<Positioned>({.key = valueKey(e.id), .left = at.dx, .top = at.dy, .child = e.widget}));
         }
-        return make<DragFeedbackOverlayScope>({
-            .overlay = this,
-            .child = make<Stack>({.fit = StackFit::passthrough, .clipBehavior = Clip::none, .children = children}),
-        });
+        const auto forward = [keeper = orphans_](const PointerEvent& e) { keeper->handle(e); };
+        return std::make_shared<const OrphanDragsScope>(
+            orphans_,
+            make<Listener>({.onPointerMove = forward,
+                            .onPointerUp = forward,
+                            .onPointerCancel = forward,
+                            .child = make<DragFeedbackOverlayScope>({
+                                .overlay = this,
+                                .child = make<Stack>(
+                                    {.fit = StackFit::passthrough, .clipBehavior = Clip::none, .children = children}),
+                            })}));
     }
 
 private:
@@ -353,6 +432,7 @@ private:
     };
     std::vector<Entry> entries_{};
     EntryId nextId_ = 1;
+    std::shared_ptr<OrphanDrags> orphans_ = std::make_shared<OrphanDrags>();
 };
 
 } // namespace

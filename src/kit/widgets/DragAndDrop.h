@@ -38,6 +38,9 @@ struct DraggableProps {
     std::optional<int> maxSimultaneousDrags{};
     // Set, a press held this long starts the drag; unset, moving past the slop does.
     std::optional<std::chrono::milliseconds> delay{};
+    // Set, a drag goes on when the draggable leaves the tree (its child was the very thing being moved): the drag
+    // feedback layer follows the pointer and the callbacks still run. Unset, such a drag ends quietly.
+    bool outlivesRemoval = false;
     std::function<void()> onDragStarted{};
     std::function<void(const DragUpdateDetails&)> onDragUpdate{};
     std::function<void(Offset velocity, Offset offset)> onDraggableCanceled{};

@@ -388,6 +388,10 @@ void EditableTextState::pointerUp(const PointerEvent& e) {
 
 void EditableTextState::tapped() {
     if (!mousePress_ && lastUp_) press(*lastUp_);
+    // A tappable span of read-only rich text (a link) takes the tap too.
+    if (widget().props.readOnly && widget().props.textSpan && lastUp_)
+        if (RenderEditable* box = renderEditable())
+            if (auto onSpan = box->textPainter().tapHandlerAt(lastUp_->localPosition + box->scrollOffset())) onSpan();
     if (widget().props.onTap) widget().props.onTap();
 }
 

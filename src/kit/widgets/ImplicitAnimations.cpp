@@ -49,7 +49,7 @@ public:
     }
     WidgetRef build(BuildContext&) override { return Traits::build(this->widget(), value()); }
 
-private:
+    // The value shown now.
     Value value() const {
         const CurveRef& curve = this->widget().props.curve;
         const double t = (curve ? curve : Curves::linear)->transform(controller_->value());
@@ -57,6 +57,7 @@ private:
         return Traits::lerp(begin_, end_, t);
     }
 
+private:
     Value begin_{}, end_{};
     std::shared_ptr<AnimationController> controller_;
     bool updating_ = false;
@@ -106,14 +107,18 @@ struct AlignTraits {
 };
 
 struct ContainerTraits {
+    // The values, held as the props of the Container they are drawn as (sizes within the constraints, a colour as
+    // the decoration), so that a blend is built once where it is drawn from. The child and the clip are the
+    // widget's own and join when it builds.
     struct Value {
-        std::optional<BoxConstraints> constraints{};
-        std::optional<EdgeInsets> margin{}, padding{};
-        std::optional<Alignment> alignment{};
-        std::optional<Decoration> decoration{}, foregroundDecoration{};
-        std::optional<Matrix4> transform{};
-        std::optional<Alignment> transformAlignment{};
-        bool operator==(const Value&) const = default;
+        Container::Props props{};
+        bool operator==(const Value& o) const {
+            const Container::Props &a = props, &b = o.props;
+            return a.constraints == b.constraints && a.margin == b.margin && a.padding == b.padding &&
+                   a.alignment == b.alignment && a.decoration == b.decoration &&
+                   a.foregroundDecoration == b.foregroundDecoration && a.transform == b.transform &&
+                   a.transformAlignment == b.transformAlignment;
+        }
     };
     static Value target(const AnimatedContainer& w) {
         const auto& p = w.props;
@@ -123,28 +128,35 @@ struct ContainerTraits {
                 constraints ? constraints->tighten(p.width, p.height) : BoxConstraints::tightFor(p.width, p.height);
         std::optional<Decoration> decoration = p.decoration;
         if (p.color) decoration = BoxDecoration{.color = p.color};
-        return {constraints,         p.margin, p.padding, p.alignment, decoration, p.foregroundDecoration, p.transform,
-                p.transformAlignment};
+        return {{.constraints = constraints,
+                 .margin = p.margin,
+                 .padding = p.padding,
+                 .alignment = p.alignment,
+                 .decoration = std::move(decoration),
+                 .foregroundDecoration = p.foregroundDecoration,
+                 .transform = p.transform,
+                 .transformAlignment = p.transformAlignment}};
     }
     // Every field blends: each is built once, without a copy of the target to overwrite.
-    static Value lerp(const Value& a, const Value& b, double t) {
-        return {
-            lerpValue(a.constraints, b.constraints, t), lerpValue(a.margin, b.margin, t),
-            lerpValue(a.padding, b.padding, t),         lerpValue(a.alignment, b.alignment, t),
-            lerpValue(a.decoration, b.decoration, t),   lerpValue(a.foregroundDecoration, b.foregroundDecoration, t),
-            lerpValue(a.transform, b.transform, t),     lerpValue(a.transformAlignment, b.transformAlignment, t)};
+    static Value lerp(const Value& from, const Value& to, double t) {
+        const Container::Props &a = from.props, &b = to.props;
+        return {{.constraints = lerpValue(a.constraints, b.constraints, t),
+                 .margin = lerpValue(a.margin, b.margin, t),
+                 .padding = lerpValue(a.padding, b.padding, t),
+                 .alignment = lerpValue(a.alignment, b.alignment, t),
+                 .decoration = lerpValue(a.decoration, b.decoration, t),
+                 .foregroundDecoration = lerpValue(a.foregroundDecoration, b.foregroundDecoration, t),
+                 .transform = lerpValue(a.transform, b.transform, t),
+                 .transformAlignment = lerpValue(a.transformAlignment, b.transformAlignment, t)}};
     }
+    static Container::Props& withWidgetsOwn(const AnimatedContainer& w, Value& v) {
+        v.props.clipBehavior = w.props.clipBehavior;
+        v.props.child = w.props.child;
+        return v.props;
+    }
+    // The container's widgets straight away: a Container between would rebuild on every frame of a run as well.
     static WidgetRef build(const AnimatedContainer& w, Value v) {
-        return make<Container>({.constraints = v.constraints,
-                                .margin = v.margin,
-                                .padding = v.padding,
-                                .alignment = v.alignment,
-                                .decoration = std::move(v.decoration),
-                                .foregroundDecoration = std::move(v.foregroundDecoration),
-                                .transform = v.transform,
-                                .transformAlignment = v.transformAlignment,
-                                .clipBehavior = w.props.clipBehavior,
-                                .child = w.props.child});
+        return Container::compose(std::move(withWidgetsOwn(w, v)));
     }
 };
 
@@ -201,6 +213,14 @@ std::unique_ptr<State> AnimatedAlign::createState() const {
 
 std::unique_ptr<State> AnimatedContainer::createState() const {
     return implicitState<AnimatedContainer, ContainerTraits>();
+}
+
+std::optional<Container::Props> AnimatedContainer::shownProps(const Element& element) {
+    using ContainerState = ImplicitAnimationState<AnimatedContainer, ContainerTraits>;
+    const auto* state = dynamic_cast<const ContainerState*>(element.stateBase());
+    if (!state) return std::nullopt;
+    ContainerTraits::Value shown = state->value();
+    return ContainerTraits::withWidgetsOwn(state->widget(), shown);
 }
 
 WidgetRef AnimatedPositioned::fromRect(const Rect& rect, WidgetRef child, Duration duration, CurveRef curve,

@@ -85,6 +85,9 @@ class AnimatedContainer : public PropsWidget<StatefulWidget, AnimatedContainerPr
 public:
     using PropsWidget::PropsWidget;
     std::unique_ptr<State> createState() const override;
+    // What an AnimatedContainer's element shows now, as the props of the Container it is drawn as (sizes within
+    // `constraints`, a colour as `decoration`); none for any other element.
+    static std::optional<Container::Props> shownProps(const Element& element);
 };
 
 // A Positioned (in a Stack) whose edges and size move to each new value.

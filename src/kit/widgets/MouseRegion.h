@@ -52,7 +52,8 @@ private:
 
     ViewBinding& binding_;
     int observer_ = 0;
-    std::vector<RenderMouseRegion*> inside_{};
+    // With a handle each, so that a region destroyed while the mouse was over it is never touched again.
+    std::vector<std::pair<RenderMouseRegion*, std::weak_ptr<const void>>> inside_{};
     Qt::CursorShape cursor_ = Qt::ArrowCursor;
 };
 

@@ -1,5 +1,6 @@
 #include "kit/widgets/VisibilityDetector.h"
 
+#include "kit/rendering/RenderProxyBox.h"
 #include "kit/scheduler/Scheduler.h"
 #include "kit/scroll/RenderViewport.h"
 

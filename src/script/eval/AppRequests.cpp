@@ -2,7 +2,10 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/widget/DataDown.h"
+#include "component/middleWidget/ScriptCache.h"
 #include "engine/AppT.h"
+#include "engine/DataSourceT.h"
 #include "engine/Oauth2.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
@@ -22,7 +25,6 @@
 #include "script/eval/Values.h"
 #include "script/lib/HostCall.h"
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QUrl>
 
 #include <cmath>
@@ -109,18 +111,14 @@ Value getRequestHooks(RequestCall& c) {
 
 // Entries of one application name share this prefix; other names never reach them.
 QString cachePrefix(const AppT& app) {
-    if (!app.appName) script::failCall(u"Null check operator used on a null value"_s);
-    return QString::fromLatin1(QCryptographicHash::hash(app.appName->toUtf8(), QCryptographicHash::Md5).toHex()) + u'_';
-}
-
-platform::Box* openCache() {
-    platform::Box* box = EngineStatics::appCache.get();
-    return box && box->isOpen() ? box : nullptr;
+    const std::optional<QString> prefix = scriptCachePrefix(&app);
+    if (!prefix) script::failCall(u"Null check operator used on a null value"_s);
+    return *prefix;
 }
 
 Value putCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法压入数据"_s);
         return {};
@@ -131,7 +129,7 @@ Value putCache(RequestCall& c) {
 
 Value getCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法取出数据"_s);
         return {};
@@ -141,7 +139,7 @@ Value getCache(RequestCall& c) {
 
 Value delCache(RequestCall& c) {
     const QString key = cachePrefix(*c.app) + c.args[0].toString();
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法删除["_s + c.args[0].toString() + u"]"_s);
         return {};
@@ -152,7 +150,7 @@ Value delCache(RequestCall& c) {
 
 Value clearCache(RequestCall& c) {
     const QString prefix = cachePrefix(*c.app);
-    platform::Box* box = openCache();
+    platform::Box* box = openScriptCache();
     if (!box) {
         redTip(c.host, u"缓存系统未初始化，无法清空"_s);
         return {};
@@ -283,7 +281,7 @@ QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, Value content, Q
     const int status = co_await std::move(putting);
     if (loading) VarnToast::loadingClose(loading);
     if (status == 409) VarnToast::showText(u"云端存在同名文件，上传失败"_s, VarnToast::kRed);
-    co_return status == 200 ? bucketBase() + object : QString();
+    co_return status == 200 ? bucketBase() + AliCloudOSS::addressPath(object) : QString();
 }
 
 QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool noLoading) {
@@ -292,14 +290,16 @@ QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool n
     const std::optional<QString> folder = cloudFolder(*app);
     const QString rest =
         folder && url.startsWith(base + *folder) ? url.mid(base.size() + folder->size()).trimmed() : QString();
-    // Percent-encoded dots are dots to the store: the decoded rest must stay inside the folder too.
-    if (rest.isEmpty() || !plainRelativePath(rest) || !plainRelativePath(QUrl::fromPercentEncoding(rest.toUtf8()))) {
+    // The address holds the name percent-encoded; the store knows it by the decoded name, which must stay inside
+    // the folder too (percent-encoded dots are dots to the store).
+    const QString name = QUrl::fromPercentEncoding(rest.toUtf8());
+    if (rest.isEmpty() || !plainRelativePath(rest) || !plainRelativePath(name)) {
         VarnToast::showText(u"url无效无法删除"_s, VarnToast::kRed);
         co_return false;
     }
     ToastWaitRef loading = noLoading ? nullptr : VarnToast::loadingShow();
     const AliCloudOSS oss = AliCloudOSS::fromSettings();
-    QCoro::Task<bool> deleting = oss.delFile(*folder + rest);
+    QCoro::Task<bool> deleting = oss.delFile(*folder + name);
     const bool deleted = co_await std::move(deleting);
     if (loading) VarnToast::loadingClose(loading);
     co_return deleted;
@@ -365,29 +365,27 @@ QCoro::Task<Value> userInfoPopWindowShow(RequestCall c) {
 
 // ---- exports
 
-DataDownRoutine& tableDown() {
-    static DataDownRoutine routine;
-    return routine;
+// The data source a script names, or a clear failure of the call.
+std::shared_ptr<DataSourceT> exportedDataSource(const Value& v, const char* name) {
+    auto* found = v.asWeak<DataSourceT>();
+    if (!found)
+        script::failCall(QString::fromLatin1(name) + u": the export needs a data source component, not "_s +
+                         base::textForm(v));
+    return std::static_pointer_cast<DataSourceT>(found->shared_from_this());
 }
 
-DataDownRoutine& listDown() {
-    static DataDownRoutine routine;
-    return routine;
-}
-
-QCoro::Task<Value> runDataDown(const DataDownRoutine& routine, const char* name, RequestCall c) {
-    if (!routine) script::failCall(QString::fromLatin1(name) + u": the data export is not available in this client"_s);
-    QCoro::Task<void> exporting = routine(c.app, c.args[0], c.args[1]);
+QCoro::Task<Value> downTableData(RequestCall c) {
+    QCoro::Task<void> exporting =
+        DataDown::downTableData(c.app, exportedDataSource(c.args[0], "tqDownTableData"), c.args[1]);
     co_await std::move(exporting);
     co_return Value();
 }
 
-QCoro::Task<Value> downTableData(RequestCall c) {
-    return runDataDown(tableDown(), "tqDownTableData", std::move(c));
-}
-
 QCoro::Task<Value> downListData(RequestCall c) {
-    return runDataDown(listDown(), "tqDownListData", std::move(c));
+    QCoro::Task<void> exporting =
+        DataDown::downListData(c.app, exportedDataSource(c.args[0], "tqDownListData"), c.args[1]);
+    co_await std::move(exporting);
+    co_return Value();
 }
 
 struct RequestDef {
@@ -429,11 +427,6 @@ std::optional<Value> appRequestRoutine(const QString& name, const std::weak_ptr<
         if (name == QLatin1StringView(def.name))
             return Value(base::Ref<base::Function>(new AppRoutine(name, def.signature, lib, def.sync, def.async)));
     return std::nullopt;
-}
-
-void setDataDownRoutines(DataDownRoutine table, DataDownRoutine list) {
-    tableDown() = std::move(table);
-    listDown() = std::move(list);
 }
 
 // ---- OAuth agency tokens

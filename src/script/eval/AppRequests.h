@@ -8,7 +8,6 @@
 
 #include <QtCore/QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,12 +27,6 @@ QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, base::Value cont
                                      std::int64_t size, bool noLoading = false);
 // Deletes a file of the application's cloud folder; true also for an address outside the bucket.
 QCoro::Task<bool> appCloudFileDel(std::shared_ptr<AppT> app, QString url, bool noLoading = false);
-
-// The export of the data behind a data source, with extra request parameters; until the data-table subsystem
-// installs it, calls fail with a clear message.
-using DataDownRoutine =
-    std::function<QCoro::Task<void>(std::shared_ptr<AppT> app, base::Value dataSource, base::Value extra)>;
-void setDataDownRoutines(DataDownRoutine table, DataDownRoutine list);
 
 // The static table's `oauthToken`: a service token of the platform's OAuth agency, or the empty text.
 QCoro::Task<base::Value> oauthTokenRoutine(script::CallContext& context, script::Args args);

@@ -216,20 +216,10 @@ Value tips(script::CallContext& context, const script::Args& a) {
 }
 
 QCoro::Task<Value> sendHostListen(script::CallContext& context, script::Args a) {
-    const auto callback = VarnSetting::varnSetting().hostCallback;
-    if (callback) {
-        // Named, not a temporary of the awaited expression: GCC 12 destroys such temporaries twice.
-        QCoro::Task<Value> answer = callback(HostListen{a[0]});
-        co_return co_await std::move(answer);
-    }
-    static const QString warning = u"注意，该应用有代码直接依赖和宿主通讯的返回值，但当前环境并未配置宿主监听。\n"
-                                   u"实际表现可能和宿主中运行表现并不一致，请知悉。"_s;
-    context.tips(Value(warning), u"w"_s);
-    context.clock().post([] {
-        TqNorm::printLog(Value(warning + u"\n规范写法是根据hasHostListen()的返回值确认是否需要调用sendHostListen"_s),
-                         logColor::red);
-    });
-    co_return Value();
+    script::CallContext* tipper = &context;
+    QCoro::Task<Value> answer =
+        ::sendHostListen(a[0], [tipper](const QString& warning) { tipper->tips(Value(warning), u"w"_s); });
+    co_return co_await std::move(answer);
 }
 
 // This desktop has no code scanner: the failure shows as a grey tip, as any scanner failure does.

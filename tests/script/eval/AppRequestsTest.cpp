@@ -5,6 +5,7 @@
 #include "DevServer.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/middleWidget/ScriptCache.h"
 #include "engine/VarnInit.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 
 #include <gtest/gtest.h>
 
@@ -72,13 +74,19 @@ struct ScriptRequests : ::testing::Test {
 
     // An application of the name and id whose script is `source`, with "URL" standing for the stand-in.
     std::shared_ptr<AppT> load(const QString& source, const QString& name = u"演示"_s,
-                               const std::optional<QString>& id = u"shop"_s) {
+                               const std::optional<QString>& id = u"shop"_s, const Value& dataSources = {}) {
         base::Map doc;
         doc.insert(u"componentType"_s, u"AppT"_s);
         doc.insert(u"componentId"_s, 1);
         doc.insert(u"appName"_s, name);
         if (id) doc.insert(u"appId"_s, *id);
         doc.insert(u"sourceCode"_s, QString(source).replace(u"URL"_s, server.baseUrl()));
+        if (const base::List* list = dataSources.asList())
+            for (const Value& d : *list)
+                if (base::Map* m = d.asMap(); m && m->value(u"url"_s).isString())
+                    m->insert(Value(u"url"_s),
+                              QString(m->value(u"url"_s).toString()).replace(u"URL"_s, server.baseUrl()));
+        if (!dataSources.isNull()) doc.insert(u"dataSourceList"_s, dataSources);
         auto app = engine_test::parseApp(Value(base::makeRef<base::Map>(std::move(doc))));
         EXPECT_TRUE(app);
         libs.push_back(runTask(prepareAppScripts(app)));
@@ -224,6 +232,10 @@ clear() { clearCache(); }
     const QString prefix =
         QString::fromLatin1(QCryptographicHash::hash(u"演示"_s.toUtf8(), QCryptographicHash::Md5).toHex()) + u'_';
     EXPECT_TRUE(EngineStatics::appCache->contains(prefix + u"k"_s));
+    // Views that remember a choice read and write the entries scripts see.
+    EXPECT_EQ(json(scriptCacheGet(sameName.get(), u"k"_s)), uR"({"n":1})"_s);
+    ASSERT_TRUE(scriptCachePut(otherName.get(), u"k"_s, Value(3)));
+    EXPECT_EQ(json(call(otherName, u"get"_s)), u"3"_s);
 
     call(otherName, u"put"_s);
     call(first, u"clear"_s);
@@ -306,40 +318,85 @@ del(url) { return tqOSSFileDel(url); }
     EXPECT_EQ(base::textForm(call(app, u"put"_s)), folder + u"a.txt"_s) << "free again after the delete";
 }
 
+TEST_F(ScriptRequests, CloudFileNamesAreEscapedInTheAddressAndKeptInTheKey) {
+    auto app = load(uR"(
+put(name) { return tqOSSFilePut([104, 105], name, 2, true); }
+del(url) { return tqOSSFileDel(url, true); }
+)"_s);
+    const QString folder = server.baseUrl() + u"/varnAppCloudStorage/shop/"_s;
+    struct Case {
+        QString name;
+        QString inAddress;
+    };
+    const Case cases[] = {
+        {u"17_a b#1?x=%41.png"_s, u"17_a%20b%231%3Fx%3D%2541.png"_s},
+        {u"17_图片.png"_s, u"17_%E5%9B%BE%E7%89%87.png"_s},
+        {u"17_plain-name_~.png"_s, u"17_plain-name_~.png"_s},
+    };
+    const auto run = [&](const char16_t* fn, const QString& arg) {
+        auto f = app->runTimeLib->function(QString::fromUtf16(fn));
+        const Value args[] = {Value(arg)};
+        return base::textForm(runTask(f->invoke(scriptArgs(args), nullptr)));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        server.clearReceived();
+        const QString url = run(u"put", c.name);
+        EXPECT_EQ(url, folder + c.inAddress);
+        // The store took the name as it was picked, under a signature made over that name.
+        const auto put = receivedUnder("/varnAppCloudStorage/");
+        ASSERT_EQ(put.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(put[0].path), u"/varnAppCloudStorage/shop/"_s + c.name);
+        EXPECT_EQ(QUrl(url).path(QUrl::FullyDecoded), u"/varnAppCloudStorage/shop/"_s + c.name)
+            << "the address names the same object";
+        // Deleting by the returned address removes that object, so the name is free again.
+        EXPECT_EQ(run(u"del", url), u"true"_s);
+        EXPECT_EQ(run(u"put", c.name), folder + c.inAddress);
+    }
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
 TEST_F(ScriptRequests, ApplicationWithoutIdUsesTheNullFolder) {
     auto app = load(u"put() { return tqOSSFilePut([1], 'x.bin', 1, true); }"_s, u"演示"_s, std::nullopt);
     EXPECT_EQ(base::textForm(call(app, u"put"_s)), server.baseUrl() + u"/varnAppCloudStorage/null/x.bin"_s);
     EXPECT_EQ(ui.countOf(u"loading"_s), 0);
 }
 
-TEST_F(ScriptRequests, DesktopNoticesAndExportSeam) {
+TEST_F(ScriptRequests, DesktopNoticesAndExports) {
     auto app = load(uR"(
 login() { return tqWeChatLoginWeb(); }
 down() { return tqDownTableData(null); }
-)"_s);
+downList() { return tqDownListData(5, {'a': 1}); }
+downSource() { return tqDownTableData(report); }
+downListSource() { return tqDownListData(report, {'a': 1}); }
+)"_s,
+                    u"演示"_s, u"shop"_s,
+                    base::jsonDecode(QStringView(uR"([{"componentType":"DataSourceT","componentId":10,)"
+                                                 uR"("componentAlias":"report","url":"URL/api/report"}])")));
     EXPECT_TRUE(call(app, u"login"_s).isNull());
     const auto dialogs = ui.callsOf(u"dialog"_s);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, u"不在微信环境内，无法微信授权登陆!"_s);
     EXPECT_EQ(dialogs[0].actions, QStringList{u"确定"_s});
 
+    // A value that is no data source fails the call with a message that names the routine.
     EXPECT_TRUE(call(app, u"down"_s).isNull());
+    EXPECT_TRUE(call(app, u"downList"_s).isNull());
     QStringList reports = toasts.texts();
     for (const auto& entry : *TqNorm::printLogList())
         reports << base::textForm(entry.log);
-    EXPECT_TRUE(reports.join(u'\n').contains(u"the data export is not available"_s))
-        << reports.join(u'\n').toStdString();
-    Value seen;
-    setDataDownRoutines(
-        [&seen](std::shared_ptr<AppT>, Value source, Value) -> QCoro::Task<void> {
-            seen = Value(u"table"_s);
-            (void)source;
-            co_return;
-        },
-        {});
-    EXPECT_TRUE(call(app, u"down"_s).isNull());
-    EXPECT_EQ(base::textForm(seen), u"table"_s);
-    setDataDownRoutines({}, {});
+    const QString all = reports.join(u'\n');
+    EXPECT_TRUE(all.contains(u"tqDownTableData: the export needs a data source component, not null"_s))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(u"tqDownListData: the export needs a data source component, not 5"_s))
+        << all.toStdString();
+
+    // A data source reaches the export, which refuses an address without three path segments before any dialog.
+    toasts.toasts.clear();
+    EXPECT_TRUE(call(app, u"downSource"_s).isNull());
+    EXPECT_TRUE(call(app, u"downListSource"_s).isNull());
+    EXPECT_EQ(toasts.texts(), QStringList(2, u"数据源未配置符合规范的接口url"_s));
+    EXPECT_TRUE(server.received().empty());
 }
 
 TEST_F(ScriptRequests, PickedFilesComeAsMapsAndUploadAsStreams) {

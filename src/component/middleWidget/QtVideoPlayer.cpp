@@ -1,0 +1,90 @@
+#include "component/middleWidget/VideoPlayer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtMultimedia/QMediaPlayer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class QtVideoPlayer final : public VideoPlayer {
+public:
+    explicit QtVideoPlayer(QString address)
+        : address_(std::move(address)) {}
+
+    ~QtVideoPlayer() override {
+        if (!player_) return;
+        // Stopped here and released once the event loop is back, since it may be inside one of its signals.
+        QObject::disconnect(player_.get(), nullptr, nullptr, nullptr);
+        player_->stop();
+        player_.release()->deleteLater();
+    }
+
+    QString dataSource() const override { return address_; }
+    bool isPlaying() const override { return player_ && player_->playbackState() == QMediaPlayer::PlayingState; }
+    std::optional<QString> error() const override { return error_; }
+
+    void initialize(std::function<void(bool ready)> done) override {
+        done_ = std::move(done);
+        const QUrl url =
+            address_.isEmpty() ? QUrl() : QUrl::fromUserInput(address_, QDir::currentPath(), QUrl::AssumeLocalFile);
+        if (!url.isValid()) {
+            error_ = address_.isEmpty() ? u"no address"_s : u"invalid address: "_s + address_;
+            finish(false);
+            return;
+        }
+        player_ = std::make_unique<QMediaPlayer>();
+        QMediaPlayer* p = player_.get();
+        QObject::connect(p, &QMediaPlayer::mediaStatusChanged, p, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) finish(true);
+            if (status == QMediaPlayer::InvalidMedia) {
+                if (!error_) error_ = player_->errorString();
+                finish(false);
+            }
+            notifyListeners();
+        });
+        QObject::connect(p, &QMediaPlayer::errorOccurred, p, [this](QMediaPlayer::Error, const QString& message) {
+            error_ = message.isEmpty() ? u"the media cannot be played"_s : message;
+            finish(false);
+            notifyListeners();
+        });
+        QObject::connect(p, &QMediaPlayer::playbackStateChanged, p, [this] { notifyListeners(); });
+        QObject::connect(p, &QMediaPlayer::positionChanged, p, [this] { notifyListeners(); });
+        p->setSource(url);
+    }
+
+    void play() override {
+        if (player_) player_->play();
+    }
+    void pause() override {
+        if (player_) player_->pause();
+    }
+
+private:
+    // Some backends answer from inside setSource: the caller hears later, from the event loop.
+    void finish(bool ready) {
+        if (!done_) return;
+        QTimer::singleShot(0, &context_, [done = std::exchange(done_, {}), ready] { done(ready); });
+    }
+
+    QString address_;
+    std::optional<QString> error_;
+    std::function<void(bool)> done_;
+    QObject context_;
+    std::unique_ptr<QMediaPlayer> player_;
+};
+
+} // namespace
+
+std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString& address) {
+    // FFmpeg decodes the usual network formats (H.264, AAC) by itself and plays on machines without a sound
+    // device; chosen before the first player unless the environment names a backend.
+    static const bool chosen = [] {
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        return true;
+    }();
+    (void)chosen;
+    return std::make_unique<QtVideoPlayer>(address);
+}

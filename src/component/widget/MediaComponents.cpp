@@ -1,0 +1,10 @@
+#include "component/widget/MediaComponents.h"
+
+#include "component/widget/MarkdownT.h"
+#include "component/widget/VideoT.h"
+#include "engine/ComponentTypeTable.h"
+
+void registerMediaComponents() {
+    registerComponentType<MarkdownT>();
+    registerComponentType<VideoT>();
+}

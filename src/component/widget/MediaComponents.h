@@ -1,0 +1,3 @@
+#pragma once
+// The Markdown view and the network video.
+void registerMediaComponents();

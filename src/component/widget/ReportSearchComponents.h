@@ -1,0 +1,3 @@
+#pragma once
+// The report search panel.
+void registerReportSearchComponents();
