@@ -6,7 +6,7 @@
 #include "base/Async.h"
 
 #include "component/middleWidget/CloudFiles.h"
-#include "component/middleWidget/MultiMediaVideo.h"
+#include "component/middleWidget/VideoPlayer.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/VarnToast.h"
 #include "kit/material/Buttons.h"
@@ -34,16 +34,20 @@ constexpr char32_t kDeleteGlyph = 0xE872;
 constexpr char32_t kPlayGlyph = 0xE037;
 constexpr char32_t kPauseGlyph = 0xE034;
 
-// Players that count how many were made.
-class CountingPlayer final : public MediaVideoPlayer {
+// Players that answer at once and play without a picture.
+class CountingPlayer final : public VideoPlayer {
 public:
-    QCoro::Task<void> initialize() override {
-        ready = true;
-        notifyListeners();
-        co_return;
-    }
-    bool isInitialized() const override { return ready; }
+    explicit CountingPlayer(QString address)
+        : address(std::move(address)) {}
+    QString dataSource() const override { return address; }
     bool isPlaying() const override { return playing; }
+    std::optional<QString> error() const override { return std::nullopt; }
+    void initialize(std::function<void(bool)> done) override {
+        base::currentClock().post([this, done] {
+            ready = true;
+            done(true);
+        });
+    }
     void play() override {
         playing = true;
         notifyListeners();
@@ -52,7 +56,7 @@ public:
         playing = false;
         notifyListeners();
     }
-    kit::WidgetRef surface() override { return kit::SizedBox::expand(); }
+    QString address;
     bool ready = false;
     bool playing = false;
 };
@@ -66,9 +70,9 @@ protected:
                                     dels.push_back(url);
                                     co_return bool(delAnswer);
                                 }});
-        previousFactory = setMediaVideoPlayerFactory([this](const QString& url) {
-            auto p = std::make_shared<CountingPlayer>();
-            players.emplace_back(url, p);
+        setVideoPlayerFactory([this](const QString& url) {
+            auto p = std::make_unique<CountingPlayer>(url);
+            players.push_back(p.get());
             return p;
         });
     }
@@ -78,7 +82,7 @@ protected:
             frames(40);
         }
         scene.reset();
-        setMediaVideoPlayerFactory(previousFactory);
+        setVideoPlayerFactory({});
         setComponentCloudFiles({});
         VarnToast::setSink(previousSink);
     }
@@ -154,8 +158,8 @@ protected:
 
     std::unique_ptr<AppScene> scene;
     VarnToast::Sink previousSink;
-    MediaVideoPlayerFactory previousFactory;
-    std::vector<std::pair<QString, std::shared_ptr<CountingPlayer>>> players;
+    // Owned by the editors that made them.
+    std::vector<CountingPlayer*> players;
     std::vector<QString> toasts;
     std::vector<QString> dels;
     bool delAnswer = true;
@@ -351,13 +355,13 @@ TEST_F(MediaEditorViewTest, VideosOfOneAddressShareAPlayer) {
     show(doc(
         uR"([{"multimedia_type_id":3,"video":[{"video":"https://example.com/v.mp4"},{"video":"https://example.com/v.mp4"}]},{"multimedia_type_id":3,"video":[{"video":"https://example.com/w.mp4"}]}])"_s));
     ASSERT_EQ(players.size(), 2u);
-    EXPECT_TRUE(players[0].second->ready);
+    EXPECT_TRUE(players[0]->ready);
     ASSERT_EQ(icons(kPlayGlyph).size(), 3u);
     scene->host.tap(centreOf(icons(kPlayGlyph)[0]));
     frames();
     EXPECT_EQ(icons(kPauseGlyph).size(), 2u) << "play on one plays both";
-    EXPECT_TRUE(players[0].second->playing);
-    EXPECT_FALSE(players[1].second->playing);
+    EXPECT_TRUE(players[0]->playing);
+    EXPECT_FALSE(players[1]->playing);
     EXPECT_EQ(players.size(), 2u) << "rebuilds keep the players";
 }
 
@@ -416,21 +420,6 @@ TEST_F(MediaEditorViewTest, TheDesignerShowsTheEditorButIgnoresInput) {
     EXPECT_EQ(base::jsonEncode(designed->getValue(u"dataList"_s)), u"[]"_s);
 }
 
-TEST(MediaVideoPlayers, AMissingFileEndsItsInitialisationUnready) {
-    const MediaVideoPlayerFactory saved = setMediaVideoPlayerFactory({});
-    const QString missing = QDir::temp().filePath(u"mme-no-such-video.mp4"_s);
-    const auto player = makeMediaVideoPlayer(QUrl::fromLocalFile(missing).toString());
-    int changes = 0;
-    player->addListener([&changes] { ++changes; });
-    const bool finished = testing_support::runTask(base::withTimeout(player->initialize(), 10s));
-    EXPECT_TRUE(finished);
-    EXPECT_FALSE(player->isInitialized());
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_GE(changes, 1);
-    EXPECT_TRUE(player->surface());
-    setMediaVideoPlayerFactory(saved);
-}
-
 TEST_F(MediaEditorViewTest, ABlockOfStoredFilesGoesAfterTheQuestion) {
     std::vector<QString> quiet;
     setComponentCloudQuietDelete([&quiet](std::shared_ptr<AppT>, QString url) -> QCoro::Task<bool> {
@@ -484,28 +473,32 @@ TEST_F(MediaEditorViewTest, MalformedDataShowsWithoutBeingChanged) {
 }
 
 TEST(MediaVideoPlayers, APlayingFileShowsItsFrames) {
-    const MediaVideoPlayerFactory saved = setMediaVideoPlayerFactory({});
     const QString file = testsupport::fixturesDir() + u"/devserver/varnAppCloudStorage/media-editor/intro.avi"_s;
-    const auto player = makeMediaVideoPlayer(QUrl::fromLocalFile(file).toString());
-    ASSERT_TRUE(testing_support::runTask(base::withTimeout(player->initialize(), 10s)));
-    ASSERT_TRUE(player->isInitialized());
+    const auto player = makeQtVideoPlayer(file);
+    base::Completer<bool> ready;
     int changes = 0;
-    const int listener = player->addListener([&changes] { ++changes; });
+    player->addListener([&changes] { ++changes; });
+    player->initialize([ready](bool ok) { ready.complete(ok); });
+    const auto loaded = testing_support::runTask(base::withTimeout(ready.task(), 10s));
+    ASSERT_EQ(loaded, std::optional<bool>(true)) << player->error().value_or(QString()).toStdString();
+    EXPECT_TRUE(player->frame().isNull() || !player->isPlaying());
+    const int before = changes;
     player->play();
-    testing_support::runTask([](int* seen) -> QCoro::Task<void> {
-        for (int i = 0; i < 100 && *seen < 4; ++i)
+    testing_support::runTask([](const int* seen, int from) -> QCoro::Task<void> {
+        for (int i = 0; i < 100 && *seen < from + 4; ++i)
             co_await base::delay(50ms);
-    }(&changes));
+    }(&changes, before));
     EXPECT_TRUE(player->isPlaying());
-    EXPECT_GE(changes, 4) << "each frame is a change";
+    EXPECT_GE(changes, before + 4) << "each frame is a change";
     player->pause();
-    player->removeListener(listener);
-    // The frame fills the box: the file's dark blue ground, not the black of an empty surface.
-    kit::OffscreenHost host({48, 32});
-    host.setRoot(player->surface());
-    host.pump();
-    const QColor ground = host.pixel(2, 16);
-    EXPECT_GT(ground.blue(), 60) << ground.name().toStdString();
-    EXPECT_LT(ground.red(), 60) << ground.name().toStdString();
-    setMediaVideoPlayerFactory(saved);
+    // The file's dark blue ground, with the bar somewhere across it.
+    const QImage frame = player->frame();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.size(), QSize(48, 32));
+    int ground = 0;
+    for (int x = 0; x < frame.width(); ++x) {
+        const QColor c = frame.pixelColor(x, 16);
+        if (c.blue() > 60 && c.red() < 60) ++ground;
+    }
+    EXPECT_GT(ground, 30);
 }

@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "component/middleWidget/CloudFiles.h"
 #include "component/middleWidget/MultiMediaBlocks.h"
-#include "component/middleWidget/MultiMediaVideo.h"
+#include "component/middleWidget/VideoPlayer.h"
 #include "component/widget/MultiMediaEditorT.h"
 #include "engine/AppT.h"
 #include "engine/EditingEnvironmentType.h"
@@ -31,7 +31,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
-using media_blocks::Kind;
+using MediaKind = media_blocks::Kind;
 
 namespace {
 
@@ -119,8 +119,6 @@ public:
 
     void dispose() override {
         *alive_ = false;
-        for (auto& [url, entry] : players_)
-            entry.player->removeListener(entry.listener);
         players_.clear();
     }
 
@@ -138,11 +136,6 @@ public:
     }
 
 private:
-    struct PlayerEntry {
-        std::shared_ptr<MediaVideoPlayer> player;
-        int listener = 0;
-    };
-
     const MultiMediaEditorMProps& props() const { return widget().props; }
     bool preview() const { return props().previewMode == true; }
 
@@ -246,14 +239,14 @@ private:
             QString label;
             char32_t glyph;
             std::optional<bool> on;
-            Kind kind;
+            MediaKind kind;
         };
         const auto& p = props();
-        const Entry entries[] = {{u"大图"_s, kGlyphImage, p.editBigImage, Kind::bigImages},
-                                 {u"小图"_s, kGlyphNowWidgets, p.editSmallImage, Kind::smallImages},
-                                 {u"视频"_s, kGlyphSlideshow, p.editVideo, Kind::videos},
-                                 {u"文字"_s, kGlyphTextFormat, p.editText, Kind::texts},
-                                 {u"标签"_s, kGlyphLocalOffer, p.editTag, Kind::tags}};
+        const Entry entries[] = {{u"大图"_s, kGlyphImage, p.editBigImage, MediaKind::bigImages},
+                                 {u"小图"_s, kGlyphNowWidgets, p.editSmallImage, MediaKind::smallImages},
+                                 {u"视频"_s, kGlyphSlideshow, p.editVideo, MediaKind::videos},
+                                 {u"文字"_s, kGlyphTextFormat, p.editText, MediaKind::texts},
+                                 {u"标签"_s, kGlyphLocalOffer, p.editTag, MediaKind::tags}};
         WidgetList buttons;
         for (const Entry& e : entries) {
             if (e.on == false) continue;
@@ -333,7 +326,7 @@ private:
 
     kit::WidgetRef blockView(const Value& block) {
         using namespace kit;
-        const std::optional<Kind> kind = media_blocks::kindOf(block);
+        const std::optional<MediaKind> kind = media_blocks::kindOf(block);
         if (!kind) return make<SizedBox>({.height = 20});
         const Value itemsValue = block.get(media_blocks::listKeyOf(*kind));
         std::vector<Value> items;
@@ -346,14 +339,14 @@ private:
             views.push_back(iconAbove(kGlyphAdd, u"添加"_s, [this, block, k = *kind] { addItem(block, k); }));
         WidgetRef body;
         switch (*kind) {
-        case Kind::smallImages:
+        case MediaKind::smallImages:
             body = make<GridView>(
                 {.scroll = {.physics = std::make_shared<NeverScrollableScrollPhysics>(), .shrinkWrap = true},
                  .crossAxisCount = 3,
                  .childAspectRatio = 1,
                  .children = std::move(views)});
             break;
-        case Kind::tags:
+        case MediaKind::tags:
             body = make<Wrap>({.spacing = 6, .runSpacing = 3, .children = std::move(views)});
             break;
         default:
@@ -366,7 +359,7 @@ private:
     }
 
     // Items that are no map with a text under the list's key show nothing and stay as they are.
-    kit::WidgetRef itemView(Kind kind, const Value& block, const Value& item) {
+    kit::WidgetRef itemView(MediaKind kind, const Value& block, const Value& item) {
         using namespace kit;
         if (!item.get(media_blocks::listKeyOf(kind)).isString()) return nullptr;
         const QString text = media_blocks::itemText(item, kind);
@@ -379,16 +372,16 @@ private:
                               })}});
         };
         switch (kind) {
-        case Kind::bigImages:
+        case MediaKind::bigImages:
             return withDelete(pictureOf(text, std::nullopt));
-        case Kind::smallImages:
+        case MediaKind::smallImages:
             return withDelete(
                 make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = pictureOf(text, BoxFit::cover)}));
-        case Kind::videos:
+        case MediaKind::videos:
             return withDelete(videoView(text));
-        case Kind::texts:
+        case MediaKind::texts:
             return textView(item);
-        case Kind::tags:
+        case MediaKind::tags:
             return tagChip(block, item, text);
         }
         return nullptr;
@@ -396,36 +389,35 @@ private:
 
     kit::WidgetRef videoView(const QString& url) {
         using namespace kit;
-        auto it = players_.find(url);
-        if (it == players_.end()) {
-            auto player = makeMediaVideoPlayer(url);
-            const int listener = player->addListener(updater());
-            it = players_.emplace(url, PlayerEntry{player, listener}).first;
-            runMediaStep(
-                [](std::shared_ptr<MediaVideoPlayer> p) -> QCoro::Task<bool> {
-                    co_await p->initialize();
-                    co_return true;
-                }(player),
-                updater());
+        std::unique_ptr<VideoPlayer>& slot = players_[url];
+        if (!slot) {
+            slot = makeVideoPlayer(url);
+            slot->addListener(updater());
+            slot->initialize([done = updater()](bool) { done(); });
         }
-        std::shared_ptr<MediaVideoPlayer> player = it->second.player;
+        VideoPlayer* player = slot.get();
         const bool playing = player->isPlaying();
+        const QImage frame = player->frame();
+        WidgetRef picture =
+            frame.isNull() ? SizedBox::expand() : make<RawImage>({.image = frame, .fit = BoxFit::contain});
         return make<Stack>(
-            {.children = {make<SizedBox>({.height = 200, .child = player->surface()}),
-                          Positioned::fill(make<Center>(
-                              {.child = make<IconButton>(
-                                   {.tooltip = playing ? u"暂停"_s : u"播放"_s,
-                                    .onPressed =
-                                        [this, player] {
-                                            update([player] {
-                                                if (player->isPlaying())
-                                                    player->pause();
-                                                else
-                                                    player->play();
-                                            });
-                                        },
-                                    .icon = make<Icon>({.icon = IconData::material(playing ? kGlyphPause : kGlyphPlay),
-                                                        .color = kRed})})}))}});
+            {.children = {
+                 make<SizedBox>({.height = 200,
+                                 .child = make<ColoredBox>({.color = Color(0xFF000000), .child = std::move(picture)})}),
+                 Positioned::fill(make<Center>(
+                     {.child = make<IconButton>(
+                          {.tooltip = playing ? u"暂停"_s : u"播放"_s,
+                           .onPressed =
+                               [this, player] {
+                                   update([player] {
+                                       if (player->isPlaying())
+                                           player->pause();
+                                       else
+                                           player->play();
+                                   });
+                               },
+                           .icon = make<Icon>(
+                               {.icon = IconData::material(playing ? kGlyphPause : kGlyphPlay), .color = kRed})})}))}});
     }
 
     kit::WidgetRef textView(const Value& item) {
@@ -462,23 +454,23 @@ private:
         if (!preview()) {
             chip.deleteIcon = make<Icon>({.icon = IconData::fontAwesomeRegular(kGlyphCircledCross), .size = 20});
             chip.onDeleted = [this, block, item] {
-                update([block, item] { media_blocks::removeItem(block, Kind::tags, item); });
+                update([block, item] { media_blocks::removeItem(block, MediaKind::tags, item); });
             };
         }
         return make<Chip>(std::move(chip));
     }
 
-    void addItem(const Value& block, Kind kind) {
+    void addItem(const Value& block, MediaKind kind) {
         switch (kind) {
-        case Kind::bigImages:
-        case Kind::smallImages:
-        case Kind::videos:
+        case MediaKind::bigImages:
+        case MediaKind::smallImages:
+        case MediaKind::videos:
             runMediaStep(media_blocks::Operations::addFiles(ops_, block), updater());
             return;
-        case Kind::texts:
+        case MediaKind::texts:
             if (media_blocks::appendItem(block, kind, QString())) update();
             return;
-        case Kind::tags:
+        case MediaKind::tags:
             runMediaStep(askTag(block), [] {});
             return;
         }
@@ -494,7 +486,7 @@ private:
         if (auto a = alive.lock(); !a || !*a || !answer) co_return false;
         const QString tag = answer->trimmed();
         if (tag.isEmpty()) co_return false;
-        update([block, tag] { media_blocks::appendItem(block, Kind::tags, tag); });
+        update([block, tag] { media_blocks::appendItem(block, MediaKind::tags, tag); });
         base::currentClock().singleShot(std::chrono::seconds(1), updater());
         co_return true;
     }
@@ -503,7 +495,8 @@ private:
     std::weak_ptr<AppT> app_;
     bool design_ = false;
     Value list_;
-    std::map<QString, PlayerEntry> players_;
+    // One player per address, however many items show it.
+    std::map<QString, std::unique_ptr<VideoPlayer>> players_;
     std::map<const base::Map*, std::pair<Value, std::shared_ptr<kit::TextEditingController>>> textControllers_;
     std::shared_ptr<kit::ScrollController> scroll_;
     std::shared_ptr<media_blocks::Operations> ops_;

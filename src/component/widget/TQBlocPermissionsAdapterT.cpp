@@ -2,6 +2,7 @@
 
 #include "component/middleWidget/TQBlocPermissionsAdapterM.h"
 #include "engine/AppT.h"
+#include "engine/EditingEnvironmentType.h"
 #include "kit/widgets/Basic.h"
 
 using namespace Qt::Literals::StringLiterals;
