@@ -35,19 +35,19 @@ using MediaKind = media_blocks::Kind;
 
 namespace {
 
-constexpr char32_t kGlyphImage = 0xE3F4;
-constexpr char32_t kGlyphNowWidgets = 0xE1BD;
-constexpr char32_t kGlyphSlideshow = 0xE41B;
-constexpr char32_t kGlyphTextFormat = 0xE165;
-constexpr char32_t kGlyphLocalOffer = 0xE54E;
-constexpr char32_t kGlyphAdd = 0xE145;
-constexpr char32_t kGlyphDelete = 0xE872;
-constexpr char32_t kGlyphPause = 0xE034;
-constexpr char32_t kGlyphPlay = 0xE037;
-constexpr char32_t kGlyphCircledCross = 0xF057;
-constexpr char32_t kGlyphBrokenImage = 0xE3AD;
-const kit::Color kRed(0xFFF44336);
-const kit::Color kGrey(0xFF9E9E9E);
+constexpr char32_t kMediaGlyphImage = 0xE3F4;
+constexpr char32_t kMediaGlyphNowWidgets = 0xE1BD;
+constexpr char32_t kMediaGlyphSlideshow = 0xE41B;
+constexpr char32_t kMediaGlyphTextFormat = 0xE165;
+constexpr char32_t kMediaGlyphLocalOffer = 0xE54E;
+constexpr char32_t kMediaGlyphAdd = 0xE145;
+constexpr char32_t kMediaGlyphDelete = 0xE872;
+constexpr char32_t kMediaGlyphPause = 0xE034;
+constexpr char32_t kMediaGlyphPlay = 0xE037;
+constexpr char32_t kMediaGlyphCircledCross = 0xF057;
+constexpr char32_t kMediaGlyphBrokenImage = 0xE3AD;
+const kit::Color kMediaRed(0xFFF44336);
+const kit::Color kMediaGrey(0xFF9E9E9E);
 
 void runMediaStep(QCoro::Task<bool> step, std::function<void()> done) {
     [](QCoro::Task<bool> s, std::function<void()> after) -> QCoro::Task<void> {
@@ -60,7 +60,7 @@ void runMediaStep(QCoro::Task<bool> step, std::function<void()> done) {
     }(std::move(step), std::move(done));
 }
 
-kit::WidgetRef iconAbove(char32_t glyph, const QString& label, std::function<void()> onPressed) {
+kit::WidgetRef mediaIconAbove(char32_t glyph, const QString& label, std::function<void()> onPressed) {
     using namespace kit;
     return make<TextButton>({.onPressed = std::move(onPressed),
                              .child = make<Column>({.mainAxisSize = MainAxisSize::min,
@@ -68,35 +68,36 @@ kit::WidgetRef iconAbove(char32_t glyph, const QString& label, std::function<voi
                                                                  make<Text>({.data = label})}})});
 }
 
-kit::WidgetRef deleteButton(std::function<void()> onPressed) {
+kit::WidgetRef mediaDeleteButton(std::function<void()> onPressed) {
     using namespace kit;
     return make<Positioned>(
         {.top = 5,
          .right = 5,
-         .child = make<IconButton>({.tooltip = u"删除"_s,
-                                    .onPressed = std::move(onPressed),
-                                    .icon = make<Icon>({.icon = IconData::material(kGlyphDelete), .color = kRed})})});
+         .child = make<IconButton>(
+             {.tooltip = u"删除"_s,
+              .onPressed = std::move(onPressed),
+              .icon = make<Icon>({.icon = IconData::material(kMediaGlyphDelete), .color = kMediaRed})})});
 }
 
 // A picture that cannot be loaded still takes room, so that its delete button can be reached.
-kit::WidgetRef pictureOf(const QString& url, std::optional<kit::BoxFit> fit) {
+kit::WidgetRef mediaPicture(const QString& url, std::optional<kit::BoxFit> fit) {
     using namespace kit;
     return Image::network(
         url, {.fit = fit, .errorBuilder = [](BuildContext&, const QString&) -> WidgetRef {
                   return make<Container>(
                       {.height = 100,
                        .color = Color(0xFFEEEEEE),
-                       .child = make<Center>(
-                           {.child = make<Icon>(
-                                {.icon = IconData::material(kGlyphBrokenImage), .size = 48, .color = kGrey})})});
+                       .child = make<Center>({.child = make<Icon>({.icon = IconData::material(kMediaGlyphBrokenImage),
+                                                                   .size = 48,
+                                                                   .color = kMediaGrey})})});
               }});
 }
 
-QCoro::Task<std::vector<platform::PickedFile>> noFiles() {
+QCoro::Task<std::vector<platform::PickedFile>> mediaNoFiles() {
     co_return {};
 }
 
-QStringList quickTexts(const Value& quick) {
+QStringList mediaQuickTexts(const Value& quick) {
     QStringList out;
     if (const base::List* list = quick.asList())
         for (const Value& v : *list)
@@ -178,7 +179,7 @@ private:
         h.confirm = [](QString message) { return TqNorm::showDialog(message, QStringList{u"取消"_s, u"确定"_s}); };
         h.pick = [](platform::FileKind kind) {
             auto picker = platform::services().filePicker;
-            if (!picker) return noFiles();
+            if (!picker) return mediaNoFiles();
             return picker->pick(platform::FilePickRequest{
                 .kind = kind, .title = u"塔默生意"_s, .extensions = {}, .multiple = true, .readData = false});
         };
@@ -219,7 +220,7 @@ private:
                 column.push_back(blockView(block));
             if (!preview()) column.push_back(addWidget({}, {}));
         } else {
-            column.push_back(make<Text>({.data = u"多媒体数据无效"_s, .style = TextStyle{.color = kGrey}}));
+            column.push_back(make<Text>({.data = u"多媒体数据无效"_s, .style = TextStyle{.color = kMediaGrey}}));
         }
         WidgetRef body = make<Column>({.mainAxisSize = MainAxisSize::min,
                                        .crossAxisAlignment = CrossAxisAlignment::stretch,
@@ -242,17 +243,17 @@ private:
             MediaKind kind;
         };
         const auto& p = props();
-        const Entry entries[] = {{u"大图"_s, kGlyphImage, p.editBigImage, MediaKind::bigImages},
-                                 {u"小图"_s, kGlyphNowWidgets, p.editSmallImage, MediaKind::smallImages},
-                                 {u"视频"_s, kGlyphSlideshow, p.editVideo, MediaKind::videos},
-                                 {u"文字"_s, kGlyphTextFormat, p.editText, MediaKind::texts},
-                                 {u"标签"_s, kGlyphLocalOffer, p.editTag, MediaKind::tags}};
+        const Entry entries[] = {{u"大图"_s, kMediaGlyphImage, p.editBigImage, MediaKind::bigImages},
+                                 {u"小图"_s, kMediaGlyphNowWidgets, p.editSmallImage, MediaKind::smallImages},
+                                 {u"视频"_s, kMediaGlyphSlideshow, p.editVideo, MediaKind::videos},
+                                 {u"文字"_s, kMediaGlyphTextFormat, p.editText, MediaKind::texts},
+                                 {u"标签"_s, kMediaGlyphLocalOffer, p.editTag, MediaKind::tags}};
         WidgetList buttons;
         for (const Entry& e : entries) {
             if (e.on == false) continue;
             // The sheet's buttons may outlive the editor under it.
             std::weak_ptr<bool> alive = alive_;
-            buttons.push_back(iconAbove(e.glyph, e.label, [this, alive, kind = e.kind, index, close] {
+            buttons.push_back(mediaIconAbove(e.glyph, e.label, [this, alive, kind = e.kind, index, close] {
                 if (auto a = alive.lock(); a && *a) add(media_blocks::newBlock(kind), index);
                 if (close) close();
             }));
@@ -268,9 +269,10 @@ private:
                  {.margin = EdgeInsets::only(4),
                   .padding = EdgeInsets::symmetric(6, 2),
                   .decoration =
-                      BoxDecoration{.border = Border::all(kGrey, 1), .borderRadius = BorderRadius::circular(3)},
+                      BoxDecoration{.border = Border::all(kMediaGrey, 1), .borderRadius = BorderRadius::circular(3)},
                   .child = make<Text>(
-                      {.data = text, .style = TextStyle{.color = enabled ? Colors::black : kGrey, .fontSize = 13}})})});
+                      {.data = text,
+                       .style = TextStyle{.color = enabled ? Colors::black : kMediaGrey, .fontSize = 13}})})});
     }
 
     kit::WidgetRef mediaPack(const QString& title, const Value& block, kit::WidgetRef body) {
@@ -336,7 +338,7 @@ private:
             if (auto v = itemView(*kind, block, item)) views.push_back(std::move(v));
         const bool edit = !preview();
         if (edit && (itemsValue.isNull() || itemsValue.isList()))
-            views.push_back(iconAbove(kGlyphAdd, u"添加"_s, [this, block, k = *kind] { addItem(block, k); }));
+            views.push_back(mediaIconAbove(kMediaGlyphAdd, u"添加"_s, [this, block, k = *kind] { addItem(block, k); }));
         WidgetRef body;
         switch (*kind) {
         case MediaKind::smallImages:
@@ -367,16 +369,16 @@ private:
         auto withDelete = [&](WidgetRef view) -> WidgetRef {
             if (!edit) return view;
             return make<Stack>(
-                {.children = {std::move(view), deleteButton([this, block, item] {
+                {.children = {std::move(view), mediaDeleteButton([this, block, item] {
                                   runMediaStep(media_blocks::Operations::deleteFileItem(ops_, block, item), updater());
                               })}});
         };
         switch (kind) {
         case MediaKind::bigImages:
-            return withDelete(pictureOf(text, std::nullopt));
+            return withDelete(mediaPicture(text, std::nullopt));
         case MediaKind::smallImages:
             return withDelete(
-                make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = pictureOf(text, BoxFit::cover)}));
+                make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = mediaPicture(text, BoxFit::cover)}));
         case MediaKind::videos:
             return withDelete(videoView(text));
         case MediaKind::texts:
@@ -416,8 +418,8 @@ private:
                                            player->play();
                                    });
                                },
-                           .icon = make<Icon>(
-                               {.icon = IconData::material(playing ? kGlyphPause : kGlyphPlay), .color = kRed})})}))}});
+                           .icon = make<Icon>({.icon = IconData::material(playing ? kMediaGlyphPause : kMediaGlyphPlay),
+                                               .color = kMediaRed})})}))}});
     }
 
     kit::WidgetRef textView(const Value& item) {
@@ -452,7 +454,7 @@ private:
                        .backgroundColor = Color(0xFF64B5F6),
                        .elevation = 2};
         if (!preview()) {
-            chip.deleteIcon = make<Icon>({.icon = IconData::fontAwesomeRegular(kGlyphCircledCross), .size = 20});
+            chip.deleteIcon = make<Icon>({.icon = IconData::fontAwesomeRegular(kMediaGlyphCircledCross), .size = 20});
             chip.onDeleted = [this, block, item] {
                 update([block, item] { media_blocks::removeItem(block, MediaKind::tags, item); });
             };
@@ -479,7 +481,7 @@ private:
     QCoro::Task<bool> askTag(Value block) {
         std::weak_ptr<bool> alive = alive_;
         base::Value quick = Value::list();
-        for (const QString& q : quickTexts(props().quickTagInput))
+        for (const QString& q : mediaQuickTexts(props().quickTagInput))
             quick.asList()->append(Value(q));
         const std::optional<QString> answer =
             co_await TqNorm::showInputDialog(context(), quick, u"请输入新的标签内容"_s);
