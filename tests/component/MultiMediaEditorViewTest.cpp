@@ -17,11 +17,17 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
+#include "platform/FilePicker.h"
+#include "platform/Services.h"
 #include "support/Fixtures.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+
+#include <deque>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -501,4 +507,60 @@ TEST(MediaVideoPlayers, APlayingFileShowsItsFrames) {
         if (c.blue() > 60 && c.red() < 60) ++ground;
     }
     EXPECT_GT(ground, 30);
+}
+
+TEST_F(MediaEditorViewTest, AddingPicturesAndVideosUploadsEveryPickedFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    for (const QString& name : {u"门店 1.png"_s, u"b.png"_s, u"c.mp4"_s}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("bytes");
+        files << f.fileName();
+    }
+    auto picker = std::make_shared<platform::ScriptedFilePicker>();
+    const platform::Services saved = platform::services();
+    platform::Services services = platform::Services::standIns();
+    services.filePicker = picker;
+    platform::installServices(services);
+    struct Restore {
+        platform::Services services;
+        ~Restore() { platform::installServices(services); }
+    } restore{saved};
+    std::vector<QString> names;
+    std::deque<QString> answers{u"https://bucket/1"_s, QString(), u"https://bucket/3"_s};
+    setComponentCloudFiles(
+        {.put = [&](std::shared_ptr<AppT> app, Value content, QString name, std::int64_t size) -> QCoro::Task<QString> {
+             EXPECT_TRUE(app) << "uploads go to the editor's application";
+             EXPECT_TRUE(content.isObject()) << "a stream, read only when it is sent";
+             EXPECT_EQ(size, 5);
+             names.push_back(name);
+             QString url = answers.front();
+             answers.pop_front();
+             co_return url;
+         },
+         .del = {}});
+
+    show(doc(uR"([{"multimedia_type_id":2},{"multimedia_type_id":3}])"_s));
+    picker->answers.push_back({files[0], files[1]});
+    tapText(u"添加"_s, 0);
+    picker->answers.push_back({});
+    tapText(u"添加"_s, 1);
+    picker->answers.push_back({files[2]});
+    tapText(u"添加"_s, 1);
+    ASSERT_EQ(picker->requests.size(), 3u);
+    EXPECT_EQ(picker->requests[0].kind, platform::FileKind::Image);
+    EXPECT_EQ(picker->requests[1].kind, platform::FileKind::Video);
+    for (const auto& r : picker->requests) {
+        EXPECT_TRUE(r.multiple);
+        EXPECT_FALSE(r.readData);
+    }
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0].endsWith(u"_门店 1.png"_s)) << names[0].toStdString();
+    EXPECT_TRUE(names[2].endsWith(u"_c.mp4"_s));
+    EXPECT_EQ(
+        listJson(),
+        uR"([{"multimedia_type_id":2,"image":[{"image":"https://bucket/1"}]},{"multimedia_type_id":3,"video":[{"video":"https://bucket/3"}]}])"_s)
+        << "a failed upload skips its file; a cancelled pick adds nothing";
 }
