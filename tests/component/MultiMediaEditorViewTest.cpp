@@ -15,6 +15,7 @@
 #include "kit/popup/ToastService.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Icon.h"
+#include "kit/widgets/Image.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
 #include "platform/FilePicker.h"
@@ -61,6 +62,13 @@ public:
     void pause() override {
         playing = false;
         notifyListeners();
+    }
+    // A green picture once it plays.
+    QImage frame() const override {
+        if (!playing) return {};
+        QImage picture(16, 9, QImage::Format_RGB32);
+        picture.fill(QColor(0, 200, 0));
+        return picture;
     }
     QString address;
     bool ready = false;
@@ -368,6 +376,11 @@ TEST_F(MediaEditorViewTest, VideosOfOneAddressShareAPlayer) {
     EXPECT_EQ(icons(kPauseGlyph).size(), 2u) << "play on one plays both";
     EXPECT_TRUE(players[0]->playing);
     EXPECT_FALSE(players[1]->playing);
+    EXPECT_EQ(scene->host.findElementsOfType<kit::RawImage>().size(), 2u) << "both show the frame";
+    // The first video's box is 200 high under its header: its picture fills the width, centred in height.
+    const QColor middle = scene->host.pixel(200, 130);
+    EXPECT_GT(middle.green(), 150) << middle.name().toStdString();
+    EXPECT_LT(middle.red(), 60);
     EXPECT_EQ(players.size(), 2u) << "rebuilds keep the players";
 }
 
