@@ -415,6 +415,13 @@ TEST_F(MediaEditorViewTest, TheContentScrollsInABoxOfTheAvailableHeight) {
             EXPECT_EQ(box->size().height, 500);
         }
     }
+    // Inside a column of unbounded height the box is 300 high.
+    show(uR"({"componentType":"SingleChildScrollViewT","componentId":9,"child":)"_s + doc(u"[]"_s) + u"}"_s,
+         {400, 500});
+    std::vector<double> heights;
+    for (kit::Element* e : scene->host.findElementsOfType<kit::SingleChildScrollView>())
+        heights.push_back(static_cast<kit::RenderBox*>(e->findRenderObject())->size().height);
+    EXPECT_EQ(heights, (std::vector<double>{500, 300}));
 }
 
 TEST_F(MediaEditorViewTest, TheDesignerShowsTheEditorButIgnoresInput) {
