@@ -333,11 +333,12 @@ void editZoneUnFocus() {
     kit::BuildContext* context = DesignStatics::designNavigatorKey()->currentContext();
     if (!context) return;
     kit::FocusScopeNode* scope = kit::FocusScope::of(*context);
-    if (!scope || !scope->manager()) return;
+    kit::FocusManager* manager = scope ? scope->manager() : kit::FocusManagerScope::maybeOf(*context);
+    if (!manager) return;
     kit::FocusNode& hook = DesignStatics::hookKey();
-    if (!hook.isInside(*scope)) {
+    if (hook.manager() != manager || (scope && !hook.isInside(*scope))) {
         if (hook.manager()) hook.manager()->detach(hook);
-        scope->manager()->attach(hook, scope);
+        manager->attach(hook, scope);
     }
     hook.requestFocus();
 }
@@ -389,8 +390,10 @@ kit::WidgetRef designDecoration(Component& component, kit::WidgetRef view) {
 }
 
 kit::WidgetRef designSurface() {
-    return kit::make<kit::Navigator>(
-        {.key = DesignStatics::designNavigatorKey(), .routes = {{u"/"_s, [](kit::BuildContext&) -> kit::WidgetRef {
-                                                                     return std::make_shared<const DesignPage>();
-                                                                 }}}});
+    // The edit zone's own focus scope, which the hook joins when the zone gives the focus up.
+    return kit::make<kit::FocusScope>(
+        {.child = kit::make<kit::Navigator>(
+             {.key = DesignStatics::designNavigatorKey(), .routes = {{u"/"_s, [](kit::BuildContext&) -> kit::WidgetRef {
+                                                                          return std::make_shared<const DesignPage>();
+                                                                      }}}})});
 }

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "engine/AppT.h"
 #include "engine/EditingEnvironmentType.h"
+#include "engine/LayoutRules.h"
 #include "engine/PageT.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Builders.h"
@@ -13,10 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The designer's page size: its "mobile" entry.
-constexpr double kDesignWidth = 414;
-constexpr double kDesignHeight = 736;
 
 kit::WidgetRef notConfigured() {
     return kit::make<kit::Center>({.child = kit::make<kit::Text>({.data = u"页面未正确配置"_s})});
@@ -77,7 +74,8 @@ kit::WidgetRef PageAdapterT::layout(double width, double height, bool design) {
 
 kit::WidgetRef PageAdapterT::build() {
     using namespace kit;
-    if (componentGetAppOrPage(this) == app_edit()) return layout(kDesignWidth, kDesignHeight, true);
+    if (componentGetAppOrPage(this) == app_edit())
+        return layout(DesignStatics::pageWidth(), DesignStatics::pageHeight(), true);
     std::weak_ptr<Component> weak = weak_from_this();
     return make<LayoutBuilder>({.builder = [weak](BuildContext&, const BoxConstraints& c) -> WidgetRef {
         auto self = std::static_pointer_cast<PageAdapterT>(weak.lock());

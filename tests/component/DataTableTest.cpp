@@ -463,3 +463,19 @@ TEST(DataTableView, TheSortPopupAndThePageSizeChooserLoadPageOne) {
     EXPECT_EQ(a[0].toInt(), 1) << "page 1 whatever page was shown";
     EXPECT_EQ(a[1].toInt(), 50);
 }
+
+TEST(DataTableView, TheWheelScrollsTheBodyOnce) {
+    QStringList rows;
+    for (int i = 0; i < 30; ++i)
+        rows << uR"({"a":"%1"})"_s.arg(i);
+    AppScene s(tableDoc(threeColumns + uR"(,"rowDefaultHeight":30.0,"tableData":[)"_s + rows.join(u',') + u"]"_s),
+               {600, 300});
+    s.show();
+    DataTableM& v = *tableOf(s).controller->view;
+    s.host.scroll({100, 150}, {0, 40});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(v.verticalController->offset(), 40);
+    s.host.scroll({100, 150}, {0, -100});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(v.verticalController->offset(), 0);
+}

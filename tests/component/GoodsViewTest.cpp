@@ -349,7 +349,11 @@ TEST(GoodsMenuView, AHorizontalMenuOrAnEmptyListShowsNoEntries) {
         QString categories;
         QString extra;
     };
-    const Case cases[] = {{threeCategories, uR"(,"vertical":false)"_s}, {u"[]"_s, QString()}, {u"null"_s, QString()}};
+    // A category source that is not a list shows as no categories rather than failing.
+    const Case cases[] = {{threeCategories, uR"(,"vertical":false)"_s},
+                          {u"[]"_s, QString()},
+                          {u"null"_s, QString()},
+                          {uR"({"menu_name":"饮品"})"_s, QString()}};
     for (const Case& c : cases) {
         AppScene scene(frameDoc(c.categories, c.extra), {700, 400});
         scene.show();

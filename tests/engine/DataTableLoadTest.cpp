@@ -230,3 +230,18 @@ TEST_F(ReportTable, ALoadScrollsBackToTheStart) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportTable, ExportWithADataSourceGoesToTheReportExport) {
+    open();
+    load(uR"({"region":"华东"})"_s, Value(1), Value(5));
+    const std::size_t requests = server.received().size();
+    await(view->downTable());
+    host.pump();
+    // The stand-in's report address is none that the export derives its addresses from: the export says so.
+    EXPECT_TRUE(toasts.texts().contains(u"数据源未配置符合规范的接口url"_s)) << toasts.texts().join(u' ').toStdString();
+    EXPECT_EQ(server.received().size(), requests);
+}
+
+} // namespace

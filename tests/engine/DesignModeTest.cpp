@@ -314,37 +314,58 @@ TEST_F(DesignSurfaceTest, DropsIntoSlotsSayBeforehandWhatTheyWillDo) {
 
 TEST_F(DesignSurfaceTest, DirectionHandlesPlaceTheComponentBeforeOrAfterTheTarget) {
     struct Case {
+        std::int64_t dragged, target, parent;
         DirectionType handle;
         QString text;
-        std::vector<std::int64_t> row;
+        std::vector<std::int64_t> children;
     };
     const Case cases[] = {
-        {DirectionType::left, u"放置在[文本]前一个，和它同级"_s, {11, 15}},
-        {DirectionType::right, u"放置在[文本]后一个，和它同级"_s, {15, 11}},
+        // Into the row, beside its second text (the first is moved out of the column).
+        {11, 15, 13, DirectionType::left, u"放置在[文本]前一个，和它同级"_s, {14, 11, 15}},
+        {11, 15, 13, DirectionType::right, u"放置在[文本]后一个，和它同级"_s, {14, 15, 11}},
+        // Into the column, above and below its first text.
+        {15, 11, 10, DirectionType::up, u"放置在[文本]上一个，和它同级"_s, {15, 11, 12, 13, 16, 18}},
+        {15, 11, 10, DirectionType::down, u"放置在[文本]下一个，和它同级"_s, {11, 15, 12, 13, 16, 18}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(toString(k.handle).toStdString());
         clearDesignApp();
         SetUp();
         show();
-        // Take the first text of the row away first, so the row holds one text.
-        delComponent(app_edit(), c(14));
-        host.pumpAndSettle();
-        startDrag(rectOf(c(11)).center());
-        const kit::Rect target = rectOf(c(15));
+        startDrag(rectOf(c(k.dragged)).center());
+        const kit::Rect target = rectOf(c(k.target));
         moveTo(target.center());
         EXPECT_EQ(tips(), u"[文本]本身不能放入子组件，但你可移动到该组件的方向键进行操作"_s);
         host.pump(16ms);
-        // The handles sit at the middle of the sides, 10 wide.
-        const kit::Offset handle = k.handle == DirectionType::left ? kit::Offset{target.left + 4, target.center().dy}
-                                                                   : kit::Offset{target.right - 4, target.center().dy};
+        // The handles sit at the middle of the sides, 10 across.
+        const kit::Offset c0 = target.center();
+        const kit::Offset handle = k.handle == DirectionType::left    ? kit::Offset{target.left + 4, c0.dy}
+                                   : k.handle == DirectionType::right ? kit::Offset{target.right - 4, c0.dy}
+                                   : k.handle == DirectionType::up    ? kit::Offset{c0.dx, target.top + 4}
+                                                                      : kit::Offset{c0.dx, target.bottom - 4};
         moveTo(handle);
-        EXPECT_EQ(c(15)->directionType, k.handle);
+        EXPECT_EQ(c(k.target)->directionType, k.handle);
         EXPECT_EQ(tips(), k.text);
         release();
-        EXPECT_EQ(childIds(c(13)), k.row);
-        EXPECT_FALSE(c(15)->directionType);
+        EXPECT_EQ(childIds(c(k.parent)), k.children);
+        EXPECT_FALSE(c(k.target)->directionType);
+        EXPECT_EQ(app_edit()->selectComponent.at(0).lock().get(), c(k.dragged));
     }
+}
+
+// A text offers handles but holds nothing: released over its middle, the moved component goes back to where it
+// was rather than out of the tree.
+TEST_F(DesignSurfaceTest, ADropIntoAComponentWithoutSlotsGoesBack) {
+    show();
+    startDrag(rectOf(c(11)).center());
+    moveTo(rectOf(c(15)).center());
+    EXPECT_EQ(tips(), u"[文本]本身不能放入子组件，但你可移动到该组件的方向键进行操作"_s);
+    EXPECT_EQ(tipsColor(), kit::Colors::blue);
+    release();
+    EXPECT_EQ(childIds(c(10)), (std::vector<std::int64_t>{11, 12, 13, 16, 18}));
+    EXPECT_EQ(childIds(c(13)), (std::vector<std::int64_t>{14, 15}));
+    EXPECT_EQ(c(11)->parent.lock().get(), c(10));
+    EXPECT_TRUE(host.errors().empty());
 }
 
 TEST_F(DesignSurfaceTest, AMoveReleasedOutsideGoesBackToItsFormerPlace) {
@@ -463,6 +484,8 @@ TEST_F(DesignSurfaceTest, ClicksSelectAndTheMouseOutlinesWhatItIsOver) {
     host.pumpAndSettle();
     ASSERT_EQ(app_edit()->selectComponent.size(), 1u);
     EXPECT_EQ(app_edit()->selectComponent[0].lock().get(), c(14));
+    // The edit zone gives the keyboard focus up to the design module's hook.
+    EXPECT_TRUE(DesignStatics::hookKey().hasPrimaryFocus());
     host.hover(rectOf(c(12)).center());
     host.pump(16ms);
     host.pumpAndSettle();
@@ -495,6 +518,11 @@ TEST_F(DesignSurfaceTest, UnwrappedTypesAndOtherApplicationsAreBuiltPlain) {
     addComponent(app_edit(), c(13), u"children"_s, expanded, -1);
     show();
     EXPECT_FALSE(frameOf(expanded.get()));
+    // A click on it selects the row it fills.
+    host.tap(rectOf(expanded.get()).center());
+    host.pumpAndSettle();
+    ASSERT_EQ(app_edit()->selectComponent.size(), 1u);
+    EXPECT_EQ(app_edit()->selectComponent[0].lock().get(), c(13));
     // A component of another application: its view comes back unchanged and without decoration.
     auto other = engine_test::parseApp(engine_test::json(R"({"componentType":"AppT","componentId":1,"pageList":[
       {"componentType":"PageT","componentId":2,"child":{"componentType":"TextT","componentId":3,"data":"x"}}]})"));
@@ -508,7 +536,8 @@ TEST_F(DesignSurfaceTest, UnwrappedTypesAndOtherApplicationsAreBuiltPlain) {
     EXPECT_NE(loose->dragPack(view), view);
     // Selecting a component without an application does nothing.
     componentSelect(loose.get());
-    EXPECT_TRUE(app_edit()->selectComponent.empty());
+    ASSERT_EQ(app_edit()->selectComponent.size(), 1u);
+    EXPECT_EQ(app_edit()->selectComponent[0].lock().get(), c(13));
 }
 
 } // namespace

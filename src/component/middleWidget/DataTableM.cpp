@@ -75,7 +75,7 @@ std::optional<std::int64_t> replyCount(const base::Map& attach, const QString& n
     return v.toInt();
 }
 
-std::optional<double> rowNumber(const Value& row, QStringView key) {
+std::optional<double> tableRowNumber(const Value& row, QStringView key) {
     const base::Map* m = row.asMap();
     const Value* v = m ? m->find(key) : nullptr;
     if (!v || v->isNull()) return std::nullopt;
@@ -243,8 +243,9 @@ void DataTableM::applyFitting() {
     if (base::List* rows = tableData.asList())
         for (Value& row : *rows)
             if (base::Map* m = row.asMap())
-                m->insert(Value(u"height"_s),
-                          Value(base::textForm(Value(rowNumber(row, u"__maxHeight__").value_or(rowDefaultHeight)))));
+                m->insert(
+                    Value(u"height"_s),
+                    Value(base::textForm(Value(tableRowNumber(row, u"__maxHeight__").value_or(rowDefaultHeight)))));
     rebuild();
 }
 
@@ -306,7 +307,7 @@ double DataTableM::tableDataHeightOnlyHeader() {
 }
 
 double DataTableM::rowHeight(const Value& row) const {
-    return rowNumber(row, u"height").value_or(rowDefaultHeight);
+    return tableRowNumber(row, u"height").value_or(rowDefaultHeight);
 }
 
 double DataTableM::tableDataHeightOnlyBody() const {
@@ -361,7 +362,7 @@ void DataTableM::measureBodyCell(std::size_t column, const Value& row, const QSt
     base::Map* m = row.asMap();
     if (oneRow && m) {
         const double ht = paintHeightWithTextStyle(bodyStyle, text);
-        if (ht > rowNumber(row, u"__maxHeight__").value_or(rowDefaultHeight))
+        if (ht > tableRowNumber(row, u"__maxHeight__").value_or(rowDefaultHeight))
             m->insert(Value(u"__maxHeight__"_s), Value(base::textForm(Value(ht))));
     }
 }

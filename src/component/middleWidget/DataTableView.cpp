@@ -55,27 +55,27 @@ struct BuildBodyResult {
     double height = 0;
 };
 
-const HeaderGroupData* firstHit(const std::optional<HeaderGroupList>& groups, std::int64_t x, std::int64_t y) {
+const HeaderGroupData* firstGroupHit(const std::optional<HeaderGroupList>& groups, std::int64_t x, std::int64_t y) {
     if (groups)
         for (const auto& g : *groups)
             if (g->hitTest(x, y)) return g.get();
     return nullptr;
 }
 
-WidgetRef columnOf(WidgetList cells) {
+WidgetRef tableColumnOf(WidgetList cells) {
     return make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
                               .crossAxisAlignment = kit::CrossAxisAlignment::start,
                               .children = std::move(cells)});
 }
 
-WidgetRef rowOf(WidgetList cells) {
+WidgetRef tableRowOf(WidgetList cells) {
     return make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min,
                            .crossAxisAlignment = kit::CrossAxisAlignment::start,
                            .children = std::move(cells)});
 }
 
 // A cell laid over its box and beyond it by the rest of its merged group; nothing clips it.
-WidgetRef mergedOver(double width, double height, double extraWidth, double extraHeight, WidgetRef cell) {
+WidgetRef mergedCellOver(double width, double height, double extraWidth, double extraHeight, WidgetRef cell) {
     return make<kit::SizedBox>(
         {.width = width,
          .height = height,
@@ -85,13 +85,13 @@ WidgetRef mergedOver(double width, double height, double extraWidth, double extr
                   {.left = 0.0, .top = 0.0, .right = -extraWidth, .bottom = -extraHeight, .child = cell})}})});
 }
 
-kit::ScrollPhysicsRef heldStill() {
+kit::ScrollPhysicsRef tableHeldStill() {
     return kit::ScrollPhysics::make(kit::ScrollPhysicsKind::never);
 }
 
-WidgetRef sideways(std::shared_ptr<kit::ScrollController> controller, WidgetRef child) {
+WidgetRef tableSideways(std::shared_ptr<kit::ScrollController> controller, WidgetRef child) {
     return make<kit::SingleChildScrollView>({.scrollDirection = kit::Axis::horizontal,
-                                             .physics = heldStill(),
+                                             .physics = tableHeldStill(),
                                              .controller = std::move(controller),
                                              .child = std::move(child)});
 }
@@ -199,7 +199,7 @@ private:
         const std::int64_t right = v.counts.right(n);
         WidgetList layers;
         layers.push_back(kit::Positioned::fill(make<kit::SingleChildScrollView>(
-            {.physics = heldStill(),
+            {.physics = tableHeldStill(),
              .controller = v.verticalController,
              .child = make<kit::Column>(
                  {.mainAxisSize = kit::MainAxisSize::min,
@@ -213,21 +213,21 @@ private:
              .top = 0.0,
              .right = 0.0,
              .height = hh,
-             .child =
-                 sideways(v.controlTopHeadX, headerShown ? rowOf(l.centreHead.columns)
-                                                         : make<kit::SizedBox>({.width = total, .height = 0.0}))}));
+             .child = tableSideways(v.controlTopHeadX, headerShown
+                                                           ? tableRowOf(l.centreHead.columns)
+                                                           : make<kit::SizedBox>({.width = total, .height = 0.0}))}));
         if (left > 0 && headerShown)
             layers.push_back(make<kit::Positioned>({.left = 0.0,
                                                     .top = 0.0,
                                                     .width = v.leftHeaderWidth,
                                                     .height = hh,
-                                                    .child = clipped(rowOf(l.leftHead.columns))}));
+                                                    .child = clipped(tableRowOf(l.leftHead.columns))}));
         if (right > 0 && headerShown)
             layers.push_back(make<kit::Positioned>({.top = 0.0,
                                                     .right = r,
                                                     .width = v.rightHeaderWidth,
                                                     .height = hh,
-                                                    .child = clipped(rowOf(l.rightHead.columns))}));
+                                                    .child = clipped(tableRowOf(l.rightHead.columns))}));
         if (l.bottom)
             layers.push_back(
                 make<kit::Positioned>({.left = 0.0,
@@ -274,11 +274,11 @@ private:
     WidgetRef frozenSides(double width, double height, double r, std::shared_ptr<kit::ScrollController> controller,
                           BuildBodyResult& part) {
         WidgetList stack{make<kit::SizedBox>(
-            {.width = width, .height = height, .child = sideways(std::move(controller), rowOf(part.all))})};
+            {.width = width, .height = height, .child = tableSideways(std::move(controller), tableRowOf(part.all))})};
         if (!part.left.empty())
-            stack.push_back(make<kit::Positioned>({.left = 0.0, .top = 0.0, .child = rowOf(part.left)}));
+            stack.push_back(make<kit::Positioned>({.left = 0.0, .top = 0.0, .child = tableRowOf(part.left)}));
         if (!part.right.empty())
-            stack.push_back(make<kit::Positioned>({.top = 0.0, .right = r, .child = rowOf(part.right)}));
+            stack.push_back(make<kit::Positioned>({.top = 0.0, .right = r, .child = tableRowOf(part.right)}));
         return make<kit::SizedBox>({.width = width, .height = height, .child = make<kit::Stack>({.children = stack})});
     }
 
@@ -293,7 +293,7 @@ private:
             out.width += width;
             WidgetList cells;
             for (std::int64_t y = 0; y < rows; ++y) {
-                const HeaderGroupData* g = firstHit(v.tableHeaderGroupData, j, y);
+                const HeaderGroupData* g = firstGroupHit(v.tableHeaderGroupData, j, y);
                 const QString title = g && g->title ? *g->title : v.tableHeader[col].title;
                 const bool self = g && g->isSelf(j, y);
                 v.measureHeaderCell(col, y, title, !g || (self && g->xEnd == g->xStart),
@@ -307,13 +307,13 @@ private:
                         extraWidth += v.tableHeader[static_cast<std::size_t>(x)].width;
                     for (std::int64_t yy = g->yStart + 1; yy <= g->yEnd; ++yy)
                         extraHeight += v.headerRowHeight(yy);
-                    cells.push_back(mergedOver(width, height, extraWidth, extraHeight,
-                                               getSortWidget(headerCell(col, title, {}, {}), col, y)));
+                    cells.push_back(mergedCellOver(width, height, extraWidth, extraHeight,
+                                                   getSortWidget(headerCell(col, title, {}, {}), col, y)));
                 } else {
                     cells.push_back(make<kit::SizedBox>({.width = width, .height = height}));
                 }
             }
-            out.columns.push_back(columnOf(std::move(cells)));
+            out.columns.push_back(tableColumnOf(std::move(cells)));
         }
         return out;
     }
@@ -412,7 +412,7 @@ private:
                 const Value row = rowAt(r);
                 const double height = v.rowHeight(row);
                 if (c == 0) out.height += height;
-                const HeaderGroupData* g = firstHit(v.tableBodyGroupData, c, r);
+                const HeaderGroupData* g = firstGroupHit(v.tableBodyGroupData, c, r);
                 const QString text = g && g->title ? *g->title : DataTableM::cellText(row, v.tableHeader[col].key);
                 const bool self = g && g->isSelf(c, r);
                 v.measureBodyCell(col, row, text, !g || (self && g->xEnd == g->xStart),
@@ -431,7 +431,7 @@ private:
                         extraWidth += v.tableHeader[static_cast<std::size_t>(x)].width;
                     for (std::int64_t yy = g->yStart + 1; yy <= g->yEnd && yy < m; ++yy)
                         extraHeight += v.rowHeight(rowAt(yy));
-                    cell = mergedOver(width, height, extraWidth, extraHeight, bodyCell(text, fill, {}, {}));
+                    cell = mergedCellOver(width, height, extraWidth, extraHeight, bodyCell(text, fill, {}, {}));
                 } else {
                     cell = make<kit::SizedBox>({.width = width, .height = height});
                 }
@@ -446,7 +446,7 @@ private:
                                                             .child = cell}));
             }
             // As wide as its column without rows too, so that the body scrolls along with the header.
-            WidgetRef column = make<kit::SizedBox>({.width = width, .child = columnOf(std::move(cells))});
+            WidgetRef column = make<kit::SizedBox>({.width = width, .child = tableColumnOf(std::move(cells))});
             out.all.push_back(column);
             if (c < left)
                 out.left.push_back(column);
@@ -541,7 +541,9 @@ private:
              .child = make<kit::Center>(
                  {.child = make<kit::FittedBox>(
                       {.fit = kit::BoxFit::scaleDown,
-                       .child = make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min, .children = items})})})});
+                       .child = make<kit::SizedBox>({.height = DataTableM::footerHeight,
+                                                     .child = make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min,
+                                                                              .children = items})})})})});
     }
 
     std::shared_ptr<DataTableM> v_;

@@ -24,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Kind = MarkdownBlock::Kind;
+using MdKind = MarkdownBlock::Kind;
 
 // Footnote definitions ("[^label]: text") are taken out before parsing and listed, numbered, at the end.
 struct Footnotes {
@@ -118,46 +118,46 @@ private:
         case MD_BLOCK_TBODY:
             return;
         case MD_BLOCK_QUOTE:
-            block.kind = Kind::quote;
+            block.kind = MdKind::quote;
             break;
         case MD_BLOCK_UL:
-            block.kind = Kind::bulletList;
+            block.kind = MdKind::bulletList;
             break;
         case MD_BLOCK_OL:
-            block.kind = Kind::orderedList;
+            block.kind = MdKind::orderedList;
             block.start = int(static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start);
             break;
         case MD_BLOCK_LI: {
-            block.kind = Kind::listItem;
+            block.kind = MdKind::listItem;
             const auto* li = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
             if (li->is_task) block.task = li->task_mark != ' ';
             break;
         }
         case MD_BLOCK_HR:
-            block.kind = Kind::rule;
+            block.kind = MdKind::rule;
             break;
         case MD_BLOCK_H:
-            block.kind = Kind::heading;
+            block.kind = MdKind::heading;
             block.level = int(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
             break;
         case MD_BLOCK_CODE:
-            block.kind = Kind::code;
+            block.kind = MdKind::code;
             break;
         case MD_BLOCK_HTML:
-            block.kind = Kind::html;
+            block.kind = MdKind::html;
             break;
         case MD_BLOCK_P:
-            block.kind = Kind::paragraph;
+            block.kind = MdKind::paragraph;
             break;
         case MD_BLOCK_TABLE:
-            block.kind = Kind::table;
+            block.kind = MdKind::table;
             break;
         case MD_BLOCK_TR:
-            block.kind = Kind::tableRow;
+            block.kind = MdKind::tableRow;
             break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD:
-            block.kind = Kind::tableCell;
+            block.kind = MdKind::tableCell;
             block.header = type == MD_BLOCK_TH;
             block.align = int(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align);
             break;
@@ -231,8 +231,8 @@ private:
         default:
             break;
         }
-        const Kind kind = stack_.back()->kind;
-        const bool literal = type == MD_TEXT_CODE || type == MD_TEXT_HTML || kind == Kind::code || kind == Kind::html;
+        const MdKind kind = stack_.back()->kind;
+        const bool literal = type == MD_TEXT_CODE || type == MD_TEXT_HTML || kind == MdKind::code || kind == MdKind::html;
         if (literal != pendingLiteral_) flush();
         pendingLiteral_ = literal;
         pending_ += text;
@@ -281,18 +281,18 @@ private:
     MarkdownBlock& inlineTarget() {
         MarkdownBlock& top = *stack_.back();
         switch (top.kind) {
-        case Kind::paragraph:
-        case Kind::heading:
-        case Kind::code:
-        case Kind::html:
-        case Kind::tableCell:
+        case MdKind::paragraph:
+        case MdKind::heading:
+        case MdKind::code:
+        case MdKind::html:
+        case MdKind::tableCell:
             return top;
         default:
             break;
         }
-        if (top.children.empty() || top.children.back().kind != Kind::paragraph || !openImplicit_ ||
+        if (top.children.empty() || top.children.back().kind != MdKind::paragraph || !openImplicit_ ||
             openImplicitOwner_ != &top) {
-            top.children.push_back({.kind = Kind::paragraph});
+            top.children.push_back({.kind = MdKind::paragraph});
             openImplicit_ = true;
             openImplicitOwner_ = &top;
         }
@@ -430,7 +430,7 @@ kit::WidgetRef listView(const MarkdownBlock& list, const MarkdownStyles& styles,
                  .color = *item.task ? kLinkColor : kit::Color(0xFF757575)});
         } else {
             const QString text =
-                list.kind == Kind::orderedList ? QString::number(number) + u"."_s : QString(QChar(0x2022));
+                list.kind == MdKind::orderedList ? QString::number(number) + u"."_s : QString(QChar(0x2022));
             marker = kit::make<kit::Text>({.data = text, .style = styles.body});
         }
         ++number;
@@ -479,12 +479,12 @@ kit::WidgetRef tableView(const MarkdownBlock& table, const MarkdownStyles& style
 
 kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& styles, const LinkTap& tap) {
     switch (block.kind) {
-    case Kind::paragraph:
-    case Kind::html:
+    case MdKind::paragraph:
+    case MdKind::html:
         return textBlock(block.inlines, styles.body, styles, tap);
-    case Kind::heading:
+    case MdKind::heading:
         return textBlock(block.inlines, styles.headings[std::clamp(block.level, 1, 6) - 1], styles, tap);
-    case Kind::code: {
+    case MdKind::code: {
         std::vector<MarkdownInline> runs = block.inlines;
         // The fence's last line break is no line of its own.
         if (!runs.empty() && runs.back().text.endsWith(u'\n')) runs.back().text.chop(1);
@@ -493,28 +493,28 @@ kit::WidgetRef blockView(const MarkdownBlock& block, const MarkdownStyles& style
              .decoration = kit::BoxDecoration{.color = kCodeBackground, .borderRadius = kit::BorderRadius::circular(2)},
              .child = textBlock(runs, styles.code, styles, tap)});
     }
-    case Kind::quote:
+    case MdKind::quote:
         return kit::make<kit::Container>(
             {.padding = kit::EdgeInsets::all(8),
              .decoration =
                  kit::BoxDecoration{.color = kQuoteBackground, .borderRadius = kit::BorderRadius::circular(2)},
              .child = column(blockViews(block.children, styles, tap))});
-    case Kind::bulletList:
-    case Kind::orderedList:
+    case MdKind::bulletList:
+    case MdKind::orderedList:
         return listView(block, styles, tap);
-    case Kind::rule:
+    case MdKind::rule:
         return kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor});
-    case Kind::table:
+    case MdKind::table:
         return tableView(block, styles, tap);
-    case Kind::footnotes: {
+    case MdKind::footnotes: {
         kit::WidgetList parts{kit::make<kit::Divider>({.height = 8, .thickness = 1, .color = kRuleColor})};
         parts.push_back(listView(block.children.front(), styles, tap));
         return column(std::move(parts));
     }
-    case Kind::listItem:
-    case Kind::tableRow:
-    case Kind::tableCell:
-    case Kind::document:
+    case MdKind::listItem:
+    case MdKind::tableRow:
+    case MdKind::tableCell:
+    case MdKind::document:
         break;
     }
     return column(blockViews(block.children, styles, tap));
@@ -548,13 +548,13 @@ MarkdownBlock parseMarkdown(const QString& source) {
     const QString body = takeFootnotes(source, notes);
     MarkdownBlock doc = parseBlocks(body, notes);
     if (notes.labels.isEmpty()) return doc;
-    MarkdownBlock list{.kind = Kind::orderedList};
+    MarkdownBlock list{.kind = MdKind::orderedList};
     for (const QString& text : notes.texts) {
-        MarkdownBlock item{.kind = Kind::listItem};
+        MarkdownBlock item{.kind = MdKind::listItem};
         item.children = parseBlocks(text, notes).children;
         list.children.push_back(std::move(item));
     }
-    MarkdownBlock footnotes{.kind = Kind::footnotes};
+    MarkdownBlock footnotes{.kind = MdKind::footnotes};
     footnotes.children.push_back(std::move(list));
     doc.children.push_back(std::move(footnotes));
     return doc;

@@ -94,7 +94,6 @@ private:
         if (alive->gone) co_return;
         if (result.isString()) {
             self->controller_->setValue({.text = result.toString(), .selection = {-1, -1}});
-            self->refreshFlag();
             self->send({DataResourceEvent::onSearcherOpen, result});
         }
         self->refreshFlag();

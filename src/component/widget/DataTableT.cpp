@@ -1,6 +1,8 @@
 #include "component/widget/DataTableT.h"
 
 #include "component/middleWidget/DataTableM.h"
+#include "component/widget/DataDown.h"
+#include "engine/AppT.h"
 #include "engine/DataSourceT.h"
 #include "engine/PendingValue.h"
 #include "kit/widgets/Basic.h"
@@ -82,11 +84,12 @@ void DataTableT::setValue(const QString& key, const Value& value, Component* bou
 
 namespace {
 
-// Hands the table's rows to the report export with the search condition.
+// Hands the table's data source to the report export with the search condition; the export's dialogs open in the
+// application that owns the source.
 void exportTableData(const std::shared_ptr<DataSourceT>& source, const Value& condition) {
-    (void)source;
-    (void)condition;
-    TqNorm::printLog(Value(u"报表导出暂不可用"_s));
+    auto* app = dynamic_cast<AppT*>(componentGetAppOrPage(source.get()));
+    TqNorm::spawn(DataDown::downTableData(app ? std::static_pointer_cast<AppT>(app->shared_from_this()) : nullptr,
+                                          source, condition));
 }
 
 kit::WidgetRef tableProblemView(const QString& message) {

@@ -78,6 +78,7 @@ private:
     DraggableState* owner_;
     const Draggable::Props props_;
     RenderBox* root_ = nullptr;
+    std::weak_ptr<const void> rootAlive_{};
     Offset start_{};
     Offset origin_{};
     Offset feedback_{};
@@ -303,6 +304,7 @@ DragSession::DragSession(DraggableState& owner, Offset pointer, Offset feedbackO
     : owner_(&owner)
     , props_(owner.widget().props)
     , root_(owner.root())
+    , rootAlive_(root_ ? root_->liveness() : std::weak_ptr<const void>{})
     , start_(pointer)
     , origin_(feedbackOrigin)
     , feedback_(feedbackOrigin)
@@ -324,7 +326,7 @@ Offset DragSession::restrict(Offset d) const {
 std::vector<std::shared_ptr<TargetLink>> DragSession::targetsAt(Offset pointer) const {
     std::vector<std::shared_ptr<TargetLink>> found;
     // The view's topmost box outlives any one draggable.
-    RenderBox* root = owner_ ? owner_->root() : root_;
+    RenderBox* root = owner_ ? owner_->root() : rootAlive_.expired() ? nullptr : root_;
     if (!root) return found;
     HitTestResult hits;
     root->hitTest(hits, pointer);
