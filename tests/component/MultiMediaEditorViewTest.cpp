@@ -6,7 +6,7 @@
 #include "base/Async.h"
 
 #include "component/middleWidget/CloudFiles.h"
-#include "component/middleWidget/MultiMediaVideo.h"
+#include "component/middleWidget/VideoPlayer.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/VarnToast.h"
 #include "kit/material/Buttons.h"
@@ -15,12 +15,20 @@
 #include "kit/popup/ToastService.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Icon.h"
+#include "kit/widgets/Image.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
+#include "platform/FilePicker.h"
+#include "platform/Services.h"
+#include "support/Fixtures.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+
+#include <deque>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -33,16 +41,20 @@ constexpr char32_t kDeleteGlyph = 0xE872;
 constexpr char32_t kPlayGlyph = 0xE037;
 constexpr char32_t kPauseGlyph = 0xE034;
 
-// Players that count how many were made.
-class CountingPlayer final : public MediaVideoPlayer {
+// Players that answer at once and play without a picture.
+class CountingPlayer final : public VideoPlayer {
 public:
-    QCoro::Task<void> initialize() override {
-        ready = true;
-        notifyListeners();
-        co_return;
-    }
-    bool isInitialized() const override { return ready; }
+    explicit CountingPlayer(QString address)
+        : address(std::move(address)) {}
+    QString dataSource() const override { return address; }
     bool isPlaying() const override { return playing; }
+    std::optional<QString> error() const override { return std::nullopt; }
+    void initialize(std::function<void(bool)> done) override {
+        base::currentClock().post([this, done] {
+            ready = true;
+            done(true);
+        });
+    }
     void play() override {
         playing = true;
         notifyListeners();
@@ -51,7 +63,14 @@ public:
         playing = false;
         notifyListeners();
     }
-    kit::WidgetRef surface() override { return kit::SizedBox::expand(); }
+    // A green picture once it plays.
+    QImage frame() const override {
+        if (!playing) return {};
+        QImage picture(16, 9, QImage::Format_RGB32);
+        picture.fill(QColor(0, 200, 0));
+        return picture;
+    }
+    QString address;
     bool ready = false;
     bool playing = false;
 };
@@ -65,9 +84,9 @@ protected:
                                     dels.push_back(url);
                                     co_return bool(delAnswer);
                                 }});
-        previousFactory = setMediaVideoPlayerFactory([this](const QString& url) {
-            auto p = std::make_shared<CountingPlayer>();
-            players.emplace_back(url, p);
+        setVideoPlayerFactory([this](const QString& url) {
+            auto p = std::make_unique<CountingPlayer>(url);
+            players.push_back(p.get());
             return p;
         });
     }
@@ -77,7 +96,7 @@ protected:
             frames(40);
         }
         scene.reset();
-        setMediaVideoPlayerFactory(previousFactory);
+        setVideoPlayerFactory({});
         setComponentCloudFiles({});
         VarnToast::setSink(previousSink);
     }
@@ -153,8 +172,8 @@ protected:
 
     std::unique_ptr<AppScene> scene;
     VarnToast::Sink previousSink;
-    MediaVideoPlayerFactory previousFactory;
-    std::vector<std::pair<QString, std::shared_ptr<CountingPlayer>>> players;
+    // Owned by the editors that made them.
+    std::vector<CountingPlayer*> players;
     std::vector<QString> toasts;
     std::vector<QString> dels;
     bool delAnswer = true;
@@ -350,13 +369,18 @@ TEST_F(MediaEditorViewTest, VideosOfOneAddressShareAPlayer) {
     show(doc(
         uR"([{"multimedia_type_id":3,"video":[{"video":"https://example.com/v.mp4"},{"video":"https://example.com/v.mp4"}]},{"multimedia_type_id":3,"video":[{"video":"https://example.com/w.mp4"}]}])"_s));
     ASSERT_EQ(players.size(), 2u);
-    EXPECT_TRUE(players[0].second->ready);
+    EXPECT_TRUE(players[0]->ready);
     ASSERT_EQ(icons(kPlayGlyph).size(), 3u);
     scene->host.tap(centreOf(icons(kPlayGlyph)[0]));
     frames();
     EXPECT_EQ(icons(kPauseGlyph).size(), 2u) << "play on one plays both";
-    EXPECT_TRUE(players[0].second->playing);
-    EXPECT_FALSE(players[1].second->playing);
+    EXPECT_TRUE(players[0]->playing);
+    EXPECT_FALSE(players[1]->playing);
+    EXPECT_EQ(scene->host.findElementsOfType<kit::RawImage>().size(), 2u) << "both show the frame";
+    // The first video's box is 200 high under its header: its picture fills the width, centred in height.
+    const QColor middle = scene->host.pixel(200, 130);
+    EXPECT_GT(middle.green(), 150) << middle.name().toStdString();
+    EXPECT_LT(middle.red(), 60);
     EXPECT_EQ(players.size(), 2u) << "rebuilds keep the players";
 }
 
@@ -391,6 +415,13 @@ TEST_F(MediaEditorViewTest, TheContentScrollsInABoxOfTheAvailableHeight) {
             EXPECT_EQ(box->size().height, 500);
         }
     }
+    // Inside a column of unbounded height the box is 300 high.
+    show(uR"({"componentType":"SingleChildScrollViewT","componentId":9,"child":)"_s + doc(u"[]"_s) + u"}"_s,
+         {400, 500});
+    std::vector<double> heights;
+    for (kit::Element* e : scene->host.findElementsOfType<kit::SingleChildScrollView>())
+        heights.push_back(static_cast<kit::RenderBox*>(e->findRenderObject())->size().height);
+    EXPECT_EQ(heights, (std::vector<double>{500, 300}));
 }
 
 TEST_F(MediaEditorViewTest, TheDesignerShowsTheEditorButIgnoresInput) {
@@ -415,21 +446,6 @@ TEST_F(MediaEditorViewTest, TheDesignerShowsTheEditorButIgnoresInput) {
     EXPECT_EQ(base::jsonEncode(designed->getValue(u"dataList"_s)), u"[]"_s);
 }
 
-TEST(MediaVideoPlayers, AMissingFileEndsItsInitialisationUnready) {
-    const MediaVideoPlayerFactory saved = setMediaVideoPlayerFactory({});
-    const QString missing = QDir::temp().filePath(u"mme-no-such-video.mp4"_s);
-    const auto player = makeMediaVideoPlayer(QUrl::fromLocalFile(missing).toString());
-    int changes = 0;
-    player->addListener([&changes] { ++changes; });
-    const bool finished = testing_support::runTask(base::withTimeout(player->initialize(), 10s));
-    EXPECT_TRUE(finished);
-    EXPECT_FALSE(player->isInitialized());
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_GE(changes, 1);
-    EXPECT_TRUE(player->surface());
-    setMediaVideoPlayerFactory(saved);
-}
-
 TEST_F(MediaEditorViewTest, ABlockOfStoredFilesGoesAfterTheQuestion) {
     std::vector<QString> quiet;
     setComponentCloudQuietDelete([&quiet](std::shared_ptr<AppT>, QString url) -> QCoro::Task<bool> {
@@ -452,4 +468,119 @@ TEST_F(MediaEditorViewTest, ABlockOfStoredFilesGoesAfterTheQuestion) {
     EXPECT_TRUE(dels.empty()) << "the block's own indicator stands for every file";
     EXPECT_EQ(listJson(), uR"([{"multimedia_type_id":4}])"_s);
     setComponentCloudQuietDelete({});
+}
+
+TEST_F(MediaEditorViewTest, MalformedDataShowsWithoutBeingChanged) {
+    struct Case {
+        QString dataList;
+        std::size_t headers;
+        std::size_t addButtons;
+        std::size_t fields;
+        bool notice;
+    };
+    const Case cases[] = {
+        {uR"("blocks")"_s, 0, 0, 0, true},
+        {uR"({"multimedia_type_id":1})"_s, 0, 0, 0, true},
+        // A list key that holds no list shows no items and offers no "添加".
+        {uR"([{"multimedia_type_id":1,"image":"a.png"}])"_s, 1, 0, 0, false},
+        // Items that are no maps, or hold no text, show nothing.
+        {uR"([{"multimedia_type_id":4,"text":[{"text":5},"s",null,{"text":"ok"}]}])"_s, 1, 1, 1, false},
+        {uR"([{"multimedia_type_id":5,"tag":[{"tag":["x"]},{"label":"y"}]}])"_s, 1, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        show(doc(c.dataList));
+        const auto where = c.dataList.toStdString();
+        EXPECT_EQ(texts(u"删除"_s).size(), c.headers) << where;
+        EXPECT_EQ(texts(u"添加"_s).size(), c.addButtons) << where;
+        EXPECT_EQ(scene->host.findElementsOfType<kit::TextField>().size(), c.fields) << where;
+        EXPECT_EQ(texts(u"多媒体数据无效"_s).size(), c.notice ? 1u : 0u) << where;
+        EXPECT_EQ(listJson(), c.dataList) << where;
+    }
+}
+
+TEST(MediaVideoPlayers, APlayingFileShowsItsFrames) {
+    const QString file = testsupport::fixturesDir() + u"/devserver/varnAppCloudStorage/media-editor/intro.avi"_s;
+    const auto player = makeQtVideoPlayer(file);
+    base::Completer<bool> ready;
+    int changes = 0;
+    player->addListener([&changes] { ++changes; });
+    player->initialize([ready](bool ok) { ready.complete(ok); });
+    const auto loaded = testing_support::runTask(base::withTimeout(ready.task(), 10s));
+    ASSERT_EQ(loaded, std::optional<bool>(true)) << player->error().value_or(QString()).toStdString();
+    EXPECT_TRUE(player->frame().isNull() || !player->isPlaying());
+    const int before = changes;
+    player->play();
+    testing_support::runTask([](const int* seen, int from) -> QCoro::Task<void> {
+        for (int i = 0; i < 100 && *seen < from + 4; ++i)
+            co_await base::delay(50ms);
+    }(&changes, before));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_GE(changes, before + 4) << "each frame is a change";
+    player->pause();
+    // The file's dark blue ground, with the bar somewhere across it.
+    const QImage frame = player->frame();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.size(), QSize(48, 32));
+    int ground = 0;
+    for (int x = 0; x < frame.width(); ++x) {
+        const QColor c = frame.pixelColor(x, 16);
+        if (c.blue() > 60 && c.red() < 60) ++ground;
+    }
+    EXPECT_GT(ground, 30);
+}
+
+TEST_F(MediaEditorViewTest, AddingPicturesAndVideosUploadsEveryPickedFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList files;
+    for (const QString& name : {u"门店 1.png"_s, u"b.png"_s, u"c.mp4"_s}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("bytes");
+        files << f.fileName();
+    }
+    auto picker = std::make_shared<platform::ScriptedFilePicker>();
+    const platform::Services saved = platform::services();
+    platform::Services services = platform::Services::standIns();
+    services.filePicker = picker;
+    platform::installServices(services);
+    struct Restore {
+        platform::Services services;
+        ~Restore() { platform::installServices(services); }
+    } restore{saved};
+    std::vector<QString> names;
+    std::deque<QString> answers{u"https://bucket/1"_s, QString(), u"https://bucket/3"_s};
+    setComponentCloudFiles(
+        {.put = [&](std::shared_ptr<AppT> app, Value content, QString name, std::int64_t size) -> QCoro::Task<QString> {
+             EXPECT_TRUE(app) << "uploads go to the editor's application";
+             EXPECT_TRUE(content.isObject()) << "a stream, read only when it is sent";
+             EXPECT_EQ(size, 5);
+             names.push_back(name);
+             QString url = answers.front();
+             answers.pop_front();
+             co_return url;
+         },
+         .del = {}});
+
+    show(doc(uR"([{"multimedia_type_id":2},{"multimedia_type_id":3}])"_s));
+    picker->answers.push_back({files[0], files[1]});
+    tapText(u"添加"_s, 0);
+    picker->answers.push_back({});
+    tapText(u"添加"_s, 1);
+    picker->answers.push_back({files[2]});
+    tapText(u"添加"_s, 1);
+    ASSERT_EQ(picker->requests.size(), 3u);
+    EXPECT_EQ(picker->requests[0].kind, platform::FileKind::Image);
+    EXPECT_EQ(picker->requests[1].kind, platform::FileKind::Video);
+    for (const auto& r : picker->requests) {
+        EXPECT_TRUE(r.multiple);
+        EXPECT_FALSE(r.readData);
+    }
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0].endsWith(u"_门店 1.png"_s)) << names[0].toStdString();
+    EXPECT_TRUE(names[2].endsWith(u"_c.mp4"_s));
+    EXPECT_EQ(
+        listJson(),
+        uR"([{"multimedia_type_id":2,"image":[{"image":"https://bucket/1"}]},{"multimedia_type_id":3,"video":[{"video":"https://bucket/3"}]}])"_s)
+        << "a failed upload skips its file; a cancelled pick adds nothing";
 }

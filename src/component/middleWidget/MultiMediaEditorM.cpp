@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "component/middleWidget/CloudFiles.h"
 #include "component/middleWidget/MultiMediaBlocks.h"
-#include "component/middleWidget/MultiMediaVideo.h"
+#include "component/middleWidget/VideoPlayer.h"
 #include "component/widget/MultiMediaEditorT.h"
 #include "engine/AppT.h"
 #include "engine/EditingEnvironmentType.h"
@@ -31,23 +31,23 @@
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
-using media_blocks::Kind;
+using MediaKind = media_blocks::Kind;
 
 namespace {
 
-constexpr char32_t kGlyphImage = 0xE3F4;
-constexpr char32_t kGlyphNowWidgets = 0xE1BD;
-constexpr char32_t kGlyphSlideshow = 0xE41B;
-constexpr char32_t kGlyphTextFormat = 0xE165;
-constexpr char32_t kGlyphLocalOffer = 0xE54E;
-constexpr char32_t kGlyphAdd = 0xE145;
-constexpr char32_t kGlyphDelete = 0xE872;
-constexpr char32_t kGlyphPause = 0xE034;
-constexpr char32_t kGlyphPlay = 0xE037;
-constexpr char32_t kGlyphCircledCross = 0xF057;
-constexpr char32_t kGlyphBrokenImage = 0xE3AD;
-const kit::Color kRed(0xFFF44336);
-const kit::Color kGrey(0xFF9E9E9E);
+constexpr char32_t kMediaGlyphImage = 0xE3F4;
+constexpr char32_t kMediaGlyphNowWidgets = 0xE1BD;
+constexpr char32_t kMediaGlyphSlideshow = 0xE41B;
+constexpr char32_t kMediaGlyphTextFormat = 0xE165;
+constexpr char32_t kMediaGlyphLocalOffer = 0xE54E;
+constexpr char32_t kMediaGlyphAdd = 0xE145;
+constexpr char32_t kMediaGlyphDelete = 0xE872;
+constexpr char32_t kMediaGlyphPause = 0xE034;
+constexpr char32_t kMediaGlyphPlay = 0xE037;
+constexpr char32_t kMediaGlyphCircledCross = 0xF057;
+constexpr char32_t kMediaGlyphBrokenImage = 0xE3AD;
+const kit::Color kMediaRed(0xFFF44336);
+const kit::Color kMediaGrey(0xFF9E9E9E);
 
 void runMediaStep(QCoro::Task<bool> step, std::function<void()> done) {
     [](QCoro::Task<bool> s, std::function<void()> after) -> QCoro::Task<void> {
@@ -60,7 +60,7 @@ void runMediaStep(QCoro::Task<bool> step, std::function<void()> done) {
     }(std::move(step), std::move(done));
 }
 
-kit::WidgetRef iconAbove(char32_t glyph, const QString& label, std::function<void()> onPressed) {
+kit::WidgetRef mediaIconAbove(char32_t glyph, const QString& label, std::function<void()> onPressed) {
     using namespace kit;
     return make<TextButton>({.onPressed = std::move(onPressed),
                              .child = make<Column>({.mainAxisSize = MainAxisSize::min,
@@ -68,35 +68,36 @@ kit::WidgetRef iconAbove(char32_t glyph, const QString& label, std::function<voi
                                                                  make<Text>({.data = label})}})});
 }
 
-kit::WidgetRef deleteButton(std::function<void()> onPressed) {
+kit::WidgetRef mediaDeleteButton(std::function<void()> onPressed) {
     using namespace kit;
     return make<Positioned>(
         {.top = 5,
          .right = 5,
-         .child = make<IconButton>({.tooltip = u"删除"_s,
-                                    .onPressed = std::move(onPressed),
-                                    .icon = make<Icon>({.icon = IconData::material(kGlyphDelete), .color = kRed})})});
+         .child = make<IconButton>(
+             {.tooltip = u"删除"_s,
+              .onPressed = std::move(onPressed),
+              .icon = make<Icon>({.icon = IconData::material(kMediaGlyphDelete), .color = kMediaRed})})});
 }
 
 // A picture that cannot be loaded still takes room, so that its delete button can be reached.
-kit::WidgetRef pictureOf(const QString& url, std::optional<kit::BoxFit> fit) {
+kit::WidgetRef mediaPicture(const QString& url, std::optional<kit::BoxFit> fit) {
     using namespace kit;
     return Image::network(
         url, {.fit = fit, .errorBuilder = [](BuildContext&, const QString&) -> WidgetRef {
                   return make<Container>(
                       {.height = 100,
                        .color = Color(0xFFEEEEEE),
-                       .child = make<Center>(
-                           {.child = make<Icon>(
-                                {.icon = IconData::material(kGlyphBrokenImage), .size = 48, .color = kGrey})})});
+                       .child = make<Center>({.child = make<Icon>({.icon = IconData::material(kMediaGlyphBrokenImage),
+                                                                   .size = 48,
+                                                                   .color = kMediaGrey})})});
               }});
 }
 
-QCoro::Task<std::vector<platform::PickedFile>> noFiles() {
+QCoro::Task<std::vector<platform::PickedFile>> mediaNoFiles() {
     co_return {};
 }
 
-QStringList quickTexts(const Value& quick) {
+QStringList mediaQuickTexts(const Value& quick) {
     QStringList out;
     if (const base::List* list = quick.asList())
         for (const Value& v : *list)
@@ -119,8 +120,6 @@ public:
 
     void dispose() override {
         *alive_ = false;
-        for (auto& [url, entry] : players_)
-            entry.player->removeListener(entry.listener);
         players_.clear();
     }
 
@@ -138,11 +137,6 @@ public:
     }
 
 private:
-    struct PlayerEntry {
-        std::shared_ptr<MediaVideoPlayer> player;
-        int listener = 0;
-    };
-
     const MultiMediaEditorMProps& props() const { return widget().props; }
     bool preview() const { return props().previewMode == true; }
 
@@ -185,7 +179,7 @@ private:
         h.confirm = [](QString message) { return TqNorm::showDialog(message, QStringList{u"取消"_s, u"确定"_s}); };
         h.pick = [](platform::FileKind kind) {
             auto picker = platform::services().filePicker;
-            if (!picker) return noFiles();
+            if (!picker) return mediaNoFiles();
             return picker->pick(platform::FilePickRequest{
                 .kind = kind, .title = u"塔默生意"_s, .extensions = {}, .multiple = true, .readData = false});
         };
@@ -226,7 +220,7 @@ private:
                 column.push_back(blockView(block));
             if (!preview()) column.push_back(addWidget({}, {}));
         } else {
-            column.push_back(make<Text>({.data = u"多媒体数据无效"_s, .style = TextStyle{.color = kGrey}}));
+            column.push_back(make<Text>({.data = u"多媒体数据无效"_s, .style = TextStyle{.color = kMediaGrey}}));
         }
         WidgetRef body = make<Column>({.mainAxisSize = MainAxisSize::min,
                                        .crossAxisAlignment = CrossAxisAlignment::stretch,
@@ -246,20 +240,20 @@ private:
             QString label;
             char32_t glyph;
             std::optional<bool> on;
-            Kind kind;
+            MediaKind kind;
         };
         const auto& p = props();
-        const Entry entries[] = {{u"大图"_s, kGlyphImage, p.editBigImage, Kind::bigImages},
-                                 {u"小图"_s, kGlyphNowWidgets, p.editSmallImage, Kind::smallImages},
-                                 {u"视频"_s, kGlyphSlideshow, p.editVideo, Kind::videos},
-                                 {u"文字"_s, kGlyphTextFormat, p.editText, Kind::texts},
-                                 {u"标签"_s, kGlyphLocalOffer, p.editTag, Kind::tags}};
+        const Entry entries[] = {{u"大图"_s, kMediaGlyphImage, p.editBigImage, MediaKind::bigImages},
+                                 {u"小图"_s, kMediaGlyphNowWidgets, p.editSmallImage, MediaKind::smallImages},
+                                 {u"视频"_s, kMediaGlyphSlideshow, p.editVideo, MediaKind::videos},
+                                 {u"文字"_s, kMediaGlyphTextFormat, p.editText, MediaKind::texts},
+                                 {u"标签"_s, kMediaGlyphLocalOffer, p.editTag, MediaKind::tags}};
         WidgetList buttons;
         for (const Entry& e : entries) {
             if (e.on == false) continue;
             // The sheet's buttons may outlive the editor under it.
             std::weak_ptr<bool> alive = alive_;
-            buttons.push_back(iconAbove(e.glyph, e.label, [this, alive, kind = e.kind, index, close] {
+            buttons.push_back(mediaIconAbove(e.glyph, e.label, [this, alive, kind = e.kind, index, close] {
                 if (auto a = alive.lock(); a && *a) add(media_blocks::newBlock(kind), index);
                 if (close) close();
             }));
@@ -275,9 +269,10 @@ private:
                  {.margin = EdgeInsets::only(4),
                   .padding = EdgeInsets::symmetric(6, 2),
                   .decoration =
-                      BoxDecoration{.border = Border::all(kGrey, 1), .borderRadius = BorderRadius::circular(3)},
+                      BoxDecoration{.border = Border::all(kMediaGrey, 1), .borderRadius = BorderRadius::circular(3)},
                   .child = make<Text>(
-                      {.data = text, .style = TextStyle{.color = enabled ? Colors::black : kGrey, .fontSize = 13}})})});
+                      {.data = text,
+                       .style = TextStyle{.color = enabled ? Colors::black : kMediaGrey, .fontSize = 13}})})});
     }
 
     kit::WidgetRef mediaPack(const QString& title, const Value& block, kit::WidgetRef body) {
@@ -333,7 +328,7 @@ private:
 
     kit::WidgetRef blockView(const Value& block) {
         using namespace kit;
-        const std::optional<Kind> kind = media_blocks::kindOf(block);
+        const std::optional<MediaKind> kind = media_blocks::kindOf(block);
         if (!kind) return make<SizedBox>({.height = 20});
         const Value itemsValue = block.get(media_blocks::listKeyOf(*kind));
         std::vector<Value> items;
@@ -343,17 +338,17 @@ private:
             if (auto v = itemView(*kind, block, item)) views.push_back(std::move(v));
         const bool edit = !preview();
         if (edit && (itemsValue.isNull() || itemsValue.isList()))
-            views.push_back(iconAbove(kGlyphAdd, u"添加"_s, [this, block, k = *kind] { addItem(block, k); }));
+            views.push_back(mediaIconAbove(kMediaGlyphAdd, u"添加"_s, [this, block, k = *kind] { addItem(block, k); }));
         WidgetRef body;
         switch (*kind) {
-        case Kind::smallImages:
+        case MediaKind::smallImages:
             body = make<GridView>(
                 {.scroll = {.physics = std::make_shared<NeverScrollableScrollPhysics>(), .shrinkWrap = true},
                  .crossAxisCount = 3,
                  .childAspectRatio = 1,
                  .children = std::move(views)});
             break;
-        case Kind::tags:
+        case MediaKind::tags:
             body = make<Wrap>({.spacing = 6, .runSpacing = 3, .children = std::move(views)});
             break;
         default:
@@ -366,7 +361,7 @@ private:
     }
 
     // Items that are no map with a text under the list's key show nothing and stay as they are.
-    kit::WidgetRef itemView(Kind kind, const Value& block, const Value& item) {
+    kit::WidgetRef itemView(MediaKind kind, const Value& block, const Value& item) {
         using namespace kit;
         if (!item.get(media_blocks::listKeyOf(kind)).isString()) return nullptr;
         const QString text = media_blocks::itemText(item, kind);
@@ -374,21 +369,21 @@ private:
         auto withDelete = [&](WidgetRef view) -> WidgetRef {
             if (!edit) return view;
             return make<Stack>(
-                {.children = {std::move(view), deleteButton([this, block, item] {
+                {.children = {std::move(view), mediaDeleteButton([this, block, item] {
                                   runMediaStep(media_blocks::Operations::deleteFileItem(ops_, block, item), updater());
                               })}});
         };
         switch (kind) {
-        case Kind::bigImages:
-            return withDelete(pictureOf(text, std::nullopt));
-        case Kind::smallImages:
+        case MediaKind::bigImages:
+            return withDelete(mediaPicture(text, std::nullopt));
+        case MediaKind::smallImages:
             return withDelete(
-                make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = pictureOf(text, BoxFit::cover)}));
-        case Kind::videos:
+                make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = mediaPicture(text, BoxFit::cover)}));
+        case MediaKind::videos:
             return withDelete(videoView(text));
-        case Kind::texts:
+        case MediaKind::texts:
             return textView(item);
-        case Kind::tags:
+        case MediaKind::tags:
             return tagChip(block, item, text);
         }
         return nullptr;
@@ -396,36 +391,35 @@ private:
 
     kit::WidgetRef videoView(const QString& url) {
         using namespace kit;
-        auto it = players_.find(url);
-        if (it == players_.end()) {
-            auto player = makeMediaVideoPlayer(url);
-            const int listener = player->addListener(updater());
-            it = players_.emplace(url, PlayerEntry{player, listener}).first;
-            runMediaStep(
-                [](std::shared_ptr<MediaVideoPlayer> p) -> QCoro::Task<bool> {
-                    co_await p->initialize();
-                    co_return true;
-                }(player),
-                updater());
+        std::unique_ptr<VideoPlayer>& slot = players_[url];
+        if (!slot) {
+            slot = makeVideoPlayer(url);
+            slot->addListener(updater());
+            slot->initialize([done = updater()](bool) { done(); });
         }
-        std::shared_ptr<MediaVideoPlayer> player = it->second.player;
+        VideoPlayer* player = slot.get();
         const bool playing = player->isPlaying();
+        const QImage frame = player->frame();
+        WidgetRef picture =
+            frame.isNull() ? SizedBox::expand() : make<RawImage>({.image = frame, .fit = BoxFit::contain});
         return make<Stack>(
-            {.children = {make<SizedBox>({.height = 200, .child = player->surface()}),
-                          Positioned::fill(make<Center>(
-                              {.child = make<IconButton>(
-                                   {.tooltip = playing ? u"暂停"_s : u"播放"_s,
-                                    .onPressed =
-                                        [this, player] {
-                                            update([player] {
-                                                if (player->isPlaying())
-                                                    player->pause();
-                                                else
-                                                    player->play();
-                                            });
-                                        },
-                                    .icon = make<Icon>({.icon = IconData::material(playing ? kGlyphPause : kGlyphPlay),
-                                                        .color = kRed})})}))}});
+            {.children = {
+                 make<SizedBox>({.height = 200,
+                                 .child = make<ColoredBox>({.color = Color(0xFF000000), .child = std::move(picture)})}),
+                 Positioned::fill(make<Center>(
+                     {.child = make<IconButton>(
+                          {.tooltip = playing ? u"暂停"_s : u"播放"_s,
+                           .onPressed =
+                               [this, player] {
+                                   update([player] {
+                                       if (player->isPlaying())
+                                           player->pause();
+                                       else
+                                           player->play();
+                                   });
+                               },
+                           .icon = make<Icon>({.icon = IconData::material(playing ? kMediaGlyphPause : kMediaGlyphPlay),
+                                               .color = kMediaRed})})}))}});
     }
 
     kit::WidgetRef textView(const Value& item) {
@@ -460,25 +454,25 @@ private:
                        .backgroundColor = Color(0xFF64B5F6),
                        .elevation = 2};
         if (!preview()) {
-            chip.deleteIcon = make<Icon>({.icon = IconData::fontAwesomeRegular(kGlyphCircledCross), .size = 20});
+            chip.deleteIcon = make<Icon>({.icon = IconData::fontAwesomeRegular(kMediaGlyphCircledCross), .size = 20});
             chip.onDeleted = [this, block, item] {
-                update([block, item] { media_blocks::removeItem(block, Kind::tags, item); });
+                update([block, item] { media_blocks::removeItem(block, MediaKind::tags, item); });
             };
         }
         return make<Chip>(std::move(chip));
     }
 
-    void addItem(const Value& block, Kind kind) {
+    void addItem(const Value& block, MediaKind kind) {
         switch (kind) {
-        case Kind::bigImages:
-        case Kind::smallImages:
-        case Kind::videos:
+        case MediaKind::bigImages:
+        case MediaKind::smallImages:
+        case MediaKind::videos:
             runMediaStep(media_blocks::Operations::addFiles(ops_, block), updater());
             return;
-        case Kind::texts:
+        case MediaKind::texts:
             if (media_blocks::appendItem(block, kind, QString())) update();
             return;
-        case Kind::tags:
+        case MediaKind::tags:
             runMediaStep(askTag(block), [] {});
             return;
         }
@@ -487,14 +481,14 @@ private:
     QCoro::Task<bool> askTag(Value block) {
         std::weak_ptr<bool> alive = alive_;
         base::Value quick = Value::list();
-        for (const QString& q : quickTexts(props().quickTagInput))
+        for (const QString& q : mediaQuickTexts(props().quickTagInput))
             quick.asList()->append(Value(q));
         const std::optional<QString> answer =
             co_await TqNorm::showInputDialog(context(), quick, u"请输入新的标签内容"_s);
         if (auto a = alive.lock(); !a || !*a || !answer) co_return false;
         const QString tag = answer->trimmed();
         if (tag.isEmpty()) co_return false;
-        update([block, tag] { media_blocks::appendItem(block, Kind::tags, tag); });
+        update([block, tag] { media_blocks::appendItem(block, MediaKind::tags, tag); });
         base::currentClock().singleShot(std::chrono::seconds(1), updater());
         co_return true;
     }
@@ -503,7 +497,8 @@ private:
     std::weak_ptr<AppT> app_;
     bool design_ = false;
     Value list_;
-    std::map<QString, PlayerEntry> players_;
+    // One player per address, however many items show it.
+    std::map<QString, std::unique_ptr<VideoPlayer>> players_;
     std::map<const base::Map*, std::pair<Value, std::shared_ptr<kit::TextEditingController>>> textControllers_;
     std::shared_ptr<kit::ScrollController> scroll_;
     std::shared_ptr<media_blocks::Operations> ops_;

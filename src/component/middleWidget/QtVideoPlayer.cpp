@@ -4,6 +4,8 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtMultimedia/QMediaPlayer>
+#include <QtMultimedia/QVideoFrame>
+#include <QtMultimedia/QVideoSink>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,6 +20,8 @@ public:
         if (!player_) return;
         // Stopped here and released once the event loop is back, since it may be inside one of its signals.
         QObject::disconnect(player_.get(), nullptr, nullptr, nullptr);
+        // The sink goes with the player and reports a last, empty frame then: no longer to this object.
+        if (sink_) QObject::disconnect(sink_, nullptr, nullptr, nullptr);
         player_->stop();
         player_.release()->deleteLater();
     }
@@ -52,6 +56,15 @@ public:
         });
         QObject::connect(p, &QMediaPlayer::playbackStateChanged, p, [this] { notifyListeners(); });
         QObject::connect(p, &QMediaPlayer::positionChanged, p, [this] { notifyListeners(); });
+        sink_ = new QVideoSink(p);
+        // Frames may come from a decoding thread, queued: one that arrives after this object went is dropped.
+        QObject::connect(sink_, &QVideoSink::videoFrameChanged, p,
+                         [this, alive = std::weak_ptr<bool>(alive_)](const QVideoFrame& frame) {
+                             if (!alive.lock()) return;
+                             frame_ = frame.toImage();
+                             notifyListeners();
+                         });
+        p->setVideoSink(sink_);
         p->setSource(url);
     }
 
@@ -61,6 +74,7 @@ public:
     void pause() override {
         if (player_) player_->pause();
     }
+    QImage frame() const override { return frame_; }
 
 private:
     // Some backends answer from inside setSource: the caller hears later, from the event loop.
@@ -74,6 +88,10 @@ private:
     std::function<void(bool)> done_;
     QObject context_;
     std::unique_ptr<QMediaPlayer> player_;
+    // A child of the player.
+    QVideoSink* sink_ = nullptr;
+    QImage frame_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace

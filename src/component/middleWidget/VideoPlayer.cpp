@@ -11,6 +11,10 @@ VideoPlayerFactory& videoPlayerFactorySlot() {
 
 VideoPlayer::~VideoPlayer() = default;
 
+QImage VideoPlayer::frame() const {
+    return {};
+}
+
 void VideoPlayer::addListener(std::function<void()> listener) {
     listeners_.push_back(std::move(listener));
 }

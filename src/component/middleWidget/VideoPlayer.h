@@ -3,6 +3,7 @@
 // and pauses, and tells its listeners of every change. Components see only this interface; the Qt Multimedia
 // player behind it lives in its own file, and tests install players of their own.
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     virtual void initialize(std::function<void(bool ready)> done) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
+    // The picture now shown; null before the first frame and for players without pictures.
+    virtual QImage frame() const;
 
     void addListener(std::function<void()> listener);
 
@@ -42,7 +45,7 @@ using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayer>(const QStr
 std::unique_ptr<VideoPlayer> makeVideoPlayer(const QString& address);
 void setVideoPlayerFactory(VideoPlayerFactory factory);
 
-// The Qt Multimedia player for `address` (a web address or a local file); it has no picture output.
+// The Qt Multimedia player for `address` (a web address or a local file); each new frame is a change.
 std::unique_ptr<VideoPlayer> makeQtVideoPlayer(const QString& address);
 
 // Picks the media backend once, before the first Qt Multimedia player of the process is made: on Linux FFmpeg,
