@@ -187,3 +187,16 @@ TEST_P(ComponentConformance, FullDocumentRoundTripsAndClones) {
     for (const auto& [key, type] : fresh->getKeyValueType(ComponentKeyType::widget))
         EXPECT_TRUE(fresh->getValue(key).isNull()) << key.toStdString();
 }
+
+// Every type a document may name has a real descriptor once the families are registered: a type left to the
+// placeholder would load and show nothing.
+TEST(ComponentFamilies, EveryTypeOfTheTableIsBuilt) {
+    registerComponentFamilies();
+    QStringList placeholders;
+    for (const ComponentTypeRow& row : ComponentTypeTable::rows()) {
+        const QString type = QString::fromUtf16(row.componentType);
+        if (!ComponentTypeTable::isBuilt(type)) placeholders << type;
+    }
+    EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(u", "_s).toStdString();
+    EXPECT_EQ(ComponentTypeTable::rows().size(), 127u);
+}

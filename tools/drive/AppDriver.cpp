@@ -2,20 +2,14 @@
 
 #include "engine/AppT.h"
 #include "engine/Component.h"
-#include "engine/ComponentTypeTable.h"
 #include "engine/ForLaYouT.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
-#include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QCoro::Task<void> raiseTap(std::shared_ptr<Component> c) {
-    co_await c->run(u"onTap"_s);
-}
 
 kit::Offset centre(const kit::Rect& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -95,12 +89,6 @@ void AppDriver::tap(AppT& app, const QString& name) {
     Component* c = findComponent(app, name);
     if (!c) {
         line_(u"tap: "_s + name + u" not found"_s);
-        return;
-    }
-    if (!ComponentTypeTable::isBuilt(c->componentType)) {
-        // A type without its family yet has no view that reacts: its tap event is raised directly.
-        line_(u"tap: "_s + name + u" ("_s + c->componentType + u" stand-in) raises onTap"_s);
-        TqNorm::spawn(raiseTap(c->shared_from_this()));
         return;
     }
     const auto r = viewRect(*c);
