@@ -610,15 +610,15 @@ void Canvas::drawPaint(const Paint& paint) {
 }
 
 void Canvas::drawRect(const Rect& r, const Paint& paint) {
-    QPainter* p = d_->current();
-    if (isPlainFill(paint)) {
-        // The hot path of every coloured box: no path, no pen.
-        p->fillRect(r.toQRectF(), paint.color.toQColor());
-        return;
-    }
+    // The hot path of every coloured box: no path, no pen.
+    if (isPlainFill(paint)) return fillRect(r, paint.color);
     QPainterPath shape;
     shape.addRect(r.toQRectF());
     drawShape(shape, paint, r);
+}
+
+void Canvas::fillRect(const Rect& r, Color color) {
+    d_->current()->fillRect(r.toQRectF(), color.toQColor());
 }
 
 void Canvas::drawRRect(const RRect& r, const Paint& paint) {

@@ -247,6 +247,8 @@ public:
     void drawColor(Color c, BlendMode mode);
     void drawPaint(const Paint& paint);
     void drawRect(const Rect& r, const Paint& paint);
+    // As drawRect with a plain fill of `color`: the coloured box, drawn for most boxes of a page.
+    void fillRect(const Rect& r, Color color);
     void drawRRect(const RRect& r, const Paint& paint);
     void drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint);
     // Fills the middle of the ring between `outer` and `inner` with `fill` and paints the ring with `ring`, where

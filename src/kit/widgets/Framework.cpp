@@ -717,7 +717,10 @@ void BuildOwner::buildScope() {
     while (!dirty_.empty()) {
         batch_.swap(dirty_);
         dirty_.clear();
-        std::sort(batch_.begin(), batch_.end(), [](Element* a, Element* b) { return a->depth_ < b->depth_; });
+        // Most often all at one depth (a thousand animated boxes in one list): sorted already.
+        const auto shallower = [](Element* a, Element* b) { return a->depth_ < b->depth_; };
+        if (!std::is_sorted(batch_.begin(), batch_.end(), shallower))
+            std::sort(batch_.begin(), batch_.end(), shallower);
         // Rebuilding may unmount later entries; forget() clears them from the batch.
         for (size_t i = 0; i < batch_.size(); ++i) {
             Element* e = batch_[i];
