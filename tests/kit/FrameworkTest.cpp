@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace kit;
 
 namespace {
@@ -562,6 +564,39 @@ TEST(Framework, globalKeyMoveRebuildsInheritedDependents) {
     host.pump();
     EXPECT_EQ(key->currentElement(), before);
     EXPECT_EQ(seen, 2) << "the moved element reads the inherited value of its new place";
+}
+
+} // namespace
+
+namespace {
+
+// Widgets dropped on another thread than the one that made them: their blocks join that thread's store and come
+// back as widgets of the same size there, which must find room for all of themselves.
+TEST(WidgetBlocks, WidgetsMadeOnOneThreadAndDroppedOnAnotherLeaveSoundBlocks) {
+    const auto decorated = [](int i) {
+        return make<DecoratedBox>(
+            {.decoration = BoxDecoration{.color = Color(0xFF000000u | uint32_t(i)), .boxShadow = {BoxShadow{}}},
+             .child = make<SizedBox>({.width = double(i)})});
+    };
+    std::vector<WidgetRef> made;
+    std::thread maker([&] {
+        for (int i = 0; i < 300; ++i)
+            made.push_back(decorated(i));
+    });
+    maker.join();
+    made.clear();
+    std::vector<WidgetRef> again;
+    for (int i = 0; i < 300; ++i)
+        again.push_back(decorated(i));
+    // And the other way: made here, dropped on a thread that then ends (its store goes with it).
+    std::thread dropper([moved = std::move(again)]() mutable { moved.clear(); });
+    dropper.join();
+    for (int i = 0; i < 300; ++i) {
+        const WidgetRef w = decorated(i);
+        const auto& box = static_cast<const DecoratedBox&>(*w);
+        ASSERT_EQ(std::get<BoxDecoration>(box.props.decoration).color, Color(0xFF000000u | uint32_t(i)));
+        ASSERT_EQ(static_cast<const SizedBox&>(*box.props.child).props.width, double(i));
+    }
 }
 
 } // namespace

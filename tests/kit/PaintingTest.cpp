@@ -354,3 +354,59 @@ TEST(Painting, boxRepaintedInPlaceMatchesAFreshFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// A frame repainted over the last one clears what that one drew (only that, where it is known): it matches a
+// fresh frame of the same tree.
+TEST(Painting, frameOverTheLastMatchesAFreshFrame) {
+    const auto square = [](double side, Color color) {
+        return make<Container>({.width = side, .height = side, .color = color});
+    };
+    const auto at = [](double left, double top, WidgetRef child) {
+        return make<Positioned>({.left = left, .top = top, .child = std::move(child)});
+    };
+    const auto box = [&](double left, double top, double side, Color color) {
+        return at(left, top, square(side, color));
+    };
+    const auto stack = [](WidgetList children) { return make<Stack>({.children = std::move(children)}); };
+    const auto text = [] { return make<Text>({.data = QStringLiteral("Wide words here")}); };
+    struct Case {
+        const char* name;
+        std::function<WidgetRef()> before, after;
+    };
+    const Case cases[] = {
+        {"a box moves", [&] { return stack({box(3.5, 4.25, 20, Color(0xFFFF0000))}); },
+         [&] { return stack({box(60, 30, 20, Color(0xFFFF0000))}); }},
+        {"a box shrinks", [&] { return stack({box(10, 10, 50.6, Color(0x8000FF00))}); },
+         [&] { return stack({box(10, 10, 12.2, Color(0x8000FF00))}); }},
+        {"text goes, a box stays",
+         [&] {
+             return stack({box(0, 0, 8, Color(0xFF0000FF)), at(20, 40, text())});
+         },
+         [&] { return stack({box(0, 0, 8, Color(0xFF0000FF))}); }},
+        {"everything goes", [&] { return stack({box(30, 30, 40, Color(0xFF000000))}); }, [&] { return stack({}); }},
+        {"a layer of its own moves",
+         [&] { return stack({at(5, 5, make<RepaintBoundary>({.child = square(30, Color(0xFF00FFFF))}))}); },
+         [&] { return stack({at(70, 50.5, make<RepaintBoundary>({.child = square(30, Color(0xFF00FFFF))}))}); }},
+    };
+    for (double dpr : {1.0, 1.5})
+        for (const auto& c : cases) {
+            OffscreenHost host({120, 90}, dpr);
+            host.setRoot(c.before());
+            host.pump();
+            // Twice over: the second frame clears what the first frame over the last one drew.
+            host.setRoot(c.after());
+            host.pump();
+            host.setRoot(c.before());
+            host.pump();
+            host.setRoot(c.after());
+            host.pump();
+            OffscreenHost fresh({120, 90}, dpr);
+            fresh.setRoot(c.after());
+            fresh.pump();
+            EXPECT_EQ(host.image(), fresh.image()) << c.name << " at ratio " << dpr;
+        }
+}
+
+} // namespace

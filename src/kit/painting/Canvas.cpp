@@ -402,6 +402,21 @@ struct Canvas::Impl {
     QPainterPath scratch;
     bool boundsOnly = false;
     QRectF* measured = nullptr;
+    // The device bounds of what is drawn on the base painter, while asked for; lost (unknown) at the first drawing
+    // whose reach is not simply its rectangle.
+    bool tracking = false;
+    bool extentLost = false;
+    QRectF extent{};
+    void drew(const QRectF& local) {
+        if (!tracking || extentLost) return;
+        QPainter* p = current();
+        if (p != base) {
+            extentLost = true;
+            return;
+        }
+        extent |= p->deviceTransform().mapRect(local);
+    }
+    void drewAnywhere() { extentLost = true; }
     // Hands a plain filled shape over `bounds` to a bounds-gathering painter; false where it must be drawn.
     bool gatherBounds(const Rect& bounds, const Paint& paint) {
         if (!boundsOnly || paint.style != PaintingStyle::fill || paint.maskFilter || paint.colorFilter ||
@@ -446,6 +461,7 @@ struct Canvas::Impl {
         return r;
     }
     void pushLayer(std::optional<Rect> bounds, const Paint& paint, double blurSigma) {
+        drewAnywhere();
         QPainter* parent = current();
         Level level;
         level.layer = true;
@@ -506,7 +522,24 @@ Canvas::~Canvas() {
 }
 
 QPainter* Canvas::painter() const {
+    // The caller may draw anything with it.
+    d_->drewAnywhere();
     return d_->current();
+}
+
+QTransform Canvas::deviceTransform() const {
+    return d_->current()->deviceTransform();
+}
+
+void Canvas::trackDrawnExtent() {
+    d_->tracking = true;
+    d_->extentLost = false;
+    d_->extent = QRectF();
+}
+
+std::optional<QRectF> Canvas::drawnExtent() const {
+    if (!d_->tracking || d_->extentLost) return std::nullopt;
+    return d_->extent;
 }
 
 void Canvas::gatherBoundsInto(QRectF* bounds) {
@@ -601,6 +634,7 @@ void Canvas::drawColor(Color c, BlendMode mode) {
 }
 
 void Canvas::drawPaint(const Paint& paint) {
+    d_->drewAnywhere();
     const Rect r = getLocalClipBounds();
     QPainterPath shape;
     shape.addRect(r.toQRectF());
@@ -610,19 +644,23 @@ void Canvas::drawPaint(const Paint& paint) {
 }
 
 void Canvas::drawRect(const Rect& r, const Paint& paint) {
-    QPainter* p = d_->current();
-    if (isPlainFill(paint)) {
-        // The hot path of every coloured box: no path, no pen.
-        p->fillRect(r.toQRectF(), paint.color.toQColor());
-        return;
-    }
+    // The hot path of every coloured box: no path, no pen.
+    if (isPlainFill(paint)) return fillRect(r, paint.color);
+    d_->drewAnywhere();
     QPainterPath shape;
     shape.addRect(r.toQRectF());
     drawShape(shape, paint, r);
 }
 
+void Canvas::fillRect(const Rect& r, Color color) {
+    const QRectF box = r.toQRectF();
+    d_->drew(box);
+    d_->current()->fillRect(box, color.toQColor());
+}
+
 void Canvas::drawRRect(const RRect& r, const Paint& paint) {
     if (r.isRect()) return drawRect(r.rect, paint);
+    d_->drewAnywhere();
     if (d_->gatherBounds(r.rect, paint)) return;
     const RRect s = r.scaledRadii();
     if (const auto radius = uniformRadius(s); radius && isPlainFill(paint)) {
@@ -642,6 +680,7 @@ void Canvas::drawRRect(const RRect& r, const Paint& paint) {
 }
 
 void Canvas::drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint) {
+    d_->drewAnywhere();
     if (d_->gatherBounds(outer.rect, paint)) return;
     if (isPlainFill(paint) && strokeRing(outer, inner, paint)) return;
     // Even-odd filling of both outlines paints the ring without a costly boolean path operation.
@@ -669,6 +708,7 @@ std::optional<Canvas::RingStroke> Canvas::ringAsStroke(const RRect& outer, const
 }
 
 bool Canvas::drawFilledRing(const RRect& outer, const RRect& inner, const Paint& fill, const Paint& ring) {
+    d_->drewAnywhere();
     if (!isPlainFill(fill) || !isPlainFill(ring) || fill.isAntiAlias != ring.isAntiAlias) return false;
     const auto stroke = ringAsStroke(outer, inner);
     if (!stroke || stroke->middle.isRect() || !uniformRadius(stroke->middle) ||
@@ -703,6 +743,7 @@ bool Canvas::strokeRing(const RRect& outer, const RRect& inner, const Paint& pai
 }
 
 void Canvas::drawOval(const Rect& r, const Paint& paint) {
+    d_->drewAnywhere();
     QPainterPath shape;
     shape.addEllipse(r.toQRectF());
     drawShape(shape, paint, r);
@@ -713,6 +754,7 @@ void Canvas::drawCircle(Offset c, double radius, const Paint& paint) {
 }
 
 void Canvas::drawArc(const Rect& oval, double startAngle, double sweepAngle, bool useCenter, const Paint& paint) {
+    d_->drewAnywhere();
     Path path;
     if (useCenter) {
         path.moveTo(oval.center().dx, oval.center().dy);
@@ -725,6 +767,7 @@ void Canvas::drawArc(const Rect& oval, double startAngle, double sweepAngle, boo
 }
 
 void Canvas::drawLine(Offset a, Offset b, const Paint& paint) {
+    d_->drewAnywhere();
     QPainterPath shape;
     shape.moveTo(a.toQPointF());
     shape.lineTo(b.toQPointF());
@@ -734,6 +777,7 @@ void Canvas::drawLine(Offset a, Offset b, const Paint& paint) {
 }
 
 void Canvas::drawPath(const Path& path, const Paint& paint) {
+    d_->drewAnywhere();
     drawShape(path.qpath(), paint, path.getBounds());
 }
 
@@ -749,6 +793,8 @@ void Canvas::drawImageRect(const QImage& image, const Rect& src, const Rect& dst
         d_->pushLayer(dst, Paint{.blendMode = paint.blendMode, .colorFilter = paint.colorFilter},
                       paint.maskFilter ? paint.maskFilter->sigma : 0);
     }
+    // A plain image reaches no further than its rectangle; a layered one went through pushLayer.
+    d_->drew(dst.toQRectF());
     QPainter* p = d_->current();
     const auto mode = p->compositionMode();
     const double opacity = p->opacity();
@@ -764,6 +810,7 @@ void Canvas::drawImageRect(const QImage& image, const Rect& src, const Rect& dst
 }
 
 void Canvas::drawShadow(const Path& path, Color color, double elevation, bool transparentOccluder) {
+    d_->drewAnywhere();
     if (elevation <= 0 || color.isTransparent()) return;
     const double alpha = transparentOccluder ? 0.25 : 0.3;
     const Paint paint{.color = color.withAlpha(int(color.alpha() * alpha)),
@@ -772,6 +819,7 @@ void Canvas::drawShadow(const Path& path, Color color, double elevation, bool tr
 }
 
 void Canvas::blurBackdrop(const Rect& bounds, double sigmaX, double sigmaY) {
+    d_->drewAnywhere();
     QImage* target = d_->currentImage();
     if (!target) return;
     QPainter* p = d_->current();

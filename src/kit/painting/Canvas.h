@@ -219,7 +219,14 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // The painter to draw with directly (text does); the drawn extent is then unknown.
     QPainter* painter() const;
+    QTransform deviceTransform() const;
+    // From now on, gather the device bounds of what is drawn on the base painter: drawnExtent() gives them, or
+    // none once something was drawn whose reach the canvas does not know (anything but plain filled rectangles
+    // and plain images, or drawing through painter()).
+    void trackDrawnExtent();
+    std::optional<QRectF> drawnExtent() const;
     // False while an offscreen layer is open: painter() then draws into the layer's image.
     bool drawsOnBase() const;
     // For a bounds-only canvas: plain filled boxes drawn on the base painter add their device rectangles (inside
@@ -247,6 +254,8 @@ public:
     void drawColor(Color c, BlendMode mode);
     void drawPaint(const Paint& paint);
     void drawRect(const Rect& r, const Paint& paint);
+    // As drawRect with a plain fill of `color`: the coloured box, drawn for most boxes of a page.
+    void fillRect(const Rect& r, Color color);
     void drawRRect(const RRect& r, const Paint& paint);
     void drawDRRect(const RRect& outer, const RRect& inner, const Paint& paint);
     // Fills the middle of the ring between `outer` and `inner` with `fill` and paints the ring with `ring`, where

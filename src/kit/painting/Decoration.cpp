@@ -145,6 +145,10 @@ bool BoxDecoration::hitTest(Size size, Offset position) const {
 }
 
 void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
+    // A plain coloured rectangle: one fill, with none of the shadow, outline and border work below.
+    if (color && !gradient && !image && !border && boxShadow.empty() && !backgroundBlendMode &&
+        shape == BoxShape::rectangle && (!borderRadius || borderRadius->isZero()))
+        return canvas.fillRect(rect, *color);
     auto shapeOf = [this](const Rect& r) { return outerPath(r); };
     paintShadows(canvas, boxShadow, shapeOf, rect);
     const bool plainRect = shape == BoxShape::rectangle && (!borderRadius || borderRadius->isZero());

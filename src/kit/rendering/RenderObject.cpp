@@ -6,6 +6,7 @@
 #include <QtGui/QTextItem>
 
 #include <atomic>
+#include <cstring>
 #include <typeinfo>
 
 namespace kit {
@@ -65,7 +66,7 @@ void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
     const Rect shown = child->layer()->bounds.shift(offset);
     canvas_.drawImage(child->layer()->image, shown.topLeft(), Paint{});
     if (!measured_ && canvas_.drawsOnBase()) {
-        const QRectF device = canvas_.painter()->deviceTransform().mapRect(shown.toQRectF());
+        const QRectF device = canvas_.deviceTransform().mapRect(shown.toQRectF());
         child->paintedExtent_ =
             Rect::fromLTRB(device.left() / dpr_, device.top() / dpr_, device.right() / dpr_, device.bottom() / dpr_)
                 .shift(origin_);
@@ -361,6 +362,18 @@ protected:
     }
 };
 
+// Clears what the last paint drew, the rest of the image being transparent still; all of it where that is unknown.
+void clearDrawn(PaintLayer& layer) {
+    if (!layer.drawn) return layer.image.fill(Qt::transparent);
+    const QRect r = *layer.drawn & layer.image.rect();
+    if (r.isEmpty()) return;
+    uchar* const bits = layer.image.bits();
+    const qsizetype stride = layer.image.bytesPerLine();
+    const size_t rowBytes = size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memset(bits + y * stride + qsizetype(r.left()) * 4, 0, rowBytes);
+}
+
 } // namespace
 
 Rect RenderObject::measurePaintedBounds() {
@@ -397,6 +410,7 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
         layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         layer.image.setDevicePixelRatio(dpr);
+        layer.drawn.reset();
         damage.reset();
     }
     layer.devicePixelRatio = dpr;
@@ -417,16 +431,29 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (owner_) std::atomic_ref<int>(owner_->stats_.damagedRepaints).fetch_add(1, std::memory_order_relaxed);
     } else {
-        layer.image.fill(Qt::transparent);
+        clearDrawn(layer);
         if (owner_) std::atomic_ref<int>(owner_->stats_.layerRepaints).fetch_add(1, std::memory_order_relaxed);
     }
     Canvas canvas(&painter);
+    // Known only where the last paint's extent was and this one's is: a part repainted in place leaves the rest.
+    const bool extentKnown = !damage || layer.drawn;
+    if (extentKnown) canvas.trackDrawnExtent();
     PaintingContext context(canvas, dpr);
     context.origin_ = bounds.topLeft();
     context.cull_ = damage;
     context.boundary_ = this;
     needsPaint_ = false;
     paint(context, Offset{} - bounds.topLeft());
+    const std::optional<QRectF> drawn = extentKnown ? canvas.drawnExtent() : std::nullopt;
+    if (!drawn) {
+        layer.drawn.reset();
+    } else if (!drawn->isEmpty()) {
+        // Antialiased edges reach a pixel past the rectangles drawn.
+        const QRect pixelsDrawn = drawn->toAlignedRect().adjusted(-1, -1, 1, 1) & layer.image.rect();
+        layer.drawn = damage && layer.drawn ? layer.drawn->united(pixelsDrawn) : pixelsDrawn;
+    } else if (!damage) {
+        layer.drawn = QRect();
+    }
 }
 
 bool RenderObject::subtreePaintsOffThread() const {

@@ -102,6 +102,8 @@ struct PaintLayer {
     // The part of the boundary's coordinates the image covers: its box and whatever its painters draw beyond it.
     Rect bounds{};
     std::optional<Rect> damage{}; // a part to repaint in place, in the boundary's coordinates
+    // The device pixels the paints since the last clear may have drawn (none known: any of them).
+    std::optional<QRect> drawn{};
 };
 
 // The base of every render object (boxes now, slivers later): tree links, dirty flags, layout protocol,

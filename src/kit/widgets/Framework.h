@@ -29,9 +29,27 @@ class Widget;
 using WidgetRef = std::shared_ptr<const Widget>;
 using WidgetList = std::vector<WidgetRef>;
 
+namespace detail {
+
+// Widgets are made and dropped by the thousand on every frame of an animation: their blocks (widget and count
+// together) are kept per thread and size for the next ones, instead of going back to the heap each time.
+void* takeWidgetBlock(std::size_t bytes);
+void giveBackWidgetBlock(void* block, std::size_t bytes);
+
+template <class T> struct WidgetAllocator {
+    using value_type = T;
+    WidgetAllocator() = default;
+    template <class U> WidgetAllocator(const WidgetAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(takeWidgetBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { giveBackWidgetBlock(p, n * sizeof(T)); }
+    template <class U> bool operator==(const WidgetAllocator<U>&) const { return true; }
+};
+
+} // namespace detail
+
 // Builds a widget from its props: make<Container>({.width = 120, .child = ...}).
 template <class W> WidgetRef make(typename W::Props props = {}) {
-    return std::make_shared<const W>(std::move(props));
+    return std::allocate_shared<const W>(detail::WidgetAllocator<W>{}, std::move(props));
 }
 
 // ---- keys ----
