@@ -303,3 +303,77 @@ TEST(CircularChart, legendShowsAndTogglesPoints) {
 }
 
 } // namespace
+
+namespace {
+
+// A settings update repaints the wedges only when something they show changed; a skipped repaint leaves the very
+// picture a fresh chart with the new settings draws.
+TEST(CircularChart, settingsUpdateRepaintsOnlyWhatChanged) {
+    // Without labels: their layer always repaints.
+    const PieSeriesRef kept = pie(week(), {.animationDuration = 0});
+    const auto chart = [](PieSeriesRef series, KuCircularChartProps p = {}) {
+        p.series = {std::move(series)};
+        p.tooltipBehavior = std::make_shared<TooltipBehavior>();
+        return themed(kit::make<KuCircularChart>(std::move(p)));
+    };
+    const struct {
+        const char* what;
+        std::function<kit::WidgetRef()> next;
+        bool repaints;
+        bool looksDifferent = true;
+    } cases[] = {
+        {"the same series and settings", [&] { return chart(kept); }, false, false},
+        {"an equal but new series", [&] { return chart(pie(week(), kept->props)); }, true, false},
+        {"the centre moves", [&] { return chart(kept, {.centerX = u"40%"_s}); }, true},
+        {"a wider margin", [&] { return chart(kept, {.margin = kit::EdgeInsets::all(30)}); }, true},
+        {"a title takes room", [&] { return chart(kept, {.title = {.text = u"Sales"_s}}); }, true},
+        {"other colours",
+         [&] {
+             return chart(kept, {.palette = {kit::Color(0xFF112233), kit::Color(0xFF445566), kit::Color(0xFF778899)}});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::OffscreenHost host({420, 320});
+        host.setRoot(chart(kept));
+        host.pumpAndSettle();
+        const QImage before = host.image();
+        host.setRoot(c.next());
+        host.pumpAndSettle();
+        KuCircularChartState* state = circularState(host);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->renderer->needsRepaint, c.repaints);
+
+        kit::OffscreenHost fresh({420, 320});
+        fresh.setRoot(c.next());
+        fresh.pumpAndSettle();
+        const QImage after = host.image();
+        EXPECT_TRUE(after == fresh.image()) << "the updated chart shows what a new one shows";
+        EXPECT_EQ(after == before, !c.looksDifferent);
+    }
+}
+
+// A legend toggle after a skipped repaint still shows the point switched off.
+TEST(CircularChart, legendToggleAfterASkippedRepaintRepaints) {
+    const PieSeriesRef kept = pie(week(), {.animationDuration = 0});
+    const auto chart = [&kept] {
+        return themed(kit::make<KuCircularChart>({.series = {kept},
+                                                  .legend = std::make_shared<Legend>(Legend::Props{.isVisible = true}),
+                                                  .tooltipBehavior = std::make_shared<TooltipBehavior>()}));
+    };
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart());
+    host.pumpAndSettle();
+    host.setRoot(chart());
+    host.pumpAndSettle();
+    KuCircularChartState* state = circularState(host);
+    ASSERT_FALSE(state->renderer->needsRepaint);
+    const QImage shown = host.image();
+    state->chart().toggleLegendItem(1);
+    host.pumpAndSettle();
+    EXPECT_FALSE(state->renderer->renderPoints[1].isVisible);
+    EXPECT_FALSE(host.image() == shown);
+}
+
+} // namespace

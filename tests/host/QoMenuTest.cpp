@@ -570,3 +570,39 @@ TEST_F(Menu, TrusteeshipComesFromTheAccount) {
 }
 
 } // namespace
+
+namespace {
+
+// Replacing the menu service while the centre is shown: closing the centre takes its listeners off the service
+// it registered with (or of none when that one is gone) and leaves the new service's listeners alone.
+TEST_F(Menu, ClosingTheCentreAfterTheServiceIsReplacedRemovesFromTheOldOne) {
+    for (const bool keepOld : {true, false}) {
+        SCOPED_TRACE(keepOld ? "old service kept" : "old service gone");
+        auto first = std::make_shared<QoMenu>();
+        ServiceLocator::put(first);
+        runTask(first->initMenuAsync(userFixture()));
+        ASSERT_FALSE(first->recentMenus.empty());
+        kit::OffscreenHost host({800, 600});
+        host.setRoot(std::make_shared<WAppCenter>());
+        host.pumpAndSettle();
+        ASSERT_GE(first->listenerCount(), 2u) << "the centre and its recent group listen";
+
+        auto second = std::make_shared<QoMenu>();
+        ServiceLocator::put(second);
+        int reached = 0;
+        for (int i = 0; i < 4; ++i)
+            second->addListener([&reached] { ++reached; });
+        if (!keepOld) first.reset();
+        host.setRoot(kit::make<kit::SizedBox>());
+        host.pumpAndSettle();
+
+        if (first) {
+            EXPECT_EQ(first->listenerCount(), 0u);
+        }
+        EXPECT_EQ(second->listenerCount(), 4u);
+        second->notify();
+        EXPECT_EQ(reached, 4);
+    }
+}
+
+} // namespace

@@ -60,6 +60,9 @@ public:
     int addListener(Listener listener, std::optional<EMenuBuild> group = std::nullopt);
     void removeListener(int token);
     void notify(std::optional<EMenuBuild> group = std::nullopt);
+    std::size_t listenerCount() const { return listeners_.size(); }
+    // Expires with the service: a holder of a listener checks it before removing from a replaced service.
+    std::weak_ptr<int> lifetime() const { return lifetime_; }
 
     // Icon name to code point of the "tqicons" font.
     std::map<QString, std::int64_t> iconCodes;

@@ -81,17 +81,23 @@ WidgetRef groupSliver(QoMenu& menu, const AppCenterGroup& group) {
                                            SliverChildListDelegate::Props{.children = tiles})})})});
 }
 
-// A listener of the menu service, removed when the view that holds it goes.
+// A listener of the menu service, removed when the view that holds it goes: from the service it was registered
+// with, which may have been replaced (or be gone) since.
 class MenuListening {
 public:
     void listen(std::function<void()> rebuild, std::optional<EMenuBuild> group) {
-        token_ = QoMenu::it().addListener(std::move(rebuild), group);
+        QoMenu& menu = QoMenu::it();
+        token_ = menu.addListener(std::move(rebuild), group);
+        menu_ = &menu;
+        alive_ = menu.lifetime();
     }
     ~MenuListening() {
-        if (auto* menu = ServiceLocator::find<QoMenu>()) menu->removeListener(token_);
+        if (menu_ && !alive_.expired()) menu_->removeListener(token_);
     }
 
 private:
+    QoMenu* menu_ = nullptr;
+    std::weak_ptr<int> alive_;
     int token_ = 0;
 };
 

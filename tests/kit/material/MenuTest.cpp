@@ -1,7 +1,10 @@
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/Buttons.h"
 #include "kit/material/Menus.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +93,54 @@ TEST(PopupMenuButton, OpensAtAnOffsetFromTheButton) {
         ASSERT_FALSE(item.isEmpty());
         EXPECT_NEAR(item.top - button.top, c.offset.dy + 8, 0.5); // the menu's 8 of vertical padding
         EXPECT_NEAR(item.left - button.left, c.offset.dx, 0.5);
+    }
+}
+
+// An open menu covers every page content: an elevated button beside its anchor too, also when that button
+// repaints while the menu is open.
+TEST(PopupMenuButton, TheOpenMenuCoversAnElevatedButtonBesideIt) {
+    MenuScene s;
+    auto colour = std::make_shared<ValueNotifier<Color>>(Color(0xFF0000FF));
+    // The menu reaches just over the button's left edge, as a menu at a toolbar's button does.
+    s.show(make<Row>({.children = {
+                          make<SizedBox>({.width = 144}),
+                          make<PopupMenuButton<int>>({
+                              .key = valueKey(u"menu"),
+                              .itemBuilder =
+                                  [](BuildContext&) {
+                                      return std::vector<PopupMenuItem<int>>{
+                                          {.key = valueKey(1), .value = 1, .child = make<Text>({.data = u"编辑"_s})},
+                                          {.key = valueKey(2), .value = 2, .child = make<Text>({.data = u"删除"_s})}};
+                                  },
+                          }),
+                          make<SizedBox>({.width = 58}),
+                          make<ValueListenableBuilder<Color>>({
+                              .valueListenable = colour,
+                              .builder =
+                                  [](BuildContext&, const Color& c, const WidgetRef&) {
+                                      return make<FloatingActionButton>({.key = valueKey(u"fab"),
+                                                                         .tooltip = u"新增"_s,
+                                                                         .backgroundColor = c,
+                                                                         .mini = true,
+                                                                         .onPressed = [] {},
+                                                                         .child = SizedBox::shrink()});
+                                  },
+                          }),
+                      }}));
+    const Rect fab = s.host.globalRect(valueKey(u"fab"));
+    ASSERT_FALSE(fab.isEmpty());
+    s.tapKey(valueKey(u"menu"));
+    const Rect item = s.host.globalRect(valueKey(1));
+    ASSERT_FALSE(item.isEmpty());
+    // A point of the button's face that the menu spans.
+    const Offset at{fab.left + 3, fab.center().dy};
+    ASSERT_LT(at.dx, item.right) << "the menu reaches over the button";
+    for (const Color c : {Color(0xFF0000FF), Color(0xFF00AA00)}) {
+        colour->setValue(c);
+        s.host.pumpAndSettle();
+        const QColor shown = s.host.pixel(at.dx, at.dy);
+        EXPECT_GT(shown.red(), 200) << "the menu's white, not the button's colour: " << shown.name().toStdString();
+        EXPECT_GT(shown.blue(), 200);
     }
 }
 

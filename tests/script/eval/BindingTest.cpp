@@ -109,6 +109,39 @@ TEST(RunTime, NameTableOrderAndReplacement) {
     EXPECT_EQ(base::textForm(other.var(QStringLiteral("a"))), QStringLiteral("1"));
 }
 
+// A bare name is looked up as a variable, then in the name table (host and script functions), then among
+// component aliases, then as a "cpe" id: a component whose alias is taken by an earlier kind is reached only by id.
+TEST(Names, ResolutionOrderWhenNamesCollide) {
+    const struct {
+        const char* alias;
+        const char* script;
+        const char* shown; // textForm of `r`, or "component N" for the component with id N
+    } cases[] = {
+        {"tips", "var r = tips;", "function"},                            // host function before alias
+        {"helper", "helper() => 1; var r = helper;", "function"},         // script function before alias
+        {"btn1", "var btn1 = 7; var r = btn1;", "7"},                     // variable before alias
+        {"tips", "f() { var tips = 3; return tips; } var r = f();", "3"}, // local before host function
+        {"cpe5", "var r = cpe5;", "component 12"},                        // alias before id
+        {"btn1", "var r = btn1;", "component 12"},                        // the alias itself
+        {"tips", "var r = cpe12;", "component 12"},                       // the id still reaches a shadowed alias
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptApp app({{QStringLiteral("tips"), hostFunction([](std::span<const Value>) { return Value(1); })}});
+        app.host->add(QString::fromUtf8(c.alias), 12);
+        app.host->add(QString(), 5);
+        app.load(QString::fromUtf8(c.script));
+        const Value r = app.var(QStringLiteral("r"));
+        QString shown;
+        if (FakeComponent* component = RecordingHost::fake(r))
+            shown = QStringLiteral("component ") + QString::number(component->id);
+        else
+            shown = r.isFunction() ? QStringLiteral("function") : base::textForm(r);
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'|').toStdString();
+    }
+}
+
 TEST(RunTime, LaterDeclarationsReplaceEarlierOnesAcrossScripts) {
     ScriptApp app;
     app.load(QStringLiteral("f() => 'app'; var early = f();"));

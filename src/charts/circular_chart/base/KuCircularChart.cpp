@@ -78,6 +78,25 @@ void KuCircularChart::toggleLegendItem(size_t index) const {
 
 namespace {
 
+// Whether the wedges of `now` are those drawn for `before` (a copy kept at the settings update, its drawn points
+// in `oldRenderPoints`): same geometry, and each point in the same place and colours.
+bool circularSeriesDrawsAlike(const CircularSeriesRenderer& now, const CircularSeriesRenderer& before) {
+    if (now.center.dy != before.center.dy || now.center.dx != before.center.dx ||
+        now.innerRadius != before.innerRadius || now.radius != before.radius || now.start != before.start ||
+        now.totalAngle != before.totalAngle || now.dataPoints.size() != before.dataPoints.size() ||
+        now.renderPoints.size() != before.oldRenderPoints.size())
+        return false;
+    for (size_t i = 0; i < now.renderPoints.size(); ++i) {
+        const ChartPoint& a = now.renderPoints[i];
+        const ChartPoint& b = before.oldRenderPoints[i];
+        if (a.degree != b.degree || a.startAngle != b.startAngle || a.endAngle != b.endAngle || a.center != b.center ||
+            a.fill != b.fill || a.strokeColor != b.strokeColor || a.strokeWidth != b.strokeWidth ||
+            a.outerRadius != b.outerRadius || a.isVisible != b.isVisible || a.isEmpty != b.isEmpty)
+            return false;
+    }
+    return true;
+}
+
 class PieChartPainter : public kit::CustomPainter {
 public:
     PieChartPainter(KuCircularChartState* state, std::shared_ptr<kit::Animation<double>> animation, bool isRepaint)
@@ -250,6 +269,7 @@ void KuCircularChartState::initState() {
 void KuCircularChartState::didChangeDependencies() {
     TickerBase::didChangeDependencies();
     chartTheme = KuChartTheme::of(context());
+    if (renderer) renderer->needsRepaint = true;
 }
 
 void KuCircularChartState::createAndUpdateSeriesRenderer() {
@@ -264,6 +284,11 @@ void KuCircularChartState::didUpdateWidget(const kit::StatefulWidget& oldWidget)
     const auto& old = static_cast<const KuCircularChart&>(oldWidget);
     const auto oldRenderer = renderer;
     createAndUpdateSeriesRenderer();
+    const auto& series = widget().props.series;
+    // Only the same series (the same object, so the same data, mappers, labels and tooltip flag) may skip the
+    // repaint; whether its wedges stay as drawn is known after the next layout.
+    repaintCheckPending_ = renderer && renderer == oldRenderer && !series.empty() &&
+                           series.size() == old.props.series.size() && series.front() == old.props.series.front();
     if (renderer) renderer->needsRepaint = true;
     interaction.isLegendToggled = false;
     interaction.initialRender = false;
@@ -280,6 +305,8 @@ void KuCircularChartState::didUpdateWidget(const kit::StatefulWidget& oldWidget)
 
 void KuCircularChartState::redraw() {
     interaction.initialRender = false;
+    repaintCheckPending_ = false;
+    if (renderer) renderer->needsRepaint = true;
     if (interaction.isLegendToggled && renderer) {
         previousSeriesRenderer = renderer;
         previousRenderPoints = renderer->renderPoints;
@@ -379,6 +406,11 @@ kit::WidgetRef KuCircularChartState::plotArea(const kit::BoxConstraints& constra
         const kit::Offset centre{percentToValue(chart.props.centerX, 100).value_or(50),
                                  percentToValue(chart.props.centerY, 100).value_or(50)};
         engine.calculateAngleAndCenterPositions(*renderer, chartContainerRect, chartAreaRect, centre);
+        if (repaintCheckPending_) {
+            repaintCheckPending_ = false;
+            renderer->needsRepaint =
+                !(previousSeriesRenderer && circularSeriesDrawsAlike(*renderer, *previousSeriesRenderer));
+        }
         for (int i : renderer->series->props.initialSelectedIndexes)
             interaction.selectionData.push_back(i);
         const bool skip = screenSizeChanged || previousOrientation != currentOrientation ||

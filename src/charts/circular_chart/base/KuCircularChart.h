@@ -127,6 +127,9 @@ private:
     std::optional<Region> pointRegion_{};
     std::optional<kit::Offset> tapDownPosition_{};
     int animationListener_ = 0;
+    // A settings update kept the series: the next layout compares what the wedges would be with what was drawn
+    // and leaves the drawn picture when they are alike.
+    bool repaintCheckPending_ = false;
 };
 
 } // namespace charts
