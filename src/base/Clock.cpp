@@ -78,6 +78,11 @@ std::int64_t QtClock::nowUs() const {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t QtClock::steadyUs() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 TimerHandle QtClock::singleShot(milliseconds delay, Task task) {
     auto t = QtTimer::start(delay, false);
     t->task = std::move(task);

@@ -69,6 +69,8 @@ public:
     // Wall-clock time since the Unix epoch.
     virtual std::int64_t nowMs() const = 0;
     virtual std::int64_t nowUs() const = 0;
+    // Monotonic microseconds from an arbitrary start, for measuring spans: never jumps when the wall clock is set.
+    virtual std::int64_t steadyUs() const = 0;
 
     // Runs the task once after the delay (a negative delay counts as 0).
     virtual TimerHandle singleShot(std::chrono::milliseconds delay, Task task) = 0;
@@ -83,6 +85,7 @@ class QtClock final : public Clock {
 public:
     std::int64_t nowMs() const override;
     std::int64_t nowUs() const override;
+    std::int64_t steadyUs() const override;
     TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override;
     TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override;
 };
@@ -99,6 +102,7 @@ public:
 
     std::int64_t nowMs() const override;
     std::int64_t nowUs() const override;
+    std::int64_t steadyUs() const override { return nowUs(); }
     TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override;
     TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override;
 

@@ -141,6 +141,7 @@ TEST(BasicDocuments, KeysReadFromTheirJsonForms) {
 }
 
 TEST(BasicDocuments, ScriptsSetNumbersByCastAndEventsBindNothing) {
+    registerComponentFamilies();
     const ComponentRef field = ComponentTypeTable::create(u"TextFieldT"_s);
     EXPECT_THROW(field->setValue(u"maxLength"_s, Value(u"3"_s)), ComponentTypeError);
     EXPECT_THROW(field->setValue(u"cursorWidth"_s, Value(2)), ComponentTypeError) << "an int is no double";

@@ -180,6 +180,7 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
 }
 
 TEST(DisplayDocuments, ImageEventIsListedAmongAllKeysOnly) {
+    registerComponentFamilies();
     const ComponentRef image = ComponentTypeTable::create(u"ImageT"_s);
     const KeyValueTypes all = image->getKeyValueType(ComponentKeyType::all);
     ASSERT_EQ(all.size(), 18u);

@@ -1,6 +1,8 @@
 #include "component/staticConst/Icons.h"
+#include "component/ComponentFamilies.h"
 #include "component/staticConst/IconKeyCodec.h"
 #include "engine/ComponentTypeError.h"
+#include "engine/LayoutRules.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/text/FontLibrary.h"
 #include "kit/widgets/Basic.h"
@@ -24,8 +26,8 @@ int rowsOf(IconFont font) {
 }
 
 TEST(IconTable, HoldsEachFamilyWithUniqueNamesAndIcons) {
-    EXPECT_EQ(iconTable().size(), 2577u);
-    EXPECT_EQ(rowsOf(IconFont::material), 984);
+    EXPECT_EQ(iconTable().size(), 2582u);
+    EXPECT_EQ(rowsOf(IconFont::material), 989);
     EXPECT_EQ(rowsOf(IconFont::fontAwesomeSolid), 988);
     EXPECT_EQ(rowsOf(IconFont::fontAwesomeRegular), 150);
     EXPECT_EQ(rowsOf(IconFont::fontAwesomeBrands), 455);
@@ -36,7 +38,7 @@ TEST(IconTable, HoldsEachFamilyWithUniqueNamesAndIcons) {
         EXPECT_TRUE(icons.insert({row.font, row.codePoint}).second) << row.name;
     }
     EXPECT_STREQ(iconTable()[0].name, "threesixty");
-    EXPECT_STREQ(iconTable()[984].name, "fa_fiveHundredPx");
+    EXPECT_STREQ(iconTable()[989].name, "fa_fiveHundredPx");
     EXPECT_STREQ(iconTable().back().name, "fa_zhihu");
 }
 
@@ -107,6 +109,29 @@ TEST(IconFonts, HoldEveryGlyphOfTheTable) {
     EXPECT_FALSE(fonts[IconFont::fontAwesomeSolid].supportsCharacter(0xF26Eu));
     for (const IconRow& row : iconTable())
         EXPECT_TRUE(fonts[row.font].supportsCharacter(uint(row.codePoint))) << row.name;
+}
+
+// The design palette's icons are drawn by their fonts, and a palette icon put into a document keeps its name.
+TEST(IconFonts, HoldEveryIconOfTheDesignPalette) {
+    registerComponentFamilies();
+    std::map<QString, QRawFont> fonts;
+    int icons = 0;
+    for (const PaletteClass& cls : lr().componentClassList)
+        for (const PaletteEntry& e : cls.componentList) {
+            if (!e.icon) continue;
+            ++icons;
+            const QString type = e.create ? e.create->componentType : QString();
+            QRawFont& font = fonts[e.icon->fontFamily];
+            if (!font.isValid()) {
+                font = QRawFont::fromFont(QFont(kit::FontLibrary::instance().resolve({e.icon->fontFamily}).front()));
+                ASSERT_TRUE(font.isValid()) << e.icon->fontFamily.toStdString();
+            }
+            EXPECT_TRUE(font.supportsCharacter(uint(e.icon->codePoint))) << type.toStdString();
+            EXPECT_FALSE(iconDataToJson(kit::IconData::material(e.icon->codePoint)).isNull()) << type.toStdString();
+        }
+    EXPECT_GE(icons, 80) << "every palette class has its icons";
+    for (const char* name : {"motion_photos_on", "qr_code", "mediation", "grid_view", "list_alt"})
+        EXPECT_TRUE(iconDataFromJson(Value(name))) << name;
 }
 
 TEST(IconFonts, PaintASampleOfEachFamily) {

@@ -21,6 +21,7 @@ namespace {
 class TipTagsViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        registerComponentFamilies();
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<platform::BoxStore>(dir.path());
         QString error;

@@ -78,6 +78,7 @@ private:
 class VideoViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        registerComponentFamilies();
         kit::ImageCache::instance().clear();
         setVideoPlayerFactory([l = log](const QString& address) { return std::make_unique<FakePlayer>(address, l); });
         saved = platform::services();

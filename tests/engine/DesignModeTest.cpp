@@ -56,6 +56,8 @@ protected:
 
 TEST_F(DesignModeTest, PlacementRulesAnswerWithTheTextOfTheSideThatRefuses) {
     const QString generic = u"拖动我到你想要放置的位置进行布局"_s;
+    const QString slideTips = u"组件只能放置在【滑动菜单容器】下"_s;
+    const QString slotTips = u"本属性只能放置【滑动菜单项(基础)】和【滑动菜单项(图标)】"_s;
     struct Case {
         const char16_t *me, *you, *key;
         std::optional<QString> refusal;
@@ -73,11 +75,21 @@ TEST_F(DesignModeTest, PlacementRulesAnswerWithTheTextOfTheSideThatRefuses) {
         {u"PageT", u"AppT", u"pageList", std::nullopt},
         {u"PageT", u"ContainerT", u"child", generic},
         {u"ContainerT", u"AppT", u"pageList", u"App不允许拖拽布局"_s},
+        {u"SlideActionT", u"SlidableT", u"actions", std::nullopt},
         {u"SlideActionT", u"SlidableT", u"secondaryActions", std::nullopt},
         {u"IconSlideActionT", u"SlidableT", u"actions", std::nullopt},
-        {u"SlideActionT", u"SlidableT", u"child", u"组件只能放置在【滑动菜单容器】下"_s},
-        {u"TextT", u"SlidableT", u"actions", u"本属性只能放置【滑动菜单项(基础)】和【滑动菜单项(图标)】"_s},
+        {u"IconSlideActionT", u"SlidableT", u"secondaryActions", std::nullopt},
+        {u"SlideActionT", u"SlidableT", u"child", slideTips},
+        {u"IconSlideActionT", u"SlidableT", u"child", slideTips},
+        {u"SlideActionT", u"ColumnT", u"children", slideTips},
+        {u"IconSlideActionT", u"ContainerT", u"child", slideTips},
+        {u"IconSlideActionT", u"SlideActionT", u"child", slideTips},
+        {u"TextT", u"SlidableT", u"actions", slotTips},
+        {u"IconT", u"SlidableT", u"secondaryActions", slotTips},
+        {u"SlidableT", u"SlidableT", u"actions", slotTips},
         {u"TextT", u"SlidableT", u"child", std::nullopt},
+        {u"TextT", u"SlideActionT", u"child", std::nullopt},
+        {u"IconT", u"IconSlideActionT", u"iconWidget", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.me).toStdString() + " -> " + QString::fromUtf16(c.you).toStdString() + "." +

@@ -168,6 +168,9 @@ ImageCache::ImageCache()
     : pool_(std::make_unique<QThreadPool>())
     , uiContext_(std::make_unique<QObject>()) {
     pool_->setMaxThreadCount(2);
+    // A decode still running when the process exits would reach Qt's image plugins after they are gone and hang
+    // the exit; the application's teardown waits for the decodes while Qt is still whole.
+    qAddPostRoutine([] { instance().pool_->waitForDone(); });
 }
 
 ImageCache::~ImageCache() {

@@ -32,7 +32,7 @@ namespace script_eval {
 namespace {
 
 thread_local int tSteps = 0;
-thread_local std::chrono::steady_clock::time_point tTurnStarted{};
+thread_local std::int64_t tTurnStartedUs = 0;
 
 // Resumes the run in a later turn of the event loop.
 struct NextTurn {
@@ -92,13 +92,13 @@ void notBool(const Value& v) {
 
 void startTurn() noexcept {
     tSteps = 0;
-    tTurnStarted = std::chrono::steady_clock::now();
+    tTurnStartedUs = base::currentClock().steadyUs();
 }
 
 bool stepDue() noexcept {
     if (++tSteps < kStepsPerClockCheck) return false;
     tSteps = 0;
-    return std::chrono::steady_clock::now() - tTurnStarted >= std::chrono::milliseconds(kTurnAfterMs);
+    return base::currentClock().steadyUs() - tTurnStartedUs >= std::int64_t(kTurnAfterMs) * 1000;
 }
 
 [[gnu::noinline, gnu::cold]] void stackOverflow(const StackTrace& trace, const Node* node) {

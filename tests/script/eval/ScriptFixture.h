@@ -1,6 +1,7 @@
 #pragma once
 // A running application without an engine: a host that records every report, fake components, and helpers that
 // run a script and read what it left.
+#include "base/Clock.h"
 #include "base/TextForm.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ScriptHost.h"
@@ -156,6 +157,30 @@ struct ScriptApp {
     base::Value call(const QString& name, std::vector<base::Value> args = {}) {
         return testing_support::runTask(runEvent(lib, lib->read(name), std::move(args)));
     }
+};
+
+// Qt timers, and time that moves only when a test moves it: how long a script runs, as the interpreter sees it,
+// does not hang on how loaded the machine is.
+class HeldTimeClock final : public base::Clock {
+public:
+    HeldTimeClock()
+        : override_(*this) {}
+    void advance(std::chrono::microseconds by) { us_ += by.count(); }
+
+    std::int64_t nowMs() const override { return us_ / 1000; }
+    std::int64_t nowUs() const override { return us_; }
+    std::int64_t steadyUs() const override { return us_; }
+    base::TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
+        return timers_.singleShot(delay, std::move(task));
+    }
+    base::TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override {
+        return timers_.periodic(interval, std::move(task));
+    }
+
+private:
+    base::QtClock timers_;
+    std::int64_t us_ = base::ManualClock::kDefaultStartMs * 1000;
+    base::ClockOverride override_;
 };
 
 inline void PrintTo(const QString& s, std::ostream* os) {

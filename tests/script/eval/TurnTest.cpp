@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
 // A loop whose every iteration costs a few milliseconds still lets the event loop turn within a few iterations,
 // so the window keeps painting and a close is heard.
 TEST(Turns, ALoopWithACostlyBodyLetsTheEventLoopTurnSoon) {
+    HeldTimeClock clock;
     StaticTable extra;
-    extra.emplace_back(u"work"_s, hostFunction([](std::span<const base::Value>) {
-                           std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    extra.emplace_back(u"work"_s, hostFunction([&clock](std::span<const base::Value>) {
+                           clock.advance(std::chrono::milliseconds(2));
                            return base::Value();
                        }));
     ScriptApp app(std::move(extra));

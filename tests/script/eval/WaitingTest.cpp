@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"main() { var g; g = () { g = null; return wait(3); }; return g(); }", "3"}));
 
 TEST(Waiting, AScriptWithoutWaitsFinishesWithoutAnEventLoopTurn) {
+    // However slowly the machine runs it, a script this short stays within one turn.
+    HeldTimeClock clock;
     ScriptApp app;
     app.load(QStringLiteral("fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
                             "main() { var s = 0; for (var i = 0; i < 20; i++) { s = s + i; } return fib(15) + s; }"));
