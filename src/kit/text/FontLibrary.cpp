@@ -2,7 +2,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtGui/QFont>
 #include <QtGui/QFontDatabase>
 
 namespace kit {
@@ -60,10 +59,6 @@ FontLibrary::FontLibrary() {
         addAlias(QString::fromLatin1(n), kFontAwesomeBrands);
     for (const QString& f : {kSans, kSerif, kMono})
         addAlias(f, f);
-    // Glyphs that no text face has (emoji) come from the emoji face.
-    if (isLoaded(kEmoji))
-        for (const QString& f : {kSans, kSerif, kMono})
-            QFont::insertSubstitution(f, kEmoji);
 }
 
 void FontLibrary::load(const QStringList& dirs, const QString& file) {
