@@ -25,6 +25,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/text/FontLibrary.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
@@ -595,6 +596,8 @@ TEST_F(HostStart, TheStandInServesTheIconFontOfItsGlyphMap) {
     runTask(QoFontsLoader::init());
     EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u"; "_s).toStdString();
     ASSERT_TRUE(QFontDatabase::families().contains(u"tqicons"_s));
+    // Icons of the family ask for this face first, not for the text faces and Qt's fallback search.
+    EXPECT_EQ(kit::FontLibrary::instance().resolve({u"tqicons"_s}).value(0), u"tqicons"_s);
     const QFontMetrics metrics(QFont(u"tqicons"_s));
     // Every glyph of the map is drawn by the font.
     QFile map(testsupport::fixturesDir() + u"/devserver/admin/tqicons.json"_s);

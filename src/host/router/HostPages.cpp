@@ -17,12 +17,12 @@
 #include "host/services/QoVarn.h"
 #include "kit/app/AppLifecycle.h"
 #include "kit/navigation/Routes.h"
+#include "kit/text/FontLibrary.h"
 #include "norm/HttpResponse.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
-#include <QtGui/QFontDatabase>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -118,7 +118,9 @@ QCoro::Task<void> QoFontsLoader::init() {
                     QoMenu::it().iconCodes[g.get(u"unicode").toString()] = g.get(u"unicode_decimal").toInt();
         }
         const auto font = co_await fetchBucketFile(u"tqicons.ttf"_s, true);
-        if (font && QFontDatabase::addApplicationFontFromData(font->body) < 0)
+        // Loaded through the kit's library, so that icons of "tqicons" ask for this face by name; left to Qt's
+        // fallback search, a private-use code point may come from another face (an emoji or icon font).
+        if (font && !kit::FontLibrary::instance().loadFontData(u"tqicons"_s, font->body))
             throw std::runtime_error("the icon font does not load");
     } catch (...) {
         TqNorm::printLog(u"QoFontsLoader: "_s + base::describeError(std::current_exception()), logColor::red);
