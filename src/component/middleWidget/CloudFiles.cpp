@@ -1,5 +1,6 @@
 #include "component/middleWidget/CloudFiles.h"
 
+#include "base/Clock.h"
 #include "engine/AppT.h"
 #include "engine/ComponentEvents.h"
 #include "engine/ComponentTree.h"
@@ -21,7 +22,6 @@
 #include "platform/Services.h"
 #include "platform/Settings.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +132,11 @@ QCoro::Task<QString> cloudPickAndUploadImage(std::weak_ptr<Component> weak) {
     return cloudPickAndUpload(std::move(weak), platform::FileKind::Image, true);
 }
 
+CloudUpload cloudUploadOf(const platform::PickedFile& file) {
+    return {QString::number(base::currentClock().nowMs()) + u'_' + file.name,
+            base::Value(base::Ref<base::HostObject>(new platform::FileStreamValue(file.path, file.size)))};
+}
+
 QCoro::Task<QString> cloudPickAndUpload(std::weak_ptr<Component> weak, platform::FileKind files, bool albumNotice) {
     if (albumNotice && !albumNoticeClosedBefore()) showAlbumNotice();
     auto picker = platform::services().filePicker;
@@ -143,9 +148,9 @@ QCoro::Task<QString> cloudPickAndUpload(std::weak_ptr<Component> weak, platform:
         const auto& put = componentCloudFiles().put;
         auto app = component ? cloudUploadApp(component.get()) : nullptr;
         if (!app || !put) co_return QString();
-        const QString objectName = QString::number(QDateTime::currentMSecsSinceEpoch()) + u'_' + file.name;
-        const base::Value stream(base::Ref<base::HostObject>(new platform::FileStreamValue(file.path, file.size)));
-        const QString url = co_await put(std::move(app), stream, objectName, file.size);
+        CloudUpload upload = cloudUploadOf(file);
+        const QString url =
+            co_await put(std::move(app), std::move(upload.stream), std::move(upload.objectName), file.size);
         if (!url.isEmpty()) co_return url;
     }
     co_return QString();

@@ -16,7 +16,8 @@ class AppT;
 class Component;
 namespace platform {
 enum class FileKind;
-}
+struct PickedFile;
+} // namespace platform
 
 struct ComponentCloudFiles {
     // Public address of the stored file, or "" (the routine reports its own failures).
@@ -44,6 +45,14 @@ QString cloudBucketBaseUrl();
 std::shared_ptr<AppT> cloudUploadApp(Component* component);
 // The application above the component.
 std::shared_ptr<AppT> cloudOwnerApp(Component* component);
+
+// What a picked file is uploaded as: the object name "<ms>_<name>" (two uploads of one name do not collide) and
+// a stream over the file.
+struct CloudUpload {
+    QString objectName;
+    base::Value stream;
+};
+CloudUpload cloudUploadOf(const platform::PickedFile& file);
 
 // Picks one picture (content as a stream) and uploads it under "<now ms>_<name>": the first public address
 // that the upload answers, or "".

@@ -1,6 +1,6 @@
 #include "component/middleWidget/MultiMediaBlocks.h"
 
-#include "base/Clock.h"
+#include "component/middleWidget/CloudFiles.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -233,9 +233,8 @@ QCoro::Task<bool> Operations::addFiles(std::shared_ptr<Operations> self, Value b
     const std::vector<platform::PickedFile> files =
         co_await h.pick(*kind == Kind::videos ? platform::FileKind::Video : platform::FileKind::Image);
     for (const platform::PickedFile& file : files) {
-        const QString objectName = QString::number(base::currentClock().nowMs()) + u'_' + file.name;
-        const Value stream(base::Ref<base::HostObject>(new platform::FileStreamValue(file.path, file.size)));
-        const QString url = co_await h.put(stream, objectName, file.size);
+        CloudUpload upload = cloudUploadOf(file);
+        const QString url = co_await h.put(std::move(upload.stream), std::move(upload.objectName), file.size);
         if (!url.isEmpty()) appendItem(block, *kind, url);
     }
     co_return true;
