@@ -530,112 +530,139 @@ private:
 
 // ---- encoding
 
+// The text being written: one buffer that grows by doubling, written through a cursor.
+class Output {
+public:
+    // Room for n more bytes at the cursor.
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(limit_ - cursor_) < n) grow(n);
+        return cursor_;
+    }
+    void advance(char* to) { cursor_ = to; }
+    void put(char c) {
+        *room(1) = c;
+        ++cursor_;
+    }
+    void put(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        cursor_ += s.size();
+    }
+    QByteArray take() {
+        buffer_.truncate(cursor_ ? cursor_ - buffer_.data() : 0);
+        return std::move(buffer_);
+    }
+
+private:
+    void grow(std::size_t n) {
+        const qsizetype used = cursor_ ? cursor_ - buffer_.data() : 0;
+        buffer_.resize(std::max<qsizetype>({buffer_.size() * 2, used + static_cast<qsizetype>(n), 256}));
+        cursor_ = buffer_.data() + used;
+        limit_ = buffer_.data() + buffer_.size();
+    }
+
+    QByteArray buffer_;
+    char* cursor_ = nullptr;
+    char* limit_ = nullptr;
+};
+
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendEscaped(std::string& out, const QString& s) {
-    out += '"';
+// The string in quotes, as UTF-8 with JSON's escapes.
+void writeEscaped(Output& output, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* end = p + s.size();
-    for (; p < end; ++p) {
-        // Plain ASCII runs are copied in one go.
-        const char16_t* run = p;
+    // No unit takes more than six bytes ("\u001f", a lone surrogate), so one check serves the whole string.
+    char* out = output.room(6 * static_cast<std::size_t>(s.size()) + 2);
+    *out++ = '"';
+    while (p < end) {
+        // Plain ASCII runs are copied without further tests.
         while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
-            ++p;
-        if (p > run) {
-            const std::size_t at = out.size();
-            out.resize(at + static_cast<std::size_t>(p - run));
-            std::transform(run, p, out.begin() + static_cast<std::ptrdiff_t>(at),
-                           [](char16_t ch) { return static_cast<char>(ch); });
-            if (p == end) break;
-        }
-        const char16_t c = *p;
+            *out++ = static_cast<char>(*p++);
+        if (p == end) break;
+        const char16_t c = *p++;
         if (c < 0x80) {
+            *out++ = '\\';
             switch (c) {
             case u'"':
-                out += "\\\"";
-                continue;
             case u'\\':
-                out += "\\\\";
-                continue;
-            case u'\b':
-                out += "\\b";
-                continue;
-            case u'\f':
-                out += "\\f";
-                continue;
-            case u'\n':
-                out += "\\n";
-                continue;
-            case u'\r':
-                out += "\\r";
-                continue;
-            case u'\t':
-                out += "\\t";
-                continue;
-            default:
+                *out++ = static_cast<char>(c);
                 break;
-            }
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            } else {
-                out += static_cast<char>(c);
+            case u'\b':
+                *out++ = 'b';
+                break;
+            case u'\f':
+                *out++ = 'f';
+                break;
+            case u'\n':
+                *out++ = 'n';
+                break;
+            case u'\r':
+                *out++ = 'r';
+                break;
+            case u'\t':
+                *out++ = 't';
+                break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = kHex[c >> 4];
+                *out++ = kHex[c & 15];
             }
             continue;
         }
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-            cp = QChar::surrogateToUcs4(c, p[1]);
-            ++p;
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            cp = QChar::surrogateToUcs4(c, *p++);
         } else if (QChar::isSurrogate(c)) {
             // A lone surrogate has no UTF-8 form; keep it as an escape.
-            out += "\\u";
+            *out++ = '\\';
+            *out++ = 'u';
             for (int shift = 12; shift >= 0; shift -= 4)
-                out += kHex[(c >> shift) & 15];
+                *out++ = kHex[(c >> shift) & 15];
             continue;
         }
         if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         }
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    out += '"';
+    *out++ = '"';
+    output.advance(out);
 }
 
 class Encoder {
 public:
-    Encoder(std::string& out, int indent)
+    Encoder(Output& out, int indent)
         : out_(out)
         , indent_(indent) {}
 
     void write(const Value& v) {
         switch (v.kind()) {
         case Value::Kind::Null:
-            out_ += "null";
+            out_.put("null");
             return;
         case Value::Kind::Bool:
-            out_ += v.toBool() ? "true" : "false";
+            out_.put(v.toBool() ? std::string_view("true") : std::string_view("false"));
             return;
         case Value::Kind::Int: {
-            char buf[24];
-            const auto res = std::to_chars(buf, buf + sizeof buf, v.toInt());
-            out_.append(buf, res.ptr);
+            char* at = out_.room(20);
+            out_.advance(std::to_chars(at, at + 20, v.toInt()).ptr);
             return;
         }
         case Value::Kind::Double:
             if (!std::isfinite(v.toDouble())) unencodable(v);
-            appendDouble(out_, v.toDouble());
+            out_.advance(writeDouble(out_.room(kDoubleTextMax), v.toDouble()));
             return;
         case Value::Kind::String:
-            appendEscaped(out_, v.toString());
+            writeEscaped(out_, v.toString());
             return;
         case Value::Kind::List:
             writeList(*v.asList());
@@ -679,8 +706,10 @@ private:
 
     void newline() {
         if (indent_ < 0) return;
-        out_ += '\n';
-        out_.append(visiting_.size() * static_cast<std::size_t>(indent_), ' ');
+        const std::size_t spaces = visiting_.size() * static_cast<std::size_t>(indent_);
+        char* at = out_.room(spaces + 1);
+        *at++ = '\n';
+        out_.advance(std::fill_n(at, spaces, ' '));
     }
 
     void writeList(const List& list) {
@@ -690,41 +719,41 @@ private:
     void writeMap(const Map& map) {
         writeContainer(map, '{', '}', [this](const auto& e) {
             if (!e.key.isString()) unencodable(e.key);
-            appendEscaped(out_, e.key.toString());
-            out_ += indent_ < 0 ? ":" : ": ";
+            writeEscaped(out_, e.key.toString());
+            out_.put(indent_ < 0 ? std::string_view(":") : std::string_view(": "));
             write(e.value);
         });
     }
 
     // The elements between `open` and `close`, comma-separated, one a line when indenting.
     template <typename C, typename Each> void writeContainer(const C& container, char open, char close, Each each) {
-        out_ += open;
+        out_.put(open);
         if (container.isEmpty()) {
-            out_ += close;
+            out_.put(close);
             return;
         }
         enter(&container);
         bool first = true;
         for (const auto& e : container) {
-            if (!first) out_ += ',';
+            if (!first) out_.put(',');
             first = false;
             newline();
             each(e);
         }
         visiting_.pop_back();
         newline();
-        out_ += close;
+        out_.put(close);
     }
 
-    std::string& out_;
+    Output& out_;
     int indent_;
     std::vector<const Shared*> visiting_;
 };
 
-std::string encode(const Value& v, JsonEncodeOptions options) {
-    std::string out;
+QByteArray encode(const Value& v, JsonEncodeOptions options) {
+    Output out;
     Encoder(out, options.indent).write(v);
-    return out;
+    return out.take();
 }
 
 } // namespace
@@ -785,13 +814,11 @@ Value jsonDecode(QStringView text) {
 }
 
 QByteArray jsonEncodeUtf8(const Value& v, JsonEncodeOptions options) {
-    const std::string out = encode(v, options);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return encode(v, options);
 }
 
 QString jsonEncode(const Value& v, JsonEncodeOptions options) {
-    const std::string out = encode(v, options);
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+    return QString::fromUtf8(encode(v, options));
 }
 
 namespace {

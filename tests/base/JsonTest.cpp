@@ -381,3 +381,28 @@ TEST(Json, DecodesWhatTheReferenceParserAcceptsAndNothingElse) {
     EXPECT_GT(accepted, 1000);
     EXPECT_GT(rejected, 1000);
 }
+
+TEST(Json, EncodesStringsAsTheReferenceWriterDoes) {
+    // Strings of every length up to several buffer sizes, mixing plain runs, escapes, controls and characters of
+    // two, three and four UTF-8 bytes; no doubles, whose form follows the script language instead.
+    const char32_t pieces[] = {U'a',    U'Z',    U' ', U'"', U'\\', U'/',      U'\n', U'\t',      U'\x01',
+                               U'\x1f', U'\x7f', U'é', U'ÿ', U'中', U'\xFFFD', U'😀',  U'\x10FFFF'};
+    std::mt19937 rng(11);
+    Value root = Value::list();
+    nlohmann::ordered_json reference = nlohmann::ordered_json::array();
+    for (int length : {0, 1, 7, 8, 9, 63, 64, 65, 255, 256, 257, 1000, 5000}) {
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            // Mostly ASCII, as text usually is.
+            const char32_t c = rng() % 4 ? U'a' + static_cast<char32_t>(rng() % 26) : pieces[rng() % std::size(pieces)];
+            text += QString::fromUcs4(&c, 1);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        root.asList()->append(Value::map({{text, text}, {"n", length}}));
+        reference.push_back({{utf8.toStdString(), utf8.toStdString()}, {"n", length}});
+    }
+    root.asList()->append(Value::list({true, false, nullptr, std::numeric_limits<std::int64_t>::min()}));
+    reference.push_back({true, false, nullptr, std::numeric_limits<std::int64_t>::min()});
+    EXPECT_EQ(base::jsonEncodeUtf8(root).toStdString(), reference.dump());
+    EXPECT_TRUE(sameTree(base::jsonDecode(QByteArrayView(base::jsonEncodeUtf8(root))), root));
+}
