@@ -142,6 +142,42 @@ char* copyText(char* out, std::string_view s) {
     std::memcpy(out, s.data(), s.size());
     return out + s.size();
 }
+// The digits of a short decimal such as 0.25 or 12.5 without the general search: the first count of places k at
+// which d * 10^k rounds to an integer m with m / 10^k == d. While 10^(k+1) times the spacing of doubles at d is at
+// most 1/4, no other decimal of as few significant digits lies within that spacing of d, so m is the shortest
+// form and the one the general search finds; the product's rounding error stays below 1/4 too, so rounding it
+// finds m when m exists.
+bool shortDecimalDigits(double d, char* digits, int& count, int& exp10) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    int e = 0;
+    std::frexp(d, &e);
+    const double spacing = std::ldexp(1.0, std::max(e - 53, -1074));
+    for (int places = 1; places + 1 < static_cast<int>(std::size(kPowers)); ++places) {
+        if (kPowers[places + 1] * spacing > 0.25) return false;
+        const double scaled = std::nearbyint(d * kPowers[places]);
+        if (scaled >= 9007199254740992.0) return false;
+        if (scaled / kPowers[places] != d) continue;
+        count = static_cast<int>(std::to_chars(digits, digits + 20, static_cast<std::uint64_t>(scaled)).ptr - digits);
+        exp10 = count - 1 - places;
+        return true;
+    }
+    return false;
+}
+
+// Shortest round-trip digits of a positive finite d, and the power of ten of the first.
+void shortestDigits(double d, char* digits, int& count, int& exp10) {
+    if (shortDecimalDigits(d, digits, count, exp10)) return;
+    char sci[32];
+    const char* sciEnd = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(sci), sciEnd, 'e');
+    count = 0;
+    for (const char* c = sci; c < e; ++c) {
+        if (*c != '.') digits[count++] = *c;
+    }
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), sciEnd, exp10);
+}
+
 } // namespace
 
 char* writeDouble(char* out, double d) {
@@ -156,17 +192,11 @@ char* writeDouble(char* out, double d) {
         out = std::to_chars(out, out + 20, static_cast<std::uint64_t>(d)).ptr;
         return copyText(out, ".0");
     }
-    // Shortest round-trip digits as d.ddde±x; place the point as the script language does.
-    char sci[32];
-    const char* sciEnd = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
-    const char* e = std::find(static_cast<const char*>(sci), sciEnd, 'e');
+    // Shortest round-trip digits and the power of ten of the first; place the point as the script language does.
     char digits[24];
     int k = 0;
-    for (const char* c = sci; c < e; ++c) {
-        if (*c != '.') digits[k++] = *c;
-    }
     int exp10 = 0;
-    std::from_chars(e + (e[1] == '+' ? 2 : 1), sciEnd, exp10);
+    shortestDigits(d, digits, k, exp10);
     const std::string_view all(digits, static_cast<std::size_t>(k));
     const int n = exp10 + 1;
     if (k <= n && n <= 21) {
