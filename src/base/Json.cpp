@@ -549,6 +549,8 @@ public:
     }
     QByteArray take() {
         buffer_.truncate(cursor_ ? cursor_ - buffer_.data() : 0);
+        // Doubling can leave nearly half the buffer unused; giving it back shrinks the block in place.
+        if (buffer_.capacity() - buffer_.size() > buffer_.size() / 4 + 4096) buffer_.squeeze();
         return std::move(buffer_);
     }
 
