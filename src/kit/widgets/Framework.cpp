@@ -25,60 +25,6 @@ QString widgetTypeName(const Widget& w) {
 
 } // namespace
 
-namespace {
-
-// Blocks are kept in size classes of 64 bytes up to 1 KiB, at most kKeptBlocks of each class per thread: enough
-// for the widgets one frame of a thousand animated boxes replaces.
-constexpr std::size_t kBlockGranule = 64;
-constexpr std::size_t kBlockClasses = 16;
-constexpr std::size_t kKeptBlocks = 2048;
-
-struct WidgetBlockCache {
-    std::array<std::vector<void*>, kBlockClasses> kept{};
-    ~WidgetBlockCache() {
-        closed = true;
-        for (auto& blocks : kept)
-            for (void* b : blocks)
-                ::operator delete(b);
-    }
-    // Widgets held by statics may go after the cache has: their blocks then go straight back to the heap.
-    static thread_local bool closed;
-};
-thread_local bool WidgetBlockCache::closed = false;
-
-WidgetBlockCache& widgetBlockCache() {
-    thread_local WidgetBlockCache cache;
-    return cache;
-}
-
-} // namespace
-
-namespace detail {
-
-void* takeWidgetBlock(std::size_t bytes) {
-    const std::size_t c = (bytes + kBlockGranule - 1) / kBlockGranule;
-    if (c == 0 || c > kBlockClasses) return ::operator new(bytes);
-    // Always a whole class: a block may be given back to another thread's cache, which reuses it for its class.
-    if (WidgetBlockCache::closed) return ::operator new(c* kBlockGranule);
-    std::vector<void*>& blocks = widgetBlockCache().kept[c - 1];
-    if (blocks.empty()) return ::operator new(c* kBlockGranule);
-    void* b = blocks.back();
-    blocks.pop_back();
-    return b;
-}
-
-void giveBackWidgetBlock(void* block, std::size_t bytes) {
-    const std::size_t c = (bytes + kBlockGranule - 1) / kBlockGranule;
-    if (c == 0 || c > kBlockClasses) return ::operator delete(block);
-    if (WidgetBlockCache::closed) return ::operator delete(block);
-    std::vector<void*>& blocks = widgetBlockCache().kept[c - 1];
-    if (blocks.size() >= kKeptBlocks) return ::operator delete(block);
-    if (blocks.capacity() == 0) blocks.reserve(kKeptBlocks);
-    blocks.push_back(block);
-}
-
-} // namespace detail
-
 bool keysEqual(const KeyRef& a, const KeyRef& b) {
     if (a == b) return true;
     if (!a || !b) return false;
@@ -528,6 +474,12 @@ void RenderObjectElement::unmount() {
     renderObject_.reset();
 }
 
+void RenderObjectElement::leaveRenderTree() {
+    detachRenderObject();
+    // The children's render objects go with this one: unlinked here at once instead of one by one from a list.
+    renderObject_->setRenderChildren({});
+}
+
 void RenderObjectElement::updateSlot(int slot) {
     slot_ = slot;
 }
@@ -576,6 +528,7 @@ void SingleChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void SingleChildRenderObjectElement::unmount() {
+    leaveRenderTree();
     if (child_) {
         child_->unmount();
         child_.reset();
@@ -614,6 +567,7 @@ void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void MultiChildRenderObjectElement::unmount() {
+    leaveRenderTree();
     for (auto& c : children_)
         if (c) c->unmount();
     children_.clear();

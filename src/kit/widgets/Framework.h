@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Blocks.h"
 #include "kit/rendering/RenderObject.h"
 
 #include <QtCore/QString>
@@ -29,27 +30,9 @@ class Widget;
 using WidgetRef = std::shared_ptr<const Widget>;
 using WidgetList = std::vector<WidgetRef>;
 
-namespace detail {
-
-// Widgets are made and dropped by the thousand on every frame of an animation: their blocks (widget and count
-// together) are kept per thread and size for the next ones, instead of going back to the heap each time.
-void* takeWidgetBlock(std::size_t bytes);
-void giveBackWidgetBlock(void* block, std::size_t bytes);
-
-template <class T> struct WidgetAllocator {
-    using value_type = T;
-    WidgetAllocator() = default;
-    template <class U> WidgetAllocator(const WidgetAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(takeWidgetBlock(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { giveBackWidgetBlock(p, n * sizeof(T)); }
-    template <class U> bool operator==(const WidgetAllocator<U>&) const { return true; }
-};
-
-} // namespace detail
-
 // Builds a widget from its props: make<Container>({.width = 120, .child = ...}).
 template <class W> WidgetRef make(typename W::Props props = {}) {
-    return std::allocate_shared<const W>(detail::WidgetAllocator<W>{}, std::move(props));
+    return std::allocate_shared<const W>(BlockAllocator<W>{}, std::move(props));
 }
 
 // ---- keys ----
@@ -160,7 +143,7 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
-class State {
+class State : public KeptBlocks {
 public:
     virtual ~State() = default;
     virtual void initState() {}
@@ -306,7 +289,7 @@ public:
     void visitAncestorElements(const std::function<bool(Element&)>& visitor) const;
 };
 
-class Element : public BuildContext {
+class Element : public BuildContext, public KeptBlocks {
 public:
     Element() = default;
     ~Element() override;
@@ -474,6 +457,10 @@ protected:
     void performRebuild() override;
     void attachRenderObject(int slot);
     void detachRenderObject();
+    // Before the children unmount: this render object leaves its parent, so that its subtree detaches from the
+    // pipeline in one walk and each child below leaves a parent that is no longer attached, which costs it only
+    // the unlink.
+    void leaveRenderTree();
     void detachRenderObjects() override { detachRenderObject(); }
     void attachRenderObjects(int slot) override { attachRenderObject(slot); }
     std::unique_ptr<RenderObject> renderObject_{};

@@ -1,0 +1,100 @@
+#include "kit/foundation/Blocks.h"
+
+#include <array>
+#include <new>
+
+// Debug builds tell a memory checker which blocks are kept, so that a use of a dropped object shows there too.
+#if !defined(NDEBUG) && __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define KIT_BLOCKS_NOACCESS(p, n) VALGRIND_MAKE_MEM_NOACCESS(p, n)
+#define KIT_BLOCKS_DEFINED(p, n) VALGRIND_MAKE_MEM_DEFINED(p, n)
+#define KIT_BLOCKS_UNDEFINED(p, n) VALGRIND_MAKE_MEM_UNDEFINED(p, n)
+#else
+#define KIT_BLOCKS_NOACCESS(p, n) ((void)(p), (void)(n))
+#define KIT_BLOCKS_DEFINED(p, n) ((void)(p), (void)(n))
+#define KIT_BLOCKS_UNDEFINED(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace kit {
+
+namespace {
+
+// Size classes of 16 bytes up to 2 KiB. A thread keeps at most kKeptBytes: enough for a tree of ten thousand boxes
+// (its widgets, elements, states, render objects and their parent data) to be built again from the blocks of the
+// last one.
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = 128;
+constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Plain data, so that every thread reaches its store without a guard; the keeper below empties it at thread exit.
+struct BlockStore {
+    std::array<FreeBlock*, kClasses> heads;
+    std::size_t keptBytes;
+    bool keeperSet;
+    // Blocks given back after the keeper has emptied the store (objects held by statics) go straight to the heap.
+    bool closed;
+};
+thread_local BlockStore store{};
+
+struct BlockKeeper {
+    ~BlockKeeper() {
+        store.closed = true;
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            for (FreeBlock* b = store.heads[c]; b;) {
+                KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
+                FreeBlock* next = b->next;
+                ::operator delete(b);
+                b = next;
+            }
+            store.heads[c] = nullptr;
+        }
+        store.keptBytes = 0;
+    }
+};
+
+void setKeeper() {
+    thread_local BlockKeeper keeper;
+    (void)keeper;
+    store.keeperSet = true;
+}
+
+// The class of a size, 0 for sizes the store does not keep.
+std::size_t classOf(std::size_t bytes) {
+    const std::size_t c = (bytes + kGranule - 1) / kGranule;
+    return c <= kClasses ? c : 0;
+}
+
+} // namespace
+
+void* takeBlock(std::size_t bytes) {
+    const std::size_t c = classOf(bytes);
+    if (c == 0) return ::operator new(bytes);
+    FreeBlock*& head = store.heads[c - 1];
+    // Always a whole class: a block may be given back to another thread's store, which reuses it for its class.
+    if (!head) return ::operator new(c* kGranule);
+    FreeBlock* b = head;
+    KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
+    head = b->next;
+    store.keptBytes -= c * kGranule;
+    KIT_BLOCKS_UNDEFINED(b, c * kGranule);
+    return b;
+}
+
+void giveBackBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    const std::size_t c = classOf(bytes);
+    if (c == 0 || store.closed || store.keptBytes + c * kGranule > kKeptBytes) return ::operator delete(block);
+    if (!store.keeperSet) setKeeper();
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = store.heads[c - 1];
+    store.heads[c - 1] = b;
+    store.keptBytes += c * kGranule;
+    // A memory checker reports any use of a kept block as a use of freed memory.
+    KIT_BLOCKS_NOACCESS(b, c * kGranule);
+}
+
+} // namespace kit
