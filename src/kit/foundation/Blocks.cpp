@@ -34,8 +34,9 @@ struct FreeBlock {
 struct BlockStore {
     std::array<FreeBlock*, kClasses> heads;
     std::size_t keptBytes;
-    bool keeperSet;
-    // Blocks given back after the keeper has emptied the store (objects held by statics) go straight to the heap.
+    // What the store may hold: nothing until the thread's keeper is set, and nothing again once the keeper has
+    // emptied the store (objects held by statics go after it: their blocks go straight to the heap).
+    std::size_t limit;
     bool closed;
 };
 thread_local BlockStore store{};
@@ -43,6 +44,7 @@ thread_local BlockStore store{};
 struct BlockKeeper {
     ~BlockKeeper() {
         store.closed = true;
+        store.limit = 0;
         for (std::size_t c = 0; c < kClasses; ++c) {
             for (FreeBlock* b = store.heads[c]; b;) {
                 KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
@@ -56,45 +58,44 @@ struct BlockKeeper {
     }
 };
 
-void setKeeper() {
-    thread_local BlockKeeper keeper;
-    (void)keeper;
-    store.keeperSet = true;
-}
-
-// The class of a size, 0 for sizes the store does not keep.
-std::size_t classOf(std::size_t bytes) {
-    const std::size_t c = (bytes + kGranule - 1) / kGranule;
-    return c <= kClasses ? c : 0;
+// The class of a size less one; kClasses or more for sizes the store does not keep.
+std::size_t classIndex(std::size_t bytes) {
+    return (bytes + kGranule - 1) / kGranule - 1;
 }
 
 } // namespace
 
 void* takeBlock(std::size_t bytes) {
-    const std::size_t c = classOf(bytes);
-    if (c == 0) return ::operator new(bytes);
-    FreeBlock*& head = store.heads[c - 1];
+    const std::size_t i = classIndex(bytes);
+    if (i >= kClasses) return ::operator new(bytes);
+    FreeBlock*& head = store.heads[i];
     // Always a whole class: a block may be given back to another thread's store, which reuses it for its class.
-    if (!head) return ::operator new(c* kGranule);
+    if (!head) return ::operator new((i + 1) * kGranule);
     FreeBlock* b = head;
     KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
     head = b->next;
-    store.keptBytes -= c * kGranule;
-    KIT_BLOCKS_UNDEFINED(b, c * kGranule);
+    store.keptBytes -= (i + 1) * kGranule;
+    KIT_BLOCKS_UNDEFINED(b, (i + 1) * kGranule);
     return b;
 }
 
 void giveBackBlock(void* block, std::size_t bytes) noexcept {
     if (!block) return;
-    const std::size_t c = classOf(bytes);
-    if (c == 0 || store.closed || store.keptBytes + c * kGranule > kKeptBytes) return ::operator delete(block);
-    if (!store.keeperSet) setKeeper();
+    const std::size_t i = classIndex(bytes);
+    const std::size_t size = (i + 1) * kGranule;
+    if (i >= kClasses || store.keptBytes + size > store.limit) {
+        if (i >= kClasses || store.closed || store.limit != 0) return ::operator delete(block);
+        // The thread's first block: its keeper empties the store when the thread ends.
+        thread_local BlockKeeper keeper;
+        (void)keeper;
+        store.limit = kKeptBytes;
+    }
     auto* b = static_cast<FreeBlock*>(block);
-    b->next = store.heads[c - 1];
-    store.heads[c - 1] = b;
-    store.keptBytes += c * kGranule;
+    b->next = store.heads[i];
+    store.heads[i] = b;
+    store.keptBytes += size;
     // A memory checker reports any use of a kept block as a use of freed memory.
-    KIT_BLOCKS_NOACCESS(b, c * kGranule);
+    KIT_BLOCKS_NOACCESS(b, size);
 }
 
 } // namespace kit

@@ -150,9 +150,12 @@ void Element::unmount() {
         if (g->element_ == this) g->element_ = nullptr;
         if (owner_ && mounted_) --owner_->globalKeyed_;
     }
-    for (InheritedElement* dep : dependencies_)
-        dep->removeDependent(this);
-    dependencies_.clear();
+    // Most elements depend on nothing: clearing an empty set still wipes its buckets.
+    if (!dependencies_.empty()) {
+        for (InheritedElement* dep : dependencies_)
+            dep->removeDependent(this);
+        dependencies_.clear();
+    }
     if (inDirtyList_ && owner_) owner_->forget(this);
     mounted_ = false;
 }
@@ -199,12 +202,14 @@ void Element::updateChild(std::unique_ptr<Element>& child, const WidgetRef& newW
 }
 
 std::unique_ptr<Element> Element::inflateWidget(const WidgetRef& w, int slot) {
-    if (std::unique_ptr<Element> kept = retakeGlobal(w)) {
-        kept->reparent(this);
-        kept->updateSlot(slot);
-        kept->attachRenderObjects(slot);
-        if (kept->widget_ != w) kept->update(w);
-        return kept;
+    if (const KeyRef& key = w->key(); key && key->isGlobal()) {
+        if (std::unique_ptr<Element> kept = retakeGlobal(w)) {
+            kept->reparent(this);
+            kept->updateSlot(slot);
+            kept->attachRenderObjects(slot);
+            if (kept->widget_ != w) kept->update(w);
+            return kept;
+        }
     }
     std::unique_ptr<Element> e = w->createElement();
     e->widget_ = w;
@@ -400,21 +405,23 @@ WidgetRef ProxyElement::build() {
 }
 
 void InheritedElement::mount(Element* parent, int slot) {
-    Element* p = parent;
-    auto map = std::make_shared<InheritedMap>(p && p->inherited_ ? *p->inherited_ : InheritedMap{});
-    (*map)[std::type_index(typeid(*widget_))] = this;
-    // ComponentElement::mount copies the parent's map first; replace it with the one holding this element.
+    // ComponentElement::mount takes the parent's map first; this one adds itself to a copy.
     ComponentElement::Element::mount(parent, slot);
-    inherited_ = std::move(map);
+    addSelfToMap();
     dirty_ = true;
     rebuild();
 }
 
 void InheritedElement::inheritFrom(Element* parent) {
     ProxyElement::inheritFrom(parent);
-    auto map = std::make_shared<InheritedMap>(inherited_ ? *inherited_ : InheritedMap{});
+    addSelfToMap();
+}
+
+void InheritedElement::addSelfToMap() {
+    auto map = std::make_unique<InheritedMap>(inherited_ ? *inherited_ : InheritedMap{});
     (*map)[std::type_index(typeid(*widget_))] = this;
-    inherited_ = std::move(map);
+    ownMap_ = std::move(map);
+    inherited_ = ownMap_.get();
 }
 
 void InheritedElement::unmount() {

@@ -174,7 +174,7 @@ public:
 class ProxyWidget : public Widget {
 public:
     using Widget::Widget;
-    virtual WidgetRef childWidget() const = 0;
+    virtual const WidgetRef& childWidget() const = 0;
 };
 
 // Data for a subtree; dependents rebuild when a new widget says they should.
@@ -214,7 +214,7 @@ public:
 class SingleChildRenderObjectWidget : public RenderObjectWidget {
 public:
     using RenderObjectWidget::RenderObjectWidget;
-    virtual WidgetRef childWidget() const = 0;
+    virtual const WidgetRef& childWidget() const = 0;
     std::unique_ptr<Element> createElement() const override;
 };
 
@@ -251,7 +251,7 @@ requires std::derived_from<Base, SingleChildRenderObjectWidget> || std::derived_
 class PropsWidget<Base, P> : public PropsHolder<Base, P> {
 public:
     using PropsHolder<Base, P>::PropsHolder;
-    WidgetRef childWidget() const override { return this->props.child; }
+    const WidgetRef& childWidget() const override { return this->props.child; }
 };
 
 template <class Base, class P>
@@ -349,7 +349,8 @@ protected:
     bool inDirtyList_ = false;
     bool active_ = true;
     using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
-    std::shared_ptr<const InheritedMap> inherited_{};
+    // The nearest inherited element's map, which it owns: it outlives every element below it.
+    const InheritedMap* inherited_ = nullptr;
     std::unordered_set<InheritedElement*> dependencies_{};
 
 private:
@@ -424,7 +425,10 @@ protected:
 
 private:
     void inheritFrom(Element* parent) override;
+    // Makes this element's map: the one it inherited with this element added.
+    void addSelfToMap();
     std::unordered_set<Element*> dependents_{};
+    std::unique_ptr<const InheritedMap> ownMap_{};
 };
 
 class ParentDataElement : public ProxyElement {
