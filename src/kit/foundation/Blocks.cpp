@@ -63,17 +63,30 @@ std::size_t classIndex(std::size_t bytes) {
     return (bytes + kGranule - 1) / kGranule - 1;
 }
 
+// Out of the way of the common paths, which then need no saved registers.
+[[gnu::noinline]] void* takeFromHeap(std::size_t bytes) {
+    const std::size_t i = classIndex(bytes);
+    // Always a whole class: a block may be given back to another thread's store, which reuses it for its class.
+    return ::operator new(i < kClasses ? (i + 1) * kGranule : bytes);
+}
+
+[[gnu::noinline]] void giveBackSlowly(void* block, std::size_t i) noexcept {
+    if (i >= kClasses || store.closed || store.limit != 0) return ::operator delete(block);
+    // The thread's first block: its keeper empties the store when the thread ends.
+    thread_local BlockKeeper keeper;
+    (void)keeper;
+    store.limit = kKeptBytes;
+    giveBackBlock(block, (i + 1) * kGranule);
+}
+
 } // namespace
 
 void* takeBlock(std::size_t bytes) {
     const std::size_t i = classIndex(bytes);
-    if (i >= kClasses) return ::operator new(bytes);
-    FreeBlock*& head = store.heads[i];
-    // Always a whole class: a block may be given back to another thread's store, which reuses it for its class.
-    if (!head) return ::operator new((i + 1) * kGranule);
-    FreeBlock* b = head;
+    FreeBlock* b = i < kClasses ? store.heads[i] : nullptr;
+    if (!b) return takeFromHeap(bytes);
     KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
-    head = b->next;
+    store.heads[i] = b->next;
     store.keptBytes -= (i + 1) * kGranule;
     KIT_BLOCKS_UNDEFINED(b, (i + 1) * kGranule);
     return b;
@@ -83,13 +96,7 @@ void giveBackBlock(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const std::size_t i = classIndex(bytes);
     const std::size_t size = (i + 1) * kGranule;
-    if (i >= kClasses || store.keptBytes + size > store.limit) {
-        if (i >= kClasses || store.closed || store.limit != 0) return ::operator delete(block);
-        // The thread's first block: its keeper empties the store when the thread ends.
-        thread_local BlockKeeper keeper;
-        (void)keeper;
-        store.limit = kKeptBytes;
-    }
+    if (i >= kClasses || store.keptBytes + size > store.limit) return giveBackSlowly(block, i);
     auto* b = static_cast<FreeBlock*>(block);
     b->next = store.heads[i];
     store.heads[i] = b;

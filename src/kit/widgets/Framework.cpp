@@ -118,7 +118,10 @@ InheritedElement* Element::getInheritedElementOfType(std::type_index type) const
 
 InheritedElement* Element::dependOnInheritedElementOfType(std::type_index type) {
     InheritedElement* e = getInheritedElementOfType(type);
-    if (e && dependencies_.insert(e).second) e->addDependent(this);
+    if (e && std::find(dependencies_.begin(), dependencies_.end(), e) == dependencies_.end()) {
+        dependencies_.push_back(e);
+        e->addDependent(this);
+    }
     return e;
 }
 
@@ -150,12 +153,9 @@ void Element::unmount() {
         if (g->element_ == this) g->element_ = nullptr;
         if (owner_ && mounted_) --owner_->globalKeyed_;
     }
-    // Most elements depend on nothing: clearing an empty set still wipes its buckets.
-    if (!dependencies_.empty()) {
-        for (InheritedElement* dep : dependencies_)
-            dep->removeDependent(this);
-        dependencies_.clear();
-    }
+    for (InheritedElement* dep : dependencies_)
+        dep->removeDependent(this);
+    dependencies_.clear();
     if (inDirtyList_ && owner_) owner_->forget(this);
     mounted_ = false;
 }
@@ -426,7 +426,7 @@ void InheritedElement::addSelfToMap() {
 
 void InheritedElement::unmount() {
     for (Element* d : dependents_)
-        d->dependencies_.erase(this);
+        std::erase(d->dependencies_, this);
     dependents_.clear();
     ProxyElement::unmount();
 }

@@ -351,7 +351,8 @@ protected:
     using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
     // The nearest inherited element's map, which it owns: it outlives every element below it.
     const InheritedMap* inherited_ = nullptr;
-    std::unordered_set<InheritedElement*> dependencies_{};
+    // Few per element, most often none: a list is smaller and quicker to make and drop than a set.
+    std::vector<InheritedElement*> dependencies_{};
 
 private:
     friend class BuildOwner;
@@ -366,6 +367,7 @@ private:
 // An element with one child produced by building.
 class ComponentElement : public Element {
 public:
+    RenderObject* findRenderObject() const override { return child_ ? child_->findRenderObject() : nullptr; }
     void mount(Element* parent, int slot) override;
     void unmount() override;
     void updateSlot(int slot) override;
