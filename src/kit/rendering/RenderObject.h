@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Blocks.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/BoxConstraints.h"
 #include "kit/rendering/Events.h"
@@ -19,7 +20,7 @@ class PipelineOwner;
 // Data a parent keeps on each child (its offset, flex factor ...).
 class BoxParentData;
 
-class ParentData {
+class ParentData : public KeptBlocks {
 public:
     virtual ~ParentData() = default;
     // A cheap downcast: every paint and layout of a box child asks for it.
@@ -108,7 +109,7 @@ struct PaintLayer {
 
 // The base of every render object (boxes now, slivers later): tree links, dirty flags, layout protocol,
 // painting and hit-testing hooks.
-class RenderObject {
+class RenderObject : public KeptBlocks {
 public:
     RenderObject();
     virtual ~RenderObject();
