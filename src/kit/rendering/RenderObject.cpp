@@ -742,8 +742,9 @@ void PipelineOwner::flushPaint(double dpr) {
 }
 
 void RenderBox::layout(const BoxConstraints& c, bool parentUsesSize) {
-    if (!c.isNormalized()) reportError(QStringLiteral("constraints are not normalized: ") + c.toString());
-    const BoxConstraints normalized = c.normalize();
+    const bool normal = c.isNormalized();
+    if (!normal) reportError(QStringLiteral("constraints are not normalized: ") + c.toString());
+    const BoxConstraints normalized = normal ? c : c.normalize();
     const bool changed = !hasSize_ || !(normalized == constraints_);
     if (!beginLayout(changed, parentUsesSize, normalized.isTight())) return;
     constraints_ = normalized;
@@ -753,6 +754,12 @@ void RenderBox::layout(const BoxConstraints& c, bool parentUsesSize) {
 }
 
 void RenderBox::setSize(Size s) {
+    // Most sizes already fit: nothing to clamp or report.
+    if (std::isfinite(s.width) && std::isfinite(s.height) && constraints_.isSatisfiedBy(s)) {
+        size_ = s;
+        hasSize_ = true;
+        return;
+    }
     if (!std::isfinite(s.width) || !std::isfinite(s.height)) {
         reportError(QStringLiteral("was given an infinite size under ") + constraints_.toString());
     }
