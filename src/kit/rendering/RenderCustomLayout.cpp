@@ -25,7 +25,7 @@ void RenderCustomMultiChildLayoutBox::setDelegate(std::shared_ptr<const MultiChi
 
 void RenderCustomMultiChildLayoutBox::setupParentData(RenderObject* child) {
     if (!child->parentDataAs<MultiChildLayoutParentData>())
-        child->setParentData(std::make_unique<MultiChildLayoutParentData>());
+        child->emplaceParentData<MultiChildLayoutParentData>();
 }
 
 Size RenderCustomMultiChildLayoutBox::computeDryLayout(const BoxConstraints& c) {

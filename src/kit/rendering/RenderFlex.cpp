@@ -34,7 +34,7 @@ void RenderFlex::setConfig(const Config& c) {
 }
 
 void RenderFlex::setupParentData(RenderObject* child) {
-    if (!child->parentDataAs<FlexParentData>()) child->setParentData(std::make_unique<FlexParentData>());
+    if (!child->parentDataAs<FlexParentData>()) child->emplaceParentData<FlexParentData>();
 }
 
 RenderFlex::Sizes RenderFlex::computeSizes(const BoxConstraints& c, bool dry, std::vector<Size>* childSizes) {

@@ -11,6 +11,7 @@ enum class FlexFit { tight, loose };
 
 class FlexParentData : public BoxParentData {
 public:
+    FlexParentData* asFlexParentData() override { return this; }
     int flex = 0;
     FlexFit fit = FlexFit::tight;
 };

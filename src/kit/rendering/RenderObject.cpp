@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace kit {
@@ -149,6 +150,16 @@ RenderObject::RenderObject() = default;
 
 RenderObject::~RenderObject() {
     if (owner_) owner_->forget(this);
+    clearParentData();
+}
+
+void RenderObject::clearParentData() {
+    if (parentDataInPlace_)
+        parentData_->~ParentData();
+    else
+        delete parentData_;
+    parentData_ = nullptr;
+    parentDataInPlace_ = false;
 }
 
 std::weak_ptr<const void> RenderObject::liveness() const {
@@ -173,7 +184,7 @@ void RenderObject::detach() {
 void RenderObject::visitChildren(const std::function<void(RenderObject*)>&) const {}
 
 void RenderObject::setupParentData(RenderObject* child) {
-    if (!child->parentData_) child->parentData_ = std::make_unique<ParentData>();
+    if (!child->parentData_) child->emplaceParentData<ParentData>();
 }
 
 void RenderObject::insertRenderChild(RenderObject*, int) {}
@@ -185,9 +196,16 @@ void RenderObject::redepth(int depth) {
     visitChildren([depth](RenderObject* c) { c->redepth(depth + 1); });
 }
 
+void RenderObject::countUnsafeChild(int change) {
+    const bool wasSafe = subtreePaintsOffThread();
+    unsafeChildren_ += change;
+    if (parent_ && wasSafe != subtreePaintsOffThread()) parent_->countUnsafeChild(wasSafe ? 1 : -1);
+}
+
 void RenderObject::adoptChild(RenderObject* child) {
     setupParentData(child);
     child->parent_ = this;
+    if (!child->subtreePaintsOffThread()) countUnsafeChild(1);
     child->redepth(depth_ + 1);
     if (owner_) child->attach(owner_);
     // A child's own dirty marks stop at it when it is a boundary; its new parent must lay it out.
@@ -196,6 +214,7 @@ void RenderObject::adoptChild(RenderObject* child) {
 }
 
 void RenderObject::dropChild(RenderObject* child) {
+    if (!child->subtreePaintsOffThread()) countUnsafeChild(-1);
     child->parent_ = nullptr;
     if (child->attached()) child->detach();
     markNeedsLayout();
@@ -362,6 +381,75 @@ protected:
     }
 };
 
+// Pixel buffers of layer images, kept for the next layers of about their size: layers come and go with pages and
+// list items, and a buffer handed back to the heap makes the allocator sweep its small free chunks (or return the
+// pages, for the next layer to fault in again).
+class LayerBuffers {
+public:
+    // Never destroyed: images may be freed after static destruction has begun.
+    static LayerBuffers& instance() {
+        static auto* buffers = new LayerBuffers;
+        return *buffers;
+    }
+
+    QImage image(QSize pixels) {
+        const qsizetype bytesPerLine = qsizetype(pixels.width()) * 4;
+        Buffer* buffer = take(size_t(bytesPerLine) * size_t(pixels.height()));
+        return QImage(buffer->pixels(), pixels.width(), pixels.height(), bytesPerLine,
+                      QImage::Format_ARGB32_Premultiplied, &LayerBuffers::release, buffer);
+    }
+
+private:
+    static constexpr size_t kSpareBudget = size_t(64) << 20;
+    static constexpr size_t kAlign = 64;
+    // A buffer's size sits in front of its pixels.
+    struct alignas(kAlign) Buffer {
+        size_t capacity;
+        uchar* pixels() { return reinterpret_cast<uchar*>(this + 1); }
+    };
+
+    Buffer* take(size_t bytes) {
+        {
+            const std::lock_guard lock(mutex_);
+            // The smallest spare that fits without wasting more than a quarter.
+            auto best = spare_.end();
+            for (auto it = spare_.begin(); it != spare_.end(); ++it)
+                if ((*it)->capacity >= bytes && (*it)->capacity <= bytes + bytes / 4 + 4096 &&
+                    (best == spare_.end() || (*it)->capacity < (*best)->capacity))
+                    best = it;
+            if (best != spare_.end()) {
+                Buffer* found = *best;
+                *best = spare_.back();
+                spare_.pop_back();
+                spareBytes_ -= found->capacity;
+                return found;
+            }
+        }
+        const size_t capacity = (std::max<size_t>(bytes, 1) + 4095) & ~size_t(4095);
+        auto* buffer = static_cast<Buffer*>(::operator new(sizeof(Buffer) + capacity, std::align_val_t(kAlign)));
+        buffer->capacity = capacity;
+        return buffer;
+    }
+
+    static void release(void* info) {
+        auto* buffer = static_cast<Buffer*>(info);
+        LayerBuffers& self = instance();
+        {
+            const std::lock_guard lock(self.mutex_);
+            if (self.spareBytes_ + buffer->capacity <= kSpareBudget) {
+                self.spare_.push_back(buffer);
+                self.spareBytes_ += buffer->capacity;
+                return;
+            }
+        }
+        ::operator delete(buffer, std::align_val_t(kAlign));
+    }
+
+    std::mutex mutex_{};
+    std::vector<Buffer*> spare_{};
+    size_t spareBytes_ = 0;
+};
+
 // Clears what the last paint drew, the rest of the image being transparent still; all of it where that is unknown.
 void clearDrawn(PaintLayer& layer) {
     if (!layer.drawn) return layer.image.fill(Qt::transparent);
@@ -408,7 +496,7 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     const Size size = bounds.size();
     const QSize pixels(std::max(1, int(std::ceil(size.width * dpr))), std::max(1, int(std::ceil(size.height * dpr))));
     if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
-        layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.image = LayerBuffers::instance().image(pixels);
         layer.image.setDevicePixelRatio(dpr);
         layer.drawn.reset();
         damage.reset();
@@ -456,13 +544,6 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     }
 }
 
-bool RenderObject::subtreePaintsOffThread() const {
-    if (!paintsOffThread()) return false;
-    bool all = true;
-    visitChildren([&all](RenderObject* c) { all = all && c->subtreePaintsOffThread(); });
-    return all;
-}
-
 void RenderObject::handleEvent(const PointerEvent&, const HitTestEntry&) {}
 
 void RenderObject::reportError(const QString& message) const {
@@ -504,15 +585,20 @@ void PipelineOwner::requestVisualUpdate() const {
 }
 
 void PipelineOwner::addDirtyLayout(RenderObject* node) {
+    if (node->queuedLayout_) return;
+    node->queuedLayout_ = true;
     dirtyLayout_.push_back(node);
 }
 void PipelineOwner::addDirtyPaint(RenderObject* node) {
+    if (node->queuedPaint_) return;
+    node->queuedPaint_ = true;
     dirtyPaint_.push_back(node);
 }
 
 void PipelineOwner::forget(RenderObject* node) {
-    std::erase(dirtyLayout_, node);
-    std::erase(dirtyPaint_, node);
+    if (node->queuedLayout_) std::erase(dirtyLayout_, node);
+    if (node->queuedPaint_) std::erase(dirtyPaint_, node);
+    node->queuedLayout_ = node->queuedPaint_ = false;
 }
 
 void PipelineOwner::reportError(const QString& message) {
@@ -527,6 +613,8 @@ void PipelineOwner::flushLayout() {
     while (!dirtyLayout_.empty()) {
         std::vector<RenderObject*> dirty;
         dirty.swap(dirtyLayout_);
+        for (RenderObject* node : dirty)
+            node->queuedLayout_ = false;
         std::sort(dirty.begin(), dirty.end(), [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; });
         for (RenderObject* node : dirty)
             if (node->needsLayout_ && node->owner_ == this && node->isRelayoutBoundary_) node->layoutWithoutResize();
@@ -604,6 +692,8 @@ void PipelineOwner::flushPaint(double dpr) {
     auto deeper = [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; };
     std::vector<RenderObject*> queue;
     queue.swap(dirtyPaint_);
+    for (RenderObject* node : queue)
+        node->queuedPaint_ = false;
     std::make_heap(queue.begin(), queue.end(), deeper);
     std::vector<RenderObject*> level;
     std::vector<LayerJob> jobs;
@@ -652,8 +742,9 @@ void PipelineOwner::flushPaint(double dpr) {
 }
 
 void RenderBox::layout(const BoxConstraints& c, bool parentUsesSize) {
-    if (!c.isNormalized()) reportError(QStringLiteral("constraints are not normalized: ") + c.toString());
-    const BoxConstraints normalized = c.normalize();
+    const bool normal = c.isNormalized();
+    if (!normal) reportError(QStringLiteral("constraints are not normalized: ") + c.toString());
+    const BoxConstraints normalized = normal ? c : c.normalize();
     const bool changed = !hasSize_ || !(normalized == constraints_);
     if (!beginLayout(changed, parentUsesSize, normalized.isTight())) return;
     constraints_ = normalized;
@@ -663,6 +754,12 @@ void RenderBox::layout(const BoxConstraints& c, bool parentUsesSize) {
 }
 
 void RenderBox::setSize(Size s) {
+    // Most sizes already fit: nothing to clamp or report.
+    if (std::isfinite(s.width) && std::isfinite(s.height) && constraints_.isSatisfiedBy(s)) {
+        size_ = s;
+        hasSize_ = true;
+        return;
+    }
     if (!std::isfinite(s.width) || !std::isfinite(s.height)) {
         reportError(QStringLiteral("was given an infinite size under ") + constraints_.toString());
     }
@@ -747,7 +844,7 @@ Offset RenderBox::globalToLocal(Offset point, const RenderObject* ancestor) cons
 }
 
 void RenderBox::setupParentData(RenderObject* child) {
-    if (!child->parentDataAs<BoxParentData>()) child->setParentData(std::make_unique<BoxParentData>());
+    if (!child->parentDataAs<BoxParentData>()) child->emplaceParentData<BoxParentData>();
 }
 
 RenderBoxWithChild::~RenderBoxWithChild() = default;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -19,12 +20,16 @@ class PipelineOwner;
 
 // Data a parent keeps on each child (its offset, flex factor ...).
 class BoxParentData;
+class FlexParentData;
+class StackParentData;
 
 class ParentData : public KeptBlocks {
 public:
     virtual ~ParentData() = default;
-    // A cheap downcast: every paint and layout of a box child asks for it.
+    // Cheap downcasts: every paint and layout of a box child asks for them.
     virtual BoxParentData* asBoxParentData() { return nullptr; }
+    virtual FlexParentData* asFlexParentData() { return nullptr; }
+    virtual StackParentData* asStackParentData() { return nullptr; }
 };
 
 class BoxParentData : public ParentData {
@@ -119,14 +124,30 @@ public:
     RenderObject* parent() const { return parent_; }
     // A cheap downcast for child management.
     virtual RenderBox* asRenderBox() { return nullptr; }
-    ParentData* parentData() const { return parentData_.get(); }
+    ParentData* parentData() const { return parentData_; }
     template <class T> T* parentDataAs() const {
         if constexpr (std::is_same_v<T, BoxParentData>)
             return parentData_ ? parentData_->asBoxParentData() : nullptr;
+        else if constexpr (std::is_same_v<T, FlexParentData>)
+            return parentData_ ? parentData_->asFlexParentData() : nullptr;
+        else if constexpr (std::is_same_v<T, StackParentData>)
+            return parentData_ ? parentData_->asStackParentData() : nullptr;
         else
-            return dynamic_cast<T*>(parentData_.get());
+            return dynamic_cast<T*>(parentData_);
     }
-    void setParentData(std::unique_ptr<ParentData> data) { parentData_ = std::move(data); }
+    // Replaces the parent data with a fresh T, kept inside this object where it fits (most do).
+    template <class T> T* emplaceParentData() {
+        clearParentData();
+        T* made = nullptr;
+        if constexpr (sizeof(T) <= sizeof(parentDataStore_) && alignof(T) <= kParentDataAlign) {
+            made = new (parentDataStore_) T();
+            parentDataInPlace_ = true;
+        } else {
+            made = new T();
+        }
+        parentData_ = made;
+        return made;
+    }
     int depth() const { return depth_; }
     PipelineOwner* owner() const { return owner_; }
     bool attached() const { return owner_ != nullptr; }
@@ -172,10 +193,11 @@ public:
     // Paints a repaint boundary into its cached image (all of it, or only `damage`).
     void repaintLayer(double devicePixelRatio, std::optional<Rect> damage);
     // True where painting touches nothing but this object, its paint arguments and its children, so that a worker
-    // thread may paint it while other layers paint elsewhere.
+    // thread may paint it while other layers paint elsewhere. A property of the type: it never changes over the
+    // object's life (the parents keep count of it).
     virtual bool paintsOffThread() const { return false; }
     // True where this object and everything under it paint off the UI thread safely.
-    bool subtreePaintsOffThread() const;
+    bool subtreePaintsOffThread() const { return unsafeChildren_ == 0 && paintsOffThread(); }
     // This object's box together with what its painting reaches outside it (a recorded paint).
     Rect measurePaintedBounds();
 
@@ -197,14 +219,27 @@ private:
     friend class PipelineOwner;
     friend class PaintingContext;
     void redepth(int depth);
+    // Keeps the parents' counts of children that cannot paint off the UI thread as this subtree changes.
+    void countUnsafeChild(int change);
+
+    void clearParentData();
 
     RenderObject* parent_ = nullptr;
-    std::unique_ptr<ParentData> parentData_{};
+    ParentData* parentData_ = nullptr;
+    // Room for the parent data of boxes, flex children and list items: one allocation less per render object.
+    static constexpr size_t kParentDataAlign = 16;
+    alignas(kParentDataAlign) std::byte parentDataStore_[48];
+    bool parentDataInPlace_ = false;
     PipelineOwner* owner_ = nullptr;
     int depth_ = 0;
     bool needsLayout_ = true;
     bool needsPaint_ = true;
     bool isRelayoutBoundary_ = false;
+    // In the owner's lists of dirty layout and paint: forgetting an object not in them costs nothing.
+    bool queuedLayout_ = false;
+    bool queuedPaint_ = false;
+    // How many children have something in their subtree that must paint on the UI thread.
+    int unsafeChildren_ = 0;
     std::unique_ptr<PaintLayer> layer_{};
     // What this object and its subtree painted at the last measure of its boundary, in the boundary's coordinates;
     // none where that is unknown.

@@ -39,7 +39,7 @@ void RenderStack::setConfig(Alignment alignment, StackFit fit, Clip clip) {
 }
 
 void RenderStack::setupParentData(RenderObject* child) {
-    if (!child->parentDataAs<StackParentData>()) child->setParentData(std::make_unique<StackParentData>());
+    if (!child->parentDataAs<StackParentData>()) child->emplaceParentData<StackParentData>();
 }
 
 Size RenderStack::sizeFor(const BoxConstraints& c, bool dry) {

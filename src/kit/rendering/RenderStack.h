@@ -8,6 +8,7 @@ enum class StackFit { loose, expand, passthrough };
 
 class StackParentData : public BoxParentData {
 public:
+    StackParentData* asStackParentData() override { return this; }
     std::optional<double> top{}, right{}, bottom{}, left{}, width{}, height{};
     bool isPositioned() const { return top || right || bottom || left || width || height; }
 };

@@ -38,7 +38,7 @@ Rect RenderSliver::paintBounds() const {
 }
 
 void RenderSliver::setupParentData(RenderObject* child) {
-    if (!child->parentDataAs<SliverParentData>()) child->setParentData(std::make_unique<SliverParentData>());
+    if (!child->parentDataAs<SliverParentData>()) child->emplaceParentData<SliverParentData>();
 }
 
 bool RenderSliver::hitTest(HitTestResult& result, Offset position) {

@@ -106,7 +106,7 @@ void RenderViewport::setRenderChildren(const std::vector<RenderObject*>& childre
 }
 
 void RenderViewport::setupParentData(RenderObject* child) {
-    if (!child->parentDataAs<SliverParentData>()) child->setParentData(std::make_unique<SliverParentData>());
+    if (!child->parentDataAs<SliverParentData>()) child->emplaceParentData<SliverParentData>();
 }
 
 Size RenderViewport::computeDryLayout(const BoxConstraints& c) {
