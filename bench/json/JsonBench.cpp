@@ -1,8 +1,9 @@
 // Parse and encode of a generated component-like document of about 5 MB, against nlohmann's own DOM parse of the
-// same bytes. Prints the ratios of our parse and encode to nlohmann's at the end.
+// same bytes. Prints the ratios of our parse and encode to nlohmann's at the end; each contestant runs in a process
+// of its own (see IsolatedRounds).
 #include "base/Json.h"
 
-#include "../support/RatioReporter.h"
+#include "../support/IsolatedRounds.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -100,28 +101,24 @@ void EncodeNlohmann(benchmark::State& state) {
     setBytes(state);
 }
 
-// Long enough that the heap has grown before most iterations, for every contestant alike.
-BENCHMARK(ParseValue)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ParseNlohmannDom)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(ParseNlohmannOrderedDom)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(EncodeValue)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(EncodeNlohmann)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(ParseValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseNlohmannDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseNlohmannOrderedDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeNlohmann)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::IsolatedRounds rounds(
+        argc, argv, {"ParseValue", "ParseNlohmannDom", "ParseNlohmannOrderedDom", "EncodeValue", "EncodeNlohmann"});
+    // Made before the rounds fork, so every contestant reads the same bytes at the same addresses.
     std::printf("document: %zu bytes\n", document().size());
-    // One parse each first, so the first measured one does not pay for growing the heap.
-    benchmark::DoNotOptimize(
-        base::jsonDecode(QByteArrayView(document().data(), static_cast<qsizetype>(document().size()))));
-    benchmark::DoNotOptimize(nlohmann::json::parse(document()));
-    benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("parse into Value / nlohmann DOM parse", "ParseValue", "ParseNlohmannDom");
+    if (!rounds.run()) return 1;
+    rounds.printRatio("parse into Value / nlohmann DOM parse", "ParseValue", "ParseNlohmannDom");
     // Value keeps the order of keys, as the ordered DOM does.
-    reporter.printRatio("parse into Value / nlohmann ordered DOM parse", "ParseValue", "ParseNlohmannOrderedDom");
-    reporter.printRatio("encode Value / nlohmann dump", "EncodeValue", "EncodeNlohmann");
+    rounds.printRatio("parse into Value / nlohmann ordered DOM parse", "ParseValue", "ParseNlohmannOrderedDom");
+    rounds.printRatio("encode Value / nlohmann dump", "EncodeValue", "EncodeNlohmann");
     benchmark::Shutdown();
     return 0;
 }

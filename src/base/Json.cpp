@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -150,114 +152,519 @@ private:
     std::vector<Value> pending_;
 };
 
+// ---- decoding
+
+// Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
+// accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
+// report the error (or, should the two ever disagree, to give its value).
+class FastDecoder {
+public:
+    FastDecoder(const char* begin, const char* end)
+        : p_(begin)
+        , end_(end) {}
+
+    bool decode(Value& result) {
+        skipSpace();
+        for (;;) {
+            Value v;
+            if (p_ == end_) return false;
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                // Empty ones count towards the depth too.
+                if (frames_.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
+                ++p_;
+                skipSpace();
+                if (p_ == end_) return false;
+                if (*p_ == (c == '{' ? '}' : ']')) {
+                    ++p_;
+                    v = c == '{' ? Value(makeRef<Map>()) : Value::list();
+                } else {
+                    frames_.push_back(Frame{pending_.size(), hashes_.size(), c == '{'});
+                    if (c == '{' && !key()) return false;
+                    continue;
+                }
+            } else if (!scalar(v)) {
+                return false;
+            }
+            // A value is complete: it joins its container, and the containers it closes join theirs.
+            for (;;) {
+                if (frames_.empty()) {
+                    result = std::move(v);
+                    skipSpace();
+                    return p_ == end_;
+                }
+                pending_.push_back(std::move(v));
+                skipSpace();
+                if (p_ == end_) return false;
+                const Frame& top = frames_.back();
+                if (*p_ == ',') {
+                    ++p_;
+                    skipSpace();
+                    if (top.isMap && !key()) return false;
+                    break;
+                }
+                if (*p_ != (top.isMap ? '}' : ']')) return false;
+                ++p_;
+                v = top.isMap ? closeMap(top) : closeList(top);
+                frames_.pop_back();
+            }
+        }
+    }
+
+private:
+    // An open list or map; its items (keys and values alternating for a map, with the keys' hashes aside) wait in
+    // pending_ from `start` on, so that each container is built once at its final size.
+    struct Frame {
+        std::size_t start;
+        std::size_t hashStart;
+        bool isMap;
+    };
+
+    // A recently seen key: maps of one document repeat the same few keys, which then share one string.
+    struct CachedKey {
+        std::uint32_t bytesHash = 0;
+        std::uint32_t size = 0;
+        const char* bytes = nullptr;
+        Value key;
+        std::size_t hash = 0;
+    };
+
+    Value closeList(const Frame& f) {
+        const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(f.start);
+        std::vector<Value> items(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+        pending_.resize(f.start);
+        return Value::list(std::move(items));
+    }
+
+    Value closeMap(const Frame& f) {
+        auto map = makeRef<Map>();
+        map->reserve(static_cast<std::int64_t>((pending_.size() - f.start) / 2));
+        std::size_t h = f.hashStart;
+        for (std::size_t i = f.start; i < pending_.size(); i += 2)
+            map->insert(std::move(pending_[i]), std::move(pending_[i + 1]), hashes_[h++]);
+        pending_.resize(f.start);
+        hashes_.resize(f.hashStart);
+        return Value(std::move(map));
+    }
+
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    // A key and its colon, leaving p_ after the white space that follows.
+    bool key() {
+        if (p_ == end_ || *p_ != '"') return false;
+        const char* start = ++p_;
+        const char* stop = plainRunEnd(p_, end_);
+        if (stop != end_ && *stop == '"' && stop - start <= 32) {
+            // Plain ASCII: look it up among the recent keys.
+            const auto size = static_cast<std::uint32_t>(stop - start);
+            std::uint32_t h = 2166136261u ^ size;
+            for (const char* q = start; q < stop; ++q)
+                h = (h ^ static_cast<unsigned char>(*q)) * 16777619u;
+            CachedKey& slot = keys_[(h ^ (h >> 15)) & (kKeySlots - 1)];
+            if (slot.bytes == nullptr || slot.bytesHash != h || slot.size != size ||
+                std::memcmp(slot.bytes, start, size) != 0) {
+                slot.bytesHash = h;
+                slot.size = size;
+                slot.bytes = start;
+                slot.key = Value(QString::fromLatin1(start, static_cast<qsizetype>(size)));
+                slot.hash = hashString(slot.key.toString());
+            }
+            pending_.push_back(slot.key);
+            hashes_.push_back(slot.hash);
+            p_ = stop + 1;
+        } else {
+            QString k;
+            if (!stringRest(start, k)) return false;
+            hashes_.push_back(hashString(k));
+            pending_.emplace_back(std::move(k));
+        }
+        skipSpace();
+        if (p_ == end_ || *p_ != ':') return false;
+        ++p_;
+        skipSpace();
+        return true;
+    }
+
+    bool scalar(Value& v) {
+        switch (*p_) {
+        case '"': {
+            QString s;
+            if (!string(s)) return false;
+            v = Value(std::move(s));
+            return true;
+        }
+        case 't':
+            return literal("true", Value(true), v);
+        case 'f':
+            return literal("false", Value(false), v);
+        case 'n':
+            return literal("null", Value(), v);
+        default:
+            return number(v);
+        }
+    }
+
+    bool literal(std::string_view word, Value value, Value& v) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+            return false;
+        p_ += word.size();
+        v = value;
+        return true;
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?  Integers read as int when they fit, else as double.
+    bool number(Value& v) {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_ || !isDigit(*p_)) return false;
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            for (; p_ != end_ && isDigit(*p_); ++p_) {
+                overflow = overflow || __builtin_mul_overflow(magnitude, 10u, &magnitude) ||
+                           __builtin_add_overflow(magnitude, static_cast<unsigned>(*p_ - '0'), &magnitude);
+            }
+        }
+        bool isDouble = false;
+        if (p_ != end_ && *p_ == '.') {
+            isDouble = true;
+            ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            isDouble = true;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !isDigit(*p_)) return false;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        constexpr auto maxInt = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        if (!isDouble && !overflow && magnitude <= maxInt + (negative ? 1 : 0)) {
+            v = Value(negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude));
+            return true;
+        }
+        // Out of range (overflow or underflow) is left to the full parser.
+        double d = 0;
+        const auto res = std::from_chars(start, p_, d);
+        if (res.ec != std::errc() || res.ptr != p_) return false;
+        v = Value(d);
+        return true;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    bool string(QString& out) { return stringRest(++p_, out); }
+
+    // The rest of a string whose opening quote ends before `start`; p_ ends after the closing quote.
+    bool stringRest(const char* start, QString& out) {
+        const char* stop = plainRunEnd(start, end_);
+        if (stop == end_) return false;
+        if (*stop == '"') {
+            out = QString::fromLatin1(start, static_cast<qsizetype>(stop - start));
+            p_ = stop + 1;
+            return true;
+        }
+        // Escapes or other than ASCII: never more UTF-16 units than bytes, so one buffer of the bytes' count.
+        const char* close = stop;
+        while (close < end_ && *close != '"')
+            close += *close == '\\' ? 2 : 1;
+        if (close >= end_) return false;
+        out.resize(close - start);
+        char16_t* w = reinterpret_cast<char16_t*>(out.data());
+        char16_t* const first = w;
+        for (const char* q = start;;) {
+            for (; q < stop; ++q)
+                *w++ = static_cast<unsigned char>(*q);
+            if (q == close) break;
+            const auto c = static_cast<unsigned char>(*q);
+            if (c == '\\') {
+                if (!escape(q, close, w)) return false;
+            } else if (c >= 0x80) {
+                if (!utf8(q, close, w)) return false;
+            } else {
+                return false; // a control character
+            }
+            stop = plainRunEnd(q, close);
+        }
+        out.resize(w - first);
+        p_ = close + 1;
+        return true;
+    }
+
+    // The end of the run of printable ASCII other than quote and backslash from p on; eight bytes a step.
+    static const char* plainRunEnd(const char* p, const char* end) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        for (; end - p >= 8; p += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::uint64_t quote = w ^ (ones * '"'), backslash = w ^ (ones * '\\');
+            const std::uint64_t hit =
+                (w | ((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+            if (hit) return p + (std::countr_zero(hit) >> 3);
+        }
+        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80 &&
+               *p != '"' && *p != '\\')
+            ++p;
+        return p;
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // Four hex digits after "\u" at q.
+    static int unicodeEscape(const char* q, const char* end) {
+        if (end - q < 6 || q[0] != '\\' || q[1] != 'u') return -1;
+        int unit = 0;
+        for (int i = 2; i < 6; ++i) {
+            const int h = hexValue(q[i]);
+            if (h < 0) return -1;
+            unit = unit * 16 + h;
+        }
+        return unit;
+    }
+
+    static bool escape(const char*& q, const char* end, char16_t*& w) {
+        if (end - q < 2) return false;
+        char16_t c;
+        switch (q[1]) {
+        case '"':
+        case '\\':
+        case '/':
+            c = static_cast<char16_t>(q[1]);
+            break;
+        case 'b':
+            c = u'\b';
+            break;
+        case 'f':
+            c = u'\f';
+            break;
+        case 'n':
+            c = u'\n';
+            break;
+        case 'r':
+            c = u'\r';
+            break;
+        case 't':
+            c = u'\t';
+            break;
+        case 'u': {
+            const int unit = unicodeEscape(q, end);
+            if (unit < 0 || QChar::isLowSurrogate(static_cast<char32_t>(unit))) return false;
+            if (QChar::isHighSurrogate(static_cast<char32_t>(unit))) {
+                const int low = unicodeEscape(q + 6, end);
+                if (low < 0 || !QChar::isLowSurrogate(static_cast<char32_t>(low))) return false;
+                *w++ = static_cast<char16_t>(unit);
+                *w++ = static_cast<char16_t>(low);
+                q += 12;
+                return true;
+            }
+            *w++ = static_cast<char16_t>(unit);
+            q += 6;
+            return true;
+        }
+        default:
+            return false;
+        }
+        *w++ = c;
+        q += 2;
+        return true;
+    }
+
+    // One well-formed UTF-8 sequence (no overlong forms, no surrogates, nothing beyond U+10FFFF).
+    static bool utf8(const char*& q, const char* end, char16_t*& w) {
+        const auto b = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(q[i]); };
+        const auto c0 = b(0);
+        int length;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c0 >= 0xC2 && c0 <= 0xDF) {
+            length = 2;
+        } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+            length = 3;
+            if (c0 == 0xE0) lo = 0xA0;
+            if (c0 == 0xED) hi = 0x9F;
+        } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+            length = 4;
+            if (c0 == 0xF0) lo = 0x90;
+            if (c0 == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - q < length || b(1) < lo || b(1) > hi) return false;
+        char32_t cp = c0 & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            if ((b(i) & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (b(i) & 0x3F);
+        }
+        if (cp >= 0x10000) {
+            *w++ = QChar::highSurrogate(cp);
+            *w++ = QChar::lowSurrogate(cp);
+        } else {
+            *w++ = static_cast<char16_t>(cp);
+        }
+        q += length;
+        return true;
+    }
+
+    static constexpr std::size_t kKeySlots = 128;
+
+    const char* p_;
+    const char* end_;
+    std::vector<Frame> frames_;
+    std::vector<Value> pending_;
+    std::vector<std::size_t> hashes_;
+    std::array<CachedKey, kKeySlots> keys_;
+};
+
 // ---- encoding
+
+// The text being written: one buffer that grows by doubling, written through a cursor.
+class Output {
+public:
+    // Room for n more bytes at the cursor.
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(limit_ - cursor_) < n) grow(n);
+        return cursor_;
+    }
+    void advance(char* to) { cursor_ = to; }
+    void put(char c) {
+        *room(1) = c;
+        ++cursor_;
+    }
+    void put(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        cursor_ += s.size();
+    }
+    QByteArray take() {
+        buffer_.truncate(cursor_ ? cursor_ - buffer_.data() : 0);
+        // Doubling can leave nearly half the buffer unused; giving it back shrinks the block in place.
+        if (buffer_.capacity() - buffer_.size() > buffer_.size() / 4 + 4096) buffer_.squeeze();
+        return std::move(buffer_);
+    }
+
+private:
+    void grow(std::size_t n) {
+        const qsizetype used = cursor_ ? cursor_ - buffer_.data() : 0;
+        buffer_.resize(std::max<qsizetype>({buffer_.size() * 2, used + static_cast<qsizetype>(n), 256}));
+        cursor_ = buffer_.data() + used;
+        limit_ = buffer_.data() + buffer_.size();
+    }
+
+    QByteArray buffer_;
+    char* cursor_ = nullptr;
+    char* limit_ = nullptr;
+};
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void appendEscaped(std::string& out, const QString& s) {
-    out += '"';
+// The string in quotes, as UTF-8 with JSON's escapes.
+void writeEscaped(Output& output, const QString& s) {
     const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
     const char16_t* end = p + s.size();
-    for (; p < end; ++p) {
-        // Plain ASCII runs are copied in one go.
-        const char16_t* run = p;
+    // No unit takes more than six bytes ("\u001f", a lone surrogate), so one check serves the whole string.
+    char* out = output.room(6 * static_cast<std::size_t>(s.size()) + 2);
+    *out++ = '"';
+    while (p < end) {
+        // Plain ASCII runs are copied without further tests.
         while (p < end && *p >= 0x20 && *p < 0x80 && *p != u'"' && *p != u'\\')
-            ++p;
-        if (p > run) {
-            const std::size_t at = out.size();
-            out.resize(at + static_cast<std::size_t>(p - run));
-            std::transform(run, p, out.begin() + static_cast<std::ptrdiff_t>(at),
-                           [](char16_t ch) { return static_cast<char>(ch); });
-            if (p == end) break;
-        }
-        const char16_t c = *p;
+            *out++ = static_cast<char>(*p++);
+        if (p == end) break;
+        const char16_t c = *p++;
         if (c < 0x80) {
+            *out++ = '\\';
             switch (c) {
             case u'"':
-                out += "\\\"";
-                continue;
             case u'\\':
-                out += "\\\\";
-                continue;
-            case u'\b':
-                out += "\\b";
-                continue;
-            case u'\f':
-                out += "\\f";
-                continue;
-            case u'\n':
-                out += "\\n";
-                continue;
-            case u'\r':
-                out += "\\r";
-                continue;
-            case u'\t':
-                out += "\\t";
-                continue;
-            default:
+                *out++ = static_cast<char>(c);
                 break;
-            }
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-            } else {
-                out += static_cast<char>(c);
+            case u'\b':
+                *out++ = 'b';
+                break;
+            case u'\f':
+                *out++ = 'f';
+                break;
+            case u'\n':
+                *out++ = 'n';
+                break;
+            case u'\r':
+                *out++ = 'r';
+                break;
+            case u'\t':
+                *out++ = 't';
+                break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = kHex[c >> 4];
+                *out++ = kHex[c & 15];
             }
             continue;
         }
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-            cp = QChar::surrogateToUcs4(c, p[1]);
-            ++p;
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            cp = QChar::surrogateToUcs4(c, *p++);
         } else if (QChar::isSurrogate(c)) {
             // A lone surrogate has no UTF-8 form; keep it as an escape.
-            out += "\\u";
+            *out++ = '\\';
+            *out++ = 'u';
             for (int shift = 12; shift >= 0; shift -= 4)
-                out += kHex[(c >> shift) & 15];
+                *out++ = kHex[(c >> shift) & 15];
             continue;
         }
         if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         }
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    out += '"';
+    *out++ = '"';
+    output.advance(out);
 }
 
 class Encoder {
 public:
-    Encoder(std::string& out, int indent)
+    Encoder(Output& out, int indent)
         : out_(out)
         , indent_(indent) {}
 
     void write(const Value& v) {
         switch (v.kind()) {
         case Value::Kind::Null:
-            out_ += "null";
+            out_.put("null");
             return;
         case Value::Kind::Bool:
-            out_ += v.toBool() ? "true" : "false";
+            out_.put(v.toBool() ? std::string_view("true") : std::string_view("false"));
             return;
         case Value::Kind::Int: {
-            char buf[24];
-            const auto res = std::to_chars(buf, buf + sizeof buf, v.toInt());
-            out_.append(buf, res.ptr);
+            char* at = out_.room(20);
+            out_.advance(std::to_chars(at, at + 20, v.toInt()).ptr);
             return;
         }
         case Value::Kind::Double:
             if (!std::isfinite(v.toDouble())) unencodable(v);
-            appendDouble(out_, v.toDouble());
+            out_.advance(writeDouble(out_.room(kDoubleTextMax), v.toDouble()));
             return;
         case Value::Kind::String:
-            appendEscaped(out_, v.toString());
+            writeEscaped(out_, v.toString());
             return;
         case Value::Kind::List:
             writeList(*v.asList());
@@ -301,8 +708,10 @@ private:
 
     void newline() {
         if (indent_ < 0) return;
-        out_ += '\n';
-        out_.append(visiting_.size() * static_cast<std::size_t>(indent_), ' ');
+        const std::size_t spaces = visiting_.size() * static_cast<std::size_t>(indent_);
+        char* at = out_.room(spaces + 1);
+        *at++ = '\n';
+        out_.advance(std::fill_n(at, spaces, ' '));
     }
 
     void writeList(const List& list) {
@@ -312,41 +721,41 @@ private:
     void writeMap(const Map& map) {
         writeContainer(map, '{', '}', [this](const auto& e) {
             if (!e.key.isString()) unencodable(e.key);
-            appendEscaped(out_, e.key.toString());
-            out_ += indent_ < 0 ? ":" : ": ";
+            writeEscaped(out_, e.key.toString());
+            out_.put(indent_ < 0 ? std::string_view(":") : std::string_view(": "));
             write(e.value);
         });
     }
 
     // The elements between `open` and `close`, comma-separated, one a line when indenting.
     template <typename C, typename Each> void writeContainer(const C& container, char open, char close, Each each) {
-        out_ += open;
+        out_.put(open);
         if (container.isEmpty()) {
-            out_ += close;
+            out_.put(close);
             return;
         }
         enter(&container);
         bool first = true;
         for (const auto& e : container) {
-            if (!first) out_ += ',';
+            if (!first) out_.put(',');
             first = false;
             newline();
             each(e);
         }
         visiting_.pop_back();
         newline();
-        out_ += close;
+        out_.put(close);
     }
 
-    std::string& out_;
+    Output& out_;
     int indent_;
     std::vector<const Shared*> visiting_;
 };
 
-std::string encode(const Value& v, JsonEncodeOptions options) {
-    std::string out;
+QByteArray encode(const Value& v, JsonEncodeOptions options) {
+    Output out;
     Encoder(out, options.indent).write(v);
-    return out;
+    return out.take();
 }
 
 } // namespace
@@ -373,9 +782,13 @@ std::size_t jsonDepthOverflowOffset(QByteArrayView text, int maxDepth) {
 }
 
 Value jsonDecode(QByteArrayView utf8) {
-    ValueBuilder builder;
     const char* begin = utf8.data();
     const char* end = begin + utf8.size();
+    {
+        Value v;
+        if (FastDecoder(begin, end).decode(v)) return v;
+    }
+    ValueBuilder builder;
     // The parser takes a NUL byte for the end of the input; JSON allows it nowhere, not even inside a string.
     if (const void* nul = std::memchr(begin, 0, static_cast<size_t>(utf8.size()))) {
         const Position p = positionOf(utf8, static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
@@ -403,13 +816,11 @@ Value jsonDecode(QStringView text) {
 }
 
 QByteArray jsonEncodeUtf8(const Value& v, JsonEncodeOptions options) {
-    const std::string out = encode(v, options);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return encode(v, options);
 }
 
 QString jsonEncode(const Value& v, JsonEncodeOptions options) {
-    const std::string out = encode(v, options);
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+    return QString::fromUtf8(encode(v, options));
 }
 
 namespace {

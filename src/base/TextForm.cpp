@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -136,54 +137,96 @@ void appendTextForm(QString& out, const Value& v) {
     TextWriter(out).write(v);
 }
 
-void appendDouble(std::string& out, double d) {
-    if (std::isnan(d)) {
-        out += "NaN";
-        return;
+namespace {
+char* copyText(char* out, std::string_view s) {
+    std::memcpy(out, s.data(), s.size());
+    return out + s.size();
+}
+// The digits of a short decimal such as 0.25 or 12.5 without the general search: the first count of places k at
+// which d * 10^k rounds to an integer m with m / 10^k == d. While 10^(k+1) times the spacing of doubles at d is at
+// most 1/4, no other decimal of as few significant digits lies within that spacing of d, so m is the shortest
+// form and the one the general search finds; the product's rounding error stays below 1/4 too, so rounding it
+// finds m when m exists.
+bool shortDecimalDigits(double d, char* digits, int& count, int& exp10) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    int e = 0;
+    std::frexp(d, &e);
+    const double spacing = std::ldexp(1.0, std::max(e - 53, -1074));
+    for (int places = 1; places + 1 < static_cast<int>(std::size(kPowers)); ++places) {
+        if (kPowers[places + 1] * spacing > 0.25) return false;
+        const double scaled = std::nearbyint(d * kPowers[places]);
+        if (scaled >= 9007199254740992.0) return false;
+        if (scaled / kPowers[places] != d) continue;
+        count = static_cast<int>(std::to_chars(digits, digits + 20, static_cast<std::uint64_t>(scaled)).ptr - digits);
+        exp10 = count - 1 - places;
+        return true;
     }
+    return false;
+}
+
+// Shortest round-trip digits of a positive finite d, and the power of ten of the first.
+void shortestDigits(double d, char* digits, int& count, int& exp10) {
+    if (shortDecimalDigits(d, digits, count, exp10)) return;
+    char sci[32];
+    const char* sciEnd = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(sci), sciEnd, 'e');
+    count = 0;
+    for (const char* c = sci; c < e; ++c) {
+        if (*c != '.') digits[count++] = *c;
+    }
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), sciEnd, exp10);
+}
+
+} // namespace
+
+char* writeDouble(char* out, double d) {
+    if (std::isnan(d)) return copyText(out, "NaN");
     if (std::signbit(d)) {
-        out += '-';
+        *out++ = '-';
         d = -d;
     }
-    if (std::isinf(d)) {
-        out += "Infinity";
-        return;
+    if (std::isinf(d)) return copyText(out, "Infinity");
+    // Below 2^53 every integer is a double of its own, so a whole value's shortest digits are its own.
+    if (d < 9007199254740992.0 && d == std::floor(d)) {
+        out = std::to_chars(out, out + 20, static_cast<std::uint64_t>(d)).ptr;
+        return copyText(out, ".0");
     }
-    // Shortest round-trip digits as d.ddde±x; place the point as the script language does.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const auto e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e)) {
-        if (c != '.') digits += c;
-    }
+    // Shortest round-trip digits and the power of ten of the first; place the point as the script language does.
+    char digits[24];
+    int k = 0;
     int exp10 = 0;
-    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exp10);
-    const int k = static_cast<int>(digits.size());
+    shortestDigits(d, digits, k, exp10);
+    const std::string_view all(digits, static_cast<std::size_t>(k));
     const int n = exp10 + 1;
     if (k <= n && n <= 21) {
-        out += digits;
-        out.append(static_cast<std::size_t>(n - k), '0');
-        out += ".0";
-    } else if (0 < n && n <= 21) {
-        out.append(digits, 0, static_cast<std::size_t>(n));
-        out += '.';
-        out.append(digits, static_cast<std::size_t>(n));
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-n), '0');
-        out += digits;
-    } else {
-        out += digits[0];
-        if (k > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += 'e';
-        out += n - 1 >= 0 ? '+' : '-';
-        out += std::to_string(std::abs(n - 1));
+        out = copyText(out, all);
+        out = std::fill_n(out, n - k, '0');
+        return copyText(out, ".0");
     }
+    if (0 < n && n <= 21) {
+        out = copyText(out, all.substr(0, static_cast<std::size_t>(n)));
+        *out++ = '.';
+        return copyText(out, all.substr(static_cast<std::size_t>(n)));
+    }
+    if (-6 < n && n <= 0) {
+        out = copyText(out, "0.");
+        out = std::fill_n(out, -n, '0');
+        return copyText(out, all);
+    }
+    *out++ = digits[0];
+    if (k > 1) {
+        *out++ = '.';
+        out = copyText(out, all.substr(1));
+    }
+    *out++ = 'e';
+    *out++ = n - 1 >= 0 ? '+' : '-';
+    return std::to_chars(out, out + 4, std::abs(n - 1)).ptr;
+}
+
+void appendDouble(std::string& out, double d) {
+    char buf[kDoubleTextMax];
+    out.append(buf, writeDouble(buf, d));
 }
 
 QString doubleToFixed(double d, int digits) {

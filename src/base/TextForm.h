@@ -26,6 +26,9 @@ QString doubleToFixed(double d, int digits);
 QString fileSizeText(std::int64_t bytes);
 // Appends the same text as Latin-1 bytes.
 void appendDouble(std::string& out, double d);
+// Writes it at out, which has room for kDoubleTextMax bytes; returns the end.
+inline constexpr std::size_t kDoubleTextMax = 32;
+char* writeDouble(char* out, double d);
 
 // Decimal integer with an optional sign, or hexadecimal after "0x"; blanks at both ends ignored. Out-of-range
 // decimals give nothing; hexadecimal up to 64 bits wraps into the signed range.

@@ -395,6 +395,10 @@ Value Map::value(const Value& key) const {
 
 void Map::insert(Value key, Value value) {
     const std::size_t hash = hashValue(key);
+    insert(std::move(key), std::move(value), hash);
+}
+
+void Map::insert(Value key, Value value, std::size_t hash) {
     const auto i = indexOf(key, hash);
     if (i >= 0) {
         entries_[static_cast<std::size_t>(i)].value = std::move(value);

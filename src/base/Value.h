@@ -304,6 +304,8 @@ public:
 
     // Sets the entry; an existing key keeps its place in the order.
     void insert(Value key, Value value);
+    // The same, with hashValue(key) already at hand.
+    void insert(Value key, Value value, std::size_t keyHash);
     // The entry's value slot, appended as null when absent.
     Value& operator[](const Value& key);
     bool remove(const Value& key);

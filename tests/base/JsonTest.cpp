@@ -2,8 +2,13 @@
 #include "base/TextForm.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <bit>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <string_view>
 
 using base::Value;
@@ -25,6 +30,74 @@ class Fn final : public base::Function {
 public:
     Value call(std::span<const Value>, const base::Map*) override { return {}; }
 };
+
+// The value the decoder must give for what the reference parser read: ints while they fit in 64 bits.
+Value expectedValue(const nlohmann::ordered_json& j) {
+    switch (j.type()) {
+    case nlohmann::json::value_t::boolean:
+        return Value(j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+        return Value(j.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        return u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? Value(static_cast<double>(u))
+                                                                                        : Value(u);
+    }
+    case nlohmann::json::value_t::number_float:
+        return Value(j.get<double>());
+    case nlohmann::json::value_t::string: {
+        const auto& s = j.get_ref<const std::string&>();
+        return Value(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+    }
+    case nlohmann::json::value_t::array: {
+        Value list = Value::list();
+        for (const auto& item : j)
+            list.asList()->append(expectedValue(item));
+        return list;
+    }
+    case nlohmann::json::value_t::object: {
+        Value map = Value::map();
+        for (const auto& [k, item] : j.items())
+            map.asMap()->insert(QString::fromStdString(k), expectedValue(item));
+        return map;
+    }
+    default:
+        return Value();
+    }
+}
+
+// Same kinds all the way down (an int is no double), doubles bit for bit, keys in the same order.
+::testing::AssertionResult sameTree(const Value& a, const Value& b) {
+    if (a.kind() != b.kind())
+        return ::testing::AssertionFailure() << a.typeName().toStdString() << " vs " << b.typeName().toStdString();
+    switch (a.kind()) {
+    case Value::Kind::Double:
+        if (std::bit_cast<std::uint64_t>(a.toDouble()) != std::bit_cast<std::uint64_t>(b.toDouble()))
+            return ::testing::AssertionFailure() << a.toDouble() << " vs " << b.toDouble();
+        break;
+    case Value::Kind::List: {
+        const auto &x = a.asList()->items(), &y = b.asList()->items();
+        if (x.size() != y.size()) return ::testing::AssertionFailure() << "list sizes differ";
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (auto r = sameTree(x[i], y[i]); !r) return r << " at [" << i << "]";
+        break;
+    }
+    case Value::Kind::Map: {
+        const auto &x = a.asMap()->entries(), &y = b.asMap()->entries();
+        if (x.size() != y.size()) return ::testing::AssertionFailure() << "map sizes differ";
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (x[i].key.toString() != y[i].key.toString())
+                return ::testing::AssertionFailure()
+                       << "key " << x[i].key.toString().toStdString() << " vs " << y[i].key.toString().toStdString();
+            if (auto r = sameTree(x[i].value, y[i].value); !r) return r << " at " << x[i].key.toString().toStdString();
+        }
+        break;
+    }
+    default:
+        if (!(a == b)) return ::testing::AssertionFailure() << "values differ";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace
 
@@ -230,4 +303,106 @@ TEST(Json, TryFormsNeverThrow) {
     const auto encoded = base::jsonEncodeTry(Value::map({{"a", 1}, {"b", 2.0}}));
     EXPECT_TRUE(encoded.success);
     EXPECT_EQ(encoded.data, Value(R"({"a":1,"b":2.0})"));
+}
+
+TEST(Json, DecodesWhatTheReferenceParserAcceptsAndNothingElse) {
+    std::vector<std::string> seeds = {
+        R"({"type":"ContainerT","id":"c1","props":{"width":12,"height":3.5,"visible":true,"opacity":0.25,)"
+        R"("color":"#ff0000","margin":[1,2,0,1.25],"binding":null,"scale":1e-3,"tenth":1},"children":[)"
+        R"({"type":"TextT","id":"c2","props":{"width":1,"text":"标题 \"q\" — 😀"}},{"type":"TextT"}]})",
+        R"([0,-0,-0.0,1E5,1e+5,2.5e-3,-12,9223372036854775807,9223372036854775808,-9223372036854775808,)"
+        R"(-9223372036854775809,18446744073709551615,18446744073709551616,123456789012345678901234567890,)"
+        R"(0.1,1.7976931348623157e308,5e-324,1e-400,2.2250738585072014e-308,4.9406564584124654e-324])",
+        R"({"":"","a":{},"b":[],"c":[{}],"d":[[]],"a":"again","a very long key that is longer than the cache holds":1,)"
+        R"("esc\u0061ped":2,"\u4e2d":3,"中":4})",
+        R"("\u0000\u001f\ud83d\ude00\uD834\uDD1E\u00e9\\\/\b\f\n\r\t")",
+        "  \r\n\t[ 1 , { \"k\" : \"v\" } ]\n ",
+        "\"\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf\"",
+        "true",
+        "null",
+        "-1.5e-7",
+        "\"plain\"",
+    };
+    // Escapes and multi-byte characters at every offset of an eight-byte block, in values and in keys.
+    for (const char* special : {"\\n", "\\u00e9", "\\ud83d\\ude00", "é", "中", "😀", "\\\""}) {
+        for (int before = 0; before < 18; ++before) {
+            const std::string pad(static_cast<std::size_t>(before), 'x');
+            seeds.push_back("[\"" + pad + special + "\",\"" + special + pad + "\"]");
+            seeds.push_back("{\"" + pad + special + "\":1,\"" + pad + "\":2}");
+        }
+    }
+    const unsigned char alphabet[] = {'"',  '\\', 'u',  '0',  '9',  '-',  '+',  '.',  'e',  'E',  ',',
+                                      ':',  '[',  ']',  '{',  '}',  ' ',  'D',  '8',  'd',  'c',  't',
+                                      'n',  '1',  0x01, 0x1f, 0x7f, 0x80, 0xbf, 0xc0, 0xc2, 0xe0, 0xed,
+                                      0xa0, 0xf0, 0xf4, 0x90, 0x8f, 0xff, 0xef, 0xbb};
+    std::mt19937 rng(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    int accepted = 0, rejected = 0;
+    for (const std::string& seed : seeds) {
+        for (int round = 0; round < 200; ++round) {
+            std::string text = seed;
+            // The seed itself first, then up to three edits of it.
+            for (int edits = round == 0 ? 0 : 1 + static_cast<int>(pick(3)); edits > 0 && !text.empty(); --edits) {
+                const std::size_t at = pick(text.size());
+                const auto byte = static_cast<char>(alphabet[pick(sizeof alphabet)]);
+                switch (pick(3)) {
+                case 0:
+                    text[at] = byte;
+                    break;
+                case 1:
+                    text.erase(at, 1);
+                    break;
+                default:
+                    text.insert(at, 1, byte);
+                }
+            }
+            SCOPED_TRACE(text);
+            nlohmann::ordered_json reference;
+            bool ok = true;
+            try {
+                reference = nlohmann::ordered_json::parse(text);
+            } catch (const nlohmann::json::exception&) {
+                ok = false;
+            }
+            // The reference takes a huge number for infinity; JSON has none.
+            if (ok && reference.is_number_float() && !std::isfinite(reference.get<double>())) ok = false;
+            const auto got = base::jsonDecodeTry(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+            // The try form trims white space at the ends; the reference skips it too.
+            ASSERT_EQ(got.success, ok) << got.error.toStdString();
+            if (!ok) {
+                ++rejected;
+                continue;
+            }
+            ++accepted;
+            ASSERT_TRUE(sameTree(got.data, expectedValue(reference)));
+        }
+    }
+    // Both outcomes are well represented.
+    EXPECT_GT(accepted, 1000);
+    EXPECT_GT(rejected, 1000);
+}
+
+TEST(Json, EncodesStringsAsTheReferenceWriterDoes) {
+    // Strings of every length up to several buffer sizes, mixing plain runs, escapes, controls and characters of
+    // two, three and four UTF-8 bytes; no doubles, whose form follows the script language instead.
+    const char32_t pieces[] = {U'a',    U'Z',    U' ', U'"', U'\\', U'/',      U'\n', U'\t',      U'\x01',
+                               U'\x1f', U'\x7f', U'é', U'ÿ', U'中', U'\xFFFD', U'😀',  U'\x10FFFF'};
+    std::mt19937 rng(11);
+    Value root = Value::list();
+    nlohmann::ordered_json reference = nlohmann::ordered_json::array();
+    for (int length : {0, 1, 7, 8, 9, 63, 64, 65, 255, 256, 257, 1000, 5000}) {
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            // Mostly ASCII, as text usually is.
+            const char32_t c = rng() % 4 ? U'a' + static_cast<char32_t>(rng() % 26) : pieces[rng() % std::size(pieces)];
+            text += QString::fromUcs4(&c, 1);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        root.asList()->append(Value::map({{text, text}, {"n", length}}));
+        reference.push_back({{utf8.toStdString(), utf8.toStdString()}, {"n", length}});
+    }
+    root.asList()->append(Value::list({true, false, nullptr, std::numeric_limits<std::int64_t>::min()}));
+    reference.push_back({true, false, nullptr, std::numeric_limits<std::int64_t>::min()});
+    EXPECT_EQ(base::jsonEncodeUtf8(root).toStdString(), reference.dump());
+    EXPECT_TRUE(sameTree(base::jsonDecode(QByteArrayView(base::jsonEncodeUtf8(root))), root));
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 using base::Value;
 
@@ -28,6 +33,12 @@ TEST(TextForm, Doubles) {
         {1.5, "1.5"},
         {123.456, "123.456"},
         {100.0, "100.0"},
+        // Whole values up to 2^53 take a shorter way than the rest; both sides of that edge.
+        {4503599627370497.0, "4503599627370497.0"},
+        {9007199254740991.0, "9007199254740991.0"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {9007199254740994.0, "9007199254740994.0"},
+        {-1e15, "-1000000000000000.0"},
         {1e20, "100000000000000000000.0"},
         {1e21, "1e+21"},
         {1.5e21, "1.5e+21"},
@@ -45,6 +56,35 @@ TEST(TextForm, Doubles) {
     };
     for (const auto& [d, text] : cases)
         EXPECT_EQ(base::doubleToString(d), QString::fromLatin1(text)) << text;
+}
+
+TEST(TextForm, DoublesGiveTheShortestDigitsThatReadBackTheSame) {
+    // Short decimals (as documents hold them) next to doubles of any bit pattern, against the library's own
+    // shortest form.
+    std::mt19937_64 rng(3);
+    std::vector<double> values;
+    for (int i = 0; i < 50000; ++i) {
+        const auto places = static_cast<int>(rng() % 18);
+        const std::uint64_t digits = rng() % 1000000000000000ULL >> (rng() % 50);
+        values.push_back(static_cast<double>(digits) / std::pow(10.0, places));
+        values.push_back(std::bit_cast<double>(rng() & 0x7fefffffffffffffULL));
+        values.push_back(std::nextafter(values[values.size() - 2], kInf));
+    }
+    for (const double d : values) {
+        const std::string text = base::doubleToString(d).toStdString();
+        SCOPED_TRACE(text);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), d);
+        char sci[32];
+        const std::string reference(sci, std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific).ptr);
+        // The significant digits alone: no sign, point or exponent, no zeros at either end.
+        const auto significant = [](std::string s) {
+            s = s.substr(0, s.find('e'));
+            std::erase_if(s, [](char c) { return c == '.' || c == '-'; });
+            const auto first = s.find_first_not_of('0'), last = s.find_last_not_of('0');
+            return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+        };
+        ASSERT_EQ(significant(text), significant(reference));
+    }
 }
 
 TEST(TextForm, EveryKind) {

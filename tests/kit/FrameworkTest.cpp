@@ -59,7 +59,7 @@ public:
         : InheritedWidget(p.key)
         , props(std::move(p)) {}
     const Props props;
-    WidgetRef childWidget() const override { return props.child; }
+    const WidgetRef& childWidget() const override { return props.child; }
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const Shade&>(old).props.value != props.value;
     }
@@ -597,6 +597,61 @@ TEST(WidgetBlocks, WidgetsMadeOnOneThreadAndDroppedOnAnotherLeaveSoundBlocks) {
         ASSERT_EQ(std::get<BoxDecoration>(box.props.decoration).color, Color(0xFF000000u | uint32_t(i)));
         ASSERT_EQ(static_cast<const SizedBox&>(*box.props.child).props.width, double(i));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Counts its paints; paints again whenever its notifier fires.
+class CountingPainter : public CustomPainter {
+public:
+    CountingPainter(std::shared_ptr<ChangeNotifier> repaint, int* paints)
+        : CustomPainter(std::move(repaint))
+        , paints_(paints) {}
+    void paint(Canvas&, Size) const override { ++*paints_; }
+    bool shouldRepaint(const CustomPainter&) const override { return false; }
+
+private:
+    int* paints_;
+};
+
+// Subtrees removed in one piece, one topped by a render object and one by a state: every render object in them
+// leaves the pipeline and stops listening, even deep below the top; every state goes; the column that stays holds
+// only the box left in it, and the view hit-tests and paints without them.
+TEST(SubtreeRemoval, everyRenderObjectAndStateInItGoes) {
+    auto notifier = std::make_shared<ChangeNotifier>();
+    int paints = 0;
+    auto log = std::make_shared<Log>();
+    const auto deep = [&] {
+        return make<Padding>(
+            {.padding = EdgeInsets::all(1),
+             .child = make<Row>(
+                 {.children = {make<Expanded>({.child = make<CustomPaint>(
+                                                   {.painter = std::make_shared<CountingPainter>(notifier, &paints),
+                                                    .child = probe(log)})}),
+                               make<Expanded>({.child = probe(log)})}})});
+    };
+    const KeyRef kept = valueKey(1);
+    OffscreenHost host({100, 100});
+    host.setRoot(column({make<SizedBox>({.key = kept, .height = 10}), make<Expanded>({.child = deep()}),
+                         make<Expanded>({.child = make<Probe>({.log = log, .child = deep()})})}));
+    ASSERT_EQ(paints, 2);
+    ASSERT_TRUE(notifier->hasListeners());
+
+    host.setRoot(column({make<SizedBox>({.key = kept, .height = 10})}));
+    EXPECT_FALSE(notifier->hasListeners());
+    EXPECT_EQ(log->created, 5);
+    EXPECT_EQ(log->disposed, 5);
+    const auto* flex = dynamic_cast<RenderBoxWithChildren*>(host.findRenderBox(kept)->parent());
+    ASSERT_NE(flex, nullptr);
+    EXPECT_EQ(flex->children().size(), 1u);
+    notifier->notifyListeners();
+    EXPECT_FALSE(host.binding().pipelineOwner().hasDirtyPaint());
+    EXPECT_EQ(host.binding().hitTest({50, 60}).path().size(), host.binding().hitTest({50, 95}).path().size());
+    host.pump();
+    EXPECT_EQ(paints, 2);
+    EXPECT_TRUE(host.binding().pipelineOwner().errors().empty());
 }
 
 } // namespace

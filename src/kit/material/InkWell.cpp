@@ -34,7 +34,7 @@ public:
     explicit InkFeatures(Props p)
         : props(std::move(p)) {}
     const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    const WidgetRef& childWidget() const override { return props.child; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override {
         static_cast<RenderInkFeatures&>(r).setLook(props.look);
     }

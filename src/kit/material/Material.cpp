@@ -67,7 +67,7 @@ public:
     explicit MaterialSurface(Props p)
         : props(std::move(p)) {}
     const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    const WidgetRef& childWidget() const override { return props.child; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override {
         static_cast<RenderMaterial&>(r).setLook(props.look);
     }

@@ -82,7 +82,7 @@ public:
     explicit TabScope(Props p)
         : props(std::move(p)) {}
     const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    const WidgetRef& childWidget() const override { return props.child; }
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const TabScope&>(old).props.controller != props.controller;
     }

@@ -40,7 +40,7 @@ public:
     const Locale locale;
     const std::shared_ptr<const Resources> resources;
     const WidgetRef child;
-    WidgetRef childWidget() const override { return child; }
+    const WidgetRef& childWidget() const override { return child; }
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const LocalizationsScope&>(old).resources != resources;
     }

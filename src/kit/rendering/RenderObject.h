@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Blocks.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/BoxConstraints.h"
 #include "kit/rendering/Events.h"
@@ -22,7 +23,7 @@ class BoxParentData;
 class FlexParentData;
 class StackParentData;
 
-class ParentData {
+class ParentData : public KeptBlocks {
 public:
     virtual ~ParentData() = default;
     // Cheap downcasts: every paint and layout of a box child asks for them.
@@ -113,7 +114,7 @@ struct PaintLayer {
 
 // The base of every render object (boxes now, slivers later): tree links, dirty flags, layout protocol,
 // painting and hit-testing hooks.
-class RenderObject {
+class RenderObject : public KeptBlocks {
 public:
     RenderObject();
     virtual ~RenderObject();

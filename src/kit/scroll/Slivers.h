@@ -159,7 +159,7 @@ struct SliverPaddingProps {
 class SliverPadding : public PropsHolder<SingleChildRenderObjectWidget, SliverPaddingProps> {
 public:
     using PropsHolder::PropsHolder;
-    WidgetRef childWidget() const override { return props.sliver; }
+    const WidgetRef& childWidget() const override { return props.sliver; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override;
 
 protected:

@@ -25,7 +25,7 @@ public:
     explicit SlidableScope(Props p)
         : props(std::move(p)) {}
     const Props props;
-    WidgetRef childWidget() const override { return props.child; }
+    const WidgetRef& childWidget() const override { return props.child; }
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const SlidableScope&>(old).props.handle != props.handle;
     }

@@ -106,7 +106,7 @@ public:
     explicit AnimatedSizeBox(Props p)
         : props(std::move(p)) {}
     const Props props{};
-    WidgetRef childWidget() const override { return props.outer.child; }
+    const WidgetRef& childWidget() const override { return props.outer.child; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override {
         auto& box = static_cast<RenderAnimatedSize&>(r);
         box.setController(props.controller);

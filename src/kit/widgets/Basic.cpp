@@ -102,9 +102,11 @@ template <class P> WidgetRef composeContainer(P&& props) {
                                   : BoxConstraints::tightFor(props.width, props.height);
     WidgetRef current = pass(props.child);
     if (!current && (!constraints || !constraints->isTight())) {
-        // A childless box with no fixed size fills bounded space and collapses in unbounded space.
-        current = make<LimitedBox>(
+        // A childless box with no fixed size fills bounded space and collapses in unbounded space. One widget serves
+        // every such box: none is made per build, and a rebuild finds its child unchanged.
+        static const WidgetRef filler = make<LimitedBox>(
             {.maxWidth = 0, .maxHeight = 0, .child = make<ConstrainedBox>({.constraints = BoxConstraints::expand()})});
+        current = filler;
     } else if (props.alignment) {
         current = make<Align>({.alignment = *props.alignment, .child = std::move(current)});
     }

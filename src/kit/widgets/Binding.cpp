@@ -12,7 +12,7 @@ public:
         : child_(std::move(child))
         , owner_(owner)
         , media_(media) {}
-    WidgetRef childWidget() const override { return child_; }
+    const WidgetRef& childWidget() const override { return child_; }
     std::unique_ptr<RenderObject> createRenderObject(BuildContext&) const override {
         auto view = std::make_unique<RenderView>();
         view->setConfiguration(media_.size, media_.devicePixelRatio);

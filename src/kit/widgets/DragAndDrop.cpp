@@ -28,7 +28,7 @@ public:
         : link_(std::move(link))
         , behavior_(behavior)
         , child_(std::move(child)) {}
-    WidgetRef childWidget() const override { return child_; }
+    const WidgetRef& childWidget() const override { return child_; }
     void updateRenderObject(BuildContext&, RenderObject& r) const override {
         auto& t = static_cast<RenderDragTarget&>(r);
         t.link = link_;
@@ -263,7 +263,7 @@ public:
     OrphanDragsScope(std::weak_ptr<OrphanDrags> keeper, WidgetRef child)
         : keeper(std::move(keeper))
         , child_(std::move(child)) {}
-    WidgetRef childWidget() const override { return child_; }
+    const WidgetRef& childWidget() const override { return child_; }
     bool updateShouldNotify(const InheritedWidget&) const override { return false; }
     const std::weak_ptr<OrphanDrags> keeper;
 

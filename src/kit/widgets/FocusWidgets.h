@@ -17,7 +17,7 @@ public:
         : InheritedWidget(p.key)
         , props(std::move(p)) {}
     const Props props{};
-    WidgetRef childWidget() const override { return props.child; }
+    const WidgetRef& childWidget() const override { return props.child; }
     bool updateShouldNotify(const InheritedWidget& old) const override;
     static FocusManager* maybeOf(BuildContext& context);
 };

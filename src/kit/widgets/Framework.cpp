@@ -25,60 +25,6 @@ QString widgetTypeName(const Widget& w) {
 
 } // namespace
 
-namespace {
-
-// Blocks are kept in size classes of 64 bytes up to 1 KiB, at most kKeptBlocks of each class per thread: enough
-// for the widgets one frame of a thousand animated boxes replaces.
-constexpr std::size_t kBlockGranule = 64;
-constexpr std::size_t kBlockClasses = 16;
-constexpr std::size_t kKeptBlocks = 2048;
-
-struct WidgetBlockCache {
-    std::array<std::vector<void*>, kBlockClasses> kept{};
-    ~WidgetBlockCache() {
-        closed = true;
-        for (auto& blocks : kept)
-            for (void* b : blocks)
-                ::operator delete(b);
-    }
-    // Widgets held by statics may go after the cache has: their blocks then go straight back to the heap.
-    static thread_local bool closed;
-};
-thread_local bool WidgetBlockCache::closed = false;
-
-WidgetBlockCache& widgetBlockCache() {
-    thread_local WidgetBlockCache cache;
-    return cache;
-}
-
-} // namespace
-
-namespace detail {
-
-void* takeWidgetBlock(std::size_t bytes) {
-    const std::size_t c = (bytes + kBlockGranule - 1) / kBlockGranule;
-    if (c == 0 || c > kBlockClasses) return ::operator new(bytes);
-    // Always a whole class: a block may be given back to another thread's cache, which reuses it for its class.
-    if (WidgetBlockCache::closed) return ::operator new(c* kBlockGranule);
-    std::vector<void*>& blocks = widgetBlockCache().kept[c - 1];
-    if (blocks.empty()) return ::operator new(c* kBlockGranule);
-    void* b = blocks.back();
-    blocks.pop_back();
-    return b;
-}
-
-void giveBackWidgetBlock(void* block, std::size_t bytes) {
-    const std::size_t c = (bytes + kBlockGranule - 1) / kBlockGranule;
-    if (c == 0 || c > kBlockClasses) return ::operator delete(block);
-    if (WidgetBlockCache::closed) return ::operator delete(block);
-    std::vector<void*>& blocks = widgetBlockCache().kept[c - 1];
-    if (blocks.size() >= kKeptBlocks) return ::operator delete(block);
-    if (blocks.capacity() == 0) blocks.reserve(kKeptBlocks);
-    blocks.push_back(block);
-}
-
-} // namespace detail
-
 bool keysEqual(const KeyRef& a, const KeyRef& b) {
     if (a == b) return true;
     if (!a || !b) return false;
@@ -172,7 +118,10 @@ InheritedElement* Element::getInheritedElementOfType(std::type_index type) const
 
 InheritedElement* Element::dependOnInheritedElementOfType(std::type_index type) {
     InheritedElement* e = getInheritedElementOfType(type);
-    if (e && dependencies_.insert(e).second) e->addDependent(this);
+    if (e && std::find(dependencies_.begin(), dependencies_.end(), e) == dependencies_.end()) {
+        dependencies_.push_back(e);
+        e->addDependent(this);
+    }
     return e;
 }
 
@@ -253,12 +202,14 @@ void Element::updateChild(std::unique_ptr<Element>& child, const WidgetRef& newW
 }
 
 std::unique_ptr<Element> Element::inflateWidget(const WidgetRef& w, int slot) {
-    if (std::unique_ptr<Element> kept = retakeGlobal(w)) {
-        kept->reparent(this);
-        kept->updateSlot(slot);
-        kept->attachRenderObjects(slot);
-        if (kept->widget_ != w) kept->update(w);
-        return kept;
+    if (const KeyRef& key = w->key(); key && key->isGlobal()) {
+        if (std::unique_ptr<Element> kept = retakeGlobal(w)) {
+            kept->reparent(this);
+            kept->updateSlot(slot);
+            kept->attachRenderObjects(slot);
+            if (kept->widget_ != w) kept->update(w);
+            return kept;
+        }
     }
     std::unique_ptr<Element> e = w->createElement();
     e->widget_ = w;
@@ -454,26 +405,28 @@ WidgetRef ProxyElement::build() {
 }
 
 void InheritedElement::mount(Element* parent, int slot) {
-    Element* p = parent;
-    auto map = std::make_shared<InheritedMap>(p && p->inherited_ ? *p->inherited_ : InheritedMap{});
-    (*map)[std::type_index(typeid(*widget_))] = this;
-    // ComponentElement::mount copies the parent's map first; replace it with the one holding this element.
+    // ComponentElement::mount takes the parent's map first; this one adds itself to a copy.
     ComponentElement::Element::mount(parent, slot);
-    inherited_ = std::move(map);
+    addSelfToMap();
     dirty_ = true;
     rebuild();
 }
 
 void InheritedElement::inheritFrom(Element* parent) {
     ProxyElement::inheritFrom(parent);
-    auto map = std::make_shared<InheritedMap>(inherited_ ? *inherited_ : InheritedMap{});
+    addSelfToMap();
+}
+
+void InheritedElement::addSelfToMap() {
+    auto map = std::make_unique<InheritedMap>(inherited_ ? *inherited_ : InheritedMap{});
     (*map)[std::type_index(typeid(*widget_))] = this;
-    inherited_ = std::move(map);
+    ownMap_ = std::move(map);
+    inherited_ = ownMap_.get();
 }
 
 void InheritedElement::unmount() {
     for (Element* d : dependents_)
-        d->dependencies_.erase(this);
+        std::erase(d->dependencies_, this);
     dependents_.clear();
     ProxyElement::unmount();
 }
@@ -528,6 +481,12 @@ void RenderObjectElement::unmount() {
     renderObject_.reset();
 }
 
+void RenderObjectElement::leaveRenderTree() {
+    detachRenderObject();
+    // The children's render objects go with this one: unlinked here at once instead of one by one from a list.
+    renderObject_->setRenderChildren({});
+}
+
 void RenderObjectElement::updateSlot(int slot) {
     slot_ = slot;
 }
@@ -576,6 +535,7 @@ void SingleChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void SingleChildRenderObjectElement::unmount() {
+    leaveRenderTree();
     if (child_) {
         child_->unmount();
         child_.reset();
@@ -614,6 +574,7 @@ void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void MultiChildRenderObjectElement::unmount() {
+    leaveRenderTree();
     for (auto& c : children_)
         if (c) c->unmount();
     children_.clear();

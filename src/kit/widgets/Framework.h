@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/foundation/Blocks.h"
 #include "kit/rendering/RenderObject.h"
 
 #include <QtCore/QString>
@@ -29,27 +30,9 @@ class Widget;
 using WidgetRef = std::shared_ptr<const Widget>;
 using WidgetList = std::vector<WidgetRef>;
 
-namespace detail {
-
-// Widgets are made and dropped by the thousand on every frame of an animation: their blocks (widget and count
-// together) are kept per thread and size for the next ones, instead of going back to the heap each time.
-void* takeWidgetBlock(std::size_t bytes);
-void giveBackWidgetBlock(void* block, std::size_t bytes);
-
-template <class T> struct WidgetAllocator {
-    using value_type = T;
-    WidgetAllocator() = default;
-    template <class U> WidgetAllocator(const WidgetAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(takeWidgetBlock(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { giveBackWidgetBlock(p, n * sizeof(T)); }
-    template <class U> bool operator==(const WidgetAllocator<U>&) const { return true; }
-};
-
-} // namespace detail
-
 // Builds a widget from its props: make<Container>({.width = 120, .child = ...}).
 template <class W> WidgetRef make(typename W::Props props = {}) {
-    return std::allocate_shared<const W>(detail::WidgetAllocator<W>{}, std::move(props));
+    return std::allocate_shared<const W>(BlockAllocator<W>{}, std::move(props));
 }
 
 // ---- keys ----
@@ -160,7 +143,7 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
-class State {
+class State : public KeptBlocks {
 public:
     virtual ~State() = default;
     virtual void initState() {}
@@ -191,7 +174,7 @@ public:
 class ProxyWidget : public Widget {
 public:
     using Widget::Widget;
-    virtual WidgetRef childWidget() const = 0;
+    virtual const WidgetRef& childWidget() const = 0;
 };
 
 // Data for a subtree; dependents rebuild when a new widget says they should.
@@ -231,7 +214,7 @@ public:
 class SingleChildRenderObjectWidget : public RenderObjectWidget {
 public:
     using RenderObjectWidget::RenderObjectWidget;
-    virtual WidgetRef childWidget() const = 0;
+    virtual const WidgetRef& childWidget() const = 0;
     std::unique_ptr<Element> createElement() const override;
 };
 
@@ -268,7 +251,7 @@ requires std::derived_from<Base, SingleChildRenderObjectWidget> || std::derived_
 class PropsWidget<Base, P> : public PropsHolder<Base, P> {
 public:
     using PropsHolder<Base, P>::PropsHolder;
-    WidgetRef childWidget() const override { return this->props.child; }
+    const WidgetRef& childWidget() const override { return this->props.child; }
 };
 
 template <class Base, class P>
@@ -306,7 +289,7 @@ public:
     void visitAncestorElements(const std::function<bool(Element&)>& visitor) const;
 };
 
-class Element : public BuildContext {
+class Element : public BuildContext, public KeptBlocks {
 public:
     Element() = default;
     ~Element() override;
@@ -366,8 +349,10 @@ protected:
     bool inDirtyList_ = false;
     bool active_ = true;
     using InheritedMap = std::unordered_map<std::type_index, InheritedElement*>;
-    std::shared_ptr<const InheritedMap> inherited_{};
-    std::unordered_set<InheritedElement*> dependencies_{};
+    // The nearest inherited element's map, which it owns: it outlives every element below it.
+    const InheritedMap* inherited_ = nullptr;
+    // Few per element, most often none: a list is smaller and quicker to make and drop than a set.
+    std::vector<InheritedElement*> dependencies_{};
 
 private:
     friend class BuildOwner;
@@ -382,6 +367,7 @@ private:
 // An element with one child produced by building.
 class ComponentElement : public Element {
 public:
+    RenderObject* findRenderObject() const override { return child_ ? child_->findRenderObject() : nullptr; }
     void mount(Element* parent, int slot) override;
     void unmount() override;
     void updateSlot(int slot) override;
@@ -441,7 +427,10 @@ protected:
 
 private:
     void inheritFrom(Element* parent) override;
+    // Makes this element's map: the one it inherited with this element added.
+    void addSelfToMap();
     std::unordered_set<Element*> dependents_{};
+    std::unique_ptr<const InheritedMap> ownMap_{};
 };
 
 class ParentDataElement : public ProxyElement {
@@ -474,6 +463,10 @@ protected:
     void performRebuild() override;
     void attachRenderObject(int slot);
     void detachRenderObject();
+    // Before the children unmount: this render object leaves its parent, so that its subtree detaches from the
+    // pipeline in one walk and each child below leaves a parent that is no longer attached, which costs it only
+    // the unlink.
+    void leaveRenderTree();
     void detachRenderObjects() override { detachRenderObject(); }
     void attachRenderObjects(int slot) override { attachRenderObject(slot); }
     std::unique_ptr<RenderObject> renderObject_{};

@@ -11,7 +11,7 @@ public:
         : enabled(enabled)
         , child_(std::move(child)) {}
     const bool enabled;
-    WidgetRef childWidget() const override { return child_; }
+    const WidgetRef& childWidget() const override { return child_; }
     bool updateShouldNotify(const InheritedWidget& old) const override {
         return static_cast<const EffectiveTickerMode&>(old).enabled != enabled;
     }
