@@ -140,7 +140,7 @@ public:
         clearParentData();
         T* made = nullptr;
         if constexpr (sizeof(T) <= sizeof(parentDataStore_) && alignof(T) <= kParentDataAlign) {
-            made = new (parentDataStore_) T();
+            made = ::new (static_cast<void*>(parentDataStore_)) T();
             parentDataInPlace_ = true;
         } else {
             made = new T();
