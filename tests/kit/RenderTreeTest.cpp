@@ -1,7 +1,12 @@
+#include "kit/host/OffscreenHost.h"
 #include "kit/rendering/RenderFlex.h"
 #include "kit/rendering/RenderProxyBox.h"
+#include "kit/rendering/RenderStack.h"
+#include "kit/widgets/Basic.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kit;
 
@@ -22,32 +27,81 @@ TEST(RenderTree, offThreadPaintingFollowsTheSubtree) {
     left.insertRenderChild(&leftInner, 0);
     right.insertRenderChild(&rightInner, 0);
     rightInner.insertRenderChild(&leaf, 0);
-    const auto expect = [&](bool rootSafe, bool leftSafe, bool rightSafe, const char* step) {
-        EXPECT_EQ(root.subtreePaintsOffThread(), rootSafe) << step;
-        EXPECT_EQ(left.subtreePaintsOffThread(), leftSafe) << step;
-        EXPECT_EQ(right.subtreePaintsOffThread(), rightSafe) << step;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool root, left, right; // whether each may paint on a worker afterwards
     };
-    expect(true, true, true, "all of them vouch");
+    const Step steps[] = {
+        {"all of them vouch", [] {}, true, true, true},
+        {"one deep under the right", [&] { leaf.insertRenderChild(&uiOnly, 0); }, false, true, false},
+        {"one under each", [&] { leftInner.insertRenderChild(&uiOnlyToo, 0); }, false, false, false},
+        {"the right's gone, the left's stays", [&] { leaf.removeRenderChild(&uiOnly, 0); }, false, false, true},
+        {"the left detached", [&] { root.removeRenderChild(&left, 0); }, true, false, true},
+        {"the left back in", [&] { root.insertRenderChild(&left, 0); }, false, false, true},
+        // A subtree moves with what it holds.
+        {"moved to the right",
+         [&] {
+             left.removeRenderChild(&leftInner, 0);
+             right.removeRenderChild(&rightInner, 0);
+             right.insertRenderChild(&leftInner, 0);
+         },
+         false, true, false},
+        {"the right dropped", [&] { root.setRenderChildren({&left}); }, true, true, false},
+        {"nothing left that cannot", [&] { leftInner.removeRenderChild(&uiOnlyToo, 0); }, true, true, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(root.subtreePaintsOffThread(), step.root) << step.name;
+        EXPECT_EQ(left.subtreePaintsOffThread(), step.left) << step.name;
+        EXPECT_EQ(right.subtreePaintsOffThread(), step.right) << step.name;
+    }
+}
 
-    leaf.insertRenderChild(&uiOnly, 0);
-    expect(false, true, false, "one deep under the right");
-    leftInner.insertRenderChild(&uiOnlyToo, 0);
-    expect(false, false, false, "one under each");
-    leaf.removeRenderChild(&uiOnly, 0);
-    expect(false, false, true, "the right's gone, the left's stays");
-    root.removeRenderChild(&left, 0);
-    expect(true, false, true, "the left detached");
-    root.insertRenderChild(&left, 0);
-    expect(false, false, true, "the left back in");
-    // A subtree moves with what it holds.
-    left.removeRenderChild(&leftInner, 0);
-    right.removeRenderChild(&rightInner, 0);
-    right.insertRenderChild(&leftInner, 0);
-    expect(false, true, false, "moved to the right");
-    root.setRenderChildren({&left});
-    expect(true, true, false, "the right dropped");
-    leftInner.removeRenderChild(&uiOnlyToo, 0);
-    expect(true, true, true, "nothing left that cannot");
+// A child gets the parent data of whichever parent holds it now, whether that fits inside the child or not.
+TEST(RenderTree, parentDataFollowsTheParent) {
+    RenderFlex flex;
+    RenderStack stack;
+    RenderPadding padding;
+    RenderDecoratedBox child;
+    flex.insertRenderChild(&child, 0);
+    child.parentDataAs<FlexParentData>()->flex = 3;
+    flex.removeRenderChild(&child, 0);
+    stack.insertRenderChild(&child, 0);
+    ASSERT_NE(child.parentDataAs<StackParentData>(), nullptr);
+    EXPECT_EQ(child.parentDataAs<FlexParentData>(), nullptr);
+    child.parentDataAs<StackParentData>()->left = 7.0;
+    stack.removeRenderChild(&child, 0);
+    flex.insertRenderChild(&child, 0);
+    ASSERT_NE(child.parentDataAs<FlexParentData>(), nullptr);
+    EXPECT_EQ(child.parentDataAs<FlexParentData>()->flex, 0) << "fresh data, not the last flex parent's";
+    EXPECT_EQ(child.parentDataAs<StackParentData>(), nullptr);
+    flex.removeRenderChild(&child, 0);
+    padding.insertRenderChild(&child, 0);
+    EXPECT_NE(child.parentDataAs<BoxParentData>(), nullptr);
+}
+
+// Layer pixels are kept for the next layers: a frame painted where an earlier view's frame was shows nothing of it.
+TEST(RenderTree, reusedLayerPixelsStartClear) {
+    const auto boxes = [](Color color) {
+        WidgetList rows;
+        for (int r = 0; r < 4; ++r)
+            rows.push_back(
+                make<Expanded>({.child = make<RepaintBoundary>({.child = make<ColoredBox>({.color = color})})}));
+        return make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = rows});
+    };
+    {
+        OffscreenHost earlier({64, 48});
+        earlier.setRoot(boxes(Color(0xFFFF0000)));
+    }
+    OffscreenHost later({64, 48});
+    later.setRoot(boxes(Color(0x00000000)));
+    const QImage frame = later.image();
+    int shown = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (frame.pixel(x, y) != 0) ++shown;
+    EXPECT_EQ(shown, 0);
 }
 
 } // namespace

@@ -224,27 +224,28 @@ private:
 
     void clearParentData();
 
+    // What layout, child changes and teardown touch comes first, close together; what painting keeps comes last.
     RenderObject* parent_ = nullptr;
-    ParentData* parentData_ = nullptr;
-    // Room for the parent data of boxes, flex children and list items: one allocation less per render object.
-    static constexpr size_t kParentDataAlign = 16;
-    alignas(kParentDataAlign) std::byte parentDataStore_[48];
-    bool parentDataInPlace_ = false;
     PipelineOwner* owner_ = nullptr;
+    ParentData* parentData_ = nullptr;
     int depth_ = 0;
+    // How many children have something in their subtree that must paint on the UI thread.
+    int unsafeChildren_ = 0;
     bool needsLayout_ = true;
     bool needsPaint_ = true;
     bool isRelayoutBoundary_ = false;
     // In the owner's lists of dirty layout and paint: forgetting an object not in them costs nothing.
     bool queuedLayout_ = false;
     bool queuedPaint_ = false;
-    // How many children have something in their subtree that must paint on the UI thread.
-    int unsafeChildren_ = 0;
+    bool parentDataInPlace_ = false;
+    // Room for the parent data of boxes, flex children and list items: one allocation less per render object.
+    static constexpr size_t kParentDataAlign = 16;
+    alignas(kParentDataAlign) std::byte parentDataStore_[48];
     std::unique_ptr<PaintLayer> layer_{};
+    const RenderObject* extentBoundary_ = nullptr; // the boundary it was measured in
     // What this object and its subtree painted at the last measure of its boundary, in the boundary's coordinates;
     // none where that is unknown.
     std::optional<Rect> paintedExtent_{};
-    const RenderObject* extentBoundary_ = nullptr; // the boundary it was measured in
     bool extentIn(const RenderObject* boundary) const { return paintedExtent_ && extentBoundary_ == boundary; }
     // Made on first use: most objects are never under a held pointer.
     mutable std::shared_ptr<const bool> liveness_{};
