@@ -3,6 +3,7 @@
 #include "kit/rendering/RenderProxyBox.h"
 #include "kit/rendering/RenderStack.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,63 @@ TEST(RenderTree, reusedLayerPixelsStartClear) {
         for (int x = 0; x < frame.width(); ++x)
             if (frame.pixel(x, y) != 0) ++shown;
     EXPECT_EQ(shown, 0);
+}
+
+// A builder that runs in layout may drop a subtree holding a box that waits for its own layout in the same frame:
+// the frame must pass over it (the memory checker runs this one too).
+class DroppedInner : public StatefulWidget {
+public:
+    using StatefulWidget::StatefulWidget;
+    std::unique_ptr<State> createState() const override;
+};
+class DroppedInnerState : public StateOf<DroppedInner> {
+public:
+    double padding = 1;
+    WidgetRef build(BuildContext&) override {
+        return make<Padding>(
+            {.padding = EdgeInsets::all(padding), .child = make<ColoredBox>({.color = Color(0xFF2196F3)})});
+    }
+};
+std::unique_ptr<State> DroppedInner::createState() const {
+    return std::make_unique<DroppedInnerState>();
+}
+class DroppingOuter : public StatefulWidget {
+public:
+    using StatefulWidget::StatefulWidget;
+    std::unique_ptr<State> createState() const override;
+};
+class DroppingOuterState : public StateOf<DroppingOuter> {
+public:
+    bool shown = true;
+    WidgetRef build(BuildContext&) override {
+        const bool show = shown;
+        return make<LayoutBuilder>({.builder = [show](BuildContext&, const BoxConstraints&) -> WidgetRef {
+            return make<Center>({.child = make<SizedBox>({.width = 40,
+                                                          .height = 30,
+                                                          .child = show ? WidgetRef(std::make_shared<DroppedInner>(
+                                                                              valueKey(QStringLiteral("inner"))))
+                                                                        : WidgetRef{}})});
+        }});
+    }
+};
+std::unique_ptr<State> DroppingOuter::createState() const {
+    return std::make_unique<DroppingOuterState>();
+}
+
+TEST(LayoutLifetime, aBoxDroppedByAnEarlierLayoutOfTheFrameIsPassedOver) {
+    OffscreenHost host({64, 48});
+    const KeyRef outerKey = valueKey(QStringLiteral("outer"));
+    host.setRoot(std::make_shared<DroppingOuter>(outerKey));
+    auto* outer = host.findState<DroppingOuterState>(outerKey);
+    auto* inner = host.findState<DroppedInnerState>(valueKey(QStringLiteral("inner")));
+    ASSERT_TRUE(outer && inner);
+    EXPECT_NE(host.image().pixel(32, 24), 0u);
+    // Both wait for layout; the builder's, the shallower, goes first and takes the other away.
+    inner->setState([inner] { inner->padding = 3; });
+    outer->setState([outer] { outer->shown = false; });
+    host.pump();
+    EXPECT_EQ(host.findState<DroppedInnerState>(valueKey(QStringLiteral("inner"))), nullptr);
+    EXPECT_EQ(host.image().pixel(32, 24), 0u);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextItem>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 namespace kit {
 
@@ -598,7 +600,9 @@ void PipelineOwner::addDirtyPaint(RenderObject* node) {
 void PipelineOwner::forget(RenderObject* node) {
     if (node->queuedLayout_) std::erase(dirtyLayout_, node);
     if (node->queuedPaint_) std::erase(dirtyPaint_, node);
-    node->queuedLayout_ = node->queuedPaint_ = false;
+    if (node->inLayoutBatch_ && layoutBatch_)
+        std::replace(layoutBatch_->begin(), layoutBatch_->end(), node, static_cast<RenderObject*>(nullptr));
+    node->queuedLayout_ = node->queuedPaint_ = node->inLayoutBatch_ = false;
 }
 
 void PipelineOwner::reportError(const QString& message) {
@@ -613,11 +617,19 @@ void PipelineOwner::flushLayout() {
     while (!dirtyLayout_.empty()) {
         std::vector<RenderObject*> dirty;
         dirty.swap(dirtyLayout_);
-        for (RenderObject* node : dirty)
+        for (RenderObject* node : dirty) {
             node->queuedLayout_ = false;
+            node->inLayoutBatch_ = true;
+        }
         std::sort(dirty.begin(), dirty.end(), [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; });
-        for (RenderObject* node : dirty)
+        std::vector<RenderObject*>* outer = std::exchange(layoutBatch_, &dirty);
+        for (RenderObject* node : dirty) {
+            // Dropped by the layout of one before it.
+            if (!node) continue;
+            node->inLayoutBatch_ = false;
             if (node->needsLayout_ && node->owner_ == this && node->isRelayoutBoundary_) node->layoutWithoutResize();
+        }
+        layoutBatch_ = outer;
     }
 }
 

@@ -237,6 +237,8 @@ private:
     // In the owner's lists of dirty layout and paint: forgetting an object not in them costs nothing.
     bool queuedLayout_ = false;
     bool queuedPaint_ = false;
+    // In the batch flushLayout is working through: forgetting it there keeps a freed object out of that walk.
+    bool inLayoutBatch_ = false;
     bool parentDataInPlace_ = false;
     // Room for the parent data of boxes, flex children and list items: one allocation less per render object.
     static constexpr size_t kParentDataAlign = 16;
@@ -287,6 +289,8 @@ private:
     std::function<void()> requestVisualUpdate_;
     RenderObject* root_ = nullptr;
     std::vector<RenderObject*> dirtyLayout_{};
+    // The nodes flushLayout is laying out; a layout may drop others of them (a builder's new subtree).
+    std::vector<RenderObject*>* layoutBatch_ = nullptr;
     std::vector<RenderObject*> dirtyPaint_{};
     std::vector<QString> errors_{};
     // Layers painted on worker threads may report errors.
