@@ -1,17 +1,17 @@
 #include "kit/foundation/Blocks.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
 // Debug builds tell a memory checker which blocks are kept, so that a use of a dropped object shows there too.
 #if !defined(NDEBUG) && __has_include(<valgrind/memcheck.h>)
 #include <valgrind/memcheck.h>
 #define KIT_BLOCKS_NOACCESS(p, n) VALGRIND_MAKE_MEM_NOACCESS(p, n)
-#define KIT_BLOCKS_DEFINED(p, n) VALGRIND_MAKE_MEM_DEFINED(p, n)
 #define KIT_BLOCKS_UNDEFINED(p, n) VALGRIND_MAKE_MEM_UNDEFINED(p, n)
 #else
 #define KIT_BLOCKS_NOACCESS(p, n) ((void)(p), (void)(n))
-#define KIT_BLOCKS_DEFINED(p, n) ((void)(p), (void)(n))
 #define KIT_BLOCKS_UNDEFINED(p, n) ((void)(p), (void)(n))
 #endif
 
@@ -26,13 +26,17 @@ constexpr std::size_t kGranule = 16;
 constexpr std::size_t kClasses = 128;
 constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
 
-struct FreeBlock {
-    FreeBlock* next;
+// The kept blocks of one class, most recently given back last. The blocks themselves are not touched while kept:
+// taking one reads only this list, in order, instead of a link inside a block that has left the cache.
+struct KeptClass {
+    void** blocks;
+    std::uint32_t count;
+    std::uint32_t capacity;
 };
 
 // Plain data, so that every thread reaches its store without a guard; the keeper below empties it at thread exit.
 struct BlockStore {
-    std::array<FreeBlock*, kClasses> heads;
+    std::array<KeptClass, kClasses> classes;
     std::size_t keptBytes;
     // What the store may hold: nothing until the thread's keeper is set, and nothing again once the keeper has
     // emptied the store (objects held by statics go after it: their blocks go straight to the heap).
@@ -45,14 +49,11 @@ struct BlockKeeper {
     ~BlockKeeper() {
         store.closed = true;
         store.limit = 0;
-        for (std::size_t c = 0; c < kClasses; ++c) {
-            for (FreeBlock* b = store.heads[c]; b;) {
-                KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
-                FreeBlock* next = b->next;
-                ::operator delete(b);
-                b = next;
-            }
-            store.heads[c] = nullptr;
+        for (KeptClass& kept : store.classes) {
+            for (std::uint32_t i = 0; i < kept.count; ++i)
+                ::operator delete(kept.blocks[i]);
+            ::operator delete(kept.blocks);
+            kept = {};
         }
         store.keptBytes = 0;
     }
@@ -63,7 +64,7 @@ std::size_t classIndex(std::size_t bytes) {
     return (bytes + kGranule - 1) / kGranule - 1;
 }
 
-// Out of the way of the common paths, which then need no saved registers.
+// Out of the way of the common paths.
 [[gnu::noinline]] void* takeFromHeap(std::size_t bytes) {
     const std::size_t i = classIndex(bytes);
     // Always a whole class: a block may be given back to another thread's store, which reuses it for its class.
@@ -71,22 +72,37 @@ std::size_t classIndex(std::size_t bytes) {
 }
 
 [[gnu::noinline]] void giveBackSlowly(void* block, std::size_t i) noexcept {
-    if (i >= kClasses || store.closed || store.limit != 0) return ::operator delete(block);
-    // The thread's first block: its keeper empties the store when the thread ends.
-    thread_local BlockKeeper keeper;
-    (void)keeper;
-    store.limit = kKeptBytes;
-    giveBackBlock(block, (i + 1) * kGranule);
+    const std::size_t size = (i + 1) * kGranule;
+    if (i >= kClasses || store.closed) return ::operator delete(block);
+    if (store.limit == 0) {
+        // The thread's first block: its keeper empties the store when the thread ends.
+        thread_local BlockKeeper keeper;
+        (void)keeper;
+        store.limit = kKeptBytes;
+    }
+    KeptClass& kept = store.classes[i];
+    if (store.keptBytes + size > store.limit) return ::operator delete(block);
+    if (kept.count == kept.capacity) {
+        const std::uint32_t capacity = kept.capacity ? kept.capacity * 2 : 256;
+        auto* blocks = static_cast<void**>(::operator new(capacity * sizeof(void*), std::nothrow));
+        if (!blocks) return ::operator delete(block);
+        std::copy(kept.blocks, kept.blocks + kept.count, blocks);
+        ::operator delete(kept.blocks);
+        kept.blocks = blocks;
+        kept.capacity = capacity;
+    }
+    kept.blocks[kept.count++] = block;
+    store.keptBytes += size;
+    KIT_BLOCKS_NOACCESS(block, size);
 }
 
 } // namespace
 
 void* takeBlock(std::size_t bytes) {
     const std::size_t i = classIndex(bytes);
-    FreeBlock* b = i < kClasses ? store.heads[i] : nullptr;
-    if (!b) return takeFromHeap(bytes);
-    KIT_BLOCKS_DEFINED(b, sizeof(FreeBlock));
-    store.heads[i] = b->next;
+    if (i >= kClasses || store.classes[i].count == 0) return takeFromHeap(bytes);
+    KeptClass& kept = store.classes[i];
+    void* b = kept.blocks[--kept.count];
     store.keptBytes -= (i + 1) * kGranule;
     KIT_BLOCKS_UNDEFINED(b, (i + 1) * kGranule);
     return b;
@@ -96,13 +112,13 @@ void giveBackBlock(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const std::size_t i = classIndex(bytes);
     const std::size_t size = (i + 1) * kGranule;
-    if (i >= kClasses || store.keptBytes + size > store.limit) return giveBackSlowly(block, i);
-    auto* b = static_cast<FreeBlock*>(block);
-    b->next = store.heads[i];
-    store.heads[i] = b;
+    if (i >= kClasses) return ::operator delete(block);
+    KeptClass& kept = store.classes[i];
+    if (kept.count == kept.capacity || store.keptBytes + size > store.limit) return giveBackSlowly(block, i);
+    kept.blocks[kept.count++] = block;
     store.keptBytes += size;
     // A memory checker reports any use of a kept block as a use of freed memory.
-    KIT_BLOCKS_NOACCESS(b, size);
+    KIT_BLOCKS_NOACCESS(block, size);
 }
 
 } // namespace kit
