@@ -1,8 +1,6 @@
 #include "kit/foundation/Blocks.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <new>
 
 // Debug builds tell a memory checker which blocks are kept, so that a use of a dropped object shows there too.
@@ -17,33 +15,19 @@
 
 namespace kit {
 
+constinit thread_local blockstore::Store blockstore::store{};
+
 namespace {
 
-// Size classes of 16 bytes up to 2 KiB. A thread keeps at most kKeptBytes: enough for a tree of ten thousand boxes
-// (its widgets, elements, states, render objects and their parent data) to be built again from the blocks of the
-// last one.
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 128;
+using blockstore::classIndex;
+using blockstore::kClasses;
+using blockstore::KeptClass;
+using blockstore::kGranule;
+using blockstore::store;
+
+// A thread keeps at most kKeptBytes: enough for a tree of ten thousand boxes (its widgets, elements, states, render
+// objects and their parent data) to be built again from the blocks of the last one.
 constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
-
-// The kept blocks of one class, most recently given back last. The blocks themselves are not touched while kept:
-// taking one reads only this list, in order, instead of a link inside a block that has left the cache.
-struct KeptClass {
-    void** blocks;
-    std::uint32_t count;
-    std::uint32_t capacity;
-};
-
-// Plain data, so that every thread reaches its store without a guard; the keeper below empties it at thread exit.
-struct BlockStore {
-    std::array<KeptClass, kClasses> classes;
-    std::size_t keptBytes;
-    // What the store may hold: nothing until the thread's keeper is set, and nothing again once the keeper has
-    // emptied the store (objects held by statics go after it: their blocks go straight to the heap).
-    std::size_t limit;
-    bool closed;
-};
-thread_local BlockStore store{};
 
 struct BlockKeeper {
     ~BlockKeeper() {
@@ -58,11 +42,6 @@ struct BlockKeeper {
         store.keptBytes = 0;
     }
 };
-
-// The class of a size less one; kClasses or more for sizes the store does not keep.
-std::size_t classIndex(std::size_t bytes) {
-    return (bytes + kGranule - 1) / kGranule - 1;
-}
 
 // Out of the way of the common paths.
 [[gnu::noinline]] void* takeFromHeap(std::size_t bytes) {
@@ -84,11 +63,11 @@ std::size_t classIndex(std::size_t bytes) {
     if (store.keptBytes + size > store.limit) return ::operator delete(block);
     if (kept.count == kept.capacity) {
         const std::uint32_t capacity = kept.capacity ? kept.capacity * 2 : 256;
-        auto* blocks = static_cast<void**>(::operator new(capacity * sizeof(void*), std::nothrow));
-        if (!blocks) return ::operator delete(block);
-        std::copy(kept.blocks, kept.blocks + kept.count, blocks);
+        auto* grown = static_cast<void**>(::operator new(capacity * sizeof(void*), std::nothrow));
+        if (!grown) return ::operator delete(block);
+        std::copy(kept.blocks, kept.blocks + kept.count, grown);
         ::operator delete(kept.blocks);
-        kept.blocks = blocks;
+        kept.blocks = grown;
         kept.capacity = capacity;
     }
     kept.blocks[kept.count++] = block;
