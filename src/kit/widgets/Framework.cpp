@@ -481,12 +481,6 @@ void RenderObjectElement::unmount() {
     renderObject_.reset();
 }
 
-void RenderObjectElement::leaveRenderTree() {
-    detachRenderObject();
-    // The children's render objects go with this one: unlinked here at once instead of one by one from a list.
-    renderObject_->setRenderChildren({});
-}
-
 void RenderObjectElement::updateSlot(int slot) {
     slot_ = slot;
 }
@@ -535,7 +529,6 @@ void SingleChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void SingleChildRenderObjectElement::unmount() {
-    leaveRenderTree();
     if (child_) {
         child_->unmount();
         child_.reset();
@@ -574,7 +567,6 @@ void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void MultiChildRenderObjectElement::unmount() {
-    leaveRenderTree();
     for (auto& c : children_)
         if (c) c->unmount();
     children_.clear();

@@ -463,10 +463,6 @@ protected:
     void performRebuild() override;
     void attachRenderObject(int slot);
     void detachRenderObject();
-    // Before the children unmount: this render object leaves its parent, so that its subtree detaches from the
-    // pipeline in one walk and each child below leaves a parent that is no longer attached, which costs it only
-    // the unlink.
-    void leaveRenderTree();
     void detachRenderObjects() override { detachRenderObject(); }
     void attachRenderObjects(int slot) override { attachRenderObject(slot); }
     std::unique_ptr<RenderObject> renderObject_{};
