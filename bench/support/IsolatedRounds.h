@@ -10,6 +10,8 @@
 //
 // --benchmark_repetitions=N sets the number of rounds (default 5); --benchmark_filter picks contestants;
 // --benchmark_min_time defaults to 1 second a round.
+#include "TimeUnit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -110,23 +112,9 @@ private:
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& r : runs)
                 if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                    seconds = r.GetAdjustedRealTime() * factor(r.time_unit);
+                    seconds = r.GetAdjustedRealTime() * secondsPerUnit(r.time_unit);
         }
         double seconds = -1;
-
-    private:
-        static double factor(benchmark::TimeUnit unit) {
-            switch (unit) {
-            case benchmark::kNanosecond:
-                return 1e-9;
-            case benchmark::kMicrosecond:
-                return 1e-6;
-            case benchmark::kMillisecond:
-                return 1e-3;
-            default:
-                return 1;
-            }
-        }
     };
 
     static double runIsolated(const std::string& name) {

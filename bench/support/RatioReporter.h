@@ -1,6 +1,8 @@
 #pragma once
 // Console output of the benchmarks, keeping each one's time per iteration so that ratios between them can be
 // printed after the table. With repetitions the median stands for the benchmark.
+#include "TimeUnit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +16,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime() * unitFactor(run.time_unit);
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime() * secondsPerUnit(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -26,18 +28,6 @@ public:
     }
 
 private:
-    static double unitFactor(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-9;
-        case benchmark::kMicrosecond:
-            return 1e-6;
-        case benchmark::kMillisecond:
-            return 1e-3;
-        default:
-            return 1;
-        }
-    }
     std::map<std::string, double> times_;
 };
 
