@@ -43,14 +43,28 @@ struct BlockKeeper {
     }
 };
 
-// Out of the way of the common paths.
+// Out of the way of the common path.
 [[gnu::noinline]] void* takeFromHeap(std::size_t bytes) {
     const std::size_t i = classIndex(bytes);
     // Always a whole class: a block may be given back to another thread's store, which reuses it for its class.
     return ::operator new(i < kClasses ? (i + 1) * kGranule : bytes);
 }
 
-[[gnu::noinline]] void giveBackSlowly(void* block, std::size_t i) noexcept {
+} // namespace
+
+void* takeBlock(std::size_t bytes) {
+    const std::size_t i = classIndex(bytes);
+    if (i >= kClasses || store.classes[i].count == 0) return takeFromHeap(bytes);
+    KeptClass& kept = store.classes[i];
+    void* b = kept.blocks[--kept.count];
+    store.keptBytes -= (i + 1) * kGranule;
+    KIT_BLOCKS_UNDEFINED(b, (i + 1) * kGranule);
+    return b;
+}
+
+void giveBackBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    const std::size_t i = classIndex(bytes);
     const std::size_t size = (i + 1) * kGranule;
     if (i >= kClasses || store.closed) return ::operator delete(block);
     if (store.limit == 0) {
@@ -70,30 +84,6 @@ struct BlockKeeper {
         kept.blocks = grown;
         kept.capacity = capacity;
     }
-    kept.blocks[kept.count++] = block;
-    store.keptBytes += size;
-    KIT_BLOCKS_NOACCESS(block, size);
-}
-
-} // namespace
-
-void* takeBlock(std::size_t bytes) {
-    const std::size_t i = classIndex(bytes);
-    if (i >= kClasses || store.classes[i].count == 0) return takeFromHeap(bytes);
-    KeptClass& kept = store.classes[i];
-    void* b = kept.blocks[--kept.count];
-    store.keptBytes -= (i + 1) * kGranule;
-    KIT_BLOCKS_UNDEFINED(b, (i + 1) * kGranule);
-    return b;
-}
-
-void giveBackBlock(void* block, std::size_t bytes) noexcept {
-    if (!block) return;
-    const std::size_t i = classIndex(bytes);
-    const std::size_t size = (i + 1) * kGranule;
-    if (i >= kClasses) return ::operator delete(block);
-    KeptClass& kept = store.classes[i];
-    if (kept.count == kept.capacity || store.keptBytes + size > store.limit) return giveBackSlowly(block, i);
     kept.blocks[kept.count++] = block;
     store.keptBytes += size;
     // A memory checker reports any use of a kept block as a use of freed memory.
