@@ -1,7 +1,7 @@
 # Helpers that every folder uses to declare its library, tests and benchmarks.
 
 set(VARN_PCH_HEADERS
-  <algorithm> <cstdint> <functional> <memory> <optional> <string> <string_view> <utility> <variant> <vector>
+  "${CMAKE_SOURCE_DIR}/cmake/PchStdlib.h" <algorithm> <cstdint> <functional> <memory> <optional> <string> <string_view> <utility> <variant> <vector>
   <QtCore/QByteArray> <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>)
 
 # Two precompiled headers serve the whole tree, one for the libraries and one with GoogleTest for the tests. Each is
@@ -55,6 +55,11 @@ function(varn_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
   varn_pch(${name} varn_pch_test)
+  # Test sources parse the same heavy headers over and over: batching them saves most of a cold build.
+  list(LENGTH A_SOURCES source_count)
+  if(VARN_UNITY AND source_count GREATER 4)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=yes)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()

@@ -2,6 +2,10 @@
 find_program(VARN_CCACHE ccache)
 if(VARN_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VARN_CCACHE})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without it clang stamps each precompiled header with its time and the cache cannot reuse what includes it.
+    add_compile_options(-Xclang -fno-pch-timestamp)
+  endif()
 endif()
 
 find_program(VARN_LLD ld.lld)
@@ -10,6 +14,10 @@ if(VARN_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra -fdiagnostics-color=always)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Widgets take their parameters as aggregates with designated initializers, where leaving fields out is the point.
+  add_compile_options(-Wno-missing-designated-field-initializers)
+endif()
 if(VARN_DEBUG_INFO)
   set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g")
 else()

@@ -388,7 +388,7 @@ QCoro::Task<void> openSignUp(kit::BuildContext& context) {
 class LoginPageWidget : public kit::StatefulWidget {
 public:
     LoginPageWidget()
-        : StatefulWidget({}) {}
+        : StatefulWidget(kit::KeyRef{}) {}
     std::unique_ptr<kit::State> createState() const override;
 };
 

@@ -26,7 +26,7 @@ public:
     std::optional<Value> jsonForm() const override { return Value::map({{"type", "TextT"}}); }
 };
 
-class Fn final : public base::Function {
+class NullFn final : public base::Function {
 public:
     Value call(std::span<const Value>, const base::Map*) override { return {}; }
 };
@@ -250,7 +250,7 @@ TEST(Json, EncodeRefusesWhatJsonCannotHold) {
         {std::numeric_limits<double>::quiet_NaN(), "NaN"},
         {Value::list({std::numeric_limits<double>::infinity()}), "Infinity"},
         {Value::map({{1, "int key"}}), "1"},
-        {Value(base::makeRef<Fn>()), "Closure"},
+        {Value(base::makeRef<NullFn>()), "Closure"},
         {Value(base::makeRef<Moment>()), "Instance of 'DateTime'"},
         {cyclic, "Cyclic"},
     };

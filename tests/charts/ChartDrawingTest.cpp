@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-ChartRef chartRef(kit::OffscreenHost& host) {
+ChartRef drawnChartRef(kit::OffscreenHost& host) {
     return std::dynamic_pointer_cast<const KuCartesianChart>(
         host.findElementsOfType<KuCartesianChart>().front()->widgetRef());
 }
@@ -35,7 +35,7 @@ TEST(Spline, naturalSplineAndControlPoints) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline({{u"a"_s, 0}, {u"b"_s, 1}, {u"c"_s, 0}})}));
     host.pumpAndSettle();
-    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    const auto& r = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0];
     ASSERT_EQ(r.segmentControlPoints.size(), 2u);
     EXPECT_NEAR(r.segmentControlPoints[0][0].dx, 1.0 / 3, 1e-12);
     EXPECT_NEAR(r.segmentControlPoints[0][0].dy, 0.5, 1e-12);
@@ -48,7 +48,7 @@ TEST(Spline, twoPointsGiveAStraightPiece) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline({{u"a"_s, 2}, {u"b"_s, 5}})}));
     host.pumpAndSettle();
-    const auto& cp = chartRef(host)->chartSeries->visibleSeriesRenderers[0]->segmentControlPoints;
+    const auto& cp = drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0]->segmentControlPoints;
     ASSERT_EQ(cp.size(), 1u);
     EXPECT_NEAR(cp[0][0].dy, 3, 1e-12) << "one third along";
     EXPECT_NEAR(cp[0][1].dy, 4, 1e-12) << "two thirds along";
@@ -58,13 +58,13 @@ TEST(Spline, gapBreaksTheLine) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline({{u"a"_s, 1}, {u"b"_s, 2}, {u"c"_s, ChartValue()}, {u"d"_s, 3}, {u"e"_s, 4}})}));
     host.pumpAndSettle();
-    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    const auto& r = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0];
     EXPECT_EQ(r.segments.size(), 2u) << "a-b and d-e; nothing joins the gap";
 }
 
 // What the series layer draws at the animation value v, on a first render.
 std::vector<PaintOp> paintAt(kit::OffscreenHost& host, double v) {
-    ChartRef c = chartRef(host);
+    ChartRef c = drawnChartRef(host);
     auto animation = std::make_shared<kit::AlwaysStoppedAnimation<double>>(v);
     RecordingPaintDevice device;
     QPainter painter(&device);
@@ -84,7 +84,7 @@ TEST(Bars, growFromTheOrigin) {
     host.setRoot(chart({bars(threeMonths(3, -7, 5))}));
     KuCartesianChartState& s = *chartState(host);
     ASSERT_TRUE(s.initialRender);
-    const auto& points = *chartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
+    const auto& points = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
     const auto bars0 = opsOf(paintAt(host, 0), PaintOp::fill);
     ASSERT_EQ(bars0.size(), 3u) << "no markers before 0.85";
     EXPECT_NEAR(bars0[0].bounds.width(), 0, 0.01);
@@ -102,9 +102,9 @@ TEST(Bars, growFromTheOrigin) {
 TEST(Spline, revealAtHalf) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline(threeMonths())}));
-    const kit::Rect clip = chartRef(host)->chartAxis->seriesClipRect;
+    const kit::Rect clip = drawnChartRef(host)->chartAxis->seriesClipRect;
     // The reveal clips the line at half the clip's right edge; the recording sees the clip on the painter.
-    ChartRef c = chartRef(host);
+    ChartRef c = drawnChartRef(host);
     QImage image(420, 320, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -172,7 +172,7 @@ TEST(Markers, discColourFollowsTheTheme) {
 TEST(DataLabels, texts) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline(threeMonths())}));
-    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    const auto& r = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0];
     struct Case {
         Num value;
         QString text;
@@ -189,7 +189,7 @@ TEST(DataLabels, texts) {
 TEST(DataLabels, splinePeaksAndValleys) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline({{u"a"_s, 5}, {u"b"_s, 9}, {u"c"_s, 2}, {u"d"_s, 2}, {u"e"_s, 4}})}));
-    const auto& r = *chartRef(host)->chartSeries->visibleSeriesRenderers[0];
+    const auto& r = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0];
     struct Case {
         size_t index;
         ChartDataLabelAlignment expected;
@@ -226,7 +226,7 @@ struct Labelled {
         host.pumpAndSettle();
     }
     const CartesianSeriesRenderer& renderer(size_t i = 0) {
-        return *chartRef(host)->chartSeries->visibleSeriesRenderers[i];
+        return *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[i];
     }
 };
 
@@ -267,7 +267,7 @@ TEST(DataLabels, hiddenDuringTheEntryAnimation) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(kit::make<KuCartesianChart>({.series = {labelledBars(threeMonths())}}));
     host.pump(std::chrono::milliseconds(100));
-    const auto& points = *chartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
+    const auto& points = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
     EXPECT_FALSE(points[0].label.has_value()) << "the label layer skips series while the entry runs";
     host.pumpAndSettle();
     EXPECT_TRUE(points[0].label.has_value());
@@ -366,7 +366,7 @@ TEST(EndToEnd, legendTapHidesAndShowsASeries) {
          .series = {bars(threeMonths(3, 7, 5), u"2025"_s), bars(threeMonths(4, 2, 6), u"2026"_s)}}));
     host.pumpAndSettle();
     KuCartesianChartState& s = *chartState(host);
-    const ChartRef c = chartRef(host);
+    const ChartRef c = drawnChartRef(host);
     const ChartLegend& legend = *c->chartLegend;
     // The legend stands right of the plot area, its items one under the other.
     const double left = 10 + legend.chartSize.width - legend.legendSize.width + 5;
@@ -378,7 +378,7 @@ TEST(EndToEnd, legendTapHidesAndShowsASeries) {
     EXPECT_EQ(s.redrawCount, redraws + 1);
     ASSERT_EQ(s.legendToggleStates.size(), 1u);
     EXPECT_EQ(s.legendToggleStates[0].text, u"2026"_s);
-    const ChartRef after = chartRef(host);
+    const ChartRef after = drawnChartRef(host);
     EXPECT_EQ(after->chartSeries->visibleSeriesRenderers[1]->visible, false);
     EXPECT_TRUE(after->chartLegend->legendCollections->at(1).isToggled) << "greyed";
     const QString path = screenshotPath(u"chart_legend_toggled.png"_s);
@@ -387,7 +387,7 @@ TEST(EndToEnd, legendTapHidesAndShowsASeries) {
     host.tap(second);
     host.pumpAndSettle();
     EXPECT_TRUE(s.legendToggleStates.empty());
-    EXPECT_EQ(chartRef(host)->chartSeries->visibleSeriesRenderers[1]->visible, true);
+    EXPECT_EQ(drawnChartRef(host)->chartSeries->visibleSeriesRenderers[1]->visible, true);
 }
 
 TEST(EndToEnd, zoomRedraws) {
@@ -398,13 +398,13 @@ TEST(EndToEnd, zoomRedraws) {
         {.zoomPanBehavior = zoom, .series = {spline(threeMonths()), spline(threeMonths(1, 2, 3))}}));
     host.pumpAndSettle();
     KuCartesianChartState& s = *chartState(host);
-    const kit::Rect clip = chartRef(host)->chartAxis->seriesClipRect;
-    const double before = chartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble();
+    const kit::Rect clip = drawnChartRef(host)->chartAxis->seriesClipRect;
+    const double before = drawnChartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble();
     host.scroll({10 + clip.center().dx, 10 + clip.center().dy}, {0, -20});
     host.pumpAndSettle();
     EXPECT_EQ(s.redrawCount, 1);
     EXPECT_EQ(s.zoomedState, true);
-    EXPECT_LT(chartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble(), before);
+    EXPECT_LT(drawnChartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble(), before);
     EXPECT_TRUE(host.errors().empty());
 }
 

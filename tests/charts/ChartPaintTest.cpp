@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-ChartRef chartRef(kit::OffscreenHost& host) {
+ChartRef paintedChartRef(kit::OffscreenHost& host) {
     auto elements = host.findElementsOfType<KuCartesianChart>();
     return std::dynamic_pointer_cast<const KuCartesianChart>(elements.front()->widgetRef());
 }
@@ -21,7 +21,7 @@ ChartRef chartRef(kit::OffscreenHost& host) {
 // What the series painter of visible series `index` draws, once the entry animation is over.
 std::vector<PaintOp> paintSeries(kit::OffscreenHost& host, size_t index) {
     host.pumpAndSettle();
-    ChartRef c = chartRef(host);
+    ChartRef c = paintedChartRef(host);
     RecordingPaintDevice device;
     QPainter painter(&device);
     kit::Canvas canvas(&painter);

@@ -39,7 +39,7 @@ kit::Rect elementRect(kit::Element* e) {
 }
 
 // The shown texts and their elements, in tree order.
-std::vector<std::pair<QString, kit::Element*>> shownTexts(kit::OffscreenHost& host) {
+std::vector<std::pair<QString, kit::Element*>> shownTextElements(kit::OffscreenHost& host) {
     std::vector<std::pair<QString, kit::Element*>> out;
     for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
         const auto& p = static_cast<const kit::Text&>(e->widget()).props;
@@ -49,7 +49,7 @@ std::vector<std::pair<QString, kit::Element*>> shownTexts(kit::OffscreenHost& ho
 }
 
 kit::Element* textElement(kit::OffscreenHost& host, const QString& text) {
-    for (const auto& [shown, e] : shownTexts(host))
+    for (const auto& [shown, e] : shownTextElements(host))
         if (shown == text) return e;
     return nullptr;
 }
@@ -555,7 +555,7 @@ TEST(IconButtonView, InTheDesignAppTheyAreDisabledAndEmptyOnesShowTheirName) {
     kit::OffscreenHost host({300, 300});
     showAlone(host, kit::make<kit::Column>({.children = {buttons[0]->builder(), buttons[1]->builder()}}));
     QStringList labels;
-    for (const auto& [text, e] : shownTexts(host))
+    for (const auto& [text, e] : shownTextElements(host))
         labels << text;
     EXPECT_EQ(labels, (QStringList{u"图标按钮"_s, u"浮动按钮"_s}));
     EXPECT_FALSE(
@@ -605,7 +605,7 @@ TEST(IconTextButtonView, BadgeAndMinimumBox) {
             EXPECT_NEAR(box.height(), 8 + 28 + 4 + elementRect(textElement(scene.host, u"订单"_s)).height() + 8, 0.5);
         }
         if (c.badge.isEmpty()) {
-            EXPECT_EQ(shownTexts(scene.host).size(), 1u) << "only the text line";
+            EXPECT_EQ(shownTextElements(scene.host).size(), 1u) << "only the text line";
             continue;
         }
         kit::Element* badge = textElement(scene.host, c.badge);

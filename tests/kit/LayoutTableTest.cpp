@@ -10,11 +10,11 @@ namespace {
 
 const KeyRef kProbe = valueKey(QStringLiteral("probe"));
 
-WidgetRef box(double w, double h, KeyRef key = {}) {
+WidgetRef tableBox(double w, double h, KeyRef key = {}) {
     return make<SizedBox>({.key = key, .width = w, .height = h});
 }
 WidgetRef probe(double w, double h) {
-    return box(w, h, kProbe);
+    return tableBox(w, h, kProbe);
 }
 WidgetRef filler() {
     return SizedBox::expand({}, kProbe);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return make<Center>({.child = make<IntrinsicWidth>(
                                                 {.child = make<Column>(
                                                      {.crossAxisAlignment = CrossAxisAlignment::stretch,
-                                                      .children = {box(50, 10), box(80, 10),
+                                                      .children = {tableBox(50, 10), tableBox(80, 10),
                                                                    make<SizedBox>({.key = kProbe, .height = 10})}})})});
                    },
                    {60, 20, 140, 30}},
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return topLeft(make<IntrinsicHeight>(
                            {.child =
                                 make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch,
-                                           .children = {box(10, 30), make<SizedBox>({.key = kProbe, .width = 10})}})}));
+                                           .children = {tableBox(10, 30), make<SizedBox>({.key = kProbe, .width = 10})}})}));
                    },
                    {10, 0, 20, 30}},
         LayoutCase{"baseline places the child's bottom on it",
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {20, 10, 40, 20}}));
 
 WidgetRef rowOf(FlexProps p) {
-    p.children = {box(50, 20), probe(100, 40)};
+    p.children = {tableBox(50, 20), probe(100, 40)};
     return make<Row>(p);
 }
 
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {300, 100},
                    [] {
                        return make<Column>(
-                           {.verticalDirection = VerticalDirection::up, .children = {box(50, 20), probe(100, 40)}});
+                           {.verticalDirection = VerticalDirection::up, .children = {tableBox(50, 20), probe(100, 40)}});
                    },
                    {100, 40, 200, 80}},
         LayoutCase{"flexible loose keeps its own size",
@@ -244,19 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                        return make<Row>({.crossAxisAlignment = CrossAxisAlignment::start,
                                          .children = {make<Flexible>({.child = probe(40, 10)}),
-                                                      make<Expanded>({.child = box(0, 0)})}});
+                                                      make<Expanded>({.child = tableBox(0, 0)})}});
                    },
                    {0, 0, 40, 10}},
         LayoutCase{"spacer pushes apart",
                    {300, 100},
                    [] {
                        return make<Row>({.crossAxisAlignment = CrossAxisAlignment::start,
-                                         .children = {box(50, 10), make<Spacer>({}), probe(50, 10)}});
+                                         .children = {tableBox(50, 10), make<Spacer>({}), probe(50, 10)}});
                    },
                    {250, 0, 300, 10}}));
 
 WidgetRef stackOf(Stack::Props p, WidgetRef child) {
-    p.children = {box(10, 10), child};
+    p.children = {tableBox(10, 10), child};
     return make<Stack>(p);
 }
 
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
 WidgetRef wrapOf(Wrap::Props p, Size child = {80, 20}) {
     p.spacing = 10;
     p.runSpacing = 5;
-    p.children = {box(child.width, child.height), box(child.width, child.height), probe(child.width, child.height)};
+    p.children = {tableBox(child.width, child.height), tableBox(child.width, child.height), probe(child.width, child.height)};
     return make<Wrap>(p);
 }
 
@@ -370,21 +370,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ErrorCase{"expanded in an unbounded row",
                               [] {
                                   return make<UnconstrainedBox>(
-                                      {.child = make<Row>({.children = {make<Expanded>({.child = box(0, 0)})}})});
+                                      {.child = make<Row>({.children = {make<Expanded>({.child = tableBox(0, 0)})}})});
                               },
                               "non-zero flex but incoming width constraints are unbounded"},
                     ErrorCase{"expanded in a column inside a column",
                               [] {
                                   return make<Column>({.children = {make<Column>(
-                                                           {.children = {make<Expanded>({.child = box(0, 0)})}})}});
+                                                           {.children = {make<Expanded>({.child = tableBox(0, 0)})}})}});
                               },
                               "height constraints are unbounded"},
-                    ErrorCase{"row wider than the view", [] { return make<Row>({.children = {box(400, 10)}}); },
+                    ErrorCase{"row wider than the view", [] { return make<Row>({.children = {tableBox(400, 10)}}); },
                               "overflowed by 100.0 pixels on the right"},
                     ErrorCase{"a box that wants infinite width in a row",
                               [] { return make<Row>({.children = {SizedBox::expand()}}); }, "infinite size"},
                     ErrorCase{"expanded outside a flex",
-                              [] { return make<Center>({.child = make<Expanded>({.child = box(1, 1)})}); },
+                              [] { return make<Center>({.child = make<Expanded>({.child = tableBox(1, 1)})}); },
                               "must sit directly inside a Row"}));
 
 TEST(IntrinsicSizes, flexSumsMainAndMaxesCross) {
@@ -392,7 +392,7 @@ TEST(IntrinsicSizes, flexSumsMainAndMaxesCross) {
     const KeyRef row = valueKey(7);
     host.setRoot(topLeft(make<Row>({.key = row,
                                     .mainAxisSize = MainAxisSize::min,
-                                    .children = {box(30, 10), box(50, 40), make<Expanded>({.child = box(20, 5)})}})));
+                                    .children = {tableBox(30, 10), tableBox(50, 40), make<Expanded>({.child = tableBox(20, 5)})}})));
     RenderBox* r = host.findRenderBox(row);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->getMaxIntrinsicWidth(kInfinity), 100);

@@ -156,7 +156,7 @@ private:
 class WebSurfaceBox : public LeafRenderObjectWidget {
 public:
     WebSurfaceBox(std::shared_ptr<QoWebView> view, std::function<void()> onDown)
-        : LeafRenderObjectWidget({})
+        : LeafRenderObjectWidget(KeyRef{})
         , view_(view)
         , onDown_(std::move(onDown)) {}
     void updateRenderObject(BuildContext&, RenderObject& r) const override {

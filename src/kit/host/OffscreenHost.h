@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "kit/foundation/TypeOf.h"
 #include "kit/host/ViewServices.h"
 #include "kit/widgets/Binding.h"
 
@@ -98,7 +99,7 @@ private:
 template <class W> std::vector<Element*> OffscreenHost::findElementsOfType() const {
     std::vector<Element*> found{};
     visitAll([&found](Element& e) {
-        if (typeid(e.widget()) == typeid(W)) found.push_back(&e);
+        if (kit::typeOf(e.widget()) == typeid(W)) found.push_back(&e);
         return true;
     });
     return found;

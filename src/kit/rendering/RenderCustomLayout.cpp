@@ -1,4 +1,5 @@
 #include "kit/rendering/RenderCustomLayout.h"
+#include "kit/foundation/TypeOf.h"
 
 #include "kit/foundation/Listenable.h"
 
@@ -18,14 +19,13 @@ void MultiChildLayoutDelegate::positionChild(const QString& id, Offset offset) c
 }
 
 void RenderCustomMultiChildLayoutBox::setDelegate(std::shared_ptr<const MultiChildLayoutDelegate> d) {
-    const bool relayout = !delegate_ || !d || typeid(*delegate_) != typeid(*d) || d->shouldRelayout(*delegate_);
+    const bool relayout = !delegate_ || !d || typeOf(*delegate_) != typeOf(*d) || d->shouldRelayout(*delegate_);
     delegate_ = std::move(d);
     if (relayout) markNeedsLayout();
 }
 
 void RenderCustomMultiChildLayoutBox::setupParentData(RenderObject* child) {
-    if (!child->parentDataAs<MultiChildLayoutParentData>())
-        child->emplaceParentData<MultiChildLayoutParentData>();
+    if (!child->parentDataAs<MultiChildLayoutParentData>()) child->emplaceParentData<MultiChildLayoutParentData>();
 }
 
 Size RenderCustomMultiChildLayoutBox::computeDryLayout(const BoxConstraints& c) {
@@ -67,7 +67,7 @@ RenderFlow::~RenderFlow() {
 }
 
 void RenderFlow::setDelegate(std::shared_ptr<const FlowDelegate> d) {
-    const bool sameType = delegate_ && d && typeid(*delegate_) == typeid(*d);
+    const bool sameType = delegate_ && d && typeOf(*delegate_) == typeOf(*d);
     const bool relayout = !sameType || d->shouldRelayout(*delegate_);
     const bool repaint = !sameType || d->shouldRepaint(*delegate_);
     const bool relisten = attached();

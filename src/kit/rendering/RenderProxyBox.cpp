@@ -1,4 +1,5 @@
 #include "kit/rendering/RenderProxyBox.h"
+#include "kit/foundation/TypeOf.h"
 
 #include <typeinfo>
 
@@ -8,10 +9,17 @@ namespace kit {
 
 namespace {
 
-template <class T> bool assign(T& field, const T& value) {
-    if (field == value) return false;
+// Whether a setter changed anything; `|` joins several setters without short-circuiting any of them.
+struct Changed {
+    bool value;
+    explicit operator bool() const { return value; }
+    friend Changed operator|(Changed a, Changed b) { return {a.value || b.value}; }
+};
+
+template <class T> Changed assign(T& field, const T& value) {
+    if (field == value) return {false};
     field = value;
-    return true;
+    return {true};
 }
 
 bool hitChildAt(HitTestResult& result, RenderBox* child, Offset position) {
@@ -399,7 +407,7 @@ bool RenderClipBox::hitTest(HitTestResult& result, Offset position) {
 
 void RenderTransform::setTransform(const Matrix4& m, std::optional<Offset> origin, std::optional<Alignment> alignment,
                                    bool transformHitTests) {
-    const bool changed = assign(transform_, m) | assign(origin_, origin) | assign(alignment_, alignment);
+    const bool changed(assign(transform_, m) | assign(origin_, origin) | assign(alignment_, alignment));
     transformHitTests_ = transformHitTests;
     if (changed) markNeedsPaint();
 }
@@ -816,7 +824,7 @@ void RenderCustomPaint::setPainters(std::shared_ptr<const CustomPainter> painter
                                     std::shared_ptr<const CustomPainter> foreground, Size preferredSize) {
     auto differs = [](const std::shared_ptr<const CustomPainter>& a, const std::shared_ptr<const CustomPainter>& b) {
         if (a == b) return false;
-        if (!a || !b || typeid(*a) != typeid(*b)) return true;
+        if (!a || !b || typeOf(*a) != typeOf(*b)) return true;
         return a->shouldRepaint(*b);
     };
     const bool repaint = differs(painter, painter_) || differs(foreground, foreground_);
@@ -879,7 +887,7 @@ bool RenderCustomPaint::hitTestSelf(Offset position) {
 }
 
 void RenderCustomSingleChildLayoutBox::setDelegate(std::shared_ptr<const SingleChildLayoutDelegate> d) {
-    const bool relayout = !delegate_ || !d || typeid(*delegate_) != typeid(*d) || d->shouldRelayout(*delegate_);
+    const bool relayout = !delegate_ || !d || typeOf(*delegate_) != typeOf(*d) || d->shouldRelayout(*delegate_);
     delegate_ = std::move(d);
     if (relayout) markNeedsLayout();
 }

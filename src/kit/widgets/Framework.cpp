@@ -1,4 +1,5 @@
 #include "kit/widgets/Framework.h"
+#include "kit/foundation/TypeOf.h"
 
 #include "kit/scheduler/Scheduler.h"
 #include "kit/widgets/ErrorWidget.h"
@@ -419,7 +420,7 @@ void InheritedElement::inheritFrom(Element* parent) {
 
 void InheritedElement::addSelfToMap() {
     auto map = std::make_unique<InheritedMap>(inherited_ ? *inherited_ : InheritedMap{});
-    (*map)[std::type_index(typeid(*widget_))] = this;
+    (*map)[std::type_index(typeOf(*widget_))] = this;
     ownMap_ = std::move(map);
     inherited_ = ownMap_.get();
 }

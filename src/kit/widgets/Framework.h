@@ -546,8 +546,9 @@ template <class W> const W* BuildContext::getInheritedWidgetOfExactType() const 
 template <class W> const W* BuildContext::findAncestorWidgetOfExactType() const {
     const W* found = nullptr;
     visitAncestorElements([&found](Element& e) {
-        if (typeid(e.widget()) != typeid(W)) return true;
-        found = static_cast<const W*>(&e.widget());
+        const Widget& widget = e.widget();
+        if (typeid(widget) != typeid(W)) return true;
+        found = static_cast<const W*>(&widget);
         return false;
     });
     return found;

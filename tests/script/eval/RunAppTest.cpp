@@ -16,7 +16,7 @@ using testing_support::runTask;
 
 namespace {
 
-const char* const kDocument = R"({"componentType":"AppT","componentId":1,"initialRoute":"/",
+const char* const kRunDocument = R"({"componentType":"AppT","componentId":1,"initialRoute":"/",
   "sourceCode":"var loads = 0;\nwho() { return 'app'; }\n__cpe1_onAppLoad(p) { loads = loads + 1; return loads; }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
@@ -44,7 +44,7 @@ struct RunApp : ::testing::Test {
 };
 
 TEST_F(RunApp, LaterPagesReplaceEarlierFunctionsOfTheSameName) {
-    app = runTask(Component::runApp(engine_test::json(kDocument), {}));
+    app = runTask(Component::runApp(engine_test::json(kRunDocument), {}));
     ASSERT_TRUE(app);
     ASSERT_TRUE(std::dynamic_pointer_cast<ScriptRunTimeLib>(app->runTimeLib));
     EXPECT_EQ(base::textForm(call(u"who"_s)), u"list"_s);

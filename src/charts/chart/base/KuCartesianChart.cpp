@@ -1,4 +1,5 @@
 #include "charts/chart/base/KuCartesianChart.h"
+#include "kit/foundation/TypeOf.h"
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/ContainerArea.h"
@@ -192,9 +193,9 @@ void KuCartesianChartState::createAndUpdateSeriesRenderer(const KuCartesianChart
     for (size_t i = 0; i < chart.props.series.size(); ++i) {
         const SeriesRef& s = chart.props.series[i];
         const bool reuse = oldWidget && reusable.size() > i && reusable[i] && reusable[i]->series &&
-                           typeid(*reusable[i]->series) == typeid(*s);
+                           kit::typeOf(*reusable[i]->series) == kit::typeOf(*s);
         const bool hasPrevious = oldWidget && previous.size() > i && previous[i] && previous[i]->series &&
-                                 typeid(*previous[i]->series) == typeid(*s);
+                                 kit::typeOf(*previous[i]->series) == kit::typeOf(*s);
         // Taken before the reused renderer, which may be this same one, takes the new settings.
         const SeriesRef previousSeries = hasPrevious ? previous[i]->series : nullptr;
         const auto previousPoints = hasPrevious ? previous[i]->dataPoints : nullptr;
