@@ -194,8 +194,10 @@ TEST_F(QoAppView, FixtureApplicationAnswersEachBridgeMethodInItsScreen) {
     install(u"1.0.1"_s);
     open(u"qoapp://demo/index.html"_s);
     ASSERT_TRUE(pumpUntil([&] { return webView() != nullptr; }));
-    ASSERT_TRUE(pageShows(u"Array.from(document.querySelectorAll('li'))"
-                          ".every(function (l) { return !l.textContent.endsWith('…'); })"_s,
+    // Every answer line is there and none still waits: an empty list would pass the second check alone.
+    ASSERT_TRUE(pageShows(u"(function (items) { return items.length >= 10 && items.every("
+                          "function (l) { return !l.textContent.endsWith('…'); }); })"
+                          "(Array.from(document.querySelectorAll('li')))"_s,
                           base::Value(true)))
         << base::jsonEncode(eval(kAnswers)).toStdString();
     const base::Value answers = base::jsonDecode(QStringView(eval(kAnswers).toString()));
