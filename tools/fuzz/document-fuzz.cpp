@@ -49,13 +49,14 @@ void setUp() {
     static char name[] = "document-fuzz";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    // Left to the end of the process: Qt's own statics go at exit, before a static application would.
+    new QGuiApplication(argc, argv);
     TqNorm::httpInterceptor = std::make_shared<Offline>();
     TqNorm::run([] {
         // The harness's own engine box, so that nothing a document stores touches the user's.
         static QTemporaryDir data;
-        static platform::BoxStore store(data.path());
-        QCoro::waitFor(varnInit(base::Completer<void>(), {}, {}, &store));
+        auto* store = new platform::BoxStore(data.path());
+        QCoro::waitFor(varnInit(base::Completer<void>(), {}, {}, store));
         installAppScriptPreparer();
         registerComponentFamilies();
     });
