@@ -1126,40 +1126,38 @@ private:
             c.step = fallbackStep;
             return finish(c);
         }
-        case Kind::IndexExpression: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Target);
-            c.b = need(node, Role::Index);
-            if (allPure({c.a, c.b})) c.pure = indexPure;
-            c.step = fallbackStep;
-            return finish(c);
-        }
-        case Kind::ListLiteral: {
-            Code& c = arena_.make(node);
-            if (fillList(c, node, Role::Element)) c.pure = listPure;
-            c.step = fallbackStep;
-            return finish(c);
-        }
-        case Kind::SetOrMapLiteral: {
-            Code& c = arena_.make(node);
-            if (fillList(c, node, Role::Element)) c.pure = mapPure;
-            c.step = fallbackStep;
-            return finish(c);
-        }
-        case Kind::MapLiteralEntry: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Key);
-            c.b = need(node, Role::Value);
-            if (allPure({c.a, c.b})) c.pure = mapEntryPure;
-            c.step = fallbackStep;
-            return finish(c);
-        }
+        case Kind::IndexExpression:
+            return walkedPair(node, Role::Target, Role::Index, indexPure);
+        case Kind::MapLiteralEntry:
+            return walkedPair(node, Role::Key, Role::Value, mapEntryPure);
+        case Kind::ListLiteral:
+            return walkedList(node, listPure);
+        case Kind::SetOrMapLiteral:
+            return walkedList(node, mapPure);
         default: {
             Code& c = arena_.make(node);
             c.step = fallbackStep;
             return &c;
         }
         }
+    }
+
+    // Kinds that wait in the tree walker and have a plain routine when their parts never wait: two parts as a and
+    // b, or the elements as the list.
+    const Code* walkedPair(const Node* node, Role first, Role second, Code::Pure pure) {
+        Code& c = arena_.make(node);
+        c.a = need(node, first);
+        c.b = need(node, second);
+        if (allPure({c.a, c.b})) c.pure = pure;
+        c.step = fallbackStep;
+        return finish(c);
+    }
+
+    const Code* walkedList(const Node* node, Code::Pure pure) {
+        Code& c = arena_.make(node);
+        if (fillList(c, node, Role::Element)) c.pure = pure;
+        c.step = fallbackStep;
+        return finish(c);
     }
 
     // The counted forms; for-in runs in the tree walker.

@@ -195,6 +195,8 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
     Value component;
     if (bound) component = Value::weak(*bound);
     std::vector<Value> given(args.begin(), args.end());
+    // A run the engine starts: its time starts here, not at the last run's.
+    script_eval::startTurn();
     try {
         co_return co_await invoke(given, std::move(component));
     } catch (const DepthExceeded& e) {
@@ -261,5 +263,6 @@ Eval<Value> callValue(const Value& callee, std::span<Value> positional, const ba
 }
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
+    script_eval::startTurn();
     co_return co_await callValue(callee, positional, nullptr, nullptr);
 }

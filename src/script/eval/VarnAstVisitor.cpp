@@ -322,17 +322,19 @@ Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
     co_return Value();
 }
 
-// One pass of a for-in body with the element bound to the loop variable.
+// One pass of a for-in body with the element bound to the loop variable; no frame unless the body waits.
 Eval<Value> forEachIteration(VarnAstVisitor& v, const Node* node, const Node* iterableNode, bool declared,
                              script_eval::Symbol symbol, const QString& name, Value element) {
     if (declared) {
-        openBlock(v.trace, u"for.in 声明隔离块"_s);
+        static const QString blockName = u"for.in 声明隔离块"_s;
+        openBlock(v.trace, blockName);
         v.trace.variableStack->pushVariable(symbol, Value());
     }
     identifierValue(symbol, name, v.trace, iterableNode, false, true, std::move(element));
-    co_await evalChild(v, node, Role::Body);
-    if (declared) closeBlock(v.trace);
-    co_return Value();
+    return bind(evalChild(v, node, Role::Body), [&v, declared](Value) {
+        if (declared) closeBlock(v.trace);
+        return ready();
+    });
 }
 
 Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool declared) {
