@@ -120,7 +120,9 @@ protected:
             p->waitForFinished(5000);
         }
         if (HasFailure()) {
-            std::fprintf(stderr, "client output:\n%s\nlayout:\n%s\n", clientOutput.constData(),
+            clientOutput += client.readAll();
+            std::fprintf(stderr, "client (%s, exit %d) output:\n%s\nlayout:\n%s\n",
+                         client.errorString().toUtf8().constData(), client.exitCode(), clientOutput.constData(),
                          layoutText().toUtf8().constData());
         }
     }
@@ -183,6 +185,7 @@ protected:
         QObject::connect(&client, &QProcess::readyRead, [this] { clientOutput += client.readAll(); });
         client.start(QString::fromUtf8(VARN_CLIENT), {u"--dev-mode"_s, u"2"_s, u"--size"_s, u"1000x700"_s,
                                                       u"--layout-file"_s, dir.filePath(u"layout.txt"_s)});
+        client.waitForStarted(60000);
     }
 
     QString layoutText() const {
@@ -215,7 +218,7 @@ protected:
         });
         return r;
     }
-    bool clientRunning() const { return client.state() == QProcess::Running; }
+    bool clientRunning() const { return client.state() != QProcess::NotRunning; }
 
     QString xdotool(const QStringList& args) {
         QProcess p;
@@ -284,14 +287,26 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     const auto password = rectOf(u"TextFieldT id=\\d+ alias=password"_s);
     ASSERT_TRUE(password);
     ASSERT_TRUE(findWindow()) << "no window of the client on the display";
-    click(*account);
-    type(u"admin"_s);
+    // Without a window manager nothing gives the window the keyboard: the user's first click would, on a desktop.
+    xdotool({u"windowfocus"_s, window});
+    // A page still moving in takes no input: the first click may miss, so the user clicks and types again.
+    bool accountTyped = false;
+    for (int attempt = 0; attempt < 10 && !accountTyped && clientRunning(); ++attempt) {
+        click(*account);
+        key(u"ctrl+a"_s);
+        key(u"BackSpace"_s);
+        type(u"admin"_s);
+        accountTyped = waitFor(
+            [&] {
+                const QString text = layoutText();
+                return text.contains(QRegularExpression(u"alias=account [^\\n]*data=\"admin\""_s));
+            },
+            10000);
+    }
+    ASSERT_TRUE(accountTyped) << "the typing did not reach the account field";
     click(*password);
     type(u"admin-pass"_s);
-    ASSERT_TRUE(waitFor([&] { return layoutText().contains(u"alias=account"_s + u" rect="_s) &&
-                                     layoutText().contains(u"data=\"admin\""_s); }))
-        << "the typing did not reach the account field";
-    const auto title = rectOf(u"TextT id=5 [^\\n]*data=\"登录\""_s);
+    const auto title = rectOf(u"TextT id=5 (?=[^\\n]*data=\"登录\")"_s);
     ASSERT_TRUE(title);
     expectShows(screenshot(u"sign-in"_s), *title, "sign-in title");
     key(u"Return"_s);
@@ -317,18 +332,29 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     ASSERT_TRUE(waitFor([&] { return shownApp() != u"twoPages"_s && labelled(u"积分商城"_s); }))
         << "Escape did not go back";
 
-    // The web application: the client survives it (run as root here) and its page draws into the window.
-    click(*labelled(u"积分商城"_s));
-    const QRect heading(8, 8, 400, 40);
+    // The web application's entry lies below the fold: the wheel brings it up, then a click opens it. The client
+    // survives it (run as root here) and its page draws into the window.
+    const auto onScreen = [](const std::optional<QRect>& r) { return r && r->top() > 200 && r->bottom() < 600; };
+    for (int turn = 0; turn < 40 && !onScreen(labelled(u"积分商城"_s)) && clientRunning(); ++turn) {
+        const auto before = labelled(u"积分商城"_s);
+        xdotool({u"mousemove"_s, QString::number(origin.x() + 500), QString::number(origin.y() + 400)});
+        xdotool({u"click"_s, u"5"_s});
+        waitFor([&] { return labelled(u"积分商城"_s) != before; }, 5000);
+    }
+    const auto webEntry = labelled(u"积分商城"_s);
+    ASSERT_TRUE(onScreen(webEntry)) << "the wheel did not bring the web application's entry up";
+    click(*webEntry);
+    // Below the bar that shows while the package loads, above the loading ring: the page's own text.
+    const QRect heading(100, 90, 800, 200);
     const bool drawn = waitFor([&] {
         if (!clientRunning()) return true;
         const QImage shot = readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, QSize(1000, 700)));
-        return !labelled(u"积分商城"_s) && inkIn(shot, heading) > 40;
+        return !labelled(u"积分商城"_s) && inkIn(shot, heading) > 150;
     });
     ASSERT_TRUE(clientRunning()) << "the client ended with the web application";
     ASSERT_TRUE(drawn) << "the web page did not draw";
     const QImage web = screenshot(u"web"_s);
-    expectShows(web, heading, "web page heading");
+    expectShows(web, heading, "web page text");
     spin(1000);
     EXPECT_TRUE(clientRunning());
 }

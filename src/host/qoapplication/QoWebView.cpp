@@ -254,6 +254,10 @@ QUrl QoWebView::url() const {
     return impl_->page.url();
 }
 
+qint64 QoWebView::renderProcessId() const {
+    return impl_->page.renderProcessPid();
+}
+
 void QoWebView::runScriptDetached(const QString& script) {
     impl_->page.runJavaScript(script);
 }

@@ -38,6 +38,8 @@ public:
     void addScriptAtDocumentCreation(const QString& script);
     void load(const QUrl& url);
     QUrl url() const;
+    // The process that renders the page (0 while there is none).
+    qint64 renderProcessId() const;
     // The script's result as JSON gives it; a failing script throws.
     QCoro::Task<base::Value> runScript(QString script);
     void runScriptDetached(const QString& script);
