@@ -5,6 +5,7 @@
 #include "engine/AppPack.h"
 #include "engine/VarnSetting.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/CornerBanner.h"
 #include "kit/widgets/Text.h"
@@ -165,6 +166,23 @@ TEST_F(AppRun, AnInitialRouteStacksAboveHomeAndBackReturnsToIt) {
     // On the first page the application passes back on.
     EXPECT_FALSE(runTask(navigator(*app).handleBack()));
     EXPECT_EQ(appLoad->calls.size(), 1u);
+}
+
+// The window's Escape takes the same way as a back request: the page's return event, then its allowBack.
+TEST_F(AppRun, EscapeGoesBackThroughThePageReturnEvent) {
+    auto* listReturn = lib->define(u"__list_onPageReturn"_s);
+    auto app = run(kTwoPages, {}, u"/list/"_s);
+    kit::BackKeyDispatcher back(host.binding(), app->navigatorKey);
+    show(app);
+    EXPECT_TRUE(host.sendKey(Qt::Key_Escape));
+    host.pumpAndSettle();
+    EXPECT_EQ(listReturn->calls.size(), 1u);
+    EXPECT_EQ(routeNames(*app).size(), 2);
+    app->pages()[1]->allowBack = true;
+    EXPECT_TRUE(host.sendKey(Qt::Key_Escape));
+    host.pumpAndSettle();
+    EXPECT_EQ(listReturn->calls.size(), 2u);
+    EXPECT_EQ(routeNames(*app), QStringList{u"/"_s});
 }
 
 TEST_F(AppRun, AppLoadRunsOncePerRunAndFalseSkipsOnlyTheFirstPageGoto) {

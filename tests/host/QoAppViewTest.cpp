@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::Literals::StringLiterals;
 using testing_support::runTask;
 
@@ -390,6 +392,34 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
     ASSERT_EQ(buttons.size(), 2u) << "the back arrow and the refresh action, no close button";
     tapElement(buttons.back());
     EXPECT_TRUE(pageShows(u"window.marker === undefined && document.readyState === 'complete'"_s, base::Value(true)));
+}
+
+// A page whose process ends (here killed) leaves the client running and says why in the page's place; the reload
+// action brings the page back.
+TEST_F(QoAppView, APageWhoseProcessEndsShowsWhyInItsPlace) {
+    install(u"1.0.1"_s);
+    QoApp::it().root = root();
+    QoApp::it().startService();
+    QUrl plain(QoApp::localhost() + u"/demo/index.html"_s);
+    plain.setHost(u"127.0.0.1"_s);
+    open(plain.toString());
+    ASSERT_TRUE(pageShows(u"document.querySelectorAll('li').length"_s, base::Value(10)));
+    const qint64 pid = webView()->renderProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    const auto failure = [this] {
+        for (const QString& t : texts())
+            if (t.startsWith(u"网页无法显示："_s)) return true;
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil(failure)) << texts().join(u", "_s).toStdString();
+    EXPECT_TRUE(host.findElementsOfType<WebViewSurface>().empty());
+    shoot(u"qoapp_page_failed.png"_s);
+    const auto buttons = host.findElementsOfType<kit::IconButton>();
+    ASSERT_FALSE(buttons.empty());
+    tapElement(buttons.back());
+    EXPECT_TRUE(pageShows(u"document.querySelectorAll('li').length"_s, base::Value(10)));
+    EXPECT_FALSE(failure());
 }
 
 } // namespace

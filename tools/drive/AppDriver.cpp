@@ -3,6 +3,7 @@
 #include "engine/AppT.h"
 #include "engine/Component.h"
 #include "engine/ForLaYouT.h"
+#include "engine/PageT.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
@@ -124,5 +125,41 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
     for (const char32_t cp : text.toUcs4()) {
         host_.sendKey(0, QString::fromUcs4(&cp, 1));
         frame_();
+    }
+}
+
+QString rectText(const kit::Rect& r) {
+    return u"(%1, %2, %3x%4)"_s.arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
+}
+
+void printLayout(Component& c, int depth, const std::function<void(const QString&)>& out) {
+    QString line = QString(depth * 2, u' ') + c.componentType;
+    line += u" id="_s + (c.componentId ? QString::number(*c.componentId) : u"-"_s);
+    if (c.componentAlias && !c.componentAlias->isEmpty()) line += u" alias="_s + *c.componentAlias;
+    if (auto* page = dynamic_cast<PageT*>(&c)) line += u" route="_s + page->routerPath.value_or(u"-"_s);
+    if (auto r = viewRect(c))
+        line += u" rect="_s + rectText(*r) + (onCoveredRoute(c) ? u" covered"_s : QString());
+    else
+        line += u" (not shown)"_s;
+    // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
+    if (const base::Value data = c.getValue(u"data"_s); data.isString())
+        line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
+    out(line);
+    // A repeating list's rows are copies outside its slots: those on screen follow its template.
+    if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {
+        for (const auto& [index, row] : list->cloneMap) {
+            if (!row.component || !viewRect(*row.component)) continue;
+            out(QString(depth * 2 + 2, u' ') + u"row "_s + QString::number(index) + u':');
+            printLayout(*row.component, depth + 2, out);
+        }
+    }
+    for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
+        if (type == ValueType::component) {
+            if (auto child = c.slotChild(key)) printLayout(*child, depth + 1, out);
+        } else if (type == ValueType::componentList) {
+            if (auto* list = c.slotList(key))
+                for (const auto& child : *list)
+                    if (child) printLayout(*child, depth + 1, out);
+        }
     }
 }

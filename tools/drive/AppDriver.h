@@ -32,6 +32,13 @@ std::optional<kit::Rect> viewRect(const Component& c);
 // A view on a route that is not its navigator's current one is covered by another page.
 bool onCoveredRoute(const Component& c);
 
+// "(x, y, WxH)": how layout lines write a rectangle.
+QString rectText(const kit::Rect& r);
+// Writes each component of the tree under `c` as a line: type, id, alias, page route, its view's rectangle (or that
+// it is not shown, or covered by another page) and the text it holds (hidden for password fields), a repeating list's
+// rows on screen under it, each level indented by two spaces from `depth`.
+void printLayout(Component& c, int depth, const std::function<void(const QString&)>& out);
+
 class AppDriver {
 public:
     using Line = std::function<void(const QString&)>;
