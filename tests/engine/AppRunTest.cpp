@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "engine/AppPack.h"
 #include "engine/VarnSetting.h"
+#include "engine/view/FullTipsWidget.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/BackKey.h"
 #include "kit/navigation/Routes.h"
@@ -286,6 +287,7 @@ TEST_F(AppRun, AWaitingPageShowsItsTipUntilItsArrivalEventsEnd) {
         return out;
     };
     EXPECT_EQ(shown(), QStringList{u"正在准备页面数据..."_s});
+    EXPECT_EQ(host.findElementsOfType<FullTipsWidget>().size(), 1u) << "the full-area tip stands in the page's place";
     EXPECT_TRUE(TqNorm::disableLoading) << "no loading indicator while the page waits";
     EXPECT_EQ(app->componentByAlias(u"label"_s)->context, nullptr);
     waiting->done.complete();

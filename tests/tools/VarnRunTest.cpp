@@ -203,6 +203,13 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
 
 } // namespace
 
+TEST(VarnRun, TheSampleNoteStandsAtTheTopOfItsPage) {
+    const RunOutput r = varnRun({app("note_sample.json"), u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"          NoteT id=3 alias=weeklyNote rect=(0, 0, 414x208)"_s))
+        << r.lines.join(u'\n').toStdString();
+}
+
 TEST(VarnRun, TheMultimediaEditorShowsPicturesFromTheStandIn) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -222,4 +229,13 @@ TEST(VarnRun, TheMultimediaEditorShowsPicturesFromTheStandIn) {
     const QColor square = shot.pixelColor(20, 410);
     EXPECT_GT(square.red(), 200);
     EXPECT_LT(square.green(), 180);
+    // The big picture's delete button lies on the picture, which goes on to its right; on the red picture of the
+    // grid the button's pale disc keeps it readable.
+    const QColor disc = shot.pixelColor(341, 58);
+    EXPECT_GT(std::min({disc.red(), disc.green(), disc.blue()}), 220);
+    const QColor right = shot.pixelColor(371, 58);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 140);
+    const QColor onRed = shot.pixelColor(97, 428);
+    EXPECT_GT(std::min({onRed.red(), onRed.green(), onRed.blue()}), 220);
 }
