@@ -6,6 +6,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,7 +69,20 @@ bool onCoveredRoute(const Component& c) {
     return scope && scope->props.route && !scope->props.route->isCurrent();
 }
 
-bool readyFor(AppT& app, const DriveStep& step) {
+std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
+    std::optional<kit::Rect> found;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
+        if (static_cast<const kit::Text&>(e->widget()).props.data != label) continue;
+        auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+        if (!box || !box->attached()) continue;
+        const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+        if (r.width() > 0 && r.height() > 0) found = r;
+    }
+    return found;
+}
+
+bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
+    if (!step.typed && step.name.startsWith(kTextPrefix)) return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
     Component* c = findComponent(app, step.name);
     return c && viewRect(*c) && !onCoveredRoute(*c);
 }
@@ -86,6 +100,17 @@ void AppDriver::run(AppT& app, const DriveStep& step) {
 }
 
 void AppDriver::tap(AppT& app, const QString& name) {
+    if (name.startsWith(kTextPrefix)) {
+        const auto r = textRect(host_, name.mid(kTextPrefix.size()));
+        if (!r) {
+            line_(u"tap: "_s + name + u" not found"_s);
+            return;
+        }
+        const kit::Offset at = centre(*r);
+        line_(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
+        host_.tap(at);
+        return;
+    }
     Component* c = findComponent(app, name);
     if (!c) {
         line_(u"tap: "_s + name + u" not found"_s);
