@@ -26,27 +26,42 @@ std::optional<DriveStep> typeStep(const QString& value) {
 
 namespace {
 
-// The copy of a list template's component in one row: "ALIAS:ROW".
-Component* inRow(AppT& app, const QString& alias, std::int64_t row) {
+// The copy of a list template's component in one row, "ALIAS:ROW", or in a row of a list inside a row,
+// "ALIAS:ROW:ROW" (the outer list's row first): the rows of the lists around the template, nearest last.
+Component* inRows(AppT& app, const QString& alias, const std::vector<std::int64_t>& rows) {
     Component* c = app.componentByAlias(alias);
     if (!c) return nullptr;
-    for (auto up = c->parent.lock(); up; up = up->parent.lock()) {
-        auto* list = dynamic_cast<ForLaYouT*>(up.get());
-        if (!list) continue;
-        const auto found = list->cloneMap.find(row);
-        return found == list->cloneMap.end() ? nullptr : found->second.nexus.get(alias).asWeak<Component>();
+    std::vector<ForLaYouT*> lists;
+    for (auto up = c->parent.lock(); up && lists.size() < rows.size(); up = up->parent.lock())
+        if (auto* list = dynamic_cast<ForLaYouT*>(up.get())) lists.insert(lists.begin(), list);
+    if (lists.size() != rows.size()) return nullptr;
+    // Each inner list is reached through the copy of its template in the row of the list around it.
+    ForLaYouT* list = lists.front();
+    for (std::size_t i = 0;; ++i) {
+        const auto found = list->cloneMap.find(rows[i]);
+        if (found == list->cloneMap.end()) return nullptr;
+        const base::Value& nexus = found->second.nexus;
+        if (i + 1 == rows.size()) return nexus.get(alias).asWeak<Component>();
+        const ForLaYouT* inner = lists[i + 1];
+        list = dynamic_cast<ForLaYouT*>(
+            nexus.get(u"cpe"_s + QString::number(inner->componentId.value_or(0))).asWeak<Component>());
+        if (!list) return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace
 
 Component* findComponent(AppT& app, const QString& name) {
     bool numeric = false;
-    if (const qsizetype colon = name.lastIndexOf(u':'); colon > 0) {
-        const std::int64_t row = name.mid(colon + 1).toLongLong(&numeric);
-        if (numeric) return inRow(app, name.left(colon), row);
+    if (const QStringList parts = name.split(u':'); parts.size() > 1 && !parts.front().isEmpty()) {
+        std::vector<std::int64_t> rows;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            rows.push_back(parts[i].toLongLong(&numeric));
+            if (!numeric) break;
+        }
+        if (numeric) return inRows(app, parts.front(), rows);
     }
+
     const qint64 id = name.toLongLong(&numeric);
     if (numeric) return app.componentById(id);
     if (name.startsWith(u"cpe"_s)) {

@@ -1,8 +1,9 @@
 #pragma once
 // Drives a running application on an offscreen host as a user would: taps a component and types into a text field,
-// both found by alias, id, "cpe" + id or "ALIAS:ROW" (the copy in that row of a repeating list), and says what it did
-// (or why it could not) through a line callback. A tap on "text:LABEL" presses the topmost text that reads LABEL,
-// for what is no component: a dialog's buttons, a keypad's keys.
+// both found by alias, id, "cpe" + id or "ALIAS:ROW" (the copy in that row of a repeating list; "ALIAS:ROW:ROW" in a
+// row of a list inside a row), and says what it did (or why it could not) through a line callback. A tap on
+// "text:LABEL" presses the topmost text that reads LABEL, for what is no component: a dialog's buttons, a keypad's
+// keys.
 #include "kit/painting/Geometry.h"
 
 #include <QtCore/QString>
