@@ -213,7 +213,7 @@ int runOffscreen(const Options& o, kit::WidgetRef root) {
         if (next >= o.steps.size() || !app) continue;
         if (due < 0) due = real.elapsed() + kSettleMs;
         // A step waits for its component to show (the next application may still be loading), but not forever.
-        if (real.elapsed() < due || (!readyFor(*app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
+        if (real.elapsed() < due || (!readyFor(host, *app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
             continue;
         driver.run(*app, o.steps[next]);
         ++next;

@@ -25,8 +25,10 @@ public:
         , copy_(std::move(copy)) {}
 
     QCoro::Task<base::Value> invoke(ScriptArgs args, std::shared_ptr<Component> bound) override {
-        auto target = target_;
-        co_return co_await target->invoke(std::move(args), bound ? bound : copy_.lock());
+        // Both are named before the wait: the run holds the copy until it ends, whatever the row does meanwhile.
+        const base::Ref<ScriptFunction> target = target_;
+        const std::shared_ptr<Component> copy = bound ? bound : copy_.lock();
+        co_return co_await target->invoke(std::move(args), copy);
     }
     base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
                           std::shared_ptr<Component> bound) override {

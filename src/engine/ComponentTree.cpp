@@ -2,6 +2,7 @@
 
 #include "engine/AppT.h"
 #include "engine/EditingEnvironmentType.h"
+#include "engine/ForLaYouT.h"
 #include "engine/PageT.h"
 #include "engine/VarnToast.h"
 
@@ -238,6 +239,11 @@ void collectSlots(Component* c, std::vector<std::optional<std::int64_t>>& out) {
 
 void collectIds(Component* c, std::vector<std::optional<std::int64_t>>& out) {
     out.push_back(c->componentId);
+    // A repeating list's rows are copies outside its slots.
+    if (auto* list = dynamic_cast<ForLaYouT*>(c))
+        for (const auto& [index, row] : list->cloneMap)
+            if (row.component) collectIds(row.component.get(), out);
+
     if (auto* app = dynamic_cast<AppT*>(c); app && app->dataSourceList)
         for (const auto& ds : *app->dataSourceList)
             collectIds(ds.get(), out);

@@ -3,6 +3,8 @@
 // main page beside a detail page on a wide one. Scripts hear when the layout flips.
 #include "engine/Descriptor.h"
 
+class PageT;
+
 class PageAdapterT final : public Descriptor<PageAdapterT> {
 public:
     PageAdapterT();
@@ -20,7 +22,10 @@ public:
     static bool isWide(double width, double height);
 
 private:
-    kit::WidgetRef layout(double width, double height, bool design);
+    kit::WidgetRef layout(double width, double height, bool design, kit::BuildContext& context);
+    // Whether showing `page` here would show it inside itself: this adapter is in it, or an adapter above this one
+    // shows it or is in it.
+    bool standsInside(const PageT* page, kit::BuildContext* context);
     // The layout last reported through "onChanged".
     std::optional<bool> reportedWide_;
 };

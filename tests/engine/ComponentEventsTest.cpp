@@ -107,7 +107,36 @@ TEST_F(EventsFixture, ACopyRunsTheSourceFunctionOnItsOwnBehalf) {
     EXPECT_EQ(fn->calls.back().bound, first);
 }
 
+// A copy's event holds the copy while it runs and gives it back whole: its owner (a list's row) is left with the
+// only reference, tap after tap.
+TEST_F(EventsFixture, ACopysEventsLeaveItToItsOwner) {
+    auto* fn = lib->define(u"__buy_onTap"_s);
+    std::shared_ptr<Component> copy;
+    {
+        CloneMap row;
+        copy = buy->clone(nullptr, {}, -1, row);
+    }
+    const std::weak_ptr<Component> watch = copy;
+
+    const long owners = copy.use_count();
+    for (int tap = 0; tap < 3; ++tap) {
+        auto method = componentGetEventMethod(copy.get(), u"onTap"_s);
+        ASSERT_TRUE(method) << "tap " << tap;
+        runTask(method->invoke(scriptArgs(), nullptr));
+        ASSERT_EQ(fn->calls.size(), 1u);
+        EXPECT_EQ(fn->calls.back().bound, copy);
+        fn->calls.clear();
+        EXPECT_EQ(copy.use_count(), owners) << "tap " << tap;
+        runTask(copy->run(u"onTap"_s, tap));
+        fn->calls.clear();
+        EXPECT_EQ(copy.use_count(), owners) << "tap " << tap;
+    }
+    copy.reset();
+    EXPECT_TRUE(watch.expired()) << "nothing else holds it";
+}
+
 TEST_F(EventsFixture, NoEventsWithoutApplicationOrInDesignMode) {
+
     lib->define(u"__cpe5_onTap"_s);
     auto loose = ComponentTypeTable::create(u"RaisedButtonT"_s);
     loose->componentId = 5;

@@ -2,6 +2,8 @@
 
 #include "engine/ComponentTree.h"
 #include "engine/ComponentTypeTable.h"
+#include "engine/ForLaYouT.h"
+#include "base/TextForm.h"
 
 #include <set>
 
@@ -215,4 +217,38 @@ TEST(ComponentTree, Finders) {
     EXPECT_THROW(componentGetComponentAs<PageT>(box, 3), ComponentTypeError);
     const auto ids = treeListComponent(app.get());
     EXPECT_EQ(ids, (std::vector<std::optional<std::int64_t>>{1, 4, 2, 3})) << "data sources come first";
+}
+
+TEST(ComponentTree, TreeListTakesInTheRowsOfRepeatingLists) {
+    auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,"pageList":[
+        {"componentType":"PageT","componentId":2,"routerPath":"/","child":
+          {"componentType":"ForLaYouT","componentId":3,"componentAlias":"outer","data":[{"k":1},{"k":2}],"child":
+            {"componentType":"ColumnT","componentId":4,"children":[
+              {"componentType":"ForLaYouT","componentId":5,"componentAlias":"inner","data":["x","y"],"child":
+                {"componentType":"RaisedButtonT","componentId":6,"componentAlias":"pick","child":
+                  {"componentType":"TextT","componentId":7}}}]}}}]})"));
+    auto* outer = dynamic_cast<ForLaYouT*>(app->componentById(3));
+    ASSERT_TRUE(outer);
+    // The rows as the views make them: the outer list's, then those of the inner list copied into outer row 1.
+    auto buildRows = [](ForLaYouT& list) {
+        for (std::int64_t i = 0; i < list.recordCount(); ++i)
+            list.keepRow(i, list.buildItemComponent((*list.data.asList())[i], i));
+    };
+    buildRows(*outer);
+    auto* innerCopy = dynamic_cast<ForLaYouT*>(outer->rowAt(1)->nexus.get(u"inner").asWeak<Component>());
+    ASSERT_TRUE(innerCopy);
+    buildRows(*innerCopy);
+    Component* pick = innerCopy->rowAt(1)->nexus.get(u"pick").asWeak<Component>();
+    ASSERT_TRUE(pick && pick->componentId);
+
+    const auto ids = treeListComponent(outer);
+    EXPECT_EQ(ids.front(), 3);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), pick->componentId), ids.end()) << "a row of a row";
+    EXPECT_NE(std::find(ids.begin(), ids.end(), innerCopy->componentId), ids.end());
+    // A button in an inner row reads the keys of both lists' rows.
+    EXPECT_EQ(outer->getValue(u"index"_s, pick), Value(std::int64_t(1)));
+    EXPECT_EQ(base::textForm(outer->getValue(u"item"_s, pick)), u"{k: 2}"_s);
+    Component* inner = app->componentById(5);
+    EXPECT_EQ(inner->getValue(u"index"_s, pick), Value(std::int64_t(1)));
+    EXPECT_EQ(inner->getValue(u"item"_s, pick), Value(u"y"_s));
 }

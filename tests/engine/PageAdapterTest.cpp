@@ -6,6 +6,7 @@
 #include "engine/HostWidgetT.h"
 #include "engine/PageAdapterT.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/widgets/ErrorWidget.h"
 #include "kit/widgets/Text.h"
 #include "support/RunTask.h"
 
@@ -116,7 +117,54 @@ TEST_F(PageAdapter, MissingPagesAndJson) {
     EXPECT_EQ(adapter->getValueType(u"onChanged"_s), u"FunType"_s);
 }
 
+// Adapters that would show a page they stand inside: the page itself, or pages that show each other. Each ends in
+// the red tip of a bad document instead of building the page inside itself until the stack is gone.
+TEST(PageAdapterCycles, APageShownInsideItselfGetsTheRedTip) {
+    struct Case {
+        const char* name;
+        const char* pages;
+        kit::Size size;
+    };
+    const Case cases[] = {
+        {"its own page, narrow",
+         R"({"componentType":"PageT","componentId":2,"routerPath":"/","child":
+              {"componentType":"PageAdapterT","componentId":3,"componentAlias":"adapter","mainPage":2}})",
+         {400, 800}},
+        {"its own page, wide",
+         R"({"componentType":"PageT","componentId":2,"routerPath":"/","child":
+              {"componentType":"PageAdapterT","componentId":3,"componentAlias":"adapter","mainPage":10,"detailPage":2}},
+            {"componentType":"PageT","componentId":10,"routerPath":"/m/","child":{"componentType":"TextT","componentId":11}})",
+         {1000, 800}},
+        {"two pages that show each other",
+         R"({"componentType":"PageT","componentId":2,"routerPath":"/","child":
+              {"componentType":"PageAdapterT","componentId":3,"componentAlias":"adapter","mainPage":10}},
+            {"componentType":"PageT","componentId":10,"routerPath":"/a/","child":
+              {"componentType":"PageAdapterT","componentId":12,"mainPage":20}},
+            {"componentType":"PageT","componentId":20,"routerPath":"/b/","child":
+              {"componentType":"PageAdapterT","componentId":22,"mainPage":10}})",
+         {400, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = parseApp(json((std::string(R"({"componentType":"AppT","componentId":1,"pageList":[)") + c.pages +
+                                  "]}")
+                                     .c_str()));
+        app->runTimeLib = std::make_shared<StubRunTimeLib>();
+        kit::OffscreenHost host(c.size);
+        host.setRoot(app->componentByAlias(u"adapter"_s)->builder());
+        host.pump();
+        host.pump();
+        const auto tips = host.findElementsOfType<kit::ErrorWidget>();
+        ASSERT_EQ(tips.size(), 1u);
+        EXPECT_TRUE(static_cast<const kit::ErrorWidget&>(tips.front()->widget())
+                        .props.message.startsWith(u"页面适配器不能显示它所在的页面"_s));
+        host.setRoot(kit::make<kit::SizedBox>());
+        host.pump();
+    }
+}
+
 TEST(HostWidget, TheSuppliedViewShowsInOnePlaceAndNeverEntersTheJson) {
+
     auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,"pageList":[{"componentType":"PageT",
       "componentId":2,"routerPath":"/","child":{"componentType":"HostWidgetT","componentId":3,"componentAlias":"slot"}}]})"));
     Component* slot = app->componentByAlias(u"slot"_s);

@@ -239,6 +239,21 @@ TEST_F(QoAppView, FixtureApplicationAnswersEachBridgeMethodInItsScreen) {
     EXPECT_TRUE(pumpUntil([&] { return routeCount() == 1; }));
 }
 
+// The demo's points mall comes from the stand-in's bucket; its loading view closes once the page asks for its
+// configuration, and an exchange spends the points kept in the application's store.
+TEST_F(QoAppView, ThePointsMallDownloadsOpensAndExchanges) {
+    open(u"qoapp://mall/index.html"_s);
+    ASSERT_TRUE(pumpUntil([&] { return webView() != nullptr; }));
+    ASSERT_TRUE(pageShows(u"document.getElementById('points').textContent"_s, base::Value(u"2000"_s)));
+    EXPECT_TRUE(pumpUntil([&] { return host.findElementsOfType<WLoading>().empty(); }));
+    EXPECT_EQ(eval(u"document.title"_s), base::Value(u"积分商城"_s));
+    eval(u"document.getElementById('exchange-bag').click(); 1"_s);
+    ASSERT_TRUE(pageShows(u"document.getElementById('points').textContent"_s, base::Value(u"1800"_s)));
+    EXPECT_EQ(store.value(u"mall/points"_s), u"1800"_s);
+    EXPECT_EQ(eval(u"document.getElementById('exchange-oil').disabled"_s), base::Value(true));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(QoAppView, DocumentOfAnotherOriginGetsNoAnswer) {
     install(u"1.0.1"_s);
     // The same server under another host name is another origin.

@@ -1,8 +1,8 @@
 // varn-run as its users meet it: the fixtures run offscreen, their layout and failures on stdout, exit codes.
+#include "VarnRun.h"
 #include "support/Fixtures.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -12,27 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct RunOutput {
-    int exitCode = -1;
-    QStringList lines;
-    bool has(const QString& line) const { return lines.contains(line); }
-    bool hasPrefix(const QString& prefix) const {
-        for (const QString& l : lines)
-            if (l.startsWith(prefix)) return true;
-        return false;
-    }
-};
-
-RunOutput varnRun(QStringList args) {
-    QProcess program;
-    program.start(QStringLiteral(VARN_RUN_PROGRAM), args);
-    EXPECT_TRUE(program.waitForFinished(60000));
-    RunOutput out;
-    out.exitCode = program.exitCode();
-    out.lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return out;
-}
 
 QString app(const char* name) {
     return testsupport::fixturesDir() + u"/apps/"_s + QString::fromLatin1(name);

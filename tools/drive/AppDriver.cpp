@@ -7,6 +7,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,27 +27,42 @@ std::optional<DriveStep> typeStep(const QString& value) {
 
 namespace {
 
-// The copy of a list template's component in one row: "ALIAS:ROW".
-Component* inRow(AppT& app, const QString& alias, std::int64_t row) {
+// The copy of a list template's component in one row, "ALIAS:ROW", or in a row of a list inside a row,
+// "ALIAS:ROW:ROW" (the outer list's row first): the rows of the lists around the template, nearest last.
+Component* inRows(AppT& app, const QString& alias, const std::vector<std::int64_t>& rows) {
     Component* c = app.componentByAlias(alias);
     if (!c) return nullptr;
-    for (auto up = c->parent.lock(); up; up = up->parent.lock()) {
-        auto* list = dynamic_cast<ForLaYouT*>(up.get());
-        if (!list) continue;
-        const auto found = list->cloneMap.find(row);
-        return found == list->cloneMap.end() ? nullptr : found->second.nexus.get(alias).asWeak<Component>();
+    std::vector<ForLaYouT*> lists;
+    for (auto up = c->parent.lock(); up && lists.size() < rows.size(); up = up->parent.lock())
+        if (auto* list = dynamic_cast<ForLaYouT*>(up.get())) lists.insert(lists.begin(), list);
+    if (lists.size() != rows.size()) return nullptr;
+    // Each inner list is reached through the copy of its template in the row of the list around it.
+    ForLaYouT* list = lists.front();
+    for (std::size_t i = 0;; ++i) {
+        const auto found = list->cloneMap.find(rows[i]);
+        if (found == list->cloneMap.end()) return nullptr;
+        const base::Value& nexus = found->second.nexus;
+        if (i + 1 == rows.size()) return nexus.get(alias).asWeak<Component>();
+        const ForLaYouT* inner = lists[i + 1];
+        list = dynamic_cast<ForLaYouT*>(
+            nexus.get(u"cpe"_s + QString::number(inner->componentId.value_or(0))).asWeak<Component>());
+        if (!list) return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace
 
 Component* findComponent(AppT& app, const QString& name) {
     bool numeric = false;
-    if (const qsizetype colon = name.lastIndexOf(u':'); colon > 0) {
-        const std::int64_t row = name.mid(colon + 1).toLongLong(&numeric);
-        if (numeric) return inRow(app, name.left(colon), row);
+    if (const QStringList parts = name.split(u':'); parts.size() > 1 && !parts.front().isEmpty()) {
+        std::vector<std::int64_t> rows;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            rows.push_back(parts[i].toLongLong(&numeric));
+            if (!numeric) break;
+        }
+        if (numeric) return inRows(app, parts.front(), rows);
     }
+
     const qint64 id = name.toLongLong(&numeric);
     if (numeric) return app.componentById(id);
     if (name.startsWith(u"cpe"_s)) {
@@ -69,7 +85,20 @@ bool onCoveredRoute(const Component& c) {
     return scope && scope->props.route && !scope->props.route->isCurrent();
 }
 
-bool readyFor(AppT& app, const DriveStep& step) {
+std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
+    std::optional<kit::Rect> found;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
+        if (static_cast<const kit::Text&>(e->widget()).props.data != label) continue;
+        auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+        if (!box || !box->attached()) continue;
+        const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+        if (r.width() > 0 && r.height() > 0) found = r;
+    }
+    return found;
+}
+
+bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
+    if (!step.typed && step.name.startsWith(kTextPrefix)) return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
     Component* c = findComponent(app, step.name);
     return c && viewRect(*c) && !onCoveredRoute(*c);
 }
@@ -87,6 +116,17 @@ void AppDriver::run(AppT& app, const DriveStep& step) {
 }
 
 void AppDriver::tap(AppT& app, const QString& name) {
+    if (name.startsWith(kTextPrefix)) {
+        const auto r = textRect(host_, name.mid(kTextPrefix.size()));
+        if (!r) {
+            line_(u"tap: "_s + name + u" not found"_s);
+            return;
+        }
+        const kit::Offset at = centre(*r);
+        line_(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
+        host_.tap(at);
+        return;
+    }
     Component* c = findComponent(app, name);
     if (!c) {
         line_(u"tap: "_s + name + u" not found"_s);

@@ -1,8 +1,9 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
-//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR] [--design]
+//         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR] [--design]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
-// the end the component layout (with the text each component holds) and a PNG of the window. With --stand-in the
+// the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
+// the layout at that point of the steps. With --stand-in the
 // platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
 // code 0 when the application ran, 2 when it could not (with the loader's failure text). With --design the
 // document's pages go into the design application instead and the page of --route (else the first) is shown in
@@ -51,11 +52,16 @@ struct Options {
     bool layout = false;
     // Taps, and texts typed into a field, in command-line order.
     std::vector<DriveStep> steps;
+    // Step counts after which the layout is printed.
+    std::vector<std::size_t> layoutAfter;
     int waitMs = 600;
     int devMode = 2;
     QString standIn;
     bool design = false;
 };
+
+// Requests sent and not yet answered: a run settles only once the stand-in has answered them all.
+int requestsInFlight = 0;
 
 // Sends requests for addresses of the form "/api/..." to the stand-in.
 class StandInAddress final : public platform::http::Interceptor {
@@ -64,6 +70,15 @@ public:
         : base_(std::move(base)) {}
     QCoro::Task<platform::http::Next> onRequest(platform::http::Request& request, platform::http::Response&) override {
         request.url = platform::http::onServerOf(request.url, base_);
+        ++requestsInFlight;
+        co_return platform::http::Next::Continue;
+    }
+    QCoro::Task<platform::http::Next> onResponse(platform::http::Response&) override {
+        --requestsInFlight;
+        co_return platform::http::Next::Continue;
+    }
+    QCoro::Task<platform::http::Next> onError(platform::http::Response&) override {
+        --requestsInFlight;
         co_return platform::http::Next::Continue;
     }
 
@@ -95,7 +110,7 @@ void out(const QString& line) {
 
 int usage() {
     std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR] "
+                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR] "
                          "[--design]\n");
     return 2;
 }
@@ -107,6 +122,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
         const bool hasValue = i + 1 < args.size();
         if (a == u"--layout"_s) {
             o.layout = true;
+        } else if (a == u"--layout-now"_s) {
+            o.layoutAfter.push_back(o.steps.size());
         } else if (a == u"--design"_s) {
             o.design = true;
         } else if (a == u"--route"_s && hasValue) {
@@ -187,11 +204,21 @@ public:
             outcome_->app->initialRoute.value_or(QString()));
         settle();
         AppDriver driver(host_, out, [this] { step(); });
-        for (const DriveStep& s : options_.steps) {
-            driver.run(*outcome_->app, s);
+        layoutAfter(0, *outcome_->app);
+        for (std::size_t i = 0; i < options_.steps.size(); ++i) {
+            driver.run(*outcome_->app, options_.steps[i]);
             settle();
+            layoutAfter(i + 1, *outcome_->app);
         }
         return finish(0);
+    }
+
+    void layoutAfter(std::size_t steps, AppT& app) {
+        for (const std::size_t at : options_.layoutAfter)
+            if (at == steps) {
+                out(u"layout:"_s);
+                printLayout(app, 1);
+            }
     }
 
     // The document's pages in the design application, one of them on the design surface.
@@ -273,9 +300,15 @@ private:
         host_.pump(std::chrono::milliseconds(16));
     }
 
+    // The wait runs on the frame clock from the moment no request is waiting for the stand-in, however long its
+    // answers take (up to a minute), so that a loaded machine sees the same run.
     void settle() {
-        for (int waited = 0; waited < options_.waitMs; waited += 16)
+        QElapsedTimer real;
+        real.start();
+        for (int waited = 0; waited < options_.waitMs; waited += 16) {
             step();
+            if (requestsInFlight > 0 && real.elapsed() < 60000) waited = 0;
+        }
     }
 
     int finish(int code) {
