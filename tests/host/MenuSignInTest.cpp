@@ -117,11 +117,14 @@ TEST_F(MenuAfterSignIn, TheAdministratorsRecentEntriesAndTrusteeship) {
     EXPECT_EQ(texts(menu.recentMenus).first(), u"商品分类"_s);
     EXPECT_EQ(opened, QStringList{u"goodsCategory:"_s});
 
-    // Signed in for someone else's shop, the same entry opens without being recorded.
+    // Signed in for someone else's shop, the entries saved before come back from the stand-in, and an entry
+    // opens without being recorded.
     signIn(4, u"admin_3"_s, 345);
     ASSERT_TRUE(QoUser::it().isTrusteeship());
-    runTask(menu.menuSelect(menu.menuMap.at(12)));
-    EXPECT_EQ(texts(menu.recentMenus), (QStringList{u"销售报表"_s, u"工作台"_s, u"会员卡"_s}));
+    const QStringList saved{u"商品分类"_s, u"销售报表"_s, u"工作台"_s, u"会员卡"_s};
+    EXPECT_EQ(texts(menu.recentMenus), saved);
+    runTask(menu.menuSelect(menu.menuMap.at(13)));
+    EXPECT_EQ(texts(menu.recentMenus), saved);
     EXPECT_EQ(opened.size(), 2);
 }
 
