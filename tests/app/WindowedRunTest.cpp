@@ -261,10 +261,13 @@ protected:
     // What the display shows now, saved beside the test for a look; the window's part of it.
     QImage screenshot(const QString& name) {
         const QImage screen = readXwd(dir.filePath(u"Xvfb_screen0"_s));
+        keep(screen, name);
+        return screen.copy(QRect(origin, QSize(1000, 700)));
+    }
+    static void keep(const QImage& screen, const QString& name) {
         const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(u"windowed-"_s + name + u".png"_s);
         screen.save(out);
         std::fprintf(stderr, "screenshot: %s\n", out.toUtf8().constData());
-        return screen.copy(QRect(origin, QSize(1000, 700)));
     }
     // The shot is not blank, and the box the layout gives for `label` holds ink (its text or icon).
     void expectShows(const QImage& shot, const QRect& box, const char* what) {
@@ -346,15 +349,17 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     click(*webEntry);
     // Below the bar that shows while the package loads, above the loading ring: the page's own text.
     const QRect heading(100, 90, 800, 200);
+    // The shot that shows the page is the one kept: the page may draw again (and blank for a frame) at any time.
+    QImage web;
     const bool drawn = waitFor([&] {
         if (!clientRunning()) return true;
-        const QImage shot = readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, QSize(1000, 700)));
-        return !labelled(u"积分商城"_s) && inkIn(shot, heading) > 150;
+        web = readXwd(dir.filePath(u"Xvfb_screen0"_s));
+        return !labelled(u"积分商城"_s) && inkIn(web.copy(QRect(origin, QSize(1000, 700))), heading) > 150;
     });
     ASSERT_TRUE(clientRunning()) << "the client ended with the web application";
     ASSERT_TRUE(drawn) << "the web page did not draw";
-    const QImage web = screenshot(u"web"_s);
-    expectShows(web, heading, "web page text");
+    keep(web, u"web"_s);
+    expectShows(web.copy(QRect(origin, QSize(1000, 700))), heading, "web page text");
     spin(1000);
     EXPECT_TRUE(clientRunning());
 }
