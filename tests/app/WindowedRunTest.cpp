@@ -65,7 +65,8 @@ QImage readXwd(const QString& path) {
         const auto* row = reinterpret_cast<const uchar*>(data.constData() + start + qint64(y) * bytesPerLine);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         for (quint32 x = 0; x < width; ++x) {
-            const quint32 p = byteOrder == 0 ? qFromLittleEndian<quint32>(row + 4 * x) : qFromBigEndian<quint32>(row + 4 * x);
+            const quint32 p =
+                byteOrder == 0 ? qFromLittleEndian<quint32>(row + 4 * x) : qFromBigEndian<quint32>(row + 4 * x);
             out[x] = 0xFF000000u | (p & 0xFFFFFFu);
         }
     }
@@ -80,9 +81,8 @@ int inkIn(const QImage& image, const QRect& area) {
         for (int x = r.left(); x <= r.right(); ++x)
             ++counts[image.pixel(x, y)];
     if (counts.empty()) return 0;
-    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-                            return a.second < b.second;
-                        })->first;
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     int ink = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
@@ -137,7 +137,7 @@ protected:
                 continue;
             }
             display.start(tool(u"Xvfb"_s), {name, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-fbdir"_s, dir.path(),
-                                             u"-nolisten"_s, u"tcp"_s});
+                                            u"-nolisten"_s, u"tcp"_s});
             const QString socket = u"/tmp/.X11-unix/X"_s + name.mid(1).section(u'.', 0, 0);
             if (waitFor([&] { return QFile::exists(socket) || display.state() == QProcess::NotRunning; }, 60000) &&
                 display.state() == QProcess::Running) {
@@ -152,8 +152,9 @@ protected:
     }
 
     bool startStandIn() {
-        standIn.start(QString::fromUtf8(VARN_DEVSERVER), {u"--port"_s, u"0"_s, u"--root"_s,
-                                                          QString::fromUtf8(VARN_SOURCE_DIR) + u"/fixtures/devserver"_s});
+        standIn.start(
+            QString::fromUtf8(VARN_DEVSERVER),
+            {u"--port"_s, u"0"_s, u"--root"_s, QString::fromUtf8(VARN_SOURCE_DIR) + u"/fixtures/devserver"_s});
         QByteArray said;
         const QRegularExpression listening(u"listening on (http://127\\.0\\.0\\.1:\\d+)"_s);
         QRegularExpressionMatch m;
@@ -174,8 +175,8 @@ protected:
         env.remove(u"WAYLAND_DISPLAY"_s);
         env.insert(u"VARN_DATA_FOLDER"_s, dir.filePath(u"data"_s));
         const QString api = base + u"/api"_s;
-        for (const char* key : {"VARN_API_LOCAL", "VARN_ACCOUNT_PRODUCTION", "VARN_MERCHANT_PRODUCTION",
-                                "VARN_AGENCY_LOCAL"})
+        for (const char* key :
+             {"VARN_API_LOCAL", "VARN_ACCOUNT_PRODUCTION", "VARN_MERCHANT_PRODUCTION", "VARN_AGENCY_LOCAL"})
             env.insert(QString::fromLatin1(key), api);
         env.insert(u"VARN_BUCKET_BASEURL"_s, base + u"/"_s);
         env.insert(u"VARN_UPDATE_BASEURL"_s, base + u"/update/"_s);
@@ -232,16 +233,15 @@ protected:
     // The client's window and where it lies on the screen.
     bool findWindow() {
         return waitFor([&] {
-            const QStringList ids = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                             QString::number(client.processId())})
-                                        .split(u'\n', Qt::SkipEmptyParts);
+            const QStringList ids =
+                xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(client.processId())})
+                    .split(u'\n', Qt::SkipEmptyParts);
             if (ids.isEmpty()) return !clientRunning();
             window = ids.last();
             const QString shell = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});
             const auto value = [&shell](const QString& key) {
-                const QRegularExpressionMatch m = QRegularExpression(u"^"_s + key + u"=(-?\\d+)"_s,
-                                                                     QRegularExpression::MultilineOption)
-                                                      .match(shell);
+                const QRegularExpressionMatch m =
+                    QRegularExpression(u"^"_s + key + u"=(-?\\d+)"_s, QRegularExpression::MultilineOption).match(shell);
                 return m.hasMatch() ? m.captured(1).toInt() : -1;
             };
             origin = {value(u"X"_s), value(u"Y"_s)};
@@ -261,10 +261,13 @@ protected:
     // What the display shows now, saved beside the test for a look; the window's part of it.
     QImage screenshot(const QString& name) {
         const QImage screen = readXwd(dir.filePath(u"Xvfb_screen0"_s));
+        keep(screen, name);
+        return screen.copy(QRect(origin, QSize(1000, 700)));
+    }
+    static void keep(const QImage& screen, const QString& name) {
         const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(u"windowed-"_s + name + u".png"_s);
         screen.save(out);
         std::fprintf(stderr, "screenshot: %s\n", out.toUtf8().constData());
-        return screen.copy(QRect(origin, QSize(1000, 700)));
     }
     // The shot is not blank, and the box the layout gives for `label` holds ink (its text or icon).
     void expectShows(const QImage& shot, const QRect& box, const char* what) {
@@ -346,15 +349,17 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     click(*webEntry);
     // Below the bar that shows while the package loads, above the loading ring: the page's own text.
     const QRect heading(100, 90, 800, 200);
+    // The shot that shows the page is the one kept: the page may draw again (and blank for a frame) at any time.
+    QImage web;
     const bool drawn = waitFor([&] {
         if (!clientRunning()) return true;
-        const QImage shot = readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, QSize(1000, 700)));
-        return !labelled(u"积分商城"_s) && inkIn(shot, heading) > 150;
+        web = readXwd(dir.filePath(u"Xvfb_screen0"_s));
+        return !labelled(u"积分商城"_s) && inkIn(web.copy(QRect(origin, QSize(1000, 700))), heading) > 150;
     });
     ASSERT_TRUE(clientRunning()) << "the client ended with the web application";
     ASSERT_TRUE(drawn) << "the web page did not draw";
-    const QImage web = screenshot(u"web"_s);
-    expectShows(web, heading, "web page text");
+    keep(web, u"web"_s);
+    expectShows(web.copy(QRect(origin, QSize(1000, 700))), heading, "web page text");
     spin(1000);
     EXPECT_TRUE(clientRunning());
 }

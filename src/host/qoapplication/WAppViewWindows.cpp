@@ -67,12 +67,11 @@ public:
                 {.key = valueKey(u"webViewFailure"_s),
                  .child = make<Padding>(
                      {.padding = EdgeInsets::all(24),
-                      .child = make<Column>(
-                          {.mainAxisSize = MainAxisSize::min,
-                           .children = {make<Icon>({.icon = IconData::material(0xe000), .size = 48}),
-                                        make<SizedBox>({.height = 16}),
-                                        make<Text>({.data = u"网页无法显示："_s + *failure_,
-                                                    .textAlign = TextAlign::center})}})})});
+                      .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                             .children = {make<Icon>({.icon = IconData::material(0xe000), .size = 48}),
+                                                          make<SizedBox>({.height = 16}),
+                                                          make<Text>({.data = u"网页无法显示："_s + *failure_,
+                                                                      .textAlign = TextAlign::center})}})})});
         } else if (ready_) {
             WidgetList layers{make<WebViewSurface>({.view = webview_})};
             if (showLoading_)

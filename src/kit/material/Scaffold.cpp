@@ -136,14 +136,15 @@ WidgetRef AppBar::build(BuildContext& context) const {
                   .child = leading})}));
     if (title) parts.push_back(make<LayoutId>({.id = kToolbarMiddle, .child = title}));
     if (!props.actions.empty())
-        parts.push_back(make<LayoutId>(
-            {.id = kToolbarActions, .child = make<Row>({.mainAxisSize = MainAxisSize::min, .children = props.actions})}));
+        parts.push_back(
+            make<LayoutId>({.id = kToolbarActions,
+                            .child = make<Row>({.mainAxisSize = MainAxisSize::min, .children = props.actions})}));
     WidgetRef toolbarBox = make<SizedBox>({
         .height = toolbarHeight,
-        .child = make<Opacity>({.opacity = props.toolbarOpacity,
-                                .child = make<CustomMultiChildLayout>(
-                                    {.delegate = std::make_shared<ToolbarLayout>(centre, spacing),
-                                     .children = std::move(parts)})}),
+        .child = make<Opacity>(
+            {.opacity = props.toolbarOpacity,
+             .child = make<CustomMultiChildLayout>(
+                 {.delegate = std::make_shared<ToolbarLayout>(centre, spacing), .children = std::move(parts)})}),
     });
     WidgetList column{toolbarBox};
     if (props.bottom) column.push_back(make<Opacity>({.opacity = props.bottomOpacity, .child = props.bottom}));

@@ -16,8 +16,7 @@ class ViewBinding;
 class BackKeyDispatcher {
 public:
     BackKeyDispatcher(ViewBinding& binding, std::shared_ptr<const GlobalKey<NavigatorState>> navigator,
-                      std::function<bool()> dismissPopup = {},
-                      std::vector<int> keys = {Qt::Key_Back, Qt::Key_Escape});
+                      std::function<bool()> dismissPopup = {}, std::vector<int> keys = {Qt::Key_Back, Qt::Key_Escape});
     ~BackKeyDispatcher();
     BackKeyDispatcher(const BackKeyDispatcher&) = delete;
     BackKeyDispatcher& operator=(const BackKeyDispatcher&) = delete;

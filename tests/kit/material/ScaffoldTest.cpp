@@ -155,8 +155,9 @@ TEST(AppBar, TitlePlacementAndBottom) {
     EXPECT_EQ(withBottom.preferredSize().height, 86);
 }
 
-// The title gets the room between the leading button (56) and the actions (48 each, in the bar's middle), 16 from either; centred it sits
-// in the middle of the whole bar while that leaves it clear of both, else as close to the middle as it can.
+// The title gets the room between the leading button (56) and the actions (48 each, in the bar's middle), 16 from
+// either; centred it sits in the middle of the whole bar while that leaves it clear of both, else as close to the
+// middle as it can.
 TEST(AppBar, TitleLiesBetweenLeadingAndActionsAtEachWidth) {
     struct Case {
         double barWidth;
@@ -179,8 +180,8 @@ TEST(AppBar, TitleLiesBetweenLeadingAndActionsAtEachWidth) {
     };
     const auto title = valueKey(u"title"), leading = valueKey(u"leading");
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.barWidth << (c.centre ? " centred" : " start") << " leading "
-                                        << c.leading << " actions " << c.actions << " title " << c.titleWidth);
+        SCOPED_TRACE(testing::Message() << c.barWidth << (c.centre ? " centred" : " start") << " leading " << c.leading
+                                        << " actions " << c.actions << " title " << c.titleWidth);
         WidgetList actions;
         for (int i = 0; i < c.actions; ++i)
             actions.push_back(make<SizedBox>({.key = valueKey(i), .width = 48, .height = 48}));

@@ -50,7 +50,9 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
          },
          {3, 0}},
         {"sheet",
-         [](BackScene& s) { showModalBottomSheet(s.nav().context(), {.builder = [](BuildContext&) { return box(); }}); },
+         [](BackScene& s) {
+             showModalBottomSheet(s.nav().context(), {.builder = [](BuildContext&) { return box(); }});
+         },
          {3, 0}},
         {"menu",
          [](BackScene& s) {

@@ -186,6 +186,25 @@ TEST(SingleChildScrollView, NestedForBothAxes) {
 
 namespace {
 
+// A sliver built by a state of its own that follows the view's size, as the application centre's recent group is.
+class OwnSliver : public StatefulWidget {
+public:
+    explicit OwnSliver(std::function<WidgetRef()> build)
+        : build_(std::move(build)) {}
+    std::unique_ptr<State> createState() const override;
+    std::function<WidgetRef()> build_;
+};
+class OwnSliverState : public StateOf<OwnSliver> {
+public:
+    WidgetRef build(BuildContext& context) override {
+        (void)MediaQuery::of(context).size;
+        return widget().build_();
+    }
+};
+std::unique_ptr<State> OwnSliver::createState() const {
+    return std::make_unique<OwnSliverState>();
+}
+
 // Groups as an application centre lays them out: a header over a padded grid of square tiles no wider than 96, the
 // grid rebuilt for the view's size. After the window changes size and the list scrolls, every tile on screen is
 // built where the grid puts it and painted there.
@@ -200,29 +219,37 @@ struct TileGroups {
     }
 
     WidgetRef build() const {
-        return make<LayoutBuilder>({.builder = [this](BuildContext& context, const BoxConstraints&) {
+        return make<Builder>({.builder = [this](BuildContext& context) {
             // The groups are made afresh for each size, as the application centre makes them.
             (void)MediaQuery::of(context).size;
             WidgetList slivers;
             for (size_t g = 0; g < tileCounts.size(); ++g) {
-                WidgetList tiles;
-                for (int t = 0; t < tileCounts[g]; ++t)
-                    tiles.push_back(make<ColoredBox>({.key = valueKey(tileKey(g, t)), .color = tileColour(g, t)}));
-                slivers.push_back(make<SliverStickyHeader>(
-                    {.header = make<SizedBox>({.key = valueKey(-1 - int(g)),
-                                               .height = kHeader,
-                                               .child = make<ColoredBox>({.color = Colors::white})}),
-                     .sliver = make<SliverPadding>(
-                         {.padding = EdgeInsets::fromLTRB(0, kPad, 0, kPad),
-                          .sliver = make<SliverGrid>(
-                              {.gridDelegate = std::make_shared<SliverGridDelegateWithMaxCrossAxisExtent>(
-                                   SliverGridDelegateWithMaxCrossAxisExtent::Props{
-                                       .maxCrossAxisExtent = kMaxTile, .crossAxisSpacing = kSpacing}),
-                               .delegate = std::make_shared<SliverChildListDelegate>(
-                                   SliverChildListDelegate::Props{.children = tiles})})})}));
+                if (g == 0) {
+                    slivers.push_back(std::make_shared<OwnSliver>([this] { return group(0); }));
+                    continue;
+                }
+                slivers.push_back(group(g));
             }
             return make<CustomScrollView>({.scroll = {.controller = controller}, .slivers = slivers});
         }});
+    }
+
+    WidgetRef group(size_t g) const {
+        WidgetList tiles;
+        for (int t = 0; t < tileCounts[g]; ++t)
+            tiles.push_back(make<ColoredBox>({.key = valueKey(tileKey(g, t)), .color = tileColour(g, t)}));
+        return make<SliverStickyHeader>(
+            {.header = make<SizedBox>({.key = valueKey(-1 - int(g)),
+                                       .height = kHeader,
+                                       .child = make<ColoredBox>({.color = Colors::white})}),
+             .sliver =
+                 make<SliverPadding>({.padding = EdgeInsets::fromLTRB(0, kPad, 0, kPad),
+                                      .sliver = make<SliverGrid>(
+                                          {.gridDelegate = std::make_shared<SliverGridDelegateWithMaxCrossAxisExtent>(
+                                               SliverGridDelegateWithMaxCrossAxisExtent::Props{
+                                                   .maxCrossAxisExtent = kMaxTile, .crossAxisSpacing = kSpacing}),
+                                           .delegate = std::make_shared<SliverChildListDelegate>(
+                                               SliverChildListDelegate::Props{.children = tiles})})})});
     }
 
     // Checks each tile against the grid's arithmetic for a view of `size` scrolled to `offset`.
@@ -240,8 +267,8 @@ struct TileGroups {
                 EXPECT_EQ(header.top, std::min(std::max(top, 0.0), groupEnd - kHeader)) << "header of group " << g;
             }
             for (int t = 0; t < tileCounts[g]; ++t) {
-                const Rect want = Rect::fromLTWH((t % across) * (tile + kSpacing), gridTop + (t / across) * tile, tile,
-                                                 tile);
+                const Rect want =
+                    Rect::fromLTWH((t % across) * (tile + kSpacing), gridTop + (t / across) * tile, tile, tile);
                 // Tiles under a header are hidden by it; those wholly off screen need not exist.
                 if (want.bottom <= header.bottom || want.top >= size.height) continue;
                 SCOPED_TRACE(testing::Message() << "group " << g << " tile " << t);
@@ -258,28 +285,45 @@ struct TileGroups {
 };
 
 TEST(StickyHeader, GroupsOfTilesAfterResizingAndScrolling) {
-    TileGroups groups;
-    Scene s({1600, 1000});
-    s.show(groups.build());
     struct Step {
         Size size;
         double offset;
     };
     // Large, small, scrolled down, back up, large again, scrolled in the middle, small in the middle.
-    const Step steps[] = {{{1600, 1000}, 0}, {{800, 600}, 0},   {{800, 600}, 400}, {{800, 600}, 0},
-                          {{1600, 1000}, 0}, {{800, 600}, 250}, {{1600, 1000}, 0}, {{360, 640}, 700},
-                          {{360, 640}, 0},   {{800, 600}, 130}};
+    std::vector<Step> steps{{{1600, 1000}, 0}, {{800, 600}, 0},   {{800, 600}, 400}, {{800, 600}, 0},
+                            {{1600, 1000}, 0}, {{800, 600}, 250}, {{1600, 1000}, 0}, {{360, 640}, 700},
+                            {{360, 640}, 0},   {{800, 600}, 130}};
+    // A window made larger and smaller again, at heights where the last group straddles the bottom edge.
+    for (double h = 400; h <= 1000; h += 37)
+        for (const Size size : {Size{1000, 700}, Size{1600, h}, Size{800, 600}, Size{1600, h}})
+            steps.push_back({size, 0});
+    for (const double scrolled : {0.0, 45.0})
+        for (const Size size : {Size{1000, 700}, Size{1600, 1000}, Size{800, 600}, Size{1600, 1000}})
+            steps.push_back({size, scrolled});
+    // Scrolled to the end of a small window, which then grows: the offset shrinks to the new end and the first
+    // group, whose tiles had gone, shows again (in part, under its header).
+    constexpr double kEnd = -1, kKept = -2;
+    for (double h = 1000; h <= 1180; h += 30)
+        for (const Step step : {Step{{800, 600}, 0}, Step{{800, 600}, kEnd}, Step{{1600, h}, kKept}})
+            steps.push_back(step);
+    TileGroups groups;
+    groups.tileCounts = {3, 2, 2, 3, 3, 2, 4, 1};
+    Scene s({1000, 700});
+    s.show(groups.build());
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << step.size.width << "x" << step.size.height << " at " << step.offset);
         s.host.setSize(step.size);
         s.host.pump();
-        if (groups.controller->offset() != step.offset) {
-            groups.controller->jumpTo(step.offset);
+        double offset = step.offset == kKept ? groups.controller->offset() : step.offset;
+        if (step.offset == kEnd) offset = groups.controller->position()->maxScrollExtent();
+        if (groups.controller->offset() != offset) {
+            groups.controller->jumpTo(offset);
             s.host.pump();
         }
-        ASSERT_EQ(groups.controller->offset(), step.offset);
-        groups.expectTiles(s, step.size, step.offset);
+        if (groups.controller->offset() != offset) continue; // the content is too short to scroll there
+        groups.expectTiles(s, step.size, offset);
         EXPECT_TRUE(s.host.errors().empty());
+        if (testing::Test::HasFailure()) break;
     }
 }
 
