@@ -618,6 +618,23 @@ TEST(TextFieldItemView, TypingStoresTheTextAndTheClearButtonEmptiesIt) {
     EXPECT_TRUE(focus->calls[0].args[0].toBool());
 }
 
+TEST(TextFieldItemView, OneLineKeepsItsHeightWithALimitAndWithTheClearButton) {
+    // 16 above and below a line of the input's text, and nothing under it.
+    for (const QString& extra : {QString(), uR"(,"maxLength":5)"_s}) {
+        AppScene s(itemFieldDoc(extra));
+        s.show();
+        const auto inputHeight = [&] { return elementRect(s.host.findElementsOfType<kit::TextField>().at(0)).height(); };
+        const double empty = inputHeight();
+        EXPECT_LT(empty, 60) << extra.toStdString();
+        fieldState(s).focusNode()->requestFocus();
+        s.host.pump();
+        s.host.sendKey(0, u"a"_s);
+        settleCard(s);
+        ASSERT_TRUE(fieldState(s).showClear());
+        EXPECT_DOUBLE_EQ(inputHeight(), empty) << "the clear button does not make the row taller";
+    }
+}
+
 TEST(TextFieldItemView, AScriptsTextRunsNoEventAndCopiesEditAlone) {
     AppScene s(itemFieldDoc(uR"(,"text":"abc","autoSelectAll":true)"_s));
     RecordingFunction* changed = s.lib->define(u"__phone_onChanged"_s);

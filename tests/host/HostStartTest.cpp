@@ -27,6 +27,7 @@
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/FontLibrary.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Image.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
@@ -35,8 +36,10 @@
 #include "support/Fixtures.h"
 
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 #include <QtCore/QFile>
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
@@ -209,17 +212,26 @@ TEST_F(HostStart, IconFontFallsBackQuietlyAndTipsOnABrokenGlyphMap) {
         const char* name;
         QString bucket;
         bool tip;
-    } cases[] = {{"unreachable", u"http://127.0.0.1:1/"_s, false},
-                 {"not JSON", server->baseUrl() + u"/badicons/"_s, true}};
+        bool builtIn;
+    } cases[] = {{"unreachable", u"http://127.0.0.1:1/"_s, false, true},
+                 {"not JSON", server->baseUrl() + u"/badicons/"_s, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::Settings s = platform::settings();
         s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), c.bucket);
         platform::installSettings(s);
         toasts.clear();
+        QoMenu::it().iconCodes.clear();
         runTask(QoFontsLoader::init());
         EXPECT_EQ(toasts.contains(u"图标资源加载失败"_s), c.tip) << toasts.join(u"; "_s).toStdString();
-        EXPECT_TRUE(QoMenu::it().iconCodes.empty());
+        if (c.builtIn) {
+            // The built-in glyph map and font: a menu tile's code draws a glyph of the icon font.
+            EXPECT_EQ(QoMenu::it().iconCodes[u"e600"_s], 58880);
+            ASSERT_TRUE(QFontDatabase::families().contains(u"tqicons"_s));
+            EXPECT_TRUE(QFontMetrics(QFont(u"tqicons"_s)).inFont(QChar(0xe600)));
+        } else {
+            EXPECT_TRUE(QoMenu::it().iconCodes.empty());
+        }
     }
 }
 
@@ -339,6 +351,27 @@ TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
     EXPECT_TRUE(texts().contains(u"清空本地信息重试"_s));
     EXPECT_FALSE(texts().contains(u"正在初始化应用..."_s));
     EXPECT_EQ(loads, 1);
+}
+
+TEST(GeneralBufferViewTest, TheSplashShowsTheLogoPictureAboveTheStatus) {
+    kit::OffscreenHost host({800, 600});
+    host.setRoot(kit::make<GeneralBufferView>({.load = [](BufferRebuild) -> QCoro::Task<void> { co_return; }}));
+    host.pump();
+    EXPECT_EQ(host.findElementsOfType<kit::Image>().size(), 1u);
+    EXPECT_TRUE(host.findElementsOfType<kit::Text>().empty()) << "no text in the logo's place";
+    // The logo is white on the page's blue; nothing else above the status is.
+    const auto whiteAbove = [&] {
+        const QImage shot = host.image();
+        int white = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                white += QColor(shot.pixel(x, y)).lightness() > 240;
+        return white;
+    };
+    EXPECT_TRUE(testsupport::spinUntil([&] { return whiteAbove() > 2000; }, [&] { host.pump(); }))
+        << "the logo picture decodes and shows";
+    EXPECT_TRUE(host.errors().empty());
+    host.image().save(QDir::temp().filePath(u"host_splash.png"_s));
 }
 
 TEST_F(HostStart, ANewerVersionIsDownloadedAndInstalledInsteadOfGoingHome) {

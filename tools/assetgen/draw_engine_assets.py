@@ -4,6 +4,7 @@
     tools/assetgen/draw_engine_assets.py [OUT_DIR]
 
 varn.png     the engine's logo: a white "V" with a spark on a blue field (shown clipped to a circle)
+tqlogo.png   the logo of the start-up page: the same white "V" and spark, ringed, on a clear field for its blue
 unknown.png  the stand-in of a picture that cannot be shown: a grey landscape in a frame
 empty.png    the empty-list mark: an open grey tray
 
@@ -156,6 +157,17 @@ def engine_logo():
     ])
 
 
+def splash_logo():
+    size = 200
+    white = (255, 255, 255, 255)
+    return render(size, size, [
+        (ring(100, 100, 96, 88), white),
+        (stroke(62, 66, 100, 144, 14), white),
+        (stroke(138, 66, 100, 144, 14), white),
+        (spark(144, 52, 18, 5), white),
+    ])
+
+
 def unknown_picture():
     size = 96
     grey = (0x9E, 0x9E, 0x9E, 255)
@@ -191,7 +203,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "src", "engine", "assets", "images")
     os.makedirs(out, exist_ok=True)
-    for name, draw in (("varn.png", engine_logo), ("unknown.png", unknown_picture), ("empty.png", empty_mark)):
+    for name, draw in (("varn.png", engine_logo), ("tqlogo.png", splash_logo), ("unknown.png", unknown_picture),
+                       ("empty.png", empty_mark)):
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw())
 

@@ -5,10 +5,14 @@ fixtures/devserver/admin/tqicons.json names each glyph and its code point; MATER
 draws it. The font's family is the map's "font_family".
 
     tools/icongen/tqicons.py            # rewrites fixtures/devserver/admin/tqicons.ttf
+
+The client's built-in glyph map and font (src/host/assets/fonts/), which it uses when the bucket serves none, are
+copies of the stand-in's.
 """
 import json
 import os
 import re
+import shutil
 
 from fontTools import subset
 from fontTools.ttLib import TTFont
@@ -16,6 +20,7 @@ from fontTools.ttLib import TTFont
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 GLYPH_MAP = os.path.join(ROOT, 'fixtures/devserver/admin/tqicons.json')
 OUT = os.path.join(ROOT, 'fixtures/devserver/admin/tqicons.ttf')
+BUILT_IN = os.path.join(ROOT, 'src/host/assets/fonts')
 MATERIAL_FONT = '/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf'
 MATERIAL_CSS = '/usr/share/fonts-material-design-icons-iconfont/css/material-design-icons.css'
 # Glyph-map name to the Material icon drawn for it.
@@ -57,6 +62,8 @@ def main():
         elif record.nameID == 6:
             names.setName(family + '-Regular', record.nameID, record.platformID, record.platEncID, record.langID)
     source.save(OUT)
+    for path in (GLYPH_MAP, OUT):
+        shutil.copyfile(path, os.path.join(BUILT_IN, os.path.basename(path)))
 
 
 if __name__ == '__main__':

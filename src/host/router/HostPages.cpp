@@ -23,6 +23,7 @@
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
+#include <QtCore/QFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,23 +105,31 @@ QCoro::Task<std::optional<platform::http::Response>> fetchBucketFile(QString nam
     co_return response->response;
 }
 
+// The glyph map and the font built into the program, for a bucket that does not serve its own.
+QByteArray builtInAsset(const QString& name) {
+    QFile f(u":/assets/fonts/"_s + name);
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("the built-in icon font is missing");
+    return f.readAll();
+}
+
 } // namespace
 
 QCoro::Task<void> QoFontsLoader::init() {
     try {
         const auto glyphs = co_await fetchBucketFile(u"tqicons.json"_s, false);
-        if (glyphs) {
-            const QString text = glyphs->data.isString() ? glyphs->data.toString() : QString::fromUtf8(glyphs->body);
-            const base::Value map = base::jsonDecode(text);
-            if (!map.isMap()) throw std::runtime_error("the glyph map is not a JSON map");
-            if (const base::List* list = map.get(u"glyphs").asList())
-                for (const base::Value& g : *list)
-                    QoMenu::it().iconCodes[g.get(u"unicode").toString()] = g.get(u"unicode_decimal").toInt();
-        }
+        const QString text = !glyphs                   ? QString::fromUtf8(builtInAsset(u"tqicons.json"_s))
+                             : glyphs->data.isString() ? glyphs->data.toString()
+                                                       : QString::fromUtf8(glyphs->body);
+        const base::Value map = base::jsonDecode(text);
+        if (!map.isMap()) throw std::runtime_error("the glyph map is not a JSON map");
+        if (const base::List* list = map.get(u"glyphs").asList())
+            for (const base::Value& g : *list)
+                QoMenu::it().iconCodes[g.get(u"unicode").toString()] = g.get(u"unicode_decimal").toInt();
         const auto font = co_await fetchBucketFile(u"tqicons.ttf"_s, true);
+        const QByteArray bytes = font ? font->body : builtInAsset(u"tqicons.ttf"_s);
         // Loaded through the kit's library, so that icons of "tqicons" ask for this face by name; left to Qt's
         // fallback search, a private-use code point may come from another face (an emoji or icon font).
-        if (font && !kit::FontLibrary::instance().loadFontData(u"tqicons"_s, font->body))
+        if (!kit::FontLibrary::instance().loadFontData(u"tqicons"_s, bytes))
             throw std::runtime_error("the icon font does not load");
     } catch (...) {
         TqNorm::printLog(u"QoFontsLoader: "_s + base::describeError(std::current_exception()), logColor::red);

@@ -4,6 +4,7 @@
 #include "kit/material/Progress.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
+#include "kit/widgets/Image.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 
@@ -30,10 +31,7 @@ public:
     }
 
     WidgetRef build(BuildContext&) override {
-        const WidgetRef logo = make<Center>(
-            {.child = make<Text>(
-                 {.data = u"塔默生意"_s,
-                  .style = TextStyle{.color = Colors::white, .fontSize = 36, .fontWeight = FontWeight::w700()}})});
+        const WidgetRef logo = Image::asset(u"assets/images/tqlogo.png"_s, {.fit = BoxFit::contain}, u"varn"_s);
         const WidgetRef content =
             make<Column>({.children = {make<Expanded>({.child = logo}), make<SizedBox>({.height = 40}),
                                        GeneralBufferView::statusBlock(data_), make<SizedBox>({.height = 80})}});

@@ -48,8 +48,8 @@ void WItemTextFieldState::clear() {
 
 namespace {
 
-// The height the clear button takes in the field: about one line of the text beside it.
-constexpr double kClearBand = 24;
+// The height the clear button takes in the field: its icon's, below a line of the text beside it.
+constexpr double kClearBand = 20;
 
 } // namespace
 
