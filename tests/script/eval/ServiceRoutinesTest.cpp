@@ -10,6 +10,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,11 @@ TEST_F(ServiceRoutines, TipsAndHostMessages) {
 }
 
 TEST_F(ServiceRoutines, DownloadsGoWholeIntoTheTemporaryFolderUnderACleanedName) {
+    // A temporary folder of its own: other programs' files in the shared one say nothing of this run.
+    QTemporaryDir temp;
+    const QByteArray shared = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { shared.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", shared); });
     testing_support::LoopbackServer server;
     const QString saved = run(QStringLiteral("return fileDown('%1', '../a:b.txt');").arg(server.url("/echo")));
     const QFileInfo file(saved);
