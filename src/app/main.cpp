@@ -1,23 +1,34 @@
 // varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] [--size WxH]
-//             [--dev-mode N]
+//             [--dev-mode N] [--layout-file PATH]
 // The desktop client in its window. With --offscreen it runs headless on a frame clock for MS milliseconds and
 // writes what the window would show to OUT.png; --type and --tap drive the newest application on screen (in the
 // order given, each once its component shows), as varn-run does. --dev-mode stores DEV_MODE before it is read. Every
-// in-app log line is also written to standard output.
+// in-app log line is also written to standard output. --layout-file keeps PATH saying what the window shows (the
+// newest application's components and the view's labelled boxes with their rectangles), for tests that drive a window.
 #include "AppDriver.h"
 #include "base/TextForm.h"
+#include "engine/AppT.h"
 #include "engine/VarnAppBuild.h"
 #include "host/HostStart.h"
 #include "host/qoapplication/QoWebView.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/host/WindowHost.h"
+#include "kit/navigation/BackKey.h"
+#include "kit/popup/ToastService.h"
+#include "kit/rendering/Semantics.h"
 #include "norm/TqNorm.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,6 +40,8 @@ struct Options {
     QString png;
     kit::Size size{1280, 800};
     std::optional<int> devMode;
+    // Kept up to date with what the window shows (component layout and labelled boxes), for a test that drives it.
+    QString layoutFile;
     // Taps and typing into the first application, in command-line order.
     std::vector<DriveStep> steps;
 };
@@ -53,6 +66,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
             if (ok) o.steps.push_back(*step);
         } else if (a == u"--png"_s && hasValue) {
             o.png = args[++i];
+        } else if (a == u"--layout-file"_s && hasValue) {
+            o.layoutFile = args[++i];
         } else if (a == u"--size"_s && hasValue) {
             const QStringList wh = args[++i].split(u'x');
             bool okH = false;
@@ -74,25 +89,111 @@ void out(const QString& line) {
     std::fflush(stdout);
 }
 
+// The applications in the order they showed, while it lives.
+class ShownApps {
+public:
+    ShownApps()
+        : previous_(setAppLoadListener([this](const AppLoadOutcome& outcome) {
+            if (outcome.app) shown_.push_back(outcome.app);
+        })) {}
+    ~ShownApps() { setAppLoadListener(previous_); }
+    ShownApps(const ShownApps&) = delete;
+    ShownApps& operator=(const ShownApps&) = delete;
+    // The newest that is still open.
+    std::shared_ptr<AppT> newest() const {
+        for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+            if (auto app = it->lock()) return app;
+        return nullptr;
+    }
+
+private:
+    std::vector<std::weak_ptr<AppT>> shown_;
+    AppLoadListener previous_;
+};
+
+// A file that says what the view shows: the newest application's components as varn-run's layout prints them, then
+// every labelled box of the view's semantics ("label" rect=(x, y, WxH), with "tap" where a tap acts), all in view
+// coordinates. Rewritten whole (by rename) when it changes, so a reader never sees half of it.
+class LayoutFile {
+public:
+    LayoutFile(QString path, kit::ViewBinding& binding, const ShownApps& apps)
+        : path_(std::move(path))
+        , binding_(binding)
+        , apps_(apps) {}
+
+    void update() {
+        QStringList lines;
+        const auto add = [&lines](const QString& line) { lines << line; };
+        if (const auto app = apps_.newest()) {
+            lines << u"app: "_s + app->appId.value_or(QString());
+            lines << u"layout:"_s;
+            printLayout(*app, 1, add);
+        }
+        lines << u"semantics:"_s;
+        addNode(binding_.updateSemantics().root(), 1, lines);
+        const QByteArray text = lines.join(u'\n').toUtf8() + '\n';
+        if (text == written_) return;
+        QSaveFile file(path_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) return;
+        written_ = text;
+    }
+
+private:
+    static void addNode(const kit::SemanticsNode& node, int depth, QStringList& lines) {
+        if (!node.label.isEmpty()) {
+            QString line = QString(depth * 2, u' ') + u'"' + node.label + u"\" rect="_s + rectText(node.rect);
+            if (node.hasAction(kit::SemanticsAction::tap)) line += u" tap"_s;
+            lines << line;
+        }
+        for (const auto& child : node.children)
+            addNode(child, depth + 1, lines);
+    }
+
+    QString path_;
+    kit::ViewBinding& binding_;
+    const ShownApps& apps_;
+    QByteArray written_;
+};
+
 // Time a view is given to settle before the first step and after each one.
 constexpr std::int64_t kSettleMs = 600;
 constexpr std::int64_t kStepPatienceMs = 5000;
 
+// Escape and the back key (the mouse's back button) close the topmost pop-up, else go back as the back button does.
+std::unique_ptr<kit::BackKeyDispatcher> backKeys(kit::ViewBinding& binding) {
+    return std::make_unique<kit::BackKeyDispatcher>(binding, AppShell::appShellRootNavigatorKey,
+                                                    [] { return kit::ToastService::instance().closeTopmost(); });
+}
+
+// A window needs a display: without one, say how to run headless instead of Qt's bare "could not connect".
+bool displayMissing() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return false;
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
+    return qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Qt warns on every start when the session has no runtime folder (a root shell, a service): give it the private
+// folder it would fall back to.
+void ensureRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(uint(geteuid()));
+    ::mkdir(dir.constData(), 0700);
+    struct stat st {};
+    if (::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+        (st.st_mode & 0777) == 0700)
+        qputenv("XDG_RUNTIME_DIR", dir);
+}
+
 int runOffscreen(const Options& o, kit::WidgetRef root) {
     kit::OffscreenHost host(o.size);
+    const auto back = backKeys(host.binding());
     // The host's frame clock starts at a fixed date; set it to now and keep it with the real time, so that dates
     // (request signatures, time stamps) and timers are those of a windowed run.
     host.clock().advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() - host.clock().nowMs()));
-    // Applications in the order they showed; a step drives the newest that is still open.
-    std::vector<std::weak_ptr<AppT>> shown;
-    const AppLoadListener previous = setAppLoadListener([&shown](const AppLoadOutcome& outcome) {
-        if (outcome.app) shown.push_back(outcome.app);
-    });
-    const auto newest = [&shown]() -> std::shared_ptr<AppT> {
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (auto app = it->lock()) return app;
-        return nullptr;
-    };
+    // A step drives the newest application that is still open.
+    ShownApps shown;
+    const auto newest = [&shown] { return shown.newest(); };
     host.setRoot(std::move(root));
     QElapsedTimer real;
     real.start();
@@ -112,13 +213,13 @@ int runOffscreen(const Options& o, kit::WidgetRef root) {
         if (next >= o.steps.size() || !app) continue;
         if (due < 0) due = real.elapsed() + kSettleMs;
         // A step waits for its component to show (the next application may still be loading), but not forever.
-        if (real.elapsed() < due || (!readyFor(*app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
+        if (real.elapsed() < due || (!readyFor(host, *app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
             continue;
         driver.run(*app, o.steps[next]);
         ++next;
         due = real.elapsed() + kSettleMs;
     }
-    setAppLoadListener(previous);
+    if (!o.layoutFile.isEmpty()) LayoutFile(o.layoutFile, host.binding(), shown).update();
     for (const QString& e : host.errors())
         out(u"view error: "_s + e);
     if (o.png.isEmpty()) return 0;
@@ -139,6 +240,14 @@ int main(int argc, char** argv) {
         return false;
     }();
     if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!headless && displayMissing()) {
+        std::fputs("varn-client: there is no display to open a window on (DISPLAY is not set).\n"
+                   "Run it headless with --offscreen, e.g. scripts/run --offscreen --quit-after 8000 --png start.png,\n"
+                   "or start a virtual display first: Xvfb :99 & DISPLAY=:99 scripts/run\n",
+                   stderr);
+        return 2;
+    }
+    ensureRuntimeFolder();
     // Headless runs (often as root, without a GPU) need the web view's sandbox and GPU off.
     QoWebView::prepareProcess(headless);
     // A widget application: the web view of web applications renders through Qt's widgets.
@@ -148,7 +257,7 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] "
-            "[--size WxH] [--dev-mode N]\n");
+            "[--size WxH] [--dev-mode N] [--layout-file PATH]\n");
         return 2;
     }
     // Lists arrive newest first and may bring several new lines at once: print those above the last one printed.
@@ -183,7 +292,16 @@ int main(int argc, char** argv) {
         window->setTitle(AppShell::title);
         window->resize(int(options->size.width), int(options->size.height));
         window->setRoot(std::move(root));
+        const auto back = backKeys(window->binding());
         window->show();
+        const ShownApps shown;
+        std::unique_ptr<LayoutFile> layout;
+        QTimer layoutTimer;
+        if (!options->layoutFile.isEmpty()) {
+            layout = std::make_unique<LayoutFile>(options->layoutFile, window->binding(), shown);
+            QObject::connect(&layoutTimer, &QTimer::timeout, [&layout] { layout->update(); });
+            layoutTimer.start(200);
+        }
         code = app.exec();
     });
     window.reset();

@@ -4,10 +4,10 @@
 #include "engine/AppT.h"
 #include "engine/ComponentEvents.h"
 #include "engine/EditingEnvironmentType.h"
-#include "engine/LoaderTip.h"
 #include "engine/PageT.h"
 #include "engine/RunTimeLib.h"
 #include "engine/VarnSetting.h"
+#include "engine/view/FullTipsWidget.h"
 #include "kit/app/AppFrame.h"
 #include "kit/material/Material.h"
 #include "kit/navigation/Routes.h"
@@ -68,7 +68,8 @@ public:
     }
     void dispose() override { *alive_ = false; }
     kit::WidgetRef build(kit::BuildContext&) override {
-        if (!ready_) return loaderTip(u"正在准备页面数据..."_s, 0xFF000000, true);
+        if (!ready_)
+            return kit::make<FullTipsWidget>({.text = u"正在准备页面数据..."_s, .textColor = kit::Colors::black});
         auto page = widget().props.page.lock();
         return page ? page->builder() : kit::make<kit::SizedBox>();
     }

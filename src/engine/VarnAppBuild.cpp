@@ -1,11 +1,11 @@
 #include "engine/VarnAppBuild.h"
 
 #include "engine/AppT.h"
-#include "engine/LoaderTip.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnAppLink.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
+#include "engine/view/FullTipsWidget.h"
 #include "kit/material/Buttons.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/widgets/FutureBuilder.h"
@@ -183,7 +183,8 @@ public:
         if (!link_) return make<Center>({.child = make<Text>({.data = u"无效的瓦恩应用链接"_s})});
         switch (phase_) {
         case Phase::loading:
-            return loaderTip(useCache_ ? u"正在初始化页面..."_s : u"正在预加载页面..."_s, kTipBlack, true);
+            return make<FullTipsWidget>(
+                {.text = useCache_ ? u"正在初始化页面..."_s : u"正在预加载页面..."_s, .textColor = Color(kTipBlack)});
         case Phase::failed:
             return failureView(context);
         case Phase::intercepting:
@@ -213,12 +214,15 @@ private:
                  .onPressed = [this] { startLoad(); },
                  .icon = make<Icon>({.icon = IconData::material(0xe5d5), .size = 30, .color = Color(kTipRed)})});
         }
+        // Why it failed, small and grey, goes with the action above the tip's own text.
         WidgetList rows{action};
         if (!failure_.isEmpty())
-            rows.insert(rows.begin(),
-                        make<Text>({.data = failure_, .style = TextStyle{.color = Color(0x8A000000), .fontSize = 12}}));
-        return loaderTip(kLoadFailed, kTipRed, false,
-                         make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)}));
+            rows.push_back(
+                make<Text>({.data = failure_, .style = TextStyle{.color = Color(0x8A000000), .fontSize = 12}}));
+        return make<FullTipsWidget>(
+            {.text = kLoadFailed,
+             .action = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)}),
+             .textColor = Color(kTipRed)});
     }
 
     void goBack() {

@@ -23,26 +23,34 @@ namespace {
 
 constexpr char32_t kCloseIcon = 0xe5cd;
 
+// A blank inside each side of the time and the count keeps their fills off the glyphs, and one after them keeps
+// the entry's text off the label.
+QString padded(const QString& text) {
+    return u' ' + text + u' ';
+}
+
 TextSpan timeLabel(const Log& entry) {
-    TextSpan label{.text = TqNorm::timeHandleDate(QDateTime::fromMSecsSinceEpoch(entry.time / 1000)),
+    TextSpan label{.text = padded(TqNorm::timeHandleDate(QDateTime::fromMSecsSinceEpoch(entry.time / 1000))),
                    .style = TextStyle{.color = Colors::white, .backgroundColor = Colors::black}};
     if (entry.num > 1)
-        label.children.push_back(TextSpan{.text = QString::number(entry.num),
+        label.children.push_back(TextSpan{.text = padded(QString::number(entry.num)),
                                           .style = TextStyle{.color = Colors::white, .backgroundColor = Colors::red}});
     return label;
 }
+
+constexpr double kLabelGap = 6;
 
 WidgetRef entryRow(const Log& entry) {
     if (entry.log.isMap() || entry.log.isList())
         return make<Row>(
             {.crossAxisAlignment = CrossAxisAlignment::start,
              .children = {
-                 make<RichText>({.text = timeLabel(entry)}),
+                 make<RichText>({.text = timeLabel(entry)}), make<SizedBox>({.width = kLabelGap}),
                  make<Expanded>({.child = std::make_shared<MapListTreeList>(entry.log, false, QString())->build()})}});
     const QString text = base::textForm(entry.log);
     TextSpan line = timeLabel(entry);
-    line.children.push_back(
-        TextSpan{.text = text, .style = TextStyle{.color = Color(entry.color), .backgroundColor = Colors::white}});
+    line.children.push_back(TextSpan{
+        .text = u' ' + text, .style = TextStyle{.color = Color(entry.color), .backgroundColor = Colors::white}});
     return make<GestureDetector>({.onLongPress = [text] { copyWithToast(text); },
                                   .child = make<SizedBox>({.width = std::numeric_limits<double>::infinity(),
                                                            .child = make<RichText>({.text = std::move(line)})})});

@@ -62,6 +62,11 @@ std::vector<QString> shownTexts(const kit::OffscreenHost& host) {
     return out;
 }
 
+kit::Rect tableBoxRect(kit::Element* e) {
+    auto* box = e ? dynamic_cast<kit::RenderBox*>(e->findRenderObject()) : nullptr;
+    return box ? box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size())) : kit::Rect{};
+}
+
 int countOf(const std::vector<QString>& texts, const QString& t) {
     return static_cast<int>(std::count(texts.begin(), texts.end(), t));
 }
@@ -226,6 +231,29 @@ TEST(DataTableView, MergedHeaderAndBodyCellsShowOnce) {
     EXPECT_EQ(countOf(texts, u"1"_s), 2) << "the frozen left column: in the body and laid over it";
 }
 
+TEST(DataTableView, AHeaderGroupOverBothHeaderRowsIsOneCellAsTallAsBoth) {
+    AppScene s(
+        tableDoc(
+            uR"(,"headerRowNumTop":2,"headerColNumLeft":0,"headerDefaultHeight":30.0,"enableAutoColumnWidthRowHeight":false,
+           "tableHeader":[{"key":"a","title":"甲","width":60},{"key":"b","title":"乙","width":60},{"key":"c","title":"丙","width":60}],
+           "tableHeaderGroupData":[{"xStart":0,"yStart":0,"xEnd":0,"yEnd":1,"title":"门店"},{"xStart":1,"yStart":0,"xEnd":2,"yEnd":0,"title":"销售"}],
+           "tableData":[{"a":"1","b":"2","c":"3"}])"_s),
+        {600, 300});
+    s.show();
+    const auto texts = shownTexts(s.host);
+    EXPECT_EQ(countOf(texts, u"门店"_s), 1);
+    EXPECT_EQ(countOf(texts, u"甲"_s), 0) << "neither header row shows the column's own title";
+    EXPECT_EQ(countOf(texts, u"销售"_s), 1);
+    EXPECT_EQ(countOf(texts, u"乙"_s), 1) << "the second row under the group";
+    const kit::Rect table = s.rect(10);
+    for (kit::Element* e : s.host.findElementsOfType<kit::Text>()) {
+        const QString& t = static_cast<const kit::Text&>(e->widget()).props.data;
+        const kit::Rect r = tableBoxRect(e);
+        if (t == u"门店"_s) EXPECT_NEAR(r.center().dy - table.top, 30, 1) << "centred over both rows of 30";
+        if (t == u"乙"_s) EXPECT_NEAR(r.center().dy - table.top, 45, 1) << "centred in the second row";
+    }
+}
+
 TEST(DataTableView, TheScriptLoadsWithoutADataSourceAndAChangeDropsTheView) {
     AppScene s(tableDoc(threeColumns));
     auto* onLoadPage = s.lib->define(u"__report_onLoadPage"_s);
@@ -294,11 +322,6 @@ TEST(DataTableView, SortMarksFollowTheSortState) {
 }
 
 namespace {
-
-kit::Rect tableBoxRect(kit::Element* e) {
-    auto* box = e ? dynamic_cast<kit::RenderBox*>(e->findRenderObject()) : nullptr;
-    return box ? box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size())) : kit::Rect{};
-}
 
 kit::Offset footerButton(kit::OffscreenHost& host, const QString& tooltip) {
     for (kit::Element* e : host.findElementsOfType<kit::IconButton>())

@@ -79,7 +79,8 @@ struct NoteView : ::testing::Test {
         app =
             std::dynamic_pointer_cast<AppT>(Component::parseJson(nullptr, base::jsonDecode(f.readAll()), nullptr, {}));
         EXPECT_TRUE(app);
-        return app ? std::dynamic_pointer_cast<NoteTBlock>(app->pages().front()->child) : nullptr;
+        Component* note = app ? app->componentByAlias(u"weeklyNote"_s) : nullptr;
+        return note ? std::dynamic_pointer_cast<NoteTBlock>(note->shared_from_this()) : nullptr;
     }
     kit::WidgetRef root(kit::WidgetList views, kit::WidgetRef extra = {}) {
         kit::WidgetList layers;

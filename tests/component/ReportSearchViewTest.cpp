@@ -115,6 +115,21 @@ TEST(DataTableSearchView, OneSectionPerKnownFieldWithItsTitle) {
     EXPECT_TRUE(texts.contains(u"全选"_s));
 }
 
+TEST(DataTableSearchView, SectionTitlesStartWhereTheirBoxesStart) {
+    PanelScene s;
+    s.show();
+    const auto titleLeft = [&](const QString& title) {
+        for (kit::Element* e : s.scene.host.findElementsOfType<kit::Text>())
+            if (static_cast<const kit::Text&>(e->widget()).props.data == title) return searchBoxRect(e).left;
+        ADD_FAILURE() << title.toStdString() << " is not shown";
+        return -1.0;
+    };
+    const double boxLeft = searchBoxRect(s.boxes().at(0)).left;
+    for (const QString& title : {u"日期"_s, u"门店"_s, u"会员"_s, u"金额"_s})
+        EXPECT_DOUBLE_EQ(titleLeft(title), 8) << title.toStdString();
+    EXPECT_GE(boxLeft, 8) << "the text box of the member field, inside its margin of 8";
+}
+
 TEST(DataTableSearchView, ChipsWriteTheSelection) {
     PanelScene s;
     s.show();

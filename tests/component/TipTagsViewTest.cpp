@@ -6,6 +6,8 @@
 #include "engine/EditingEnvironmentType.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
+#include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "platform/Box.h"
 
@@ -74,6 +76,12 @@ protected:
     VarnToast::Sink previousSink;
     std::vector<QString> toasts;
 };
+
+kit::Rect elementRect(kit::Element* e) {
+    auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+    if (!box) return {};
+    return box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+}
 
 // Frames 16 ms apart, as the clock runs.
 void pumpFor(kit::OffscreenHost& host, int ms) {
@@ -178,4 +186,34 @@ TEST_F(TipTagsViewTest, TheDesignerShowsTheLinkButStoresNothing) {
     host.pumpAndSettle();
     EXPECT_EQ(std::count(toasts.begin(), toasts.end(), u"设计模式下忽略本次操作"_s), 1);
     EXPECT_EQ(linkTexts(host), QStringList{u"不再提示"_s});
+}
+
+TEST_F(TipTagsViewTest, TheGlyphKeepsTwelveToTheBorderAndToTheText) {
+    // The banner box lies 8 inside the component and draws a border of 1.
+    struct Case {
+        const char* what;
+        QString keys;
+        double textInset;
+    } cases[] = {{"with the glyph", uR"(,"autoShowOrHide":false)"_s, 9 + 12 + 24 + 12},
+                 {"without it", uR"(,"autoShowOrHide":false,"isShowTipsIcon":false)"_s, 9 + 8}};
+    for (const Case& c : cases) {
+        AppScene scene(pageOf({bannerDoc(3, c.keys)}));
+        scene.show();
+        const kit::Rect banner = scene.rect(3);
+        const auto glyphs = scene.host.findElementsOfType<kit::Icon>();
+        if (c.textInset > 20) {
+            ASSERT_EQ(glyphs.size(), 1u) << c.what;
+            const kit::Rect glyph = elementRect(glyphs[0]);
+            EXPECT_DOUBLE_EQ(glyph.left - banner.left, 9 + 12) << c.what;
+            EXPECT_DOUBLE_EQ(glyph.width(), 24) << c.what;
+        } else {
+            EXPECT_TRUE(glyphs.empty()) << c.what;
+        }
+        kit::Element* tip = nullptr;
+        for (kit::Element* e : scene.host.findElementsOfType<kit::RichText>())
+            if (std::get<kit::TextSpan>(static_cast<const kit::RichText&>(e->widget()).props.text).text == u"库存不足"_s)
+                tip = e;
+        ASSERT_TRUE(tip) << c.what;
+        EXPECT_DOUBLE_EQ(elementRect(tip).left - banner.left, c.textInset) << c.what;
+    }
 }

@@ -10,16 +10,19 @@
 #include "engine/VarnAppT.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
+#include "engine/view/FullTipsWidget.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Buttons.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/Text.h"
 #include "norm/AliCloudOSS.h"
+#include "norm/WaterRipple.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
 #include "support/SpinUntil.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
@@ -120,6 +123,9 @@ protected:
 TEST_F(AppLoader, ALinkDownloadsRunsAndIsCachedAfterItRuns) {
     show(u"varn://twoPages/?id=7"_s);
     EXPECT_TRUE(texts().contains(u"正在预加载页面..."_s));
+    EXPECT_EQ(host.findElementsOfType<FullTipsWidget>().size(), 1u) << "the full-area tip";
+    EXPECT_EQ(host.findElementsOfType<WaterRipple>().size(), 1u) << "with its ripple while waiting";
+    host.image().save(QDir::temp().filePath(u"app_loading.png"_s));
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(loads[0].app) << loads[0].failure.toStdString();
     host.pumpAndSettle();
@@ -157,6 +163,8 @@ TEST_F(AppLoader, DocumentsThatDoNotRunAreNotCached) {
         host.pump();
         EXPECT_TRUE(texts().contains(u"加载应用失败..."_s));
         EXPECT_TRUE(texts().contains(c.failure));
+        EXPECT_EQ(host.findElementsOfType<FullTipsWidget>().size(), 1u);
+        EXPECT_TRUE(host.findElementsOfType<WaterRipple>().empty()) << "the reload action stands in its place";
         EXPECT_FALSE(VarnAppRunCache::get(VarnAppLink::parse(c.link)->cacheKey()));
     }
 }

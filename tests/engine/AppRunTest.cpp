@@ -4,7 +4,9 @@
 #include "EngineTestSupport.h"
 #include "engine/AppPack.h"
 #include "engine/VarnSetting.h"
+#include "engine/view/FullTipsWidget.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/CornerBanner.h"
 #include "kit/widgets/Text.h"
@@ -167,6 +169,23 @@ TEST_F(AppRun, AnInitialRouteStacksAboveHomeAndBackReturnsToIt) {
     EXPECT_EQ(appLoad->calls.size(), 1u);
 }
 
+// The window's Escape takes the same way as a back request: the page's return event, then its allowBack.
+TEST_F(AppRun, EscapeGoesBackThroughThePageReturnEvent) {
+    auto* listReturn = lib->define(u"__list_onPageReturn"_s);
+    auto app = run(kTwoPages, {}, u"/list/"_s);
+    kit::BackKeyDispatcher back(host.binding(), app->navigatorKey);
+    show(app);
+    EXPECT_TRUE(host.sendKey(Qt::Key_Escape));
+    host.pumpAndSettle();
+    EXPECT_EQ(listReturn->calls.size(), 1u);
+    EXPECT_EQ(routeNames(*app).size(), 2);
+    app->pages()[1]->allowBack = true;
+    EXPECT_TRUE(host.sendKey(Qt::Key_Escape));
+    host.pumpAndSettle();
+    EXPECT_EQ(listReturn->calls.size(), 2u);
+    EXPECT_EQ(routeNames(*app), QStringList{u"/"_s});
+}
+
 TEST_F(AppRun, AppLoadRunsOncePerRunAndFalseSkipsOnlyTheFirstPageGoto) {
     for (const bool answerFalse : {false, true}) {
         SCOPED_TRACE(answerFalse);
@@ -268,6 +287,7 @@ TEST_F(AppRun, AWaitingPageShowsItsTipUntilItsArrivalEventsEnd) {
         return out;
     };
     EXPECT_EQ(shown(), QStringList{u"正在准备页面数据..."_s});
+    EXPECT_EQ(host.findElementsOfType<FullTipsWidget>().size(), 1u) << "the full-area tip stands in the page's place";
     EXPECT_TRUE(TqNorm::disableLoading) << "no loading indicator while the page waits";
     EXPECT_EQ(app->componentByAlias(u"label"_s)->context, nullptr);
     waiting->done.complete();

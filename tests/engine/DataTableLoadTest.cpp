@@ -81,7 +81,7 @@ TEST_F(ReportTable, ALoadSendsConditionPageAndSortAndTakesOverTheReply) {
     EXPECT_EQ(view->counts.headerRowNumTop, 2);
     EXPECT_EQ(view->counts.headerRowNumBottom, 1);
     ASSERT_TRUE(view->tableHeaderGroupData);
-    EXPECT_EQ(view->tableHeaderGroupData->size(), 1u);
+    EXPECT_EQ(view->tableHeaderGroupData->size(), 5u);
     EXPECT_TRUE(table->getValue(u"currentPage"_s).isNull()) << "a load never changes the properties";
 
     // The next page keeps condition, size and sort.

@@ -422,10 +422,14 @@ protected:
             });
         driver.run(*app, step);
     }
-    void signInAs(const QString& account, const QString& password) {
+    void signInAs(const QString& account, const QString& password, bool pressEnter = false) {
         drive({u"account"_s, account});
         drive({u"password"_s, password});
-        drive({u"login"_s, std::nullopt});
+        // Enter in the password field (still focused from the typing) submits it as the button does.
+        if (pressEnter)
+            host.sendKey(Qt::Key_Return);
+        else
+            drive({u"login"_s, std::nullopt});
     }
     // Whether the open guide's bar offers a way back.
     Value guideOffersBack() {
@@ -492,7 +496,7 @@ TEST_F(AccountFlow, TheSignInAndGuideApplicationsLeadHomeAndASignOutAsksForBothA
     ASSERT_TRUE(onRoute(u"/login"_s)) << currentRoute().toStdString();
     EXPECT_TRUE(QoUser::it().oauthTokens.isEmpty());
     EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::guideInfoKey()));
-    signInAs(u"nogroups"_s, u"nogroups-pass"_s);
+    signInAs(u"nogroups"_s, u"nogroups-pass"_s, true);
     tapWhenShown(u"无权限门店"_s);
     ASSERT_TRUE(backHome()) << currentRoute().toStdString();
     EXPECT_EQ(QoUser::it().token, u"standin-nogroups-token"_s);

@@ -115,7 +115,7 @@ TEST_F(MenuAfterSignIn, TheAdministratorsRecentEntriesAndTrusteeship) {
     EXPECT_EQ(texts(menu.getShowBadgeAppList()), (QStringList{u"商品列表"_s, u"优惠券"_s}));
     runTask(menu.menuSelect(menu.menuMap.at(12)));
     EXPECT_EQ(texts(menu.recentMenus).first(), u"商品分类"_s);
-    EXPECT_EQ(opened, QStringList{u"demo:"_s});
+    EXPECT_EQ(opened, QStringList{u"goodsCategory:"_s});
 
     // Signed in for someone else's shop, the same entry opens without being recorded.
     signIn(4, u"admin_3"_s, 345);

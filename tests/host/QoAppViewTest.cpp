@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::Literals::StringLiterals;
 using testing_support::runTask;
 
@@ -237,6 +239,21 @@ TEST_F(QoAppView, FixtureApplicationAnswersEachBridgeMethodInItsScreen) {
     EXPECT_TRUE(pumpUntil([&] { return routeCount() == 1; }));
 }
 
+// The demo's points mall comes from the stand-in's bucket; its loading view closes once the page asks for its
+// configuration, and an exchange spends the points kept in the application's store.
+TEST_F(QoAppView, ThePointsMallDownloadsOpensAndExchanges) {
+    open(u"qoapp://mall/index.html"_s);
+    ASSERT_TRUE(pumpUntil([&] { return webView() != nullptr; }));
+    ASSERT_TRUE(pageShows(u"document.getElementById('points').textContent"_s, base::Value(u"2000"_s)));
+    EXPECT_TRUE(pumpUntil([&] { return host.findElementsOfType<WLoading>().empty(); }));
+    EXPECT_EQ(eval(u"document.title"_s), base::Value(u"积分商城"_s));
+    eval(u"document.getElementById('exchange-bag').click(); 1"_s);
+    ASSERT_TRUE(pageShows(u"document.getElementById('points').textContent"_s, base::Value(u"1800"_s)));
+    EXPECT_EQ(store.value(u"mall/points"_s), u"1800"_s);
+    EXPECT_EQ(eval(u"document.getElementById('exchange-oil').disabled"_s), base::Value(true));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(QoAppView, DocumentOfAnotherOriginGetsNoAnswer) {
     install(u"1.0.1"_s);
     // The same server under another host name is another origin.
@@ -390,6 +407,34 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
     ASSERT_EQ(buttons.size(), 2u) << "the back arrow and the refresh action, no close button";
     tapElement(buttons.back());
     EXPECT_TRUE(pageShows(u"window.marker === undefined && document.readyState === 'complete'"_s, base::Value(true)));
+}
+
+// A page whose process ends (here killed) leaves the client running and says why in the page's place; the reload
+// action brings the page back.
+TEST_F(QoAppView, APageWhoseProcessEndsShowsWhyInItsPlace) {
+    install(u"1.0.1"_s);
+    QoApp::it().root = root();
+    QoApp::it().startService();
+    QUrl plain(QoApp::localhost() + u"/demo/index.html"_s);
+    plain.setHost(u"127.0.0.1"_s);
+    open(plain.toString());
+    ASSERT_TRUE(pageShows(u"document.querySelectorAll('li').length"_s, base::Value(10)));
+    const qint64 pid = webView()->renderProcessId();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    const auto failure = [this] {
+        for (const QString& t : texts())
+            if (t.startsWith(u"网页无法显示："_s)) return true;
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil(failure)) << texts().join(u", "_s).toStdString();
+    EXPECT_TRUE(host.findElementsOfType<WebViewSurface>().empty());
+    shoot(u"qoapp_page_failed.png"_s);
+    const auto buttons = host.findElementsOfType<kit::IconButton>();
+    ASSERT_FALSE(buttons.empty());
+    tapElement(buttons.back());
+    EXPECT_TRUE(pageShows(u"document.querySelectorAll('li').length"_s, base::Value(10)));
+    EXPECT_FALSE(failure());
 }
 
 } // namespace

@@ -87,6 +87,39 @@ TEST(WindowHost, mousePressesHoverAndCursor) {
                                              "up #2 b0"}));
 }
 
+// The mouse's back button is the back key: a key down and up, no pointer press; a held left button stays pressed.
+TEST(WindowHost, theMouseBackButtonIsTheBackKey) {
+    std::vector<std::string> log;
+    WindowHost window;
+    window.resize(120, 80);
+    const auto record = [&log](const PointerEvent& e) {
+        const char* type = e.type == PointerEventType::down ? "down" : e.type == PointerEventType::up ? "up" : "move";
+        log.push_back(std::string(type) + " b" + std::to_string(e.buttons));
+    };
+    window.setRoot(make<Listener>({.behavior = HitTestBehavior::opaque,
+                                   .onPointerDown = record,
+                                   .onPointerMove = record,
+                                   .onPointerUp = record,
+                                   .child = make<ColoredBox>({})}));
+    const int handler = window.binding().addKeyHandler([&log](const KeyEvent& e) {
+        log.push_back(std::string(e.type == KeyEventType::up ? "key up " : "key down ") +
+                      (e.key == Qt::Key_Back ? "back" : std::to_string(e.key)));
+        return true;
+    });
+    window.show();
+    waitForFrame(window);
+    send(window, QEvent::MouseButtonPress, {30, 30}, Qt::BackButton, Qt::BackButton);
+    send(window, QEvent::MouseButtonRelease, {30, 30}, Qt::BackButton, Qt::NoButton);
+    send(window, QEvent::MouseButtonPress, {30, 30}, Qt::LeftButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonPress, {30, 30}, Qt::BackButton, Qt::LeftButton | Qt::BackButton);
+    send(window, QEvent::MouseMove, {32, 30}, Qt::NoButton, Qt::LeftButton | Qt::BackButton);
+    send(window, QEvent::MouseButtonRelease, {32, 30}, Qt::BackButton, Qt::LeftButton);
+    send(window, QEvent::MouseButtonRelease, {32, 30}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"key down back", "key up back", "down b1", "key down back", "move b1",
+                                             "key up back", "up b0"}));
+    window.binding().removeKeyHandler(handler);
+}
+
 // Key events reach the focus manager the window installed: Tab moves the focus without any set-up.
 TEST(WindowHost, keysMoveTheFocus) {
     WindowHost window;

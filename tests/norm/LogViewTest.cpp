@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QPainter>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ TEST_F(LogViewTest, NewestEntryIsAtTheBottomWithItsTimeAndCount) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_TRUE(shown[0].endsWith(u"first"_s)) << shown[0].toStdString();
     // Time label, then the count, then the text.
-    EXPECT_EQ(shown[1], TqNorm::timeHandleDate(QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000)) + u"3second"_s);
+    EXPECT_EQ(shown[1],
+              u' ' + TqNorm::timeHandleDate(QDateTime::fromMSecsSinceEpoch(clock.nowUs() / 1000)) + u"  3  second"_s);
 
     // The count is white on red and the text keeps the colour of its first logging.
     const RichText* row = richTextEnding(u"second"_s);
@@ -87,6 +89,38 @@ TEST_F(LogViewTest, NewestEntryIsAtTheBottomWithItsTimeAndCount) {
     EXPECT_EQ(count.style->backgroundColor, Colors::red);
     EXPECT_EQ(count.style->color, Colors::white);
     EXPECT_EQ(label.children[1].textSpan()->style->color, Color(logColor::red));
+}
+
+TEST_F(LogViewTest, TheTimeLabelKeepsClearOfTheText) {
+    TqNorm::printLog(u"日志"_s);
+    host.setRoot(TqNorm::getPrintLogWidgetFromLogData());
+    host.pump();
+    const RichText* row = richTextEnding(u"日志"_s);
+    ASSERT_NE(row, nullptr);
+    const Offset centre = centreOf(row);
+    // The list paints no background of its own: the panel's is white.
+    QImage shot(host.image().size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    QPainter(&shot).drawImage(0, 0, host.image());
+    // Columns across the row's line: the label's black fill ends, white follows, then the text's first glyph.
+    const auto column = [&](int x, auto test) {
+        for (int y = int(centre.dy) - 8; y <= int(centre.dy) + 8; ++y)
+            if (test(QColor(shot.pixel(x, y)))) return true;
+        return false;
+    };
+    const auto black = [](const QColor& c) { return c.red() < 40 && c.green() < 40 && c.blue() < 40; };
+    const auto ink = [&](const QColor& c) { return !black(c) && std::min({c.red(), c.green(), c.blue()}) < 200; };
+    int labelEnd = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        if (column(x, black)) labelEnd = x;
+    ASSERT_GT(labelEnd, 0);
+    int textStart = -1;
+    for (int x = labelEnd + 1; x < shot.width() && textStart < 0; ++x)
+        if (column(x, ink)) textStart = x;
+    ASSERT_GT(textStart, 0);
+    EXPECT_GE(textStart - labelEnd, 4) << "the label's fill ends at " << labelEnd << ", the text starts at "
+                                       << textStart;
+    host.image().save(QDir::temp().filePath(u"norm_log_line.png"_s));
 }
 
 TEST_F(LogViewTest, AMapShowsAsAClosedTreeThatOpensWithItsArrow) {

@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,63 @@ TEST_F(DevServerTest, TheRecordOfRequestsKeepsNoLargeBodies) {
     const auto seen = server->received();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_LE(seen.back().body.size(), 64u * 1024);
+}
+
+// A table's rows change for the run: listed with search, match, sort and paging, saved, found and removed, also
+// through "<path>/<id>" addresses.
+TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
+    writeFile(root + u"/api/shelf.json"_s, R"({
+      "table": {"key": "id", "firstKey": 10, "rows": [{"id": 1, "name": "苹果", "kind": "fruit", "price": "9.5"}],
+        "generate": {"total": 3, "row": {"id": "{n}1", "name": "梨{n}"}, "cycle": {"kind": ["fruit", "veg"],
+                     "price": ["12", "3.5", "100"]}}},
+      "cases": [
+        {"method": "GET", "when": {"by": "*"}, "table": "find", "by": ["name"]},
+        {"method": "GET", "table": "list", "paged": true, "search": {"q": ["name"]}, "match": {"kind": "kind"},
+         "sort": {"field": "sort", "order": "order"}},
+        {"method": "POST", "table": "save", "message": "已保存", "ignore": ["token"]},
+        {"method": "PUT", "table": "save"},
+        {"method": "DELETE", "table": "remove"}
+      ]})");
+    const auto data = [](const httplib::Result& r) {
+        EXPECT_TRUE(r);
+        return r ? nlohmann::ordered_json::parse(r->body, nullptr, false)["data"] : nlohmann::ordered_json();
+    };
+    const auto names = [](const nlohmann::ordered_json& page) {
+        std::string out;
+        for (const auto& row : page["data"])
+            out += (out.empty() ? "" : ",") + row["name"].get<std::string>();
+        return out;
+    };
+    const struct {
+        const char* query;
+        const char* names;
+        long long total;
+    } lists[] = {
+        {"", "苹果,梨1,梨2,梨3", 4},
+        {"q=%E6%A2%A8", "梨1,梨2,梨3", 3},
+        {"kind=veg", "梨2", 1},
+        {"sort=price&order=desc", "梨3,梨1,苹果,梨2", 4},
+        {"sort=price&per_page=2&current_page=2", "梨1,梨3", 4},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.query);
+        const auto page = data(client->Get(std::string("/api/shelf?") + c.query));
+        EXPECT_EQ(names(page), c.names);
+        EXPECT_EQ(page["total"], c.total);
+    }
+    const auto added = data(client->Post("/api/shelf", R"({"name": "桃", "price": "7", "token": "t"})", "application/json"));
+    EXPECT_EQ(added["id"], 10) << added.dump();
+    EXPECT_FALSE(added.contains("token"));
+    const auto changed = data(client->Put("/api/shelf/1", R"({"price": "8"})", "application/json"));
+    EXPECT_EQ(changed["id"], 1);
+    EXPECT_EQ(changed["price"], "8");
+    EXPECT_EQ(data(client->Get("/api/shelf?by=1&name=%E6%A1%83"))["price"], "7");
+    EXPECT_TRUE(data(client->Get("/api/shelf?by=1&name=none")).is_null());
+    EXPECT_EQ(client->Delete("/api/shelf/21")->status, 200);
+    const auto removedAgain = client->Delete("/api/shelf/21");
+    ASSERT_TRUE(removedAgain);
+    EXPECT_EQ(nlohmann::ordered_json::parse(removedAgain->body)["code"], 404);
+    EXPECT_EQ(names(data(client->Get("/api/shelf"))), "苹果,梨1,梨3,桃");
+    // An address below a path without a fixture still finds nothing.
+    EXPECT_EQ(client->Get("/api/nothing/1")->status, 404);
 }

@@ -1,8 +1,8 @@
 // varn-run as its users meet it: the fixtures run offscreen, their layout and failures on stdout, exit codes.
+#include "VarnRun.h"
 #include "support/Fixtures.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -12,27 +12,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct RunOutput {
-    int exitCode = -1;
-    QStringList lines;
-    bool has(const QString& line) const { return lines.contains(line); }
-    bool hasPrefix(const QString& prefix) const {
-        for (const QString& l : lines)
-            if (l.startsWith(prefix)) return true;
-        return false;
-    }
-};
-
-RunOutput varnRun(QStringList args) {
-    QProcess program;
-    program.start(QStringLiteral(VARN_RUN_PROGRAM), args);
-    EXPECT_TRUE(program.waitForFinished(60000));
-    RunOutput out;
-    out.exitCode = program.exitCode();
-    out.lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    return out;
-}
 
 QString app(const char* name) {
     return testsupport::fixturesDir() + u"/apps/"_s + QString::fromLatin1(name);
@@ -203,6 +182,13 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
 
 } // namespace
 
+TEST(VarnRun, TheSampleNoteStandsAtTheTopOfItsPage) {
+    const RunOutput r = varnRun({app("note_sample.json"), u"--layout"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(r.has(u"          NoteT id=3 alias=weeklyNote rect=(0, 0, 414x208)"_s))
+        << r.lines.join(u'\n').toStdString();
+}
+
 TEST(VarnRun, TheMultimediaEditorShowsPicturesFromTheStandIn) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -222,4 +208,13 @@ TEST(VarnRun, TheMultimediaEditorShowsPicturesFromTheStandIn) {
     const QColor square = shot.pixelColor(20, 410);
     EXPECT_GT(square.red(), 200);
     EXPECT_LT(square.green(), 180);
+    // The big picture's delete button lies on the picture, which goes on to its right; on the red picture of the
+    // grid the button's pale disc keeps it readable.
+    const QColor disc = shot.pixelColor(341, 58);
+    EXPECT_GT(std::min({disc.red(), disc.green(), disc.blue()}), 220);
+    const QColor right = shot.pixelColor(371, 58);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 140);
+    const QColor onRed = shot.pixelColor(97, 428);
+    EXPECT_GT(std::min({onRed.red(), onRed.green(), onRed.blue()}), 220);
 }

@@ -188,25 +188,196 @@ Json fillRow(const Json& row, long long n) {
     return row;
 }
 
-// One page of generated rows in the platform's paging envelope.
-Json pagedAnswer(const Json& spec, const Json& params) {
-    const long long total = spec.value("total", 0LL);
-    const long long size = paramNumber(params, spec.value("size", std::string("per_page")), 15);
-    const long long page = paramNumber(params, spec.value("page", std::string("current_page")), 1);
-    Json rows = Json::array();
-    for (long long n = (page - 1) * size + 1; n <= std::min(total, page * size); ++n)
-        rows.push_back(fillRow(spec.value("row", Json::object()), n));
+// The page asked for: its number and size come from the parameters the spec names.
+struct PageAsked {
+    long long page;
+    long long size;
+};
+
+PageAsked pageAsked(const Json& spec, const Json& params) {
+    return {paramNumber(params, spec.value("page", std::string("current_page")), 1),
+            paramNumber(params, spec.value("size", std::string("per_page")), 15)};
+}
+
+// One page of rows in the platform's paging envelope; a report page carries its table layout beside the rows.
+Json pageEnvelope(Json rows, const PageAsked& asked, long long total, const Json* attach) {
     Json answer = {{"code", 200},
                    {"message", "ok"},
                    {"data",
-                    {{"data", rows},
-                     {"current_page", page},
-                     {"last_page", std::max(1LL, (total + size - 1) / size)},
-                     {"per_page", size},
+                    {{"data", std::move(rows)},
+                     {"current_page", asked.page},
+                     {"last_page", std::max(1LL, (total + asked.size - 1) / asked.size)},
+                     {"per_page", asked.size},
                      {"total", total}}}};
-    // A report page carries its table layout beside the rows.
-    if (spec.contains("attach")) answer["data"]["attach"] = spec["attach"];
+    if (attach) answer["data"]["attach"] = *attach;
     return answer;
+}
+
+// One page of generated rows.
+Json pagedAnswer(const Json& spec, const Json& params) {
+    const long long total = spec.value("total", 0LL);
+    const PageAsked asked = pageAsked(spec, params);
+    Json rows = Json::array();
+    for (long long n = (asked.page - 1) * asked.size + 1; n <= std::min(total, asked.page * asked.size); ++n)
+        rows.push_back(fillRow(spec.value("row", Json::object()), n));
+    return pageEnvelope(std::move(rows), asked, total, spec.contains("attach") ? &spec["attach"] : nullptr);
+}
+
+// Rows of a fixture's "table": its "rows", then "generate" ("total" copies of "row" with "{n}" filled, each
+// "cycle" field taking its values in turn).
+Json seedRows(const Json& table) {
+    Json rows = table.contains("rows") && table["rows"].is_array() ? table["rows"] : Json::array();
+    if (table.contains("generate")) {
+        const Json& g = table["generate"];
+        const Json row = g.value("row", Json::object());
+        const Json cycle = g.value("cycle", Json::object());
+        for (long long n = 1; n <= g.value("total", 0LL); ++n) {
+            Json r = fillRow(row, n);
+            for (const auto& [field, values] : cycle.items())
+                if (values.is_array() && !values.empty()) r[field] = values[std::size_t(n - 1) % values.size()];
+            rows.push_back(std::move(r));
+        }
+    }
+    return rows;
+}
+
+std::string fieldText(const Json& row, const std::string& field) {
+    return row.is_object() && row.contains(field) ? paramText(row[field]) : std::string();
+}
+
+// Figures sent as text still sort as figures.
+bool sortsBefore(const std::string& a, const std::string& b) {
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const double x = std::strtod(a.c_str(), &endA), y = std::strtod(b.c_str(), &endB);
+    if (!a.empty() && !b.empty() && *endA == '\0' && *endB == '\0') return x < y;
+    return a < b;
+}
+
+// The rows a "list" case shows: "search" (parameter to the fields one of which holds its text), "match"
+// (parameter to the field that equals it), "range" (a field between the "from" and "to" parameters), "sort"
+// (the parameters naming the field and "asc" or "desc") and "group" (rows gathered by a field).
+Json selectRows(const Json& rows, const Json& spec, const Json& params) {
+    const auto given = [&params](const std::string& name) -> std::optional<std::string> {
+        if (!params.contains(name) || params[name].is_null() || paramText(params[name]).empty()) return std::nullopt;
+        return paramText(params[name]);
+    };
+    // Named: a range over the items of a temporary would outlive it.
+    const Json search = spec.value("search", Json::object());
+    const Json match = spec.value("match", Json::object());
+    Json out = Json::array();
+    for (const Json& row : rows) {
+        bool keep = true;
+        for (const auto& [param, fields] : search.items())
+            if (const auto text = given(param))
+                keep = keep && std::any_of(fields.begin(), fields.end(), [&](const Json& field) {
+                           return fieldText(row, field.get<std::string>()).find(*text) != std::string::npos;
+                       });
+        for (const auto& [param, field] : match.items())
+            if (const auto text = given(param)) keep = keep && fieldText(row, field.get<std::string>()) == *text;
+        if (spec.contains("range")) {
+            const Json& r = spec["range"];
+            const std::string value = fieldText(row, r.value("field", std::string()));
+            if (const auto from = given(r.value("from", std::string()))) keep = keep && value >= *from;
+            if (const auto to = given(r.value("to", std::string()))) keep = keep && value <= *to;
+        }
+        if (keep) out.push_back(row);
+    }
+    if (spec.contains("sort"))
+        if (const auto field = given(spec["sort"].value("field", std::string()))) {
+            const bool desc = lower(given(spec["sort"].value("order", std::string())).value_or("asc")) == "desc";
+            // Equal rows keep their order.
+            std::vector<std::size_t> order(out.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                const std::string x = fieldText(out[a], *field), y = fieldText(out[b], *field);
+                if (sortsBefore(x, y) || sortsBefore(y, x)) return desc ? sortsBefore(y, x) : sortsBefore(x, y);
+                return a < b;
+            });
+            Json sorted = Json::array();
+            for (const std::size_t i : order)
+                sorted.push_back(std::move(out[i]));
+            out = std::move(sorted);
+        }
+    if (spec.contains("group")) {
+        const std::string by = spec["group"].value("by", std::string());
+        const std::string into = spec["group"].value("into", std::string("rows"));
+        Json groups = Json::array();
+        for (const Json& row : out) {
+            const Json name = row.value(by, Json());
+            auto it = std::find_if(groups.begin(), groups.end(), [&](const Json& g) { return g["name"] == name; });
+            if (it == groups.end()) {
+                groups.push_back({{"name", name}, {into, Json::array()}});
+                it = std::prev(groups.end());
+            }
+            (*it)[into].push_back(row);
+        }
+        out = std::move(groups);
+    }
+    return out;
+}
+
+// A case's answer over a table: "list" (the selected rows, one page of them with "paged"), "find" (the first row
+// whose "by" fields equal the parameters), "save" (the parameters, less those in "ignore", update the row of the
+// same key or make a new row with the next key) and "remove" (the row of the key goes).
+Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& params) {
+    const std::string key = table.value("key", std::string("id"));
+    const std::string op = c["table"].get<std::string>();
+    const auto ok = [&c](Json data) {
+        return Json{{"code", 200}, {"message", c.value("message", std::string("ok"))}, {"data", std::move(data)}};
+    };
+    const auto sameKey = [&](const Json& row) {
+        return params.contains(key) && fieldText(row, key) == paramText(params[key]);
+    };
+    if (op == "list") {
+        Json selected = selectRows(rows, c, params);
+        if (!c.value("paged", false)) return ok(std::move(selected));
+        const PageAsked asked = pageAsked(c, params);
+        const long long total = static_cast<long long>(selected.size());
+        Json page = Json::array();
+        for (long long i = (asked.page - 1) * asked.size; i < std::min(total, asked.page * asked.size); ++i)
+            page.push_back(selected[std::size_t(i)]);
+        const Json* attach = c.contains("attach") ? &c["attach"] : table.contains("attach") ? &table["attach"] : nullptr;
+        Json answer = pageEnvelope(std::move(page), asked, total, attach);
+        answer["message"] = c.value("message", std::string("ok"));
+        return answer;
+    }
+    if (op == "find") {
+        const Json by = c.value("by", Json::array());
+        for (const Json& row : rows)
+            if (std::all_of(by.begin(), by.end(), [&](const Json& f) {
+                    const std::string field = f.get<std::string>();
+                    return params.contains(field) && fieldText(row, field) == paramText(params[field]);
+                }))
+                return ok(row);
+        return ok(nullptr);
+    }
+    if (op == "save") {
+        Json fields = params;
+        for (const Json& name : c.value("ignore", Json::array()))
+            fields.erase(name.get<std::string>());
+        const auto found = std::find_if(rows.begin(), rows.end(), sameKey);
+        if (found != rows.end()) {
+            // The key keeps its own type: a key taken from the path is text.
+            fields.erase(key);
+            found->update(fields);
+            return ok(*found);
+        }
+        long long next = table.value("firstKey", 1LL);
+        for (const Json& row : rows)
+            if (row.contains(key) && row[key].is_number_integer()) next = std::max(next, row[key].get<long long>() + 1);
+        fields[key] = next;
+        rows.push_back(fields);
+        return ok(std::move(fields));
+    }
+    if (op == "remove") {
+        const auto found = std::find_if(rows.begin(), rows.end(), sameKey);
+        if (found == rows.end()) return {{"code", 404}, {"message", "记录不存在"}};
+        rows.erase(found);
+        return ok(nullptr);
+    }
+    return {{"code", 500}, {"message", "unknown table operation " + op}};
 }
 
 // A case applies when its method matches and every "when" entry matches: null means absent, "*" any value.
@@ -235,8 +406,14 @@ std::string Received::header(const std::string& name) const {
     return {};
 }
 
+struct DevServer::Tables {
+    // Rows by fixture path, seeded on first use.
+    std::map<std::string, Json> rows;
+};
+
 DevServer::DevServer(Config config)
-    : config_(std::move(config)) {}
+    : config_(std::move(config))
+    , tables_(std::make_unique<Tables>()) {}
 
 DevServer::~DevServer() {
     stop();
@@ -335,9 +512,16 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
     if (req.files.empty() && base::jsonDepthOverflowOffset(QByteArrayView(req.body.data(), qsizetype(req.body.size())),
                                                            kMaxJsonDepth) < req.body.size())
         return badRequest(res, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    const auto text = safeKey(rel)
-                          ? readFixture(QStringLiteral("api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
-                          : std::nullopt;
+    // "<path>/<id>" answers from the fixture of <path> with the id as a parameter, as REST addresses do.
+    std::string name = rel;
+    std::optional<std::string> pathId;
+    auto text = safeKey(rel) ? readFixture(QStringLiteral("api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
+                             : std::nullopt;
+    if (const auto slash = rel.rfind('/'); !text && safeKey(rel) && slash != std::string::npos && slash + 1 < rel.size()) {
+        name = rel.substr(0, slash);
+        pathId = rel.substr(slash + 1);
+        text = readFixture(QStringLiteral("api/") + QString::fromStdString(name) + QStringLiteral(".json"));
+    }
     if (!text) {
         res.status = 404;
         res.set_content("no fixture for " + req.path, "text/plain");
@@ -353,7 +537,9 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
         res.set_content(fixture.dump(), "application/json");
         return;
     }
-    const Json params = paramsOf(req);
+    Json params = paramsOf(req);
+    const bool hasTable = fixture.contains("table") && fixture["table"].is_object();
+    if (pathId) params[hasTable ? fixture["table"].value("key", std::string("id")) : std::string("id")] = *pathId;
     for (const auto& c : fixture["cases"]) {
         if (!caseMatches(c, req.method, params)) continue;
         // Unlocked: the server answers requests on several threads, so a slow case lets later requests pass it.
@@ -369,6 +555,16 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
         const std::string type = c.value("contentType", std::string("application/json"));
         if (c.contains("body")) {
             res.set_content(c["body"].get<std::string>(), type);
+        } else if (c.contains("table") && hasTable) {
+            std::lock_guard lock(mutex_);
+            auto [rows, fresh] = tables_->rows.try_emplace(name);
+            if (fresh) rows->second = seedRows(fixture["table"]);
+            // Rows may name addresses on this server: "{origin}" is the address the request came to.
+            std::string body = tableAnswer(rows->second, fixture["table"], c, params).dump();
+            const std::string origin = "http://" + req.get_header_value("Host");
+            for (auto at = body.find("{origin}"); at != std::string::npos; at = body.find("{origin}", at + origin.size()))
+                body.replace(at, 8, origin);
+            res.set_content(body, type);
         } else if (c.contains("rows")) {
             res.set_content(pagedAnswer(c["rows"], params).dump(), type);
         } else if (c.value("echo", false)) {

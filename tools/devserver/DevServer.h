@@ -1,6 +1,7 @@
 #pragma once
 // The local stand-in of the platform: object storage with version-1 header signatures, the bucket's application
-// documents and a JSON API area whose answers come from fixture files. Bound to 127.0.0.1 only.
+// documents and a JSON API area whose answers come from fixture files, with tables of rows whose changes last for
+// the run. Bound to 127.0.0.1 only.
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -81,6 +82,9 @@ private:
     std::vector<Received> received_;
     // Objects written or deleted while running; fixture files stay untouched. A nullopt marks a deletion.
     std::map<std::string, std::optional<std::string>> overlay_;
+    // The API fixtures' tables as changed while running.
+    struct Tables;
+    std::unique_ptr<Tables> tables_;
 };
 
 } // namespace devserver

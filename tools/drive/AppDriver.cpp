@@ -3,9 +3,11 @@
 #include "engine/AppT.h"
 #include "engine/Component.h"
 #include "engine/ForLaYouT.h"
+#include "engine/PageT.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -83,7 +85,20 @@ bool onCoveredRoute(const Component& c) {
     return scope && scope->props.route && !scope->props.route->isCurrent();
 }
 
-bool readyFor(AppT& app, const DriveStep& step) {
+std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
+    std::optional<kit::Rect> found;
+    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
+        if (static_cast<const kit::Text&>(e->widget()).props.data != label) continue;
+        auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
+        if (!box || !box->attached()) continue;
+        const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
+        if (r.width() > 0 && r.height() > 0) found = r;
+    }
+    return found;
+}
+
+bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
+    if (!step.typed && step.name.startsWith(kTextPrefix)) return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
     Component* c = findComponent(app, step.name);
     return c && viewRect(*c) && !onCoveredRoute(*c);
 }
@@ -101,6 +116,17 @@ void AppDriver::run(AppT& app, const DriveStep& step) {
 }
 
 void AppDriver::tap(AppT& app, const QString& name) {
+    if (name.startsWith(kTextPrefix)) {
+        const auto r = textRect(host_, name.mid(kTextPrefix.size()));
+        if (!r) {
+            line_(u"tap: "_s + name + u" not found"_s);
+            return;
+        }
+        const kit::Offset at = centre(*r);
+        line_(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
+        host_.tap(at);
+        return;
+    }
     Component* c = findComponent(app, name);
     if (!c) {
         line_(u"tap: "_s + name + u" not found"_s);
@@ -139,5 +165,41 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
     for (const char32_t cp : text.toUcs4()) {
         host_.sendKey(0, QString::fromUcs4(&cp, 1));
         frame_();
+    }
+}
+
+QString rectText(const kit::Rect& r) {
+    return u"(%1, %2, %3x%4)"_s.arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
+}
+
+void printLayout(Component& c, int depth, const std::function<void(const QString&)>& out) {
+    QString line = QString(depth * 2, u' ') + c.componentType;
+    line += u" id="_s + (c.componentId ? QString::number(*c.componentId) : u"-"_s);
+    if (c.componentAlias && !c.componentAlias->isEmpty()) line += u" alias="_s + *c.componentAlias;
+    if (auto* page = dynamic_cast<PageT*>(&c)) line += u" route="_s + page->routerPath.value_or(u"-"_s);
+    if (auto r = viewRect(c))
+        line += u" rect="_s + rectText(*r) + (onCoveredRoute(c) ? u" covered"_s : QString());
+    else
+        line += u" (not shown)"_s;
+    // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
+    if (const base::Value data = c.getValue(u"data"_s); data.isString())
+        line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
+    out(line);
+    // A repeating list's rows are copies outside its slots: those on screen follow its template.
+    if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {
+        for (const auto& [index, row] : list->cloneMap) {
+            if (!row.component || !viewRect(*row.component)) continue;
+            out(QString(depth * 2 + 2, u' ') + u"row "_s + QString::number(index) + u':');
+            printLayout(*row.component, depth + 2, out);
+        }
+    }
+    for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
+        if (type == ValueType::component) {
+            if (auto child = c.slotChild(key)) printLayout(*child, depth + 1, out);
+        } else if (type == ValueType::componentList) {
+            if (auto* list = c.slotList(key))
+                for (const auto& child : *list)
+                    if (child) printLayout(*child, depth + 1, out);
+        }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Drives a running application on an offscreen host as a user would: taps a component and types into a text field,
 // both found by alias, id, "cpe" + id or "ALIAS:ROW" (the copy in that row of a repeating list; "ALIAS:ROW:ROW" in a
-// row of a list inside a row), and says what it did (or why it could not) through a line callback.
+// row of a list inside a row), and says what it did (or why it could not) through a line callback. A tap on
+// "text:LABEL" presses the topmost text that reads LABEL, for what is no component: a dialog's buttons, a keypad's
+// keys.
 #include "kit/painting/Geometry.h"
 
 #include <QtCore/QString>
@@ -24,13 +26,24 @@ struct DriveStep {
 // Reads the value of "--type": "ALIAS=TEXT"; null without a name before "=".
 std::optional<DriveStep> typeStep(const QString& value);
 
+inline const QString kTextPrefix = QStringLiteral("text:");
+
 Component* findComponent(AppT& app, const QString& name);
-// Whether a step's component is on screen and not covered: the moment to take the step.
-bool readyFor(AppT& app, const DriveStep& step);
+// The rectangle of the last text on screen that reads `label` (dialogs come after the pages they cover).
+std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label);
+// Whether a step's component (or text) is on screen and not covered: the moment to take the step.
+bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step);
 // The global rectangle of a component's view; null when it has none on screen.
 std::optional<kit::Rect> viewRect(const Component& c);
 // A view on a route that is not its navigator's current one is covered by another page.
 bool onCoveredRoute(const Component& c);
+
+// "(x, y, WxH)": how layout lines write a rectangle.
+QString rectText(const kit::Rect& r);
+// Writes each component of the tree under `c` as a line: type, id, alias, page route, its view's rectangle (or that
+// it is not shown, or covered by another page) and the text it holds (hidden for password fields), a repeating list's
+// rows on screen under it, each level indented by two spaces from `depth`.
+void printLayout(Component& c, int depth, const std::function<void(const QString&)>& out);
 
 class AppDriver {
 public:

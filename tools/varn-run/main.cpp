@@ -1,8 +1,9 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
-//         [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR] [--design]
+//         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR] [--design]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
-// the end the component layout (with the text each component holds) and a PNG of the window. With --stand-in the
+// the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
+// the layout at that point of the steps. With --stand-in the
 // platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
 // code 0 when the application ran, 2 when it could not (with the loader's failure text). With --design the
 // document's pages go into the design application instead and the page of --route (else the first) is shown in
@@ -51,11 +52,16 @@ struct Options {
     bool layout = false;
     // Taps, and texts typed into a field, in command-line order.
     std::vector<DriveStep> steps;
+    // Step counts after which the layout is printed.
+    std::vector<std::size_t> layoutAfter;
     int waitMs = 600;
     int devMode = 2;
     QString standIn;
     bool design = false;
 };
+
+// Requests sent and not yet answered: a run settles only once the stand-in has answered them all.
+int requestsInFlight = 0;
 
 // Sends requests for addresses of the form "/api/..." to the stand-in.
 class StandInAddress final : public platform::http::Interceptor {
@@ -64,6 +70,15 @@ public:
         : base_(std::move(base)) {}
     QCoro::Task<platform::http::Next> onRequest(platform::http::Request& request, platform::http::Response&) override {
         request.url = platform::http::onServerOf(request.url, base_);
+        ++requestsInFlight;
+        co_return platform::http::Next::Continue;
+    }
+    QCoro::Task<platform::http::Next> onResponse(platform::http::Response&) override {
+        --requestsInFlight;
+        co_return platform::http::Next::Continue;
+    }
+    QCoro::Task<platform::http::Next> onError(platform::http::Response&) override {
+        --requestsInFlight;
         co_return platform::http::Next::Continue;
     }
 
@@ -95,7 +110,7 @@ void out(const QString& line) {
 
 int usage() {
     std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--wait MS] [--dev-mode N] [--stand-in DIR] "
+                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR] "
                          "[--design]\n");
     return 2;
 }
@@ -107,6 +122,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
         const bool hasValue = i + 1 < args.size();
         if (a == u"--layout"_s) {
             o.layout = true;
+        } else if (a == u"--layout-now"_s) {
+            o.layoutAfter.push_back(o.steps.size());
         } else if (a == u"--design"_s) {
             o.design = true;
         } else if (a == u"--route"_s && hasValue) {
@@ -149,42 +166,6 @@ QString kindOf(std::uint32_t color) {
     return {};
 }
 
-QString rectText(const kit::Rect& r) {
-    return u"(%1, %2, %3x%4)"_s.arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
-}
-
-void printLayout(Component& c, int depth) {
-    QString line = QString(depth * 2, u' ') + c.componentType;
-    line += u" id="_s + (c.componentId ? QString::number(*c.componentId) : u"-"_s);
-    if (c.componentAlias && !c.componentAlias->isEmpty()) line += u" alias="_s + *c.componentAlias;
-    if (auto* page = dynamic_cast<PageT*>(&c)) line += u" route="_s + page->routerPath.value_or(u"-"_s);
-    if (auto r = viewRect(c))
-        line += u" rect="_s + rectText(*r) + (onCoveredRoute(c) ? u" covered"_s : QString());
-    else
-        line += u" (not shown)"_s;
-    // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
-    if (const base::Value data = c.getValue(u"data"_s); data.isString())
-        line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
-    out(line);
-    // A repeating list's rows are copies outside its slots: those on screen follow its template.
-    if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {
-        for (const auto& [index, row] : list->cloneMap) {
-            if (!row.component || !viewRect(*row.component)) continue;
-            out(QString(depth * 2 + 2, u' ') + u"row "_s + QString::number(index) + u':');
-            printLayout(*row.component, depth + 2);
-        }
-    }
-    for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
-        if (type == ValueType::component) {
-            if (auto child = c.slotChild(key)) printLayout(*child, depth + 1);
-        } else if (type == ValueType::componentList) {
-            if (auto* list = c.slotList(key))
-                for (const auto& child : *list)
-                    if (child) printLayout(*child, depth + 1);
-        }
-    }
-}
-
 class Runner {
 public:
     explicit Runner(const Options& o)
@@ -223,11 +204,21 @@ public:
             outcome_->app->initialRoute.value_or(QString()));
         settle();
         AppDriver driver(host_, out, [this] { step(); });
-        for (const DriveStep& s : options_.steps) {
-            driver.run(*outcome_->app, s);
+        layoutAfter(0, *outcome_->app);
+        for (std::size_t i = 0; i < options_.steps.size(); ++i) {
+            driver.run(*outcome_->app, options_.steps[i]);
             settle();
+            layoutAfter(i + 1, *outcome_->app);
         }
         return finish(0);
+    }
+
+    void layoutAfter(std::size_t steps, AppT& app) {
+        for (const std::size_t at : options_.layoutAfter)
+            if (at == steps) {
+                out(u"layout:"_s);
+                printLayout(app, 1);
+            }
     }
 
     // The document's pages in the design application, one of them on the design surface.
@@ -309,16 +300,22 @@ private:
         host_.pump(std::chrono::milliseconds(16));
     }
 
+    // The wait runs on the frame clock from the moment no request is waiting for the stand-in, however long its
+    // answers take (up to a minute), so that a loaded machine sees the same run.
     void settle() {
-        for (int waited = 0; waited < options_.waitMs; waited += 16)
+        QElapsedTimer real;
+        real.start();
+        for (int waited = 0; waited < options_.waitMs; waited += 16) {
             step();
+            if (requestsInFlight > 0 && real.elapsed() < 60000) waited = 0;
+        }
     }
 
     int finish(int code) {
         AppT* shown = designed_ ? designed_ : outcome_ ? outcome_->app.get() : nullptr;
         if (options_.layout && shown) {
             out(u"layout:"_s);
-            printLayout(*shown, 1);
+            printLayout(*shown, 1, out);
         }
         for (const QString& e : host_.errors())
             out(u"view error: "_s + e);

@@ -26,23 +26,28 @@ kit::WidgetRef searchIcon(const char* name, double size, kit::Color color) {
         {.icon = iconDataFromJson(Value(QString::fromLatin1(name))), .size = size, .color = color});
 }
 
+constexpr double kTitleInset = 8;
+
 class SearchHeaderState final : public kit::StateOf<SearchHeader> {
 public:
     kit::WidgetRef build(kit::BuildContext&) override {
         const SearchHeaderProps& p = widget().props;
+        // The title starts where the boxes of the content start, not at the panel's edge.
         kit::WidgetList rows{
-            kit::make<kit::Row>(
-                {.children = {kit::make<kit::Expanded>(
-                                  {.child = kit::make<kit::Text>(
-                                       {.data = p.title,
-                                        .style =
-                                            kit::TextStyle{.fontSize = 14, .fontWeight = kit::FontWeight::bold()}})}),
-                              kit::make<kit::IconButton>(
-                                  {.iconSize = 26,
-                                   .tooltip = expanded_ ? u"收缩"_s : u"展开"_s,
-                                   .onPressed = [this] { setState([this] { expanded_ = !expanded_; }); },
-                                   .icon = searchIcon(expanded_ ? "keyboard_arrow_up" : "keyboard_arrow_down", 26,
-                                                      kit::Color(0xFF616161))})}}),
+            kit::make<kit::Padding>(
+                {.padding = kit::EdgeInsets::only(kTitleInset),
+                 .child = kit::make<kit::Row>(
+                     {.children = {kit::make<kit::Expanded>(
+                                       {.child = kit::make<kit::Text>(
+                                            {.data = p.title,
+                                             .style = kit::TextStyle{.fontSize = 14,
+                                                                     .fontWeight = kit::FontWeight::bold()}})}),
+                                   kit::make<kit::IconButton>(
+                                       {.iconSize = 26,
+                                        .tooltip = expanded_ ? u"收缩"_s : u"展开"_s,
+                                        .onPressed = [this] { setState([this] { expanded_ = !expanded_; }); },
+                                        .icon = searchIcon(expanded_ ? "keyboard_arrow_up" : "keyboard_arrow_down", 26,
+                                                           kit::Color(0xFF616161))})}})}),
             kit::make<kit::Divider>({.height = 1, .thickness = 1, .color = p.lineColor})};
         if (expanded_ && p.content)
             rows.push_back(kit::make<kit::Padding>({.padding = p.contentInset, .child = p.content}));

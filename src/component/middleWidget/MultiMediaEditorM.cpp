@@ -48,6 +48,8 @@ constexpr char32_t kMediaGlyphCircledCross = 0xF057;
 constexpr char32_t kMediaGlyphBrokenImage = 0xE3AD;
 const kit::Color kMediaRed(0xFFF44336);
 const kit::Color kMediaGrey(0xFF9E9E9E);
+const kit::Color kMediaDeleteBacking(0xE6FFFFFF);
+constexpr double kMediaDeleteDisc = 24;
 
 void runMediaStep(QCoro::Task<bool> step, std::function<void()> done) {
     [](QCoro::Task<bool> s, std::function<void()> after) -> QCoro::Task<void> {
@@ -76,7 +78,14 @@ kit::WidgetRef mediaDeleteButton(std::function<void()> onPressed) {
          .child = make<IconButton>(
              {.tooltip = u"删除"_s,
               .onPressed = std::move(onPressed),
-              .icon = make<Icon>({.icon = IconData::material(kMediaGlyphDelete), .color = kMediaRed})})});
+              // A pale disc keeps the red glyph readable on any picture, a red one included.
+              .icon = make<Container>(
+                  {.width = kMediaDeleteDisc,
+                   .height = kMediaDeleteDisc,
+                   .alignment = Alignment::center(),
+                   .decoration = BoxDecoration{.color = kMediaDeleteBacking, .shape = BoxShape::circle},
+                   .child = make<Icon>(
+                       {.icon = IconData::material(kMediaGlyphDelete), .size = 18, .color = kMediaRed})})})});
 }
 
 // A picture that cannot be loaded still takes room, so that its delete button can be reached.
@@ -375,7 +384,8 @@ private:
         };
         switch (kind) {
         case MediaKind::bigImages:
-            return withDelete(mediaPicture(text, std::nullopt));
+            // As wide as the picture, so that its delete button lies on it and not at the column's edge.
+            return make<Center>({.heightFactor = 1, .child = withDelete(mediaPicture(text, std::nullopt))});
         case MediaKind::smallImages:
             return withDelete(
                 make<SizedBox>({.width = kInfinity, .height = kInfinity, .child = mediaPicture(text, BoxFit::cover)}));

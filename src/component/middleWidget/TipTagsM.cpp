@@ -59,7 +59,7 @@ public:
         std::vector<WidgetRef> row;
         if (glyph)
             row.push_back(
-                make<Padding>({.padding = EdgeInsets::symmetric(0, 12),
+                make<Padding>({.padding = EdgeInsets::symmetric(12, 0),
                                .child = make<Icon>({.icon = IconData::material(kErrorGlyph), .color = kLinkBlue})}));
         row.push_back(make<Expanded>(
             {.child = make<Padding>({.padding = EdgeInsets::fromLTRB(glyph ? 0 : 8, 8, 8, 8), .child = content})}));

@@ -19,7 +19,10 @@
 #include <QtWebEngineWidgets/QWebEngineView>
 #include <QtWidgets/QApplication>
 
+#include <cstdio>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -119,6 +122,14 @@ QoWebView::QoWebView()
     QObject::connect(&impl_->page, &QWebEnginePage::loadFinished, [this](bool ok) {
         if (onLoadFinished) onLoadFinished(ok);
     });
+    QObject::connect(&impl_->page, &QWebEnginePage::renderProcessTerminated,
+                     [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                         if (status == QWebEnginePage::NormalTerminationStatus || !onFailure) return;
+                         onFailure(status == QWebEnginePage::CrashedTerminationStatus ? u"页面进程崩溃"_s
+                                   : status == QWebEnginePage::KilledTerminationStatus
+                                       ? u"页面进程被终止"_s
+                                       : u"页面进程无法启动（退出码 "_s + QString::number(exitCode) + u"）"_s);
+                     });
 }
 
 QoWebView::~QoWebView() = default;
@@ -126,6 +137,12 @@ QoWebView::~QoWebView() = default;
 void QoWebView::prepareProcess(bool headless) {
     if (headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    // Chromium refuses to start its sandbox as root and takes the whole process down with it.
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (geteuid() == 0 && !flags.split(' ').contains("--no-sandbox")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.trimmed() + " --no-sandbox").trimmed());
+        std::fputs("web view: running as root, so without the web view's sandbox (--no-sandbox)\n", stderr);
+    }
     if (headless && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
@@ -235,6 +252,10 @@ void QoWebView::load(const QUrl& url) {
 
 QUrl QoWebView::url() const {
     return impl_->page.url();
+}
+
+qint64 QoWebView::renderProcessId() const {
+    return impl_->page.renderProcessPid();
 }
 
 void QoWebView::runScriptDetached(const QString& script) {

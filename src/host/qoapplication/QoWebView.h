@@ -28,6 +28,8 @@ public:
     std::function<void(bool ok)> onLoadFinished;
     // A new frame of the page is ready for frame().
     std::function<void()> onFrame;
+    // The page's process could not start or ended early: what went wrong, in the user's words.
+    std::function<void(QString reason)> onFailure;
 
     void setBackgroundTransparent();
     void denyPopups();
@@ -36,6 +38,8 @@ public:
     void addScriptAtDocumentCreation(const QString& script);
     void load(const QUrl& url);
     QUrl url() const;
+    // The process that renders the page (0 while there is none).
+    qint64 renderProcessId() const;
     // The script's result as JSON gives it; a failing script throws.
     QCoro::Task<base::Value> runScript(QString script);
     void runScriptDetached(const QString& script);
@@ -57,8 +61,9 @@ public:
     // The cursor the page last asked for where the mouse was.
     Qt::CursorShape cursorShape() const;
 
-    // Set before the application object exists: the web view shares the window's GL contexts, and headless runs
-    // (no sandbox, no GPU) get Qt WebEngine's flags for them.
+    // Set before the application object exists: the web view shares the window's GL contexts, headless runs
+    // (no sandbox, no GPU) get Qt WebEngine's flags for them, and a process run as root runs the web view without
+    // its sandbox (said once on standard error).
     static void prepareProcess(bool headless);
 
 private:

@@ -51,6 +51,7 @@ public:
         // The surface may keep the view a moment longer; nothing of it reaches this state any more.
         webview_->onTitle = nullptr;
         webview_->onMessage = nullptr;
+        webview_->onFailure = nullptr;
         webview_.reset();
         StateOf::dispose();
     }
@@ -60,7 +61,19 @@ public:
         const EdgeInsets pad = MediaQuery::of(context).padding;
         insets_ = QMarginsF(pad.left, pad.top, pad.right, pad.bottom);
         WidgetRef body;
-        if (ready_) {
+        if (ready_ && failure_) {
+            // The page's place says why it is empty; the close and reload buttons still work.
+            body = make<Center>(
+                {.key = valueKey(u"webViewFailure"_s),
+                 .child = make<Padding>(
+                     {.padding = EdgeInsets::all(24),
+                      .child = make<Column>(
+                          {.mainAxisSize = MainAxisSize::min,
+                           .children = {make<Icon>({.icon = IconData::material(0xe000), .size = 48}),
+                                        make<SizedBox>({.height = 16}),
+                                        make<Text>({.data = u"网页无法显示："_s + *failure_,
+                                                    .textAlign = TextAlign::center})}})})});
+        } else if (ready_) {
             WidgetList layers{make<WebViewSurface>({.view = webview_})};
             if (showLoading_)
                 layers.push_back(make<Positioned>(
@@ -76,7 +89,7 @@ public:
             body = make<WLoading>({.progress = progress_, .text = u"loading..."_s + percent(progress_)});
         }
         WidgetRef appBar;
-        if (!isQoApp_ || !ready_)
+        if (!isQoApp_ || !ready_ || failure_)
             appBar = make<AppBar>(
                 {.title = make<Text>({.data = isQoApp_ ? QString() : title_}),
                  .actions = {make<IconButton>(
@@ -109,6 +122,7 @@ private:
     }
 
     void reload() {
+        if (failure_) change([this] { failure_.reset(); });
         if (webview_) webview_->load(QUrl(controller_->url));
     }
 
@@ -126,6 +140,10 @@ private:
     QCoro::Task<void> initPlatformState(std::shared_ptr<bool> alive) {
         bridge_->initBridge();
         webview_->onTitle = [this](QString t) { change([&] { title_ = t; }); };
+        webview_->onFailure = [this](QString reason) {
+            TqNorm::print(u"web view: "_s + reason);
+            change([&] { failure_ = reason; });
+        };
         webview_->onMessage = [this, alive](QString message, QUrl source) {
             TqNorm::spawn(answer(alive, std::move(message), std::move(source)));
         };
@@ -183,6 +201,7 @@ private:
     bool isQoApp_ = false;
     std::optional<double> progress_;
     QString title_;
+    std::optional<QString> failure_;
     bool ready_ = true;
     bool showClose_ = true;
     bool lightBar_ = true;

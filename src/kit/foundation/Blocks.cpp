@@ -1,5 +1,7 @@
 #include "kit/foundation/Blocks.h"
 
+#include "base/Sanitizer.h"
+
 #include <algorithm>
 #include <new>
 
@@ -52,7 +54,10 @@ struct BlockKeeper {
 
 } // namespace
 
+// Under AddressSanitizer every block comes from its heap and goes back there: the store stays empty, so the inline
+// paths of optimised builds find nothing to take and no room to keep.
 void* takeBlock(std::size_t bytes) {
+    if constexpr (VARN_ASAN) return ::operator new(bytes);
     const std::size_t i = classIndex(bytes);
     if (i >= kClasses || store.classes[i].count == 0) return takeFromHeap(bytes);
     KeptClass& kept = store.classes[i];
@@ -63,6 +68,7 @@ void* takeBlock(std::size_t bytes) {
 }
 
 void giveBackBlock(void* block, std::size_t bytes) noexcept {
+    if constexpr (VARN_ASAN) return ::operator delete(block);
     if (!block) return;
     const std::size_t i = classIndex(bytes);
     const std::size_t size = (i + 1) * kGranule;

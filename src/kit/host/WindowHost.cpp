@@ -88,8 +88,17 @@ void WindowHost::dispatch(PointerEvent e) {
 }
 
 void WindowHost::sendMouse(QMouseEvent* m) {
+    // The mouse's back button is a back key, not a pointer press.
+    if (m->button() == Qt::BackButton && m->type() != QEvent::MouseMove) {
+        KeyEvent back{.type = m->type() == QEvent::MouseButtonRelease ? KeyEventType::up : KeyEventType::down,
+                      .key = Qt::Key_Back,
+                      .modifiers = int(m->modifiers().toInt())};
+        back.timeStamp = binding_.scheduler().time().now();
+        binding_.dispatchKeyEvent(back);
+        return;
+    }
     // A second button pressed or released while another is held changes the buttons of the same pointer.
-    const int buttons = int(m->buttons().toInt());
+    const int buttons = int((m->buttons() & ~Qt::MouseButtons(Qt::BackButton)).toInt());
     PointerEventType type = buttons ? PointerEventType::move : PointerEventType::hover;
     if (m->type() == QEvent::MouseButtonPress && buttons == int(m->button())) {
         type = PointerEventType::down;

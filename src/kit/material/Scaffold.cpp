@@ -18,6 +18,43 @@ constexpr double kFabMargin = 16;
 constexpr double kDefaultEdgeDragWidth = 20;
 constexpr Color kDefaultScrim{0x8A000000};
 
+const QString kToolbarLeading = u"leading"_s, kToolbarMiddle = u"middle"_s, kToolbarActions = u"actions"_s;
+
+// Leading widget at the start and actions at the end, each as tall as the bar; the middle gets the room between
+// them, less the spacing on either side, and is centred within the whole bar when it fits there.
+struct ToolbarLayout final : MultiChildLayoutDelegate {
+    ToolbarLayout(bool centre, double spacing)
+        : centreMiddle(centre)
+        , middleSpacing(spacing) {}
+    bool centreMiddle;
+    double middleSpacing;
+
+    bool shouldRelayout(const MultiChildLayoutDelegate& o) const override {
+        auto* d = dynamic_cast<const ToolbarLayout*>(&o);
+        return !d || d->centreMiddle != centreMiddle || d->middleSpacing != middleSpacing;
+    }
+
+    void performLayout(Size size) const override {
+        const BoxConstraints fullHeight{0, size.width, size.height, size.height};
+        double leadingWidth = 0, actionsWidth = 0;
+        if (hasChild(kToolbarLeading)) {
+            leadingWidth = layoutChild(kToolbarLeading, fullHeight).width;
+            positionChild(kToolbarLeading, {0, 0});
+        }
+        if (hasChild(kToolbarActions)) {
+            actionsWidth = layoutChild(kToolbarActions, fullHeight).width;
+            positionChild(kToolbarActions, {size.width - actionsWidth, 0});
+        }
+        if (!hasChild(kToolbarMiddle)) return;
+        const double start = leadingWidth + middleSpacing;
+        const double end = std::max(start, size.width - actionsWidth - middleSpacing);
+        const Size middle = layoutChild(kToolbarMiddle, BoxConstraints{0, end - start, 0, size.height});
+        double x = start;
+        if (centreMiddle) x = std::max(start, std::min((size.width - middle.width) / 2, end - middle.width));
+        positionChild(kToolbarMiddle, {x, (size.height - middle.height) / 2});
+    }
+};
+
 // The back button asks the page first (its back guards may keep it).
 QCoro::Task<void> goBack(NavigatorState* nav) {
     co_await nav->maybePop();
@@ -90,25 +127,23 @@ WidgetRef AppBar::build(BuildContext& context) const {
                                                             .maxLines = 1,
                                                             .child = props.title})
                                   : WidgetRef{};
-    WidgetList row{};
+    WidgetList parts{};
     if (leading)
-        row.push_back(make<ConstrainedBox>(
-            {.constraints = BoxConstraints::tightFor(props.leadingWidth.value_or(kToolbarHeight), std::nullopt),
-             .child = leading}));
-    row.push_back(make<Expanded>(
-        {.child = make<Padding>({
-             .padding = EdgeInsets::only(spacing, 0, spacing, 0),
-             .child = title && !centre ? make<Align>({.alignment = Alignment::centerLeft(), .child = title})
-                                       : SizedBox::shrink(),
-         })}));
+        parts.push_back(make<LayoutId>(
+            {.id = kToolbarLeading,
+             .child = make<ConstrainedBox>(
+                 {.constraints = BoxConstraints::tightFor(props.leadingWidth.value_or(kToolbarHeight), std::nullopt),
+                  .child = leading})}));
+    if (title) parts.push_back(make<LayoutId>({.id = kToolbarMiddle, .child = title}));
     if (!props.actions.empty())
-        row.push_back(make<Row>({.mainAxisSize = MainAxisSize::min, .children = props.actions}));
-    WidgetList toolbar{make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = std::move(row)})};
-    if (title && centre) toolbar.insert(toolbar.begin(), make<Center>({.child = title}));
+        parts.push_back(make<LayoutId>(
+            {.id = kToolbarActions, .child = make<Row>({.mainAxisSize = MainAxisSize::min, .children = props.actions})}));
     WidgetRef toolbarBox = make<SizedBox>({
         .height = toolbarHeight,
         .child = make<Opacity>({.opacity = props.toolbarOpacity,
-                                .child = make<Stack>({.fit = StackFit::expand, .children = std::move(toolbar)})}),
+                                .child = make<CustomMultiChildLayout>(
+                                    {.delegate = std::make_shared<ToolbarLayout>(centre, spacing),
+                                     .children = std::move(parts)})}),
     });
     WidgetList column{toolbarBox};
     if (props.bottom) column.push_back(make<Opacity>({.opacity = props.bottomOpacity, .child = props.bottom}));

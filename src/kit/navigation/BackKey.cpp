@@ -7,10 +7,13 @@
 namespace kit {
 
 BackKeyDispatcher::BackKeyDispatcher(ViewBinding& binding, std::shared_ptr<const GlobalKey<NavigatorState>> navigator,
-                                     std::vector<int> keys)
+                                     std::function<bool()> dismissPopup, std::vector<int> keys)
     : binding_(binding) {
-    handler_ = binding_.addKeyHandler([navigator, keys](const KeyEvent& e) {
-        if (e.type != KeyEventType::down || std::find(keys.begin(), keys.end(), e.key) == keys.end()) return false;
+    handler_ = binding_.addFallbackKeyHandler([navigator, dismissPopup, keys](const KeyEvent& e) {
+        // A held key repeats: one press is one step back.
+        if (std::find(keys.begin(), keys.end(), e.key) == keys.end()) return false;
+        if (e.type != KeyEventType::down) return e.type == KeyEventType::repeat;
+        if (dismissPopup && dismissPopup()) return true;
         NavigatorState* n = navigator->currentState();
         if (!n) return false;
         (void)n->handleBack();

@@ -8,11 +8,15 @@ namespace kit {
 
 class ViewBinding;
 
-// Turns the window's back keys into back requests of a navigator (the innermost navigator of its current route
-// first). The navigator is looked up at each key, so the dispatcher may be made before it is built.
+// Turns the window's back keys (Escape, and the back key that a mouse's back button sends) into back requests when
+// nothing focused took them: first `dismissPopup` may close the topmost pop-up; otherwise the navigator goes back as
+// its back button does (the innermost navigator of its current route first, each route's guards asked), which closes
+// a dialog, sheet or menu that is the current route. The navigator is looked up at each key, so the dispatcher may be
+// made before it is built.
 class BackKeyDispatcher {
 public:
     BackKeyDispatcher(ViewBinding& binding, std::shared_ptr<const GlobalKey<NavigatorState>> navigator,
+                      std::function<bool()> dismissPopup = {},
                       std::vector<int> keys = {Qt::Key_Back, Qt::Key_Escape});
     ~BackKeyDispatcher();
     BackKeyDispatcher(const BackKeyDispatcher&) = delete;

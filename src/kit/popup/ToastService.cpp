@@ -436,6 +436,15 @@ void ToastService::closeGroup(const QString& groupKey) {
     closeWhere([&groupKey](const Entry& e) { return e.options.groupKey == groupKey; });
 }
 
+bool ToastService::closeTopmost() {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if ((*it)->closing || !(*it)->options.closeOnTapOutside) continue;
+        close((*it)->id);
+        return true;
+    }
+    return false;
+}
+
 void ToastService::closeAll() {
     closeWhere([](const Entry&) { return true; });
 }

@@ -125,6 +125,9 @@ public:
     CloseFunc showAttached(AttachedOptions options);
     void closeGroup(const QString& groupKey);
     void closeAll();
+    // Closes the newest entry that a tap outside it would close (an attached pop-up, a dismissible panel), as the
+    // window's back key does; false when there is none.
+    bool closeTopmost();
 
     // Whether a layer is mounted to show entries in.
     bool hasLayer() const { return !layers_.empty(); }

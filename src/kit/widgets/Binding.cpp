@@ -153,14 +153,22 @@ int ViewBinding::addKeyHandler(std::function<bool(const KeyEvent&)> handler) {
     return nextId_++;
 }
 
+int ViewBinding::addFallbackKeyHandler(std::function<bool(const KeyEvent&)> handler) {
+    fallbackKeyHandlers_.emplace_back(nextId_, std::move(handler));
+    return nextId_++;
+}
+
 void ViewBinding::removeKeyHandler(int id) {
     std::erase_if(keyHandlers_, [id](const auto& e) { return e.first == id; });
+    std::erase_if(fallbackKeyHandlers_, [id](const auto& e) { return e.first == id; });
 }
 
 bool ViewBinding::dispatchKeyEvent(const KeyEvent& event) {
-    const auto handlers = keyHandlers_;
-    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
-        if (it->second(event)) return true;
+    for (const auto* list : {&keyHandlers_, &fallbackKeyHandlers_}) {
+        const auto handlers = *list;
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+            if (it->second(event)) return true;
+    }
     return false;
 }
 

@@ -45,6 +45,8 @@ public:
     void removePointerObserver(int id);
     // Key handlers run newest first until one returns true; focus handling installs itself here.
     int addKeyHandler(std::function<bool(const KeyEvent&)> handler);
+    // Runs only when no other handler took the key (window-wide keys such as Escape for back).
+    int addFallbackKeyHandler(std::function<bool(const KeyEvent&)> handler);
     void removeKeyHandler(int id);
     bool dispatchKeyEvent(const KeyEvent& event);
 
@@ -76,6 +78,7 @@ private:
     std::map<int, std::vector<RoutedEntry>> pointerPaths_{};
     std::vector<std::pair<int, std::function<void(const PointerEvent&)>>> pointerObservers_;
     std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> keyHandlers_;
+    std::vector<std::pair<int, std::function<bool(const KeyEvent&)>>> fallbackKeyHandlers_;
     int nextId_ = 1;
     QImage empty_{};
 };

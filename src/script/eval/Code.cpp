@@ -5,6 +5,7 @@
 #include "script/eval/FunPack.h"
 #include "script/eval/Operators.h"
 #include "script/eval/ScriptRunTimeLib.h"
+#include "script/eval/Values.h"
 
 #include <algorithm>
 #include <array>
@@ -66,11 +67,23 @@ inline bool stopsStatements(const VarnAstVisitor& v) {
     return v.isReturn || v.isContinue || v.isBreak;
 }
 
-// A read of a plain name, inline for the common cases: a variable, or a name of the run-time table.
-inline Value readName(Symbol symbol, const dart::Node* node, StackTrace& trace) {
-    if (VariableStack* var = trace.variableStack->findVariable(symbol)) return var->value;
-    if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(symbol)) return entry->value;
-    return outerIdentifierValue(symbol, node->source(), trace, node);
+// The variable that a name's code sees from the run's block, found again only when blocks changed since.
+inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
+    ListVariableStack* from = trace.variableStack.get();
+    if (name.seenFrom == from && name.seenEpoch == blockEpoch) return name.seenVar;
+    VariableStack* var = from->findVariable(name.symbol);
+    name.seenFrom = from;
+    name.seenEpoch = blockEpoch;
+    name.seenVar = var;
+    return var;
+}
+
+// A read of a plain name, inline for the common cases: a variable, or a name of the run-time table. `name` is the
+// code that holds the name's number; `node` the name's node.
+inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
+    if (VariableStack* var = visibleVariable(name, trace)) return var->value;
+    if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
+    return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
 
 // The operators that binary expressions evaluate; others yield null without evaluating their operands.
@@ -146,11 +159,15 @@ Value constantPure(const Code& c, VarnAstVisitor&) {
 }
 
 Value namePure(const Code& c, VarnAstVisitor& v) {
-    return readName(c.symbol, c.node, v.trace);
+    return readName(c, c.node, v.trace);
 }
 
 // A write to a plain name yields null, as every write does.
 Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
+    if (VariableStack* var = visibleVariable(name, v.trace)) {
+        var->value = std::move(value);
+        return Value();
+    }
     return identifierValue(name.symbol, name.node->source(), v.trace, name.node, false, true, std::move(value));
 }
 
@@ -173,7 +190,7 @@ struct AnyOperand {
     static Value get(const Code& c, VarnAstVisitor& v) { return pureOf(c, v); }
 };
 struct NameOperand {
-    static Value get(const Code& c, VarnAstVisitor& v) { return readName(c.symbol, c.node, v.trace); }
+    static Value get(const Code& c, VarnAstVisitor& v) { return readName(c, c.node, v.trace); }
 };
 struct LiteralOperand {
     static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }
@@ -270,7 +287,7 @@ Value unaryPure(const Code& c, VarnAstVisitor& v) {
 // ++ and -- on a plain name, whose code is a.
 Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
     // The common case in place: a variable that holds an integer.
-    if (VariableStack* var = v.trace.variableStack->findVariable(c.a->symbol); var && var->value.isInt()) {
+    if (VariableStack* var = visibleVariable(*c.a, v.trace); var && var->value.isInt()) {
         const std::int64_t old = var->value.toInt();
         var->value = Value(c.op == Tok::PlusPlus ? base::wrapAdd(old, 1) : base::wrapSub(old, 1));
         return c.node->kind == Kind::PrefixExpression ? Value() : Value(old);
@@ -394,6 +411,56 @@ Eval<Value> stringsStep(const Code& c, VarnAstVisitor& v) {
     return stringsFrom(c, v, 0, QString());
 }
 
+// ---- collections, indexes and members, when their parts never wait
+
+Value listPure(const Code& c, VarnAstVisitor& v) {
+    auto list = base::makeRef<base::List>();
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        Value value = pureOf(*c.list[i], v);
+        if (!IfNotValid::is(value)) list->append(std::move(value));
+    }
+    return Value(list);
+}
+
+// An entry alone makes a map of its one entry; in its literal it is added in place. a is the key, b the value.
+Value mapEntryPure(const Code& c, VarnAstVisitor& v) {
+    Value key = pureOf(*c.a, v);
+    Value value = pureOf(*c.b, v);
+    return Value::map({{std::move(key), std::move(value)}});
+}
+
+Value mapPure(const Code& c, VarnAstVisitor& v) {
+    auto map = base::makeRef<base::Map>();
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const Code& element = *c.list[i];
+        if (element.pure == mapEntryPure) {
+            Value key = pureOf(*element.a, v);
+            map->insert(std::move(key), pureOf(*element.b, v));
+        } else {
+            addMapElement(v, *map, c.node, element.node, pureOf(element, v));
+        }
+    }
+    return Value(map);
+}
+
+// a is the target, b the index; the index is evaluated only on a list or a map.
+Value indexPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kIndexHead, c.node, [&] {
+        const Value target = pureOf(*c.a, v);
+        if (!target.isList() && !target.isMap()) return Value();
+        return indexValue(target, pureOf(*c.b, v), false, Value());
+    });
+}
+
+// a is the target; the flag tells a plain name's member, `named` a null-safe access.
+Value memberPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, memberHead(false, c.flag), c.node, [&] {
+        const Value target = pureOf(*c.a, v);
+        return getOrSetTargetIdentifierValue(target, c.text, v.trace, c.node->parent ? c.node->parent : c.node, false,
+                                             {}, c.named, c.symbol);
+    });
+}
+
 // ---- calls: the list holds the arguments, a is the target or the function, ref the method's name.
 
 struct Arguments {
@@ -461,7 +528,7 @@ Eval<Value> plainCallStep(const Code& c, VarnAstVisitor& v) {
             else
                 inline_.push(std::move(arg));
         }
-        const Value callee = readName(c.symbol, c.ref, v.trace);
+        const Value callee = readName(c, c.ref, v.trace);
         return callValue(callee, many.capacity() ? std::span<Value>(many) : inline_.span(), nullptr, v.trace.app);
     });
 }
@@ -1046,20 +1113,51 @@ private:
         }
         case Kind::PropertyAccess:
         case Kind::PrefixedIdentifier: {
-            // Members run in the tree walker, which reads and writes them; their name is kept here once.
+            // Writes, and reads whose target waits, run in the tree walker; their name is kept here once.
             Code& c = arena_.make(node);
-            c.ref = node->child(node->kind == Kind::PrefixedIdentifier ? Role::Identifier : Role::PropertyName);
+            const bool plain = node->kind == Kind::PrefixedIdentifier;
+            c.ref = node->child(plain ? Role::Identifier : Role::PropertyName);
             if (c.ref) c.symbol = nodeSymbol(c.ref);
             c.text = nameText(c.ref);
+            c.flag = plain;
+            c.named = !plain && node->op == Tok::QuestionDot;
+            c.a = need(node, plain ? Role::Prefix : Role::Target);
+            if (c.a->pure) c.pure = memberPure;
             c.step = fallbackStep;
-            return &c;
+            return finish(c);
         }
+        case Kind::IndexExpression:
+            return walkedPair(node, Role::Target, Role::Index, indexPure);
+        case Kind::MapLiteralEntry:
+            return walkedPair(node, Role::Key, Role::Value, mapEntryPure);
+        case Kind::ListLiteral:
+            return walkedList(node, listPure);
+        case Kind::SetOrMapLiteral:
+            return walkedList(node, mapPure);
         default: {
             Code& c = arena_.make(node);
             c.step = fallbackStep;
             return &c;
         }
         }
+    }
+
+    // Kinds that wait in the tree walker and have a plain routine when their parts never wait: two parts as a and
+    // b, or the elements as the list.
+    const Code* walkedPair(const Node* node, Role first, Role second, Code::Pure pure) {
+        Code& c = arena_.make(node);
+        c.a = need(node, first);
+        c.b = need(node, second);
+        if (allPure({c.a, c.b})) c.pure = pure;
+        c.step = fallbackStep;
+        return finish(c);
+    }
+
+    const Code* walkedList(const Node* node, Code::Pure pure) {
+        Code& c = arena_.make(node);
+        if (fillList(c, node, Role::Element)) c.pure = pure;
+        c.step = fallbackStep;
+        return finish(c);
     }
 
     // The counted forms; for-in runs in the tree walker.

@@ -11,8 +11,13 @@
 #include <cstdint>
 
 class VarnAstVisitor;
+struct VariableStack;
 
 namespace script_eval {
+
+// Counts changes to the shape of every variable block tree (blocks and variables made, ended, removed): while it
+// stands still, a name looked up from the same block finds the same variable. Scripts run on one thread only.
+inline std::uint64_t blockEpoch = 1;
 
 struct Code {
     using Pure = base::Value (*)(const Code&, VarnAstVisitor&);
@@ -44,6 +49,10 @@ struct Code {
     base::Value constant;
     // The member name of a call or a member access.
     QString text;
+    // A name's last lookup: the block it started from, the epoch then, and the variable found (null: none).
+    mutable const void* seenFrom = nullptr;
+    mutable std::uint64_t seenEpoch = 0;
+    mutable VariableStack* seenVar = nullptr;
 
     Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }
 };

@@ -1,5 +1,7 @@
 #include "script/eval/Eval.h"
 
+#include "base/Sanitizer.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -20,6 +22,7 @@ std::array<FreeNode*, kClasses>& freeLists() {
 } // namespace
 
 void* FramePool::allocate(std::size_t n) {
+    if constexpr (VARN_ASAN) return ::operator new(n);
     const std::size_t c = (n + kStep - 1) / kStep;
     if (c < kClasses) {
         auto& head = freeLists()[c];
@@ -34,6 +37,7 @@ void* FramePool::allocate(std::size_t n) {
 }
 
 void FramePool::release(void* p, std::size_t n) noexcept {
+    if constexpr (VARN_ASAN) return ::operator delete(p);
     const std::size_t c = (n + kStep - 1) / kStep;
     if (c < kClasses) {
         auto* node = static_cast<FreeNode*>(p);

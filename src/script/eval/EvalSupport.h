@@ -39,6 +39,8 @@ inline void checkAlive(const StackTrace& trace) {
 bool stepDue() noexcept;
 // Starts the time a run may take before it lets the event loop turn: at an entry point and after each turn.
 void startTurn() noexcept;
+// After a host call, which may cost any time: when the run's time is up, the next step lets the event loop turn.
+void afterHostCall() noexcept;
 // The lowest stack address that evaluation may reach on this thread: steps that finish at once nest on the
 // thread's stack, and a run stops with the depth report well before the stack ends.
 std::uintptr_t findStackFloor();
@@ -83,6 +85,16 @@ inline bool loopEnds(VarnAstVisitor& v) {
 Eval<Value> walkNode(VarnAstVisitor& v, const dart::Node* node, bool isSet = false, Value newData = {});
 // Writes through a target node (name, member or index); other nodes are only evaluated.
 Eval<Value> writeTarget(VarnAstVisitor& v, const dart::Node* target, Value value);
+
+// Index reads and writes on a list or map target, with the range and index-type failures.
+inline constexpr const char16_t* kIndexHead = u"访问list或map的索引出错\n";
+[[noreturn]] void indexRange(std::int64_t index, std::int64_t size);
+Value indexValue(const Value& target, const Value& index, bool isSet, const Value& newData);
+// The failure head of a member access, a write or a read, on a plain name or an expression.
+const char16_t* memberHead(bool isSet, bool plain);
+// Adds an element's value to a map literal: a map's entries, nothing for IfNotValid, else the red toast.
+void addMapElement(VarnAstVisitor& v, base::Map& map, const dart::Node* literal, const dart::Node* element,
+                   const Value& value);
 
 // Reports a failure of a handler's step; cancellation and depth pass through.
 void reportCaught(VarnAstVisitor& v, const char16_t* head, const dart::Node* node, std::exception_ptr failure);

@@ -195,7 +195,15 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
     Value component;
     if (bound) component = Value::weak(*bound);
     std::vector<Value> given(args.begin(), args.end());
-    co_return co_await invoke(given, std::move(component));
+    // A run the engine starts: its time starts here, not at the last run's.
+    script_eval::startTurn();
+    try {
+        co_return co_await invoke(given, std::move(component));
+    } catch (const DepthExceeded& e) {
+        // The engine's call is the run's entry: the one depth report is shown here, as a run's entry shows it.
+        if (auto lib = app.lock()) lib->host().tips(e.report(), u"e"_s);
+    }
+    co_return Value();
 }
 
 Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {
@@ -244,14 +252,17 @@ Eval<Value> callValue(const Value& callee, std::span<Value> positional, const ba
     if (typeid(*fn) == typeid(script::HostFunction) && app) {
         const auto* host = static_cast<const script::HostFunction*>(fn);
         script::CallResult called = host->invoke(app->callContext(), positional, named);
+        script_eval::afterHostCall();
         if (!called.isPending()) return Eval<Value>::ready(called.takeValue());
         return awaitTask(std::move(keep), called.takePending());
     }
     Value result = fn->call(positional, named);
+    script_eval::afterHostCall();
     if (!result.asObject<PendingValue>()) return Eval<Value>::ready(std::move(result));
     return awaitPending(std::move(keep), std::move(result));
 }
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
+    script_eval::startTurn();
     co_return co_await callValue(callee, positional, nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "script/eval/ListVariableStack.h"
 
 #include "base/TextForm.h"
+#include "script/eval/Code.h"
 #include "script/eval/Eval.h"
 
 #include <QtCore/QStringList>
@@ -9,9 +10,12 @@ ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction
     : name_(std::move(name))
     , flag_(flag)
     , isTopFunction_(isTopFunction)
-    , parent_(std::move(parent)) {}
+    , parent_(std::move(parent)) {
+    ++script_eval::blockEpoch;
+}
 
 ListVariableStack::~ListVariableStack() {
+    ++script_eval::blockEpoch;
     if (parent_ && listed_) parent_->remove(this);
 }
 
@@ -28,6 +32,7 @@ BlockRef ListVariableStack::makeTop(QString name) {
 }
 
 BlockRef ListVariableStack::pushBlock(QString name, bool isTopFunction) {
+    ++script_eval::blockEpoch;
     BlockRef child(new ListVariableStack(std::move(name), false, isTopFunction, shared_from_this()));
     items_.push_back(Item{{}, child.get()});
     return child;
@@ -38,6 +43,7 @@ VariableStack* ListVariableStack::pushVariable(QStringView name, base::Value val
 }
 
 VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, base::Value value) {
+    ++script_eval::blockEpoch;
     mask_ |= maskBit(symbol);
     items_.push_back(Item{{std::move(value), symbol}, nullptr});
     return &items_.back().variable;
@@ -72,6 +78,7 @@ VariableStack* ListVariableStack::findVariable(script_eval::Symbol symbol, const
 
 BlockRef ListVariableStack::exeEnd() {
     // The caller holds this block; its parent lives through this block's reference.
+    ++script_eval::blockEpoch;
     exeEnd_ = true;
     while (!items_.empty()) {
         const Item& last = items_.back();
@@ -97,6 +104,7 @@ BlockRef ListVariableStack::exeEnd() {
 }
 
 void ListVariableStack::remove(ListVariableStack* child) {
+    ++script_eval::blockEpoch;
     for (auto i = items_.size(); i-- > 0;) {
         if (items_[i].block == child) {
             child->listed_ = false;
@@ -107,6 +115,7 @@ void ListVariableStack::remove(ListVariableStack* child) {
 }
 
 void ListVariableStack::clear() {
+    ++script_eval::blockEpoch;
     std::vector<BlockRef> nested;
     for (const Item& item : items_)
         if (item.block) nested.push_back(item.block->shared_from_this());

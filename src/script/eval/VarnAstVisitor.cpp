@@ -95,6 +95,11 @@ void startTurn() noexcept {
     tTurnStartedUs = base::currentClock().steadyUs();
 }
 
+void afterHostCall() noexcept {
+    if (base::currentClock().steadyUs() - tTurnStartedUs >= std::int64_t(kTurnAfterMs) * 1000)
+        tSteps = kStepsPerClockCheck;
+}
+
 bool stepDue() noexcept {
     if (++tSteps < kStepsPerClockCheck) return false;
     tSteps = 0;
@@ -180,16 +185,8 @@ Eval<Value> evalList(VarnAstVisitor& v, const Node* node) {
 
 Eval<Value> evalSetOrMap(VarnAstVisitor& v, const Node* node) {
     auto map = base::makeRef<base::Map>();
-    for (const Node* element : node->children(Role::Element)) {
-        Value value = co_await getAstTypeValue(v, element);
-        if (value.isMap()) {
-            for (const auto& entry : *value.asMap())
-                map->insert(entry.key, entry.value);
-        } else if (!IfNotValid::is(value)) {
-            v.trace.host().redToast(u"构建Map数据时发生错误，试图用["_s + value.typeName() + u"]来构建条目\n"_s +
-                                    src(node) + u'\n' + src(element) + u'\n' + v.trace.getErrInfo(element));
-        }
-    }
+    for (const Node* element : node->children(Role::Element))
+        addMapElement(v, *map, node, element, co_await getAstTypeValue(v, element));
     co_return Value(map);
 }
 
@@ -205,12 +202,14 @@ Eval<Value> evalIfElement(VarnAstVisitor& v, const Node* node) {
 
 // ---- index and members
 
-[[noreturn]] void indexRange(std::int64_t index, std::int64_t size) {
+} // namespace
+
+[[noreturn]] void script_eval::indexRange(std::int64_t index, std::int64_t size) {
     throw ScriptFailure(
         u"RangeError (index): Index out of range: index should be less than %1: %2"_s.arg(size).arg(index));
 }
 
-Value indexValue(const Value& target, const Value& index, bool isSet, const Value& newData) {
+Value script_eval::indexValue(const Value& target, const Value& index, bool isSet, const Value& newData) {
     if (base::Map* map = target.asMap()) {
         if (!isSet) return map->value(index);
         map->insert(index, newData);
@@ -226,8 +225,27 @@ Value indexValue(const Value& target, const Value& index, bool isSet, const Valu
     return newData;
 }
 
+const char16_t* script_eval::memberHead(bool isSet, bool plain) {
+    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
+                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
+    return heads[isSet][plain];
+}
+
+void script_eval::addMapElement(VarnAstVisitor& v, base::Map& map, const Node* literal, const Node* element,
+                                const Value& value) {
+    if (const base::Map* entries = value.asMap()) {
+        for (const auto& entry : *entries)
+            map.insert(entry.key, entry.value);
+    } else if (!IfNotValid::is(value)) {
+        v.trace.host().redToast(u"构建Map数据时发生错误，试图用["_s + value.typeName() + u"]来构建条目\n"_s +
+                                src(literal) + u'\n' + src(element) + u'\n' + v.trace.getErrInfo(element));
+    }
+}
+
+namespace {
+
 Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
-    return guard(v, u"访问list或map的索引出错\n", node, [&v, node, isSet, &newData] {
+    return guard(v, kIndexHead, node, [&v, node, isSet, &newData] {
         return bind(evalChild(v, node, Role::Target),
                     [&v, node, isSet, newData = std::move(newData)](Value target) mutable {
                         if (!target.isList() && !target.isMap()) return ready();
@@ -237,12 +255,6 @@ Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value new
                                     });
                     });
     });
-}
-
-const char16_t* memberHead(bool isSet, bool plain) {
-    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
-                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
-    return heads[isSet][plain];
 }
 
 // t.m and t?.m on an expression, a.m on a plain name.
@@ -311,17 +323,19 @@ Eval<Value> evalSwitch(VarnAstVisitor& v, const Node* node) {
     co_return Value();
 }
 
-// One pass of a for-in body with the element bound to the loop variable.
+// One pass of a for-in body with the element bound to the loop variable; no frame unless the body waits.
 Eval<Value> forEachIteration(VarnAstVisitor& v, const Node* node, const Node* iterableNode, bool declared,
                              script_eval::Symbol symbol, const QString& name, Value element) {
     if (declared) {
-        openBlock(v.trace, u"for.in 声明隔离块"_s);
+        static const QString blockName = u"for.in 声明隔离块"_s;
+        openBlock(v.trace, blockName);
         v.trace.variableStack->pushVariable(symbol, Value());
     }
     identifierValue(symbol, name, v.trace, iterableNode, false, true, std::move(element));
-    co_await evalChild(v, node, Role::Body);
-    if (declared) closeBlock(v.trace);
-    co_return Value();
+    return bind(evalChild(v, node, Role::Body), [&v, declared](Value) {
+        if (declared) closeBlock(v.trace);
+        return ready();
+    });
 }
 
 Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool declared) {

@@ -32,7 +32,7 @@ public:
     ~CallDepth();
 };
 // A long script lets the event loop turn once it has run for a frame's time, so that it never freezes the client;
-// the clock is read every few loop iterations and calls, whatever each of them costs.
+// the clock is read every few loop iterations and calls, and after every host call, which may cost any time.
 inline constexpr int kStepsPerClockCheck = 16;
 inline constexpr int kTurnAfterMs = 16;
 

@@ -1761,11 +1761,21 @@ private:
         return decl;
     }
 
+    // At const: whether a variable follows, named alone or after its type. `const T(...)` and `const T.named(...)`
+    // make a constant value and open an expression statement.
+    bool constDeclares() const {
+        if (isKw(Kw::Void, 1) || isKw(Kw::Function, 1) || kind(1) == Tok::LParen) return true;
+        if (!isIdent(1)) return false;
+        const Tok after = kind(2);
+        if (after == Tok::Eq || after == Tok::Semicolon || after == Tok::Comma) return true;
+        const std::size_t j = skipType(p_ + 1);
+        return j != kNone && isIdentAt(j);
+    }
+
     Node* localDeclaration(Mark m) {
         std::uint32_t flags = 0;
         Kw keyword = Kw::None;
-        if (isKw(Kw::Const) && !(isIdent(1) || isKw(Kw::Void, 1) || isKw(Kw::Function, 1) || kind(1) == Tok::LParen))
-            return expressionStatement(m);
+        if (isKw(Kw::Const) && !constDeclares()) return expressionStatement(m);
         if (isKw(Kw::Late) && !isWord(1)) return expressionStatement(m);
         while (isKw(Kw::Late) || isKw(Kw::Final) || isKw(Kw::Const) || isKw(Kw::Var)) {
             Kw w = tok().kw;

@@ -155,6 +155,52 @@ TEST(AppBar, TitlePlacementAndBottom) {
     EXPECT_EQ(withBottom.preferredSize().height, 86);
 }
 
+// The title gets the room between the leading button (56) and the actions (48 each, in the bar's middle), 16 from either; centred it sits
+// in the middle of the whole bar while that leaves it clear of both, else as close to the middle as it can.
+TEST(AppBar, TitleLiesBetweenLeadingAndActionsAtEachWidth) {
+    struct Case {
+        double barWidth;
+        bool centre;
+        bool leading;
+        int actions;
+        double titleWidth;
+        Rect title;
+    };
+    const std::vector<Case> cases{
+        {400, true, true, 1, 100, Rect::fromLTWH(150, 18, 100, 20)},  // fits in the middle
+        {400, true, true, 2, 200, Rect::fromLTWH(88, 18, 200, 20)},   // pushed left of the actions
+        {300, true, true, 2, 200, Rect::fromLTWH(72, 18, 116, 20)},   // squeezed between both
+        {200, true, true, 2, 200, Rect::fromLTWH(72, 18, 16, 20)},    // barely any room
+        {120, true, true, 2, 200, Rect::fromLTWH(72, 18, 0, 20)},     // none left
+        {400, false, true, 1, 100, Rect::fromLTWH(72, 18, 100, 20)},  // at the start after the leading button
+        {400, false, false, 1, 500, Rect::fromLTWH(16, 18, 320, 20)}, // at the start, up to the actions
+        {400, true, false, 0, 100, Rect::fromLTWH(150, 18, 100, 20)}, // alone
+        {800, true, true, 3, 300, Rect::fromLTWH(250, 18, 300, 20)},  // wide bar
+    };
+    const auto title = valueKey(u"title"), leading = valueKey(u"leading");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.barWidth << (c.centre ? " centred" : " start") << " leading "
+                                        << c.leading << " actions " << c.actions << " title " << c.titleWidth);
+        WidgetList actions;
+        for (int i = 0; i < c.actions; ++i)
+            actions.push_back(make<SizedBox>({.key = valueKey(i), .width = 48, .height = 48}));
+        OffscreenHost host({c.barWidth, 56});
+        host.setRoot(make<AppBar>({
+            .leading = c.leading ? make<SizedBox>({.key = leading}) : WidgetRef{},
+            .title = make<SizedBox>({.key = title, .width = c.titleWidth, .height = 20}),
+            .actions = actions,
+            .centerTitle = c.centre,
+        }));
+        EXPECT_EQ(host.globalRect(title), c.title);
+        if (c.leading) {
+            EXPECT_EQ(host.globalRect(leading), Rect::fromLTWH(0, 0, 56, 56));
+        }
+        for (int i = 0; i < c.actions; ++i)
+            EXPECT_EQ(host.globalRect(valueKey(i)), Rect::fromLTWH(c.barWidth - 48.0 * (c.actions - i), 4, 48, 48));
+        EXPECT_TRUE(host.errors().empty());
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,4 +1,9 @@
 #include "ScrollFixture.h"
+#include "kit/scroll/Slivers.h"
+#include "kit/widgets/Builders.h"
+#include "kit/widgets/MediaQuery.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +180,107 @@ TEST(SingleChildScrollView, NestedForBothAxes) {
     EXPECT_GT(horizontal->offset(), 50);
     EXPECT_GT(vertical->offset(), 70);
     EXPECT_EQ(s.rect(1).topLeft(), (Offset{-horizontal->offset(), -vertical->offset()}));
+}
+
+} // namespace
+
+namespace {
+
+// Groups as an application centre lays them out: a header over a padded grid of square tiles no wider than 96, the
+// grid rebuilt for the view's size. After the window changes size and the list scrolls, every tile on screen is
+// built where the grid puts it and painted there.
+struct TileGroups {
+    static constexpr double kHeader = 40, kPad = 8, kSpacing = 8, kMaxTile = 96;
+    std::vector<int> tileCounts{7, 3, 12, 1, 9, 5};
+    std::shared_ptr<ScrollController> controller = std::make_shared<ScrollController>();
+
+    static int tileKey(size_t group, int tile) { return int(group) * 1000 + tile; }
+    static Color tileColour(size_t group, int tile) {
+        return Color(0xFF000000u | std::uint32_t((group * 40 + 20) << 16) | std::uint32_t(tile * 16 + 30));
+    }
+
+    WidgetRef build() const {
+        return make<LayoutBuilder>({.builder = [this](BuildContext& context, const BoxConstraints&) {
+            // The groups are made afresh for each size, as the application centre makes them.
+            (void)MediaQuery::of(context).size;
+            WidgetList slivers;
+            for (size_t g = 0; g < tileCounts.size(); ++g) {
+                WidgetList tiles;
+                for (int t = 0; t < tileCounts[g]; ++t)
+                    tiles.push_back(make<ColoredBox>({.key = valueKey(tileKey(g, t)), .color = tileColour(g, t)}));
+                slivers.push_back(make<SliverStickyHeader>(
+                    {.header = make<SizedBox>({.key = valueKey(-1 - int(g)),
+                                               .height = kHeader,
+                                               .child = make<ColoredBox>({.color = Colors::white})}),
+                     .sliver = make<SliverPadding>(
+                         {.padding = EdgeInsets::fromLTRB(0, kPad, 0, kPad),
+                          .sliver = make<SliverGrid>(
+                              {.gridDelegate = std::make_shared<SliverGridDelegateWithMaxCrossAxisExtent>(
+                                   SliverGridDelegateWithMaxCrossAxisExtent::Props{
+                                       .maxCrossAxisExtent = kMaxTile, .crossAxisSpacing = kSpacing}),
+                               .delegate = std::make_shared<SliverChildListDelegate>(
+                                   SliverChildListDelegate::Props{.children = tiles})})})}));
+            }
+            return make<CustomScrollView>({.scroll = {.controller = controller}, .slivers = slivers});
+        }});
+    }
+
+    // Checks each tile against the grid's arithmetic for a view of `size` scrolled to `offset`.
+    void expectTiles(Scene& s, Size size, double offset) const {
+        const int across = int(std::ceil((size.width + kSpacing) / (kMaxTile + kSpacing)));
+        const double tile = (size.width - kSpacing * (across - 1)) / across;
+        double top = -offset;
+        for (size_t g = 0; g < tileCounts.size(); ++g) {
+            const double gridTop = top + kHeader + kPad;
+            // The header sticks to the top while its group passes under it.
+            const int rows = (tileCounts[g] + across - 1) / across;
+            const double groupEnd = gridTop + rows * tile + kPad;
+            const Rect header = s.host.globalRect(valueKey(-1 - int(g)));
+            if (groupEnd > 0 && top < size.height) {
+                EXPECT_EQ(header.top, std::min(std::max(top, 0.0), groupEnd - kHeader)) << "header of group " << g;
+            }
+            for (int t = 0; t < tileCounts[g]; ++t) {
+                const Rect want = Rect::fromLTWH((t % across) * (tile + kSpacing), gridTop + (t / across) * tile, tile,
+                                                 tile);
+                // Tiles under a header are hidden by it; those wholly off screen need not exist.
+                if (want.bottom <= header.bottom || want.top >= size.height) continue;
+                SCOPED_TRACE(testing::Message() << "group " << g << " tile " << t);
+                ASSERT_TRUE(s.present(tileKey(g, t)));
+                EXPECT_EQ(s.rect(tileKey(g, t)), want);
+                const Offset mid{(want.left + want.right) / 2, std::min((want.top + want.bottom) / 2, size.height - 1)};
+                if (mid.dy > header.bottom) {
+                    EXPECT_EQ(s.host.pixel(mid.dx, mid.dy), QColor::fromRgba(tileColour(g, t).value));
+                }
+            }
+            top = groupEnd;
+        }
+    }
+};
+
+TEST(StickyHeader, GroupsOfTilesAfterResizingAndScrolling) {
+    TileGroups groups;
+    Scene s({1600, 1000});
+    s.show(groups.build());
+    struct Step {
+        Size size;
+        double offset;
+    };
+    // Large, small, scrolled down, back up, large again, scrolled in the middle, small in the middle.
+    const Step steps[] = {{{1600, 1000}, 0}, {{800, 600}, 0},   {{800, 600}, 400}, {{800, 600}, 0},
+                          {{1600, 1000}, 0}, {{800, 600}, 250}, {{1600, 1000}, 0}, {{360, 640}, 700},
+                          {{360, 640}, 0},   {{800, 600}, 130}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.size.width << "x" << step.size.height << " at " << step.offset);
+        s.host.setSize(step.size);
+        s.host.pump();
+        if (groups.controller->offset() != step.offset) {
+            groups.controller->jumpTo(step.offset);
+            s.host.pump();
+        }
+        ASSERT_EQ(groups.controller->offset(), step.offset);
+        groups.expectTiles(s, step.size, step.offset);
+        EXPECT_TRUE(s.host.errors().empty());
+    }
 }
 
 } // namespace

@@ -243,6 +243,21 @@ TEST(Evaluator, DeepRecursionEndsInOneReportAtTheDepthBound) {
     EXPECT_EQ(evalDepth(), 0);
 }
 
+// An event handler is called by the engine, not by a script: the depth report is its red report as well.
+TEST(Evaluator, DeepRecursionInAnEventHandlerEndsInOneRedReport) {
+    ScriptApp app;
+    app.load(QStringLiteral("f(n) { return 1 + f(n + 1); }\nhandler() { f(0); }"));
+    const base::Ref<ScriptFunction> handler = app.lib->function(QStringLiteral("handler"));
+    ASSERT_TRUE(handler);
+    EXPECT_NO_THROW(testing_support::runTask(handler->invoke(scriptArgs(), nullptr)));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << app.host->logs.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|方法调用失败\n")))
+        << app.host->tipsSeen[0].toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].contains(QStringLiteral("Stack Overflow")))
+        << app.host->tipsSeen[0].toStdString();
+    EXPECT_EQ(evalDepth(), 0);
+}
+
 TEST(Evaluator, DeeplyNestedSourceEndsInAReport) {
     ScriptApp app;
     QString expr = QStringLiteral("1");
@@ -272,6 +287,9 @@ TEST(Evaluator, AnEndlessLoopOfPlainStatementsEndsWhenItsApplicationCloses) {
 }
 
 TEST(Evaluator, LongLoopsLetTheEventLoopTurn) {
+    // Each read of the clock finds it 100 us later: the loop's time does not hang on the machine's speed.
+    HeldTimeClock clock;
+    clock.advanceOnEveryRead(std::chrono::microseconds(100));
     ScriptApp app;
     int turns = 0;
     app.load(QStringLiteral("var i = 0; main() { while (i < 200000) { i = i + 1; } }"));

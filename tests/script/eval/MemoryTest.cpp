@@ -1,4 +1,6 @@
 #include "ScriptFixture.h"
+#include "base/Sanitizer.h"
+#include "script/eval/Eval.h"
 
 #include <gtest/gtest.h>
 
@@ -103,3 +105,41 @@ TEST(Memory, ClosuresInTopLevelVariablesGoWithTheApplication) {
     }
     EXPECT_TRUE(gone);
 }
+
+#if VARN_ASAN
+namespace {
+
+// Hands out the frame it is awaited in, and goes on at once.
+struct HandOutFrame {
+    std::coroutine_handle<>* frame;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> h) const noexcept {
+        *frame = h;
+        return false;
+    }
+    void await_resume() const noexcept {}
+};
+
+script_eval::Eval<int> stepHandingOutItsFrame(std::coroutine_handle<>* frame) {
+    co_await HandOutFrame{frame};
+    co_return 1;
+}
+
+} // namespace
+
+// Frames go back to a pool; under the address checker a read of one that went back is reported like any freed memory.
+TEST(MemoryDeathTest, AReadOfAFinishedStepsFrameIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::coroutine_handle<> frame;
+            {
+                const script_eval::Eval<int> finished = stepHandingOutItsFrame(&frame);
+                EXPECT_TRUE(finished.done());
+            }
+            const volatile char first = *static_cast<const volatile char*>(frame.address());
+            (void)first;
+        },
+        "heap-use-after-free");
+}
+#endif

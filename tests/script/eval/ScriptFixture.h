@@ -166,10 +166,12 @@ public:
     HeldTimeClock()
         : override_(*this) {}
     void advance(std::chrono::microseconds by) { us_ += by.count(); }
+    // Moves the measuring clock on by a fixed step at every read: a run then takes as long as its reads say.
+    void advanceOnEveryRead(std::chrono::microseconds by) { perRead_ = by.count(); }
 
     std::int64_t nowMs() const override { return us_ / 1000; }
     std::int64_t nowUs() const override { return us_; }
-    std::int64_t steadyUs() const override { return us_; }
+    std::int64_t steadyUs() const override { return us_ += perRead_; }
     base::TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
         return timers_.singleShot(delay, std::move(task));
     }
@@ -179,7 +181,8 @@ public:
 
 private:
     base::QtClock timers_;
-    std::int64_t us_ = base::ManualClock::kDefaultStartMs * 1000;
+    mutable std::int64_t us_ = base::ManualClock::kDefaultStartMs * 1000;
+    std::int64_t perRead_ = 0;
     base::ClockOverride override_;
 };
 

@@ -8,6 +8,7 @@
 #include "kit/focus/Focus.h"
 #include "kit/material/Theme.h"
 #include "kit/text/TextEditing.h"
+#include "kit/widgets/Basic.h"
 #include "kit/widgets/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +46,13 @@ void WItemTextFieldState::clear() {
     setState();
 }
 
+namespace {
+
+// The height the clear button takes in the field: about one line of the text beside it.
+constexpr double kClearBand = 24;
+
+} // namespace
+
 kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
     using namespace kit;
     const auto& p = widget().props;
@@ -53,9 +61,12 @@ kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
 
     InputDecoration decoration{
         .hintText = p.readOnly ? std::nullopt : i18nTranslate(context, p.hintText),
-        .counterText = QString(),
-        .prefixIcon =
-            showClear() ? make<WItemActionButton>({.icon = cancel, .onTap = [this] { clear(); }}) : WidgetRef(),
+        // The clear button takes no more height than the text's line, so the row keeps the field's 16 above and
+        // below the text; its taps still reach it over its whole box.
+        .prefixIcon = showClear() ? make<SizedOverflowBox>({.size = {WItemActionButton::kMinWidth, kClearBand},
+                                                            .child = make<WItemActionButton>(
+                                                                {.icon = cancel, .onTap = [this] { clear(); }})})
+                                  : WidgetRef(),
         .suffix = p.suffixText && !p.suffixText->isEmpty()
                       ? make<TextRawM>({.text = *p.suffixText, .style = theme.textTheme.bodySmall})
                       : WidgetRef(),
@@ -63,6 +74,10 @@ kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
         .contentPadding = EdgeInsets::symmetric(0, 16),
         .hintStyle = theme.textTheme.bodySmall,
     };
+    // The limit goes to the text itself, not to the field: a field with a limit shows a counter line, which this
+    // row has no room for.
+    std::vector<TextInputFormatter> formatters;
+    if (p.maxLength) formatters.push_back(lengthLimitingFormatter(*p.maxLength));
     WidgetRef input =
         make<TextField>({.controller = controller_,
                          .decoration = std::move(decoration),
@@ -71,6 +86,7 @@ kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
                                       .textAlign = TextAlign::right,
                                       .readOnly = p.readOnly,
                                       .maxLines = p.maxLines,
+                                      .inputFormatters = std::move(formatters),
                                       .onChanged =
                                           [this](const QString& text) {
                                               if (widget().props.onChanged) widget().props.onChanged(text);
@@ -80,8 +96,7 @@ kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
                                       .onTap = p.onTap,
                                       .keyboardType = p.textInputType.value_or(
                                           p.maxLines == 1 ? TextInputType::text() : TextInputType::multiline()),
-                                      .textInputAction = TextInputAction::done},
-                         .maxLength = p.maxLength});
+                                      .textInputAction = TextInputAction::done}});
 
     return make<WItemKeyValue>({.title = p.title,
                                 .remark = p.remark,

@@ -1,0 +1,362 @@
+// The client in a real window: a virtual X display, the platform stand-in, and varn-client on the xcb platform,
+// driven with real key and mouse events (xdotool) as a user would: sign in (Enter in the password field), choose an
+// identity, open an entry of the application centre and leave it with Escape, then open the web application.
+// Screenshots come from the display's own frame buffer; each is checked against the layout file the client keeps.
+// Every wait is for a condition, with bounds far above what a loaded machine needs.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kLongWaitMs = 120000;
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Polls `done` until it holds or `boundMs` have passed.
+bool waitFor(const std::function<bool()>& done, int boundMs = kLongWaitMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > boundMs) return false;
+        spin(100);
+    }
+    return true;
+}
+
+QString tool(const QString& name) {
+    return QStandardPaths::findExecutable(name);
+}
+
+// An X window dump (the frame buffer file of the virtual display) as an image: 24-bit colour in 32-bit pixels.
+QImage readXwd(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    if (data.size() < 100) return {};
+    const auto field = [&data](int i) { return qFromBigEndian<quint32>(data.constData() + 4 * i); };
+    const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                  bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > data.size()) return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uchar*>(data.constData() + start + qint64(y) * bytesPerLine);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const quint32 p = byteOrder == 0 ? qFromLittleEndian<quint32>(row + 4 * x) : qFromBigEndian<quint32>(row + 4 * x);
+            out[x] = 0xFF000000u | (p & 0xFFFFFFu);
+        }
+    }
+    return image;
+}
+
+// Pixels that stand out from the most common colour of the area: the ink of text or icons on their background.
+int inkIn(const QImage& image, const QRect& area) {
+    const QRect r = area.intersected(image.rect());
+    std::map<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty()) return 0;
+    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                        })->first;
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qGray(p) - qGray(ground)) > 60) ++ink;
+        }
+    return ink;
+}
+
+int colourCount(const QImage& image, const QRect& area) {
+    std::set<QRgb> seen;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+class WindowedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : {"Xvfb", "xdotool"})
+            if (tool(QString::fromLatin1(name)).isEmpty())
+                GTEST_SKIP() << name << " is missing: scripts/setup installs it";
+        ASSERT_TRUE(startDisplay()) << "no virtual display would start";
+        ASSERT_TRUE(startStandIn());
+        startClient();
+    }
+    void TearDown() override {
+        for (QProcess* p : {&client, &standIn, &display}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(20000)) p->kill();
+            p->waitForFinished(5000);
+        }
+        if (HasFailure()) {
+            clientOutput += client.readAll();
+            std::fprintf(stderr, "client (%s, exit %d) output:\n%s\nlayout:\n%s\n",
+                         client.errorString().toUtf8().constData(), client.exitCode(), clientOutput.constData(),
+                         layoutText().toUtf8().constData());
+        }
+    }
+
+    bool startDisplay() {
+        const QString wanted = qEnvironmentVariable("VARN_TEST_DISPLAY");
+        for (int n = 120; n < 180; ++n) {
+            QString name = u":"_s + QString::number(n);
+            if (!wanted.isEmpty()) {
+                name = wanted;
+            } else if (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(n))) {
+                continue;
+            }
+            display.start(tool(u"Xvfb"_s), {name, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-fbdir"_s, dir.path(),
+                                             u"-nolisten"_s, u"tcp"_s});
+            const QString socket = u"/tmp/.X11-unix/X"_s + name.mid(1).section(u'.', 0, 0);
+            if (waitFor([&] { return QFile::exists(socket) || display.state() == QProcess::NotRunning; }, 60000) &&
+                display.state() == QProcess::Running) {
+                displayName = name;
+                return true;
+            }
+            display.kill();
+            display.waitForFinished(5000);
+            if (!wanted.isEmpty()) return false;
+        }
+        return false;
+    }
+
+    bool startStandIn() {
+        standIn.start(QString::fromUtf8(VARN_DEVSERVER), {u"--port"_s, u"0"_s, u"--root"_s,
+                                                          QString::fromUtf8(VARN_SOURCE_DIR) + u"/fixtures/devserver"_s});
+        QByteArray said;
+        const QRegularExpression listening(u"listening on (http://127\\.0\\.0\\.1:\\d+)"_s);
+        QRegularExpressionMatch m;
+        if (!waitFor([&] {
+                said += standIn.readAllStandardOutput();
+                m = listening.match(QString::fromUtf8(said));
+                return m.hasMatch() || standIn.state() == QProcess::NotRunning;
+            }))
+            return false;
+        base = m.captured(1);
+        return m.hasMatch();
+    }
+
+    void startClient() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"DISPLAY"_s, displayName);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.insert(u"VARN_DATA_FOLDER"_s, dir.filePath(u"data"_s));
+        const QString api = base + u"/api"_s;
+        for (const char* key : {"VARN_API_LOCAL", "VARN_ACCOUNT_PRODUCTION", "VARN_MERCHANT_PRODUCTION",
+                                "VARN_AGENCY_LOCAL"})
+            env.insert(QString::fromLatin1(key), api);
+        env.insert(u"VARN_BUCKET_BASEURL"_s, base + u"/"_s);
+        env.insert(u"VARN_UPDATE_BASEURL"_s, base + u"/update/"_s);
+        QDir().mkpath(dir.filePath(u"data"_s));
+        client.setProcessEnvironment(env);
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&client, &QProcess::readyRead, [this] { clientOutput += client.readAll(); });
+        client.start(QString::fromUtf8(VARN_CLIENT), {u"--dev-mode"_s, u"2"_s, u"--size"_s, u"1000x700"_s,
+                                                      u"--layout-file"_s, dir.filePath(u"layout.txt"_s)});
+        client.waitForStarted(60000);
+    }
+
+    QString layoutText() const {
+        QFile f(dir.filePath(u"layout.txt"_s));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString shownApp() const {
+        const QRegularExpressionMatch m = QRegularExpression(u"^app: (\\S*)"_s).match(layoutText());
+        return m.hasMatch() ? m.captured(1) : QString();
+    }
+    // The rectangle of the first layout line that matches `pattern` (before its "rect=").
+    std::optional<QRect> rectOf(const QString& pattern) const {
+        const QRegularExpression line(pattern + u"[^\\n]*?rect=\\((-?[\\d.]+), (-?[\\d.]+), ([\\d.]+)x([\\d.]+)\\)"_s,
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(layoutText());
+        if (!m.hasMatch()) return std::nullopt;
+        return QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble())
+            .toAlignedRect();
+    }
+    // A labelled box of the view, found by its label.
+    std::optional<QRect> labelled(const QString& label) const {
+        return rectOf(u"^\\s*\""_s + QRegularExpression::escape(label) + u"\""_s);
+    }
+    std::optional<QRect> waitForRect(const std::function<std::optional<QRect>()>& find) {
+        std::optional<QRect> r;
+        waitFor([&] {
+            r = find();
+            return (r && !r->isEmpty()) || !clientRunning();
+        });
+        return r;
+    }
+    bool clientRunning() const { return client.state() != QProcess::NotRunning; }
+
+    QString xdotool(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, displayName);
+        p.setProcessEnvironment(env);
+        p.start(tool(u"xdotool"_s), args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // The client's window and where it lies on the screen.
+    bool findWindow() {
+        return waitFor([&] {
+            const QStringList ids = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                             QString::number(client.processId())})
+                                        .split(u'\n', Qt::SkipEmptyParts);
+            if (ids.isEmpty()) return !clientRunning();
+            window = ids.last();
+            const QString shell = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});
+            const auto value = [&shell](const QString& key) {
+                const QRegularExpressionMatch m = QRegularExpression(u"^"_s + key + u"=(-?\\d+)"_s,
+                                                                     QRegularExpression::MultilineOption)
+                                                      .match(shell);
+                return m.hasMatch() ? m.captured(1).toInt() : -1;
+            };
+            origin = {value(u"X"_s), value(u"Y"_s)};
+            return origin.x() >= 0 && origin.y() >= 0;
+        });
+    }
+    // A real click: the pointer moves onto the middle of `r` (window coordinates) and the first button goes down
+    // and up there.
+    void click(const QRect& r) {
+        const QPoint at = origin + r.center();
+        xdotool({u"mousemove"_s, QString::number(at.x()), QString::number(at.y())});
+        xdotool({u"click"_s, u"1"_s});
+    }
+    void type(const QString& text) { xdotool({u"type"_s, u"--delay"_s, u"40"_s, text}); }
+    void key(const QString& name) { xdotool({u"key"_s, name}); }
+
+    // What the display shows now, saved beside the test for a look; the window's part of it.
+    QImage screenshot(const QString& name) {
+        const QImage screen = readXwd(dir.filePath(u"Xvfb_screen0"_s));
+        const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(u"windowed-"_s + name + u".png"_s);
+        screen.save(out);
+        std::fprintf(stderr, "screenshot: %s\n", out.toUtf8().constData());
+        return screen.copy(QRect(origin, QSize(1000, 700)));
+    }
+    // The shot is not blank, and the box the layout gives for `label` holds ink (its text or icon).
+    void expectShows(const QImage& shot, const QRect& box, const char* what) {
+        EXPECT_GT(colourCount(shot, shot.rect()), 8) << what << ": the window is blank";
+        EXPECT_GT(inkIn(shot, box), 10) << what << ": nothing drawn at " << box.x() << "," << box.y() << " "
+                                        << box.width() << "x" << box.height();
+    }
+
+    QTemporaryDir dir;
+    QProcess display, standIn, client;
+    QString displayName, base, window;
+    QPoint origin;
+    QByteArray clientOutput;
+};
+
+TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
+    // The sign-in application: account and password typed, Enter in the password field signs in.
+    const auto account = waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); });
+    ASSERT_TRUE(account) << "the sign-in application did not show";
+    const auto password = rectOf(u"TextFieldT id=\\d+ alias=password"_s);
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(findWindow()) << "no window of the client on the display";
+    // Without a window manager nothing gives the window the keyboard: the user's first click would, on a desktop.
+    xdotool({u"windowfocus"_s, window});
+    // A page still moving in takes no input: the first click may miss, so the user clicks and types again.
+    bool accountTyped = false;
+    for (int attempt = 0; attempt < 10 && !accountTyped && clientRunning(); ++attempt) {
+        click(*account);
+        key(u"ctrl+a"_s);
+        key(u"BackSpace"_s);
+        type(u"admin"_s);
+        accountTyped = waitFor(
+            [&] {
+                const QString text = layoutText();
+                return text.contains(QRegularExpression(u"alias=account [^\\n]*data=\"admin\""_s));
+            },
+            10000);
+    }
+    ASSERT_TRUE(accountTyped) << "the typing did not reach the account field";
+    click(*password);
+    type(u"admin-pass"_s);
+    const auto title = rectOf(u"TextT id=5 (?=[^\\n]*data=\"登录\")"_s);
+    ASSERT_TRUE(title);
+    expectShows(screenshot(u"sign-in"_s), *title, "sign-in title");
+    key(u"Return"_s);
+
+    // The guide lists the administrator's identities: the first is its own organisation.
+    const auto identity = waitForRect([&] { return labelled(u"塔默平台管理"_s); });
+    ASSERT_TRUE(identity) << "the guide did not show after Enter";
+    click(*identity);
+
+    // Home: the application centre with its groups; an entry opens its application.
+    const auto entry = waitForRect([&] { return labelled(u"会员卡"_s); });
+    ASSERT_TRUE(entry) << "the application centre did not show";
+    expectShows(screenshot(u"home"_s), *entry, "entry of the application centre");
+    click(*entry);
+    ASSERT_TRUE(waitFor([&] { return shownApp() == u"twoPages"_s || !clientRunning(); }));
+    const auto page = waitForRect([&] { return rectOf(u"PageT id=\\d+[^\\n]*route=/ "_s); });
+    ASSERT_TRUE(page);
+    const QImage opened = screenshot(u"entry"_s);
+    EXPECT_GT(colourCount(opened, opened.rect()), 8);
+
+    // Escape goes back to the home page.
+    key(u"Escape"_s);
+    ASSERT_TRUE(waitFor([&] { return shownApp() != u"twoPages"_s && labelled(u"积分商城"_s); }))
+        << "Escape did not go back";
+
+    // The web application's entry lies below the fold: the wheel brings it up, then a click opens it. The client
+    // survives it (run as root here) and its page draws into the window.
+    const auto onScreen = [](const std::optional<QRect>& r) { return r && r->top() > 200 && r->bottom() < 600; };
+    for (int turn = 0; turn < 40 && !onScreen(labelled(u"积分商城"_s)) && clientRunning(); ++turn) {
+        const auto before = labelled(u"积分商城"_s);
+        xdotool({u"mousemove"_s, QString::number(origin.x() + 500), QString::number(origin.y() + 400)});
+        xdotool({u"click"_s, u"5"_s});
+        waitFor([&] { return labelled(u"积分商城"_s) != before; }, 5000);
+    }
+    const auto webEntry = labelled(u"积分商城"_s);
+    ASSERT_TRUE(onScreen(webEntry)) << "the wheel did not bring the web application's entry up";
+    click(*webEntry);
+    // Below the bar that shows while the package loads, above the loading ring: the page's own text.
+    const QRect heading(100, 90, 800, 200);
+    const bool drawn = waitFor([&] {
+        if (!clientRunning()) return true;
+        const QImage shot = readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, QSize(1000, 700)));
+        return !labelled(u"积分商城"_s) && inkIn(shot, heading) > 150;
+    });
+    ASSERT_TRUE(clientRunning()) << "the client ended with the web application";
+    ASSERT_TRUE(drawn) << "the web page did not draw";
+    const QImage web = screenshot(u"web"_s);
+    expectShows(web, heading, "web page text");
+    spin(1000);
+    EXPECT_TRUE(clientRunning());
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The retail demo as its users go through it: each application of the stand-in's menu runs in varn-run against the
+// stand-in, driven along its main path, with what the log and the layout show checked after each step.
+#include "VarnRun.h"
+#include "support/Fixtures.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// What a run printed up to one "--layout-now", and the layout then.
+struct Stage {
+    QStringList lines;
+    QStringList layout;
+
+    // A line of the component of that alias, or of its copy in a row of a repeating list ("ALIAS_ID").
+    static bool isOf(const QString& line, const QString& alias) {
+        return line.contains(u" alias="_s + alias + u' ') || line.contains(u" alias="_s + alias + u'_');
+    }
+    // The component (or a row's copy of it) shows text that contains `text`.
+    bool shows(const QString& alias, const QString& text) const {
+        return std::any_of(layout.begin(), layout.end(), [&](const QString& l) {
+            return isOf(l, alias) && l.contains(u" rect=("_s) && l.section(u"data=\""_s, 1).contains(text);
+        });
+    }
+    // The component lies on screen and is not covered by another page.
+    bool onScreen(const QString& alias) const {
+        return std::any_of(layout.begin(), layout.end(), [&](const QString& l) {
+            return isOf(l, alias) && l.contains(u" rect=("_s) && !l.contains(u" covered"_s);
+        });
+    }
+    bool logged(const QString& text) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&text](const QString& l) { return l.startsWith(u"log: "_s) && l.contains(text); });
+    }
+    bool toasted(const QString& text) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&text](const QString& l) { return l.startsWith(u"toast"_s) && l.contains(text); });
+    }
+    QString text() const { return (lines + layout).join(u'\n'); }
+};
+
+struct Journey {
+    RunOutput run;
+    std::vector<Stage> stages;
+    const Stage& at(std::size_t i) const {
+        static const Stage none;
+        return i < stages.size() ? stages[i] : none;
+    }
+    QString text() const { return run.lines.join(u'\n'); }
+    // No red toast and no error of a view came up anywhere on the way.
+    bool clean() const {
+        return std::none_of(run.lines.begin(), run.lines.end(), [](const QString& l) {
+            return l.startsWith(u"toast[e]"_s) || l.startsWith(u"view error"_s) || l.startsWith(u"failure"_s);
+        });
+    }
+};
+
+// Runs a stand-in application with a layout print before the first step and after every one.
+Journey journey(const QString& appId, const QStringList& steps) {
+    const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
+    QStringList args{standIn + u"/TqCPEAPP/"_s + appId, u"--stand-in"_s, standIn, u"--size"_s, u"414x736"_s,
+                     u"--layout-now"_s};
+    for (const QString& s : steps) {
+        const qsizetype eq = s.indexOf(u'=');
+        args << (eq > 0 ? u"--type"_s : u"--tap"_s) << s << u"--layout-now"_s;
+    }
+    Journey j{varnRun(args, 120000), {}};
+    Stage current;
+    bool inLayout = false;
+    for (const QString& line : j.run.lines) {
+        if (line == u"layout:"_s) {
+            if (inLayout) j.stages.push_back(std::exchange(current, {}));
+            inLayout = true;
+            continue;
+        }
+        if (inLayout && !line.startsWith(u' ')) {
+            j.stages.push_back(std::exchange(current, {}));
+            inLayout = false;
+        }
+        (inLayout ? current.layout : current.lines) << line;
+    }
+    if (inLayout) j.stages.push_back(current);
+    return j;
+}
+
+#define EXPECT_STAGE(j, i, cond) EXPECT_TRUE(j.at(i).cond) << "after step " << i << ":\n" << j.at(i).text().toStdString()
+
+TEST(DemoJourney, GoodsListSearchesPagesEditsAndDeletes) {
+    const Journey j = journey(u"goodsList"_s, {u"find=可乐"_s, u"more"_s, u"edit:0"_s, u"goodsName= 特惠"_s, u"save"_s,
+                                               u"remove:0"_s, u"text:删除"_s, u"add"_s, u"goodsName=矿泉水"_s, u"save"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, shows(u"caption"_s, u"共 1260 件商品"_s));
+    EXPECT_STAGE(j, 0, shows(u"name"_s, u"农夫山泉 550ml"_s));
+    EXPECT_STAGE(j, 1, shows(u"caption"_s, u"“可乐” 共 70 件"_s));
+    EXPECT_STAGE(j, 1, shows(u"name"_s, u"可口可乐 330ml"_s));
+    EXPECT_STAGE(j, 2, logged(u"商品列表 第2页"_s));
+    EXPECT_STAGE(j, 3, onScreen(u"goodsName"_s));
+    EXPECT_STAGE(j, 3, shows(u"goodsName"_s, u"可口可乐 330ml"_s));
+    EXPECT_STAGE(j, 5, logged(u"已保存 可口可乐 330ml 特惠"_s));
+    EXPECT_STAGE(j, 5, shows(u"name"_s, u"可口可乐 330ml 特惠"_s));
+    EXPECT_STAGE(j, 5, onScreen(u"caption"_s));
+    EXPECT_STAGE(j, 7, logged(u"已删除 可口可乐 330ml 特惠"_s));
+    EXPECT_STAGE(j, 7, shows(u"caption"_s, u"“可乐” 共 69 件"_s));
+    EXPECT_STAGE(j, 10, logged(u"已保存 矿泉水"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, GoodsCategoryShowsACategorysGoods) {
+    const Journey j = journey(u"goodsCategory"_s, {u"text:零食"_s, u"text:日化"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"分类 10 个"_s));
+    EXPECT_STAGE(j, 0, shows(u"heading"_s, u"请选择左侧分类"_s));
+    EXPECT_STAGE(j, 1, shows(u"heading"_s, u"零食 · 210 件商品"_s));
+    EXPECT_STAGE(j, 1, shows(u"goodsName"_s, u"奥利奥夹心饼干"_s));
+    EXPECT_STAGE(j, 2, shows(u"heading"_s, u"日化 · 210 件商品"_s));
+    EXPECT_STAGE(j, 2, shows(u"goodsName"_s, u"舒肤佳香皂"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+// Each area's goods are a list inside the area's row; a count posted from an inner row changes that row's goods.
+TEST(DemoJourney, StockTakeCountsGoodsInsideTheirAreas) {
+    const Journey j = journey(u"stockTake"_s, {u"plus:0:0"_s, u"minus:1:1"_s, u"minus:1:1"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, shows(u"totals"_s, u"账面 595 件 · 实盘 589 件 · 差异 -6 件"_s));
+    EXPECT_STAGE(j, 0, shows(u"areaName"_s, u"货架 B 区（3 种）"_s));
+    EXPECT_STAGE(j, 1, logged(u"盘点 农夫山泉 550ml 实盘 119"_s));
+    EXPECT_STAGE(j, 1, shows(u"stockCount"_s, u"账面 120 · 实盘 119"_s));
+    EXPECT_STAGE(j, 2, logged(u"盘点 奥利奥夹心饼干 实盘 9"_s));
+    EXPECT_STAGE(j, 3, shows(u"stockCount"_s, u"账面 12 · 实盘 8"_s));
+    EXPECT_STAGE(j, 3, shows(u"totals"_s, u"实盘 588 件 · 差异 -7 件"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
+    const Journey j = journey(u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"charts"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"报表 第1页"_s));
+    EXPECT_STAGE(j, 0, onScreen(u"report"_s));
+    EXPECT_STAGE(j, 1, logged(u"报表已查询"_s));
+    EXPECT_STAGE(j, 3, onScreen(u"search"_s));
+    EXPECT_STAGE(j, 4, logged(u"图表 3 家门店"_s));
+    EXPECT_STAGE(j, 4, onScreen(u"bars"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
+    const Journey j = journey(u"memberCard"_s, {u"submit"_s, u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s,
+                                                u"memberName=钱进"_s, u"phone=13800000000"_s, u"submit"_s,
+                                                u"text:知道了"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, shows(u"count"_s, u"已开卡 2 张"_s));
+    EXPECT_STAGE(j, 1, toasted(u"请填写会员姓名"_s));
+    EXPECT_STAGE(j, 4, logged(u"已开卡 赵敏 13900002222"_s));
+    EXPECT_STAGE(j, 4, shows(u"count"_s, u"已开卡 3 张"_s));
+    // The stand-in refuses a phone that has a card with a prompt that waits for its button.
+    EXPECT_STAGE(j, 8, logged(u"开卡未成功"_s));
+    EXPECT_STAGE(j, 8, shows(u"count"_s, u"已开卡 3 张"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, BusinessOverviewShowsTheDaysFigures) {
+    const Journey j = journey(u"businessOverview"_s, {u"refresh"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"经营概况 已刷新"_s));
+    EXPECT_STAGE(j, 0, shows(u"goalText"_s, u"68%"_s));
+    EXPECT_STAGE(j, 0, shows(u"notice"_s, u"西湖店营业额位列第一"_s));
+    EXPECT_STAGE(j, 0, onScreen(u"card3"_s));
+    EXPECT_STAGE(j, 1, logged(u"经营概况 已刷新"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, WorkbenchTicksOffATodo) {
+    const Journey j = journey(u"workbench"_s, {u"finish"_s, u"finish"_s, u"q1"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, shows(u"doneText"_s, u"1/4"_s));
+    EXPECT_STAGE(j, 1, logged(u"完成待办 处理 2 笔退款"_s));
+    EXPECT_STAGE(j, 1, shows(u"doneText"_s, u"2/4"_s));
+    EXPECT_STAGE(j, 2, logged(u"完成待办 补货：五常大米"_s));
+    EXPECT_STAGE(j, 2, shows(u"doneText"_s, u"3/4"_s));
+    EXPECT_STAGE(j, 3, toasted(u"入库"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, CouponsHandOutUntilGone) {
+    const Journey j = journey(u"coupons"_s, {u"claim:2"_s, u"text:已领完"_s, u"nav"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"优惠券 可领3 已领完2"_s));
+    EXPECT_STAGE(j, 0, shows(u"couponRule"_s, u"首单可用 · 长期有效 · 剩余 1 张"_s));
+    // The last one of a coupon moves it to the other tab.
+    EXPECT_STAGE(j, 1, logged(u"已发放 新客 5 元券"_s));
+    EXPECT_STAGE(j, 1, logged(u"优惠券 可领2 已领完3"_s));
+    EXPECT_STAGE(j, 2, shows(u"goneName"_s, u"新客 5 元券"_s));
+    EXPECT_STAGE(j, 3, shows(u"section"_s, u"核销记录"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, ShiftRecordsListTheShiftsOfTheRange) {
+    const Journey j = journey(u"shiftRecords"_s, {u"query"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, shows(u"summary"_s, u"2026-12-10 至 2026-12-16 共 14 班"_s));
+    EXPECT_STAGE(j, 0, onScreen(u"grid"_s));
+    EXPECT_STAGE(j, 1, logged(u"交接班 14 条"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, CheckoutAddsGoodsAndAsksForThePaymentPin) {
+    const Journey j = journey(u"checkout"_s, {u"pay"_s, u"tile:0"_s, u"tile:0"_s, u"tile:2"_s, u"clear"_s, u"tile:1"_s,
+                                              u"pay"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
+    EXPECT_STAGE(j, 1, toasted(u"请先选择商品"_s));
+    EXPECT_STAGE(j, 3, shows(u"tileQty"_s, u"× 2"_s));
+    EXPECT_STAGE(j, 4, shows(u"cartText"_s, u"共 3 件  合计 ￥7.50"_s));
+    EXPECT_STAGE(j, 5, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
+    EXPECT_STAGE(j, 6, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
+    // The stand-in answers the payment with the result code that asks for the PIN: the keypad waits over the page.
+    EXPECT_STAGE(j, 7, logged(u"收款成功"_s) == false);
+    EXPECT_STAGE(j, 7, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+} // namespace
