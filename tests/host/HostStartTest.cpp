@@ -408,7 +408,7 @@ protected:
             app.reset();
             for (auto it = shownApps.rbegin(); it != shownApps.rend() && !app; ++it)
                 app = it->lock();
-            return app && readyFor(*app, step);
+            return app && readyFor(host, *app, step);
         })) << step.name.toStdString();
         // A page still moving in takes no pointer.
         host.pumpAndSettle();

@@ -217,7 +217,7 @@ public:
         for (const std::size_t at : options_.layoutAfter)
             if (at == steps) {
                 out(u"layout:"_s);
-                printLayout(app, 1);
+                printLayout(app, 1, out);
             }
     }
 
