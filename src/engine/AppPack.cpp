@@ -26,10 +26,12 @@ QCoro::Task<void> pageArrival(std::shared_ptr<AppT> app, std::shared_ptr<PageT> 
         bool goOn = true;
         if (!app->appLoaded) {
             app->appLoaded = true;
-            const base::Value answer = co_await app->run(u"onAppLoad"_s, page->pageParams);
+            const QString appEvent = u"onAppLoad"_s;
+            const base::Value answer = co_await app->run(appEvent, page->pageParams);
             goOn = !(answer.isBool() && !answer.toBool());
         }
-        if (goOn) co_await page->run(u"onPageGoto"_s, page->pageParams);
+        const QString pageEvent = u"onPageGoto"_s;
+        if (goOn) co_await page->run(pageEvent, page->pageParams);
     } catch (...) {
         done.complete(false);
         throw;

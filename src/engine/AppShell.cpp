@@ -107,7 +107,8 @@ private:
             AppShell::appShellRootNavigatorKey ? AppShell::appShellRootNavigatorKey->currentState() : nullptr;
         if (show && navigator) {
             try {
-                co_await show(navigator->context());
+                kit::BuildContext& context = navigator->context();
+                co_await show(context);
             } catch (...) {
                 TqNorm::reportUncaught(std::current_exception());
             }

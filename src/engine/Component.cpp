@@ -90,7 +90,8 @@ QCoro::Task<Value> Component::run(QString event, Value argument) {
     auto fn = componentGetEventMethod(this, event);
     if (!fn) co_return Value();
     const Value leading[] = {argument};
-    co_return co_await fn->invoke(scriptArgs(leading), nullptr);
+    const ScriptArgs args = scriptArgs(leading);
+    co_return co_await fn->invoke(args, nullptr);
 }
 
 QString Component::textForm() const {

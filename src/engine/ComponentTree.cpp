@@ -243,7 +243,6 @@ void collectIds(Component* c, std::vector<std::optional<std::int64_t>>& out) {
     if (auto* list = dynamic_cast<ForLaYouT*>(c))
         for (const auto& [index, row] : list->cloneMap)
             if (row.component) collectIds(row.component.get(), out);
-
     if (auto* app = dynamic_cast<AppT*>(c); app && app->dataSourceList)
         for (const auto& ds : *app->dataSourceList)
             collectIds(ds.get(), out);

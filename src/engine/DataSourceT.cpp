@@ -109,7 +109,8 @@ void dsRedToast(const QString& text) {
 QCoro::Task<Value> dsAwaitCall(Value fn, std::vector<Value> args) {
     if (auto* script = dynamic_cast<ScriptFunction*>(fn.asFunction())) {
         base::Ref<ScriptFunction> keep(script);
-        co_return co_await keep->invoke(scriptArgs(args), nullptr);
+        const ScriptArgs given = scriptArgs(args);
+        co_return co_await keep->invoke(given, nullptr);
     }
     base::Function* f = fn.asFunction();
     if (!f) co_return Value();
@@ -437,7 +438,8 @@ ExtendedMethodList DataSourceT::getExtendedMethodList() {
                        auto ds = self();
                        const Value t = methodArg(a, 0);
                        if (!ds) co_return Value();
-                       co_return Value(co_await exec(ds, t.isNull() ? QString() : base::textForm(t)));
+                       const QString urlTemplate = t.isNull() ? QString() : base::textForm(t);
+                       co_return Value(co_await exec(ds, urlTemplate));
                    })});
     methods.insert(u"setHeader"_s, {methodFunction([self](std::span<const Value> a) {
                        auto ds = self();

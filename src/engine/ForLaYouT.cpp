@@ -171,7 +171,9 @@ QCoro::Task<void> forRefreshTask(std::weak_ptr<ForLaYouT> weak) {
     if (!list) co_return;
     auto controller = list->refreshController;
     const Value params = list->loadParams;
-    co_await ForLaYouT::loadPage(std::move(list), params, Value(1), Value());
+    const Value first(1);
+    const Value rows;
+    co_await ForLaYouT::loadPage(std::move(list), params, first, rows);
     controller->finishRefresh();
 }
 
@@ -187,7 +189,8 @@ QCoro::Task<void> forLoadMoreTask(std::weak_ptr<ForLaYouT> weak) {
     }
     const Value params = list->loadParams;
     const Value next(list->currentPage.value_or(0) + 1);
-    co_await ForLaYouT::loadPage(list, params, next, Value());
+    const Value rows;
+    co_await ForLaYouT::loadPage(list, params, next, rows);
     controller->finishLoad(list->maxPage == list->currentPage);
 }
 
@@ -438,7 +441,8 @@ QCoro::Task<void> ForLaYouT::loadPage(std::shared_ptr<ForLaYouT> self, Value par
         self.reset();
         if (onLoadPage) {
             const std::vector<Value> args{Value(pageNumber > 1 ? pageNumber : 1), Value(rowCount)};
-            co_await onLoadPage->invoke(scriptArgs(args), nullptr);
+            const ScriptArgs given = scriptArgs(args);
+            co_await onLoadPage->invoke(given, nullptr);
         }
         co_return;
     }
@@ -650,7 +654,10 @@ ExtendedMethodList ForLaYouT::getExtendedMethodList() {
     auto self = [weak] { return std::static_pointer_cast<ForLaYouT>(weak.lock()); };
     methods.insert(u"loadPage"_s, {asyncMethodFunction([self](std::vector<Value> a) -> QCoro::Task<Value> {
                        auto list = self();
-                       if (list) co_await loadPage(list, methodArg(a, 0), methodArg(a, 1), methodArg(a, 2));
+                       const Value params = methodArg(a, 0);
+                       const Value page = methodArg(a, 1);
+                       const Value rows = methodArg(a, 2);
+                       if (list) co_await loadPage(list, params, page, rows);
                        co_return Value();
                    })});
     methods.insert(u"callRefresh"_s, {methodFunction([self](std::span<const Value>) {
@@ -667,9 +674,9 @@ ExtendedMethodList ForLaYouT::getExtendedMethodList() {
                        const auto index = KeyCodec<std::optional<std::int64_t>>::read(methodArg(a, 0));
                        const auto delay = KeyCodec<std::optional<std::int64_t>>::read(methodArg(a, 1));
                        const auto duration = KeyCodec<std::optional<kit::Duration>>::read(methodArg(a, 2));
-                       if (list && index)
-                           co_await ensureVisible(list, *index, static_cast<int>(delay.value_or(100)),
-                                                  duration.value_or(kit::Duration{0}));
+                       const int delayMs = static_cast<int>(delay.value_or(100));
+                       const kit::Duration scrolling = duration.value_or(kit::Duration{0});
+                       if (list && index) co_await ensureVisible(list, *index, delayMs, scrolling);
                        co_return Value();
                    })});
     return methods;

@@ -129,5 +129,4 @@ kit::WidgetRef PageAdapterT::build() {
         if (!self) return make<SizedBox>();
         return self->layout(c.maxWidth, c.maxHeight, false, context);
     }});
-
 }

@@ -33,7 +33,9 @@ namespace {
 QCoro::Task<bool> pageWillPop(std::weak_ptr<PageT> weakPage) {
     auto page = weakPage.lock();
     if (!page) co_return true;
-    co_await page->run(u"onPageReturn"_s);
+    const QString event = u"onPageReturn"_s;
+    const base::Value argument = NoValue::blank();
+    co_await page->run(event, argument);
     co_return page->allowBack.value_or(true);
 }
 

@@ -41,16 +41,16 @@ QString setting(const char* key) {
 QCoro::Task<void> switchEnvironment(int mode) {
     const bool toTest = mode == 1;
     const QStringList choices{u"进入"_s, u"不进入"_s};
-    const auto asked =
-        co_await normUi().showDialog(toTest ? u"确定进入测试环境吗？"_s : u"确定进入生产环境吗？"_s, choices);
+    const QString question = toTest ? u"确定进入测试环境吗？"_s : u"确定进入生产环境吗？"_s;
+    const auto asked = co_await normUi().showDialog(question, choices);
     if (asked == u"不进入"_s) co_return;
     if (const auto& box = EngineStatics::appCache) {
         (void)box->clear();
         (void)box->put(u"DEV_MODE"_s, base::Value(mode));
     }
     const QStringList restart{u"重启"_s};
-    co_await normUi().showDialog(toTest ? u"已经进入到测试环境，重启即可生效"_s : u"已经进入到生产环境，重启即可生效"_s,
-                                 restart);
+    const QString entered = toTest ? u"已经进入到测试环境，重启即可生效"_s : u"已经进入到生产环境，重启即可生效"_s;
+    co_await normUi().showDialog(entered, restart);
     hostExit()(0);
 }
 
@@ -160,7 +160,8 @@ QCoro::Task<void> showBottomMenu(kit::BuildContext& context) {
                   .useRootNavigator = true});
     const RouteResult picked = co_await shown;
     const auto* label = std::any_cast<base::Value>(&picked);
-    if (label && label->isString()) co_await runBottomMenuChoice(label->toString());
+    const QString choice = label && label->isString() ? label->toString() : QString();
+    if (label && label->isString()) co_await runBottomMenuChoice(choice);
 }
 
 QCoro::Task<kit::WidgetRef> hostStart(platform::BoxStore* store, std::optional<int> storedDevMode) {
@@ -168,8 +169,8 @@ QCoro::Task<kit::WidgetRef> hostStart(platform::BoxStore* store, std::optional<i
     base::Completer<void> started;
     WeChatAppSDKConfig weChat{setting(platform::keys::wechatAppId), true, true,
                               setting(platform::keys::wechatUniversalLink)};
-    co_await varnInit(
-        started, weChat, [] { return devMode() == 1; }, store);
+    const std::function<bool()> testing = [] { return devMode() == 1; };
+    co_await varnInit(started, weChat, testing, store);
     if (storedDevMode && EngineStatics::appCache)
         (void)EngineStatics::appCache->put(u"DEV_MODE"_s, base::Value(*storedDevMode));
     const base::Value mode = EngineStatics::appCache ? EngineStatics::appCache->get(u"DEV_MODE"_s) : base::Value();

@@ -140,7 +140,9 @@ QCoro::Task<std::optional<platform::http::Response>> AliCloudOSS::getFileReRespo
     RequestOptions options;
     options.queryParams = std::move(queryParams);
     options.responseType = platform::http::ResponseType::Json;
-    auto response = co_await request(u"get"_s, endpoint + u'/' + addressPath(path), path, std::move(options));
+    const QString method = u"get"_s;
+    const QString url = endpoint + u'/' + addressPath(path);
+    auto response = co_await request(method, url, path, std::move(options));
     if (response.status != 200) co_return std::nullopt;
     co_return response;
 }
@@ -157,7 +159,9 @@ QCoro::Task<platform::http::Response> AliCloudOSS::putFileReResponse(QString pat
     options.data = std::move(file);
     options.headParams = base::Value::map({{u"x-oss-forbid-overwrite", true}});
     options.onSendProgress = std::move(onSendProgress);
-    co_return co_await request(u"put"_s, endpoint + u'/' + addressPath(path), path, std::move(options));
+    const QString method = u"put"_s;
+    const QString url = endpoint + u'/' + addressPath(path);
+    co_return co_await request(method, url, path, std::move(options));
 }
 
 QCoro::Task<int> AliCloudOSS::putFileReInt(QString path, QByteArray file,
@@ -168,6 +172,8 @@ QCoro::Task<int> AliCloudOSS::putFileReInt(QString path, QByteArray file,
 
 QCoro::Task<bool> AliCloudOSS::delFile(QString path) const {
     path = tidyPath(std::move(path));
-    auto response = co_await request(u"delete"_s, endpoint + u'/' + addressPath(path), path);
+    const QString method = u"delete"_s;
+    const QString url = endpoint + u'/' + addressPath(path);
+    auto response = co_await request(method, url, path);
     co_return response.status == 204;
 }

@@ -58,13 +58,15 @@ private:
             if (!woken || !state->alive) co_return;
             // Also lets the jobs of the waking event arrive before the pick.
             const std::int64_t since = base::currentClock().nowMs() - last;
-            co_await base::delay(milliseconds(since < interval ? interval - since : 0));
+            const milliseconds settle(since < interval ? interval - since : 0);
+            co_await base::delay(settle);
             bool first = true;
             while (state->alive && !state->queue.empty()) {
                 Job job = std::move(state->queue.front());
                 const auto count = static_cast<std::int64_t>(state->queue.size());
                 state->queue.clear();
-                co_await base::delay(milliseconds(first ? 0 : interval));
+                const milliseconds gap(first ? 0 : interval);
+                co_await base::delay(gap);
                 if (!state->alive) co_return;
                 first = false;
                 try {

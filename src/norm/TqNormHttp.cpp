@@ -179,17 +179,20 @@ base::Value dataWith(const Sent& sent, QStringView key, base::Value value) {
 }
 
 QCoro::Task<base::Value> resendWith(const Sent& sent, const HttpRequestParams& p, QStringView key, base::Value value) {
-    co_return co_await TqNorm::httpRequest(sent.url,
-                                           resendParams(p, sent.method, dataWith(sent, key, std::move(value))));
+    HttpRequestParams again = resendParams(p, sent.method, dataWith(sent, key, std::move(value)));
+    co_return co_await TqNorm::httpRequest(sent.url, std::move(again));
 }
 
 QCoro::Task<void> offerChoices(base::Value answer, Sent sent, HttpRequestParams p) {
-    const auto picked = co_await normUi().showChoiceDialog(answer.get(u"message"_s).toString(), answer.get(u"data"_s));
+    const QString message = answer.get(u"message"_s).toString();
+    const base::Value entries = answer.get(u"data"_s);
+    const auto picked = co_await normUi().showChoiceDialog(message, entries);
     if (!picked) co_return;
     const base::Value entry = answer.get(u"data"_s).at(*picked);
     const auto url = followUrl(entry.get(u"api"_s), sent.url);
     if (!url) co_return;
-    co_await TqNorm::httpRequest(*url, resendParams(p, optionalMethod(entry.get(u"method"_s)), sent.data));
+    HttpRequestParams again = resendParams(p, optionalMethod(entry.get(u"method"_s)), sent.data);
+    co_await TqNorm::httpRequest(*url, std::move(again));
 }
 
 QStringList closeActions() {
@@ -204,12 +207,16 @@ QStringList confirmActions() {
 QCoro::Task<std::optional<QString>> askNewPassword() {
     auto& ui = normUi();
     while (true) {
-        const auto first = co_await ui.showPasswordDialog(u"操作前请先设置密码"_s, 30, false);
+        const QString setTitle = u"操作前请先设置密码"_s;
+        const auto first = co_await ui.showPasswordDialog(setTitle, 30, false);
         if (!first) co_return std::nullopt;
-        const auto second = co_await ui.showPasswordDialog(u"请再次确认密码"_s, 30, false);
+        const QString confirmTitle = u"请再次确认密码"_s;
+        const auto second = co_await ui.showPasswordDialog(confirmTitle, 30, false);
         if (!second) co_return std::nullopt;
         if (*first == *second) co_return first;
-        co_await ui.showDialog(u"两次密码输入不一致(请重新设置)"_s, closeActions(), {}, {});
+        const QString mismatch = u"两次密码输入不一致(请重新设置)"_s;
+        const QStringList actions = closeActions();
+        co_await ui.showDialog(mismatch, actions);
     }
 }
 
@@ -226,49 +233,60 @@ QCoro::Task<std::optional<base::Value>> applyTable(std::int64_t code, const base
     case 406:
         TqNorm::spawn(offerChoices(answer, sent, p));
         co_return std::nullopt;
-    case 407:
-        co_await ui.showDialog(message, closeActions(), {}, {});
+    case 407: {
+        const QStringList actions = closeActions();
+        co_await ui.showDialog(message, actions);
         co_return std::nullopt;
+    }
     case 408: {
-        const auto password = co_await ui.showPasswordDialog(u"请校验密码"_s, 30, true);
+
+        const QString title = u"请校验密码"_s;
+        const auto password = co_await ui.showPasswordDialog(title, 30, true);
         if (!password || password->isEmpty()) co_return cancelResult(p, u"中途取消了密码验证。"_s);
-        co_return co_await resendWith(sent, p, u"password"_s, *password);
+        const QString key = u"password"_s;
+        co_return co_await resendWith(sent, p, key, *password);
     }
     case 409: {
         const auto url = followUrl(answer.get(u"data"_s).get(u"api"_s), sent.url);
         if (!url) throw AnswerError(std::string("the answer names no address to follow"));
-        co_return co_await TqNorm::httpRequest(
-            *url, resendParams(p, optionalMethod(answer.get(u"data"_s).get(u"method"_s)), sent.data));
+        HttpRequestParams again = resendParams(p, optionalMethod(answer.get(u"data"_s).get(u"method"_s)), sent.data);
+        co_return co_await TqNorm::httpRequest(*url, std::move(again));
     }
     case 410: {
-        const auto entered = co_await ui.showPasswordDialog(u"请输入验证码"_s, 4, true);
+        const QString title = u"请输入验证码"_s;
+        const auto entered = co_await ui.showPasswordDialog(title, 4, true);
         if (!entered || entered->isEmpty()) co_return cancelResult(p, u"中途取消了验证码验证。"_s);
-        co_return co_await resendWith(sent, p, u"code"_s, *entered);
+        const QString key = u"code"_s;
+        co_return co_await resendWith(sent, p, key, *entered);
     }
     case 411: {
         const auto password = co_await askNewPassword();
         const auto url = followUrl(answer.get(u"data"_s).get(u"api"_s), sent.url);
         if (!password || !url) co_return cancelResult(p, u"设置密码失败。"_s);
         const base::Value data = dataWith(sent, u"password"_s, *password);
-        const base::Value set = co_await TqNorm::httpRequest(
-            *url, resendParams(p, optionalMethod(answer.get(u"data"_s).get(u"method"_s)), data));
+        HttpRequestParams setting = resendParams(p, optionalMethod(answer.get(u"data"_s).get(u"method"_s)), data);
+        const base::Value set = co_await TqNorm::httpRequest(*url, std::move(setting));
         if (set.isNull()) co_return cancelResult(p, u"设置密码失败。"_s);
-        co_return co_await TqNorm::httpRequest(sent.url, resendParams(p, sent.method, data));
+        HttpRequestParams again = resendParams(p, sent.method, data);
+        co_return co_await TqNorm::httpRequest(sent.url, std::move(again));
     }
     case 413: {
         const auto pin = co_await ui.showPasswordNumDialog();
         if (!pin || pin->isEmpty()) co_return cancelResult(p, u"中途取消了密码验证。"_s);
-        co_return co_await resendWith(sent, p, u"password_pay"_s, *pin);
+        const QString key = u"password_pay"_s;
+        co_return co_await resendWith(sent, p, key, *pin);
     }
     case 418: {
         const int seconds = static_cast<int>(answer.get(u"time"_s).toInt(0));
         std::vector<int> disabled(2, 0);
         disabled[1] = seconds;
-        const auto pressed = co_await ui.showDialog(message, confirmActions(), disabled, {});
+        const QStringList actions = confirmActions();
+        const auto pressed = co_await ui.showDialog(message, actions, disabled);
         if (pressed != u"确定"_s) co_return cancelResult(p, u"中途取消了操作确认。"_s);
         base::Value data = dataWith(sent, u"confirm_token"_s, answer.get(u"confirm_token"_s));
         data.asMap()->remove(base::Value(u"param"_s));
-        co_return co_await TqNorm::httpRequest(sent.url, resendParams(p, sent.method, data));
+        HttpRequestParams again = resendParams(p, sent.method, data);
+        co_return co_await TqNorm::httpRequest(sent.url, std::move(again));
     }
     case 412:
     case 505:

@@ -442,7 +442,8 @@ QCoro::Task<Response> Client::send(Request request) {
         }
         break;
     }
-    if (!answered && !refused) response = co_await perform(impl, request, resolveUrl(request));
+    const QString address = answered || refused ? QString() : resolveUrl(request);
+    if (!answered && !refused) response = co_await perform(impl, request, address);
 
     if (response.ok()) {
         for (const auto& hook : hooks) {

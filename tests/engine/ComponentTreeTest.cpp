@@ -1,9 +1,9 @@
 #include "EngineTestSupport.h"
 
+#include "base/TextForm.h"
 #include "engine/ComponentTree.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/ForLaYouT.h"
-#include "base/TextForm.h"
 
 #include <set>
 

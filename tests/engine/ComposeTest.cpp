@@ -37,8 +37,8 @@ public:
         co_return platform::http::Next::Resolve;
     }
     std::size_t held() const {
-        return static_cast<std::size_t>(std::count_if(gates_.begin(), gates_.end(),
-                                                      [](const auto& g) { return !g.isCompleted(); }));
+        return static_cast<std::size_t>(
+            std::count_if(gates_.begin(), gates_.end(), [](const auto& g) { return !g.isCompleted(); }));
     }
     void releaseAll() {
         const auto gates = gates_;
@@ -150,7 +150,8 @@ protected:
             const QStringList wh = s.mid(6).split(u'x');
             host.setSize({wh[0].toDouble(), wh[1].toDouble()});
         } else {
-            AppDriver driver(host, [this](const QString& line) { driven << line; }, [this] { settle(); });
+            AppDriver driver(
+                host, [this](const QString& line) { driven << line; }, [this] { settle(); });
             driver.tap(*app, s);
         }
         settle();
@@ -210,7 +211,8 @@ TEST_P(Compose, TapsAndRebuildsLeaveEveryRowBuilt) {
     EXPECT_FALSE(shown.contains(u"请稍候..."_s)) << "a row never came";
     for (const ToastRequest& t : toasts.toasts)
         EXPECT_NE(t.backgroundColor, VarnToast::kRed) << t.text.toStdString();
-    EXPECT_TRUE(host.errors().empty()) << QStringList(host.errors().begin(), host.errors().end()).join(u'\n').toStdString();
+    EXPECT_TRUE(host.errors().empty())
+        << QStringList(host.errors().begin(), host.errors().end()).join(u'\n').toStdString();
     const QStringList bad = errorViews();
     if (c.badDocument) {
         ASSERT_FALSE(bad.isEmpty());

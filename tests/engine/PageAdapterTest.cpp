@@ -146,9 +146,8 @@ TEST(PageAdapterCycles, APageShownInsideItselfGetsTheRedTip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto app = parseApp(json((std::string(R"({"componentType":"AppT","componentId":1,"pageList":[)") + c.pages +
-                                  "]}")
-                                     .c_str()));
+        auto app = parseApp(
+            json((std::string(R"({"componentType":"AppT","componentId":1,"pageList":[)") + c.pages + "]}").c_str()));
         app->runTimeLib = std::make_shared<StubRunTimeLib>();
         kit::OffscreenHost host(c.size);
         host.setRoot(app->componentByAlias(u"adapter"_s)->builder());

@@ -138,7 +138,8 @@ struct Loaded {
 
 QCoro::Task<void> load(base::Value document, std::shared_ptr<Loaded> loaded) {
     try {
-        loaded->app = co_await Component::runApp(std::move(document), {});
+        const base::Value arguments;
+        loaded->app = co_await Component::runApp(std::move(document), arguments);
     } catch (...) {
         // A document the engine refuses to run is one more refusal.
     }

@@ -141,8 +141,9 @@ QCoro::Task<QString> cloudPickAndUpload(std::weak_ptr<Component> weak, platform:
     if (albumNotice && !albumNoticeClosedBefore()) showAlbumNotice();
     auto picker = platform::services().filePicker;
     if (!picker) co_return QString();
-    const std::vector<platform::PickedFile> picked = co_await picker->pick(platform::FilePickRequest{
-        .kind = files, .title = u"塔默生意"_s, .extensions = {}, .multiple = false, .readData = false});
+    const platform::FilePickRequest request{
+        .kind = files, .title = u"塔默生意"_s, .extensions = {}, .multiple = false, .readData = false};
+    const std::vector<platform::PickedFile> picked = co_await picker->pick(request);
     for (const platform::PickedFile& file : picked) {
         auto component = weak.lock();
         const auto& put = componentCloudFiles().put;

@@ -151,7 +151,8 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
         self.reset();
         if (fn) {
             const std::vector<Value> args{Value(pageNumber), Value(rowCount), text(key), text(type)};
-            co_await fn->invoke(scriptArgs(args), nullptr);
+            const ScriptArgs given = scriptArgs(args);
+            co_await fn->invoke(given, nullptr);
         }
         co_return;
     }
@@ -262,7 +263,8 @@ QCoro::Task<void> DataTableM::chooseSort(std::shared_ptr<DataTableM> self, QStri
 
 QCoro::Task<void> DataTableM::downTable() {
     if (!hasDataSource) {
-        if (base::Ref<ScriptFunction> fn = onDownDataTable) co_await fn->invoke(scriptArgs(), nullptr);
+        const ScriptArgs blanks = scriptArgs();
+        if (base::Ref<ScriptFunction> fn = onDownDataTable) co_await fn->invoke(blanks, nullptr);
         co_return;
     }
     std::shared_ptr<DataSourceT> source = dataSource.lock();

@@ -567,8 +567,9 @@ MarkdownLinkRoutines& mdRoutinesSlot() {
             if (!navigator) co_return;
             VarnAppBuildOptions options;
             options.loadFailAllowBack = true;
-            co_await navigator->push(
-                CustomMaterialPageRoute([link, options](kit::BuildContext&) { return varnAppBuild(link, options); }));
+            auto route =
+                CustomMaterialPageRoute([link, options](kit::BuildContext&) { return varnAppBuild(link, options); });
+            co_await navigator->push(route);
         },
         .openUrl = [](QString url) -> QCoro::Task<void> {
             auto opener = platform::services().opener;
@@ -613,7 +614,8 @@ QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_p
                                     link.destination ? base::Value(*link.destination) : base::Value(),
                                     link.title ? base::Value(*link.title) : base::Value()};
         std::shared_ptr<Component> bound;
-        co_await handler->invoke(scriptArgs(args), bound);
+        const ScriptArgs given = scriptArgs(args);
+        co_await handler->invoke(given, bound);
         co_return;
     }
     if (!link.destination) co_return;
@@ -622,8 +624,10 @@ QCoro::Task<void> markdownLinkTap(base::Ref<ScriptFunction> handler, std::weak_p
         auto self = owner.lock();
         Component* appOrPage = self ? componentGetAppOrPage(self.get()) : nullptr;
         auto* app = dynamic_cast<AppT*>(appOrPage);
-        if (app && routines.pagePush)
-            co_await routines.pagePush(std::static_pointer_cast<AppT>(app->shared_from_this()), *link.destination);
+        if (app && routines.pagePush) {
+            const auto shown = std::static_pointer_cast<AppT>(app->shared_from_this());
+            co_await routines.pagePush(shown, *link.destination);
+        }
         co_return;
     }
     if (routines.openUrl) co_await routines.openUrl(*link.destination);

@@ -188,7 +188,8 @@ QCoro::Task<bool> Operations::deleteBlock(std::shared_ptr<Operations> self, Valu
     if (!items || items->isEmpty()) co_return removeBlock(list, block);
 
     const Hooks& h = self->hooks_;
-    const QString answer = co_await h.confirm(u"该条媒体资源已经存储至云端，确定删除吗?"_s);
+    const QString question = u"该条媒体资源已经存储至云端，确定删除吗?"_s;
+    const QString answer = co_await h.confirm(question);
     if (answer != u"确定"_s) co_return false;
     const Progress progress = h.openProgress ? h.openProgress() : Progress{};
     std::vector<Value> deleted;
@@ -198,7 +199,8 @@ QCoro::Task<bool> Operations::deleteBlock(std::shared_ptr<Operations> self, Valu
         if (!items || i >= items->size()) break;
         const Value item = (*items)[i];
         if (progress.set) progress.set(double(i + 1) / double(items->size()));
-        const bool ok = co_await h.del(itemText(item, *kind), true);
+        const QString text = itemText(item, *kind);
+        const bool ok = co_await h.del(text, true);
         if (ok)
             deleted.push_back(item);
         else
@@ -216,7 +218,8 @@ QCoro::Task<bool> Operations::deleteFileItem(std::shared_ptr<Operations> self, V
     const std::optional<Kind> kind = kindOf(block);
     if (!kind || !storesFiles(*kind) || self->busy(block)) co_return false;
     const BusyMark mark(*self, block);
-    const bool ok = co_await self->hooks_.del(itemText(item, *kind), false);
+    const QString text = itemText(item, *kind);
+    const bool ok = co_await self->hooks_.del(text, false);
     if (!ok) {
         self->hooks_.redToast(*kind == Kind::videos ? u"删除视频失败"_s : u"删除图片失败"_s);
         co_return false;
@@ -230,8 +233,8 @@ QCoro::Task<bool> Operations::addFiles(std::shared_ptr<Operations> self, Value b
     if (!kind || !storesFiles(*kind) || self->busy(block) || !itemsUsable(block, *kind)) co_return false;
     const BusyMark mark(*self, block);
     const Hooks& h = self->hooks_;
-    const std::vector<platform::PickedFile> files =
-        co_await h.pick(*kind == Kind::videos ? platform::FileKind::Video : platform::FileKind::Image);
+    const platform::FileKind fileKind = *kind == Kind::videos ? platform::FileKind::Video : platform::FileKind::Image;
+    const std::vector<platform::PickedFile> files = co_await h.pick(fileKind);
     for (const platform::PickedFile& file : files) {
         CloudUpload upload = cloudUploadOf(file);
         const QString url = co_await h.put(std::move(upload.stream), std::move(upload.objectName), file.size);

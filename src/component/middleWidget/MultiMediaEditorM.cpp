@@ -493,8 +493,9 @@ private:
         base::Value quick = Value::list();
         for (const QString& q : mediaQuickTexts(props().quickTagInput))
             quick.asList()->append(Value(q));
-        const std::optional<QString> answer =
-            co_await TqNorm::showInputDialog(context(), quick, u"请输入新的标签内容"_s);
+        const QString hint = u"请输入新的标签内容"_s;
+        kit::BuildContext& here = context();
+        const std::optional<QString> answer = co_await TqNorm::showInputDialog(here, quick, hint);
         if (auto a = alive.lock(); !a || !*a || !answer) co_return false;
         const QString tag = answer->trimmed();
         if (tag.isEmpty()) co_return false;

@@ -117,7 +117,8 @@ private:
         auto fn = self->widget().props.onChange;
         if (!fn) co_return;
         const base::Value arg(text);
-        co_await fn->invoke(scriptArgs(std::span<const base::Value>(&arg, 1)), nullptr);
+        const ScriptArgs args = scriptArgs(std::span<const base::Value>(&arg, 1));
+        co_await fn->invoke(args, nullptr);
     }
 
     std::shared_ptr<kit::TextEditingController> controller_;

@@ -58,7 +58,8 @@ private:
     QCoro::Task<void> request(base::Ref<ScriptFunction> fn, bool mustBeBool, std::shared_ptr<bool> alive) {
         base::Value granted;
         try {
-            granted = co_await fn->invoke(scriptArgs({}), nullptr);
+            const ScriptArgs blanks = scriptArgs({});
+            granted = co_await fn->invoke(blanks, nullptr);
         } catch (...) {
             if (*alive) pending_ = false;
             throw;

@@ -149,16 +149,24 @@ QCoro::Task<void> DataTableT::loadPage(std::shared_ptr<DataTableT> self, Value c
     v->searchCondition = condition;
     const auto integer = [](const Value& x) { return KeyCodec<std::optional<std::int64_t>>::read(x); };
     const auto text = [](const Value& x) { return KeyCodec<std::optional<QString>>::read(x); };
-    co_await DataTableM::loadPage(v, integer(page), integer(rows), text(sortKey), text(sortType));
+    const std::optional<std::int64_t> pageNumber = integer(page);
+    const std::optional<std::int64_t> rowCount = integer(rows);
+    const std::optional<QString> key = text(sortKey);
+    const std::optional<QString> order = text(sortType);
+    co_await DataTableM::loadPage(v, pageNumber, rowCount, key, order);
 }
 
 ExtendedMethodList DataTableT::getExtendedMethodList() {
     ExtendedMethodList methods = Component::getExtendedMethodList();
     std::weak_ptr<Component> weak = weak_from_this();
     methods.insert(u"loadPage"_s, {asyncMethodFunction([weak](std::vector<Value> a) -> QCoro::Task<Value> {
+                       const Value condition = methodArg(a, 0);
+                       const Value page = methodArg(a, 1);
+                       const Value rows = methodArg(a, 2);
+                       const Value sortKey = methodArg(a, 3);
+                       const Value sortType = methodArg(a, 4);
                        if (auto table = std::static_pointer_cast<DataTableT>(weak.lock()))
-                           co_await loadPage(table, methodArg(a, 0), methodArg(a, 1), methodArg(a, 2), methodArg(a, 3),
-                                             methodArg(a, 4));
+                           co_await loadPage(table, condition, page, rows, sortKey, sortType);
                        co_return Value();
                    })});
     return methods;

@@ -13,7 +13,8 @@ QCoro::Task<void> awaitRefreshRun(base::Ref<ScriptFunction> fn, std::function<vo
         std::function<void()> done;
         ~Finally() { done(); }
     } finally{std::move(done)};
-    co_await fn->invoke(scriptArgs(), nullptr);
+    const ScriptArgs blanks = scriptArgs();
+    co_await fn->invoke(blanks, nullptr);
 }
 
 } // namespace

@@ -137,7 +137,8 @@ void QoAppJSBridge::initBridge() {
         const base::Value value = last(a);
         if (!value.isInt()) refuse("bridge value is not an integer");
         if (!kQoAppCallback.storeSetInt) co_return false;
-        co_return co_await flagOf(kQoAppCallback.storeSetInt(app, key, value.toInt()));
+        auto stored = kQoAppCallback.storeSetInt(app, key, value.toInt());
+        co_return co_await flagOf(std::move(stored));
     };
     m[methodName(EAppJSMethod::storeGetString)] = [app](base::Value a) -> QCoro::Task<base::Value> {
         const QString key = text(first(a));
@@ -147,7 +148,8 @@ void QoAppJSBridge::initBridge() {
         const QString key = text(first(a));
         const QString value = text(last(a));
         if (!kQoAppCallback.storeSetString) co_return false;
-        co_return co_await flagOf(kQoAppCallback.storeSetString(app, key, value));
+        auto stored = kQoAppCallback.storeSetString(app, key, value);
+        co_return co_await flagOf(std::move(stored));
     };
     m[methodName(EAppJSMethod::oauth)] = [app](base::Value a) -> QCoro::Task<base::Value> {
         const QString address = text(first(a));
@@ -165,7 +167,8 @@ void QoAppJSBridge::initBridge() {
             const QByteArray bytes = image(first(a));
             const auto& fn = pick(kQoAppCallback);
             if (!fn) co_return false;
-            co_return co_await flagOf(fn(bytes));
+            auto done = fn(bytes);
+            co_return co_await flagOf(std::move(done));
         };
     };
     m[methodName(EAppJSMethod::shareFriend)] = share([](const MQoAppCallback& c) -> auto& { return c.onShareFriend; });

@@ -128,7 +128,8 @@ private:
     QCoro::Task<bool> maybePop() {
         if (!isQoApp_ || !webview_) co_return true;
         try {
-            const base::Value canPop = co_await webview_->runScript(u"qoapp.canPop();"_s);
+            const QString script = u"qoapp.canPop();"_s;
+            const base::Value canPop = co_await webview_->runScript(script);
             co_return !canPop.isBool() || canPop.toBool();
         } catch (const std::exception&) {
             co_return true;

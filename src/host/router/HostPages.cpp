@@ -83,7 +83,8 @@ std::function<void(const std::shared_ptr<AppT>&)> loggedLoad(QString page) {
 // Replaces every route by "/home"; the home route is never popped, so nothing waits for it.
 void goHome(base::Value arguments) {
     TqNorm::spawn([](base::Value arguments) -> QCoro::Task<void> {
-        co_await AppShell::appShellGoTo(u"/home"_s, std::move(arguments));
+        const QString home = u"/home"_s;
+        co_await AppShell::appShellGoTo(home, std::move(arguments));
     }(std::move(arguments)));
 }
 
@@ -98,8 +99,8 @@ QCoro::Task<std::optional<platform::http::Response>> fetchBucketFile(QString nam
     p.showErrTips = false;
     p.showLoading = false;
     p.responseType = bytes ? platform::http::ResponseType::Bytes : platform::http::ResponseType::Text;
-    const base::Value answer = co_await TqNorm::httpRequest(
-        bucketBase() + u"admin/"_s + name + u"?t="_s + QString::number(TqNorm::timeGetUnix()), std::move(p));
+    const QString url = bucketBase() + u"admin/"_s + name + u"?t="_s + QString::number(TqNorm::timeGetUnix());
+    const base::Value answer = co_await TqNorm::httpRequest(url, std::move(p));
     const auto* response = answer.asObject<HttpResponse>();
     if (!response || response->response.status != 200) co_return std::nullopt;
     co_return response->response;
@@ -116,7 +117,8 @@ QByteArray builtInAsset(const QString& name) {
 
 QCoro::Task<void> QoFontsLoader::init() {
     try {
-        const auto glyphs = co_await fetchBucketFile(u"tqicons.json"_s, false);
+        const QString glyphFile = u"tqicons.json"_s;
+        const auto glyphs = co_await fetchBucketFile(glyphFile, false);
         const QString text = !glyphs                   ? QString::fromUtf8(builtInAsset(u"tqicons.json"_s))
                              : glyphs->data.isString() ? glyphs->data.toString()
                                                        : QString::fromUtf8(glyphs->body);
@@ -125,7 +127,8 @@ QCoro::Task<void> QoFontsLoader::init() {
         if (const base::List* list = map.get(u"glyphs").asList())
             for (const base::Value& g : *list)
                 QoMenu::it().iconCodes[g.get(u"unicode").toString()] = g.get(u"unicode_decimal").toInt();
-        const auto font = co_await fetchBucketFile(u"tqicons.ttf"_s, true);
+        const QString fontFile = u"tqicons.ttf"_s;
+        const auto font = co_await fetchBucketFile(fontFile, true);
         const QByteArray bytes = font ? font->body : builtInAsset(u"tqicons.ttf"_s);
         // Loaded through the kit's library, so that icons of "tqicons" ask for this face by name; left to Qt's
         // fallback search, a private-use code point may come from another face (an emoji or icon font).
@@ -186,7 +189,8 @@ QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild r
     TqNorm::spawn([]() -> QCoro::Task<void> {
         if (co_await QoPlatform::it().patch()) {
             const QStringList ok{u"确定"_s};
-            co_await normUi().showDialog(u"请重新打开软件！"_s, ok);
+            const QString reopen = u"请重新打开软件！"_s;
+            co_await normUi().showDialog(reopen, ok);
             hostExit()(0);
         }
     }());
@@ -206,7 +210,8 @@ QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild r
 QCoro::Task<void> reLoginSequence(base::Value arguments, BufferRebuild rebuild) {
     setMessage(rebuild, u"正在登录中..."_s);
     const base::Value forced = arguments.get(u"forcedReLogin");
-    const bool signedIn = co_await QoUser::it().login(arguments.isMap() ? forced.toBool(true) : true);
+    const bool forcedReLogin = arguments.isMap() ? forced.toBool(true) : true;
+    const bool signedIn = co_await QoUser::it().login(forcedReLogin);
     co_await signInLoop(rebuild, signedIn);
     const base::Value completer = arguments.get(u"completer");
     goHome(base::Value::map({{u"organizationKey"_s, organizationKeyValue()}}));

@@ -74,9 +74,11 @@ QCoro::Task<QString> QoAppService::onOauth(QString address, QString appId) {
     // Bodies are made before each co_await: braced lists inside one trip the compiler's coroutine support.
     IOauth oauth;
     base::Value authorize = base::Value::map({{u"scope"_s, u"snsapi_base"_s}, {u"access_token"_s, userToken}});
-    const base::Value code = co_await oauth.post<base::Value>(u"authorize"_s, std::move(authorize));
+    const QString authorizePath = u"authorize"_s;
+    const base::Value code = co_await oauth.post<base::Value>(authorizePath, std::move(authorize));
     base::Value decrypt = base::Value::map({{u"code"_s, code.get(u"code")}});
-    const MOauth grant = co_await oauth.post<MOauth>(u"decrypted_data"_s, std::move(decrypt));
+    const QString decryptPath = u"decrypted_data"_s;
+    const MOauth grant = co_await oauth.post<MOauth>(decryptPath, std::move(decrypt));
     IUser app(appId);
     platform::http::Request post;
     post.method = u"POST"_s;
@@ -112,7 +114,8 @@ void QoAppService::registerVarnCallback(VarnTable& table) {
     table[u"wm_open_webview"_s] = [](base::Value m) -> QCoro::Task<base::Value> {
         const base::Value url = m.get(u"data").get(u"url");
         if (!url.isString()) throw std::runtime_error("data.url is not a text");
-        co_return co_await QoApp::openApp(url.toString());
+        const QString link = url.toString();
+        co_return co_await QoApp::openApp(link);
     };
 }
 

@@ -62,21 +62,31 @@ QCoro::Task<base::Value> QoHttp::get(QString path, base::Value data, QoHttpGetOp
     if (paging != 0 && !m.contains(u"paginate_type"_s)) m.insert(u"paginate_type"_s, paging);
     if (o.currentPage && !m.contains(u"current_page"_s)) m.insert(u"current_page"_s, *o.currentPage);
     if (o.perPage && !m.contains(u"per_page"_s)) m.insert(u"per_page"_s, *o.perPage);
-    co_return co_await send(u"get"_s, getApi(path, o.host, o.router, o.version), std::move(m), o.showLoading);
+    const QString method = u"get"_s;
+    const QString url = getApi(path, o.host, o.router, o.version);
+    co_return co_await send(method, url, std::move(m), o.showLoading);
 }
 
 QCoro::Task<base::Value> QoHttp::post(QString path, base::Value data, QoHttpOptions o) {
-    co_return co_await send(u"post"_s, getApi(path, o.host, o.router, o.version), copyOf(data, false), o.showLoading);
+    const QString method = u"post"_s;
+    const QString url = getApi(path, o.host, o.router, o.version);
+    const base::Map body = copyOf(data, false);
+    co_return co_await send(method, url, body, o.showLoading);
 }
 
 QCoro::Task<base::Value> QoHttp::put(QString path, base::Value id, base::Value data, bool showLoading,
                                      QoHttpOptions o) {
-    co_return co_await send(u"put"_s, getApi(path + u'/' + idText(id), o.host, o.router, o.version),
-                            copyOf(data, false), showLoading);
+    const QString method = u"put"_s;
+    const QString url = getApi(path + u'/' + idText(id), o.host, o.router, o.version);
+    const base::Map body = copyOf(data, false);
+    co_return co_await send(method, url, body, showLoading);
 }
 
 QCoro::Task<base::Value> QoHttp::del(QString path, base::Value id, base::Value data, bool showLoading) {
-    co_return co_await send(u"delete"_s, getApi(path + u'/' + idText(id)), copyOf(data, false), showLoading);
+    const QString method = u"delete"_s;
+    const QString url = getApi(path + u'/' + idText(id));
+    const base::Map body = copyOf(data, false);
+    co_return co_await send(method, url, body, showLoading);
 }
 
 void QoHttp::registerVarnCallback(VarnTable& table) {
@@ -92,12 +102,16 @@ void QoHttp::registerVarnCallback(VarnTable& table) {
         if (!flag.isNull() && !flag.isBool()) throw std::runtime_error("showloading is not a bool");
         const bool showLoading = flag.toBool(true);
         if (url.isEmpty()) co_return base::Value();
-        if (method == u"get"_s) co_return co_await get(url, data, {.showLoading = showLoading});
-        if (method == u"post"_s) co_return co_await post(url, data, {.showLoading = showLoading});
-        if (method == u"put"_s) co_return co_await put(url, m.get(u"id"), data, showLoading);
+        const QoHttpGetOptions getOptions{.showLoading = showLoading};
+        const QoHttpOptions postOptions{.showLoading = showLoading};
+        const QoHttpOptions noOptions{};
+        const base::Value id = m.get(u"id");
+        if (method == u"get"_s) co_return co_await get(url, data, getOptions);
+        if (method == u"post"_s) co_return co_await post(url, data, postOptions);
+        if (method == u"put"_s) co_return co_await put(url, id, data, showLoading, noOptions);
         if (method == u"delete"_s) {
-            if (!m.get(u"id").isInt()) throw std::runtime_error("id is not an int");
-            co_return co_await del(url, m.get(u"id"), data, showLoading);
+            if (!id.isInt()) throw std::runtime_error("id is not an int");
+            co_return co_await del(url, id, data, showLoading);
         }
         co_return base::Value();
     };

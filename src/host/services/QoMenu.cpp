@@ -58,7 +58,8 @@ QCoro::Task<void> callHomeFunction(std::shared_ptr<AppT> app, QString name, base
     auto function = app->runTimeLib->function(name);
     if (!function) throw std::runtime_error("no function " + name.toStdString());
     const base::Value leading[] = {std::move(argument)};
-    (void)co_await function->invoke(scriptArgs(leading), nullptr);
+    const ScriptArgs args = scriptArgs(leading);
+    (void)co_await function->invoke(args, nullptr);
 }
 
 } // namespace
@@ -287,7 +288,9 @@ QCoro::Task<MUserHistory> QoMenu::getUserHistory() {
         options.host = account.host;
         options.router = account.router;
         options.version = account.version;
-        const base::Value answer = co_await QoHttp::it().get(u"app_storage"_s, kManageQueryParams(), options);
+        const QString path = u"app_storage"_s;
+        const base::Value query = kManageQueryParams();
+        const base::Value answer = co_await QoHttp::it().get(path, query, options);
         if (!answer.isMap()) co_return MUserHistory();
         const base::Value value = answer.get(u"app_storage_value");
         MUserHistory h;
@@ -315,12 +318,17 @@ QCoro::Task<void> QoMenu::updateUserConfig(MUserHistory* history, std::vector<Me
         base::Value body = kManageQueryParams();
         body.asMap()->insert(u"app_storage_value"_s, base::jsonEncode(history->toJson()));
         if (!history->id || *history->id < 1) {
-            const base::Value answer = co_await QoHttp::it().post(u"app_storage"_s, body, accountHostOptions());
+            const QString path = u"app_storage"_s;
+            const QoHttpOptions account = accountHostOptions();
+            const base::Value answer = co_await QoHttp::it().post(path, body, account);
             if (alive.expired()) co_return;
             // Later saves update the record made here instead of making one per save.
             if (const base::Value id = answer.get(u"id"); id.isInt() && id.toInt() > 0) history->id = id.toInt();
         } else {
-            (void)co_await QoHttp::it().put(u"app_storage"_s, *history->id, body, false, accountHostOptions());
+            const QString path = u"app_storage"_s;
+            const base::Value id(*history->id);
+            const QoHttpOptions account = accountHostOptions();
+            (void)co_await QoHttp::it().put(path, id, body, false, account);
         }
     } catch (const std::exception& e) {
         TqNorm::print(u"updateUserConfig "_s + QString::fromUtf8(e.what()));

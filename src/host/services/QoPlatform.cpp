@@ -134,7 +134,8 @@ QCoro::Task<bool> QoPlatformWindowsImp::downloadVersion(QString url, std::functi
     try {
         QUrl sidecar = parsed;
         sidecar.setPath(parsed.path() + u".sha256"_s);
-        if (const auto expected = co_await expectedChecksum(sidecar.toString())) {
+        const QString sidecarUrl = sidecar.toString();
+        if (const auto expected = co_await expectedChecksum(sidecarUrl)) {
             if (update::sha256OfFile(path) != *expected) fail(u"安装包与校验值不符"_s);
         }
         update::checkArchive(path, target_.programFile);

@@ -114,14 +114,18 @@ QCoro::Task<bool> QoUser::login(bool expired) {
     if (info.isNull()) {
         removeEntry(guideInfoKey());
         token.clear();
-        const base::Value signedIn = userRouteValue(co_await AppShell::appShellGoTo(u"/login"_s, base::Value(), false));
+        const QString loginRoute = u"/login"_s;
+        const base::Value none;
+        const base::Value signedIn = userRouteValue(co_await AppShell::appShellGoTo(loginRoute, none, false));
         if (!signedIn.isMap()) co_return false;
         info = signedIn;
         writeEntry(tqInfoKey(), info);
     }
     base::Value guide = readEntry(guideInfoKey());
     if (guide.isNull()) {
-        guide = userRouteValue(co_await AppShell::appShellGoTo(u"/welcome"_s, base::Value(), false));
+        const QString welcomeRoute = u"/welcome"_s;
+        const base::Value none;
+        guide = userRouteValue(co_await AppShell::appShellGoTo(welcomeRoute, none, false));
         if (!guide.isMap()) co_return false;
         writeEntry(guideInfoKey(), guide);
     }
@@ -137,7 +141,8 @@ QCoro::Task<bool> QoUser::login(bool expired) {
         VarnToast::showText(u"暂不支持该方式登录"_s, VarnToast::kRed);
         co_return false;
     }
-    const bool ok = co_await loginUser(info, guide.get(u"organization"));
+    const base::Value organization = guide.get(u"organization");
+    const bool ok = co_await loginUser(info, organization);
     if (ok) {
         QoStorage::it().setString(u"token"_s, token);
         if (QoMenu* menu = ServiceLocator::find<QoMenu>()) menu->initMenu(userMap);
@@ -163,7 +168,8 @@ QCoro::Task<bool> QoUser::loginUser(base::Value signIn, base::Value organization
                                                {u"organization_id"_s, userId ? base::Value(*userId) : base::Value()}});
     const QoHttpOptions account{
         .host = platform::settings().accountHost(devMode() == 1), .router = u"organization"_s, .version = u"v1"_s};
-    const base::Value answer = co_await QoHttp::it().post(u"user"_s, body, account);
+    const QString path = u"user"_s;
+    const base::Value answer = co_await QoHttp::it().post(path, body, account);
     if (!answer.isMap()) co_return false;
     try {
         userInfo = TQUserInfo::fromJson(answer);
@@ -182,7 +188,8 @@ QCoro::Task<bool> QoUser::loginUser(base::Value signIn, base::Value organization
                                         .paginateType = EPaginateType::all,
                                         .router = u"apps_overview"_s,
                                         .version = u"v1"_s};
-        const base::Value list = co_await QoHttp::it().get(u"store"_s, query, merchant);
+        const QString path = u"store"_s;
+        const base::Value list = co_await QoHttp::it().get(path, query, merchant);
         if (const base::List* entries = list.asList())
             for (const base::Value& e : *entries)
                 if (!(e.get(u"id") == base::Value(0))) stores.asList()->append(e);
@@ -203,7 +210,8 @@ QCoro::Task<void> QoUser::logout(bool outTqInfo, bool outGuideInfo) {
     auto arguments = base::Value::map({{u"forcedReLogin"_s, outTqInfo}});
     arguments.asMap()->insert(u"completer"_s, base::Value(base::makeRef<CompleterObject>(done)));
     TqNorm::spawn([](base::Value args) -> QCoro::Task<void> {
-        co_await AppShell::appShellGoTo(u"/reLogin"_s, std::move(args), true);
+        const QString reLogin = u"/reLogin"_s;
+        co_await AppShell::appShellGoTo(reLogin, std::move(args), true);
     }(arguments));
     co_await done;
     loggingOut = false;
@@ -213,12 +221,14 @@ QCoro::Task<base::Value> QoUser::_fuOauth(QString appid, base::Value router, bas
     if (const auto cached = oauthTokens.constFind(appid); cached != oauthTokens.constEnd()) co_return *cached;
     const QoHttpOptions oauth{.router = u"oauth"_s};
     base::Value scope = base::Value::map({{u"scope"_s, u"snsapi_base"_s}});
-    const base::Value code = co_await QoHttp::it().post(u"authorize"_s, std::move(scope), oauth);
+    const QString authorizePath = u"authorize"_s;
+    const base::Value code = co_await QoHttp::it().post(authorizePath, std::move(scope), oauth);
     if (!code.isMap()) co_return base::Value();
     // The empty token keeps the user's own token off these requests.
     base::Value decrypt =
         base::Value::map({{u"appid"_s, appid}, {u"code"_s, code.get(u"code")}, {u"token"_s, QString()}});
-    const base::Value grant = co_await QoHttp::it().post(u"decrypted_data"_s, std::move(decrypt), oauth);
+    const QString decryptPath = u"decrypted_data"_s;
+    const base::Value grant = co_await QoHttp::it().post(decryptPath, std::move(decrypt), oauth);
     if (!grant.isMap() || !grant.asMap()->contains(u"original"_s)) co_return base::Value();
     QoHttpOptions app;
     if (router.isString()) app.router = router.toString();
@@ -227,7 +237,8 @@ QCoro::Task<base::Value> QoUser::_fuOauth(QString appid, base::Value router, bas
                                         {u"access_token"_s, grant.get(u"access_token")},
                                         {u"tessmarid"_s, grant.get(u"original").get(u"tessmarid")},
                                         {u"token"_s, QString()}});
-    const base::Value user = co_await QoHttp::it().post(u"user"_s, std::move(ask), app);
+    const QString userPath = u"user"_s;
+    const base::Value user = co_await QoHttp::it().post(userPath, std::move(ask), app);
     if (!user.isMap() || !user.asMap()->contains(u"token"_s)) co_return base::Value();
     const base::Value appToken = user.get(u"token");
     if (appToken.isString()) oauthTokens.insert(appid, appToken.toString());
@@ -236,7 +247,8 @@ QCoro::Task<base::Value> QoUser::_fuOauth(QString appid, base::Value router, bas
 
 QCoro::Task<void> QoUser::switchIdentity() {
     base::Value back = base::Value::map({{u"allowBack"_s, true}});
-    const base::Value guide = userRouteValue(co_await AppShell::appShellGoTo(u"/welcome"_s, std::move(back), false));
+    const QString welcomeRoute = u"/welcome"_s;
+    const base::Value guide = userRouteValue(co_await AppShell::appShellGoTo(welcomeRoute, std::move(back), false));
     if (!guide.isMap()) co_return;
     writeEntry(guideInfoKey(), guide);
     co_await logout(false, false);
@@ -245,7 +257,8 @@ QCoro::Task<void> QoUser::switchIdentity() {
 QCoro::Task<void> QoUser::personalCenterExit() {
     const QString mode = isExperience() ? u"体验"_s : isTrusteeship() ? u"托管"_s : u"登录"_s;
     QStringList labels{u"取消"_s, u"退出"_s};
-    const QString pressed = co_await TqNorm::showDialog(u"确定要退出"_s + mode + u"吗？"_s, std::move(labels));
+    const QString question = u"确定要退出"_s + mode + u"吗？"_s;
+    const QString pressed = co_await TqNorm::showDialog(question, std::move(labels));
     if (pressed != u"退出"_s) co_return;
     if (!isExperience() && !isTrusteeship()) {
         co_await logout(true, true);
@@ -258,8 +271,8 @@ QCoro::Task<void> QoUser::personalCenterExit() {
     params.data = base::Value::map({{u"access_token"_s, access ? base::Value(*access) : base::Value()},
                                     {u"appid"_s, setting(platform::keys::hostAppId)},
                                     {u"environment"_s, platformName()}});
-    const base::Value own = co_await TqNorm::httpRequest(
-        platform::settings().accountHost(devMode() == 1) + u"/oauth/v1/return_snsapi"_s, std::move(params));
+    const QString url = platform::settings().accountHost(devMode() == 1) + u"/oauth/v1/return_snsapi"_s;
+    const base::Value own = co_await TqNorm::httpRequest(url, std::move(params));
     if (!own.isMap()) {
         VarnToast::showText(u"退出体验或托管模式失败,将强制重新登录。"_s, VarnToast::kRed);
         co_await logout(true, true);
@@ -301,12 +314,15 @@ void QoUser::registerVarnCallback(VarnTable& table) {
     };
     table[u"wm_change_organization"_s] = [](base::Value) -> QCoro::Task<base::Value> {
         QStringList known{u"知道了"_s};
-        co_return co_await TqNorm::showDialog(
-            u"若您看到这个提示，请告知下塔默客服。\n\n切换组织这块由原先的返回商家ID，现在需要返回商家类型及ID的map，这里需要处理。"_s,
-            std::move(known));
+        const QString notice =
+            u"若您看到这个提示，请告知下塔默客服。\n\n切换组织这块由原先的返回商家ID，现在需要返回商家类型及ID的map，这里需要处理。"_s;
+        co_return co_await TqNorm::showDialog(notice, std::move(known));
     };
     table[u"wm_oauth"_s] = [this](base::Value message) -> QCoro::Task<base::Value> {
-        co_return co_await _fuOauth(message.get(u"appid").toString(), message.get(u"router"), message.get(u"version"));
+        const QString appid = message.get(u"appid").toString();
+        const base::Value router = message.get(u"router");
+        const base::Value version = message.get(u"version");
+        co_return co_await _fuOauth(appid, router, version);
     };
     table[u"wm_personal_center_exit"_s] = [this](base::Value) -> QCoro::Task<base::Value> {
         co_await personalCenterExit();

@@ -113,8 +113,9 @@ void QoVarn::varnRegisterCallback() {
         const QString link = RouterEx::dev(u"varn://"_s + requiredText(m.get(u"appName"), "appName")) +
                              optionalTextOf(m.get(u"initPage"), QString());
         const base::Value arguments = m.get(u"arguments");
-        co_return varnRouteValue(
-            co_await AppShell::appShellPushOpenApp(link, arguments.isNull() ? std::nullopt : std::optional(arguments)));
+        const std::optional<base::Value> passed =
+            arguments.isNull() ? std::nullopt : std::optional<base::Value>(arguments);
+        co_return varnRouteValue(co_await AppShell::appShellPushOpenApp(link, passed));
     };
     table[u"i18n"_s] = answer([](const base::Value& m) {
         const base::Map* map = m.asMap();

@@ -33,7 +33,8 @@ WidgetRef centreText(const QString& text, double size, std::optional<FontWeight>
 // Emptying the recent entries asks first. The texts come as arguments: literals in a coroutine body trip the
 // compiler.
 QCoro::Task<void> confirmClear(QoMenu& menu, QString message, QStringList actions, QString title) {
-    const auto pressed = co_await normUi().showDialog(message, actions, {}, title);
+    const std::vector<int> noDelays;
+    const auto pressed = co_await normUi().showDialog(message, actions, noDelays, title);
     if (pressed == actions.last()) menu.clearMenuHistory();
 }
 

@@ -427,10 +427,10 @@ QCoro::Task<Value> dateTimeSelect(script::CallContext& context, script::Args a) 
     kit::BuildContext& c = navigatorContext(*app);
     QDate date = QDate::currentDate();
     if (kind != DateTimeType::time) {
-        const kit::RouteResult picked =
-            co_await kit::showDatePicker(c, {.initialDate = dateOf(start),
-                                             .firstDate = dateOf(dateFields(a[2], earliestDefault)),
-                                             .lastDate = dateOf(dateFields(a[3], latestDefault))});
+        const kit::DatePickerOptions dates{.initialDate = dateOf(start),
+                                           .firstDate = dateOf(dateFields(a[2], earliestDefault)),
+                                           .lastDate = dateOf(dateFields(a[3], latestDefault))};
+        const kit::RouteResult picked = co_await kit::showDatePicker(c, dates);
         const auto* chosen = std::any_cast<QDate>(&picked);
         if (!chosen) co_return initial;
         date = *chosen;
@@ -438,9 +438,9 @@ QCoro::Task<Value> dateTimeSelect(script::CallContext& context, script::Args a) 
     } else {
         date = dateOf(dateFields(now, {}));
     }
-    const kit::RouteResult time =
-        co_await kit::showTimePicker(c, {.initialTime = {static_cast<int>(start.hour), static_cast<int>(start.minute)},
-                                         .locale = kit::Locale{u"zh"_s, QString()}});
+    const kit::TimePickerOptions times{.initialTime = {static_cast<int>(start.hour), static_cast<int>(start.minute)},
+                                       .locale = kit::Locale{u"zh"_s, QString()}};
+    const kit::RouteResult time = co_await kit::showTimePicker(c, times);
     const auto* chosen = std::any_cast<kit::TimeOfDay>(&time);
     if (!chosen) co_return initial;
     co_return localDateTime(date, chosen->hour, chosen->minute);
@@ -479,8 +479,10 @@ QCoro::Task<Value> showInputDialog(script::CallContext& context, script::Args a)
     options.allowMultiline = switchArg(a[10], false);
     options.allowNullText = switchArg(a[11], false);
     options.autoSelectAll = switchArg(a[12], true);
-    const std::optional<QString> text =
-        co_await TqNorm::showInputDialog(navigatorContext(*app), a[2], textArg(a[0], u"请输入内容"_s), options);
+    kit::BuildContext& shownOn = navigatorContext(*app);
+    const QString hint = textArg(a[0], u"请输入内容"_s);
+    const std::optional<QString> text = co_await TqNorm::showInputDialog(shownOn, a[2], hint, options);
+
     co_return text ? Value(*text) : Value();
 }
 

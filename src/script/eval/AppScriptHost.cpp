@@ -181,7 +181,8 @@ QCoro::Task<void> parseAppOrPageCode(std::shared_ptr<ScriptRunTimeLib> lib, std:
         page->variableStack = block;
         source = page->sourceCode.value_or(QString());
     }
-    co_await runCodeFile(lib, Value::weak(*codeFile), block, source);
+    const Value file = Value::weak(*codeFile);
+    co_await runCodeFile(lib, file, block, source);
 }
 
 QCoro::Task<std::shared_ptr<ScriptRunTimeLib>> prepareAppScripts(std::shared_ptr<AppT> app, StaticTable extra) {
@@ -190,7 +191,8 @@ QCoro::Task<std::shared_ptr<ScriptRunTimeLib>> prepareAppScripts(std::shared_ptr
     co_await parseAppOrPageCode(lib, app);
     for (PageT* page : app->pages()) {
         if (lib->closed()) break;
-        co_await parseAppOrPageCode(lib, page->shared_from_this());
+        const std::shared_ptr<Component> codeFile = page->shared_from_this();
+        co_await parseAppOrPageCode(lib, codeFile);
     }
     co_return lib;
 }

@@ -96,7 +96,8 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeF
     VarnAstVisitor run(StackTrace{block, lib.get(), codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
     for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration)) {
         if (lib->closed()) co_return;
-        co_await entry(*lib, evaluate(run, decl));
+        script_eval::Eval<Value> step = evaluate(run, decl);
+        co_await entry(*lib, std::move(step));
     }
 }
 
@@ -109,7 +110,8 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Valu
             if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
     VarnAstVisitor run(StackTrace{appBlock, lib.get(), dataSource, dataSource, u"ParseDataSourceUrl"_s});
     if (!init || init->kind != dart::Kind::StringInterpolation) {
-        const std::optional<Value> result = co_await entry(*lib, evaluate(run, init));
+        script_eval::Eval<Value> step = evaluate(run, init);
+        const std::optional<Value> result = co_await entry(*lib, std::move(step));
         co_return base::textForm(result.value_or(Value()));
     }
     // Interpolated values are data: encoded, so that they cannot change the address's path or query. A value that
@@ -120,7 +122,8 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Valu
         if (part->kind == dart::Kind::InterpolationString) {
             out += part->stringValue();
         } else {
-            const std::optional<Value> value = co_await entry(*lib, evaluate(run, part));
+            script_eval::Eval<Value> step = evaluate(run, part);
+            const std::optional<Value> value = co_await entry(*lib, std::move(step));
             const QString text = base::textForm(value.value_or(Value()));
             out += opening ? text : QString::fromLatin1(QUrl::toPercentEncoding(text));
         }
@@ -133,8 +136,9 @@ QCoro::Task<QString> ScriptRunTimeLib::evalUrlTemplate(Component* dataSource, QS
     auto target = dataSource->targetCpe.lock();
     AppT* app = componentGetApp(target ? target.get() : dataSource);
     BlockRef block = app ? BlockRef(app->variableStack) : BlockRef();
-    co_return co_await ::evalUrlTemplate(shared_from_this(), Value::weak(*dataSource), std::move(block),
-                                         std::move(url));
+    const std::shared_ptr<ScriptRunTimeLib> self = shared_from_this();
+    const Value source = Value::weak(*dataSource);
+    co_return co_await ::evalUrlTemplate(self, source, std::move(block), std::move(url));
 }
 
 Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id, const QString& event) {
@@ -147,6 +151,7 @@ Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id
 
 QCoro::Task<Value> runEvent(std::shared_ptr<ScriptRunTimeLib> lib, Value function, std::vector<Value> args) {
     args.resize(kMaxScriptArgs, NoValue::blank());
-    const std::optional<Value> result = co_await entry(*lib, call(std::move(function), std::move(args), lib.get()));
+    script_eval::Eval<Value> step = call(std::move(function), std::move(args), lib.get());
+    const std::optional<Value> result = co_await entry(*lib, std::move(step));
     co_return result.value_or(Value());
 }

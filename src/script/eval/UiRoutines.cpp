@@ -41,7 +41,9 @@ QCoro::Task<Value> tipsBox(script::CallContext&, script::Args a) {
         }
     }
     const QString title = a[2].isString() ? a[2].toString() : base::textForm(a[2]);
-    const QString pressed = co_await TqNorm::showDialog(base::textForm(a[0]), labels, std::nullopt, title);
+    const QString message = base::textForm(a[0]);
+    const std::optional<std::vector<int>> noDelays;
+    const QString pressed = co_await TqNorm::showDialog(message, labels, noDelays, title);
     co_return Value(pressed);
 }
 

@@ -111,7 +111,8 @@ bool stepDue() noexcept {
 }
 
 Eval<Value> nextTurn(VarnAstVisitor& v) {
-    co_await NextTurn{};
+    constexpr NextTurn turn;
+    co_await turn;
     startTurn();
     checkAlive(v.trace);
     co_return Value();

@@ -85,8 +85,9 @@ std::optional<QByteArray> NoteImageM::imageBytesOf(const platform::PickedFile& f
 QCoro::Task<void> NoteImageM::pickImage(std::weak_ptr<NoteImageTBlock> weak) {
     auto picker = platform::services().filePicker;
     if (!picker) co_return;
-    const std::vector<platform::PickedFile> files = co_await picker->pick(platform::FilePickRequest{
-        .kind = platform::FileKind::Image, .title = {}, .extensions = {}, .multiple = false, .readData = true});
+    const platform::FilePickRequest request{
+        .kind = platform::FileKind::Image, .title = {}, .extensions = {}, .multiple = false, .readData = true};
+    const std::vector<platform::PickedFile> files = co_await picker->pick(request);
     auto block = weak.lock();
     if (files.empty() || !block) co_return;
     const platform::PickedFile& file = files.front();
