@@ -324,7 +324,7 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     ASSERT_TRUE(entry) << "the application centre did not show";
     expectShows(screenshot(u"home"_s), *entry, "entry of the application centre");
     click(*entry);
-    ASSERT_TRUE(waitFor([&] { return shownApp() == u"twoPages"_s || !clientRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return shownApp() == u"memberCard"_s || !clientRunning(); }));
     const auto page = waitForRect([&] { return rectOf(u"PageT id=\\d+[^\\n]*route=/ "_s); });
     ASSERT_TRUE(page);
     const QImage opened = screenshot(u"entry"_s);
@@ -332,7 +332,7 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
 
     // Escape goes back to the home page.
     key(u"Escape"_s);
-    ASSERT_TRUE(waitFor([&] { return shownApp() != u"twoPages"_s && labelled(u"积分商城"_s); }))
+    ASSERT_TRUE(waitFor([&] { return shownApp() != u"memberCard"_s && labelled(u"积分商城"_s); }))
         << "Escape did not go back";
 
     // The web application's entry lies below the fold: the wheel brings it up, then a click opens it. The client
