@@ -62,6 +62,8 @@ TEST(GestureDetector, UnboundGesturesDoNotCompete) {
     host.pointerUp();
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(gestures.arena().hasArena(1));
+    // The recogniser leaves the arena as the tree goes: the tree goes before the arena.
+    host.setRoot(make<ColoredBox>({}));
 }
 
 } // namespace

@@ -308,6 +308,8 @@ TEST(PointerRoutingLifetime, HeldTapGoesToTheOthersWhenTheDoubleTapGoesAway) {
     host.pump(std::chrono::seconds(1));
     host.tap({50, 50});
     EXPECT_EQ(log, (Log{"tap", "tap"}));
+    // The recognisers leave the arena as the tree goes: the tree goes before the arena.
+    host.setRoot(make<ColoredBox>({}));
 }
 
 // A member that leaves every arena when destroyed, as recognisers do, and may destroy another when told.
