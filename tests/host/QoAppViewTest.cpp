@@ -70,6 +70,16 @@ protected:
         platform::installSettings(platform::Settings());
     }
 
+    // The demo package's page from the local server under another host name: a plain page, not the application.
+    void openPlainPage() {
+        install(u"1.0.1"_s);
+        QoApp::it().root = root();
+        QoApp::it().startService();
+        QUrl plain(QoApp::localhost() + u"/demo/index.html"_s);
+        plain.setHost(u"127.0.0.1"_s);
+        open(plain.toString());
+    }
+
     // Every callback answers something recognisable; pages open on the test's navigator.
     void fakeHost() {
         kQoAppCallback = {};
@@ -384,12 +394,7 @@ TEST_F(QoAppView, FailedUpdateReportsAndLeavesThePackage) {
 }
 
 TEST_F(QoAppView, PlainPageShowsItsAppBar) {
-    install(u"1.0.1"_s);
-    QoApp::it().root = root();
-    QoApp::it().startService();
-    QUrl plain(QoApp::localhost() + u"/demo/index.html"_s);
-    plain.setHost(u"127.0.0.1"_s);
-    open(plain.toString());
+    openPlainPage();
     ASSERT_TRUE(pumpUntil([&] { return texts().contains(u"Demo web application"_s); }))
         << texts().join(u", "_s).toStdString();
     EXPECT_TRUE(host.findElementsOfType<WLoading>().empty());
@@ -411,12 +416,7 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
 
 // A page whose process ends (here killed) leaves the client running and says why in the page's place.
 TEST_F(QoAppView, APageWhoseProcessEndsShowsWhyInItsPlace) {
-    install(u"1.0.1"_s);
-    QoApp::it().root = root();
-    QoApp::it().startService();
-    QUrl plain(QoApp::localhost() + u"/demo/index.html"_s);
-    plain.setHost(u"127.0.0.1"_s);
-    open(plain.toString());
+    openPlainPage();
     ASSERT_TRUE(pageShows(u"document.querySelectorAll('li').length"_s, base::Value(10)));
     const qint64 pid = webView()->renderProcessId();
     ASSERT_GT(pid, 0);
