@@ -343,8 +343,21 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         if (std::max(announced, raw->bytesAvailable()) > maxBody)
             abortAs(ErrorKind::Other, u"answer larger than %1 bytes"_s.arg(maxBody));
     };
+    const auto checkHead = [&] {
+        const auto lines = raw->rawHeaderPairs();
+        qint64 bytes = 0;
+        for (const auto& [name, value] : lines)
+            bytes += name.size() + value.size();
+        if (lines.isEmpty() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            abortAs(ErrorKind::Other, u"answer headers unreadable: too many or too long"_s);
+        else if (lines.size() > impl->options.maxHeaderCount)
+            abortAs(ErrorKind::Other, u"answer with more than %1 header lines"_s.arg(impl->options.maxHeaderCount));
+        else if (bytes > impl->options.maxHeaderBytes)
+            abortAs(ErrorKind::Other, u"answer headers larger than %1 bytes"_s.arg(impl->options.maxHeaderBytes));
+    };
     QObject::connect(raw, &QNetworkReply::requestSent, raw, heard);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, heard);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkHead);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
     QObject::connect(raw, &QNetworkReply::redirected, raw, [&, from = url](const QUrl& to) {
         if (mayFollow(net, from, to))
