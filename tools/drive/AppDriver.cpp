@@ -78,6 +78,10 @@ AppDriver::AppDriver(kit::OffscreenHost& host, Line line, std::function<void()> 
     , line_(std::move(line))
     , frame_(std::move(frame)) {}
 
+bool hidesItsText(Component& c) {
+    return c.getValue(u"obscureText"_s).toBool() || c.getValue(u"isInputPwd"_s).toBool();
+}
+
 void AppDriver::run(AppT& app, const DriveStep& step) {
     if (step.typed)
         type(app, step.name, *step.typed);
@@ -116,8 +120,7 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
         line_(u"type: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
         return;
     }
-    // What a field hides (a password) stays out of the output too.
-    const bool hidden = c->getValue(u"obscureText"_s).toBool() || c->getValue(u"isInputPwd"_s).toBool();
+    const bool hidden = hidesItsText(*c);
     line_(u"type: "_s + name + (hidden ? u" (hidden)"_s : u" \""_s + text + u"\""_s));
     host_.tap(centre(*r));
     frame_();

@@ -164,7 +164,7 @@ void printLayout(Component& c, int depth) {
         line += u" (not shown)"_s;
     // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
     if (const base::Value data = c.getValue(u"data"_s); data.isString())
-        line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
+        line += hidesItsText(c) ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
     out(line);
     // A repeating list's rows are copies outside its slots: those on screen follow its template.
     if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {
