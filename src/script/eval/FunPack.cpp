@@ -195,12 +195,7 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
     Value component;
     if (bound) component = Value::weak(*bound);
     std::vector<Value> given(args.begin(), args.end());
-    // The engine's calls end here: a run whose application closed meanwhile stops quietly, with no answer.
-    try {
-        co_return co_await invoke(given, std::move(component));
-    } catch (const RunCancelled&) {
-    }
-    co_return Value();
+    co_return co_await invoke(given, std::move(component));
 }
 
 Value FunPack::callBound(std::span<const Value> positional, const base::Map* named, std::shared_ptr<Component> bound) {

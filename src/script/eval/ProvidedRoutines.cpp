@@ -94,8 +94,6 @@ QCoro::Task<void> runLater(Value function, Value callback, Value arguments) {
             // The callback's own result is not waited for.
             callFunction(callback, std::move(answer));
         }
-    } catch (const RunCancelled&) {
-        // The application closed meanwhile: nothing failed.
     } catch (const std::exception& e) {
         TqNorm::printLog(Value(u"拦截到错误\r\n"_s + failureText(e) + u"\r\n"_s), logColor::red);
     }

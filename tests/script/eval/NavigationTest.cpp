@@ -371,21 +371,4 @@ TEST_F(Navigation, DownloadsShowTheirProgressUntilTheyEnd) {
     }
 }
 
-// An event handler waits on a menu of the application's own navigator when the application closes: the run ends
-// quietly, since a cancel that the closing caused is no error.
-TEST_F(Navigation, ClosingTheApplicationUnderAnOpenMenuLogsNoError) {
-    ASSERT_TRUE(app);
-    const Value args[] = {engine_test::json(R"(["甲", "乙"])"), Value(true)};
-    invokeDetached(app->runTimeLib->function(u"menu"_s), scriptArgs(args));
-    host.pumpAndSettle();
-    ASSERT_TRUE(texts().contains(u"乙"_s));
-    TqNorm::clearPrintLog();
-    root().pop();
-    host.pumpAndSettle();
-    EXPECT_FALSE(texts().contains(u"乙"_s)) << "the application and its menu are gone";
-    for (const Log& entry : *TqNorm::printLogList())
-        EXPECT_FALSE(base::textForm(entry.log).contains(u"拦截到错误"_s)) << base::textForm(entry.log).toStdString();
-    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
-}
-
 } // namespace
