@@ -36,7 +36,7 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }\ndown(url) { result = 'none'; result = fileDown(url, 'x.txt'); }\ntyped(kb) { result = showInputDialog('备注', '旧', null, null, '', kb); }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }\ndown(url) { result = 'none'; result = fileDown(url, 'held.bin'); }\ntyped(kb) { result = showInputDialog('备注', '旧', null, null, '', kb); }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
      "child":{"componentType":"SingleChildScrollViewT","componentId":10,"componentAlias":"scroller",
@@ -365,7 +365,7 @@ TEST_F(Navigation, DownloadsShowTheirProgressUntilTheyEnd) {
         host.pumpAndSettle();
         EXPECT_FALSE(texts().contains(u"请稍候"_s));
         const QString saved = result().toString();
-        EXPECT_TRUE(saved.endsWith(u"_x.txt"_s)) << saved.toStdString();
+        EXPECT_TRUE(saved.endsWith(u"_held.bin"_s)) << saved.toStdString();
         EXPECT_EQ(QFile(saved).size(), 4000);
         QFile::remove(saved);
     }
