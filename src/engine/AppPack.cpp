@@ -9,6 +9,7 @@
 #include "engine/VarnSetting.h"
 #include "engine/view/FullTipsWidget.h"
 #include "kit/app/AppFrame.h"
+#include "kit/foundation/Listenable.h"
 #include "kit/material/Material.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/CornerBanner.h"
@@ -120,12 +121,14 @@ public:
     void initState() override {
         app_ = widget().props.app;
         observer_ = std::make_shared<VNavigatorObservers>(app_);
+        localeListener_ = VarnSetting::localeChanges().addListener([this] { setState([] {}); });
         if (app_) {
             delegate_ = VarnLocalizationsDelegate(app_->i18n);
             app_->rootContext = &context();
         }
     }
     void dispose() override {
+        VarnSetting::localeChanges().removeListener(localeListener_);
         if (!app_) return;
         if (app_->rootContext == &context()) app_->rootContext = nullptr;
         if (app_.get() == app_edit()) return;
@@ -166,6 +169,7 @@ private:
     std::shared_ptr<AppT> app_;
     std::shared_ptr<VNavigatorObservers> observer_;
     kit::LocalizationsDelegateRef delegate_;
+    int localeListener_ = 0;
 };
 
 } // namespace

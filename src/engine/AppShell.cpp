@@ -5,6 +5,7 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnInit.h"
 #include "kit/app/AppFrame.h"
+#include "kit/foundation/Listenable.h"
 #include "kit/popup/ToastService.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/FutureBuilder.h"
@@ -61,9 +62,11 @@ public:
         installed.locale = config.locale;
         installed.hostCallback = forwardHostMessage;
         VarnSetting::install(std::move(installed));
+        localeListener_ = VarnSetting::localeChanges().addListener([this] { setState([] {}); });
         if (p.onInit) p.onInit();
     }
     void dispose() override {
+        VarnSetting::localeChanges().removeListener(localeListener_);
         lifecycle_.reset();
         *alive_ = false;
     }
@@ -118,6 +121,7 @@ private:
 
     AppShellTapCounter counter_;
     std::unique_ptr<kit::AppLifecycleObserver> lifecycle_;
+    int localeListener_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

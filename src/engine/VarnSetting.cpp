@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "engine/VarnInit.h"
+#include "kit/foundation/Listenable.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 
@@ -33,6 +34,16 @@ VarnSetting& VarnSetting::varnSetting() {
 
 void VarnSetting::install(VarnSetting setting) {
     current() = std::move(setting);
+}
+
+void VarnSetting::switchLocale(VarnLocale locale) {
+    varnSetting().locale = std::move(locale);
+    localeChanges().notifyListeners();
+}
+
+kit::ChangeNotifier& VarnSetting::localeChanges() {
+    static kit::ChangeNotifier changes;
+    return changes;
 }
 
 QCoro::Task<base::Value> sendHostListen(base::Value message, std::function<void(const QString&)> warn) {

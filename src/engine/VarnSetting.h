@@ -10,6 +10,9 @@
 
 class AppT;
 struct AppBeforeRunInterceptTransfer;
+namespace kit {
+class ChangeNotifier;
+}
 
 // A host message, as a rule a map whose "msg" names the operation.
 struct HostListen {
@@ -37,6 +40,9 @@ public:
     // The current instance, created with the defaults on first use.
     static VarnSetting& varnSetting();
     static void install(VarnSetting setting);
+    // Sets the current instance's locale and tells the shell and the application roots, which show it at once.
+    static void switchLocale(VarnLocale locale);
+    static kit::ChangeNotifier& localeChanges();
 };
 
 // The host's answer to a message. Without a host listener the answer is null: `warn` gets the warning (scripts and

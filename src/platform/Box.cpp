@@ -6,6 +6,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <sqlite3.h>
 
@@ -30,6 +31,29 @@ bool isScalar(const base::Value& v) {
     default:
         return false;
     }
+}
+
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+
+// Boxes hold sign-in tokens: a new file is the owner's alone from its first byte, and one an older client left
+// readable to others is closed to them. What cannot be changed (another user's file, something that is no file)
+// is left for the opening to judge.
+void keepFileToOwner(const QString& path, bool create) {
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        QFile::setPermissions(path, kOwnerFile);
+    } else if (create && !info.exists()) {
+        QFile file(path);
+        (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile);
+    }
+}
+
+bool keepFolderToOwner(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.exists() && !(QDir().mkpath(info.absolutePath()) && QDir().mkdir(folder, kOwnerFolder))) return false;
+    QFile::setPermissions(folder, kOwnerFolder);
+    return true;
 }
 
 QString sqliteMessage(sqlite3* db) {
@@ -94,6 +118,9 @@ Box::Opening Box::openFile(QString* error) {
         close();
         return damaged || code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opening::Damaged : Opening::Failed;
     };
+    keepFileToOwner(path_, true);
+    for (const char* suffix : {"-wal", "-shm"})
+        keepFileToOwner(path_ + QLatin1String(suffix), false);
     const QByteArray file = QFile::encodeName(path_);
     if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return fail(sqliteMessage(db_));
@@ -281,7 +308,7 @@ std::shared_ptr<Box> BoxStore::open(const QString& name, QString* error, QString
     if (!isValidName(name)) return refuse(u"\"%1\" is not a valid box name"_s.arg(name));
     const QString id = name.toLower();
     if (auto it = open_.constFind(id); it != open_.constEnd() && (*it)->isOpen()) return *it;
-    if (!QDir().mkpath(folder_)) return refuse(u"cannot create the box folder %1"_s.arg(folder_));
+    if (!keepFolderToOwner(folder_)) return refuse(u"cannot create the box folder %1"_s.arg(folder_));
 
     const QString path = QDir(folder_).filePath(id + u".box"_s);
     std::shared_ptr<Box> box(new Box(name, path));

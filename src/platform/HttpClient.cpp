@@ -343,8 +343,21 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         if (std::max(announced, raw->bytesAvailable()) > maxBody)
             abortAs(ErrorKind::Other, u"answer larger than %1 bytes"_s.arg(maxBody));
     };
+    const auto checkHead = [&] {
+        const auto lines = raw->rawHeaderPairs();
+        qint64 bytes = 0;
+        for (const auto& [name, value] : lines)
+            bytes += name.size() + value.size();
+        if (lines.isEmpty() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            abortAs(ErrorKind::Other, u"answer headers unreadable: too many or too long"_s);
+        else if (lines.size() > impl->options.maxHeaderCount)
+            abortAs(ErrorKind::Other, u"answer with more than %1 header lines"_s.arg(impl->options.maxHeaderCount));
+        else if (bytes > impl->options.maxHeaderBytes)
+            abortAs(ErrorKind::Other, u"answer headers larger than %1 bytes"_s.arg(impl->options.maxHeaderBytes));
+    };
     QObject::connect(raw, &QNetworkReply::requestSent, raw, heard);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, heard);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkHead);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
     QObject::connect(raw, &QNetworkReply::redirected, raw, [&, from = url](const QUrl& to) {
         if (mayFollow(net, from, to))
@@ -358,20 +371,35 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         if (request.onSendProgress && (sent > 0 || total > 0))
             base::guardCallback(u"an upload progress report", [&] { request.onSendProgress(sent, total); });
     });
+    // Qt spaces its own progress reports out, so that a first part arriving early goes unreported until more
+    // follows; arriving data is reported at once as well, each amount once and never less than before.
+    qint64 reportedReceived = -1, savedBytes = 0;
+    const auto receiveProgress = [&](qint64 received, qint64 total) {
+        if (!request.onReceiveProgress || received <= reportedReceived) return;
+        reportedReceived = received;
+        base::guardCallback(u"a download progress report", [&] { request.onReceiveProgress(received, total); });
+    };
+    const auto announcedTotal = [raw] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() ? length.toLongLong() : qint64(-1);
+    };
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64 total) {
         heard();
-        if (request.onReceiveProgress)
-            base::guardCallback(u"a download progress report", [&] { request.onReceiveProgress(received, total); });
+        receiveProgress(received, total);
     });
-    // Progress reports are spaced out by Qt; arriving data restarts the receive time-out at once.
+    // Arriving data restarts the receive time-out at once.
     QObject::connect(raw, &QNetworkReply::readyRead, raw, heard);
     if (sink) {
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
             const QByteArray chunk = raw->readAll();
             if (sink->write(chunk) != chunk.size())
                 abortAs(ErrorKind::Other, u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString()));
+            savedBytes += chunk.size();
+            receiveProgress(savedBytes, announcedTotal());
         });
     } else {
+        QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                         [&] { receiveProgress(raw->bytesAvailable(), announcedTotal()); });
         QObject::connect(raw, &QNetworkReply::readyRead, raw, checkSize);
     }
     if (connectTimeout > 0) connectTimer.start(connectTimeout);

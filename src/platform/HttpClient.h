@@ -43,6 +43,10 @@ struct ClientOptions {
     // An answer body held in memory fails beyond this size; none takes the "http.maxBodyBytes" setting.
     // Downloads into a file are not capped.
     std::optional<qint64> maxBodyBytes{};
+    // An answer whose head holds more header lines, or more bytes of names and values, fails; so does one whose
+    // head the network layer refused to read (it then arrives with no header at all).
+    int maxHeaderCount = 100;
+    qint64 maxHeaderBytes = 64 * 1024;
     // Statuses that count as answers; by default 200 to 299.
     StatusFilter validStatus{};
     // Keep cookies that answers set and send them with later requests of this client (and on redirects).

@@ -258,3 +258,30 @@ TEST(InputDocuments, EventKeysOfEachType) {
                                     {u"middleChild"_s, u"Component"_s},
                                     {u"rightChild"_s, u"Component"_s}}));
 }
+
+// A typed password stays in memory for the scripts and copies; saved documents never carry it.
+TEST(InputDocuments, HiddenTextStaysOutOfTheDocument) {
+    struct Case {
+        const char16_t* node;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {uR"({"componentType":"TextFieldT","obscureText":true})", true},
+        {uR"({"componentType":"TextFieldT","obscureText":false})", false},
+        {uR"({"componentType":"TextFieldItemT","isInputPwd":true})", true},
+        {uR"({"componentType":"TextFieldItemT","isInputPwd":false})", false},
+        {uR"({"componentType":"AdminLoginTextFieldT","isInputPwd":true})", true},
+    };
+    for (const Case& c : cases) {
+        const QString node = QString::fromUtf16(c.node);
+        SCOPED_TRACE(node.toStdString());
+        const ComponentRef field = readNode(node);
+        ASSERT_TRUE(field);
+        field->setValue(u"data"_s, Value(u"s3cret"_s));
+        EXPECT_EQ(field->getValue(u"data"_s).toString(), u"s3cret"_s) << "scripts read it";
+        EXPECT_EQ(base::jsonEncodeUtf8(field->toJson()).contains("s3cret"), !c.hidden);
+        if (c.hidden) EXPECT_EQ(field->toJson().get(u"data"_s), Value(u""_s));
+        CloneMap map;
+        EXPECT_EQ(field->clone(nullptr, {}, -1, map)->getValue(u"data"_s).toString(), u"s3cret"_s);
+    }
+}

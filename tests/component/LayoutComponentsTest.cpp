@@ -276,7 +276,8 @@ TEST(LayoutDocuments, MaterialCopyTakesValuesAsItsJsonGivesThem) {
 
 TEST(LayoutDocuments, EmptyChildListsAreWrittenAsNull) {
     registerComponentFamilies();
-    for (const QString& type : {u"RowT"_s, u"ColumnT"_s, u"WrapT"_s, u"StackT"_s}) {
+    for (const QString& type : {u"RowT"_s, u"ColumnT"_s, u"WrapT"_s, u"StackT"_s, u"ListViewT"_s, u"AdminScrollViewT"_s,
+                                u"WGridViewCountT"_s, u"WGridViewExtentT"_s, u"AdminGridViewCountT"_s}) {
         const ComponentRef c = ComponentTypeTable::create(type);
         c->setValue(u"children"_s, Value::list());
         ASSERT_TRUE(c->getValue(u"children"_s).isList()) << type.toStdString();

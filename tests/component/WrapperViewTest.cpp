@@ -123,6 +123,42 @@ TEST(WrapperViews, TransformsMapHitsThroughTheInverse) {
     }
 }
 
+// A red and a blue square of one pixel, magnified eight times: painted directly or through an unsmoothed image the
+// edge between them stays sharp; a smoothing quality blends the pixels beside it.
+TEST(WrapperViews, FilterQualityResamplesTheTransformedChild) {
+    const QString pair = uR"({"componentType":"RowT","mainAxisSize":"min","crossAxisAlignment":"start","children":[
+        {"componentType":"ContainerT","width":1,"height":1,"color":4294901760},
+        {"componentType":"ContainerT","width":1,"height":1,"color":4278190335}]})"_s;
+    struct Case {
+        QString transform;
+        int edgeX; // the last red column before the edge
+        bool blended;
+    };
+    const std::vector<Case> cases = {
+        {uR"("componentType":"TransformScaleT","scale":8.0,"alignment":"topLeft")"_s, 7, false},
+        {uR"("componentType":"TransformScaleT","scale":8.0,"alignment":"topLeft","filterQuality":"none")"_s, 7, false},
+        {uR"("componentType":"TransformScaleT","scale":8.0,"alignment":"topLeft","filterQuality":"low")"_s, 7, true},
+        {uR"("componentType":"TransformScaleT","scale":8.0,"alignment":"topLeft","filterQuality":"high")"_s, 7, true},
+        {uR"("componentType":"TransformRotateT","angle":0.0,"alignment":"topLeft","filterQuality":"medium")"_s, 0,
+         false},
+        {uR"("componentType":"TransformTranslateT","offset":{"x":20,"y":0},"filterQuality":"high")"_s, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transform.toStdString());
+        LayoutScene s(u"{"_s + c.transform + uR"(,"child":)"_s + pair + u"}"_s);
+        const QColor red(Qt::red), blue(Qt::blue);
+        const QColor edge = s.host.pixel(c.edgeX, 0), after = s.host.pixel(c.edgeX + 1, 0);
+        if (c.blended) {
+            EXPECT_NE(edge, red);
+            EXPECT_GT(edge.red(), edge.blue()) << "still mostly red";
+            EXPECT_NE(after, blue);
+        } else {
+            EXPECT_EQ(edge, red);
+            EXPECT_EQ(after, blue);
+        }
+    }
+}
+
 TEST(WrapperViews, RotatingTurnsClockwiseInDegreesAboutTheCentre) {
     // A 40 by 20 bar turned a quarter turn stands 20 wide and 40 high about the same centre (20, 10).
     LayoutScene s(uR"({"componentType":"RotatingT","angle":90,"child":{"componentType":"ContainerT",

@@ -326,6 +326,22 @@ TEST_F(AppRun, TextsTranslateByTheLocale) {
     }
 }
 
+TEST_F(AppRun, ALocaleSwitchReachesTheRunningApplication) {
+    VarnSetting s;
+    s.locale = VarnLocale{u"zh"_s, u"CH"_s};
+    VarnSetting::install(std::move(s));
+    auto app = run(kTwoPages);
+    show(app);
+    Component* label = app->componentByAlias(u"label"_s);
+    EXPECT_EQ(label->translate(u"确定"_s), u"确定"_s);
+    VarnSetting::switchLocale({u"en"_s, u"US"_s});
+    host.pumpAndSettle();
+    EXPECT_EQ(label->translate(u"确定"_s), u"OK"_s);
+    VarnSetting::switchLocale({u"zh"_s, u"CH"_s});
+    host.pumpAndSettle();
+    EXPECT_EQ(label->translate(u"确定"_s), u"确定"_s);
+}
+
 TEST_F(AppRun, TheRibbonShowsOnlyForDebugRuns) {
     for (const bool debug : {false, true}) {
         auto app = run(kTwoPages, {}, {}, debug);

@@ -4,7 +4,10 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnAppLink.h"
 #include "engine/VarnInit.h"
+#include "kit/foundation/Listenable.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Localizations.h"
+#include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
@@ -189,6 +192,22 @@ TEST_F(Shell, StartsAtInitInstallsTheSettingsAndForwardsHostMessages) {
     const QString logged = base::textForm(TqNorm::printLogList()->front().log);
     EXPECT_TRUE(logged.startsWith(u"瓦恩应用请求宿主方法:"_s)) << logged.toStdString();
     EXPECT_FALSE(logged.contains(u"secret1"_s)) << "secrets never reach the log";
+}
+
+TEST_F(Shell, ALocaleSwitchReachesTheShownRoute) {
+    AppShellProps props;
+    props.routes[u"/init"_s] = [](const Value&) {
+        return kit::make<kit::Builder>({.builder = [](kit::BuildContext& context) {
+            const auto locale = kit::Localizations::localeOf(context);
+            return kit::make<kit::Text>({.data = locale ? locale->name() : u"none"_s});
+        }});
+    };
+    host.setRoot(shell(std::move(props)));
+    host.pumpAndSettle();
+    EXPECT_EQ(texts(), QStringList{u"zh_CH"_s});
+    VarnSetting::switchLocale({u"en"_s, u"US"_s});
+    host.pumpAndSettle();
+    EXPECT_EQ(texts(), QStringList{u"en_US"_s});
 }
 
 TEST_F(Shell, GoToReplacesOrStacksHostRoutes) {

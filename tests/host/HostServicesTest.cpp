@@ -11,6 +11,7 @@
 #include "host/services/QoStorage.h"
 #include "host/services/QoUser.h"
 #include "host/services/QoVarn.h"
+#include "kit/foundation/Listenable.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
@@ -120,11 +121,16 @@ TEST_F(HostServices, OwnMessagesAndStorage) {
     send(Value::map({{u"msg"_s, u"wm_config_set_string"_s}, {u"key"_s, u"token"_s}, {u"value"_s, u"evil"_s}}));
     EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"secret-token"_s);
 
+    int switches = 0;
+    const int listener = VarnSetting::localeChanges().addListener([&switches] { ++switches; });
     EXPECT_TRUE(send(Value::map({{u"msg"_s, u"i18n"_s}, {u"value"_s, u"en_US"_s}})).isNull());
+    EXPECT_EQ(switches, 1) << "the running shell is told";
     EXPECT_EQ(send(Value::map({{u"msg"_s, u"i18n"_s}})), Value(u"en_US"_s));
     EXPECT_EQ(VarnSetting::varnSetting().locale, (VarnLocale{u"en"_s, u"US"_s}));
     send(Value::map({{u"msg"_s, u"i18n"_s}, {u"value"_s, u"en_US_x"_s}}));
     EXPECT_EQ(send(Value::map({{u"msg"_s, u"i18n"_s}})), Value(u"en_US"_s));
+    EXPECT_EQ(switches, 1);
+    VarnSetting::localeChanges().removeListener(listener);
 
     EXPECT_EQ(send(Value::map({{u"msg"_s, u"wm_geturi"_s}, {u"data"_s, u"goods/list"_s}, {u"version"_s, u"v2"_s}})),
               Value(u"https://api.example/admin/v2/goods/list"_s));

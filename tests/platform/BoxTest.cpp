@@ -265,6 +265,40 @@ TEST(Box, HostileNamesAreRefused) {
         EXPECT_TRUE(store.open(QString::fromUtf8(name))) << name;
 }
 
+// Boxes hold sign-in tokens: their files and their folder are the owner's alone, also where an older client
+// left them readable to others.
+TEST(Box, FilesAndTheirFolderAreTheOwnersOnly) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"data/boxes"_s);
+    const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions ownerFolder = ownerFile | QFileDevice::ExeOwner;
+    const auto mode = [](const QString& path) {
+        // The user's and the owner's flags are one on this system; compare the owner's and the others'.
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    {
+        BoxStore store(folder);
+        auto box = store.open(u"zeVided"_s);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->put(u"token"_s, Value(u"t"_s)));
+        EXPECT_EQ(mode(folder), ownerFolder);
+        for (const QString& file : filesIn(folder))
+            EXPECT_EQ(mode(QDir(folder).filePath(file)), ownerFile) << file.toStdString();
+        EXPECT_TRUE(filesIn(folder).contains(u"zevided.box"_s));
+    }
+    const QFileDevice::Permissions open = ownerFile | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(folder, ownerFolder | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    for (const QString& file : filesIn(folder))
+        ASSERT_TRUE(QFile::setPermissions(QDir(folder).filePath(file), open));
+    BoxStore again(folder);
+    auto box = again.open(u"zeVided"_s);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->get(u"token"_s), Value(u"t"_s));
+    EXPECT_EQ(mode(folder), ownerFolder);
+    for (const QString& file : filesIn(folder))
+        EXPECT_EQ(mode(QDir(folder).filePath(file)), ownerFile) << file.toStdString();
+}
+
 TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
     const struct {
         const char* name;

@@ -425,6 +425,46 @@ TEST(HttpClient, AnswerBodiesHaveASizeCap) {
     EXPECT_EQ(QFile(path).size(), 5000);
 }
 
+TEST(HttpClient, AnswerHeadsHaveASizeAndLineCap) {
+    LoopbackServer server;
+    server.server().Get(R"(/head/lines/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        for (int i = 0, n = std::stoi(req.matches[1]); i < n; ++i)
+            res.set_header("X-Line-" + std::to_string(i), "v");
+        res.set_content("ok", "text/plain");
+    });
+    server.server().Get(R"(/head/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("X-Big", std::string(std::stoul(req.matches[1]), 'h'));
+        res.set_content("ok", "text/plain");
+    });
+    struct Case {
+        const char* path;
+        QString failure; // empty: the answer is taken
+    };
+    const Case cases[] = {
+        {"/head/lines/40", {}},
+        {"/head/bytes/20000", {}},
+        {"/head/bytes/70000", u"answer headers larger than 65536 bytes"_s},
+        // Heads the network layer itself refuses to read arrive without any header.
+        {"/head/lines/300", u"answer headers unreadable: too many or too long"_s},
+        {"/head/bytes/300000", u"answer headers unreadable: too many or too long"_s},
+    };
+    Client client;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Response r = runTask(client.get(server.url(c.path)));
+        if (c.failure.isEmpty()) {
+            EXPECT_TRUE(r.ok()) << text(r.errorMessage);
+            EXPECT_EQ(r.data, Value(u"ok"_s));
+        } else {
+            EXPECT_EQ(r.error, ErrorKind::Other);
+            EXPECT_EQ(r.errorMessage, c.failure);
+            EXPECT_TRUE(r.headers.isEmpty()) << "nothing of the head is kept";
+        }
+    }
+    Client roomy({.maxHeaderBytes = 80000});
+    EXPECT_TRUE(runTask(roomy.get(server.url("/head/bytes/70000"))).ok());
+}
+
 TEST(HttpClient, TransportFailuresAreStatusZeroRecords) {
     LoopbackServer server;
     Client client;

@@ -73,6 +73,40 @@ TEST(VarnRun, TypedFieldsReachTheFormScript) {
     EXPECT_TRUE(shown) << all;
 }
 
+// Fields in password mode type and lay out without what they hold; an ordinary field shows its text.
+TEST(VarnRun, TypedPasswordsStayOutOfTheOutput) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(u"passwords.json"_s);
+    QFile file(doc);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"componentType":"AppT","componentId":1,"appName":"密码","initialRoute":"/","pageList":[
+      {"componentType":"PageT","componentId":2,"routerPath":"/","child":{"componentType":"ColumnT","componentId":3,
+       "children":[
+        {"componentType":"TextFieldT","componentId":4,"componentAlias":"obscured","obscureText":true,"data":""},
+        {"componentType":"TextFieldItemT","componentId":5,"componentAlias":"item","isInputPwd":true,"data":""},
+        {"componentType":"AdminLoginTextFieldT","componentId":6,"componentAlias":"login","isInputPwd":true,
+         "data":""},
+        {"componentType":"TextFieldT","componentId":7,"componentAlias":"plain","data":""}]}}]})");
+    file.close();
+    QStringList args{doc};
+    for (const char* alias : {"obscured", "item", "login", "plain"})
+        args << u"--type"_s << QString::fromLatin1(alias) + u"=pw123"_s;
+    args << u"--layout"_s;
+    const RunOutput r = varnRun(args);
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    for (const char* alias : {"obscured", "item", "login"}) {
+        EXPECT_TRUE(r.has(u"type: "_s + QString::fromLatin1(alias) + u" (hidden)"_s)) << alias << "\n" << all;
+        bool laidOut = false;
+        for (const QString& line : r.lines)
+            laidOut = laidOut || (line.contains(u"alias="_s + QString::fromLatin1(alias) + u' ') &&
+                                  line.endsWith(u"data=(hidden)"_s));
+        EXPECT_TRUE(laidOut) << alias << "\n" << all;
+    }
+    EXPECT_TRUE(r.has(u"type: plain \"pw123\""_s)) << all;
+    EXPECT_EQ(r.lines.filter(u"pw123"_s).size(), 2) << "only the plain field's typing and layout lines\n" << all;
+}
+
 TEST(VarnRun, NavigationTapsReachTheirScripts) {
     const RunOutput r = varnRun({app("navigation.json"), u"--tap"_s, u"39"_s, u"--tap"_s, u"nav"_s, u"--tap"_s,
                                  u"banner"_s, u"--wait"_s, u"600"_s});

@@ -108,6 +108,10 @@ AppDriver::AppDriver(kit::OffscreenHost& host, Line line, std::function<void()> 
     , line_(std::move(line))
     , frame_(std::move(frame)) {}
 
+bool hidesItsText(Component& c) {
+    return c.getValue(u"obscureText"_s).toBool() || c.getValue(u"isInputPwd"_s).toBool();
+}
+
 void AppDriver::run(AppT& app, const DriveStep& step) {
     if (step.typed)
         type(app, step.name, *step.typed);
@@ -157,8 +161,7 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
         line_(u"type: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
         return;
     }
-    // What a field hides (a password) stays out of the output too.
-    const bool hidden = c->getValue(u"obscureText"_s).toBool() || c->getValue(u"isInputPwd"_s).toBool();
+    const bool hidden = hidesItsText(*c);
     line_(u"type: "_s + name + (hidden ? u" (hidden)"_s : u" \""_s + text + u"\""_s));
     host_.tap(centre(*r));
     frame_();
@@ -183,7 +186,7 @@ void printLayout(Component& c, int depth, const std::function<void(const QString
         line += u" (not shown)"_s;
     // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
     if (const base::Value data = c.getValue(u"data"_s); data.isString())
-        line += c.getValue(u"obscureText"_s).toBool() ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
+        line += hidesItsText(c) ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
     out(line);
     // A repeating list's rows are copies outside its slots: those on screen follow its template.
     if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {

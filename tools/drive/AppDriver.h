@@ -37,6 +37,8 @@ bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step);
 std::optional<kit::Rect> viewRect(const Component& c);
 // A view on a route that is not its navigator's current one is covered by another page.
 bool onCoveredRoute(const Component& c);
+// A field in password mode: what it holds stays out of every output.
+bool hidesItsText(Component& c);
 
 // "(x, y, WxH)": how layout lines write a rectangle.
 QString rectText(const kit::Rect& r);

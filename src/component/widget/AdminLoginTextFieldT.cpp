@@ -1,6 +1,7 @@
 #include "component/widget/AdminLoginTextFieldT.h"
 
 #include "component/middleWidget/AdminLoginTextField.h"
+#include "component/widget/HiddenText.h"
 #include "component/widget/TextFieldItemT.h"
 #include "kit/text/TextEditing.h"
 
@@ -41,10 +42,7 @@ ComponentRef AdminLoginTextFieldT::fromJson(const Value& json, bool clone) {
 }
 
 Value AdminLoginTextFieldT::toJson() const {
-    Value out = Descriptor::toJson();
-    // A typed password stays in memory for the sign-in script; saved and copied documents never carry it.
-    if (isInputPwd.value_or(false)) out.asMap()->insert(u"data"_s, Value(QString()));
-    return out;
+    return withoutHiddenText(Descriptor::toJson(), isInputPwd.value_or(false));
 }
 
 void AdminLoginTextFieldT::setValue(const QString& key, const Value& value, Component* trigger) {

@@ -29,7 +29,7 @@ KeyTable<ListViewT> ListViewT::describe() {
         .prop(u"addRepaintBoundaries"_s, &ListViewT::addRepaintBoundaries)
         .prop(u"addSemanticIndexes"_s, &ListViewT::addSemanticIndexes)
         .prop<CastDouble>(u"cacheExtent"_s, &ListViewT::cacheExtent)
-        .listSlot(u"children"_s, &ListViewT::children)
+        .listSlot(u"children"_s, &ListViewT::children, key_flag::standard | key_flag::emptyAsNull)
         .prop<StrictIntCodec>(u"semanticChildCount"_s, &ListViewT::semanticChildCount)
         .prop(u"restorationId"_s, &ListViewT::restorationId)
         .alias()

@@ -1,6 +1,7 @@
 #include "component/widget/TextFieldItemT.h"
 
 #include "component/middleWidget/TextFieldItemM.h"
+#include "component/widget/HiddenText.h"
 #include "kit/text/TextEditing.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,6 +56,10 @@ ComponentRef TextFieldItemT::fromJson(const Value& json, bool clone) {
 void TextFieldItemT::setValue(const QString& key, const Value& value, Component* trigger) {
     Descriptor::setValue(key, value, trigger);
     if (key == u"data"_s) afterConstruct();
+}
+
+Value TextFieldItemT::toJson() const {
+    return withoutHiddenText(Descriptor::toJson(), isInputPwd.value_or(false));
 }
 
 ComponentRef TextFieldItemT::clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) {

@@ -2,6 +2,7 @@
 
 #include "component/middleWidget/TextFieldM.h"
 #include "component/widget/FormFamily.h"
+#include "component/widget/HiddenText.h"
 #include "kit/focus/Focus.h"
 #include "kit/text/TextEditing.h"
 
@@ -86,6 +87,10 @@ ComponentRef TextFieldT::fromJson(const Value& json, bool clone) {
 void TextFieldT::setValue(const QString& key, const Value& value, Component* trigger) {
     Descriptor::setValue(key, value, trigger);
     if (key == u"data"_s) afterConstruct();
+}
+
+Value TextFieldT::toJson() const {
+    return withoutHiddenText(Descriptor::toJson(), obscureText.value_or(false));
 }
 
 ComponentRef TextFieldT::clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) {

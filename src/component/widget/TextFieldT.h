@@ -68,6 +68,7 @@ public:
     // The controller shows `data` (the empty text for none); a replaced text has no selection.
     void afterConstruct();
     ComponentRef fromJson(const base::Value& json, bool clone = false) override;
+    base::Value toJson() const override;
     void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) override;
     ComponentRef clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) override;
     ExtendedMethodList getExtendedMethodList() override;

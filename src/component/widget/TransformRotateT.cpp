@@ -2,7 +2,7 @@
 
 #include "component/enum/FilterQuality.h"
 #include "component/staticConst/Alignment.h"
-#include "kit/widgets/Basic.h"
+#include "kit/widgets/FilteredTransform.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,11 +22,12 @@ KeyTable<TransformRotateT> TransformRotateT::describe() {
 
 kit::WidgetRef TransformRotateT::build() {
     // Without an angle the child is shown unturned.
-    return kit::make<kit::Transform>({.transform = kit::Matrix4::rotationZ(angle.value_or(0.0)),
-                                      .origin = origin,
-                                      .alignment = alignment,
-                                      .transformHitTests = transformHitTests.value_or(true),
-                                      .child = layout_family::childView(child, this)});
+    return kit::make<kit::FilteredTransform>({.transform = kit::Matrix4::rotationZ(angle.value_or(0.0)),
+                                              .origin = origin,
+                                              .alignment = alignment,
+                                              .transformHitTests = transformHitTests.value_or(true),
+                                              .filterQuality = filterQuality,
+                                              .child = layout_family::childView(child, this)});
 }
 
 ComponentRef TransformRotateT::clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) {

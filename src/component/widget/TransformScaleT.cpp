@@ -2,7 +2,7 @@
 
 #include "component/enum/FilterQuality.h"
 #include "component/staticConst/Alignment.h"
-#include "kit/widgets/Basic.h"
+#include "kit/widgets/FilteredTransform.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,11 +26,12 @@ kit::WidgetRef TransformScaleT::build() {
     const double sx = scale.value_or(scaleX.value_or(1.0));
     const double sy = scale.value_or(scaleY.value_or(1.0));
     // A null alignment pivots on the top-left corner; a document without the flag tests hits where it paints.
-    return kit::make<kit::Transform>({.transform = kit::Matrix4::diagonal3Values(sx, sy),
-                                      .origin = origin,
-                                      .alignment = alignment,
-                                      .transformHitTests = transformHitTests.value_or(true),
-                                      .child = layout_family::childView(child, this)});
+    return kit::make<kit::FilteredTransform>({.transform = kit::Matrix4::diagonal3Values(sx, sy),
+                                              .origin = origin,
+                                              .alignment = alignment,
+                                              .transformHitTests = transformHitTests.value_or(true),
+                                              .filterQuality = filterQuality,
+                                              .child = layout_family::childView(child, this)});
 }
 
 ComponentRef TransformScaleT::clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) {

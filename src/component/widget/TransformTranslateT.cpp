@@ -1,7 +1,7 @@
 #include "component/widget/TransformTranslateT.h"
 
 #include "component/enum/FilterQuality.h"
-#include "kit/widgets/Basic.h"
+#include "kit/widgets/FilteredTransform.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,9 +20,10 @@ KeyTable<TransformTranslateT> TransformTranslateT::describe() {
 kit::WidgetRef TransformTranslateT::build() {
     // An offset set to null by a script shifts nothing.
     const kit::Offset shift = offset.value_or(kit::Offset{});
-    return kit::make<kit::Transform>({.transform = kit::Matrix4::translationValues(shift.dx, shift.dy),
-                                      .transformHitTests = transformHitTests.value_or(true),
-                                      .child = layout_family::childView(child, this)});
+    return kit::make<kit::FilteredTransform>({.transform = kit::Matrix4::translationValues(shift.dx, shift.dy),
+                                              .transformHitTests = transformHitTests.value_or(true),
+                                              .filterQuality = filterQuality,
+                                              .child = layout_family::childView(child, this)});
 }
 
 ComponentRef TransformTranslateT::clone(Component* parent, const QString& key, int index, CloneMap& cloneMap) {

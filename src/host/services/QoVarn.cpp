@@ -124,7 +124,7 @@ void QoVarn::varnRegisterCallback() {
         const QStringList parts = value.split(u'_');
         if (parts.size() == 2) {
             QoStorage::it().setString(u"i18n"_s, value);
-            VarnSetting::varnSetting().locale = VarnLocale{parts[0], parts[1]};
+            VarnSetting::switchLocale(VarnLocale{parts[0], parts[1]});
         }
         return base::Value();
     });

@@ -5,6 +5,7 @@
 #include "component/enum/EColorType.h"
 #include "component/middleWidget/container/WColoredBox.h"
 #include "component/staticConst/Icons.h"
+#include "component/staticConst/TextInputType.h"
 #include "engine/AppRun.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
@@ -465,13 +466,15 @@ bool switchArg(const Value& v, bool fallback) {
 }
 
 // Positions 2 and 5 are the initial and the hint text; 10 and 13 allow cancelling and select all on focus; 11 and
-// 12 allow several lines and the empty text.
+// 12 allow several lines and the empty text. The keyboard is named as in component documents ("number", "phone");
+// any other value asks for the plain text keyboard.
 QCoro::Task<Value> showInputDialog(script::CallContext& context, script::Args a) {
     std::shared_ptr<AppT> app = appOf(context);
     InputDialogOptions options;
     options.data = textArg(a[1], QString());
     options.quickInputTitle = textArg(a[3], u"便捷输入"_s);
     options.hintText = textArg(a[4], QString());
+    options.keyboardType = textInputTypeFromJson(a[5]).value_or(kit::TextInputType::text());
     options.confirmTitle = textArg(a[6], u"确定"_s);
     options.cancelTitle = textArg(a[7], u"取消"_s);
     if (a[8].isInt()) options.maxLength = static_cast<int>(a[8].toInt());

@@ -304,8 +304,15 @@ QCoro::Task<Value> fileDown(script::CallContext& context, script::Args a) {
     options.responseType = platform::http::ResponseType::Bytes;
     platform::http::Client client(options);
     const QString url = base::textForm(a[0]);
-    QCoro::Task<platform::http::Response> download = client.download(url, path);
+    // The indicator shows how much has arrived: half way while the length is unknown.
+    const ToastWaitRef loading = VarnToast::loadingShow();
+    QCoro::Task<platform::http::Response> download =
+        client.download(url, path, [loading](qint64 received, qint64 total) {
+            const double share = total > 0 ? double(received) / double(total) : 0.5;
+            VarnToast::loadingUpdate(loading, QString::number(share, 'f', 2).toDouble());
+        });
     const platform::http::Response response = co_await std::move(download);
+    VarnToast::loadingClose(loading);
     // A failure, bad statuses included, shows its tip; another completed status yields no path without one.
     if (!response.ok()) {
         context.tips(Value(response.errorMessage), u"e"_s);

@@ -1,11 +1,13 @@
 // Page navigation of scripts in an application run in the host shell, as varn-run runs it.
 #include "engine/EngineTestSupport.h"
 
+#include "../../platform/LoopbackServer.h"
 #include "base/TextForm.h"
 #include "component/ComponentFamilies.h"
 #include "engine/AppRun.h"
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
+#include "engine/ComponentEvents.h"
 #include "engine/PageT.h"
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnToast.h"
@@ -13,10 +15,18 @@
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Framework.h"
 #include "kit/widgets/Text.h"
+#include "kit/widgets/TextField.h"
 #include "norm/TqNorm.h"
 #include "script/eval/EngineScripts.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "support/RunTask.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +36,7 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }\ndown(url) { result = 'none'; result = fileDown(url, 'held.bin'); }\ntyped(kb) { result = showInputDialog('备注', '旧', null, null, '', kb); }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
      "child":{"componentType":"SingleChildScrollViewT","componentId":10,"componentAlias":"scroller",
@@ -266,6 +276,99 @@ TEST_F(Navigation, PopupMenuCallsOnSelectWithTheTappedItem) {
     EXPECT_EQ(result(), Value(u"纯文本"_s));
     EXPECT_FALSE(texts().contains(u"复制"_s)) << "the pop-up closed";
     EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
+TEST_F(Navigation, InputDialogAsksForTheNamedKeyboard) {
+    ASSERT_TRUE(app);
+    const std::pair<Value, kit::TextInputType> cases[] = {
+        {Value(u"number"_s), kit::TextInputType::number()},
+        {Value(u"phone"_s), kit::TextInputType::phone()},
+        {Value(u"signedDecimalNumber"_s), kit::TextInputType::numberWithOptions(true, true)},
+        {Value(), kit::TextInputType::text()},
+        {Value(u"abacus"_s), kit::TextInputType::text()},
+        {Value(3), kit::TextInputType::text()},
+    };
+    for (const auto& [name, keyboard] : cases) {
+        SCOPED_TRACE(base::textForm(name).toStdString());
+        start(u"typed"_s, {name});
+        const auto fields = host.findElementsOfType<kit::TextField>();
+        ASSERT_EQ(fields.size(), 1u);
+        EXPECT_EQ(static_cast<const kit::TextField&>(fields.front()->widget()).props.editable.keyboardType, keyboard);
+        tapText(u"确定"_s);
+        EXPECT_EQ(result(), Value(u"旧"_s));
+    }
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
+// A body that stops after its first part until the test lets the rest go; with a length or without one.
+class HeldDownload {
+public:
+    explicit HeldDownload(testing_support::LoopbackServer& server) {
+        const auto part = [released = released_](httplib::DataSink& sink, std::size_t offset) {
+            if (offset > 0)
+                while (!*released)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::string bytes(1000, 'd');
+            return sink.write(bytes.data(), bytes.size());
+        };
+        server.server().Get("/held/sized", [part](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                4000, "application/octet-stream",
+                [part](std::size_t offset, std::size_t, httplib::DataSink& sink) { return part(sink, offset); });
+        });
+        server.server().Get("/held/unsized", [part](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [part](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 4000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return part(sink, offset);
+                                             });
+        });
+    }
+    ~HeldDownload() { release(); }
+    void hold() { *released_ = false; }
+    void release() { *released_ = true; }
+
+private:
+    // Shared with the server's threads, which may outlive this.
+    std::shared_ptr<std::atomic<bool>> released_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(Navigation, DownloadsShowTheirProgressUntilTheyEnd) {
+    ASSERT_TRUE(app);
+    testing_support::LoopbackServer server;
+    HeldDownload held(server);
+    const std::pair<const char*, QString> cases[] = {{"/held/sized", u"25.00%"_s}, {"/held/unsized", u"50.00%"_s}};
+    for (const auto& [path, shown] : cases) {
+        SCOPED_TRACE(path);
+        held.hold();
+        const int before = VarnToast::loadingCount();
+        const Value args[] = {Value(server.url(path))};
+        invokeDetached(app->runTimeLib->function(u"down"_s), scriptArgs(args));
+        const auto turnUntil = [this](const std::function<bool()>& done) {
+            QDeadlineTimer deadline(20000);
+            while (!done() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                // The indicator spins: a frame at a time, never settled.
+                host.pump(std::chrono::milliseconds(16));
+            }
+        };
+        turnUntil([&] { return texts().contains(shown); });
+        EXPECT_TRUE(texts().contains(shown)) << texts().join(u' ').toStdString();
+        EXPECT_TRUE(texts().contains(u"请稍候"_s));
+        EXPECT_EQ(VarnToast::loadingCount(), before + 1);
+        held.release();
+        turnUntil([&] { return VarnToast::loadingCount() == before; });
+        EXPECT_EQ(VarnToast::loadingCount(), before) << "the indicator closes when the download ends";
+        host.pumpAndSettle();
+        EXPECT_FALSE(texts().contains(u"请稍候"_s));
+        const QString saved = result().toString();
+        EXPECT_TRUE(saved.endsWith(u"_held.bin"_s)) << saved.toStdString();
+        EXPECT_EQ(QFile(saved).size(), 4000);
+        QFile::remove(saved);
+    }
 }
 
 } // namespace
