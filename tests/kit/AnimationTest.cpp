@@ -509,10 +509,11 @@ TEST(TickerFuture, TellsHowEachRunEnded) {
          Outcome::completed, 1, 1},
     };
     for (const auto& tc : cases) {
+        // Before the controller: a run still going ends when the controller goes, and its callbacks count then.
+        int completions = 0, endings = 0;
         Frames f;
         AnimationController c(f.scheduler, {.duration = 100ms});
         const TickerFuture run = tc.act(c, f);
-        int completions = 0, endings = 0;
         run.whenComplete([&] { ++completions; });
         run.whenCompleteOrCancel([&] { ++endings; });
         EXPECT_EQ(outcomeOf(run), tc.outcome) << tc.name;
