@@ -42,6 +42,8 @@ private:
 } // namespace
 
 TEST(Memory, AScriptThatExhaustsMemoryEndsWithOneReportAndTheNextRunWorks) {
+    // The address-space cap that makes the allocation fail cannot hold beside the sanitizer's own reservations.
+    if (VARN_ASAN) GTEST_SKIP() << "exhausting memory is not tried under AddressSanitizer";
     StaticTable extra;
     extra.emplace_back(u"push"_s, hostFunction([](std::span<const base::Value> a) {
                            a[0].asList()->append(a[1]);
