@@ -58,8 +58,14 @@ double CircularIntervalList::next() {
     return values_[index_++];
 }
 
+ChartSegment* CartesianSeriesRenderer::segmentAt(int segmentIndex) const {
+    const auto it = std::lower_bound(segments.begin(), segments.end(), segmentIndex,
+                                     [](const std::shared_ptr<ChartSegment>& s, int k) { return s->segmentIndex < k; });
+    return it != segments.end() && (*it)->segmentIndex == segmentIndex ? it->get() : nullptr;
+}
+
 std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
-    auto segment = std::make_shared<BarSegment>();
+    auto segment = takeSegment<BarSegment>();
     const KuCartesianChartState& state = *chart->chartState;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -146,7 +152,8 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
     const kit::Rect drawn = animatedRect().value_or(shapeRect->rect);
     const kit::RRect rect = kit::RRect::fromRectAndRadius(drawn, shapeRect->bl);
     if (fillPaint) canvas.drawRRect(rect, *fillPaint);
-    if (strokePaint) {
+    // An outline of no colour draws nothing.
+    if (strokePaint && (strokePaint->shader || !strokePaint->color.isTransparent())) {
         const auto& dash = series->dashArray;
         if (dash.size() >= 2 && dash[0] != 0 && dash[1] != 0)
             drawDashedLine(canvas, dash, *strokePaint, borderPath);
@@ -156,7 +163,7 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
 }
 
 std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
-    auto segment = std::make_shared<SplineSegment>();
+    auto segment = takeSegment<SplineSegment>();
     isRectSeries = false;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -200,6 +207,13 @@ void SplineSegment::calculateSegmentPoints() {
     control2Y = c2.y;
 }
 
+void SplineSegment::straighten() {
+    control1X = startX + (endX - startX) / 3;
+    control1Y = startY + (endY - startY) / 3;
+    control2X = startX + (endX - startX) * 2 / 3;
+    control2Y = startY + (endY - startY) * 2 / 3;
+}
+
 namespace {
 
 // One coordinate between its previous and its new value.
@@ -224,9 +238,7 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
                         !endPoint().isGap;
     kit::Path path;
     if (morphs) {
-        const SplineSegment* before = previous->segments.size() > static_cast<size_t>(segmentIndex)
-                                          ? dynamic_cast<SplineSegment*>(previous->segments[segmentIndex].get())
-                                          : nullptr;
+        const auto* before = dynamic_cast<const SplineSegment*>(previous->segmentAt(segmentIndex));
         if (before) {
             previousStartX = before->startX;
             previousStartY = before->startY;
