@@ -214,6 +214,42 @@ void SplineSegment::straighten() {
     control2Y = startY + (endY - startY) * 2 / 3;
 }
 
+void SplineSegment::placeOnOldAxes() {
+    const CartesianSeriesRenderer& r = *seriesRenderer;
+    const KuCartesianChartState& state = *chart->chartState;
+    const AxisRef oldX = r.xAxis ? getOldAxis(*r.xAxis, state.oldAxes) : nullptr;
+    const AxisRef oldY = r.yAxis ? getOldAxis(*r.yAxis, state.oldAxes) : nullptr;
+    if (!oldX || !oldY) return;
+    const auto moved = [](const ChartAxis& before, const ChartAxis& now) {
+        if (!before.visibleRange || !now.visibleRange) return before.visibleRange.has_value() != now.visibleRange.has_value();
+        return !(before.visibleRange->minimum == now.visibleRange->minimum) ||
+               !(before.visibleRange->maximum == now.visibleRange->maximum);
+    };
+    needAnimate = moved(*oldY, *r.yAxis) || moved(*oldX, *r.xAxis);
+    if (!*needAnimate) return;
+    const auto onOld = [&](std::optional<Num> x, std::optional<Num> y) {
+        return calculatePoint(x, y, oldX.get(), oldY.get(), chart->transposed, plotRect);
+    };
+    const ChartLocation start = onOld(startPoint().xValue, startPoint().yValue);
+    const ChartLocation end = onOld(endPoint().xValue, endPoint().yValue);
+    previousStartX = start.x;
+    previousStartY = start.y;
+    previousEndX = end.x;
+    previousEndY = end.y;
+    // The piece's own control points, in values, on the previous axes; a straight piece stays straight.
+    ChartLocation c1{start.x + (end.x - start.x) / 3, start.y + (end.y - start.y) / 3};
+    ChartLocation c2{start.x + (end.x - start.x) * 2 / 3, start.y + (end.y - start.y) * 2 / 3};
+    if (endIndex == startIndex + 1 && startIndex < r.segmentControlPoints.size()) {
+        const auto& control = r.segmentControlPoints[startIndex];
+        c1 = onOld(Num(control[0].dx), Num(control[0].dy));
+        c2 = onOld(Num(control[1].dx), Num(control[1].dy));
+    }
+    previousControl1X = c1.x;
+    previousControl1Y = c1.y;
+    previousControl2X = c2.x;
+    previousControl2Y = c2.y;
+}
+
 namespace {
 
 // One coordinate between its previous and its new value.
@@ -248,6 +284,7 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
             previousControl1Y = before->control1Y;
             previousControl2X = before->control2X;
             previousControl2Y = before->control2Y;
+            if ((std::isnan(before->startX) || std::isnan(before->endX)) && state.oldAxes) placeOnOldAxes();
         }
         CartesianSeriesRenderer& r = *seriesRenderer;
         const double v = animationValue;

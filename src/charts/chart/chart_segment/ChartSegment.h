@@ -62,6 +62,8 @@ public:
     void calculateSegmentPoints();
     // A straight piece, for points that stand for the column of points between them.
     void straighten();
+    // Where a piece whose previous coordinates were not numbers lay on the previous axes, when those moved.
+    void placeOnOldAxes();
     void onPaint(kit::Canvas& canvas) override;
 };
 
