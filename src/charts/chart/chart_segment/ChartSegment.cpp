@@ -265,6 +265,11 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
     const auto& selection = series->selectionSettings;
     if (selection && selection->enable && selection->selectionRenderer)
         selection->selectionRenderer->checkWithSelectionState(*this);
+    kit::Path path;
+    if (appendTo(path, false) && strokePaint) drawDashedLine(canvas, series->dashArray, *strokePaint, path);
+}
+
+bool SplineSegment::appendTo(kit::Path& path, bool continues) {
     const KuCartesianChartState& state = *chart->chartState;
     auto* previous = previousSeriesRenderer;
     const bool morphs = state.widgetNeedUpdate && state.isLegendToggled != true && !state.oldSeriesRenderers.empty() &&
@@ -272,7 +277,6 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
                         dynamic_cast<SplineSegment*>(previous->segments.front().get()) &&
                         state.oldSeriesRenderers.size() > static_cast<size_t>(seriesIndex) && !startPoint().isGap &&
                         !endPoint().isGap;
-    kit::Path path;
     if (morphs) {
         const auto* before = dynamic_cast<const SplineSegment*>(previous->segmentAt(segmentIndex));
         if (before) {
@@ -288,16 +292,17 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
         }
         CartesianSeriesRenderer& r = *seriesRenderer;
         const double v = animationValue;
-        path.moveTo(morph(v, startX, previousStartX, r), morph(v, startY, previousStartY, r));
+        const double x = morph(v, startX, previousStartX, r), y = morph(v, startY, previousStartY, r);
+        if (!continues) path.moveTo(x, y);
         path.cubicTo(morph(v, control1X, previousControl1X, r), morph(v, control1Y, previousControl1Y, r),
                      morph(v, control2X, previousControl2X, r), morph(v, control2Y, previousControl2Y, r),
                      morph(v, endX, previousEndX, r), morph(v, endY, previousEndY, r));
-    } else {
-        path.moveTo(startX, startY);
-        if (startPoint().isGap || endPoint().isGap) return;
-        path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
+        return true;
     }
-    if (strokePaint) drawDashedLine(canvas, series->dashArray, *strokePaint, path);
+    if (startPoint().isGap || endPoint().isGap) return false;
+    if (!continues) path.moveTo(startX, startY);
+    path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
+    return true;
 }
 
 void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint,

@@ -64,6 +64,9 @@ public:
     void straighten();
     // Where a piece whose previous coordinates were not numbers lay on the previous axes, when those moved.
     void placeOnOldAxes();
+    // Adds the piece as drawn now (moving from its previous shape after an update) to `path`, on from its current
+    // point when `continues`; false for none.
+    bool appendTo(kit::Path& path, bool continues);
     void onPaint(kit::Canvas& canvas) override;
 };
 

@@ -82,12 +82,11 @@ void decimateColumns(const std::vector<size_t>& run, Column column, Low low, Hig
     }
 }
 
-// Draws the pieces one by one; where points share pixel columns and nothing animates or selects pieces apart, as
-// one line, whose round joins are the pieces' round ends.
+// Draws the pieces one by one; where points share pixel columns and no selection colours pieces apart, as one
+// path of all pieces, stroked once.
 void drawSplineSegments(kit::Canvas& canvas, const CartesianSeriesRenderer& r, bool dense) {
     const auto& selection = r.series->selectionSettings;
-    const KuCartesianChartState& state = *r.chart->chartState;
-    const bool together = dense && !state.widgetNeedUpdate && !(selection && selection->enable) && !r.segments.empty();
+    const bool together = dense && !(selection && selection->enable) && !r.segments.empty();
     if (!together) {
         for (const auto& segment : r.segments)
             segment->onPaint(canvas);
@@ -96,14 +95,15 @@ void drawSplineSegments(kit::Canvas& canvas, const CartesianSeriesRenderer& r, b
     kit::Path line;
     const SplineSegment* previous = nullptr;
     for (const auto& segment : r.segments) {
-        const auto& s = static_cast<const SplineSegment&>(*segment);
-        if (!previous || previous->endIndex != s.startIndex) line.moveTo(s.startX, s.startY);
-        line.cubicTo(s.control1X, s.control1Y, s.control2X, s.control2Y, s.endX, s.endY);
-        previous = &s;
+        auto& piece = static_cast<SplineSegment&>(*segment);
+        const bool continues = previous && previous->endIndex == piece.startIndex;
+        previous = piece.appendTo(line, continues) ? &piece : nullptr;
     }
-    kit::Paint paint = *r.segments.front()->strokePaint;
-    paint.strokeJoin = kit::StrokeJoin::round;
-    drawDashedLine(canvas, r.series->dashArray, paint, line);
+    if (auto paint = r.segments.front()->strokePaint) {
+        // Round joins: what the pieces' round ends make where they meet.
+        paint->strokeJoin = kit::StrokeJoin::round;
+        drawDashedLine(canvas, r.series->dashArray, *paint, line);
+    }
 }
 
 } // namespace
