@@ -79,8 +79,8 @@ void addEdge(float* cells, int stride, int width, int rows, QPointF a, QPointF b
         accumulateEdge(cells, stride, rows, clamped(a + (b - a) * cuts[i]), clamped(a + (b - a) * cuts[i + 1]));
 }
 
-// The outline's contours in device pixels, curves cut into pieces of about a third of a pixel: round joins and caps
-// come out as Qt's rasteriser draws them.
+// The outline's contours in device pixels, curves cut into pieces that stay within a twentieth of a pixel of them:
+// round joins and caps come out as Qt's rasteriser draws them.
 std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& toDevice) {
     std::vector<QPolygonF> contours;
     for (int i = 0, n = outline.elementCount(); i < n; ++i) {
@@ -95,8 +95,10 @@ std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& to
             const QPointF a = contours.back().constLast(), b = p;
             const QPointF c = toDevice.map(QPointF(outline.elementAt(i + 1).x, outline.elementAt(i + 1).y));
             const QPointF d = toDevice.map(QPointF(outline.elementAt(i + 2).x, outline.elementAt(i + 2).y));
-            const double length = QLineF(a, b).length() + QLineF(b, c).length() + QLineF(c, d).length();
-            const int pieces = std::clamp(int(std::ceil(length * 3)), 1, 256);
+            // Wang's bound: enough pieces to stay within a twentieth of a pixel of the curve.
+            const QPointF bend1 = a - 2 * b + c, bend2 = b - 2 * c + d;
+            const double bend = std::max(std::hypot(bend1.x(), bend1.y()), std::hypot(bend2.x(), bend2.y()));
+            const int pieces = std::clamp(int(std::ceil(std::sqrt(0.75 * bend / 0.05))), 1, 256);
             for (int k = 1; k <= pieces; ++k) {
                 const double t = double(k) / pieces, u = 1 - t;
                 contours.back() << a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t);
