@@ -1,6 +1,7 @@
-// Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 and 100,000 points, and
-// the frame after a legend toggle and after a wheel zoom of 10,000-point charts, against the kit painting as many
-// plain rectangles or one plain path of the same points in one custom paint.
+// Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 to 100,000 points, and
+// the first frame after a legend toggle and after a wheel zoom of 10,000-point charts, each printed beside the kit
+// painting as many plain rectangles (bars) or one plain path of the same number of points (splines), measured in
+// the same run: own_ms, ref_ms and their ratio.
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
@@ -10,6 +11,11 @@
 #include "kit/widgets/Basic.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <limits>
 
 using namespace charts;
 
@@ -40,6 +46,35 @@ kit::WidgetRef chartOf(const std::shared_ptr<const std::vector<Item>>& data,
                                                    makeSeries<S>({.data = d, .name = QStringLiteral("B")})}});
 }
 
+double elapsedMs(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The least of three runs of `frame`, in milliseconds: the reference a case is set beside, measured in the same run
+// so that the load of a shared machine falls on both.
+double referenceMs(const std::function<void()>& frame) {
+    double least = std::numeric_limits<double>::max();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        least = std::min(least, elapsedMs(start));
+    }
+    return least;
+}
+
+double plainRectsMs(int n);
+double plainPathMs(int n);
+
+// Prints the mean of a case's own timed steps beside its reference: a bar chart beside as many plain rectangles,
+// a spline chart beside one plain path of its points.
+template <class S> void reportRatio(benchmark::State& state, double totalMs, int n) {
+    const double ownMs = totalMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double ref = std::is_same_v<S, BarSeries> ? plainRectsMs(n) : plainPathMs(n);
+    state.counters["own_ms"] = ownMs;
+    state.counters["ref_ms"] = ref;
+    state.counters["ratio"] = ref > 0 ? ownMs / ref : 0;
+}
+
 KuCartesianChartState& stateOf(kit::OffscreenHost& host) {
     return *dynamic_cast<KuCartesianChartState*>(host.findElementsOfType<KuCartesianChart>().front()->stateBase());
 }
@@ -49,12 +84,19 @@ template <class S> void chartLegendToggle(benchmark::State& state) {
     kit::OffscreenHost host({1280, 800});
     host.setRoot(chartOf<S>(items(static_cast<int>(state.range(0)))));
     host.pumpAndSettle();
+    double total = 0;
     for (auto _ : state) {
         KuCartesianChartState& s = stateOf(host);
+        // Timed: the toggle to the first frame of its animation.
+        const auto start = std::chrono::steady_clock::now();
         s.chart().toggleLegendItem(1);
+        host.pump();
+        benchmark::DoNotOptimize(host.image().constBits());
+        total += elapsedMs(start);
         host.pump(std::chrono::seconds(2));
         benchmark::DoNotOptimize(host.image().constBits());
     }
+    reportRatio<S>(state, total, static_cast<int>(state.range(0)));
 }
 BENCHMARK(chartLegendToggle<BarSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartLegendToggle<SplineSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -67,25 +109,36 @@ template <class S> void chartZoomRedraw(benchmark::State& state) {
     host.setRoot(chartOf<S>(items(static_cast<int>(state.range(0))), zoom));
     host.pumpAndSettle();
     bool in = true;
+    double total = 0;
     for (auto _ : state) {
         const kit::Rect clip = stateOf(host).chart().chartAxis->seriesClipRect;
+        // Timed: the wheel step to its first frame.
+        const auto start = std::chrono::steady_clock::now();
         host.scroll({10 + clip.center().dx, 10 + clip.center().dy}, {0, in ? -20.0 : 20.0});
+        host.pump();
+        benchmark::DoNotOptimize(host.image().constBits());
+        total += elapsedMs(start);
         in = !in;
         host.pump(std::chrono::seconds(2));
         benchmark::DoNotOptimize(host.image().constBits());
     }
+    reportRatio<S>(state, total, static_cast<int>(state.range(0)));
 }
 BENCHMARK(chartZoomRedraw<BarSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartZoomRedraw<SplineSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 template <class S> void chartFirstFrame(benchmark::State& state) {
     const auto data = items(static_cast<int>(state.range(0)));
+    double total = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         kit::OffscreenHost host({1280, 800});
         host.setRoot(chartOf<S>(data));
         benchmark::DoNotOptimize(host.image().constBits());
+        total += elapsedMs(start);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    reportRatio<S>(state, total, static_cast<int>(state.range(0)));
 }
 BENCHMARK(chartFirstFrame<BarSeries>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartFirstFrame<SplineSeries>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -117,6 +170,15 @@ void plainRectsFirstFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(plainRectsFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double plainRectsMs(int n) {
+    return referenceMs([n] {
+        kit::OffscreenHost host({1280, 800});
+        host.setRoot(
+            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const RectsPainter>(n)}));
+        benchmark::DoNotOptimize(host.image().constBits());
+    });
+}
 
 class PathPainter : public kit::CustomPainter {
 public:
@@ -150,6 +212,15 @@ void plainPathFirstFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(plainPathFirstFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainPathFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+double plainPathMs(int n) {
+    return referenceMs([n] {
+        kit::OffscreenHost host({1280, 800});
+        host.setRoot(
+            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const PathPainter>(n)}));
+        benchmark::DoNotOptimize(host.image().constBits());
+    });
+}
 
 } // namespace

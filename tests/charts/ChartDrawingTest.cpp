@@ -1,6 +1,7 @@
 #include "ChartFixture.h"
 #include "RecordingPaintDevice.h"
 
+#include "charts/chart/axis/CartesianAxisRenderer.h"
 #include "charts/chart/chart_series/DataLabels.h"
 #include "charts/chart/series_painter/SeriesPainters.h"
 #include "charts/common/utils/ChartText.h"
@@ -457,6 +458,37 @@ TEST(Templates, listsStayEmpty) {
         EXPECT_TRUE(s.dataLabelTemplateRegions.empty());
     }
     EXPECT_TRUE(s.bindCartesianLegendTemplateWidgets().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A piece whose previous coordinates were not numbers starts from where its points lay on the previous axes when
+// the axes moved, instead of jumping to its new place.
+TEST(Spline, pieceWithoutPreviousNumbersMorphsFromTheOldAxes) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(chart({spline(threeMonths(3, 7, 5), u"A"_s)}));
+    host.pumpAndSettle();
+    for (const auto& segment : drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0]->segments)
+        static_cast<SplineSegment&>(*segment).startX = std::nan("");
+    host.setRoot(chart({spline(threeMonths(3, 70, 5), u"A"_s)}));
+    host.pump();
+    const ChartRef c = drawnChartRef(host);
+    const auto& r = *c->chartSeries->visibleSeriesRenderers[0];
+    ASSERT_FALSE(r.segments.empty());
+    const auto& piece = static_cast<const SplineSegment&>(*r.segments[0]);
+    ASSERT_TRUE(piece.needAnimate.has_value());
+    EXPECT_TRUE(*piece.needAnimate) << "the y axis grew";
+    ASSERT_TRUE(piece.previousStartY && piece.previousEndY);
+    const auto& state = *c->chartState;
+    const AxisRef oldY = getOldAxis(*r.yAxis, state.oldAxes), oldX = getOldAxis(*r.xAxis, state.oldAxes);
+    ASSERT_TRUE(oldX && oldY);
+    const ChartLocation end = calculatePoint(r.dataPoints->at(1).xValue, r.dataPoints->at(1).yValue, oldX.get(),
+                                             oldY.get(), c->transposed, piece.plotRect);
+    EXPECT_DOUBLE_EQ(*piece.previousEndY, end.y) << "Feb's 70 on the old axis";
+    EXPECT_FALSE(std::isnan(*piece.previousStartX));
+    EXPECT_NE(*piece.previousEndY, piece.endY);
 }
 
 } // namespace

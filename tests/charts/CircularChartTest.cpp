@@ -2,9 +2,12 @@
 
 #include "charts/chart/user_interaction/TooltipPainter.h"
 #include "charts/circular_chart/base/KuCircularChart.h"
+#include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 using namespace chartstest;
@@ -374,6 +377,64 @@ TEST(CircularChart, legendToggleAfterASkippedRepaintRepaints) {
     host.pumpAndSettle();
     EXPECT_FALSE(state->renderer->renderPoints[1].isVisible);
     EXPECT_FALSE(host.image() == shown);
+}
+
+} // namespace
+
+namespace {
+
+// Where the legend box and the chart view of a circular chart stand, in host coordinates.
+std::pair<kit::Offset, kit::Offset> legendAndView(kit::OffscreenHost& host, kit::Size legendSize) {
+    kit::Offset legend{-1, -1}, view{-1, -1};
+    for (kit::Element* e : host.findElementsOfType<kit::CustomPaint>())
+        if (auto* box = dynamic_cast<const kit::RenderBox*>(e->findRenderObject()); box && box->size() == legendSize)
+            legend = box->localToGlobal({0, 0});
+    const auto builders = host.findElementsOfType<kit::LayoutBuilder>();
+    if (auto* box = dynamic_cast<const kit::RenderBox*>(builders.back()->findRenderObject()))
+        view = box->localToGlobal({0, 0});
+    return {legend, view};
+}
+
+// The circular chart's legend and chart view move in by its margin of 10 as the side asks.
+TEST(CircularChart, legendPlacementKeepsTheMargin) {
+    struct Case {
+        LegendPosition side;
+        // From the legend size ls, the chart size cs and the centred offset along the legend.
+        std::function<std::pair<kit::Offset, kit::Offset>(kit::Size ls, kit::Size cs)> expected;
+    } cases[] = {
+        {LegendPosition::bottom,
+         [](kit::Size ls, kit::Size cs) {
+             return std::pair{kit::Offset{cs.width / 2 - ls.width / 2 + 10, cs.height - ls.height + 5 + 10},
+                              kit::Offset{10, 10}};
+         }},
+        {LegendPosition::top,
+         [](kit::Size ls, kit::Size cs) {
+             return std::pair{kit::Offset{cs.width / 2 - ls.width / 2 + 10, 5}, kit::Offset{10, ls.height + 10}};
+         }},
+        {LegendPosition::right,
+         [](kit::Size ls, kit::Size cs) {
+             return std::pair{kit::Offset{cs.width - ls.width + 5, cs.height / 2 - ls.height / 2},
+                              kit::Offset{0, 10}};
+         }},
+        {LegendPosition::left,
+         [](kit::Size ls, kit::Size cs) {
+             return std::pair{kit::Offset{2.5, cs.height / 2 - ls.height / 2}, kit::Offset{ls.width + 10, 10}};
+         }},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({420, 360});
+        host.setRoot(circular(pie(week()), {}, false,
+                              std::make_shared<Legend>(LegendProps{.isVisible = true, .position = c.side})));
+        host.pumpAndSettle();
+        const ChartLegend& legend = *circularState(host)->chart().chartLegend;
+        const auto [legendAt, viewAt] = legendAndView(host, legend.legendSize);
+        const auto [wantLegend, wantView] = c.expected(legend.legendSize, legend.chartSize);
+        EXPECT_NEAR(legendAt.dx, wantLegend.dx, 0.01) << int(c.side);
+        EXPECT_NEAR(legendAt.dy, wantLegend.dy, 0.01) << int(c.side);
+        EXPECT_NEAR(viewAt.dx, wantView.dx, 0.01) << int(c.side);
+        EXPECT_NEAR(viewAt.dy, wantView.dy, 0.01) << int(c.side);
+        if (c.side == LegendPosition::bottom) host.image().save(screenshotPath(u"circular_legend_bottom.png"_s));
+    }
 }
 
 } // namespace

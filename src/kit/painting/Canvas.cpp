@@ -1,5 +1,7 @@
 #include "kit/painting/Canvas.h"
 
+#include "kit/painting/StrokeRaster.h"
+
 #include <QtGui/QPainter>
 
 namespace kit {
@@ -66,6 +68,9 @@ std::optional<QPainter::CompositionMode> qtMode(BlendMode m) {
     }
     return std::nullopt;
 }
+
+// From this many path elements on, strokes are rasterised by the canvas rather than by Qt.
+constexpr int kLongStrokeElements = 64;
 
 // A fill that QPainter's own shapes draw as they are: one colour, no shader, filter or blend of ours.
 bool isPlainFill(const Paint& paint) {
@@ -907,7 +912,9 @@ void Canvas::drawShape(const QPainterPath& shape, const Paint& paint, Rect bound
                          : paint.strokeJoin == StrokeJoin::round ? Qt::RoundJoin
                                                                  : Qt::BevelJoin);
         pen.setMiterLimit(paint.strokeMiterLimit);
-        p->strokePath(shape, pen);
+        // Qt's own stroke of a long path costs about the square of its length.
+        const bool isLong = !paint.shader && shape.elementCount() >= kLongStrokeElements;
+        if (!isLong || !strokeByCoverage(*p, shape, pen, paint.color.toQColor())) p->strokePath(shape, pen);
     }
     p->setCompositionMode(mode);
     if (layered) restore();

@@ -104,6 +104,13 @@ void ChartAxis::findNormalRange(Num minimum, Num maximum, Num interval) {
         start = minimum + minimum / Num(20);
         if (Num(0.365) * interval >= interval + numRem(start, interval)) start = start - interval;
         if (numRem(start, interval) < Num(0)) start = start - interval - numRem(start, interval);
+        // The step lands on a multiple of the interval up to rounding (-12.6 gives -15.000000000000002); the labels
+        // count from it, so it is put on the grid exactly.
+        if (!start.isInt() && interval.toDouble() > 0) {
+            const double steps = std::round(start.toDouble() / interval.toDouble());
+            if (std::abs(steps * interval.toDouble() - start.toDouble()) <= 1e-9 * std::abs(interval.toDouble()))
+                start = Num(steps * interval.toDouble());
+        }
         minimum = Num(0);
     } else {
         start = minimum < Num(0.8333333333333334) * maximum ? Num(0) : minimum - (maximum - minimum) / Num(2);

@@ -58,8 +58,14 @@ double CircularIntervalList::next() {
     return values_[index_++];
 }
 
+ChartSegment* CartesianSeriesRenderer::segmentAt(int segmentIndex) const {
+    const auto it = std::lower_bound(segments.begin(), segments.end(), segmentIndex,
+                                     [](const std::shared_ptr<ChartSegment>& s, int k) { return s->segmentIndex < k; });
+    return it != segments.end() && (*it)->segmentIndex == segmentIndex ? it->get() : nullptr;
+}
+
 std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
-    auto segment = std::make_shared<BarSegment>();
+    auto segment = takeSegment<BarSegment>();
     const KuCartesianChartState& state = *chart->chartState;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -146,7 +152,8 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
     const kit::Rect drawn = animatedRect().value_or(shapeRect->rect);
     const kit::RRect rect = kit::RRect::fromRectAndRadius(drawn, shapeRect->bl);
     if (fillPaint) canvas.drawRRect(rect, *fillPaint);
-    if (strokePaint) {
+    // An outline of no colour draws nothing.
+    if (strokePaint && (strokePaint->shader || !strokePaint->color.isTransparent())) {
         const auto& dash = series->dashArray;
         if (dash.size() >= 2 && dash[0] != 0 && dash[1] != 0)
             drawDashedLine(canvas, dash, *strokePaint, borderPath);
@@ -156,7 +163,7 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
 }
 
 std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
-    auto segment = std::make_shared<SplineSegment>();
+    auto segment = takeSegment<SplineSegment>();
     isRectSeries = false;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -200,6 +207,49 @@ void SplineSegment::calculateSegmentPoints() {
     control2Y = c2.y;
 }
 
+void SplineSegment::straighten() {
+    control1X = startX + (endX - startX) / 3;
+    control1Y = startY + (endY - startY) / 3;
+    control2X = startX + (endX - startX) * 2 / 3;
+    control2Y = startY + (endY - startY) * 2 / 3;
+}
+
+void SplineSegment::placeOnOldAxes() {
+    const CartesianSeriesRenderer& r = *seriesRenderer;
+    const KuCartesianChartState& state = *chart->chartState;
+    const AxisRef oldX = r.xAxis ? getOldAxis(*r.xAxis, state.oldAxes) : nullptr;
+    const AxisRef oldY = r.yAxis ? getOldAxis(*r.yAxis, state.oldAxes) : nullptr;
+    if (!oldX || !oldY) return;
+    const auto moved = [](const ChartAxis& before, const ChartAxis& now) {
+        if (!before.visibleRange || !now.visibleRange) return before.visibleRange.has_value() != now.visibleRange.has_value();
+        return !(before.visibleRange->minimum == now.visibleRange->minimum) ||
+               !(before.visibleRange->maximum == now.visibleRange->maximum);
+    };
+    needAnimate = moved(*oldY, *r.yAxis) || moved(*oldX, *r.xAxis);
+    if (!*needAnimate) return;
+    const auto onOld = [&](std::optional<Num> x, std::optional<Num> y) {
+        return calculatePoint(x, y, oldX.get(), oldY.get(), chart->transposed, plotRect);
+    };
+    const ChartLocation start = onOld(startPoint().xValue, startPoint().yValue);
+    const ChartLocation end = onOld(endPoint().xValue, endPoint().yValue);
+    previousStartX = start.x;
+    previousStartY = start.y;
+    previousEndX = end.x;
+    previousEndY = end.y;
+    // The piece's own control points, in values, on the previous axes; a straight piece stays straight.
+    ChartLocation c1{start.x + (end.x - start.x) / 3, start.y + (end.y - start.y) / 3};
+    ChartLocation c2{start.x + (end.x - start.x) * 2 / 3, start.y + (end.y - start.y) * 2 / 3};
+    if (endIndex == startIndex + 1 && startIndex < r.segmentControlPoints.size()) {
+        const auto& control = r.segmentControlPoints[startIndex];
+        c1 = onOld(Num(control[0].dx), Num(control[0].dy));
+        c2 = onOld(Num(control[1].dx), Num(control[1].dy));
+    }
+    previousControl1X = c1.x;
+    previousControl1Y = c1.y;
+    previousControl2X = c2.x;
+    previousControl2Y = c2.y;
+}
+
 namespace {
 
 // One coordinate between its previous and its new value.
@@ -215,6 +265,11 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
     const auto& selection = series->selectionSettings;
     if (selection && selection->enable && selection->selectionRenderer)
         selection->selectionRenderer->checkWithSelectionState(*this);
+    kit::Path path;
+    if (appendTo(path, false) && strokePaint) drawDashedLine(canvas, series->dashArray, *strokePaint, path);
+}
+
+bool SplineSegment::appendTo(kit::Path& path, bool continues) {
     const KuCartesianChartState& state = *chart->chartState;
     auto* previous = previousSeriesRenderer;
     const bool morphs = state.widgetNeedUpdate && state.isLegendToggled != true && !state.oldSeriesRenderers.empty() &&
@@ -222,11 +277,8 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
                         dynamic_cast<SplineSegment*>(previous->segments.front().get()) &&
                         state.oldSeriesRenderers.size() > static_cast<size_t>(seriesIndex) && !startPoint().isGap &&
                         !endPoint().isGap;
-    kit::Path path;
     if (morphs) {
-        const SplineSegment* before = previous->segments.size() > static_cast<size_t>(segmentIndex)
-                                          ? dynamic_cast<SplineSegment*>(previous->segments[segmentIndex].get())
-                                          : nullptr;
+        const auto* before = dynamic_cast<const SplineSegment*>(previous->segmentAt(segmentIndex));
         if (before) {
             previousStartX = before->startX;
             previousStartY = before->startY;
@@ -236,19 +288,21 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
             previousControl1Y = before->control1Y;
             previousControl2X = before->control2X;
             previousControl2Y = before->control2Y;
+            if ((std::isnan(before->startX) || std::isnan(before->endX)) && state.oldAxes) placeOnOldAxes();
         }
         CartesianSeriesRenderer& r = *seriesRenderer;
         const double v = animationValue;
-        path.moveTo(morph(v, startX, previousStartX, r), morph(v, startY, previousStartY, r));
+        const double x = morph(v, startX, previousStartX, r), y = morph(v, startY, previousStartY, r);
+        if (!continues) path.moveTo(x, y);
         path.cubicTo(morph(v, control1X, previousControl1X, r), morph(v, control1Y, previousControl1Y, r),
                      morph(v, control2X, previousControl2X, r), morph(v, control2Y, previousControl2Y, r),
                      morph(v, endX, previousEndX, r), morph(v, endY, previousEndY, r));
-    } else {
-        path.moveTo(startX, startY);
-        if (startPoint().isGap || endPoint().isGap) return;
-        path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
+        return true;
     }
-    if (strokePaint) drawDashedLine(canvas, series->dashArray, *strokePaint, path);
+    if (startPoint().isGap || endPoint().isGap) return false;
+    if (!continues) path.moveTo(startX, startY);
+    path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
+    return true;
 }
 
 void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint,

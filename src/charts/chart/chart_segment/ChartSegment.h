@@ -60,6 +60,13 @@ public:
     const CartesianChartPoint& startPoint() const { return (*points)[startIndex]; }
     const CartesianChartPoint& endPoint() const { return (*points)[endIndex]; }
     void calculateSegmentPoints();
+    // A straight piece, for points that stand for the column of points between them.
+    void straighten();
+    // Where a piece whose previous coordinates were not numbers lay on the previous axes, when those moved.
+    void placeOnOldAxes();
+    // Adds the piece as drawn now (moving from its previous shape after an update) to `path`, on from its current
+    // point when `continues`; false for none.
+    bool appendTo(kit::Path& path, bool continues);
     void onPaint(kit::Canvas& canvas) override;
 };
 
@@ -85,5 +92,28 @@ private:
 void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint, const kit::Path& path);
 std::optional<kit::Path> dashPath(const std::optional<kit::Path>& source, CircularIntervalList& intervals);
 kit::Path dashedBorder(const CartesianChartPoint& point);
+
+} // namespace charts
+
+namespace charts {
+
+template <class S> std::shared_ptr<S> CartesianSeriesRenderer::takeSegment() {
+    if (segmentPoolUsed < segmentPool.size()) {
+        std::shared_ptr<ChartSegment>& slot = segmentPool[segmentPoolUsed++];
+        if (slot.use_count() == 1) {
+            if (auto reused = std::dynamic_pointer_cast<S>(slot)) {
+                *reused = S{};
+                return reused;
+            }
+        }
+        auto made = std::make_shared<S>();
+        slot = made;
+        return made;
+    }
+    auto made = std::make_shared<S>();
+    segmentPool.push_back(made);
+    ++segmentPoolUsed;
+    return made;
+}
 
 } // namespace charts

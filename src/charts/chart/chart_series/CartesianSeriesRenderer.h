@@ -6,6 +6,7 @@
 #include "charts/chart/chart_series/SeriesSettings.h"
 #include "kit/painting/Canvas.h"
 
+#include <array>
 #include <map>
 #include <unordered_map>
 
@@ -35,8 +36,13 @@ class CartesianSeriesRenderer : public ChartSeriesRenderer {
 public:
     std::optional<QString> seriesType{};
     std::optional<bool> isRectSeries{};
-    std::vector<std::vector<kit::Offset>> segmentControlPoints{};
+    // The two control points, in value space, of the piece that starts at each point.
+    std::vector<std::array<kit::Offset, 2>> segmentControlPoints{};
+    // The segments of the latest paint, in drawing order and so by ascending segment index.
     std::vector<std::shared_ptr<ChartSegment>> segments{};
+    // Segment objects kept for the next paint, which takes those that nothing else holds any more.
+    std::vector<std::shared_ptr<ChartSegment>> segmentPool{};
+    size_t segmentPoolUsed = 0;
     SeriesRef oldSeries{};
     SeriesRef series{};
     std::shared_ptr<PointList> dataPoints = std::make_shared<PointList>();
@@ -61,6 +67,10 @@ public:
     virtual void calculateEmptyPointValue(int index, CartesianChartPoint& point);
     // Whether a point differs from the matching point of the previous chart.
     bool findChangesInPoint(const CartesianChartPoint& point, const CartesianChartPoint& oldPoint) const;
+    // The segment of the latest paint with that segment index, or none.
+    ChartSegment* segmentAt(int segmentIndex) const;
+    // A cleared segment of kind S for this paint: a pooled one that no one else holds, or a new one.
+    template <class S> std::shared_ptr<S> takeSegment();
 };
 
 class XyDataSeriesRenderer : public CartesianSeriesRenderer {

@@ -5,7 +5,9 @@
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "kit/animation/Animation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,6 +18,92 @@ namespace {
 kit::Color withOpacity(kit::Color c, double opacity) {
     const int alpha = static_cast<int>(std::lround(((c.value >> 24) & 0xFF) * std::clamp(opacity, 0.0, 1.0)));
     return kit::Color((c.value & 0x00FFFFFF) | (static_cast<std::uint32_t>(alpha) << 24));
+}
+
+// The points whose x value lies in the x axis' visible range, widened by one on each side so that lines reach the
+// edges: all of them unless the x values ascend.
+std::pair<size_t, size_t> visibleIndexRange(const CartesianSeriesRenderer& r) {
+    const PointList& points = *r.dataPoints;
+    const size_t n = points.size();
+    if (n == 0 || !r.xAxis || !r.xAxis->visibleRange) return {0, n};
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const CartesianChartPoint& p : points) {
+        if (!p.xValue) return {0, n};
+        const double x = p.xValue->toDouble();
+        if (!(x >= previous)) return {0, n};
+        previous = x;
+    }
+    const double lo = r.xAxis->visibleRange->minimum.toDouble(), hi = r.xAxis->visibleRange->maximum.toDouble();
+    const auto xOf = [](const CartesianChartPoint& p) { return p.xValue->toDouble(); };
+    const auto first = std::lower_bound(points.begin(), points.end(), lo,
+                                        [&](const CartesianChartPoint& p, double v) { return xOf(p) < v; });
+    const auto last = std::upper_bound(points.begin(), points.end(), hi,
+                                       [&](double v, const CartesianChartPoint& p) { return v < xOf(p); });
+    const size_t from = size_t(first - points.begin()), to = size_t(last - points.begin());
+    return {from > 0 ? from - 1 : 0, std::min(n, to + 1)};
+}
+
+// Of the points `run` in index order, those that a paint draws: every point that has a pixel column of its own along
+// the category axis, and of several that share one, the first, the last, the lowest and the highest. `column`
+// and `value` give a point's pixel position along and across the category axis; `kept` gets the indices in order,
+// `dense` whether each stands for a shared column and `column` the positions in `run` of the points of its column.
+template <class Column, class Low, class High>
+void decimateColumns(const std::vector<size_t>& run, Column column, Low low, High high, std::vector<size_t>& kept,
+                     std::vector<bool>& dense, std::vector<std::pair<size_t, size_t>>* columns = nullptr,
+                     bool withFollower = false) {
+    for (size_t a = 0; a < run.size();) {
+        const double c = std::floor(column(run[a]));
+        size_t b = a + 1;
+        while (b < run.size() && std::floor(column(run[b])) == c)
+            ++b;
+        if (b - a == 1) {
+            kept.push_back(run[a]);
+            dense.push_back(false);
+            if (columns) columns->emplace_back(a, b);
+        } else {
+            size_t lowest = a, highest = a;
+            for (size_t i = a; i < b; ++i) {
+                if (low(run[i]) < low(run[lowest])) lowest = i;
+                if (high(run[i]) > high(run[highest])) highest = i;
+            }
+            // With `withFollower`, the point after the lowest and after the highest too, so that the piece between
+            // them, which reaches furthest, is drawn as it is.
+            size_t picks[6] = {a, lowest, std::min(lowest + 1, b - 1), highest, std::min(highest + 1, b - 1), b - 1};
+            if (!withFollower) picks[2] = picks[1], picks[4] = picks[3];
+            std::sort(picks, picks + 6);
+            for (size_t i = 0; i < 6; ++i)
+                if (i == 0 || picks[i] != picks[i - 1]) {
+                    kept.push_back(run[picks[i]]);
+                    dense.push_back(true);
+                    if (columns) columns->emplace_back(a, b);
+                }
+        }
+        a = b;
+    }
+}
+
+// Draws the pieces one by one; where points share pixel columns and no selection colours pieces apart, as one
+// path of all pieces, stroked once.
+void drawSplineSegments(kit::Canvas& canvas, const CartesianSeriesRenderer& r, bool dense) {
+    const auto& selection = r.series->selectionSettings;
+    const bool together = dense && !(selection && selection->enable) && !r.segments.empty();
+    if (!together) {
+        for (const auto& segment : r.segments)
+            segment->onPaint(canvas);
+        return;
+    }
+    kit::Path line;
+    const SplineSegment* previous = nullptr;
+    for (const auto& segment : r.segments) {
+        auto& piece = static_cast<SplineSegment&>(*segment);
+        const bool continues = previous && previous->endIndex == piece.startIndex;
+        previous = piece.appendTo(line, continues) ? &piece : nullptr;
+    }
+    if (auto paint = r.segments.front()->strokePaint) {
+        // Round joins: what the pieces' round ends make where they meet.
+        paint->strokeJoin = kit::StrokeJoin::round;
+        drawDashedLine(canvas, r.series->dashArray, *paint, line);
+    }
 }
 
 } // namespace
@@ -33,8 +121,12 @@ void SeriesPainter::storeSeriesProperties() const {
     r.chart = in_.chart.get();
     const QString tag = r.typeTag();
     r.isRectSeries = tag.contains(u"column") || tag.contains(u"bar") || tag == u"histogram"_s;
-    r.regions.emplace();
+    if (r.regions)
+        r.regions->clear();
+    else
+        r.regions.emplace();
     r.segments.clear();
+    r.segmentPoolUsed = 0;
     const auto& palette = in_.chart->props.palette;
     r.seriesColor = palette[static_cast<size_t>(seriesIndex() % 10) % palette.size()];
 }
@@ -84,11 +176,50 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
             if (old->seriesIndex == i && old->shapeRect)
                 (*bar.paintPreviousRects)[old->segmentIndex] = old->shapeRect->outerRect();
     }
-    for (size_t j = 0; j < r.dataPoints->size(); ++j) {
-        r.calculateRegionData(chart, i, static_cast<int>(j));
-        const CartesianChartPoint& point = (*r.dataPoints)[j];
-        if (!point.isVisible || point.isGap || !point.region) continue;
-        auto segment = bar.addSegment(j, ++k, i, v);
+    // Bars outside the visible range are not drawn, and of the bars that share a pixel row (column, for vertical
+    // bars) only the first, last, lowest and highest are; each keeps the segment index it has among all bars.
+    const auto [from, to] = visibleIndexRange(r);
+    thread_local std::vector<size_t> run, kept;
+    thread_local std::vector<int> indices;
+    thread_local std::vector<bool> dense;
+    thread_local std::vector<std::pair<size_t, size_t>> spans;
+    run.clear();
+    kept.clear();
+    dense.clear();
+    spans.clear();
+    indices.assign(to, -1);
+    const PointList& points = *r.dataPoints;
+    for (size_t j = 0; j < to; ++j) {
+        const CartesianChartPoint& point = points[j];
+        if (j >= from) r.calculateRegionData(chart, i, static_cast<int>(j));
+        if (!point.isVisible || point.isGap || (j >= from && !point.region)) continue;
+        ++k;
+        if (j < from) continue;
+        indices[j] = k;
+        run.push_back(j);
+    }
+    const bool transposed = chart.transposed;
+    decimateColumns(
+        run, [&](size_t j) { return transposed ? points[j].region->center().dy : points[j].region->center().dx; },
+        [&](size_t j) { return transposed ? points[j].region->left : -points[j].region->bottom; },
+        [&](size_t j) { return transposed ? points[j].region->right : -points[j].region->top; }, kept, dense, &spans);
+    for (size_t n = 0; n < kept.size(); ++n) {
+        const auto segment = bar.addSegment(kept[n], indices[kept[n]], i, v);
+        if (dense[n]) {
+            // A bar that stands for a pixel row of bars fills the row's whole extent across the category axis.
+            kit::Rect box = segment->shapeRect->rect;
+            for (size_t m = spans[n].first; m < spans[n].second; ++m) {
+                const kit::Rect& other = *points[run[m]].region;
+                if (transposed) {
+                    box.top = std::min(box.top, other.top);
+                    box.bottom = std::max(box.bottom, other.bottom);
+                } else {
+                    box.left = std::min(box.left, other.left);
+                    box.right = std::max(box.right, other.right);
+                }
+            }
+            segment->shapeRect = kit::RRect::fromRectAndRadius(box, kit::Radius::zero());
+        }
         segment->onPaint(canvas);
     }
     bar.paintSideBySide.reset();
@@ -113,10 +244,46 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     }
     calculateSplineAreaControlPoints(r);
     const PointList& points = *r.dataPoints;
+    // Pieces join each visible point that is not a gap to the next such point, a visible gap between them breaking
+    // the line. Only the pieces within the visible range are made; where several points share a pixel column only
+    // the first, last, lowest and highest of them are joined, straight where points were left out between them.
+    const auto [from, to] = visibleIndexRange(r);
+    thread_local std::vector<size_t> run, kept;
+    thread_local std::vector<int> pieceOf;
+    thread_local std::vector<bool> dense;
+    pieceOf.assign(to, -1);
     std::optional<size_t> first, next;
     int k = -1;
-    for (size_t j = 0; j < points.size(); ++j) {
-        r.calculateRegionData(chart, i, static_cast<int>(j));
+    bool anyDense = false;
+    const auto joinRun = [&] {
+        kept.clear();
+        dense.clear();
+        std::erase_if(run, [&](size_t j) { return !points[j].location; });
+        const bool transposed = chart.transposed;
+        const auto along = [&](size_t j) { return transposed ? points[j].location->y : points[j].location->x; };
+        // How far the piece from a point reaches across the category axis, by its control points.
+        const auto reach = [&](size_t j, bool highest) {
+            const CartesianChartPoint& p = points[j];
+            const auto across = [&](const ChartLocation& l) { return transposed ? l.x : -l.y; };
+            double v = across(*p.location);
+            if (j + 1 < points.size() && points[j + 1].location && p.startControlLocation && p.endControlLocation)
+                for (const ChartLocation& l : {*p.startControlLocation, *p.endControlLocation, *points[j + 1].location})
+                    v = highest ? std::max(v, across(l)) : std::min(v, across(l));
+            return v;
+        };
+        decimateColumns(
+            run, along, [&](size_t j) { return reach(j, false); }, [&](size_t j) { return reach(j, true); }, kept,
+            dense, nullptr, true);
+        anyDense = anyDense || std::find(dense.begin(), dense.end(), true) != dense.end();
+        for (size_t a = 0; a + 1 < kept.size(); ++a) {
+            const auto segment = r.addSegment(kept[a], kept[a + 1], pieceOf[kept[a]], i, v);
+            if (kept[a + 1] != kept[a] + 1) segment->straighten();
+        }
+        run.clear();
+    };
+    run.clear();
+    for (size_t j = 0; j < to; ++j) {
+        if (j >= from) r.calculateRegionData(chart, i, static_cast<int>(j));
         if (!first && points[j].isVisible && !points[j].isGap) first = j;
         if (j + 1 < points.size()) {
             const CartesianChartPoint& after = points[j + 1];
@@ -126,11 +293,19 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
                 next = j + 1;
         }
         if (first && next && *first != *next) {
-            r.addSegment(*first, *next, ++k, i, v)->onPaint(canvas);
+            ++k;
+            if (*first >= from && points[*first].location) {
+                if (!run.empty() && run.back() != *first) joinRun();
+                if (run.empty()) run.push_back(*first);
+                pieceOf[*first] = k;
+                if (*next < to) run.push_back(*next);
+            }
             first.reset();
             next.reset();
         }
     }
+    if (!run.empty()) joinRun();
+    drawSplineSegments(canvas, r, anyDense);
     finishPaint(canvas, v);
 }
 
@@ -159,6 +334,8 @@ std::vector<double> naturalSpline(const std::vector<double>& xs, const std::vect
 
 void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     std::vector<double> xs, ys;
+    xs.reserve(renderer.dataPoints->size());
+    ys.reserve(renderer.dataPoints->size());
     for (const CartesianChartPoint& p : *renderer.dataPoints) {
         xs.push_back(p.xValue ? p.xValue->toDouble() : std::nan(""));
         ys.push_back(p.yValue ? p.yValue->toDouble() : (p.y.isNum() ? p.y.num().toDouble() : std::nan("")));
@@ -167,11 +344,12 @@ void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     if (n <= 1) return;
     const std::vector<double> m = naturalSpline(xs, ys);
     constexpr double t = 0.3333333333333333;
+    renderer.segmentControlPoints.reserve(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) {
         const double x0 = xs[i], y0 = ys[i], x1 = xs[i + 1], y1 = ys[i + 1], a = m[i], b = m[i + 1];
         const double h = (x1 - x0) * (x1 - x0) * t;
-        renderer.segmentControlPoints.push_back({{(2 * x0 + x1) * t, t * (2 * y0 + y1 - h * (a + 0.5 * b))},
-                                                 {(x0 + 2 * x1) * t, t * (y0 + 2 * y1 - h * (0.5 * a + b))}});
+        renderer.segmentControlPoints.push_back({kit::Offset{(2 * x0 + x1) * t, t * (2 * y0 + y1 - h * (a + 0.5 * b))},
+                                                 kit::Offset{(x0 + 2 * x1) * t, t * (y0 + 2 * y1 - h * (0.5 * a + b))}});
     }
 }
 
@@ -196,8 +374,10 @@ void renderMarker(const MarkerSettings& settings, CartesianSeriesRenderer& rende
     if (animation && (state.initialRender || renderer.needAnimateElements)) v = animation->value();
     const CartesianChartPoint& point = (*renderer.dataPoints)[index];
     const kit::Offset centre = point.location ? kit::Offset{point.location->x, point.location->y} : kit::Offset{};
-    renderer.markerShapes->push_back(getMarkerShapes(settings.shape, centre, size));
-    if (!settings.isVisible || !point.isVisible || !point.location) return;
+    // Only a drawn marker needs its outline.
+    const bool drawn = settings.isVisible && point.isVisible && point.location;
+    renderer.markerShapes->push_back(drawn ? getMarkerShapes(settings.shape, centre, size) : kit::Path{});
+    if (!drawn) return;
     const kit::Color ring = withOpacity(renderer.seriesColor.value_or(kit::Color(0xFF000000)), v);
     const kit::Color fill = withOpacity(
         state.chartTheme->brightness == kit::Brightness::light ? kit::Color(0xFFFFFFFF) : kit::Color(0xFF000000), v);

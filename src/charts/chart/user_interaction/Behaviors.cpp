@@ -377,8 +377,7 @@ bool SelectionRenderer::isSeriesContainsPoint(const CartesianSeriesRenderer& r, 
         candidates = {p - 1, p};
     std::vector<const SplineSegment*> segments;
     for (int c : candidates)
-        if (c >= 0 && size_t(c) < r.segments.size())
-            if (auto* s = dynamic_cast<const SplineSegment*>(r.segments[size_t(c)].get())) segments.push_back(s);
+        if (auto* s = dynamic_cast<const SplineSegment*>(r.segmentAt(c))) segments.push_back(s);
     if (segments.empty()) return false;
     cartesianSeriesIndex = segments.front()->seriesIndex;
     cartesianPointIndex = segments.front()->segmentIndex;

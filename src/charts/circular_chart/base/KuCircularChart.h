@@ -55,6 +55,8 @@ public:
     void collectLegendItems(std::vector<LegendRenderContext>& items) const override;
     bool isLegendItemOff(const LegendRenderContext& item) const override;
     void toggleLegendItem(size_t index) const override;
+    // The circular chart sits inside its margin of 10, which the legend placement applies.
+    double legendOffset() const override { return props.margin.left; }
 };
 
 using CircularChartRef = std::shared_ptr<const KuCircularChart>;

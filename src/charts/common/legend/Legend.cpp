@@ -310,7 +310,9 @@ kit::WidgetRef getElements(const LegendChartRef& self, kit::WidgetRef chartWidge
                  }}),
     });
     const LegendPosition side = chart.legendSettings()->effectivePosition.value_or(LegendPosition::right);
+    const double c = chart.legendOffset();
     kit::WidgetList children;
+    kit::EdgeInsets shift{};
     if (side == LegendPosition::bottom || side == LegendPosition::top) {
         // A legend taller than the room leaves the plot area no height rather than a negative one.
         const double chartHeight = std::max(0.0, cs.height - ls.height);
@@ -319,26 +321,29 @@ kit::WidgetRef getElements(const LegendChartRef& self, kit::WidgetRef chartWidge
         if (side == LegendPosition::bottom) {
             children = {kit::make<kit::Positioned>({.left = 0, .top = 0, .child = plot}),
                         kit::make<kit::Positioned>({.left = x, .top = chartHeight + 5, .child = legendBox})};
+            shift = kit::EdgeInsets::only(c, c);
         } else {
-            children = {kit::make<kit::Positioned>({.left = x, .top = 5, .child = legendBox}),
-                        kit::make<kit::Positioned>({.left = 0, .top = ls.height + 10, .child = plot})};
+            children = {kit::make<kit::Positioned>({.left = x + c, .top = 5, .child = legendBox}),
+                        kit::make<kit::Positioned>({.left = c, .top = ls.height + 10, .child = plot})};
         }
     } else {
         const double chartWidth = std::max(0.0, cs.width - ls.width);
         const double y = ls.height <= cs.height ? cs.height / 2 - ls.height / 2 : 0;
         auto plot = kit::make<kit::SizedBox>({.width = chartWidth, .height = cs.height, .child = chartWidget});
         if (side == LegendPosition::right) {
-            children = {kit::make<kit::Positioned>({.left = 0, .top = 0, .child = plot}),
+            children = {kit::make<kit::Positioned>({.left = 0, .top = c, .child = plot}),
                         kit::make<kit::Positioned>({.left = chartWidth + 5, .top = y, .child = legendBox})};
         } else {
             children = {kit::make<kit::Positioned>({.left = 2.5, .top = y, .child = legendBox}),
-                        kit::make<kit::Positioned>({.left = ls.width, .top = 0, .child = plot})};
+                        kit::make<kit::Positioned>({.left = ls.width + c, .top = c, .child = plot})};
         }
     }
     return kit::make<kit::SizedBox>(
         {.width = maxW,
          .height = maxH,
-         .child = kit::make<kit::Stack>({.clipBehavior = kit::Clip::hardEdge, .children = std::move(children)})});
+         .child = kit::make<kit::Padding>(
+             {.padding = shift,
+              .child = kit::make<kit::Stack>({.clipBehavior = kit::Clip::hardEdge, .children = std::move(children)})})});
 }
 
 } // namespace charts

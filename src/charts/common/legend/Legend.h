@@ -92,6 +92,9 @@ public:
     virtual bool isLegendItemOff(const LegendRenderContext& item) const = 0;
     // Switches the item at `index` of the legend's collections off or on again and redraws the chart.
     virtual void toggleLegendItem(size_t index) const = 0;
+    // How far the legend and the chart view move in from the chart's edge: the chart's own margin where the chart
+    // does not lay its margin out itself.
+    virtual double legendOffset() const { return 0; }
 };
 
 // The legend layout of one chart widget.
