@@ -237,15 +237,23 @@ protected:
                 xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(client.processId())})
                     .split(u'\n', Qt::SkipEmptyParts);
             if (ids.isEmpty()) return !clientRunning();
-            window = ids.last();
-            const QString shell = xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});
-            const auto value = [&shell](const QString& key) {
-                const QRegularExpressionMatch m =
-                    QRegularExpression(u"^"_s + key + u"=(-?\\d+)"_s, QRegularExpression::MultilineOption).match(shell);
-                return m.hasMatch() ? m.captured(1).toInt() : -1;
-            };
-            origin = {value(u"X"_s), value(u"Y"_s)};
-            return origin.x() >= 0 && origin.y() >= 0;
+            // The client has helper windows of a pixel or so beside its own: the largest is the one a user sees.
+            int largest = 0;
+            for (const QString& id : ids) {
+                const QString shell = xdotool({u"getwindowgeometry"_s, u"--shell"_s, id});
+                const auto value = [&shell](const QString& key) {
+                    const QRegularExpressionMatch m =
+                        QRegularExpression(u"^"_s + key + u"=(-?\\d+)"_s, QRegularExpression::MultilineOption)
+                            .match(shell);
+                    return m.hasMatch() ? m.captured(1).toInt() : -1;
+                };
+                const int area = value(u"WIDTH"_s) * value(u"HEIGHT"_s);
+                if (area <= largest) continue;
+                largest = area;
+                window = id;
+                origin = {value(u"X"_s), value(u"Y"_s)};
+            }
+            return largest > 1 && origin.x() >= 0 && origin.y() >= 0;
         });
     }
     // A real click: the pointer moves onto the middle of `r` (window coordinates) and the first button goes down
