@@ -476,21 +476,19 @@ TEST(BackButtonView, GoesBackInItsApplicationUnlessAFunctionIsBound) {
 TEST(BackButtonView, WithoutArgumentsItPopsTheNearestNavigatorIfItCan) {
     for (const int routes : {2, 1}) {
         SCOPED_TRACE(routes);
+        // The host's own arena: one made here would go before the tree that holds its recognisers.
         kit::OffscreenHost host({300, 300});
-        kit::ViewGestures gestures{host.binding()};
         auto key = kit::GlobalKey<kit::NavigatorState>::create();
         const QString top = routes == 2 ? u"/next"_s : u"/"_s;
-        host.setRoot(kit::make<kit::GestureArenaScope>(
-            {.arena = &gestures.arena(),
-             .child = kit::make<kit::Theme>(
-                 {.data = kit::ThemeData::light(),
-                  .child = kit::make<kit::Navigator>(
-                      {.key = key, .initialRoute = top, .onGenerateRoute = [top](const kit::RouteSettings& s) {
-                           return instantRoute(s, [](kit::BuildContext&) {
-                               return kit::make<kit::Align>(
-                                   {.alignment = kit::Alignment::topLeft(), .child = std::make_shared<BackButtonM>()});
-                           });
-                       }})})}));
+        host.setRoot(kit::make<kit::Theme>(
+            {.data = kit::ThemeData::light(),
+             .child = kit::make<kit::Navigator>(
+                 {.key = key, .initialRoute = top, .onGenerateRoute = [top](const kit::RouteSettings& s) {
+                      return instantRoute(s, [](kit::BuildContext&) {
+                          return kit::make<kit::Align>(
+                              {.alignment = kit::Alignment::topLeft(), .child = std::make_shared<BackButtonM>()});
+                      });
+                  }})}));
         host.pumpAndSettle();
         const auto buttons = host.findElementsOfType<kit::IconButton>();
         ASSERT_FALSE(buttons.empty());

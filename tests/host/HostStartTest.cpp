@@ -639,7 +639,9 @@ TEST_F(HostStart, TheStandInServesTheIconFontOfItsGlyphMap) {
     // Every glyph of the map is drawn by the font.
     QFile map(testsupport::fixturesDir() + u"/devserver/admin/tqicons.json"_s);
     ASSERT_TRUE(map.open(QIODevice::ReadOnly));
-    const auto glyphs = base::jsonDecode(QByteArrayView(map.readAll())).get(u"glyphs"_s).asList();
+    // The document is held: the list lives inside it.
+    const base::Value doc = base::jsonDecode(QByteArrayView(map.readAll()));
+    const auto glyphs = doc.get(u"glyphs"_s).asList();
     ASSERT_TRUE(glyphs);
     EXPECT_EQ(QoMenu::it().iconCodes.size(), glyphs->size());
     EXPECT_GT(glyphs->size(), 2u);

@@ -455,7 +455,9 @@ TEST_F(Menu, CentreMessagesAnswerFromTheMenu) {
     const auto iconOf = [&](Value appId) {
         Value m = msg(u"wm_app_center_get_item_icon");
         if (!appId.isNull()) m.asMap()->insert(u"appId"_s, appId);
-        const auto* icon = IconValue::from(send(m));
+        // The answer is held: the icon lives inside it.
+        const Value answer = send(m);
+        const auto* icon = IconValue::from(answer);
         return icon ? std::optional(icon->icon) : std::nullopt;
     };
     // A second-level entry by id: its glyph, or the broken-image icon without one; no entry, no icon.

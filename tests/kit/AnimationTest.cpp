@@ -415,6 +415,34 @@ TEST(AnimationController, StatusListenerMayTurnTheAnimationAround) {
     EXPECT_NEAR(c.value(), 0.5, 1e-9);
 }
 
+TEST(AnimationController, StatusListenersRemovedOrDestroyedByAnEarlierOneAreNotCalled) {
+    Frames f;
+    auto c = AnimationController::create(f.scheduler, {.duration = 100ms});
+    std::vector<std::string> heard;
+    const auto hear = [&heard](const char* who) {
+        return [&heard, who](S s) {
+            if (s == S::completed) heard.emplace_back(who);
+        };
+    };
+    int later = 0;
+    // As a route below follows the route above: the page that goes with it takes its follower along.
+    auto follower = std::make_shared<SwitchableAnimation>();
+    c->addStatusListener([&](S s) {
+        if (s != S::completed) return;
+        heard.emplace_back("first");
+        c->removeStatusListener(later);
+        follower.reset();
+    });
+    follower->setParent(c);
+    follower->addStatusListener(hear("follower"));
+    later = c->addStatusListener(hear("later"));
+    c->addStatusListener(hear("last"));
+    c->forward();
+    f.frame();
+    f.frame(100ms);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "last"}));
+}
+
 TEST(AnimationController, TickerStartsItsClockAtTheFirstFrame) {
     Frames f;
     AnimationController c(f.scheduler, {.duration = 100ms});

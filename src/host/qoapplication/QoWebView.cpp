@@ -201,6 +201,10 @@ QVariant QoWebView::inputMethodQuery(Qt::InputMethodQuery query) {
     return asked.value(query);
 }
 
+// WebEngine builds its scene's items without type information, which the check of each call's dynamic type reads.
+#if defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
 Qt::CursorShape QoWebView::cursorShape() const {
     // The page sets its cursor on the item that shows it inside the view's scene.
     auto* quick = impl_->view ? qobject_cast<QQuickWidget*>(impl_->view->focusProxy()) : nullptr;

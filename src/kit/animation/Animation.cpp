@@ -1,6 +1,43 @@
 #include "kit/animation/Animation.h"
 
+#include <algorithm>
+
 namespace kit {
+
+StatusListeners::~StatusListeners() {
+    if (destroyed_) *destroyed_ = true;
+}
+
+int StatusListeners::add(AnimationStatusListener listener) {
+    const int id = nextId_++;
+    entries_.emplace_back(id, std::make_shared<AnimationStatusListener>(std::move(listener)));
+    return id;
+}
+
+void StatusListeners::remove(int id) {
+    std::erase_if(entries_, [id](const auto& e) { return e.first == id; });
+}
+
+void StatusListeners::notify(AnimationStatus status) {
+    if (entries_.empty()) return;
+    // A copy, so that listeners may add or remove listeners while it runs.
+    const auto snapshot = entries_;
+    bool destroyed = false;
+    bool* const outer = destroyed_;
+    destroyed_ = &destroyed;
+    for (const auto& [id, fn] : snapshot) {
+        const bool stillThere =
+            std::any_of(entries_.begin(), entries_.end(), [id = id](const auto& e) { return e.first == id; });
+        if (!stillThere) continue;
+        (*fn)(status);
+        if (destroyed) {
+            // Gone: tell an enclosing loop on these listeners, which must stop as well.
+            if (outer) *outer = true;
+            return;
+        }
+    }
+    destroyed_ = outer;
+}
 
 AnimationStatus ReverseAnimation::reversed(AnimationStatus s) {
     switch (s) {
@@ -64,27 +101,10 @@ void SwitchableAnimation::setParent(AnimationRef<double> parent) {
     parent_ = std::move(parent);
     if (parent_) {
         valueId_ = parent_->addListener([this] { listeners_.notifyListeners(); });
-        statusId_ = parent_->addStatusListener([this](AnimationStatus s) {
-            const auto listeners = statusListeners_;
-            for (const auto& [id, l] : listeners)
-                l(s);
-        });
+        statusId_ = parent_->addStatusListener([this](AnimationStatus s) { statusListeners_.notify(s); });
     }
     if (value() != before) listeners_.notifyListeners();
-    if (status() != statusBefore) {
-        const auto listeners = statusListeners_;
-        for (const auto& [id, l] : listeners)
-            l(status());
-    }
-}
-
-int SwitchableAnimation::addStatusListener(AnimationStatusListener listener) {
-    statusListeners_.emplace_back(nextStatusId_, std::move(listener));
-    return nextStatusId_++;
-}
-
-void SwitchableAnimation::removeStatusListener(int id) {
-    std::erase_if(statusListeners_, [id](const auto& p) { return p.first == id; });
+    if (status() != statusBefore) statusListeners_.notify(status());
 }
 
 } // namespace kit

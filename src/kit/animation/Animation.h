@@ -14,6 +14,25 @@ enum class AnimationStatus { dismissed, forward, reverse, completed };
 
 using AnimationStatusListener = std::function<void(AnimationStatus)>;
 
+// The status listeners of one animation. As with ChangeNotifier, a listener removed while they are told is not
+// called, and a listener may destroy their owner: the loop then ends without touching it again.
+class StatusListeners {
+public:
+    StatusListeners() = default;
+    StatusListeners(const StatusListeners&) = delete;
+    StatusListeners& operator=(const StatusListeners&) = delete;
+    ~StatusListeners();
+    int add(AnimationStatusListener listener);
+    void remove(int id);
+    void notify(AnimationStatus status);
+
+private:
+    std::vector<std::pair<int, std::shared_ptr<AnimationStatusListener>>> entries_{};
+    int nextId_ = 1;
+    // Set by the innermost running notify; the destructor raises it.
+    bool* destroyed_ = nullptr;
+};
+
 // A value that changes over time: listeners hear every change of value, status listeners every change of status.
 class AnimationBase : public Listenable {
 public:
@@ -113,8 +132,8 @@ public:
     AnimationStatus status() const override { return parent_ ? parent_->status() : AnimationStatus::dismissed; }
     int addListener(Listenable::Listener listener) override { return listeners_.addListener(std::move(listener)); }
     void removeListener(int id) override { listeners_.removeListener(id); }
-    int addStatusListener(AnimationStatusListener listener) override;
-    void removeStatusListener(int id) override;
+    int addStatusListener(AnimationStatusListener listener) override { return statusListeners_.add(std::move(listener)); }
+    void removeStatusListener(int id) override { statusListeners_.remove(id); }
 
 private:
     void detach();
@@ -122,8 +141,7 @@ private:
     int valueId_ = 0;
     int statusId_ = 0;
     ChangeNotifier listeners_{};
-    std::vector<std::pair<int, AnimationStatusListener>> statusListeners_{};
-    int nextStatusId_ = 1;
+    StatusListeners statusListeners_{};
 };
 
 // A value that never changes.

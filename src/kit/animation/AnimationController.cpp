@@ -67,16 +67,6 @@ AnimationController::~AnimationController() {
     dispose();
 }
 
-int AnimationController::addStatusListener(AnimationStatusListener listener) {
-    const int id = nextStatusId_++;
-    statusListeners_.emplace_back(id, std::make_shared<AnimationStatusListener>(std::move(listener)));
-    return id;
-}
-
-void AnimationController::removeStatusListener(int id) {
-    std::erase_if(statusListeners_, [id](const auto& e) { return e.first == id; });
-}
-
 bool AnimationController::isTicking() const {
     return ticker_ && ticker_->isActive();
 }
@@ -85,10 +75,7 @@ void AnimationController::setStatus(AnimationStatus s) {
     status_ = s;
     if (s == lastReported_) return;
     lastReported_ = s;
-    // A copy: a listener may add or remove listeners, or dispose the controller.
-    const auto listeners = statusListeners_;
-    for (const auto& [id, fn] : listeners)
-        (*fn)(s);
+    statusListeners_.notify(s);
 }
 
 void AnimationController::settleStatus() {

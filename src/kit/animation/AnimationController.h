@@ -67,8 +67,8 @@ public:
     AnimationStatus status() const override { return status_; }
     int addListener(Listener listener) override { return listeners_.addListener(std::move(listener)); }
     void removeListener(int id) override { listeners_.removeListener(id); }
-    int addStatusListener(AnimationStatusListener listener) override;
-    void removeStatusListener(int id) override;
+    int addStatusListener(AnimationStatusListener listener) override { return statusListeners_.add(std::move(listener)); }
+    void removeStatusListener(int id) override { statusListeners_.remove(id); }
 
     double lowerBound() const { return lower_; }
     double upperBound() const { return upper_; }
@@ -128,8 +128,7 @@ private:
 
     std::unique_ptr<Ticker> ticker_;
     ChangeNotifier listeners_{};
-    std::vector<std::pair<int, std::shared_ptr<AnimationStatusListener>>> statusListeners_{};
-    int nextStatusId_ = 1;
+    StatusListeners statusListeners_{};
     Duration duration_{0};
     std::optional<Duration> reverseDuration_{};
     double lower_ = 0, upper_ = 1;
