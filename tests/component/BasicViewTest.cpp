@@ -120,8 +120,8 @@ TEST(GestureDetectorView, EveryFamilyRunsItsFunction) {
 TEST(GestureDetectorView, OnlyBoundFamiliesCompeteSoAListAroundStillScrolls) {
     AppScene scene(gestureDoc());
     auto* tapped = scene.lib->define(u"__pad_onTap"_s);
-    // One arena for the view, as a window has, so that the list and the detector compete for the pointer.
-    kit::ViewGestures gestures{scene.host.binding()};
+    // The view's one arena (the host's, which outlives the tree), so that the list and the detector compete.
+    kit::ViewGestures& gestures = scene.host.services().gestures();
     auto controller = std::make_shared<kit::ScrollController>();
     scene.host.setRoot(kit::make<kit::GestureArenaScope>(
         {.arena = &gestures.arena(),

@@ -114,7 +114,8 @@ struct NavScene {
     }
 
     AppScene scene;
-    kit::ViewGestures gestures{scene.host.binding()};
+    // The host's own: it outlives the tree whose recognisers leave it.
+    kit::ViewGestures& gestures = scene.host.services().gestures();
     std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> outerKey = kit::GlobalKey<kit::NavigatorState>::create();
     std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> appKey = kit::GlobalKey<kit::NavigatorState>::create();
 };

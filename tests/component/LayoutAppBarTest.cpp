@@ -90,7 +90,8 @@ struct BackScene {
     std::size_t appRoutes() { return appKey->currentState()->routes().size(); }
 
     kit::OffscreenHost host{{360, 640}};
-    kit::ViewGestures gestures{host.binding()};
+    // The host's own: it outlives the tree whose recognisers leave it.
+    kit::ViewGestures& gestures = host.services().gestures();
     std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> outerKey = kit::GlobalKey<kit::NavigatorState>::create();
     std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> appKey = kit::GlobalKey<kit::NavigatorState>::create();
     ComponentRef app;

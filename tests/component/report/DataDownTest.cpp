@@ -281,7 +281,8 @@ protected:
     NormUiOverride uiOverride{ui};
     engine_test::ToastRecorder toasts;
     kit::OffscreenHost host{{900, 700}};
-    kit::ViewGestures gestures{host.binding()};
+    // The host's own: it outlives the tree whose recognisers leave it.
+    kit::ViewGestures& gestures = host.services().gestures();
     std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> navigatorKey =
         kit::GlobalKey<kit::NavigatorState>::create();
     std::shared_ptr<platform::RecordingLauncher> launcher = std::make_shared<platform::RecordingLauncher>();
