@@ -143,6 +143,14 @@ template <class S> void chartFirstFrame(benchmark::State& state) {
 BENCHMARK(chartFirstFrame<BarSeries>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartFirstFrame<SplineSeries>)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The first frame of a fresh host that paints `n` items with the plain painter P: the references charts are set
+// against.
+template <class P> void paintFirstFrame(int n) {
+    kit::OffscreenHost host({1280, 800});
+    host.setRoot(kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const P>(n)}));
+    benchmark::DoNotOptimize(host.image().constBits());
+}
+
 class RectsPainter : public kit::CustomPainter {
 public:
     explicit RectsPainter(int n)
@@ -161,23 +169,14 @@ private:
 
 void plainRectsFirstFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        kit::OffscreenHost host({1280, 800});
-        host.setRoot(
-            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const RectsPainter>(n)}));
-        benchmark::DoNotOptimize(host.image().constBits());
-    }
+    for (auto _ : state)
+        paintFirstFrame<RectsPainter>(n);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(plainRectsFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 double plainRectsMs(int n) {
-    return referenceMs([n] {
-        kit::OffscreenHost host({1280, 800});
-        host.setRoot(
-            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const RectsPainter>(n)}));
-        benchmark::DoNotOptimize(host.image().constBits());
-    });
+    return referenceMs([n] { paintFirstFrame<RectsPainter>(n); });
 }
 
 class PathPainter : public kit::CustomPainter {
@@ -204,23 +203,14 @@ private:
 
 void plainPathFirstFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        kit::OffscreenHost host({1280, 800});
-        host.setRoot(
-            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const PathPainter>(n)}));
-        benchmark::DoNotOptimize(host.image().constBits());
-    }
+    for (auto _ : state)
+        paintFirstFrame<PathPainter>(n);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(plainPathFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 double plainPathMs(int n) {
-    return referenceMs([n] {
-        kit::OffscreenHost host({1280, 800});
-        host.setRoot(
-            kit::make<kit::CustomPaint>({.size = {1280, 800}, .painter = std::make_shared<const PathPainter>(n)}));
-        benchmark::DoNotOptimize(host.image().constBits());
-    });
+    return referenceMs([n] { paintFirstFrame<PathPainter>(n); });
 }
 
 } // namespace
