@@ -113,17 +113,20 @@ private:
 
 // A file that says what the view shows: the newest application's components as varn-run's layout prints them, then
 // every labelled box of the view's semantics ("label" rect=(x, y, WxH), with "tap" where a tap acts), all in view
-// coordinates. Rewritten whole (by rename) when it changes, so a reader never sees half of it.
+// coordinates. A window's file starts with whether it has the keyboard ("window: active" or "window: inactive").
+// Rewritten whole (by rename) when it changes, so a reader never sees half of it.
 class LayoutFile {
 public:
-    LayoutFile(QString path, kit::ViewBinding& binding, const ShownApps& apps)
+    LayoutFile(QString path, kit::ViewBinding& binding, const ShownApps& apps, const QWindow* window = nullptr)
         : path_(std::move(path))
         , binding_(binding)
-        , apps_(apps) {}
+        , apps_(apps)
+        , window_(window) {}
 
     void update() {
         QStringList lines;
         const auto add = [&lines](const QString& line) { lines << line; };
+        if (window_) lines << (window_->isActive() ? u"window: active"_s : u"window: inactive"_s);
         if (const auto app = apps_.newest()) {
             lines << u"app: "_s + app->appId.value_or(QString());
             lines << u"layout:"_s;
@@ -152,6 +155,7 @@ private:
     QString path_;
     kit::ViewBinding& binding_;
     const ShownApps& apps_;
+    const QWindow* window_;
     QByteArray written_;
 };
 
@@ -298,7 +302,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<LayoutFile> layout;
         QTimer layoutTimer;
         if (!options->layoutFile.isEmpty()) {
-            layout = std::make_unique<LayoutFile>(options->layoutFile, window->binding(), shown);
+            layout = std::make_unique<LayoutFile>(options->layoutFile, window->binding(), shown, window.get());
             QObject::connect(&layoutTimer, &QTimer::timeout, [&layout] { layout->update(); });
             layoutTimer.start(200);
         }

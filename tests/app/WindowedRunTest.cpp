@@ -2,7 +2,9 @@
 // driven with real key and mouse events (xdotool) as a user would: sign in (Enter in the password field), choose an
 // identity, open an entry of the application centre and leave it with Escape, then open the web application.
 // Screenshots come from the display's own frame buffer; each is checked against the layout file the client keeps.
-// Every wait is for a condition, with bounds far above what a loaded machine needs.
+// Every wait is for a condition the layout file shows (the window has the keyboard, a field has the focus, a box
+// holds still inside the window, a click's effect), with bounds far above what a loaded machine needs; a click whose
+// effect does not come is made again where its target now lies.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -27,6 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kLongWaitMs = 120000;
+const QSize kWindowSize(1000, 700);
 
 void spin(int ms) {
     QEventLoop loop;
@@ -136,8 +139,9 @@ protected:
             } else if (QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) || QFile::exists(u"/tmp/.X%1-lock"_s.arg(n))) {
                 continue;
             }
+            // No key repeat: on a busy machine a key may stay down long enough to repeat between xdotool's down and up.
             display.start(tool(u"Xvfb"_s), {name, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-fbdir"_s, dir.path(),
-                                            u"-nolisten"_s, u"tcp"_s});
+                                            u"-nolisten"_s, u"tcp"_s, u"-r"_s});
             const QString socket = u"/tmp/.X11-unix/X"_s + name.mid(1).section(u'.', 0, 0);
             if (waitFor([&] { return QFile::exists(socket) || display.state() == QProcess::NotRunning; }, 60000) &&
                 display.state() == QProcess::Running) {
@@ -193,8 +197,12 @@ protected:
         QFile f(dir.filePath(u"layout.txt"_s));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
+    bool layoutHas(const QString& pattern) const {
+        return layoutText().contains(QRegularExpression(pattern, QRegularExpression::MultilineOption));
+    }
     QString shownApp() const {
-        const QRegularExpressionMatch m = QRegularExpression(u"^app: (\\S*)"_s).match(layoutText());
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"^app: (\\S*)"_s, QRegularExpression::MultilineOption).match(layoutText());
         return m.hasMatch() ? m.captured(1) : QString();
     }
     // The rectangle of the first layout line that matches `pattern` (before its "rect=").
@@ -211,13 +219,25 @@ protected:
     std::optional<QRect> labelled(const QString& label) const {
         return rectOf(u"^\\s*\""_s + QRegularExpression::escape(label) + u"\""_s);
     }
-    std::optional<QRect> waitForRect(const std::function<std::optional<QRect>()>& find) {
-        std::optional<QRect> r;
-        waitFor([&] {
-            r = find();
-            return (r && !r->isEmpty()) || !clientRunning();
-        });
-        return r;
+    // The box `find` gives once it lies inside the window and has held its place for a while (the client rewrites
+    // its layout file every fifth of a second): a page still sliding in or a list still scrolling moves it with
+    // every frame. Should a busy client draw no frame in that while, the click that follows is made again.
+    std::optional<QRect> waitForRect(const std::function<std::optional<QRect>()>& find, int boundMs = kLongWaitMs) {
+        const QRect inside(QPoint(0, 0), kWindowSize);
+        std::optional<QRect> r, last;
+        QElapsedTimer held;
+        const bool found = waitFor(
+            [&] {
+                r = find();
+                if (!r || r->isEmpty() || !inside.contains(*r) || r != last) {
+                    last = r;
+                    held.start();
+                    return !clientRunning();
+                }
+                return held.elapsed() >= 600 || !clientRunning();
+            },
+            boundMs);
+        return found && clientRunning() ? r : std::nullopt;
     }
     bool clientRunning() const { return client.state() != QProcess::NotRunning; }
 
@@ -227,7 +247,10 @@ protected:
         env.insert(u"DISPLAY"_s, displayName);
         p.setProcessEnvironment(env);
         p.start(tool(u"xdotool"_s), args);
-        p.waitForFinished(30000);
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     // The client's window and where it lies on the screen.
@@ -256,12 +279,38 @@ protected:
             return largest > 1 && origin.x() >= 0 && origin.y() >= 0;
         });
     }
+    // Without a window manager nothing gives the window the keyboard (a user's first click would, on a desktop):
+    // the test sets the display's input focus on it and waits until the client says its window is active.
+    bool focusWindow() {
+        for (int attempt = 0; attempt < 5 && clientRunning(); ++attempt) {
+            xdotool({u"windowfocus"_s, u"--sync"_s, window});
+            if (waitFor([&] { return layoutHas(u"^window: active$"_s) || !clientRunning(); }, 20000))
+                return clientRunning();
+        }
+        return false;
+    }
     // A real click: the pointer moves onto the middle of `r` (window coordinates) and the first button goes down
     // and up there.
     void click(const QRect& r) {
         const QPoint at = origin + r.center();
         xdotool({u"mousemove"_s, QString::number(at.x()), QString::number(at.y())});
         xdotool({u"click"_s, u"1"_s});
+    }
+    // Clicks the box `find` gives until `done` holds: a click that found the view still moving is made again
+    // where the box now lies.
+    bool clickUntil(const std::function<std::optional<QRect>()>& find, const std::function<bool()>& done) {
+        for (int attempt = 0; attempt < 5 && clientRunning(); ++attempt) {
+            const auto r = waitForRect(find);
+            if (!r) return done();
+            click(*r);
+            if (waitFor([&] { return done() || !clientRunning(); }, 20000)) return clientRunning();
+        }
+        return false;
+    }
+    // The field of `alias` takes the keys: clicked until the client says it has the focus.
+    bool focusField(const QString& alias) {
+        const QString field = u"TextFieldT id=\\d+ alias="_s + alias + u" "_s;
+        return clickUntil([&] { return rectOf(field); }, [&] { return layoutHas(field + u"[^\\n]*focused"_s); });
     }
     void type(const QString& text) { xdotool({u"type"_s, u"--delay"_s, u"40"_s, text}); }
     void key(const QString& name) { xdotool({u"key"_s, name}); }
@@ -270,7 +319,7 @@ protected:
     QImage screenshot(const QString& name) {
         const QImage screen = readXwd(dir.filePath(u"Xvfb_screen0"_s));
         keep(screen, name);
-        return screen.copy(QRect(origin, QSize(1000, 700)));
+        return screen.copy(QRect(origin, kWindowSize));
     }
     static void keep(const QImage& screen, const QString& name) {
         const QString out = QDir(QCoreApplication::applicationDirPath()).filePath(u"windowed-"_s + name + u".png"_s);
@@ -293,29 +342,23 @@ protected:
 
 TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     // The sign-in application: account and password typed, Enter in the password field signs in.
-    const auto account = waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); });
-    ASSERT_TRUE(account) << "the sign-in application did not show";
-    const auto password = rectOf(u"TextFieldT id=\\d+ alias=password"_s);
-    ASSERT_TRUE(password);
+    ASSERT_TRUE(waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); }))
+        << "the sign-in application did not show";
     ASSERT_TRUE(findWindow()) << "no window of the client on the display";
-    // Without a window manager nothing gives the window the keyboard: the user's first click would, on a desktop.
-    xdotool({u"windowfocus"_s, window});
-    // A page still moving in takes no input: the first click may miss, so the user clicks and types again.
+    ASSERT_TRUE(focusWindow()) << "the client's window did not get the keyboard";
+    // Each try clears the field first: what reached it is then all that was typed.
     bool accountTyped = false;
-    for (int attempt = 0; attempt < 10 && !accountTyped && clientRunning(); ++attempt) {
-        click(*account);
+    for (int attempt = 0; attempt < 5 && !accountTyped && clientRunning(); ++attempt) {
+        ASSERT_TRUE(focusField(u"account"_s)) << "the account field did not take the focus";
         key(u"ctrl+a"_s);
         key(u"BackSpace"_s);
         type(u"admin"_s);
         accountTyped = waitFor(
-            [&] {
-                const QString text = layoutText();
-                return text.contains(QRegularExpression(u"alias=account [^\\n]*data=\"admin\""_s));
-            },
-            10000);
+            [&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000) &&
+                       clientRunning();
     }
     ASSERT_TRUE(accountTyped) << "the typing did not reach the account field";
-    click(*password);
+    ASSERT_TRUE(focusField(u"password"_s)) << "the password field did not take the focus";
     type(u"admin-pass"_s);
     const auto title = rectOf(u"TextT id=5 (?=[^\\n]*data=\"登录\")"_s);
     ASSERT_TRUE(title);
@@ -323,22 +366,25 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     key(u"Return"_s);
 
     // The guide lists the administrator's identities: the first is its own organisation.
-    const auto identity = waitForRect([&] { return labelled(u"塔默平台管理"_s); });
-    ASSERT_TRUE(identity) << "the guide did not show after Enter";
-    click(*identity);
+    ASSERT_TRUE(waitFor([&] { return labelled(u"塔默平台管理"_s) || !clientRunning(); }) && clientRunning())
+        << "the guide did not show after Enter";
+    ASSERT_TRUE(clickUntil([&] { return labelled(u"塔默平台管理"_s); },
+                           [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); }))
+        << "the identity did not open the home page";
 
     // Home: the application centre with its groups; an entry opens its application.
     const auto entry = waitForRect([&] { return labelled(u"会员卡"_s); });
     ASSERT_TRUE(entry) << "the application centre did not show";
     expectShows(screenshot(u"home"_s), *entry, "entry of the application centre");
-    click(*entry);
-    ASSERT_TRUE(waitFor([&] { return shownApp() == u"memberCard"_s || !clientRunning(); }));
+    ASSERT_TRUE(clickUntil([&] { return labelled(u"会员卡"_s); }, [&] { return shownApp() == u"memberCard"_s; }))
+        << "the entry did not open its application";
     const auto page = waitForRect([&] { return rectOf(u"PageT id=\\d+[^\\n]*route=/ "_s); });
     ASSERT_TRUE(page);
     const QImage opened = screenshot(u"entry"_s);
     EXPECT_GT(colourCount(opened, opened.rect()), 8);
 
     // Escape goes back to the home page.
+    ASSERT_TRUE(layoutHas(u"^window: active$"_s)) << "the window lost the keyboard";
     key(u"Escape"_s);
     ASSERT_TRUE(waitFor([&] { return shownApp() != u"memberCard"_s && labelled(u"积分商城"_s); }))
         << "Escape did not go back";
@@ -352,9 +398,9 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
         xdotool({u"click"_s, u"5"_s});
         waitFor([&] { return labelled(u"积分商城"_s) != before; }, 5000);
     }
-    const auto webEntry = labelled(u"积分商城"_s);
-    ASSERT_TRUE(onScreen(webEntry)) << "the wheel did not bring the web application's entry up";
-    click(*webEntry);
+    ASSERT_TRUE(onScreen(labelled(u"积分商城"_s))) << "the wheel did not bring the web application's entry up";
+    ASSERT_TRUE(clickUntil([&] { return labelled(u"积分商城"_s); }, [&] { return !labelled(u"积分商城"_s); }))
+        << "the web application's entry did not open it";
     // Below the bar that shows while the package loads, above the loading ring: the page's own text.
     const QRect heading(100, 90, 800, 200);
     // The shot that shows the page is the one kept: the page may draw again (and blank for a frame) at any time.
@@ -362,12 +408,12 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     const bool drawn = waitFor([&] {
         if (!clientRunning()) return true;
         web = readXwd(dir.filePath(u"Xvfb_screen0"_s));
-        return !labelled(u"积分商城"_s) && inkIn(web.copy(QRect(origin, QSize(1000, 700))), heading) > 150;
+        return !labelled(u"积分商城"_s) && inkIn(web.copy(QRect(origin, kWindowSize)), heading) > 150;
     });
     ASSERT_TRUE(clientRunning()) << "the client ended with the web application";
     ASSERT_TRUE(drawn) << "the web page did not draw";
     keep(web, u"web"_s);
-    expectShows(web.copy(QRect(origin, QSize(1000, 700))), heading, "web page text");
+    expectShows(web.copy(QRect(origin, kWindowSize)), heading, "web page text");
     spin(1000);
     EXPECT_TRUE(clientRunning());
 }

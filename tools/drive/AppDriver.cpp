@@ -6,7 +6,9 @@
 #include "engine/PageT.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
+#include "kit/focus/Focus.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/EditableText.h"
 #include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +17,24 @@ namespace {
 
 kit::Offset centre(const kit::Rect& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The components that take typing: a field, or a row or box around one whose centre falls in it.
+bool isTypable(const Component& c) {
+    static const QStringList typable{u"TextFieldT"_s,      u"TextFieldItemT"_s,       u"SearchBoxT"_s,
+                                     u"WItemTextFieldT"_s, u"AdminLoginTextFieldT"_s, u"AdminDialogTextFieldT"_s,
+                                     u"TQSearcherBoxExT"_s};
+    return typable.contains(c.componentType);
+}
+
+// Whether an editable text inside the element holds the keyboard focus: where typed keys go.
+bool holdsFocus(const kit::Element& element) {
+    if (const auto* editable = dynamic_cast<const kit::EditableText*>(&element.widget());
+        editable && editable->props.focusNode && editable->props.focusNode->hasPrimaryFocus())
+        return true;
+    bool found = false;
+    element.visitChildren([&found](kit::Element& child) { found = found || holdsFocus(child); });
+    return found;
 }
 
 } // namespace
@@ -148,11 +168,7 @@ void AppDriver::tap(AppT& app, const QString& name) {
 
 void AppDriver::type(AppT& app, const QString& name, const QString& text) {
     Component* c = findComponent(app, name);
-    // The item row's input fills the row's value side, which its centre falls in.
-    static const QStringList typable{u"TextFieldT"_s,      u"TextFieldItemT"_s,       u"SearchBoxT"_s,
-                                     u"WItemTextFieldT"_s, u"AdminLoginTextFieldT"_s, u"AdminDialogTextFieldT"_s,
-                                     u"TQSearcherBoxExT"_s};
-    if (!c || !typable.contains(c->componentType)) {
+    if (!c || !isTypable(*c)) {
         line_(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
         return;
     }
@@ -184,6 +200,9 @@ void printLayout(Component& c, int depth, const std::function<void(const QString
         line += u" rect="_s + rectText(*r) + (onCoveredRoute(c) ? u" covered"_s : QString());
     else
         line += u" (not shown)"_s;
+    if (const auto* element = dynamic_cast<const kit::Element*>(c.context);
+        element && element->mounted() && isTypable(c) && holdsFocus(*element))
+        line += u" focused"_s;
     // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
     if (const base::Value data = c.getValue(u"data"_s); data.isString())
         line += hidesItsText(c) ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';

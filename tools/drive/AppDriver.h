@@ -43,7 +43,7 @@ bool hidesItsText(Component& c);
 // "(x, y, WxH)": how layout lines write a rectangle.
 QString rectText(const kit::Rect& r);
 // Writes each component of the tree under `c` as a line: type, id, alias, page route, its view's rectangle (or that
-// it is not shown, or covered by another page) and the text it holds (hidden for password fields), a repeating list's
+// it is not shown, or covered by another page), "focused" on the field that takes the keys, the text it holds (hidden for password fields), a repeating list's
 // rows on screen under it, each level indented by two spaces from `depth`.
 void printLayout(Component& c, int depth, const std::function<void(const QString&)>& out);
 
