@@ -317,3 +317,38 @@ TEST(EditableTextScroll, severalLinesScrollDownToTheCaret) {
 }
 
 } // namespace
+
+// Two labelled fields one above the other: a click anywhere in a field focuses that field, whichever had the focus.
+TEST(InputDecoration, aClickFocusesTheFieldUnderItWhicheverHadTheFocus) {
+    OffscreenHost host({300, 300});
+    FocusManager& focus = host.services().focusManager();
+    const std::vector<std::shared_ptr<FocusNode>> nodes{std::make_shared<FocusNode>(), std::make_shared<FocusNode>()};
+    const std::vector<KeyRef> keys{valueKey(u"first"_s), valueKey(u"second"_s)};
+    WidgetList fields;
+    for (size_t i = 0; i < 2; ++i)
+        fields.push_back(make<SizedBox>({.width = 240,
+                                         .child = make<TextField>({.key = keys[i],
+                                                                   .decoration = {.labelText = u"账号"_s},
+                                                                   .editable = {.focusNode = nodes[i]}})}));
+    host.setRoot(make<Align>({.alignment = Alignment::topLeft(), .child = make<Column>({.children = fields})}));
+    host.pumpAndSettle();
+    const auto click = [&](Offset at) {
+        host.pointerDown(at, 1, PointerDeviceKind::mouse);
+        host.pointerUp(1);
+        host.pumpAndSettle();
+    };
+    const auto focused = [&]() -> int {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].get() == focus.primaryFocus()) return int(i);
+        return -1;
+    };
+    for (int from = 0; from < 2; ++from)
+        for (int to = 0; to < 2; ++to)
+            for (const double fraction : {0.1, 0.5, 0.9}) {
+                click(host.globalRect(keys[size_t(from)]).center());
+                ASSERT_EQ(focused(), from);
+                const Rect r = host.globalRect(keys[size_t(to)]);
+                click({r.center().dx, r.top + r.height() * fraction});
+                EXPECT_EQ(focused(), to) << "from " << from << " to " << to << " at " << fraction;
+            }
+}

@@ -3,6 +3,7 @@
 #include "kit/animation/AnimationController.h"
 #include "kit/material/Menus.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -270,6 +271,14 @@ public:
             children.push_back(make<Row>({.children = texts}));
         }
         WidgetRef decorated = std::make_shared<const InputDecorator>(layout, std::move(children));
+        // A tap anywhere on the field, its label and padding included, focuses it: not only one on its text line.
+        // (The detector stays while the field is disabled, so that the field keeps its state.)
+        decorated = make<GestureDetector>({.behavior = HitTestBehavior::opaque,
+                                           .onTap =
+                                               [node = focusNode(), enabled = p.enabled] {
+                                                   if (enabled) node->requestFocus();
+                                               },
+                                           .child = std::move(decorated)});
         if (!d.icon) return decorated;
         return make<Row>({.crossAxisAlignment = CrossAxisAlignment::center,
                           .children = {iconTheme(d.icon, accent), make<SizedBox>({.width = kIconGap}),
