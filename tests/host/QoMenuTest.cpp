@@ -562,6 +562,59 @@ TEST_F(Menu, AnEntryAddedToRecentEntriesRebuildsOnlyTheirGroup) {
     host.setRoot(kit::make<kit::SizedBox>());
 }
 
+// The centre resized and scrolled to either end, step after step, draws what a centre shown afresh at that size and
+// end draws: every group's header over its own tiles, none missing or left where an earlier size put it.
+TEST_F(Menu, TheCentreResizedAndScrolledShowsWhatAFreshOneShows) {
+    init();
+    ASSERT_FALSE(menu->recentMenus.empty());
+    constexpr double kEnd = 1e5, kTop = -1e5;
+    // Wheel turns far enough to reach an end: the view stops there.
+    const auto scrollTo = [](kit::OffscreenHost& host, kit::Size size, double towards) {
+        host.scroll({size.width / 2, size.height / 2}, {0, towards});
+        host.pumpAndSettle();
+    };
+    const auto fresh = [&](kit::Size size, double end) {
+        kit::OffscreenHost host(size);
+        host.setRoot(std::make_shared<WAppCenter>());
+        host.pumpAndSettle();
+        scrollTo(host, size, end);
+        QImage image = host.image().convertToFormat(QImage::Format_RGB32);
+        host.setRoot(kit::make<kit::SizedBox>());
+        return image;
+    };
+    struct Step {
+        kit::Size size;
+        double end;
+    };
+    // Large to small and back, at either end; at the end of a small view that then grows, the end moves up.
+    const std::vector<Step> steps{{{1000, 700}, kTop}, {{400, 300}, kTop}, {{400, 300}, kEnd}, {{1000, 700}, kEnd},
+                                  {{400, 300}, kEnd},  {{1000, 700}, kTop}, {{320, 480}, kEnd}, {{800, 600}, kEnd},
+                                  {{800, 600}, kTop},  {{320, 480}, kTop}, {{1000, 700}, kTop}};
+    // The small view scrolls: its ends differ.
+    const QImage smallEnd = fresh({400, 300}, kEnd);
+    EXPECT_GT(testsupport::differingShare(fresh({400, 300}, kTop), smallEnd, 0), 0.05);
+    kit::OffscreenHost host(steps.front().size);
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.size.width << "x" << step.size.height
+                                        << (step.end == kEnd ? " at the end" : " at the top"));
+        host.setSize(step.size);
+        host.pumpAndSettle();
+        scrollTo(host, step.size, step.end);
+        const QImage shown = host.image().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = fresh(step.size, step.end);
+        EXPECT_EQ(testsupport::differingShare(shown, expected, 0), 0.0);
+        if (HasFailure()) {
+            shown.save(QDir::temp().filePath(u"app_centre_resized.png"_s));
+            expected.save(QDir::temp().filePath(u"app_centre_fresh.png"_s));
+            break;
+        }
+    }
+    EXPECT_TRUE(host.errors().empty());
+    host.setRoot(kit::make<kit::SizedBox>());
+}
+
 TEST_F(Menu, TrusteeshipComesFromTheAccount) {
     MenuUserAccess account = MenuUserAccess::fromAccount();
     EXPECT_FALSE(account.isTrusteeship());
