@@ -35,6 +35,8 @@ template <class T> QCoro::Task<T> show(std::function<kit::WidgetRef(const Answer
         .contentBuilder = [content, answer, gone](const kit::CloseFunc&) { return lifetime(gone, content(answer)); },
         .passThrough = false,
         .closeOnTapOutside = false,
+        // The back key closes it as its cancel would.
+        .closeOnBack = true,
         .onClose = gone};
     *close = kit::ToastService::instance().showAnimated(std::move(options));
     co_return co_await done;

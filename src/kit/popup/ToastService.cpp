@@ -438,9 +438,14 @@ void ToastService::closeGroup(const QString& groupKey) {
 
 bool ToastService::closeTopmost() {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if ((*it)->closing || !(*it)->options.closeOnTapOutside) continue;
-        close((*it)->id);
-        return true;
+        const AnimatedEntryOptions& o = (*it)->options;
+        if ((*it)->closing) continue;
+        if (o.closeOnBack.value_or(o.closeOnTapOutside)) {
+            close((*it)->id);
+            return true;
+        }
+        // Going back a page under a prompt that waits for an answer would leave the prompt over another page.
+        if (!o.passThrough) return true;
     }
     return false;
 }

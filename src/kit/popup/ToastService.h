@@ -27,6 +27,8 @@ struct AnimatedEntryOptions {
     bool passThrough = true;
     // A tap outside the content closes the entry (taps on the content reach the content).
     bool closeOnTapOutside = false;
+    // The window's back key closes the entry; unset, it does where a tap outside does.
+    std::optional<bool> closeOnBack{};
     bool closeOnRouteChange = false;
     // Lifts the content above the on-screen keyboard.
     bool keepClearOfKeyboard = true;
@@ -125,8 +127,9 @@ public:
     CloseFunc showAttached(AttachedOptions options);
     void closeGroup(const QString& groupKey);
     void closeAll();
-    // Closes the newest entry that a tap outside it would close (an attached pop-up, a dismissible panel), as the
-    // window's back key does; false when there is none.
+    // The window's back key: closes the newest entry that closes on it (an attached pop-up, a dismissible panel, a
+    // prompt). An entry that blocks input and stays keeps the key from the views below it. False when no entry
+    // took the key.
     bool closeTopmost();
 
     // Whether a layer is mounted to show entries in.

@@ -66,6 +66,13 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
                  {.attachedBuilder = [](const CloseFunc&) { return box(); }, .target = Rect::fromLTWH(20, 20, 10, 10)});
          },
          {2, 1}},
+        {"prompt that blocks input",
+         [](BackScene& s) {
+             s.host.toasts().showAnimated({.contentBuilder = [](const CloseFunc&) { return box(); },
+                                           .passThrough = false,
+                                           .closeOnBack = true});
+         },
+         {2, 1}},
         {"pop-up over a dialog",
          [](BackScene& s) {
              showDialog(s.nav().context(), {.builder = [](BuildContext&) { return box(); }});
@@ -99,6 +106,21 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
             EXPECT_EQ(s.stack(), (std::vector<std::string>{"/"}));
             EXPECT_TRUE(s.host.errors().empty());
         }
+    }
+}
+
+// An entry that blocks input and does not close on the back key (a loading overlay) keeps it from the page below;
+// one that lets input through is passed over.
+TEST(BackKey, AnEntryThatBlocksInputAndStaysKeepsThePage) {
+    for (const bool blocks : {true, false}) {
+        SCOPED_TRACE(blocks ? "blocks input" : "lets input through");
+        BackScene s;
+        s.host.toasts().showAnimated({.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = !blocks});
+        s.host.pumpAndSettle();
+        s.press();
+        EXPECT_EQ(s.shown(), (std::pair<size_t, int>{blocks ? 2u : 1u, 1}));
+        s.host.toasts().closeAll();
+        s.host.pumpAndSettle();
     }
 }
 
