@@ -33,8 +33,15 @@ struct Ticker::State : std::enable_shared_from_this<Ticker::State> {
             me->callbackId = 0;
             if (!me->startTime) me->startTime = stamp;
             if (!me->muted) me->onTick(stamp - *me->startTime);
-            if (me->active && me->callbackId == 0) me->schedule(me);
+            if (me->active && me->callbackId == 0 && !me->muted) me->schedule(me);
         });
+    }
+
+    // A muted ticker asks for no frames: an animation offstage would otherwise redraw the view every frame.
+    void setMuted(bool value) {
+        if (muted == value) return;
+        muted = value;
+        if (!muted && active && callbackId == 0) schedule(shared_from_this());
     }
 };
 
@@ -51,7 +58,7 @@ void Ticker::start() {
     if (state_->active || state_->disposed) return;
     state_->active = true;
     state_->startTime.reset();
-    state_->schedule(state_);
+    if (!state_->muted) state_->schedule(state_);
 }
 
 void Ticker::stop() {
@@ -63,7 +70,7 @@ bool Ticker::isActive() const {
 }
 
 void Ticker::setMuted(bool muted) {
-    state_->muted = muted;
+    state_->setMuted(muted);
 }
 
 bool Ticker::muted() const {
@@ -88,7 +95,7 @@ void TickerGroup::add(const std::shared_ptr<Ticker::State>& state) {
 void TickerGroup::setMuted(bool muted) {
     muted_ = muted;
     for (const auto& weak : tickers_)
-        if (auto state = weak.lock()) state->muted = muted;
+        if (auto state = weak.lock()) state->setMuted(muted);
 }
 
 void TickerGroup::disposeAll() {

@@ -4,6 +4,7 @@
 #include "kit/material/Toggles.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
+#include "kit/widgets/TickerProvider.h"
 
 namespace kit {
 
@@ -12,7 +13,8 @@ namespace {
 using std::chrono::milliseconds;
 
 // Runs a repeating controller while the indicator has no value; paints through `paint` with the phase in [0, 1).
-template <class W> class ProgressState : public StateOf<W> {
+// Its ticker follows the TickerMode above it: a ring under a covering page stops.
+template <class W> class ProgressState : public SingleTickerProviderStateMixin<W> {
 public:
     using Painter = void (*)(Canvas&, Size, const ProgressProps&, Color fg, Color bg, double phase);
     ProgressState(Size preferred, milliseconds period, Painter painter)
@@ -21,12 +23,15 @@ public:
         , painter_(painter) {}
 
     void initState() override {
-        controller_ = AnimationController::create(*this->context().scheduler(), {.duration = period_});
+        controller_ = AnimationController::create(*this, {.duration = period_});
         controller_->addListener([this] { this->setState(); });
         sync();
     }
     void didUpdateWidget(const StatefulWidget&) override { sync(); }
-    void dispose() override { controller_->dispose(); }
+    void dispose() override {
+        controller_->dispose();
+        SingleTickerProviderStateMixin<W>::dispose();
+    }
     WidgetRef build(BuildContext& context) override {
         const ThemeData& theme = Theme::of(context);
         const ProgressProps p = this->widget().props;

@@ -1,6 +1,7 @@
 #include "kit/navigation/Overlay.h"
 
 #include "kit/widgets/Layout.h"
+#include "kit/widgets/TickerProvider.h"
 
 #include <algorithm>
 
@@ -131,8 +132,12 @@ WidgetRef OverlayState::build(BuildContext&) {
         const OverlayEntryRef& e = *it;
         if (!onstage && !e->maintainState()) continue;
         KeyRef key = objectKey(e.get());
+        // What an opaque entry covers keeps its state but not its animations: a ring spinning under a page would
+        // draw the window again every frame.
         children.push_back(make<Offstage>(
-            {.key = key, .offstage = !onstage, .child = std::make_shared<const OverlayEntryWidget>(e, key)}));
+            {.key = key,
+             .offstage = !onstage,
+             .child = make<TickerMode>({.enabled = onstage, .child = std::make_shared<const OverlayEntryWidget>(e, key)})}));
         if (e->opaque()) onstage = false;
     }
     std::reverse(children.begin(), children.end());

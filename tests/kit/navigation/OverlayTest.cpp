@@ -1,5 +1,7 @@
 #include "kit/navigation/Overlay.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/Progress.h"
+#include "kit/widgets/Basic.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,26 @@ TEST(Overlay, OpaqueEntryHidesThoseBelowUnlessTheyKeepTheirState) {
     cover->setOpaque(false);
     s.host.pump();
     EXPECT_NE(s.host.findElement(valueKey(u"dropped"_s)), nullptr);
+}
+
+// A spinning ring under an opaque entry keeps its state but asks for no frames; uncovered, it spins again.
+TEST(Overlay, AnimationsUnderAnOpaqueEntryStop) {
+    OverlayScene s;
+    auto spinning = OverlayEntry::create(
+        {.builder = [](BuildContext&) { return make<Center>({.child = make<CircularProgressIndicator>({})}); },
+         .maintainState = true});
+    auto cover = s.entry(u"cover"_s, Colors::blue, true);
+    s.host.setRoot(make<Overlay>({.key = s.key, .initialEntries = {spinning}}));
+    s.host.pump(std::chrono::milliseconds(16));
+    EXPECT_TRUE(s.host.hasScheduledFrame());
+    s.overlay().insert(cover);
+    s.host.pump(std::chrono::milliseconds(16));
+    s.host.pump(std::chrono::milliseconds(16));
+    EXPECT_FALSE(s.host.hasScheduledFrame());
+    cover->remove();
+    s.host.pump(std::chrono::milliseconds(16));
+    s.host.pump(std::chrono::milliseconds(16));
+    EXPECT_TRUE(s.host.hasScheduledFrame());
 }
 
 TEST(Overlay, MarkNeedsBuildRebuildsOnlyThatEntry) {
