@@ -207,9 +207,10 @@ TEST(DemoJourney, ShiftRecordsListTheShiftsOfTheRange) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
-TEST(DemoJourney, CheckoutAddsGoodsAndAsksForThePaymentPin) {
+TEST(DemoJourney, CheckoutAddsGoodsAndPaysWithThePin) {
     const Journey j = journey(u"checkout"_s, {u"pay"_s, u"tile:0"_s, u"tile:0"_s, u"tile:2"_s, u"clear"_s, u"tile:1"_s,
-                                              u"pay"_s});
+                                              u"pay"_s, u"text:1"_s, u"text:9"_s, u"text:删除"_s, u"text:2"_s,
+                                              u"text:3"_s, u"text:4"_s, u"text:5"_s, u"text:6"_s, u"text:知道了"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
     EXPECT_STAGE(j, 1, toasted(u"请先选择商品"_s));
@@ -219,7 +220,11 @@ TEST(DemoJourney, CheckoutAddsGoodsAndAsksForThePaymentPin) {
     EXPECT_STAGE(j, 6, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
     // The stand-in answers the payment with the result code that asks for the PIN: the keypad waits over the page.
     EXPECT_STAGE(j, 7, logged(u"收款成功"_s) == false);
-    EXPECT_STAGE(j, 7, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
+    EXPECT_STAGE(j, 14, logged(u"收款成功"_s) == false);
+    // The sixth digit sends the PIN (the deleted 9 is not in it), and the stand-in takes the payment.
+    EXPECT_STAGE(j, 15, logged(u"收款成功 单号20261216001"_s));
+    EXPECT_STAGE(j, 15, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
+    EXPECT_STAGE(j, 16, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
