@@ -28,6 +28,8 @@
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/HttpClient.h"
+#include "platform/Opener.h"
+#include "platform/Services.h"
 #include "script/eval/EngineScripts.h"
 
 #include <QtCore/QDir>
@@ -356,6 +358,14 @@ int main(int argc, char** argv) {
         TqNorm::httpInterceptor = std::make_shared<StandInAddress>(standIn->baseUrl());
         out(u"stand-in: "_s + standIn->baseUrl());
     }
+
+    // A headless run opens nothing on the desktop: addresses for the browser find no handler, as on a machine
+    // without one, whatever this machine has.
+    platform::Services services = platform::Services::desktop();
+    auto launcher = std::make_shared<platform::RecordingLauncher>();
+    launcher->handlesWeb = false;
+    services.opener = std::make_shared<platform::Opener>(launcher);
+    platform::installServices(std::move(services));
 
     int code = 2;
     TqNorm::run([&] {
