@@ -25,6 +25,7 @@
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/painting/ImageProvider.h"
+#include "norm/LogEcho.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/HttpClient.h"
@@ -387,15 +388,11 @@ int main(int argc, char** argv) {
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
             if (*shown) (*shown)(t);
         });
-        // The manual clock gives lines of one turn the same time: a line is new when its text, count or time is.
-        std::tuple<QString, std::int64_t, std::int64_t> last{QString(), 0, -1};
-        const int listener = TqNorm::addPrintLogListener([&last](const TqNorm::LogList& list) {
-            if (!list || list->empty()) return;
-            const Log& newest = list->front();
-            std::tuple<QString, std::int64_t, std::int64_t> now{base::textForm(newest.log), newest.num, newest.time};
-            if (now == last) return;
-            last = std::move(now);
-            out(u"log: "_s + std::get<0>(last));
+        LogEcho echo;
+        const int listener = TqNorm::addPrintLogListener([&echo](const TqNorm::LogList& list) {
+            if (!list) return;
+            for (const QString& line : echo.fresh(*list))
+                out(u"log: "_s + line);
         });
         code = Runner(*options).run();
         TqNorm::removePrintLogListener(listener);
