@@ -80,9 +80,9 @@ const ComposeCase kCases[] = {
     {"inner-lists-plain.json", {400, 700}, {"pick:1:1", "pick:0:0"}, {"选 1 1 子二", "选 0 0 子一"}, {"分组", "项"}},
     {"adapter-tabs-in-rows.json",
      {400, 700},
-     {"again", "tabB:1", "=size 600x700", "tabA:1", "tabB:0"},
-     {"适配 0 false", "适配 1 false", "重建", "适配 2 false", "选项卡 1", "选项卡 1", "选项卡 0"},
-     {"适配页", "乙内容"}},
+     {"tabB:1", "again", "tabA:1", "=size 600x700", "tabB:1", "tabB:0"},
+     {"适配 0 false", "适配 1 false", "选项卡 1", "重建", "适配 2 false", "选项卡 1", "选项卡 1", "选项卡 0"},
+     {"适配页", "适配页", "适配页", "乙内容"}},
 
     {"lists-in-adapter.json",
      {1000, 800},
@@ -204,8 +204,11 @@ TEST_P(Compose, TapsAndRebuildsLeaveEveryRowBuilt) {
     for (const QString& line : driven)
         EXPECT_TRUE(line.contains(u" at ("_s)) << line.toStdString();
     const QStringList shown = texts();
+    // A text listed n times is shown at least n times.
     for (const char* text : c.shown)
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << "not shown: " << text;
+        EXPECT_GE(shown.count(QString::fromUtf8(text)),
+                  std::count_if(c.shown.begin(), c.shown.end(), [text](const char* t) { return !std::strcmp(t, text); }))
+            << "not shown so often: " << text;
     for (const char* text : c.notShown)
         EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << text;
     EXPECT_FALSE(shown.contains(u"请稍候..."_s)) << "a row never came";
