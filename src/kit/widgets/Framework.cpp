@@ -36,7 +36,8 @@ std::vector<Robbed>& robbedPlaces() {
     static std::vector<Robbed> places;
     return places;
 }
-void placeBuiltAgain(const Element* e) {
+// The place built again, or went.
+void forgetPlace(const Element* e) {
     auto& places = robbedPlaces();
     if (!places.empty()) std::erase_if(places, [e](const Robbed& r) { return r.place == e; });
 }
@@ -117,7 +118,9 @@ void BuildContext::visitAncestorElements(const std::function<bool(Element&)>& vi
         if (!visitor(*e)) return;
 }
 
-Element::~Element() = default;
+Element::~Element() {
+    forgetPlace(this);
+}
 
 RenderObject* Element::findRenderObject() const {
     // Components have exactly one child; the first render object below is theirs.
@@ -162,12 +165,12 @@ void Element::mount(Element* parent, int slot) {
 }
 
 void Element::update(WidgetRef newWidget) {
-    placeBuiltAgain(this);
+    forgetPlace(this);
     widget_ = std::move(newWidget);
 }
 
 void Element::unmount() {
-    placeBuiltAgain(this);
+    forgetPlace(this);
     if (const KeyRef& key = widget_->key(); key && key->isGlobal()) {
         auto* g = static_cast<const GlobalKeyBase*>(key.get());
         if (g->element_ == this) g->element_ = nullptr;
@@ -189,7 +192,7 @@ void Element::markNeedsBuild() {
 
 void Element::rebuild() {
     if (!mounted_ || !active_ || !dirty_) return;
-    placeBuiltAgain(this);
+    forgetPlace(this);
     if (owner_) ++owner_->rebuilds_;
     performRebuild();
 }
