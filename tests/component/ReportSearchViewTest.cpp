@@ -156,8 +156,8 @@ TEST(DataTableSearchView, TextAndNumberBoxesWriteTheirTexts) {
     PanelScene s;
     s.show();
     ASSERT_EQ(s.boxes().size(), 3u);
-    // The number range's boxes start empty, although the field holds a start bound, which is still reported.
-    EXPECT_EQ(s.boxText(1), QString());
+    // The number range shows the bound it already holds, which is the bound it reports: no filter is hidden.
+    EXPECT_EQ(s.boxText(1), u"10"_s);
     EXPECT_EQ(s.boxText(2), QString());
     EXPECT_EQ(base::jsonEncode(DataTableSearchT::searchCondition(s.panel().listData).get(u"amount_start")),
               uR"("10")"_s);

@@ -154,10 +154,10 @@ private:
         if (map.value(kInitData).isNull()) setInit(map, Value::map());
         const Value init = map.value(kInitData);
         const QString key = base::textForm(map.value(kHeaderValue));
-        // The boxes start empty whatever bounds the field holds; those bounds are still reported until typed over.
         const auto bound = [&init](const QString& name) {
+            const Value shown = init.get(name);
             return box(
-                name, QString(),
+                name, shown.isString() ? shown.toString() : QString(),
                 [init, name](const QString& text) {
                     if (base::Map* m = init.asMap()) m->insert(Value(name), Value(text));
                 },
