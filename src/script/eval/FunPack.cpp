@@ -200,7 +200,7 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
     try {
         co_return co_await invoke(given, std::move(component));
     } catch (const RunCancelled&) {
-        // The application closed while the run waited: it just stops, as any run's entry lets it.
+        // The application closed while the run waited: nothing failed, and no one is left to answer.
     } catch (const DepthExceeded& e) {
         // The engine's call is the run's entry: the one depth report is shown here, as a run's entry shows it.
         if (auto lib = app.lock()) lib->host().tips(e.report(), u"e"_s);

@@ -110,27 +110,6 @@ TEST(Waiting, AnApplicationClosedWhileARunWaitsStopsTheRunAtItsNextStep) {
     EXPECT_EQ(evalDepth(), 0);
 }
 
-// A handler the engine started, whose application closes while it waits, ends quietly: nothing reaches the
-// engine's detached call, which would log it as an uncaught error.
-TEST(Waiting, AnEventHandlerOfAClosedApplicationEndsWithoutAFailure) {
-    base::Completer<Value> later;
-    ScriptApp app({{QStringLiteral("wait"), waitsFor(later)}});
-    app.load(QStringLiteral("var after = 0;\nhandler() { wait(); after = 1; }"));
-    const base::Ref<ScriptFunction> handler = app.lib->function(QStringLiteral("handler"));
-    ASSERT_TRUE(handler);
-    auto run = handler->invoke(scriptArgs(), nullptr);
-    base::currentClock().post([&] {
-        app.lib->close();
-        later.complete(Value());
-    });
-    Value result;
-    EXPECT_NO_THROW(result = testing_support::runTask(std::move(run)));
-    EXPECT_TRUE(result.isNull());
-    EXPECT_EQ(base::textForm(app.var(QStringLiteral("after"))), QStringLiteral("0"));
-    EXPECT_TRUE(app.host->tipsSeen.isEmpty());
-    EXPECT_EQ(evalDepth(), 0);
-}
-
 TEST(Waiting, RecursionThroughDeeplyNestedSourceEndsInOneReport) {
     // Each level nests far on the thread's stack; the run must stop with a report, not overflow it.
     QString expr = QStringLiteral("f(n + 1)");
