@@ -16,6 +16,7 @@
 #include "kit/navigation/BackKey.h"
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/Semantics.h"
+#include "norm/LogEcho.h"
 #include "norm/TqNorm.h"
 
 #include <QtCore/QDateTime>
@@ -264,25 +265,12 @@ int main(int argc, char** argv) {
             "[--size WxH] [--dev-mode N] [--layout-file PATH]\n");
         return 2;
     }
-    // Lists arrive newest first and may bring several new lines at once: print those above the last one printed.
-    // (Times come from the program's clock, which the headless run drives itself, so they are no guide.)
-    struct Seen {
-        std::int64_t time = -1;
-        std::int64_t num = 0;
-        QString text;
-    };
-    Seen last;
-    const int listener = TqNorm::addPrintLogListener([&last](const TqNorm::LogList& list) {
-        if (!list || list->empty()) return;
-        std::vector<const Log*> fresh;
-        for (const Log& entry : *list) {
-            if (entry.time == last.time && entry.num == last.num && base::textForm(entry.log) == last.text) break;
-            fresh.push_back(&entry);
-        }
-        for (auto it = fresh.rbegin(); it != fresh.rend(); ++it)
-            out(u"log: "_s + base::textForm((*it)->log));
-        const Log& newest = list->front();
-        last = {newest.time, newest.num, base::textForm(newest.log)};
+    // The in-app log goes to the terminal too.
+    LogEcho echo;
+    const int listener = TqNorm::addPrintLogListener([&echo](const TqNorm::LogList& list) {
+        if (!list) return;
+        for (const QString& line : echo.fresh(*list))
+            out(u"log: "_s + line);
     });
     int code = 0;
     std::unique_ptr<kit::WindowHost> window;

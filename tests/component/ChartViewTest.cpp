@@ -2,7 +2,11 @@
 // settings, and what they show for a document they cannot draw.
 #include "LayoutScene.h"
 
+#include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
+#include "charts/chart/chart_series/CartesianSeriesRenderer.h"
+#include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/chart_series/DataLabels.h"
 #include "charts/circular_chart/base/KuCircularChart.h"
 #include "component/middleWidget/BarChartsM.h"
 #include "component/middleWidget/LineChartsM.h"
@@ -12,7 +16,9 @@
 #include "component/widget/PieChartsT.h"
 #include "engine/ComponentTypeTable.h"
 #include "kit/widgets/Text.h"
+#include "support/Fixtures.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QImage>
 
 using base::Value;
@@ -269,3 +275,59 @@ TEST(ChartViews, ThreeChartsPaintOnOnePage) {
         EXPECT_GT(inked, 20) << "chart at " << top;
     }
 }
+
+namespace {
+
+// The bar chart of the charts sample: two shops, the second with a value given as text and one without a value.
+// Labels sit inside the bar ends, with a background of the series colour taller than a bar.
+TEST(ChartViews, BarLabelsGiveWayToEarlierOnesAndAMissingValueShowsZero) {
+    QFile file(testsupport::fixturesDir() + u"/apps/charts.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Value bars = base::jsonDecode(file.readAll())
+                           .get(u"pageList")
+                           .at(0)
+                           .get(u"child")
+                           .get(u"body")
+                           .get(u"child")
+                           .get(u"children")
+                           .at(0);
+    ASSERT_EQ(bars.get(u"componentType").toString(), u"BarChartsT"_s);
+    const QString doc = base::jsonEncode(bars);
+    LayoutScene s(doc, {400, 400});
+    for (int i = 0; i < 30; ++i)
+        s.host.pump(std::chrono::milliseconds(100)); // past the entry animation and the labels' fade-in
+    const auto elements = s.host.findElementsOfType<charts::KuCartesianChart>();
+    ASSERT_EQ(elements.size(), 1u);
+    auto* state = dynamic_cast<charts::KuCartesianChartState*>(elements.front()->stateBase());
+    ASSERT_TRUE(state);
+    const charts::KuCartesianChart& chart = state->chart();
+    const std::vector<kit::Rect>& drawn = state->renderDatalabelRegions;
+    const auto& renderers = chart.chartSeries->visibleSeriesRenderers;
+    ASSERT_EQ(renderers.size(), 2u);
+    struct Expected {
+        QString label;
+        bool shown;
+    };
+    const std::vector<std::vector<Expected>> expected = {
+        {{u"25件"_s, true}, {u"28件"_s, true}, {u"25件"_s, true}, {u"27件"_s, true}},
+        {{u"18件"_s, true}, {u"22.5件"_s, false}, {u"31件"_s, false}, {u"0件"_s, true}},
+    };
+    std::vector<kit::Rect> firstSeries;
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(std::to_string(r) + "/" + std::to_string(i));
+            const charts::CartesianChartPoint& p = renderers[r]->dataPoints->at(i);
+            ASSERT_TRUE(p.label && p.labelFillRect);
+            EXPECT_EQ(*p.label, expected[r][i].label);
+            const kit::Rect rect = p.labelFillRect->outerRect();
+            EXPECT_EQ(std::find(drawn.begin(), drawn.end(), rect) != drawn.end(), expected[r][i].shown);
+            if (r == 0) firstSeries.push_back(rect);
+            // A label is left out only where it would cover one of the first shop's, drawn before it.
+            if (!expected[r][i].shown) EXPECT_TRUE(charts::isCollide(rect, firstSeries));
+        }
+    // The missing value is drawn as 0: its label sits at the start of the plot, on the axis line.
+    const charts::CartesianChartPoint& missing = renderers[1]->dataPoints->at(3);
+    EXPECT_DOUBLE_EQ(missing.labelFillRect->outerRect().left, chart.chartAxis->seriesClipRect.left);
+}
+
+} // namespace

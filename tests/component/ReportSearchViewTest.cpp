@@ -156,9 +156,11 @@ TEST(DataTableSearchView, TextAndNumberBoxesWriteTheirTexts) {
     PanelScene s;
     s.show();
     ASSERT_EQ(s.boxes().size(), 3u);
-    // The number range shows the bound it already holds.
+    // The number range shows the bound it already holds, which is the bound it reports: no filter is hidden.
     EXPECT_EQ(s.boxText(1), u"10"_s);
     EXPECT_EQ(s.boxText(2), QString());
+    EXPECT_EQ(base::jsonEncode(DataTableSearchT::searchCondition(s.panel().listData).get(u"amount_start")),
+              uR"("10")"_s);
     s.type(0, u"王五"_s);
     EXPECT_EQ(base::textForm(s.init(3)), u"王五"_s);
     s.type(2, u"-3.5"_s);

@@ -62,6 +62,8 @@ struct ComposeCase {
     std::vector<const char*> notShown = {};
     // Part of the message of the error view that stands in for a bad part of the document.
     const char* badDocument = nullptr;
+    // Part of the one error the toolkit reports.
+    const char* toolkitError = nullptr;
 };
 
 const ComposeCase kCases[] = {
@@ -80,9 +82,9 @@ const ComposeCase kCases[] = {
     {"inner-lists-plain.json", {400, 700}, {"pick:1:1", "pick:0:0"}, {"选 1 1 子二", "选 0 0 子一"}, {"分组", "项"}},
     {"adapter-tabs-in-rows.json",
      {400, 700},
-     {"again", "tabB:1", "=size 600x700", "tabA:1", "tabB:0"},
-     {"适配 0 false", "适配 1 false", "重建", "适配 2 false", "选项卡 1", "选项卡 1", "选项卡 0"},
-     {"适配页", "乙内容"}},
+     {"tabB:1", "again", "tabA:1", "=size 600x700", "tabB:1", "tabB:0"},
+     {"适配 0 false", "适配 1 false", "选项卡 1", "重建", "适配 2 false", "选项卡 1", "选项卡 1", "选项卡 0"},
+     {"适配页", "适配页", "适配页", "乙内容"}},
 
     {"lists-in-adapter.json",
      {1000, 800},
@@ -98,6 +100,15 @@ const ComposeCase kCases[] = {
      {"甲", "乙"}},
     {"adapter-self.json", {400, 700}, {"=size 1000x800"}, {}, {"自身"}, {}, "页面适配器不能显示它所在的页面"},
     {"adapter-cycle.json", {1000, 800}, {"=size 400x800"}, {}, {"甲页"}, {}, "页面适配器不能显示它所在的页面"},
+    // A scaffold's frame is in one place at a time: the page shows in the row built last, and the toolkit says so.
+    {"adapter-scaffold-in-rows.json",
+     {400, 700},
+     {},
+     {},
+     {"脚手架页"},
+     {},
+     nullptr,
+     "a global key was used by two widgets at once: Scaffold"},
 };
 
 class Compose : public ::testing::TestWithParam<ComposeCase> {
@@ -204,15 +215,24 @@ TEST_P(Compose, TapsAndRebuildsLeaveEveryRowBuilt) {
     for (const QString& line : driven)
         EXPECT_TRUE(line.contains(u" at ("_s)) << line.toStdString();
     const QStringList shown = texts();
+    // A text listed n times is shown at least n times.
     for (const char* text : c.shown)
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << "not shown: " << text;
+        EXPECT_GE(shown.count(QString::fromUtf8(text)),
+                  std::count_if(c.shown.begin(), c.shown.end(), [text](const char* t) { return !std::strcmp(t, text); }))
+            << "not shown so often: " << text;
     for (const char* text : c.notShown)
         EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << text;
     EXPECT_FALSE(shown.contains(u"请稍候..."_s)) << "a row never came";
     for (const ToastRequest& t : toasts.toasts)
         EXPECT_NE(t.backgroundColor, VarnToast::kRed) << t.text.toStdString();
-    EXPECT_TRUE(host.errors().empty())
-        << QStringList(host.errors().begin(), host.errors().end()).join(u'\n').toStdString();
+    const auto reported = host.errors();
+    const QStringList errors(reported.begin(), reported.end());
+    if (c.toolkitError) {
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors.front().contains(QString::fromUtf8(c.toolkitError))) << errors.front().toStdString();
+    } else {
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    }
     const QStringList bad = errorViews();
     if (c.badDocument) {
         ASSERT_FALSE(bad.isEmpty());

@@ -566,6 +566,31 @@ TEST(Framework, globalKeyMoveRebuildsInheritedDependents) {
     EXPECT_EQ(seen, 2) << "the moved element reads the inherited value of its new place";
 }
 
+// A place that builds a keyed widget while the key's element is still shown elsewhere takes it, and the old place,
+// which still wants it, shows nothing: a key used in two places at once is reported.
+TEST(Framework, globalKeyWantedInTwoPlacesAtOnceIsReported) {
+    auto key = GlobalKey<>::create();
+    const WidgetRef keyed = make<SizedBox>({.key = key, .width = 20, .height = 10});
+    StateSetter second;
+    bool shows = false;
+    OffscreenHost host({200, 100});
+    host.setRoot(pair(keyed, make<StatefulBuilder>({.builder = [&](BuildContext&, const StateSetter& set) {
+                                                       second = set;
+                                                       return shows ? keyed : SizedBox::shrink();
+                                                   }})));
+    ASSERT_TRUE(host.errors().empty());
+    second([&shows] { shows = true; });
+    host.pump();
+    ASSERT_EQ(host.errors().size(), 1u);
+    EXPECT_TRUE(host.errors().front().contains(QStringLiteral("a global key was used by two widgets at once")))
+        << host.errors().front().toStdString();
+    EXPECT_TRUE(host.errors().front().contains(QStringLiteral("SizedBox"))) << host.errors().front().toStdString();
+    // Once the first place lets it go, the key is in one place again.
+    second([&shows] { shows = false; });
+    host.pump();
+    EXPECT_EQ(host.errors().size(), 1u);
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 #include "base/Clock.h"
 #include "base/TextForm.h"
 #include "kit/foundation/KitErrors.h"
+#include "norm/LogEcho.h"
 #include "norm/TqNorm.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
@@ -24,6 +25,34 @@ protected:
     base::ManualClock clock;
     base::ClockOverride clockOverride{clock};
 };
+
+// A terminal that follows the log shows each line as often as it was logged, in order, whether a repeat was
+// counted on the newest entry or several lines came in one list.
+TEST_F(LogTest, AnEchoGivesEachLoggedLineOnceInOrder) {
+    LogEcho echo;
+    QStringList seen;
+    const int id = TqNorm::addPrintLogListener([&](const TqNorm::LogList& list) {
+        if (list) seen << echo.fresh(*list);
+    });
+    for (const QString& line : {u"a"_s, u"b"_s, u"b"_s, u"c"_s, u"a"_s, u"a"_s})
+        TqNorm::printLog(line);
+    clock.advance(1s);
+    TqNorm::printLog(u"a"_s);
+    TqNorm::clearPrintLog();
+    TqNorm::printLog(u"d"_s);
+    TqNorm::removePrintLogListener(id);
+    EXPECT_EQ(seen, (QStringList{u"a"_s, u"b"_s, u"b"_s, u"c"_s, u"a"_s, u"a"_s, u"a"_s, u"d"_s}));
+
+    auto entry = [](const char* text, std::int64_t time) {
+        Log l;
+        l.log = base::Value(QString::fromLatin1(text));
+        l.time = time;
+        return l;
+    };
+    LogEcho later;
+    EXPECT_EQ(later.fresh({entry("x", 1)}), QStringList{u"x"_s});
+    EXPECT_EQ(later.fresh({entry("z", 3), entry("y", 2), entry("x", 1)}), (QStringList{u"y"_s, u"z"_s}));
+}
 
 TEST_F(LogTest, RepeatsOfTheNewestTextAreCounted) {
     TqNorm::printLog(u"a"_s);

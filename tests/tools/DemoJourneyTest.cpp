@@ -51,9 +51,10 @@ struct Journey {
         return i < stages.size() ? stages[i] : none;
     }
     QString text() const { return run.lines.join(u'\n'); }
-    // No red toast and no error of a view came up anywhere on the way.
-    bool clean() const {
-        return std::none_of(run.lines.begin(), run.lines.end(), [](const QString& l) {
+    // No red toast (but the one expected) and no error of a view came up anywhere on the way.
+    bool clean(const QString& expectedRedToast = {}) const {
+        return std::none_of(run.lines.begin(), run.lines.end(), [&](const QString& l) {
+            if (!expectedRedToast.isEmpty() && l == u"toast[e]: "_s + expectedRedToast) return false;
             return l.startsWith(u"toast[e]"_s) || l.startsWith(u"view error"_s) || l.startsWith(u"failure"_s);
         });
     }
@@ -136,15 +137,20 @@ TEST(DemoJourney, StockTakeCountsGoodsInsideTheirAreas) {
 }
 
 TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
-    const Journey j = journey(u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"charts"_s});
+    const Journey j = journey(u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"export"_s,
+                                                 u"text:继续导出"_s, u"charts"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, logged(u"报表 第1页"_s));
     EXPECT_STAGE(j, 0, onScreen(u"report"_s));
     EXPECT_STAGE(j, 1, logged(u"报表已查询"_s));
     EXPECT_STAGE(j, 3, onScreen(u"search"_s));
-    EXPECT_STAGE(j, 4, logged(u"图表 3 家门店"_s));
-    EXPECT_STAGE(j, 4, onScreen(u"bars"_s));
-    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+    // The export hands its download address to the browser; a run opens none, so it says so.
+    const QString noBrowser = u"当前环境无法通过浏览器下载表格，请重试"_s;
+    EXPECT_STAGE(j, 3, toasted(noBrowser) == false);
+    EXPECT_STAGE(j, 5, toasted(noBrowser));
+    EXPECT_STAGE(j, 6, logged(u"图表 3 家门店"_s));
+    EXPECT_STAGE(j, 6, onScreen(u"bars"_s));
+    EXPECT_TRUE(j.clean(noBrowser)) << j.text().toStdString();
 }
 
 TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
@@ -207,9 +213,10 @@ TEST(DemoJourney, ShiftRecordsListTheShiftsOfTheRange) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
-TEST(DemoJourney, CheckoutAddsGoodsAndAsksForThePaymentPin) {
+TEST(DemoJourney, CheckoutAddsGoodsAndPaysWithThePin) {
     const Journey j = journey(u"checkout"_s, {u"pay"_s, u"tile:0"_s, u"tile:0"_s, u"tile:2"_s, u"clear"_s, u"tile:1"_s,
-                                              u"pay"_s});
+                                              u"pay"_s, u"text:1"_s, u"text:9"_s, u"text:删除"_s, u"text:2"_s,
+                                              u"text:3"_s, u"text:4"_s, u"text:5"_s, u"text:6"_s, u"text:知道了"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
     EXPECT_STAGE(j, 1, toasted(u"请先选择商品"_s));
@@ -219,7 +226,11 @@ TEST(DemoJourney, CheckoutAddsGoodsAndAsksForThePaymentPin) {
     EXPECT_STAGE(j, 6, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
     // The stand-in answers the payment with the result code that asks for the PIN: the keypad waits over the page.
     EXPECT_STAGE(j, 7, logged(u"收款成功"_s) == false);
-    EXPECT_STAGE(j, 7, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
+    EXPECT_STAGE(j, 14, logged(u"收款成功"_s) == false);
+    // The sixth digit sends the PIN (the deleted 9 is not in it), and the stand-in takes the payment.
+    EXPECT_STAGE(j, 15, logged(u"收款成功 单号20261216001"_s));
+    EXPECT_STAGE(j, 15, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
+    EXPECT_STAGE(j, 16, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 

@@ -25,9 +25,12 @@
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/painting/ImageProvider.h"
+#include "norm/LogEcho.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/HttpClient.h"
+#include "platform/Opener.h"
+#include "platform/Services.h"
 #include "script/eval/EngineScripts.h"
 
 #include <QtCore/QDir>
@@ -357,6 +360,14 @@ int main(int argc, char** argv) {
         out(u"stand-in: "_s + standIn->baseUrl());
     }
 
+    // A headless run opens nothing on the desktop: addresses for the browser find no handler, as on a machine
+    // without one, whatever this machine has.
+    platform::Services services = platform::Services::desktop();
+    auto launcher = std::make_shared<platform::RecordingLauncher>();
+    launcher->handlesWeb = false;
+    services.opener = std::make_shared<platform::Opener>(launcher);
+    platform::installServices(std::move(services));
+
     int code = 2;
     TqNorm::run([&] {
         // The runner's own engine box, so that nothing it does touches the user's.
@@ -377,15 +388,11 @@ int main(int argc, char** argv) {
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
             if (*shown) (*shown)(t);
         });
-        // The manual clock gives lines of one turn the same time: a line is new when its text, count or time is.
-        std::tuple<QString, std::int64_t, std::int64_t> last{QString(), 0, -1};
-        const int listener = TqNorm::addPrintLogListener([&last](const TqNorm::LogList& list) {
-            if (!list || list->empty()) return;
-            const Log& newest = list->front();
-            std::tuple<QString, std::int64_t, std::int64_t> now{base::textForm(newest.log), newest.num, newest.time};
-            if (now == last) return;
-            last = std::move(now);
-            out(u"log: "_s + std::get<0>(last));
+        LogEcho echo;
+        const int listener = TqNorm::addPrintLogListener([&echo](const TqNorm::LogList& list) {
+            if (!list) return;
+            for (const QString& line : echo.fresh(*list))
+                out(u"log: "_s + line);
         });
         code = Runner(*options).run();
         TqNorm::removePrintLogListener(listener);

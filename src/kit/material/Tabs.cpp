@@ -164,8 +164,10 @@ public:
         const double share = n && std::isfinite(c.maxWidth) ? c.maxWidth / double(n) : 0;
         rects_.clear();
         for (RenderBox* child : children_) {
-            const double w = scrollable || share == 0 ? child->getMaxIntrinsicWidth(kInfinity) : share;
-            child->layout(BoxConstraints{w, w, 0, c.maxHeight}, true);
+            const bool ownWidth = scrollable || share == 0;
+            const double w = ownWidth ? child->getMaxIntrinsicWidth(kInfinity) : share;
+            // A tab at its own width is not held to it: a label that grows later lays the row out again.
+            child->layout(BoxConstraints{w, ownWidth ? kInfinity : w, 0, c.maxHeight}, true);
             height = std::max(height, child->size().height);
         }
         for (RenderBox* child : children_) {

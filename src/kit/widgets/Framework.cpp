@@ -24,6 +24,24 @@ QString widgetTypeName(const Widget& w) {
     return colons < 0 ? name : name.mid(colons + 2);
 }
 
+// A place a global key took its element from while the element was still shown there, with the key's widget type.
+// Unless the place builds again in the same pass, which moves the key, it still wants the key: the key is used in
+// two places at once, and only the newer one shows it.
+struct Robbed {
+    const Element* place;
+    const BuildOwner* owner;
+    QString type;
+};
+std::vector<Robbed>& robbedPlaces() {
+    static std::vector<Robbed> places;
+    return places;
+}
+// The place built again, or went.
+void forgetPlace(const Element* e) {
+    auto& places = robbedPlaces();
+    if (!places.empty()) std::erase_if(places, [e](const Robbed& r) { return r.place == e; });
+}
+
 } // namespace
 
 bool keysEqual(const KeyRef& a, const KeyRef& b) {
@@ -100,7 +118,9 @@ void BuildContext::visitAncestorElements(const std::function<bool(Element&)>& vi
         if (!visitor(*e)) return;
 }
 
-Element::~Element() = default;
+Element::~Element() {
+    forgetPlace(this);
+}
 
 RenderObject* Element::findRenderObject() const {
     // Components have exactly one child; the first render object below is theirs.
@@ -145,10 +165,12 @@ void Element::mount(Element* parent, int slot) {
 }
 
 void Element::update(WidgetRef newWidget) {
+    forgetPlace(this);
     widget_ = std::move(newWidget);
 }
 
 void Element::unmount() {
+    forgetPlace(this);
     if (const KeyRef& key = widget_->key(); key && key->isGlobal()) {
         auto* g = static_cast<const GlobalKeyBase*>(key.get());
         if (g->element_ == this) g->element_ = nullptr;
@@ -170,6 +192,7 @@ void Element::markNeedsBuild() {
 
 void Element::rebuild() {
     if (!mounted_ || !active_ || !dirty_) return;
+    forgetPlace(this);
     if (owner_) ++owner_->rebuilds_;
     performRebuild();
 }
@@ -267,8 +290,14 @@ std::unique_ptr<Element> Element::retakeGlobal(const WidgetRef& w) {
         parked.erase(it);
     } else if (e->parent_) {
         // Still in its old place (inactive inside a removed subtree, or active where its parent has not rebuilt yet).
-        taken = e->parent_->forgetChild(*e);
+        Element* place = e->parent_;
+        taken = place->forgetChild(*e);
         if (taken) taken->detachRenderObjects();
+        // A place above the new one is building now, and so moves the key itself.
+        bool building = false;
+        for (const Element* a = this; a && !building; a = a->parent_)
+            building = a == place;
+        if (taken && e->active_ && !building) robbedPlaces().push_back({place, owner_, widgetTypeName(*w)});
     }
     return taken;
 }
@@ -685,6 +714,16 @@ void BuildOwner::buildScope() {
         batch_.clear();
     }
     building_ = false;
+    auto& places = robbedPlaces();
+    for (auto it = places.begin(); it != places.end();) {
+        if (it->owner != this) {
+            ++it;
+            continue;
+        }
+        if (it->place->mounted_ && it->place->active_)
+            reportError(QStringLiteral("a global key was used by two widgets at once: ") + it->type);
+        it = places.erase(it);
+    }
     finalizeTree();
 }
 

@@ -67,10 +67,20 @@ inline bool stopsStatements(const VarnAstVisitor& v) {
     return v.isReturn || v.isContinue || v.isBreak;
 }
 
+// The variable that a name's code found last, while the blocks stand as they were then; null also when the name
+// was no variable then.
+inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
+    if (name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch) return name.seenVar;
+    return nullptr;
+}
+
+inline bool seenStill(const Code& name, const StackTrace& trace) {
+    return name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch;
+}
+
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
-inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
+inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
-    if (name.seenFrom == from && name.seenEpoch == blockEpoch) return name.seenVar;
     VariableStack* var = from->findVariable(name.symbol);
     name.seenFrom = from;
     name.seenEpoch = blockEpoch;
@@ -78,12 +88,24 @@ inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
     return var;
 }
 
-// A read of a plain name, inline for the common cases: a variable, or a name of the run-time table. `name` is the
-// code that holds the name's number; `node` the name's node.
-inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
+inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
+    if (seenStill(name, trace)) return name.seenVar;
+    return findVisibleVariable(name, trace);
+}
+
+// A name whose variable is not at hand: found again, or no variable.
+[[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
+}
+
+// A read of a plain name: the variable found last in place, else a search, then the run-time table. `name` is the
+// code that holds the name's number; `node` the name's node.
+inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
+    if (VariableStack* var = seenVariable(name, trace)) return var->value;
+    // Not at hand: found again, or no variable.
+    return readNameAgain(name, node, trace);
 }
 
 // The operators that binary expressions evaluate; others yield null without evaluating their operands.
@@ -162,13 +184,21 @@ Value namePure(const Code& c, VarnAstVisitor& v) {
     return readName(c, c.node, v.trace);
 }
 
-// A write to a plain name yields null, as every write does.
-Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
+[[gnu::noinline]] Value writeNameAgain(const Code& name, VarnAstVisitor& v, Value value) {
     if (VariableStack* var = visibleVariable(name, v.trace)) {
         var->value = std::move(value);
         return Value();
     }
     return identifierValue(name.symbol, name.node->source(), v.trace, name.node, false, true, std::move(value));
+}
+
+// A write to a plain name yields null, as every write does.
+inline Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
+    if (VariableStack* var = seenVariable(name, v.trace)) {
+        var->value = std::move(value);
+        return Value();
+    }
+    return writeNameAgain(name, v, std::move(value));
 }
 
 Eval<Value> fallbackStep(const Code& c, VarnAstVisitor& v) {
@@ -600,6 +630,14 @@ Value blockPure(const Code& c, VarnAstVisitor& v) {
     return Value();
 }
 
+// The same for a block of one statement that opens no variable block: the common loop body.
+Value oneStatementPure(const Code& c, VarnAstVisitor& v) {
+    if (v.isReturn) return Value();
+    checkAlive(v.trace);
+    pureOf(*c.list[0], v);
+    return Value();
+}
+
 Eval<Value> blockStep(const Code& c, VarnAstVisitor& v) {
     if (!c.flag) return statementsFrom(c, v, 0);
     openBlock(v.trace, blockName());
@@ -611,6 +649,12 @@ Eval<Value> blockStep(const Code& c, VarnAstVisitor& v) {
 
 Value expressionStatementPure(const Code& c, VarnAstVisitor& v) {
     pureGuard(v, kStatementHead, c.a->node, [&] { return pureOf(*c.a, v); });
+    return Value();
+}
+
+// An expression whose routine has a handler of its own: a second one around it would never catch anything.
+Value guardedStatementPure(const Code& c, VarnAstVisitor& v) {
+    pureOf(*c.a, v);
     return Value();
 }
 
@@ -1021,6 +1065,7 @@ private:
             c.b = need(node, Role::ThenExpression);
             c.c = need(node, Role::ElseExpression);
             if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
+            c.guarded = c.pure != nullptr;
             c.step = conditionalStep;
             return finish(c);
         }
@@ -1037,7 +1082,7 @@ private:
             Code& c = arena_.make(node);
             const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
             c.flag = body || declaresAnything(node);
-            if (fillList(c, node, Role::Statement)) c.pure = blockPure;
+            if (fillList(c, node, Role::Statement)) c.pure = !c.flag && c.count == 1 ? oneStatementPure : blockPure;
             c.step = blockStep;
             return finish(c);
         }
@@ -1052,7 +1097,7 @@ private:
         case Kind::ExpressionStatement: {
             Code& c = arena_.make(node);
             c.a = need(node, Role::Expression);
-            if (c.a->pure) c.pure = expressionStatementPure;
+            if (c.a->pure) c.pure = c.a->guarded ? guardedStatementPure : expressionStatementPure;
             c.step = expressionStatementStep;
             return finish(c);
         }
@@ -1123,6 +1168,7 @@ private:
             c.named = !plain && node->op == Tok::QuestionDot;
             c.a = need(node, plain ? Role::Prefix : Role::Target);
             if (c.a->pure) c.pure = memberPure;
+            c.guarded = c.pure != nullptr;
             c.step = fallbackStep;
             return finish(c);
         }
@@ -1149,6 +1195,7 @@ private:
         c.a = need(node, first);
         c.b = need(node, second);
         if (allPure({c.a, c.b})) c.pure = pure;
+        c.guarded = c.pure == indexPure;
         c.step = fallbackStep;
         return finish(c);
     }
@@ -1196,6 +1243,7 @@ private:
         if (allPure({c.a, c.b})) {
             const bool decidesEarly = c.op == Tok::QuestionQuestion || c.op == Tok::AmpAmp || c.op == Tok::BarBar;
             c.pure = decidesEarly ? binaryPure : arithmeticRoutine(c);
+            c.guarded = true;
         }
         c.step = binaryStep;
         return finish(c);
@@ -1230,6 +1278,7 @@ private:
             else if (c.ref->kind == Kind::SimpleIdentifier)
                 c.pure = assignNamePure;
         }
+        c.guarded = c.pure != nullptr;
         c.step = assignmentStep;
         return finish(c);
     }

@@ -45,6 +45,8 @@ struct Code {
     bool named = false;
     // A for loop whose iterations need copies of the loop variables.
     bool copies = false;
+    // The plain routine reports every failure of its own, as a statement's handler would.
+    bool guarded = false;
     // A literal's value, a named argument's label.
     base::Value constant;
     // The member name of a call or a member access.

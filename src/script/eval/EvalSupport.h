@@ -35,8 +35,15 @@ inline void checkAlive(const StackTrace& trace) {
     if (trace.app->closed()) throw RunCancelled();
 }
 
+// Loop iterations and calls since the clock was last read.
+inline thread_local int tSteps = 0;
+// Whether the run's time is up; reads the clock.
+bool turnDue() noexcept;
 // Counts a loop iteration or call; true every so often, when the event loop should turn.
-bool stepDue() noexcept;
+inline bool stepDue() noexcept {
+    if (++tSteps < kStepsPerClockCheck) return false;
+    return turnDue();
+}
 // Starts the time a run may take before it lets the event loop turn: at an entry point and after each turn.
 void startTurn() noexcept;
 // After a host call, which may cost any time: when the run's time is up, the next step lets the event loop turn.

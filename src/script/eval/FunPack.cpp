@@ -153,7 +153,8 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     , name(std::move(name))
     , scope(std::move(scope))
     , app(app)
-    , codeFile(std::move(codeFile)) {
+    , codeFile(std::move(codeFile))
+    , appObject_(app.get()) {
     if (paramList)
         for (const Node* p : paramList->children(Role::Parameter)) {
             params.push_back(p);
@@ -171,8 +172,8 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
 }
 
 Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
-    std::shared_ptr<ScriptRunTimeLib> lib = app.lock();
-    if (!lib) throw RunCancelled();
+    if (app.expired()) throw RunCancelled();
+    ScriptRunTimeLib* lib = appObject_;
     if (!args.empty() && args[0].isObject()) {
         if (auto target = lib->host().editMethodTarget(args[0])) {
             boundComponent = *target;
@@ -181,12 +182,12 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
     }
     if (bound.isNull()) bound = boundComponent;
     auto call =
-        std::make_unique<CallRun>(this, args, StackTrace{scope, lib.get(), codeFile, std::move(bound), event}, body);
+        std::make_unique<CallRun>(this, args, StackTrace{scope, lib, codeFile, std::move(bound), event}, body);
     CallRun* c = call.get();
     Eval<Value> step = startCall(c);
     if (step.done()) return Eval<Value>::ready(step.await_resume());
     call->keep = base::Ref<FunPack>(this);
-    call->keepApp = std::move(lib);
+    call->keepApp = app.lock();
     return keepWhileWaiting(std::move(call), std::move(step));
 }
 
@@ -199,6 +200,8 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
     script_eval::startTurn();
     try {
         co_return co_await invoke(given, std::move(component));
+    } catch (const RunCancelled&) {
+        // The application closed while the run waited: nothing failed, and no one is left to answer.
     } catch (const DepthExceeded& e) {
         // The engine's call is the run's entry: the one depth report is shown here, as a run's entry shows it.
         if (auto lib = app.lock()) lib->host().tips(e.report(), u"e"_s);

@@ -76,6 +76,10 @@ public:
     base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
                           std::shared_ptr<Component> bound) override;
     QString textForm() const override;
+
+private:
+    // The object of `app`, used while `app` has not expired: a call that finishes at once takes no share of it.
+    ScriptRunTimeLib* appObject_;
 };
 
 // The component that a handler name's head denotes, when it lists the event.

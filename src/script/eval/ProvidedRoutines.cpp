@@ -94,6 +94,8 @@ QCoro::Task<void> runLater(Value function, Value callback, Value arguments) {
             // The callback's own result is not waited for.
             callFunction(callback, std::move(answer));
         }
+    } catch (const RunCancelled&) {
+        // The application closed before the function ran or while it waited: nothing failed.
     } catch (const std::exception& e) {
         TqNorm::printLog(Value(u"拦截到错误\r\n"_s + failureText(e) + u"\r\n"_s), logColor::red);
     }

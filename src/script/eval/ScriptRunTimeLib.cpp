@@ -14,6 +14,7 @@
 #include "script/parser/Ast.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <new>
 
@@ -266,6 +267,32 @@ void ScriptRunTimeLib::Context::tips(const Value& content, const QString& kind) 
 QCoro::Task<Value> ScriptRunTimeLib::Context::callFunction(Value function, std::vector<Value> args) {
     if (lib_.closed()) throw RunCancelled();
     co_return co_await callValue(function, args, nullptr, &lib_);
+}
+
+namespace {
+// A call that waits keeps its function; its arguments were taken when it started.
+QCoro::Task<Value> finishWaitingCall(Value, script_eval::Eval<Value> run) {
+    co_return co_await std::move(run);
+}
+} // namespace
+
+script::CallResult ScriptRunTimeLib::Context::callFunctionNow(const Value& function, std::span<const Value> args) {
+    if (lib_.closed()) throw RunCancelled();
+    // Up to two arguments in place: routines call with an element, or two to compare.
+    std::array<Value, 2> inPlace;
+    std::vector<Value> many;
+    std::span<Value> given;
+    if (args.size() <= inPlace.size()) {
+        std::copy(args.begin(), args.end(), inPlace.begin());
+        given = std::span<Value>(inPlace.data(), args.size());
+    } else {
+        many.assign(args.begin(), args.end());
+        given = many;
+    }
+    Value callee = function;
+    script_eval::Eval<Value> run = callValue(callee, given, nullptr, &lib_);
+    if (run.done()) return run.await_resume();
+    return finishWaitingCall(std::move(callee), std::move(run));
 }
 
 void ScriptHost::setAlias(const QString&, const Value& component) {

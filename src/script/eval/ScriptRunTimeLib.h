@@ -82,6 +82,7 @@ private:
             : lib_(lib) {}
         void tips(const base::Value& content, const QString& kind) override;
         QCoro::Task<base::Value> callFunction(base::Value function, std::vector<base::Value> args) override;
+        script::CallResult callFunctionNow(const base::Value& function, std::span<const base::Value> args) override;
 
     private:
         friend class ScriptRunTimeLib;

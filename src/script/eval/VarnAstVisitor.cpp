@@ -31,7 +31,6 @@ namespace script_eval {
 
 namespace {
 
-thread_local int tSteps = 0;
 thread_local std::int64_t tTurnStartedUs = 0;
 
 // Resumes the run in a later turn of the event loop.
@@ -100,8 +99,7 @@ void afterHostCall() noexcept {
         tSteps = kStepsPerClockCheck;
 }
 
-bool stepDue() noexcept {
-    if (++tSteps < kStepsPerClockCheck) return false;
+bool turnDue() noexcept {
     tSteps = 0;
     return base::currentClock().steadyUs() - tTurnStartedUs >= std::int64_t(kTurnAfterMs) * 1000;
 }

@@ -115,6 +115,10 @@ QCoro::Task<Value> CallContext::callFunction(Value function, std::vector<Value> 
     return callNow(std::move(function), std::move(args));
 }
 
+CallResult CallContext::callFunctionNow(const Value& function, std::span<const Value> args) {
+    return callFunction(function, std::vector<Value>(args.begin(), args.end()));
+}
+
 base::Clock& CallContext::clock() {
     return base::currentClock();
 }

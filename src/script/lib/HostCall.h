@@ -28,6 +28,8 @@ private:
     QString message_;
 };
 
+class CallResult;
+
 // What a routine may reach of its surroundings; the interpreter supplies one per application.
 class CallContext {
 public:
@@ -36,6 +38,9 @@ public:
     virtual void tips(const base::Value& content, const QString& kind) = 0;
     // Calls a function value (a script function completes later) and yields its result.
     virtual QCoro::Task<base::Value> callFunction(base::Value function, std::vector<base::Value> args);
+    // The same, with the result at once when the call finishes without waiting: a routine that calls a function
+    // per element costs no task per call then.
+    virtual CallResult callFunctionNow(const base::Value& function, std::span<const base::Value> args);
     virtual base::Clock& clock();
     // A uniform integer in [0, bound), 0 < bound <= 2^32.
     virtual std::int64_t randomBelow(std::int64_t bound);

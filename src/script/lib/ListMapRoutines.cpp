@@ -5,6 +5,7 @@
 #include "base/TextForm.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -319,8 +320,9 @@ QCoro::Task<Value> listSort(CallContext& context, Args a) {
             while (i < mid && j < hi) {
                 std::optional<int> answer = answers.find(items[i], items[j]);
                 if (!answer) {
-                    std::vector<Value> args{items[i], items[j]};
-                    const Value r = co_await context.callFunction(compare, std::move(args));
+                    CallResult called = context.callFunctionNow(compare, std::array{items[i], items[j]});
+                    Value r = called.takeValue();
+                    if (called.isPending()) r = co_await called.takePending();
                     if (!r.isInt())
                         failCall(QStringLiteral("type '%1' is not a subtype of type 'int'").arg(r.typeName()));
                     const std::int64_t c = r.toInt();
@@ -355,8 +357,9 @@ QCoro::Task<Value> mapKeyWhereRoutine(CallContext& context, Args a) {
     for (const auto& e : map)
         keys.push_back(e.key);
     for (const Value& key : keys) {
-        std::vector<Value> args{key, map.value(key)};
-        const Value answer = co_await context.callFunction(a[1], std::move(args));
+        CallResult called = context.callFunctionNow(a[1], std::array{key, map.value(key)});
+        Value answer = called.takeValue();
+        if (called.isPending()) answer = co_await called.takePending();
         if (answerBool(answer)) co_return key;
     }
     co_return Value();
@@ -366,8 +369,9 @@ QCoro::Task<Value> listIndexWhere(CallContext& context, Args a) {
     const Value listValue = a[0];
     const base::List& list = *listValue.asList();
     for (std::int64_t i = 0; i < list.size(); ++i) {
-        std::vector<Value> args{list[i]};
-        const Value answer = co_await context.callFunction(a[1], std::move(args));
+        CallResult called = context.callFunctionNow(a[1], std::span(&list[i], 1));
+        Value answer = called.takeValue();
+        if (called.isPending()) answer = co_await called.takePending();
         if (answerBool(answer)) co_return fromInt(i);
     }
     co_return -1;

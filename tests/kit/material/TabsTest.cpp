@@ -3,6 +3,7 @@
 #include "kit/scroll/ScrollNotification.h"
 #include "kit/scroll/ScrollPhysics.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 
@@ -160,6 +161,40 @@ TEST(Tabs, ScrollableBarBringsTheSelectedTabIntoView) {
         host.pumpAndSettle();
         const Rect r = host.globalRect(valueKey(c.index));
         EXPECT_NEAR((r.left + r.right) / 2, c.centre, 0.5);
+    }
+}
+
+// A label that grows after the bar was laid out widens its tab, in a scrollable bar, which sizes each tab to its
+// label, as in a bar of equal shares.
+TEST(Tabs, ALabelThatGrowsLaterWidensItsTab) {
+    for (const bool scrollable : {true, false}) {
+        SCOPED_TRACE(scrollable);
+        OffscreenHost host({400, 100});
+        auto controller = TabController::create(host.binding().scheduler(), 2);
+        auto width = std::make_shared<ValueNotifier<double>>(0.0);
+        WidgetList tabs{};
+        tabs.push_back(make<Tab>({.key = valueKey(0), .child = make<ListenableBuilder>({
+                                                           .listenable = width,
+                                                           .builder = [width](BuildContext&, const WidgetRef&) {
+                                                               return make<SizedBox>(
+                                                                   {.width = width->value(), .height = 20});
+                                                           }})}));
+        tabs.push_back(make<Tab>({.key = valueKey(1), .child = make<SizedBox>({.width = 40, .height = 20})}));
+        host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
+                                  .child = make<TabBar>(
+                                      {.tabs = tabs, .controller = controller, .isScrollable = scrollable})}));
+        host.pumpAndSettle();
+        width->setValue(80);
+        host.pumpAndSettle();
+        const Rect first = host.globalRect(valueKey(0)), second = host.globalRect(valueKey(1));
+        EXPECT_GE(first.width(), 80);
+        EXPECT_GE(second.left, first.right) << "the second tab moved over";
+        host.tap(first.center());
+        host.pumpAndSettle();
+        EXPECT_EQ(controller->index(), 0);
+        host.tap(second.center());
+        host.pumpAndSettle();
+        EXPECT_EQ(controller->index(), 1);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 using base::Value;
 
 namespace {
@@ -58,6 +61,39 @@ TEST(HostCalls, AComparatorThatFailsReportsItsOwnFailureAndTheSortGoesOn) {
     app.call(QStringLiteral("main"));
     ASSERT_FALSE(app.host->tipsSeen.isEmpty());
     EXPECT_TRUE(app.host->tipsSeen[0].startsWith(QStringLiteral("e|"))) << app.host->tipsSeen[0].toStdString();
+}
+
+// Counts the event loop's turns until stopped.
+struct Turns {
+    int count = 0;
+    bool stopped = false;
+};
+
+void countTurns(std::shared_ptr<Turns> turns) {
+    base::currentClock().post([turns] {
+        if (turns->stopped) return;
+        ++turns->count;
+        countTurns(turns);
+    });
+}
+
+// Comparisons answer at once while nothing waits, and a comparison whose call waits (here for the event loop's
+// turn, as each call's time is up) is awaited: the sort goes on with its answer either way.
+TEST(HostCalls, ASortWhoseComparisonsWaitForTurnsStillSorts) {
+    HeldTimeClock clock;
+    clock.advanceOnEveryRead(std::chrono::milliseconds(5));
+    ScriptApp app;
+    app.load(QStringLiteral("main() {\n  var l = [];\n  for (var i = 0; i < 200; i++) { listAdd(l, (i * 37) % 200); }\n"
+                            "  listSort(l, (a, b) => a - b);\n  return l;\n}"));
+    auto turns = std::make_shared<Turns>();
+    countTurns(turns);
+    QStringList sorted;
+    for (int i = 0; i < 200; ++i)
+        sorted << QString::number(i);
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), u'[' + sorted.join(u", ") + u']');
+    turns->stopped = true;
+    EXPECT_GT(turns->count, 10) << "the comparisons never waited";
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -36,7 +36,7 @@ using base::Value;
 namespace {
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appId":"nav","initialRoute":"/",
-  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }\ndown(url) { result = 'none'; result = fileDown(url, 'held.bin'); }\ntyped(kb) { result = showInputDialog('备注', '旧', null, null, '', kb); }",
+  "sourceCode":"var result = 'none';\ngo(target, args) { result = pagePush(target, args); }\nclose(target, all) { result = pagePushAndClose(target, null, all); }\nback(r, enclosing) { pagePop(r, enclosing); }\ncan(enclosing) { return pageCanPop(enclosing); }\nread() { return result; }\nask(c, labels) { result = tipsBox(c, labels); }\nvar h;\nload() { h = loadingShow(); }\nprogress(p) { return loadingUpdate(h, p); }\nunload() { loadingClose(h); }\nlink(t) { return isVarnAppLink(t); }\ntranslated(t) { return tr(home, t); }\nmenu(items, c) { result = bottomMenu(items, c); }\npick(kind, init) { result = dateTimeSelect(kind, init); }\nyear(t) { return [dateTimeFormat(t, 'yyyy-MM-dd HH:mm')]; }\ncolour(n) { return colorFromColorType(n); }\nvar placedAt;\nmask(c, placed) { result = showLeadMask(c, '点这里', (r) { placedAt = r; return placed; }); }\nwhere() { return placedAt; }\nreveal(c) { return ensureVisible(c, 0); }\nvar closer;\npopup(c, items) { closer = popupMenu(c, items, (item) { result = item; }); }\ndown(url) { result = 'none'; result = fileDown(url, 'held.bin'); }\ntyped(kb) { result = showInputDialog('备注', '旧', null, null, '', kb); }\nmenuThen(items) { result = bottomMenu(items, true); print('menu answered'); }\naskThen(labels) { result = tipsBox('继续?', labels); print('box answered'); }\ntypedThen(t) { result = showInputDialog('备注', t, null, null, '', null); print('dialog answered'); }",
   "pageList":[
     {"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
      "child":{"componentType":"SingleChildScrollViewT","componentId":10,"componentAlias":"scroller",
@@ -53,11 +53,14 @@ protected:
         previous = setAppScriptPreparer({});
         installAppScriptPreparer();
         VarnAppRunCache::put(u"nav_PROD"_s, engine_test::json(kDocument));
-        const auto listener = setAppLoadListener([this](const AppLoadOutcome& o) { app = o.app; });
         AppShellProps props;
         props.routes[u"/init"_s] = [](const Value&) { return kit::make<kit::SizedBox>(); };
         host.setRoot(AppShell::create(std::move(props)));
         host.pumpAndSettle();
+        openApp();
+    }
+    void openApp() {
+        const auto listener = setAppLoadListener([this](const AppLoadOutcome& o) { app = o.app; });
         AppShell::appShellPushOpenApp(u"varn://nav"_s);
         host.pumpAndSettle();
         setAppLoadListener(listener);
@@ -369,6 +372,56 @@ TEST_F(Navigation, DownloadsShowTheirProgressUntilTheyEnd) {
         EXPECT_EQ(QFile(saved).size(), 4000);
         QFile::remove(saved);
     }
+}
+
+// An event handler waits on a prompt of the application when the application closes: the handler's run ends
+// quietly, since a cancel that the closing caused is no error.
+TEST_F(Navigation, ClosingTheApplicationUnderAnOpenPromptLogsNoError) {
+    struct Case {
+        QString function;
+        const char* argument;
+        QString shown;
+    };
+    const Case prompts[] = {
+        {u"menuThen"_s, R"(["甲", "乙"])", u"乙"_s},
+        {u"askThen"_s, R"(["否", "稍后"])", u"稍后"_s},
+        {u"typedThen"_s, R"("旧的备注")", u"备注"_s},
+    };
+    // The shell's pages above the first go at once, or the application's page goes from under its prompt, which is
+    // then dismissed.
+    const std::pair<const char*, std::function<void(kit::NavigatorState&)>> closings[] = {
+        {"all pages above the first", [](kit::NavigatorState& n) { n.popUntil([](kit::Route& r) { return r.isFirst(); }); }},
+        {"the application's page under its prompt",
+         [this](kit::NavigatorState& n) {
+             n.removeRoute(n.routes().at(1));
+             host.pumpAndSettle();
+             n.pop();
+         }},
+    };
+    for (const auto& [closing, close] : closings)
+        for (const Case& c : prompts) {
+            SCOPED_TRACE(c.function.toStdString() + " / " + closing);
+            if (!app) openApp();
+            ASSERT_TRUE(app);
+            auto fn = app->runTimeLib->function(c.function);
+            ASSERT_TRUE(fn);
+            const Value args[] = {engine_test::json(c.argument)};
+            invokeDetached(fn, scriptArgs(args));
+            host.pumpAndSettle();
+            ASSERT_TRUE(texts().contains(c.shown)) << texts().join(u' ').toStdString();
+            TqNorm::clearPrintLog();
+            close(root());
+            host.pumpAndSettle();
+            EXPECT_EQ(root().routes().size(), 1u) << "the application is gone";
+            // The tips box stays over the shell until it is answered.
+            if (texts().contains(c.shown)) tapText(c.shown);
+            EXPECT_FALSE(texts().contains(c.shown)) << "so is its prompt";
+            for (const Log& entry : *TqNorm::printLogList())
+                EXPECT_FALSE(base::textForm(entry.log).contains(u"拦截到错误"_s))
+                    << base::textForm(entry.log).toStdString();
+            EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+            app = nullptr;
+        }
 }
 
 } // namespace

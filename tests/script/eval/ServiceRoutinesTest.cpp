@@ -185,4 +185,16 @@ TEST_F(ServiceRoutines, PrintAsyncAndWait) {
               QStringLiteral("[f, next]"));
 }
 
+TEST_F(ServiceRoutines, AsyncFunctionsOfAClosedApplicationEndQuietly) {
+    TqNorm::clearPrintLog();
+    run("async(() { later = 1; }, null);");
+    app.lib->close();
+    bool turned = false;
+    base::currentClock().post([&turned] { turned = true; });
+    turnUntil([&] { return turned; });
+    ASSERT_TRUE(turned);
+    EXPECT_TRUE(app.var(QStringLiteral("later")).isNull()) << "the function no longer runs";
+    EXPECT_FALSE(newestLog().contains(QStringLiteral("拦截到错误"))) << newestLog().toStdString();
+}
+
 } // namespace

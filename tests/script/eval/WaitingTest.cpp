@@ -124,4 +124,30 @@ TEST(Waiting, RecursionThroughDeeplyNestedSourceEndsInOneReport) {
     EXPECT_EQ(evalDepth(), 0);
 }
 
+TEST(Waiting, InterleavedCallsKeepTheirOwnArgumentsAndShareTheScriptsVariables) {
+    // Three events run one function at once; their waits end in the reverse order.
+    std::vector<base::Completer<Value>> pending;
+    ScriptApp app({{QStringLiteral("wait"), hostFunction([&pending](std::span<const Value>) {
+                        pending.emplace_back();
+                        return Value(base::Ref<base::HostObject>(new PendingValue(pending.back())));
+                    })}});
+    app.load(QStringLiteral("var n = 0;\nvar order = '';\n"
+                            "step(tag) { n = n + 1; var mine = n; wait(); order = order + tag; return '$tag$mine/$n'; }"));
+    std::vector<QCoro::Task<Value>> runs;
+    for (const char* tag : {"a", "b", "c"})
+        runs.push_back(runEvent(app.lib, app.lib->read(QStringLiteral("step")), {Value(QString::fromLatin1(tag))}));
+    ASSERT_EQ(pending.size(), 3u);
+    base::currentClock().post([&pending] {
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+            it->complete(Value());
+    });
+    QStringList results;
+    for (auto& run : runs)
+        results << base::textForm(testing_support::runTask(std::move(run)));
+    EXPECT_EQ(results, (QStringList{QStringLiteral("a1/3"), QStringLiteral("b2/3"), QStringLiteral("c3/3")}));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("order"))), QStringLiteral("cba"));
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_EQ(evalDepth(), 0);
+}
+
 } // namespace
