@@ -115,6 +115,19 @@ void addEdge(const Cells& g, QPointF a, QPointF b) {
         accumulateEdge(g, clamped(a + (b - a) * cuts[i]), clamped(a + (b - a) * cuts[i + 1]));
 }
 
+// How many straight pieces keep within a twentieth of a device pixel of the cubic a-b-c-d (Wang's bound).
+int piecesOf(const QTransform& toDevice, QPointF a, QPointF b, QPointF c, QPointF d) {
+    const QPointF bend1 = toDevice.map(a) - 2 * toDevice.map(b) + toDevice.map(c);
+    const QPointF bend2 = toDevice.map(b) - 2 * toDevice.map(c) + toDevice.map(d);
+    const double bend = std::max(std::hypot(bend1.x(), bend1.y()), std::hypot(bend2.x(), bend2.y()));
+    return std::clamp(int(std::ceil(std::sqrt(0.75 * bend / 0.05))), 1, 256);
+}
+
+QPointF cubicAt(QPointF a, QPointF b, QPointF c, QPointF d, double t) {
+    const double u = 1 - t;
+    return a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t);
+}
+
 // The outline's contours in device pixels, curves cut into pieces that stay within a twentieth of a pixel of them:
 // round joins and caps come out as Qt's rasteriser draws them.
 std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& toDevice) {
@@ -131,14 +144,9 @@ std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& to
             const QPointF a = contours.back().constLast(), b = p;
             const QPointF c = toDevice.map(QPointF(outline.elementAt(i + 1).x, outline.elementAt(i + 1).y));
             const QPointF d = toDevice.map(QPointF(outline.elementAt(i + 2).x, outline.elementAt(i + 2).y));
-            // Wang's bound: enough pieces to stay within a twentieth of a pixel of the curve.
-            const QPointF bend1 = a - 2 * b + c, bend2 = b - 2 * c + d;
-            const double bend = std::max(std::hypot(bend1.x(), bend1.y()), std::hypot(bend2.x(), bend2.y()));
-            const int pieces = std::clamp(int(std::ceil(std::sqrt(0.75 * bend / 0.05))), 1, 256);
-            for (int k = 1; k <= pieces; ++k) {
-                const double t = double(k) / pieces, u = 1 - t;
-                contours.back() << a * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t);
-            }
+            const int pieces = piecesOf(QTransform(), a, b, c, d);
+            for (int k = 1; k <= pieces; ++k)
+                contours.back() << cubicAt(a, b, c, d, double(k) / pieces);
             i += 2;
         }
     }
