@@ -1,6 +1,6 @@
 // Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 to 100,000 points, and
-// the first frame after a legend toggle, a wheel zoom and a pan step of 10,000-point charts, each printed beside the kit
-// painting as many plain rectangles (bars) or one plain path of the same number of points (splines), measured in
+// the first frame after a legend toggle, a wheel zoom and a pan step of 10,000-point charts, each printed beside the
+// kit painting as many plain rectangles (bars) or one plain path of the same number of points (splines), measured in
 // the same run: own_ms, ref_ms and their ratio.
 
 #include "charts/chart/axis/ChartAxisPanel.h"

@@ -167,8 +167,8 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
         bounds |= contour.boundingRect();
     const QPaintDevice* device = painter.device();
     const qreal dpr = device->devicePixelRatio();
-    QRect area = bounds.toAlignedRect() & QRect(0, 0, int(std::ceil(device->width() * dpr)),
-                                                 int(std::ceil(device->height() * dpr)));
+    QRect area = bounds.toAlignedRect() &
+                 QRect(0, 0, int(std::ceil(device->width() * dpr)), int(std::ceil(device->height() * dpr)));
     if (painter.hasClipping()) {
         const QRectF clip = painter.clipBoundingRect();
         area &= clip.isEmpty() ? QRect() : toDevice.mapRect(clip).toAlignedRect();

@@ -222,7 +222,8 @@ void SplineSegment::placeOnOldAxes() {
     const AxisRef oldY = r.yAxis ? getOldAxis(*r.yAxis, state.oldAxes) : nullptr;
     if (!oldX || !oldY) return;
     const auto moved = [](const ChartAxis& before, const ChartAxis& now) {
-        if (!before.visibleRange || !now.visibleRange) return before.visibleRange.has_value() != now.visibleRange.has_value();
+        if (!before.visibleRange || !now.visibleRange)
+            return before.visibleRange.has_value() != now.visibleRange.has_value();
         return !(before.visibleRange->minimum == now.visibleRange->minimum) ||
                !(before.visibleRange->maximum == now.visibleRange->maximum);
     };

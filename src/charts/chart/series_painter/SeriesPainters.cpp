@@ -89,10 +89,10 @@ void decimateColumns(const std::vector<size_t>& run, Column column, Low low, Hig
 std::pair<kit::Paint, kit::Paint> markerPaints(const MarkerSettings& settings, const CartesianSeriesRenderer& r,
                                                double v) {
     const kit::Color ring = withOpacity(r.seriesColor.value_or(kit::Color(0xFF000000)), v);
-    const kit::Color fill = withOpacity(
-        r.chart->chartState->chartTheme->brightness == kit::Brightness::light ? kit::Color(0xFFFFFFFF)
-                                                                               : kit::Color(0xFF000000),
-        v);
+    const kit::Color fill =
+        withOpacity(r.chart->chartState->chartTheme->brightness == kit::Brightness::light ? kit::Color(0xFFFFFFFF)
+                                                                                          : kit::Color(0xFF000000),
+                    v);
     return {kit::Paint{.color = fill},
             kit::Paint{.color = ring, .style = kit::PaintingStyle::stroke, .strokeWidth = settings.borderWidth}};
 }
@@ -209,12 +209,12 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     const MarkerSettings& settings = r.series->markerSettings;
     const auto stampAt = [&](size_t j) {
         const CartesianChartPoint& p = points[j];
-        if (!settings.isVisible || !p.isVisible || p.isGap || !withInRect(*p.location, in_.chart->chartAxis->seriesClipRect))
+        if (!settings.isVisible || !p.isVisible || p.isGap ||
+            !withInRect(*p.location, in_.chart->chartAxis->seriesClipRect))
             return;
         const KuCartesianChartState& state = *in_.chart->chartState;
-        const double v = in_.elementAnimation && (state.initialRender || r.needAnimateElements)
-                             ? in_.elementAnimation->value()
-                             : 1;
+        const double v =
+            in_.elementAnimation && (state.initialRender || r.needAnimateElements) ? in_.elementAnimation->value() : 1;
         thread_local MarkerStamps stamps;
         if (!stamps.stamp(canvas, settings, markerPaints(settings, r, v), {p.location->x, p.location->y}))
             renderMarker(settings, r, in_.elementAnimation.get(), canvas, j);
@@ -455,8 +455,9 @@ void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     for (size_t i = 0; i + 1 < n; ++i) {
         const double x0 = xs[i], y0 = ys[i], x1 = xs[i + 1], y1 = ys[i + 1], a = m[i], b = m[i + 1];
         const double h = (x1 - x0) * (x1 - x0) * t;
-        renderer.segmentControlPoints.push_back({kit::Offset{(2 * x0 + x1) * t, t * (2 * y0 + y1 - h * (a + 0.5 * b))},
-                                                 kit::Offset{(x0 + 2 * x1) * t, t * (y0 + 2 * y1 - h * (0.5 * a + b))}});
+        renderer.segmentControlPoints.push_back(
+            {kit::Offset{(2 * x0 + x1) * t, t * (2 * y0 + y1 - h * (a + 0.5 * b))},
+             kit::Offset{(x0 + 2 * x1) * t, t * (y0 + 2 * y1 - h * (0.5 * a + b))}});
     }
 }
 
