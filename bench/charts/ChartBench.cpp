@@ -1,6 +1,6 @@
 // Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 to 100,000 points, and
-// the first frame after a legend toggle and after a wheel zoom of 10,000-point charts, each printed beside the kit
-// painting as many plain rectangles (bars) or one plain path of the same number of points (splines), measured in
+// the first frame after a legend toggle, a wheel zoom and a pan step of 10,000-point charts, each printed beside the
+// kit painting as many plain rectangles (bars) or one plain path of the same number of points (splines), measured in
 // the same run: own_ms, ref_ms and their ratio.
 
 #include "charts/chart/axis/ChartAxisPanel.h"
@@ -126,6 +126,48 @@ template <class S> void chartZoomRedraw(benchmark::State& state) {
 }
 BENCHMARK(chartZoomRedraw<BarSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chartZoomRedraw<SplineSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A pan step of 40 pixels across the plot of a chart zoomed in by four wheel steps, the pointer held down.
+template <class S> void chartPanStep(benchmark::State& state) {
+    auto zoom = std::make_shared<ZoomPanBehavior>();
+    zoom->enableMouseWheelZooming = true;
+    zoom->enablePanning = true;
+    kit::OffscreenHost host({1280, 800});
+    host.setRoot(chartOf<S>(items(static_cast<int>(state.range(0))), zoom));
+    host.pumpAndSettle();
+    const kit::Rect clip = stateOf(host).chart().chartAxis->seriesClipRect;
+    const double y = 10 + clip.center().dy;
+    double x = 10 + clip.center().dx;
+    for (int i = 0; i < 4; ++i) {
+        host.scroll({x, y}, {0, -20});
+        host.pump();
+    }
+    host.pumpAndSettle();
+    host.pointerDown({x, y}, 1, kit::PointerDeviceKind::mouse);
+    x += 20;
+    host.pointerMove({x, y});
+    host.pumpAndSettle();
+    const ChartAxis& axis = *stateOf(host).chart().chartAxis->horizontalAxes.front();
+    double step = 40, moved = 0;
+    double total = 0;
+    for (auto _ : state) {
+        if (x + step > 10 + clip.right - 20 || x + step < 10 + clip.left + 20) step = -step;
+        x += step;
+        const double before = axis.zoomPosition;
+        // Timed: the move to its first frame.
+        const auto start = std::chrono::steady_clock::now();
+        host.pointerMove({x, y});
+        host.pump();
+        benchmark::DoNotOptimize(host.image().constBits());
+        total += elapsedMs(start);
+        moved += axis.zoomPosition != before;
+    }
+    host.pointerUp();
+    state.counters["panned"] = moved / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    reportRatio<S>(state, total, static_cast<int>(state.range(0)));
+}
+BENCHMARK(chartPanStep<BarSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chartPanStep<SplineSeries>)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 template <class S> void chartFirstFrame(benchmark::State& state) {
     const auto data = items(static_cast<int>(state.range(0)));

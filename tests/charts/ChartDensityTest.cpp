@@ -2,6 +2,7 @@
 
 #include "charts/chart/base/ContainerArea.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
+#include "charts/chart/series_painter/SeriesPainters.h"
 #include "charts/chart/user_interaction/TrackballPainter.h"
 #include "kit/painting/Canvas.h"
 
@@ -32,7 +33,8 @@ const CartesianSeriesRenderer& firstRenderer(kit::OffscreenHost& host) {
 
 // Where plot-area coordinates start in the host's image.
 kit::Offset plotOrigin(kit::OffscreenHost& host) {
-    const auto* box = dynamic_cast<const kit::RenderBox*>(host.findElementsOfType<ContainerArea>().front()->findRenderObject());
+    const auto* box =
+        dynamic_cast<const kit::RenderBox*>(host.findElementsOfType<ContainerArea>().front()->findRenderObject());
     return box->localToGlobal({0, 0});
 }
 
@@ -49,7 +51,8 @@ std::vector<std::pair<int, int>> envelope(const QImage& image, const QRect& plot
     for (int a = 0; a < lines; ++a) {
         int lo = -1, hi = -1;
         for (int b = 0; b < length; ++b) {
-            const QPoint at = columns ? QPoint(plot.left() + a, plot.top() + b) : QPoint(plot.left() + b, plot.top() + a);
+            const QPoint at =
+                columns ? QPoint(plot.left() + a, plot.top() + b) : QPoint(plot.left() + b, plot.top() + a);
             if (!isSeriesColour(image.pixel(at))) continue;
             if (lo < 0) lo = b;
             hi = b;
@@ -154,6 +157,45 @@ TEST(Density, denseBarsKeepTheirEnvelope) {
     }
     EXPECT_EQ(beyond, 0) << "rows drawn past their longest bar";
     EXPECT_NEAR(reach, farthest, 1.5);
+}
+
+// Markers of thousands of points: the topmost and lowest marker pixels of each column are where drawing every
+// point's marker over the line puts them.
+TEST(Density, denseMarkersKeepTheirEnvelope) {
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(themed(chart({spline(zigzag(1500))})));
+    host.pumpAndSettle();
+    const QImage shot = host.image();
+    shot.save(screenshotPath(u"dense_markers.png"_s));
+    kit::OffscreenHost lineHost({420, 320});
+    lineHost.setRoot(themed(chart({plain<SplineSeries>(zigzag(1500))})));
+    lineHost.pumpAndSettle();
+    QImage reference = lineHost.image();
+    const auto& r = firstRenderer(lineHost);
+    const kit::Rect clip = chartState(lineHost)->chart().chartAxis->seriesClipRect;
+    const kit::Offset origin = plotOrigin(lineHost);
+    {
+        QPainter p(&reference);
+        p.setRenderHint(QPainter::Antialiasing);
+        kit::Canvas canvas(&p);
+        canvas.translate(origin.dx, origin.dy);
+        canvas.clipRect(kit::Rect::fromLTRB(clip.left - 8, clip.top - 8, clip.right + 8, clip.bottom + 8));
+        for (const CartesianChartPoint& point : *r.dataPoints) {
+            if (!withInRect(*point.location, clip)) continue;
+            const kit::Path ring =
+                getMarkerShapes(DataMarkerType::circle, {point.location->x, point.location->y}, {8, 8});
+            canvas.drawPath(ring, kit::Paint{.color = kit::Colors::white});
+            canvas.drawPath(
+                ring,
+                kit::Paint{.color = kit::Color(0xFF4B87B9), .style = kit::PaintingStyle::stroke, .strokeWidth = 2});
+        }
+    }
+    const QRect plot = clip.shift(origin).toQRectF().toAlignedRect().adjusted(2, -4, -2, 4);
+    const auto drawn = envelope(shot, plot, true), expected = envelope(reference, plot, true);
+    int off = 0;
+    for (size_t c = 0; c < drawn.size(); ++c)
+        off += std::abs(drawn[c].first - expected[c].first) > 3 || std::abs(drawn[c].second - expected[c].second) > 3;
+    EXPECT_LE(off, int(drawn.size()) / 8) << "columns whose drawn extent differs";
 }
 
 // Tooltip entries and the trackball still see every point, not only those drawn.

@@ -61,10 +61,15 @@ TEST(StrokeRaster, drawsWhatQtDraws) {
     const auto zigzag = polyline(120, [](int i) { return QPointF(2.0 * i, 150 - ((i * 37) % 101) * 1.4); });
     const auto wave = polyline(200, [](int i) { return QPointF(1.2 * i, 80 + 60 * std::sin(i * 0.2)); });
     const auto beyond = polyline(100, [](int i) { return QPointF(-60 + 4.0 * i, 40 + (i % 7) * 20.0); });
+    // Many points to a pixel column: long, nearly upright pieces that cross column borders partway down.
+    const auto dense = polyline(900, [](int i) { return QPointF(10 + 0.23 * i, 150 - ((i * 37) % 101) * 1.4); });
+    const auto leaning = polyline(40, [](int i) { return QPointF(20 + 5.3 * i + (i % 2) * 2.7, i % 2 ? 5 : 155); });
     const StrokeCase cases[] = {
         {"zigzag", zigzag, penOf(2, blue)},
         {"wave, round", wave, penOf(3, blue, Qt::RoundCap, Qt::RoundJoin)},
         {"beyond the edges", beyond, penOf(2, blue, Qt::SquareCap, Qt::BevelJoin)},
+        {"dense", dense, penOf(2, blue)},
+        {"leaning", leaning, penOf(1.5, blue)},
         {"translucent", zigzag, penOf(2.5, translucent)},
         {"clipped", wave, penOf(2, blue), {}, QRectF(30.5, 20, 100, 90)},
         {"scaled and moved", wave, penOf(2, blue), QTransform::fromTranslate(10, -20).scale(0.8, 0.8)},

@@ -555,6 +555,10 @@ bool Canvas::drawsOnBase() const {
     return d_->current() == d_->base;
 }
 
+bool Canvas::boundsOnly() const {
+    return d_->boundsOnly;
+}
+
 void Canvas::save() {
     d_->current()->save();
     d_->stack.push_back({});

@@ -229,6 +229,9 @@ public:
     std::optional<QRectF> drawnExtent() const;
     // False while an offscreen layer is open: painter() then draws into the layer's image.
     bool drawsOnBase() const;
+    // Whether the canvas only gathers the bounds of what is drawn: a costly painter may then draw just the boxes
+    // it stays within.
+    bool boundsOnly() const;
     // For a bounds-only canvas: plain filled boxes drawn on the base painter add their device rectangles (inside
     // the clip) to `bounds` straight away, as the painter's bounds-gathering engine would.
     void gatherBoundsInto(QRectF* bounds);

@@ -208,6 +208,7 @@ void SplineSegment::calculateSegmentPoints() {
 }
 
 void SplineSegment::straighten() {
+    straight = true;
     control1X = startX + (endX - startX) / 3;
     control1Y = startY + (endY - startY) / 3;
     control2X = startX + (endX - startX) * 2 / 3;
@@ -221,7 +222,8 @@ void SplineSegment::placeOnOldAxes() {
     const AxisRef oldY = r.yAxis ? getOldAxis(*r.yAxis, state.oldAxes) : nullptr;
     if (!oldX || !oldY) return;
     const auto moved = [](const ChartAxis& before, const ChartAxis& now) {
-        if (!before.visibleRange || !now.visibleRange) return before.visibleRange.has_value() != now.visibleRange.has_value();
+        if (!before.visibleRange || !now.visibleRange)
+            return before.visibleRange.has_value() != now.visibleRange.has_value();
         return !(before.visibleRange->minimum == now.visibleRange->minimum) ||
                !(before.visibleRange->maximum == now.visibleRange->maximum);
     };
@@ -301,7 +303,11 @@ bool SplineSegment::appendTo(kit::Path& path, bool continues) {
     }
     if (startPoint().isGap || endPoint().isGap) return false;
     if (!continues) path.moveTo(startX, startY);
-    path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
+    // A straight piece as a line: Qt's stroke offsets every curve piece by piece.
+    if (straight)
+        path.lineTo(endX, endY);
+    else
+        path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
     return true;
 }
 

@@ -56,6 +56,8 @@ public:
     std::optional<double> previousStartX{}, previousStartY{}, previousEndX{}, previousEndY{};
     std::optional<double> previousControl1X{}, previousControl1Y{}, previousControl2X{}, previousControl2Y{};
     std::optional<bool> needAnimate{};
+    // Set by straighten().
+    bool straight = false;
 
     const CartesianChartPoint& startPoint() const { return (*points)[startIndex]; }
     const CartesianChartPoint& endPoint() const { return (*points)[endIndex]; }

@@ -5,7 +5,10 @@
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "kit/animation/Animation.h"
 
+#include <QtGui/QPainter>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +85,64 @@ void decimateColumns(const std::vector<size_t>& run, Column column, Low low, Hig
     }
 }
 
+// The two paints of a marker: its fill and its ring, at the animation value `v`.
+std::pair<kit::Paint, kit::Paint> markerPaints(const MarkerSettings& settings, const CartesianSeriesRenderer& r,
+                                               double v) {
+    const kit::Color ring = withOpacity(r.seriesColor.value_or(kit::Color(0xFF000000)), v);
+    const kit::Color fill =
+        withOpacity(r.chart->chartState->chartTheme->brightness == kit::Brightness::light ? kit::Color(0xFFFFFFFF)
+                                                                                          : kit::Color(0xFF000000),
+                    v);
+    return {kit::Paint{.color = fill},
+            kit::Paint{.color = ring, .style = kit::PaintingStyle::stroke, .strokeWidth = settings.borderWidth}};
+}
+
+// Markers of one look, each drawn once into an image per quarter-pixel position and then copied where markers
+// of points that share pixel columns stand: thousands of them, each drawn as outlines, took most of a frame.
+class MarkerStamps {
+public:
+    // Draws the marker centred on `centre`; false, drawing nothing, where the canvas scales or turns.
+    bool stamp(kit::Canvas& canvas, const MarkerSettings& settings, const std::pair<kit::Paint, kit::Paint>& paints,
+               kit::Offset centre) {
+        const QTransform t = canvas.deviceTransform();
+        if (t.type() > QTransform::TxTranslate) return false;
+        const Look look{paints.first.color.value, paints.second.color.value, settings.width, settings.height,
+                        settings.borderWidth};
+        if (!(look == look_)) {
+            look_ = look;
+            for (QImage& image : images_)
+                image = QImage();
+        }
+        const double x = std::round((centre.dx + t.dx()) * 4), y = std::round((centre.dy + t.dy()) * 4);
+        const int qx = int(x - 4 * std::floor(x / 4)), qy = int(y - 4 * std::floor(y / 4));
+        const int pad = int(std::ceil(std::max(settings.width, settings.height) / 2 + settings.borderWidth)) + 2;
+        QImage& image = images_[size_t(qy * 4 + qx)];
+        if (image.isNull()) {
+            image = QImage(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::Canvas onImage(&painter);
+            const kit::Path shape =
+                getMarkerShapes(settings.shape, {pad + qx / 4.0, pad + qy / 4.0}, {settings.width, settings.height});
+            onImage.drawPath(shape, paints.first);
+            onImage.drawPath(shape, paints.second);
+        }
+        canvas.drawImage(image, {std::floor(x / 4) - pad - t.dx(), std::floor(y / 4) - pad - t.dy()},
+                         kit::Paint{.filterQuality = kit::FilterQuality::none});
+        return true;
+    }
+
+private:
+    struct Look {
+        std::uint32_t fill = 0, ring = 0;
+        double width = 0, height = 0, border = 0;
+        bool operator==(const Look&) const = default;
+    };
+    Look look_{};
+    std::array<QImage, 16> images_{};
+};
+
 // Draws the pieces one by one; where points share pixel columns and no selection colours pieces apart, as one
 // path of all pieces, stroked once.
 void drawSplineSegments(kit::Canvas& canvas, const CartesianSeriesRenderer& r, bool dense) {
@@ -138,9 +199,54 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     canvas.clipRect(kit::Rect::fromLTRB(clip.left - 8, clip.top - 8, clip.right + 8, clip.bottom + 8));
     r.markerShapes.emplace();
     r.markerShapes2.emplace();
-    for (size_t i = 0; i < r.dataPoints->size(); ++i)
-        renderMarker(r.series->markerSettings, r, in_.elementAnimation.get(), canvas, i);
+    // The markers of the points in the visible range, each as drawn alone; of several in one pixel column, only
+    // the lowest and the highest, copied from an image of the marker.
+    const PointList& points = *r.dataPoints;
+    const auto [from, to] = visibleIndexRange(r);
+    const bool transposed = in_.chart->transposed;
+    const auto along = [&](size_t j) { return std::floor(transposed ? points[j].location->y : points[j].location->x); };
+    const auto across = [&](size_t j) { return transposed ? points[j].location->x : -points[j].location->y; };
+    const MarkerSettings& settings = r.series->markerSettings;
+    const auto stampAt = [&](size_t j) {
+        const CartesianChartPoint& p = points[j];
+        if (!settings.isVisible || !p.isVisible || p.isGap ||
+            !withInRect(*p.location, in_.chart->chartAxis->seriesClipRect))
+            return;
+        const KuCartesianChartState& state = *in_.chart->chartState;
+        const double v =
+            in_.elementAnimation && (state.initialRender || r.needAnimateElements) ? in_.elementAnimation->value() : 1;
+        thread_local MarkerStamps stamps;
+        if (!stamps.stamp(canvas, settings, markerPaints(settings, r, v), {p.location->x, p.location->y}))
+            renderMarker(settings, r, in_.elementAnimation.get(), canvas, j);
+    };
+    for (size_t a = from; a < to;) {
+        if (!points[a].location) {
+            ++a;
+            continue;
+        }
+        size_t b = a + 1, lowest = a, highest = a;
+        for (; b < to && points[b].location && along(b) == along(a); ++b) {
+            if (across(b) < across(lowest)) lowest = b;
+            if (across(b) > across(highest)) highest = b;
+        }
+        if (b - a == 1) {
+            renderMarker(settings, r, in_.elementAnimation.get(), canvas, a);
+        } else {
+            stampAt(std::min(lowest, highest));
+            if (lowest != highest) stampAt(std::max(lowest, highest));
+        }
+        a = b;
+    }
     canvas.restore();
+}
+
+bool SeriesPainter::measuredOnly(kit::Canvas& canvas) const {
+    if (!canvas.boundsOnly()) return false;
+    // Everything a series draws lies within its plot area, its markers up to 8 beyond it.
+    const kit::Rect clip = in_.chart->chartAxis->seriesClipRect;
+    canvas.fillRect(kit::Rect::fromLTRB(clip.left - 8, clip.top - 8, clip.right + 8, clip.bottom + 8),
+                    kit::Color(0xFF000000));
+    return true;
 }
 
 bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
@@ -161,7 +267,7 @@ void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
 
 void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<XyDataSeriesRenderer&>(*in_.renderer);
-    if (!beginPaint(canvas)) return;
+    if (measuredOnly(canvas) || !beginPaint(canvas)) return;
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
     const int i = seriesIndex();
@@ -229,6 +335,7 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
 
 void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<SplineSeriesRenderer&>(*in_.renderer);
+    if (measuredOnly(canvas)) return;
     r.segmentControlPoints.clear();
     if (!beginPaint(canvas)) return;
     const KuCartesianChart& chart = *in_.chart;
@@ -348,8 +455,9 @@ void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     for (size_t i = 0; i + 1 < n; ++i) {
         const double x0 = xs[i], y0 = ys[i], x1 = xs[i + 1], y1 = ys[i + 1], a = m[i], b = m[i + 1];
         const double h = (x1 - x0) * (x1 - x0) * t;
-        renderer.segmentControlPoints.push_back({kit::Offset{(2 * x0 + x1) * t, t * (2 * y0 + y1 - h * (a + 0.5 * b))},
-                                                 kit::Offset{(x0 + 2 * x1) * t, t * (y0 + 2 * y1 - h * (0.5 * a + b))}});
+        renderer.segmentControlPoints.push_back(
+            {kit::Offset{(2 * x0 + x1) * t, t * (2 * y0 + y1 - h * (a + 0.5 * b))},
+             kit::Offset{(x0 + 2 * x1) * t, t * (y0 + 2 * y1 - h * (0.5 * a + b))}});
     }
 }
 
@@ -373,20 +481,14 @@ void renderMarker(const MarkerSettings& settings, CartesianSeriesRenderer& rende
     double v = 1;
     if (animation && (state.initialRender || renderer.needAnimateElements)) v = animation->value();
     const CartesianChartPoint& point = (*renderer.dataPoints)[index];
-    const kit::Offset centre = point.location ? kit::Offset{point.location->x, point.location->y} : kit::Offset{};
     // Only a drawn marker needs its outline.
-    const bool drawn = settings.isVisible && point.isVisible && point.location;
-    renderer.markerShapes->push_back(drawn ? getMarkerShapes(settings.shape, centre, size) : kit::Path{});
-    if (!drawn) return;
-    const kit::Color ring = withOpacity(renderer.seriesColor.value_or(kit::Color(0xFF000000)), v);
-    const kit::Color fill = withOpacity(
-        state.chartTheme->brightness == kit::Brightness::light ? kit::Color(0xFFFFFFFF) : kit::Color(0xFF000000), v);
-    if (withInRect(*point.location, chart.chartAxis->seriesClipRect) && !point.isGap) {
-        canvas.drawPath(renderer.markerShapes->back(), kit::Paint{.color = fill});
-        canvas.drawPath(
-            renderer.markerShapes->back(),
-            kit::Paint{.color = ring, .style = kit::PaintingStyle::stroke, .strokeWidth = settings.borderWidth});
-    }
+    if (!settings.isVisible || !point.isVisible || !point.location || point.isGap ||
+        !withInRect(*point.location, chart.chartAxis->seriesClipRect))
+        return;
+    renderer.markerShapes->push_back(getMarkerShapes(settings.shape, {point.location->x, point.location->y}, size));
+    const auto [fill, ring] = markerPaints(settings, renderer, v);
+    canvas.drawPath(renderer.markerShapes->back(), fill);
+    canvas.drawPath(renderer.markerShapes->back(), ring);
 }
 
 } // namespace charts

@@ -28,6 +28,8 @@ protected:
     void storeSeriesProperties() const;
     // The markers, over the clip grown by 8 so that markers on the edge show whole.
     void renderSeriesElements(kit::Canvas& canvas) const;
+    // For a canvas that only gathers bounds: draws the box the series stays within instead of the series; true then.
+    bool measuredOnly(kit::Canvas& canvas) const;
     // Saves the canvas and resets the renderer for this paint; false for a hidden series, which draws nothing.
     bool beginPaint(kit::Canvas& canvas) const;
     // Restores the canvas, draws the markers once the bars or lines are far enough and completes the painter key.
