@@ -39,6 +39,13 @@ function(varn_library name)
   endif()
 endfunction()
 
+# A test binary's time limit only catches a hang; the instrumented tree runs each several times slower.
+if(VARN_FUZZ)
+  set(VARN_TEST_TIMEOUT 2400)
+else()
+  set(VARN_TEST_TIMEOUT 600)
+endif()
+
 # varn_test(name SOURCES ... DEPS ... [GUI | WIDGETS])
 # One GoogleTest binary per folder, registered with CTest as one test that runs offscreen. WIDGETS gives it a widget
 # application (for the web view).
@@ -61,7 +68,7 @@ function(varn_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=yes)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
 endfunction()
 
 # varn_bench(name SOURCES ... DEPS ... [QT_APP | GUI]): built with the tree, never run by the tests. Every program
