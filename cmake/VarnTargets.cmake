@@ -23,15 +23,21 @@ function(varn_pch target host)
   target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
-# varn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
-# A static library for one folder of src/; its include root is src/ so headers read as "base/Value.h".
+# varn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...] [PCH header ...])
+# A static library for one folder of src/; its include root is src/ so headers read as "base/Value.h". PCH gives a
+# large library a precompiled header of its own, the shared one's headers plus those most of its sources include.
 function(varn_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS;PCH" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
-  varn_pch(${name} varn_pch_lib)
+  if(A_PCH)
+    list(TRANSFORM A_PCH PREPEND "${CMAKE_SOURCE_DIR}/src/")
+    target_precompile_headers(${name} PRIVATE ${VARN_PCH_HEADERS} ${A_PCH})
+  else()
+    varn_pch(${name} varn_pch_lib)
+  endif()
   # Only large libraries batch their sources: there it saves the most, and small ones keep their file-local names.
   list(LENGTH A_SOURCES source_count)
   if(VARN_UNITY AND source_count GREATER 16)
