@@ -23,21 +23,34 @@ function(varn_pch target host)
   target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
-# varn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
-# A static library for one folder of src/; its include root is src/ so headers read as "base/Value.h".
+# varn_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...] [PCH header ...])
+# A static library for one folder of src/; its include root is src/ so headers read as "base/Value.h". PCH gives a
+# large library a precompiled header of its own, the shared one's headers plus those most of its sources include.
 function(varn_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS;PCH" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
-  varn_pch(${name} varn_pch_lib)
+  if(A_PCH)
+    list(TRANSFORM A_PCH PREPEND "${CMAKE_SOURCE_DIR}/src/")
+    target_precompile_headers(${name} PRIVATE ${VARN_PCH_HEADERS} ${A_PCH})
+  else()
+    varn_pch(${name} varn_pch_lib)
+  endif()
   # Only large libraries batch their sources: there it saves the most, and small ones keep their file-local names.
   list(LENGTH A_SOURCES source_count)
   if(VARN_UNITY AND source_count GREATER 16)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
   endif()
 endfunction()
+
+# A test binary's time limit only catches a hang; the instrumented tree runs each several times slower.
+if(VARN_FUZZ)
+  set(VARN_TEST_TIMEOUT 2400)
+else()
+  set(VARN_TEST_TIMEOUT 600)
+endif()
 
 # varn_test(name SOURCES ... DEPS ... [GUI | WIDGETS])
 # One GoogleTest binary per folder, registered with CTest as one test that runs offscreen. WIDGETS gives it a widget
@@ -61,7 +74,7 @@ function(varn_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=yes)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
 endfunction()
 
 # varn_bench(name SOURCES ... DEPS ... [QT_APP | GUI]): built with the tree, never run by the tests. Every program

@@ -40,7 +40,6 @@
 #include <QtCore/QFile>
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -88,15 +87,7 @@ protected:
         return navigator->currentRoute()->settings().name;
     }
     bool pumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done() && elapsed.elapsed() < 10000) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-            host.pump(std::chrono::milliseconds(16));
-        }
-        return done();
+        return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
     }
     kit::Element* findText(const QString& text) const {
         for (auto* e : host.findElementsOfType<kit::Text>())
