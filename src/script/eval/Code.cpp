@@ -82,6 +82,7 @@ inline bool seenStill(const Code& name, const StackTrace& trace) {
 inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
     VariableStack* var = from->findVariable(name.symbol);
+    name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
     name.seenFrom = from;
     name.seenEpoch = blockEpoch;
     name.seenVar = var;
@@ -93,6 +94,18 @@ inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
     return findVisibleVariable(name, trace);
 }
 
+// A parameter read in its call's body stands where it stood for the last call, just before the body's block.
+inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
+    ListVariableStack* from = trace.variableStack.get();
+    VariableStack* var = from->nearVariable(name.symbol, name.seenNear);
+    if (var) {
+        name.seenFrom = from;
+        name.seenEpoch = blockEpoch;
+        name.seenVar = var;
+    }
+    return var;
+}
+
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (VariableStack* var = visibleVariable(name, trace)) return var->value;
@@ -102,8 +115,10 @@ inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
 
 // A read of a plain name: the variable found last in place, else a search, then the run-time table. `name` is the
 // code that holds the name's number; `node` the name's node.
-inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
+[[gnu::always_inline]] inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (VariableStack* var = seenVariable(name, trace)) return var->value;
+    if (name.seenNear)
+        if (VariableStack* var = nearVariable(name, trace)) return var->value;
     // Not at hand: found again, or no variable.
     return readNameAgain(name, node, trace);
 }
@@ -220,7 +235,7 @@ struct AnyOperand {
     static Value get(const Code& c, VarnAstVisitor& v) { return pureOf(c, v); }
 };
 struct NameOperand {
-    static Value get(const Code& c, VarnAstVisitor& v) { return readName(c, c.node, v.trace); }
+    [[gnu::always_inline]] static Value get(const Code& c, VarnAstVisitor& v) { return readName(c, c.node, v.trace); }
 };
 struct LiteralOperand {
     static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }

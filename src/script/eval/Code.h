@@ -54,6 +54,9 @@ struct Code {
     // A name's last lookup: the block it started from, the epoch then, and the variable found (null: none).
     mutable const void* seenFrom = nullptr;
     mutable std::uint64_t seenEpoch = 0;
+    // Where the variable stood before the block the lookup started from (see nearVariable; 0: not there): a
+    // parameter read in its call's body, whichever call it is.
+    mutable std::uint32_t seenNear = 0;
     mutable VariableStack* seenVar = nullptr;
 
     Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }

@@ -49,6 +49,29 @@ public:
     const BlockRef& parent() const noexcept { return parent_; }
     const std::vector<Item>& items() const noexcept { return items_; }
     std::size_t length() const noexcept { return items_.size(); }
+    // What a lookup of the name from here finds first when this block is its parent's last item and holds no
+    // variable of the name: the variable `offset` items before it, if it has the name and none between does (a
+    // parameter of the call whose body this is). Else null.
+    VariableStack* nearVariable(script_eval::Symbol symbol, std::size_t offset) const noexcept {
+        if (!parent_ || (mask_ & maskBit(symbol))) return nullptr;
+        auto& items = parent_->items_;
+        const std::size_t n = items.size();
+        if (n <= offset || items[n - 1].block != this) return nullptr;
+        Item& found = items[n - 1 - offset];
+        if (found.block || found.variable.symbol != symbol) return nullptr;
+        for (std::size_t j = n - offset; j + 1 < n; ++j)
+            if (!items[j].block && items[j].variable.symbol == symbol) return nullptr;
+        return &found.variable;
+    }
+    // The offset at which nearVariable finds `var` from here, 0 when it does not.
+    std::size_t nearOffset(const VariableStack* var) const noexcept {
+        if (!parent_ || !var) return 0;
+        const auto& items = parent_->items_;
+        for (std::size_t offset = 1; offset <= kNearItems && offset < items.size(); ++offset)
+            if (&items[items.size() - 1 - offset].variable == var)
+                return nearVariable(var->symbol, offset) == var ? offset : 0;
+        return 0;
+    }
 
     BlockRef pushBlock(QString name, bool isTopFunction = false);
     VariableStack* pushVariable(QStringView name, base::Value value);
@@ -64,6 +87,7 @@ public:
     QString toString() const;
 
 private:
+    static constexpr std::size_t kNearItems = 4;
     static std::uint64_t maskBit(script_eval::Symbol symbol) noexcept { return std::uint64_t(1) << (symbol & 63); }
 
     QString name_;
