@@ -790,7 +790,7 @@ Value jsonDecode(QByteArrayView utf8) {
     }
     ValueBuilder builder;
     // The parser takes a NUL byte for the end of the input; JSON allows it nowhere, not even inside a string.
-    if (const void* nul = std::memchr(begin, 0, static_cast<size_t>(utf8.size()))) {
+    if (const void* nul = utf8.empty() ? nullptr : std::memchr(begin, 0, static_cast<size_t>(utf8.size()))) {
         const Position p = positionOf(utf8, static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
         throw JsonError(
             QStringLiteral("Invalid JSON at line %1, column %2: unexpected NUL byte").arg(p.line).arg(p.column), p.line,

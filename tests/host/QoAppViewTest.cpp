@@ -404,8 +404,9 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
     EXPECT_EQ(eval(u"document.querySelectorAll('li')[2].textContent"_s), base::Value(u"storeGetString: …"_s));
     EXPECT_TRUE(store.isEmpty());
     shoot(u"qoapp_plain_page.png"_s);
-    // The page's own pop-ups open where it shows: below the app bar.
-    EXPECT_EQ(webView()->screenPosition(), QPoint(0, 56));
+    // The page's own pop-ups open where it shows: below the app bar, once the page has slid in.
+    EXPECT_TRUE(pumpUntil([&] { return webView()->screenPosition() == QPoint(0, 56); }))
+        << webView()->screenPosition().x() << "," << webView()->screenPosition().y();
     // The app bar's one action loads the address again.
     eval(u"window.marker = 1; 1"_s);
     const auto buttons = host.findElementsOfType<kit::IconButton>();
