@@ -311,12 +311,16 @@ bool SplineSegment::appendTo(kit::Path& path, bool continues) {
     return true;
 }
 
-void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint,
-                    const kit::Path& path) {
+bool isSolid(const std::vector<double>& dashArray) {
     bool solid = dashArray.empty();
     for (size_t i = 1; i < dashArray.size(); i += 2)
         solid = solid || dashArray[i] == 0;
-    if (solid) return canvas.drawPath(path, paint);
+    return solid;
+}
+
+void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint,
+                    const kit::Path& path) {
+    if (isSolid(dashArray)) return canvas.drawPath(path, paint);
     paint.isAntiAlias = false;
     CircularIntervalList intervals(dashArray);
     if (auto dashed = dashPath(path, intervals)) canvas.drawPath(*dashed, paint);

@@ -90,6 +90,8 @@ private:
     size_t index_ = 0;
 };
 
+// Whether a line with these dash and gap lengths is drawn solid: when it has none or a gap length is 0.
+bool isSolid(const std::vector<double>& dashArray);
 // Solid when a gap length is 0, else cut into dashes and gaps along the path.
 void drawDashedLine(kit::Canvas& canvas, const std::vector<double>& dashArray, kit::Paint paint, const kit::Path& path);
 std::optional<kit::Path> dashPath(const std::optional<kit::Path>& source, CircularIntervalList& intervals);
