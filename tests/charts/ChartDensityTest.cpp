@@ -62,6 +62,15 @@ std::vector<std::pair<int, int>> envelope(const QImage& image, const QRect& plot
     return out;
 }
 
+// How many columns of the plot have their first or last series pixel more than 3 px from the reference's.
+int columnsOff(const QImage& shot, const QImage& reference, const QRect& plot) {
+    const auto drawn = envelope(shot, plot, true), expected = envelope(reference, plot, true);
+    int off = 0;
+    for (size_t c = 0; c < drawn.size(); ++c)
+        off += std::abs(drawn[c].first - expected[c].first) > 3 || std::abs(drawn[c].second - expected[c].second) > 3;
+    return off;
+}
+
 TEST(Density, aSparseSeriesKeepsEveryPointAndPiece) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline(zigzag(40))}));
@@ -116,12 +125,9 @@ TEST(Density, aDenseSplineKeepsItsEnvelope) {
                                          .strokeJoin = kit::StrokeJoin::round});
     }
     const QRect plot = clip.shift(origin).toQRectF().toAlignedRect().adjusted(2, 2, -2, -2);
-    const auto drawn = envelope(shot, plot, true), expected = envelope(reference, plot, true);
-    int off = 0;
-    for (size_t c = 0; c < drawn.size(); ++c)
-        off += std::abs(drawn[c].first - expected[c].first) > 3 || std::abs(drawn[c].second - expected[c].second) > 3;
+    const int off = columnsOff(shot, reference, plot);
     // Where the curve swings out between points that were left out, a column may reach a few pixels less far.
-    EXPECT_LE(off, int(drawn.size()) / 8) << "columns whose drawn extent differs";
+    EXPECT_LE(off, plot.width() / 8) << "columns whose drawn extent differs";
 }
 
 // Thousands of bars in a few hundred pixel rows: at most four per row are drawn, and each row reaches as far as
@@ -191,11 +197,8 @@ TEST(Density, denseMarkersKeepTheirEnvelope) {
         }
     }
     const QRect plot = clip.shift(origin).toQRectF().toAlignedRect().adjusted(2, -4, -2, 4);
-    const auto drawn = envelope(shot, plot, true), expected = envelope(reference, plot, true);
-    int off = 0;
-    for (size_t c = 0; c < drawn.size(); ++c)
-        off += std::abs(drawn[c].first - expected[c].first) > 3 || std::abs(drawn[c].second - expected[c].second) > 3;
-    EXPECT_LE(off, int(drawn.size()) / 8) << "columns whose drawn extent differs";
+    const int off = columnsOff(shot, reference, plot);
+    EXPECT_LE(off, plot.width() / 8) << "columns whose drawn extent differs";
 }
 
 // Tooltip entries and the trackball still see every point, not only those drawn.
