@@ -30,7 +30,7 @@ TEST(SeriesSettings, defaults) {
     EXPECT_TRUE(p.isVisible);
     EXPECT_FALSE(p.isGap);
     EXPECT_FALSE(p.isDrop);
-    EXPECT_FALSE(p.xValue || p.yValue || p.high || p.low || p.open || p.close);
+    EXPECT_FALSE(p.xValue || p.yValue || p.extras().high || p.extras().low || p.extras().open || p.extras().close);
 }
 
 struct Built {

@@ -13,8 +13,9 @@ void CartesianSeriesRenderer::calculateEmptyPointValue(int index, CartesianChart
     point.y = carried;
     point.isGap = true;
     if (isBar()) {
-        point.open = Num(0);
-        point.close = Num(0);
+        PointExtras& extras = point.editExtras();
+        extras.open = Num(0);
+        extras.close = Num(0);
         point.isVisible = false;
     }
 }
@@ -58,17 +59,34 @@ Num calculateMinPointsDelta(const ChartAxis& axis, const std::vector<RendererRef
     double m = std::numeric_limits<double>::max();
     for (const RendererRef& r : renderers) {
         if (r->visible != true || (axis.name && axis.name != u"primaryXAxis"_s)) continue;
+        // Ascending x values, the usual case, give their distances in one pass; others are sorted first.
+        size_t count = 0;
+        double first = 0, previous = 0;
+        bool ascending = true;
+        for (const CartesianChartPoint& p : *r->dataPoints) {
+            if (!p.xValue) continue;
+            const double x = p.xValue->toDouble();
+            if (count++ == 0)
+                first = x;
+            else if (!(x >= previous))
+                ascending = false;
+            else if (x != previous)
+                m = std::min(m, x - previous);
+            previous = x;
+        }
+        if (count == 1) {
+            const double start =
+                r->minimumX ? r->minimumX->toDouble() : (axis.visibleRange ? axis.visibleRange->minimum.toDouble() : 0);
+            const double d = first - start;
+            if (d != 0) m = std::min(m, d);
+        }
+        if (ascending) continue;
         std::vector<double> xs;
+        xs.reserve(count);
         for (const CartesianChartPoint& p : *r->dataPoints)
             if (p.xValue) xs.push_back(p.xValue->toDouble());
         std::sort(xs.begin(), xs.end());
-        if (xs.size() == 1) {
-            const double start =
-                r->minimumX ? r->minimumX->toDouble() : (axis.visibleRange ? axis.visibleRange->minimum.toDouble() : 0);
-            const double d = xs[0] - start;
-            if (d != 0) m = std::min(m, d);
-        }
-        for (size_t j = 1; xs.size() > 1 && j < xs.size(); ++j) {
+        for (size_t j = 1; j < xs.size(); ++j) {
             const double d = xs[j] - xs[j - 1];
             if (d != 0) m = std::min(m, d);
         }
@@ -138,7 +156,6 @@ void XyDataSeriesRenderer::calculatePathSeriesRegion(CartesianChartPoint& point,
     if (pointIndex <= count - 2 && static_cast<size_t>(pointIndex) < segmentControlPoints.size() &&
         segmentControlPoints[static_cast<size_t>(pointIndex)].size() >= 2) {
         const auto& pair = segmentControlPoints[static_cast<size_t>(pointIndex)];
-        point.controlPoints = std::vector<std::pair<kit::Offset, kit::Offset>>{{pair[0], pair[1]}};
         point.startControlLocation =
             calculatePoint(Num(pair[0].dx), Num(pair[0].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
         point.endControlLocation =

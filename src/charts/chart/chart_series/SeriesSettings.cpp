@@ -45,4 +45,14 @@ QString SplineSeries::typeName() const {
     return u"SplineSeries"_s;
 }
 
+const PointExtras& CartesianChartPoint::extras() const {
+    static const PointExtras none;
+    return extras_.p ? *extras_.p : none;
+}
+
+PointExtras& CartesianChartPoint::editExtras() {
+    if (!extras_.p) extras_.p = std::make_unique<PointExtras>();
+    return *extras_.p;
+}
+
 } // namespace charts

@@ -162,6 +162,17 @@ template <class S> SeriesRef makeSeries(CartesianSeries::Props p) {
     return std::make_shared<const S>(std::move(p));
 }
 
+// What only some points carry: the open, high, low and close of financial data, and where a shown data label
+// stands. Kept apart so that a point of a large series stays small.
+struct PointExtras {
+    std::optional<Num> high{}, low{}, open{}, close{};
+    std::optional<QString> label{};
+    std::optional<kit::RRect> labelFillRect{};
+    std::optional<ChartLocation> labelLocation{};
+    bool labelInsideSegment = false;
+    std::optional<kit::Rect> dataLabelRegion{};
+};
+
 // One processed data item with what the drawing steps attach to it.
 struct CartesianChartPoint {
     CartesianChartPoint(ChartValue x, ChartValue y, ChartValue extra = {})
@@ -169,27 +180,39 @@ struct CartesianChartPoint {
         , y(std::move(y))
         , extraValue(std::move(extra)) {}
 
+    // The point's extras to read: empty ones when it has none.
+    const PointExtras& extras() const;
+    // The point's extras to change, made on first use.
+    PointExtras& editExtras();
+
     ChartValue x;
     ChartValue y;
     std::optional<Num> xValue{};
     std::optional<Num> yValue{};
     ChartValue extraValue;
-    std::optional<Num> high{}, low{}, open{}, close{};
     std::optional<ChartLocation> location{};
-    std::optional<ChartLocation> oppositeLocation{};
-    std::optional<bool> isEmpty{};
     bool isGap = false;
     bool isDrop = false;
     bool isVisible = true;
     std::optional<kit::Rect> region{};
+    // The pixel positions of the control points of the curve piece that starts at this point.
     std::optional<ChartLocation> startControlLocation{};
     std::optional<ChartLocation> endControlLocation{};
-    std::optional<std::vector<std::pair<kit::Offset, kit::Offset>>> controlPoints{};
-    std::optional<QString> label{};
-    std::optional<kit::RRect> labelFillRect{};
-    std::optional<ChartLocation> labelLocation{};
-    bool labelInsideSegment = false;
-    std::optional<kit::Rect> dataLabelRegion{};
+
+private:
+    // Owns the extras; a copied point gets copies of them.
+    struct ExtrasBox {
+        ExtrasBox() = default;
+        ExtrasBox(const ExtrasBox& o)
+            : p(o.p ? std::make_unique<PointExtras>(*o.p) : nullptr) {}
+        ExtrasBox(ExtrasBox&&) noexcept = default;
+        ExtrasBox& operator=(const ExtrasBox& o) {
+            p = o.p ? std::make_unique<PointExtras>(*o.p) : nullptr;
+            return *this;
+        }
+        ExtrasBox& operator=(ExtrasBox&&) noexcept = default;
+        std::unique_ptr<PointExtras> p{};
+    } extras_{};
 };
 
 // Points live in one list per processing; the previous list stays whole as the old points.
