@@ -119,15 +119,15 @@ VisibleRange calculateSideBySideInfo(BarSeriesRenderer& renderer, const KuCartes
 
 void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int seriesIndex, int pointIndex) {
     chart = &c;
-    const kit::Rect plot = calculatePlotOffset(c.chartAxis->seriesClipRect, {0, 0});
-    isRectSeries = isBar();
+    // The kind is a text: read once, not at every point of a large series.
+    if (!isRectSeries) isRectSeries = isBar();
     if (visible != true) return;
     CartesianChartPoint& point = (*dataPoints)[static_cast<size_t>(pointIndex)];
     if (!point.region) {
         if (*isRectSeries)
             calculateRectSeriesRegion(point, c);
         else
-            calculatePathSeriesRegion(point, pointIndex, c, plot);
+            calculatePathSeriesRegion(point, pointIndex, c, calculatePlotOffset(c.chartAxis->seriesClipRect, {0, 0}));
     }
     if (c.tooltipBehavior()->enable) calculateTooltipRegion(point, seriesIndex);
 }
