@@ -22,7 +22,7 @@ void CartesianSeriesRenderer::calculateEmptyPointValue(int index, CartesianChart
 
 bool CartesianSeriesRenderer::findChangesInPoint(const CartesianChartPoint& point,
                                                  const CartesianChartPoint& oldPoint) const {
-    return !(point.x == oldPoint.x) || !(point.y == oldPoint.y) || !(point.extraValue == oldPoint.extraValue);
+    return !(point.x == oldPoint.x) || !(point.y == oldPoint.y) || !(point.extras().extraValue == oldPoint.extras().extraValue);
 }
 
 QString BarSeriesRenderer::typeTag() const {
@@ -124,22 +124,23 @@ void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int se
     if (visible != true) return;
     CartesianChartPoint& point = (*dataPoints)[static_cast<size_t>(pointIndex)];
     if (!point.region) {
+        const PixelMapping mapping = paintMapping ? *paintMapping : PixelMapping(*this, c);
         if (*isRectSeries)
-            calculateRectSeriesRegion(point, c);
+            calculateRectSeriesRegion(point, c, mapping);
         else
-            calculatePathSeriesRegion(point, pointIndex, c, calculatePlotOffset(c.chartAxis->seriesClipRect, {0, 0}));
+            calculatePathSeriesRegion(point, pointIndex, mapping);
     }
     if (c.tooltipBehavior()->enable) calculateTooltipRegion(point, seriesIndex);
 }
 
-void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c) {
+void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c,
+                                                     const PixelMapping& mapping) {
     if (!point.xValue) return;
     auto& bar = static_cast<BarSeriesRenderer&>(*this);
     const VisibleRange side = bar.paintSideBySide ? *bar.paintSideBySide : calculateSideBySideInfo(bar, c);
     const double minimum = yAxis && yAxis->visibleRange ? yAxis->visibleRange->minimum.toDouble() : 0;
     const Num base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0);
-    const kit::Rect r =
-        calculateRectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base, *this, c);
+    const kit::Rect r = mapping.rectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base);
     point.region = r;
     const bool negative = point.yValue && std::signbit(point.yValue->toDouble());
     const bool inversed = yAxis && yAxis->isInversed;
@@ -151,17 +152,15 @@ void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point,
 }
 
 void XyDataSeriesRenderer::calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex,
-                                                     const KuCartesianChart& c, const kit::Rect& plot) {
+                                                     const PixelMapping& mapping) {
     const int count = static_cast<int>(dataPoints->size());
     if (pointIndex <= count - 2 && static_cast<size_t>(pointIndex) < segmentControlPoints.size() &&
         segmentControlPoints[static_cast<size_t>(pointIndex)].size() >= 2) {
         const auto& pair = segmentControlPoints[static_cast<size_t>(pointIndex)];
-        point.startControlLocation =
-            calculatePoint(Num(pair[0].dx), Num(pair[0].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
-        point.endControlLocation =
-            calculatePoint(Num(pair[1].dx), Num(pair[1].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
+        point.startControlLocation = mapping.point(Num(pair[0].dx), Num(pair[0].dy));
+        point.endControlLocation = mapping.point(Num(pair[1].dx), Num(pair[1].dy));
     }
-    const ChartLocation p = calculatePoint(point.xValue, point.yValue, xAxis.get(), yAxis.get(), c.transposed, plot);
+    const ChartLocation p = mapping.point(point.xValue, point.yValue);
     point.region = kit::Rect::fromLTWH(p.x - 8, p.y - 8, 16, 16);
     point.location = p;
 }

@@ -162,9 +162,10 @@ template <class S> SeriesRef makeSeries(CartesianSeries::Props p) {
     return std::make_shared<const S>(std::move(p));
 }
 
-// What only some points carry: the open, high, low and close of financial data, and where a shown data label
-// stands. Kept apart so that a point of a large series stays small.
+// What only some points carry: the extra value a creator maps, the open, high, low and close of financial data,
+// and where a shown data label stands. Kept apart so that a point of a large series stays small.
 struct PointExtras {
+    ChartValue extraValue{};
     std::optional<Num> high{}, low{}, open{}, close{};
     std::optional<QString> label{};
     std::optional<kit::RRect> labelFillRect{};
@@ -177,8 +178,9 @@ struct PointExtras {
 struct CartesianChartPoint {
     CartesianChartPoint(ChartValue x, ChartValue y, ChartValue extra = {})
         : x(std::move(x))
-        , y(std::move(y))
-        , extraValue(std::move(extra)) {}
+        , y(std::move(y)) {
+        if (!extra.isNone()) editExtras().extraValue = std::move(extra);
+    }
 
     // The point's extras to read: empty ones when it has none.
     const PointExtras& extras() const;
@@ -189,7 +191,6 @@ struct CartesianChartPoint {
     ChartValue y;
     std::optional<Num> xValue{};
     std::optional<Num> yValue{};
-    ChartValue extraValue;
     std::optional<ChartLocation> location{};
     bool isGap = false;
     bool isDrop = false;
@@ -215,7 +216,20 @@ private:
     } extras_{};
 };
 
+// Memory for the point list of a large series: blocks of many megabytes are asked for in huge pages where the
+// system offers them, so that a first frame does not stall on thousands of page faults; smaller ones are ordinary.
+void* allocateBlock(size_t bytes);
+void releaseBlock(void* p, size_t bytes);
+template <class T> struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U> LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { releaseBlock(p, n * sizeof(T)); }
+    template <class U> bool operator==(const LargeBlockAllocator<U>&) const { return true; }
+};
+
 // Points live in one list per processing; the previous list stays whole as the old points.
-using PointList = std::vector<CartesianChartPoint>;
+using PointList = std::vector<CartesianChartPoint, LargeBlockAllocator<CartesianChartPoint>>;
 
 } // namespace charts
