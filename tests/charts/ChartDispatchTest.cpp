@@ -266,7 +266,7 @@ TEST(PointRegions, splineSquareAndControlPoints) {
         ASSERT_TRUE(p.region && p.location);
         EXPECT_EQ(*p.region, kit::Rect::fromLTWH(p.location->x - 8, p.location->y - 8, 16, 16));
     }
-    EXPECT_FALSE(points.back().controlPoints.has_value()) << "the last point starts no piece";
+    EXPECT_FALSE(points.back().startControlLocation.has_value()) << "the last point starts no piece";
 }
 
 TEST(PointRegions, barLocationsAndBase) {

@@ -42,7 +42,7 @@ TEST(Spline, naturalSplineAndControlPoints) {
     EXPECT_NEAR(r.segmentControlPoints[0][0].dy, 0.5, 1e-12);
     EXPECT_NEAR(r.segmentControlPoints[0][1].dx, 2.0 / 3, 1e-12);
     EXPECT_NEAR(r.segmentControlPoints[0][1].dy, 1.0, 1e-12);
-    EXPECT_TRUE(r.dataPoints->at(0).controlPoints.has_value());
+    EXPECT_TRUE(r.dataPoints->at(0).startControlLocation && r.dataPoints->at(0).endControlLocation);
 }
 
 TEST(Spline, twoPointsGiveAStraightPiece) {
@@ -243,13 +243,13 @@ TEST(DataLabels, barPlacement) {
     chart.show({labelledBars(threeMonths(3, 7, 5))}, {.maximum = 7, .minimum = 0});
     const auto& points = *chart.renderer().dataPoints;
     const CartesianChartPoint& longest = points[1];
-    ASSERT_TRUE(longest.dataLabelRegion && longest.region);
-    EXPECT_TRUE(longest.labelInsideSegment) << "no room right of the longest bar: moved inside";
-    EXPECT_LT(longest.dataLabelRegion->right, longest.region->right);
+    ASSERT_TRUE(longest.extras().dataLabelRegion && longest.region);
+    EXPECT_TRUE(longest.extras().labelInsideSegment) << "no room right of the longest bar: moved inside";
+    EXPECT_LT(longest.extras().dataLabelRegion->right, longest.region->right);
     const CartesianChartPoint& shorter = points[0];
-    EXPECT_FALSE(shorter.labelInsideSegment);
-    EXPECT_GT(shorter.dataLabelRegion->left, shorter.region->right) << "outside, beyond the value end";
-    EXPECT_EQ(shorter.label, u"3"_s);
+    EXPECT_FALSE(shorter.extras().labelInsideSegment);
+    EXPECT_GT(shorter.extras().dataLabelRegion->left, shorter.region->right) << "outside, beyond the value end";
+    EXPECT_EQ(shorter.extras().label, u"3"_s);
 }
 
 TEST(DataLabels, zeroValues) {
@@ -257,9 +257,9 @@ TEST(DataLabels, zeroValues) {
         Labelled chart;
         chart.show({labelledBars(threeMonths(0, 7, 5), ChartDataLabelAlignment::middle, show)});
         const CartesianChartPoint& zero = chart.renderer().dataPoints->at(0);
-        EXPECT_EQ(zero.label.has_value(), show);
+        EXPECT_EQ(zero.extras().label.has_value(), show);
         if (show) {
-            EXPECT_EQ(*zero.label, u"0"_s);
+            EXPECT_EQ(*zero.extras().label, u"0"_s);
         }
     }
 }
@@ -269,9 +269,9 @@ TEST(DataLabels, hiddenDuringTheEntryAnimation) {
     host.setRoot(kit::make<KuCartesianChart>({.series = {labelledBars(threeMonths())}}));
     host.pump(std::chrono::milliseconds(100));
     const auto& points = *drawnChartRef(host)->chartSeries->visibleSeriesRenderers[0]->dataPoints;
-    EXPECT_FALSE(points[0].label.has_value()) << "the label layer skips series while the entry runs";
+    EXPECT_FALSE(points[0].extras().label.has_value()) << "the label layer skips series while the entry runs";
     host.pumpAndSettle();
-    EXPECT_TRUE(points[0].label.has_value());
+    EXPECT_TRUE(points[0].extras().label.has_value());
     EXPECT_FALSE(chartState(host)->initialRender) << "the label layer ends the first rendering";
 }
 

@@ -30,7 +30,56 @@ TEST(SeriesSettings, defaults) {
     EXPECT_TRUE(p.isVisible);
     EXPECT_FALSE(p.isGap);
     EXPECT_FALSE(p.isDrop);
-    EXPECT_FALSE(p.xValue || p.yValue || p.high || p.low || p.open || p.close);
+    EXPECT_FALSE(p.xValue || p.yValue || p.extras().high || p.extras().low || p.extras().open || p.extras().close);
+}
+
+TEST(SeriesSettings, aCopiedPointOwnsCopiesOfItsExtras) {
+    CartesianChartPoint plain(u"a"_s, 1);
+    const CartesianChartPoint plainCopy = plain;
+    EXPECT_FALSE(plainCopy.extras().label || plainCopy.extras().open);
+    CartesianChartPoint labelled(u"b"_s, 2, ChartValue(7));
+    EXPECT_EQ(labelled.extras().extraValue, ChartValue(7));
+    labelled.editExtras().label = u"2"_s;
+    CartesianChartPoint copy = labelled;
+    copy.editExtras().label = u"changed"_s;
+    EXPECT_EQ(labelled.extras().label, u"2"_s) << "the copy changed the original's label";
+    EXPECT_EQ(copy.extras().extraValue, ChartValue(7));
+    plain = copy;
+    EXPECT_EQ(plain.extras().label, u"changed"_s);
+    copy.editExtras().label.reset();
+    EXPECT_EQ(plain.extras().label, u"changed"_s) << "an assigned point shares nothing with its source";
+}
+
+// The smallest distance between neighbouring x values, in whatever order the values come.
+TEST(SeriesRenderers, smallestXDistanceInAnyOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> series;
+        double expected;
+    } cases[] = {
+        {"ascending", {{1, 2, 4}}, 1},
+        {"descending", {{8, 4, 3, 1}}, 1},
+        {"unordered with repeats", {{5, 1, 1, 3, 9}}, 2},
+        {"ascending with repeats", {{1, 1, 4, 4, 10}}, 3},
+        {"two series, the closer in the second", {{0, 10, 20}, {7, 3, 5}}, 2},
+        {"one point, from the range's start", {{3}}, 3},
+        {"no points", {{}}, 1},
+    };
+    NumericAxis axis;
+    axis.visibleRange = VisibleRange(Num(0), Num(10));
+    for (const Case& c : cases) {
+        std::vector<RendererRef> renderers;
+        for (const std::vector<double>& xs : c.series) {
+            RendererRef r = bars(threeMonths())->createRenderer();
+            r->visible = true;
+            for (double x : xs) {
+                r->dataPoints->emplace_back(x, 1);
+                r->dataPoints->back().xValue = Num(x);
+            }
+            renderers.push_back(r);
+        }
+        EXPECT_DOUBLE_EQ(calculateMinPointsDelta(axis, renderers).toDouble(), c.expected) << c.name;
+    }
 }
 
 struct Built {

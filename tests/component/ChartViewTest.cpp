@@ -317,9 +317,10 @@ TEST(ChartViews, BarLabelsGiveWayToEarlierOnesAndAMissingValueShowsZero) {
         for (size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(std::to_string(r) + "/" + std::to_string(i));
             const charts::CartesianChartPoint& p = renderers[r]->dataPoints->at(i);
-            ASSERT_TRUE(p.label && p.labelFillRect);
-            EXPECT_EQ(*p.label, expected[r][i].label);
-            const kit::Rect rect = p.labelFillRect->outerRect();
+            const charts::PointExtras& label = p.extras();
+            ASSERT_TRUE(label.label && label.labelFillRect);
+            EXPECT_EQ(*label.label, expected[r][i].label);
+            const kit::Rect rect = label.labelFillRect->outerRect();
             EXPECT_EQ(std::find(drawn.begin(), drawn.end(), rect) != drawn.end(), expected[r][i].shown);
             if (r == 0) firstSeries.push_back(rect);
             // A label is left out only where it would cover one of the first shop's, drawn before it.
@@ -327,7 +328,7 @@ TEST(ChartViews, BarLabelsGiveWayToEarlierOnesAndAMissingValueShowsZero) {
         }
     // The missing value is drawn as 0: its label sits at the start of the plot, on the axis line.
     const charts::CartesianChartPoint& missing = renderers[1]->dataPoints->at(3);
-    EXPECT_DOUBLE_EQ(missing.labelFillRect->outerRect().left, chart.chartAxis->seriesClipRect.left);
+    EXPECT_DOUBLE_EQ(missing.extras().labelFillRect->outerRect().left, chart.chartAxis->seriesClipRect.left);
 }
 
 } // namespace

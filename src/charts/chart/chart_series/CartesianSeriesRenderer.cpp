@@ -13,15 +13,16 @@ void CartesianSeriesRenderer::calculateEmptyPointValue(int index, CartesianChart
     point.y = carried;
     point.isGap = true;
     if (isBar()) {
-        point.open = Num(0);
-        point.close = Num(0);
+        PointExtras& extras = point.editExtras();
+        extras.open = Num(0);
+        extras.close = Num(0);
         point.isVisible = false;
     }
 }
 
 bool CartesianSeriesRenderer::findChangesInPoint(const CartesianChartPoint& point,
                                                  const CartesianChartPoint& oldPoint) const {
-    return !(point.x == oldPoint.x) || !(point.y == oldPoint.y) || !(point.extraValue == oldPoint.extraValue);
+    return !(point.x == oldPoint.x) || !(point.y == oldPoint.y) || !(point.extras().extraValue == oldPoint.extras().extraValue);
 }
 
 QString BarSeriesRenderer::typeTag() const {
@@ -58,17 +59,34 @@ Num calculateMinPointsDelta(const ChartAxis& axis, const std::vector<RendererRef
     double m = std::numeric_limits<double>::max();
     for (const RendererRef& r : renderers) {
         if (r->visible != true || (axis.name && axis.name != u"primaryXAxis"_s)) continue;
+        // Ascending x values, the usual case, give their distances in one pass; others are sorted first.
+        size_t count = 0;
+        double first = 0, previous = 0;
+        bool ascending = true;
+        for (const CartesianChartPoint& p : *r->dataPoints) {
+            if (!p.xValue) continue;
+            const double x = p.xValue->toDouble();
+            if (count++ == 0)
+                first = x;
+            else if (!(x >= previous))
+                ascending = false;
+            else if (x != previous)
+                m = std::min(m, x - previous);
+            previous = x;
+        }
+        if (count == 1) {
+            const double start =
+                r->minimumX ? r->minimumX->toDouble() : (axis.visibleRange ? axis.visibleRange->minimum.toDouble() : 0);
+            const double d = first - start;
+            if (d != 0) m = std::min(m, d);
+        }
+        if (ascending) continue;
         std::vector<double> xs;
+        xs.reserve(count);
         for (const CartesianChartPoint& p : *r->dataPoints)
             if (p.xValue) xs.push_back(p.xValue->toDouble());
         std::sort(xs.begin(), xs.end());
-        if (xs.size() == 1) {
-            const double start =
-                r->minimumX ? r->minimumX->toDouble() : (axis.visibleRange ? axis.visibleRange->minimum.toDouble() : 0);
-            const double d = xs[0] - start;
-            if (d != 0) m = std::min(m, d);
-        }
-        for (size_t j = 1; xs.size() > 1 && j < xs.size(); ++j) {
+        for (size_t j = 1; j < xs.size(); ++j) {
             const double d = xs[j] - xs[j - 1];
             if (d != 0) m = std::min(m, d);
         }
@@ -101,27 +119,28 @@ VisibleRange calculateSideBySideInfo(BarSeriesRenderer& renderer, const KuCartes
 
 void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int seriesIndex, int pointIndex) {
     chart = &c;
-    const kit::Rect plot = calculatePlotOffset(c.chartAxis->seriesClipRect, {0, 0});
-    isRectSeries = isBar();
+    // The kind is a text: read once, not at every point of a large series.
+    if (!isRectSeries) isRectSeries = isBar();
     if (visible != true) return;
     CartesianChartPoint& point = (*dataPoints)[static_cast<size_t>(pointIndex)];
     if (!point.region) {
+        const PixelMapping mapping = paintMapping ? *paintMapping : PixelMapping(*this, c);
         if (*isRectSeries)
-            calculateRectSeriesRegion(point, c);
+            calculateRectSeriesRegion(point, c, mapping);
         else
-            calculatePathSeriesRegion(point, pointIndex, c, plot);
+            calculatePathSeriesRegion(point, pointIndex, mapping);
     }
     if (c.tooltipBehavior()->enable) calculateTooltipRegion(point, seriesIndex);
 }
 
-void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c) {
+void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c,
+                                                     const PixelMapping& mapping) {
     if (!point.xValue) return;
     auto& bar = static_cast<BarSeriesRenderer&>(*this);
     const VisibleRange side = bar.paintSideBySide ? *bar.paintSideBySide : calculateSideBySideInfo(bar, c);
     const double minimum = yAxis && yAxis->visibleRange ? yAxis->visibleRange->minimum.toDouble() : 0;
     const Num base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0);
-    const kit::Rect r =
-        calculateRectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base, *this, c);
+    const kit::Rect r = mapping.rectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base);
     point.region = r;
     const bool negative = point.yValue && std::signbit(point.yValue->toDouble());
     const bool inversed = yAxis && yAxis->isInversed;
@@ -133,18 +152,15 @@ void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point,
 }
 
 void XyDataSeriesRenderer::calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex,
-                                                     const KuCartesianChart& c, const kit::Rect& plot) {
+                                                     const PixelMapping& mapping) {
     const int count = static_cast<int>(dataPoints->size());
     if (pointIndex <= count - 2 && static_cast<size_t>(pointIndex) < segmentControlPoints.size() &&
         segmentControlPoints[static_cast<size_t>(pointIndex)].size() >= 2) {
         const auto& pair = segmentControlPoints[static_cast<size_t>(pointIndex)];
-        point.controlPoints = std::vector<std::pair<kit::Offset, kit::Offset>>{{pair[0], pair[1]}};
-        point.startControlLocation =
-            calculatePoint(Num(pair[0].dx), Num(pair[0].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
-        point.endControlLocation =
-            calculatePoint(Num(pair[1].dx), Num(pair[1].dy), xAxis.get(), yAxis.get(), c.transposed, plot);
+        point.startControlLocation = mapping.point(Num(pair[0].dx), Num(pair[0].dy));
+        point.endControlLocation = mapping.point(Num(pair[1].dx), Num(pair[1].dy));
     }
-    const ChartLocation p = calculatePoint(point.xValue, point.yValue, xAxis.get(), yAxis.get(), c.transposed, plot);
+    const ChartLocation p = mapping.point(point.xValue, point.yValue);
     point.region = kit::Rect::fromLTWH(p.x - 8, p.y - 8, 16, 16);
     point.location = p;
 }

@@ -55,6 +55,8 @@ public:
     std::optional<std::vector<kit::Path>> markerShapes{};
     std::optional<std::vector<kit::Path>> markerShapes2{};
     std::optional<Num> minDelta{};
+    // The axes' pixel mapping, read once for the points of one paint; absent outside a paint.
+    std::optional<PixelMapping> paintMapping{};
     bool needAnimateElements = false;
     bool outsideRegions = false;
     // The tooltip entries of the latest paint, in point order; absent when no paint has reset it.
@@ -79,9 +81,9 @@ public:
     void calculateRegionData(const KuCartesianChart& chart, int seriesIndex, int pointIndex);
 
 private:
-    void calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& chart);
-    void calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex, const KuCartesianChart& chart,
-                                   const kit::Rect& plot);
+    void calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& chart,
+                                   const PixelMapping& mapping);
+    void calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex, const PixelMapping& mapping);
     void calculateTooltipRegion(const CartesianChartPoint& point, int seriesIndex);
 };
 

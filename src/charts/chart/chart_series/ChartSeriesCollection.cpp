@@ -39,11 +39,11 @@ void ChartSeriesCollection::populateDataPoints(const std::vector<RendererRef>& r
         const SeriesData& data = s.dataSource;
         r.dataPoints->reserve(static_cast<size_t>(s.dataCount()));
         for (int j = 0; j < s.dataCount(); ++j) {
-            const ChartValue x = data.xValueMapper(j);
+            ChartValue x = data.xValueMapper(j);
             ChartValue y = data.yValueMapper(j);
             if (x.isNone()) continue;
             ChartValue extra = data.extraValueMapper ? data.extraValueMapper(j) : ChartValue();
-            r.dataPoints->emplace_back(x, std::move(y), std::move(extra));
+            r.dataPoints->emplace_back(std::move(x), std::move(y), std::move(extra));
             CartesianChartPoint& point = r.dataPoints->back();
             if (point.y.isNone()) r.calculateEmptyPointValue(j, point);
             if (!state.dataPointsChanged) {

@@ -70,7 +70,7 @@ double rectActualPosition(double a, CartesianChartPoint& point, bool flipped, ki
             transposed ? (r.left < 0 || r.right > clip.right)
                        : (r.top < 0 || r.top > clip.height() || isCollide(r, chart.chartState->renderDatalabelRegions));
         if (!rejected) break;
-        point.labelInsideSegment = true;
+        point.editExtras().labelInsideSegment = true;
     }
     return pos;
 }
@@ -155,12 +155,14 @@ void calculateDataLabelPosition(CartesianSeriesRenderer& renderer, CartesianChar
                                 const KuCartesianChart& chart) {
     const DataLabelSettings& settings = renderer.series->dataLabelSettings;
     const kit::Rect clip = calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0});
-    const QString text = point.label ? *point.label : getLabelText(point.yValue, renderer);
+    const std::optional<QString>& known = point.extras().label;
+    const QString text = known ? *known : getLabelText(point.yValue, renderer);
     const kit::TextStyle style = DataLabelSettings::textStyle();
     if (!point.isVisible || point.isGap || !point.location) return;
     if (point.y.isNum() && point.y.num() == Num(0) && !settings.showZeroValue) return;
     ChartLocation p = *point.location;
-    point.label = text;
+    PointExtras& label = point.editExtras();
+    label.label = text;
     if (text.isEmpty()) return;
     const kit::Size size = measureText(text, style);
     if (renderer.isBar() && point.region) {
@@ -176,17 +178,17 @@ void calculateDataLabelPosition(CartesianSeriesRenderer& renderer, CartesianChar
     }
     const kit::Rect r = validateRect(labelRect(p, size, settings.useSeriesColor), clip);
     if (!settings.useSeriesColor) {
-        point.labelLocation =
+        label.labelLocation =
             ChartLocation{r.left + r.width() / 2 - size.width / 2, r.top + r.height() / 2 - size.height / 2};
-        point.dataLabelRegion =
-            kit::Rect::fromLTWH(point.labelLocation->x, point.labelLocation->y, size.width, size.height);
+        label.dataLabelRegion =
+            kit::Rect::fromLTWH(label.labelLocation->x, label.labelLocation->y, size.width, size.height);
         return;
     }
     const kit::Rect middle = r;
-    point.labelLocation = ChartLocation{middle.center().dx - size.width / 2, middle.center().dy - size.height / 2};
-    point.dataLabelRegion =
-        kit::Rect::fromLTWH(point.labelLocation->x, point.labelLocation->y, size.width, size.height);
-    point.labelFillRect = rectToRrect(middle);
+    label.labelLocation = ChartLocation{middle.center().dx - size.width / 2, middle.center().dy - size.height / 2};
+    label.dataLabelRegion =
+        kit::Rect::fromLTWH(label.labelLocation->x, label.labelLocation->y, size.width, size.height);
+    label.labelFillRect = rectToRrect(middle);
 }
 
 namespace {
@@ -205,7 +207,7 @@ kit::Color labelTextColor(const CartesianChartPoint& point, const CartesianSerie
     if (s.useSeriesColor)
         base = r.seriesColor.value_or(themeBase);
     else if (r.isRectSeries == true) {
-        const bool outside = !point.labelInsideSegment && (s.labelAlignment == ChartDataLabelAlignment::outer ||
+        const bool outside = !point.extras().labelInsideSegment && (s.labelAlignment == ChartDataLabelAlignment::outer ||
                                                            s.labelAlignment == ChartDataLabelAlignment::auto_);
         if (!outside) base = r.seriesColor.value_or(themeBase);
     }
@@ -248,21 +250,22 @@ private:
         const KuCartesianChart& chart = *chart_;
         KuCartesianChartState& state = *chart.chartState;
         const double o = animation_ ? animation_->value() : 1;
-        if (!point.label || point.label->isEmpty() || !point.isVisible || point.isGap || !point.labelLocation ||
-            !point.dataLabelRegion)
+        const PointExtras& label = point.extras();
+        if (!label.label || label.label->isEmpty() || !point.isVisible || point.isGap || !label.labelLocation ||
+            !label.dataLabelRegion)
             return;
         if (!withIn(point.xValue, r.xAxis ? r.xAxis->visibleRange : std::nullopt) ||
             !withIn(point.yValue, r.yAxis ? r.yAxis->visibleRange : std::nullopt))
             return;
-        const kit::Rect rect = point.labelFillRect ? point.labelFillRect->outerRect() : *point.dataLabelRegion;
+        const kit::Rect rect = label.labelFillRect ? label.labelFillRect->outerRect() : *label.dataLabelRegion;
         if (isCollide(rect, state.renderDatalabelRegions)) return;
         kit::TextStyle style = DataLabelSettings::textStyle();
         style.color = fade(labelTextColor(point, r, chart), o);
-        if (r.series->dataLabelSettings.useSeriesColor && point.labelFillRect)
+        if (r.series->dataLabelSettings.useSeriesColor && label.labelFillRect)
             canvas.drawRRect(
-                *point.labelFillRect,
+                *label.labelFillRect,
                 kit::Paint{.color = fade(r.seriesColor.value_or(kit::Color(0xFF000000)), std::max(o, 0.0))});
-        drawText(canvas, *point.label, {point.labelLocation->x, point.labelLocation->y}, style, 0);
+        drawText(canvas, *label.label, {label.labelLocation->x, label.labelLocation->y}, style, 0);
         state.renderDatalabelRegions.push_back(rect);
     }
 

@@ -2,6 +2,13 @@
 
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace charts {
@@ -43,6 +50,40 @@ std::shared_ptr<CartesianSeriesRenderer> SplineSeries::createRenderer() const {
 
 QString SplineSeries::typeName() const {
     return u"SplineSeries"_s;
+}
+
+const PointExtras& CartesianChartPoint::extras() const {
+    static const PointExtras none;
+    return extras_.p ? *extras_.p : none;
+}
+
+PointExtras& CartesianChartPoint::editExtras() {
+    if (!extras_.p) extras_.p = std::make_unique<PointExtras>();
+    return *extras_.p;
+}
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+// Below this a block stays ordinary: rounding up to whole huge pages would waste too much.
+constexpr size_t kLargeBlock = 4 * kHugePage;
+} // namespace
+
+void* allocateBlock(size_t bytes) {
+    if (bytes < kLargeBlock) return ::operator new(bytes);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void releaseBlock(void* p, size_t bytes) {
+    if (bytes < kLargeBlock)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 } // namespace charts

@@ -162,29 +162,11 @@ template <class S> SeriesRef makeSeries(CartesianSeries::Props p) {
     return std::make_shared<const S>(std::move(p));
 }
 
-// One processed data item with what the drawing steps attach to it.
-struct CartesianChartPoint {
-    CartesianChartPoint(ChartValue x, ChartValue y, ChartValue extra = {})
-        : x(std::move(x))
-        , y(std::move(y))
-        , extraValue(std::move(extra)) {}
-
-    ChartValue x;
-    ChartValue y;
-    std::optional<Num> xValue{};
-    std::optional<Num> yValue{};
-    ChartValue extraValue;
+// What only some points carry: the extra value a creator maps, the open, high, low and close of financial data,
+// and where a shown data label stands. Kept apart so that a point of a large series stays small.
+struct PointExtras {
+    ChartValue extraValue{};
     std::optional<Num> high{}, low{}, open{}, close{};
-    std::optional<ChartLocation> location{};
-    std::optional<ChartLocation> oppositeLocation{};
-    std::optional<bool> isEmpty{};
-    bool isGap = false;
-    bool isDrop = false;
-    bool isVisible = true;
-    std::optional<kit::Rect> region{};
-    std::optional<ChartLocation> startControlLocation{};
-    std::optional<ChartLocation> endControlLocation{};
-    std::optional<std::vector<std::pair<kit::Offset, kit::Offset>>> controlPoints{};
     std::optional<QString> label{};
     std::optional<kit::RRect> labelFillRect{};
     std::optional<ChartLocation> labelLocation{};
@@ -192,7 +174,62 @@ struct CartesianChartPoint {
     std::optional<kit::Rect> dataLabelRegion{};
 };
 
+// One processed data item with what the drawing steps attach to it.
+struct CartesianChartPoint {
+    CartesianChartPoint(ChartValue x, ChartValue y, ChartValue extra = {})
+        : x(std::move(x))
+        , y(std::move(y)) {
+        if (!extra.isNone()) editExtras().extraValue = std::move(extra);
+    }
+
+    // The point's extras to read: empty ones when it has none.
+    const PointExtras& extras() const;
+    // The point's extras to change, made on first use.
+    PointExtras& editExtras();
+
+    ChartValue x;
+    ChartValue y;
+    std::optional<Num> xValue{};
+    std::optional<Num> yValue{};
+    std::optional<ChartLocation> location{};
+    bool isGap = false;
+    bool isDrop = false;
+    bool isVisible = true;
+    std::optional<kit::Rect> region{};
+    // The pixel positions of the control points of the curve piece that starts at this point.
+    std::optional<ChartLocation> startControlLocation{};
+    std::optional<ChartLocation> endControlLocation{};
+
+private:
+    // Owns the extras; a copied point gets copies of them.
+    struct ExtrasBox {
+        ExtrasBox() = default;
+        ExtrasBox(const ExtrasBox& o)
+            : p(o.p ? std::make_unique<PointExtras>(*o.p) : nullptr) {}
+        ExtrasBox(ExtrasBox&&) noexcept = default;
+        ExtrasBox& operator=(const ExtrasBox& o) {
+            p = o.p ? std::make_unique<PointExtras>(*o.p) : nullptr;
+            return *this;
+        }
+        ExtrasBox& operator=(ExtrasBox&&) noexcept = default;
+        std::unique_ptr<PointExtras> p{};
+    } extras_{};
+};
+
+// Memory for the point list of a large series: blocks of many megabytes are asked for in huge pages where the
+// system offers them, so that a first frame does not stall on thousands of page faults; smaller ones are ordinary.
+void* allocateBlock(size_t bytes);
+void releaseBlock(void* p, size_t bytes);
+template <class T> struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <class U> LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { releaseBlock(p, n * sizeof(T)); }
+    template <class U> bool operator==(const LargeBlockAllocator<U>&) const { return true; }
+};
+
 // Points live in one list per processing; the previous list stays whole as the old points.
-using PointList = std::vector<CartesianChartPoint>;
+using PointList = std::vector<CartesianChartPoint, LargeBlockAllocator<CartesianChartPoint>>;
 
 } // namespace charts

@@ -363,6 +363,7 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     int k = -1;
     auto& bar = static_cast<BarSeriesRenderer&>(r);
     bar.paintSideBySide = calculateSideBySideInfo(bar, chart);
+    r.paintMapping.emplace(r, chart);
     if (state.isLegendToggled == true && state.oldSegments) {
         // The last kept segment of this series at each segment index.
         bar.paintPreviousRects.emplace();
@@ -418,6 +419,7 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     }
     bar.paintSideBySide.reset();
     bar.paintPreviousRects.reset();
+    r.paintMapping.reset();
     finishPaint(canvas, v);
 }
 
@@ -438,6 +440,7 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
                                             : kit::Rect::fromLTRB(0, 0, v * right, clip.bottom));
     }
     calculateSplineAreaControlPoints(r);
+    r.paintMapping.emplace(r, chart);
     const PointList& points = *r.dataPoints;
     // Pieces join each visible point that is not a gap to the next such point, a visible gap between them breaking
     // the line. Only the pieces within the visible range are made; where several points share a pixel column only
@@ -500,6 +503,7 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         }
     }
     if (!run.empty()) joinRun();
+    r.paintMapping.reset();
     drawSplineSegments(canvas, r, anyDense);
     finishPaint(canvas, v);
 }

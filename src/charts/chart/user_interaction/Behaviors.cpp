@@ -311,8 +311,9 @@ std::vector<const CartesianChartPoint*> getNearestChartPoints(double pointX, dou
     for (const CartesianChartPoint* p : all) {
         if (!p->xValue) continue;
         const double x = p->xValue->toDouble();
+        const PointExtras& e = p->extras();
         const double y = p->yValue ? p->yValue->toDouble()
-                                   : (p->high && p->low ? (p->high->toDouble() + p->low->toDouble()) / 2 : 0);
+                                   : (e.high && e.low ? (e.high->toDouble() + e.low->toDouble()) / 2 : 0);
         const double d = touchX - x;
         const bool empty = p->isGap || p->isDrop;
         if (d != delta) {

@@ -59,10 +59,10 @@ QString getTrackballLabelText(const CartesianChartPoint& p, const CartesianSerie
     const bool category = dynamic_cast<const CategoryAxis*>(r.xAxis.get()) != nullptr;
     out.replace(QStringLiteral("point.x"), category ? p.x.textForm() : optionalText(p.xValue));
     out.replace(QStringLiteral("point.y"), yText(p, r));
-    out.replace(QStringLiteral("point.high"), optionalText(p.high));
-    out.replace(QStringLiteral("point.low"), optionalText(p.low));
-    out.replace(QStringLiteral("point.open"), optionalText(p.open));
-    out.replace(QStringLiteral("point.close"), optionalText(p.close));
+    out.replace(QStringLiteral("point.high"), optionalText(p.extras().high));
+    out.replace(QStringLiteral("point.low"), optionalText(p.extras().low));
+    out.replace(QStringLiteral("point.open"), optionalText(p.extras().open));
+    out.replace(QStringLiteral("point.close"), optionalText(p.extras().close));
     out.remove(u'{');
     out.remove(u'}');
     out.replace(QStringLiteral("series.name"), seriesName);

@@ -44,8 +44,11 @@ public:
 
 private:
     bool isInt_ = true;
-    std::int64_t i_ = 0;
-    double d_ = 0;
+    // One of the two, as isInt_ says: a number of a large series stays small.
+    union {
+        std::int64_t i_ = 0;
+        double d_;
+    };
 };
 
 Num minNum(Num a, Num b);

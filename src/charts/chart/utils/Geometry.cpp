@@ -10,22 +10,48 @@
 namespace charts {
 
 double valueToCoefficient(std::optional<Num> value, const ChartAxis* axis) {
-    if (!axis || !axis->visibleRange || !value) return 0;
+    return PixelMapping::Scale(axis).coefficient(value);
+}
+
+PixelMapping::Scale::Scale(const ChartAxis* axis) {
+    if (!axis || !axis->visibleRange) return;
     const VisibleRange& r = *axis->visibleRange;
-    const double delta = r.delta ? r.delta->toDouble() : 0;
+    known = true;
+    inversed = axis->isInversed;
+    minimum = r.minimum.toDouble();
+    delta = r.delta ? r.delta->toDouble() : 0;
     // A range of no width (a zoom factor of 0) would put every value at infinity.
-    const double f = (delta != 0 && std::isfinite(delta)) ? (value->toDouble() - r.minimum.toDouble()) / delta : 0;
-    return axis->isInversed ? 1 - f : f;
+    usable = delta != 0 && std::isfinite(delta);
+}
+
+double PixelMapping::Scale::coefficient(std::optional<Num> value) const {
+    if (!known || !value) return 0;
+    const double f = usable ? (value->toDouble() - minimum) / delta : 0;
+    return inversed ? 1 - f : f;
+}
+
+PixelMapping::PixelMapping(const ChartAxis* xAxis, const ChartAxis* yAxis, bool transposed, const kit::Rect& rect)
+    : x_(xAxis)
+    , y_(yAxis)
+    , transposed_(transposed)
+    , rect_(rect) {}
+
+PixelMapping::PixelMapping(const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart)
+    : PixelMapping(renderer.xAxis.get(), renderer.yAxis.get(), chart.transposed,
+                   calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0})) {}
+
+ChartLocation PixelMapping::point(std::optional<Num> x, std::optional<Num> y) const {
+    const double cx = x_.coefficient(x);
+    const double cy = y_.coefficient(y);
+    const double w = rect_.right - rect_.left;
+    const double h = rect_.bottom - rect_.top;
+    if (!transposed_) return {rect_.left + cx * w, rect_.top + (1 - cy) * h};
+    return {rect_.left + cy * w, rect_.top + (1 - cx) * h};
 }
 
 ChartLocation calculatePoint(std::optional<Num> x, std::optional<Num> y, const ChartAxis* xAxis, const ChartAxis* yAxis,
                              bool transposed, const kit::Rect& rect) {
-    const double cx = valueToCoefficient(x, xAxis);
-    const double cy = valueToCoefficient(y, yAxis);
-    const double w = rect.right - rect.left;
-    const double h = rect.bottom - rect.top;
-    if (!transposed) return {rect.left + cx * w, rect.top + (1 - cy) * h};
-    return {rect.left + cy * w, rect.top + (1 - cx) * h};
+    return PixelMapping(xAxis, yAxis, transposed, rect).point(x, y);
 }
 
 namespace {
@@ -37,13 +63,17 @@ double fmin0(double a, double b) {
 }
 } // namespace
 
-kit::Rect calculateRectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2, std::optional<Num> y2,
-                             const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart) {
-    const kit::Rect plot = calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0});
-    const ChartLocation a = calculatePoint(x1, y1, renderer.xAxis.get(), renderer.yAxis.get(), chart.transposed, plot);
-    const ChartLocation b = calculatePoint(x2, y2, renderer.xAxis.get(), renderer.yAxis.get(), chart.transposed, plot);
+kit::Rect PixelMapping::rectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2,
+                                  std::optional<Num> y2) const {
+    const ChartLocation a = point(x1, y1);
+    const ChartLocation b = point(x2, y2);
     const double left = fmin0(a.x, b.x), top = fmin0(a.y, b.y);
     return kit::Rect::fromLTWH(left, top, std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+kit::Rect calculateRectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2, std::optional<Num> y2,
+                             const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart) {
+    return PixelMapping(renderer, chart).rectangle(x1, y1, x2, y2);
 }
 
 kit::Rect calculatePlotOffset(const kit::Rect& rect, kit::Offset offset) {

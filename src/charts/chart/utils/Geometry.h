@@ -43,6 +43,31 @@ ChartLocation calculatePoint(std::optional<Num> x, std::optional<Num> y, const C
 kit::Rect calculateRectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2, std::optional<Num> y2,
                              const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart);
 
+// calculatePoint and calculateRectangle with the axes' ranges and the rectangle read once, for the many points of
+// one paint.
+class PixelMapping {
+public:
+    PixelMapping(const ChartAxis* xAxis, const ChartAxis* yAxis, bool transposed, const kit::Rect& rect);
+    // The mapping of a series' axes into the chart's series clip rectangle.
+    PixelMapping(const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart);
+    ChartLocation point(std::optional<Num> x, std::optional<Num> y) const;
+    kit::Rect rectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2,
+                        std::optional<Num> y2) const;
+
+    // An axis' range as valueToCoefficient reads it; without a range every value is at 0.
+    struct Scale {
+        explicit Scale(const ChartAxis* axis);
+        double coefficient(std::optional<Num> value) const;
+        bool known = false, inversed = false, usable = false;
+        double minimum = 0, delta = 0;
+    };
+
+private:
+    Scale x_, y_;
+    bool transposed_;
+    kit::Rect rect_;
+};
+
 // `rect` moved in by offset.dx on the left and right and by offset.dy at the top and bottom.
 kit::Rect calculatePlotOffset(const kit::Rect& rect, kit::Offset offset);
 
