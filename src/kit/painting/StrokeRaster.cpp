@@ -106,6 +106,7 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
 // The edge a-b cut where it crosses x = 0 and x = width, each piece with x clamped into [0, width]: a piece left of
 // the area still adds its cover to the row, one right of it adds nothing that is read.
 void addEdge(const Cells& g, QPointF a, QPointF b) {
+    if (a.x() >= 0 && b.x() >= 0 && a.x() <= g.width && b.x() <= g.width) return accumulateEdge(g, a, b);
     double cuts[4] = {0, 1, 1, 1};
     int n = 1;
     if (const double dx = b.x() - a.x(); dx != 0)
