@@ -2,6 +2,7 @@
 #include "kit/painting/StrokeRaster.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPathStroker>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,53 @@ QImage blank() {
     QImage image(240, 160, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     return image;
+}
+
+// Qt's own stroke drawn eight times as large and averaged down: the cover each pixel has, without the extra cover
+// Qt's rasteriser gives edge pixels where its outline runs over itself.
+QImage supersampled(const QPainterPath& path, const QPen& pen, QSize size, const QTransform& transform = {}) {
+    constexpr int k = 8;
+    QImage big(size * k, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::white);
+    {
+        QPainter p(&big);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(k, k);
+        p.setTransform(transform, true);
+        p.strokePath(path, pen);
+    }
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            int sum[4] = {};
+            for (int j = 0; j < k; ++j) {
+                const auto* line = reinterpret_cast<const QRgb*>(big.constScanLine(y * k + j)) + x * k;
+                for (int i = 0; i < k; ++i) {
+                    sum[0] += qRed(line[i]);
+                    sum[1] += qGreen(line[i]);
+                    sum[2] += qBlue(line[i]);
+                    sum[3] += qAlpha(line[i]);
+                }
+            }
+            const auto mean = [](int v) { return (v + k * k / 2) / (k * k); };
+            out.setPixel(x, y, qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3])));
+        }
+    return out;
+}
+
+// The largest channel difference of `ours` from whichever of `a` and `b` is nearer at each pixel.
+int nearerOf(const QImage& ours, const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const auto off = [&](const QImage& image) {
+                const QRgb p = image.pixel(x, y), q = ours.pixel(x, y);
+                return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            };
+            worst = std::max(worst, std::min(off(a), off(b)));
+        }
+    return worst;
 }
 
 struct StrokeCase {
@@ -86,11 +134,85 @@ TEST(StrokeRaster, drawsWhatQtDraws) {
             else
                 EXPECT_TRUE(strokeByCoverage(p, c.path, c.pen, c.pen.color())) << c.name;
         }
-        // Round joins are flattened a little finer than Qt does: a few edge pixels differ by more.
+        // Round joins are flattened a little finer than Qt does: a few edge pixels differ by more. Where Qt's round
+        // joins cover edge pixels twice (see below), the real cover of those pixels is the reference.
         const auto [most, count] = difference(qt, ours);
-        EXPECT_LE(most, 24) << c.name;
+        if (c.pen.joinStyle() == Qt::RoundJoin)
+            EXPECT_LE(nearerOf(ours, qt, supersampled(c.path, c.pen, qt.size(), c.transform)), 24) << c.name;
+        else
+            EXPECT_LE(most, 24) << c.name;
         EXPECT_LE(count, qt.width() * qt.height() / 100) << c.name;
     }
+}
+
+// Every point repeated now and then, exactly or all but exactly.
+QPainterPath withRepeats(const QPainterPath& path) {
+    QPainterPath out;
+    out.moveTo(path.elementAt(0).x, path.elementAt(0).y);
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPointF p(path.elementAt(i).x, path.elementAt(i).y);
+        out.lineTo(p);
+        if (i % 3 == 0) out.lineTo(p);
+        if (i % 4 == 0) out.lineTo(p + QPointF(1e-7, 5e-8));
+        if (i % 5 == 0) out.lineTo(p + QPointF(1e-3, -2e-3));
+    }
+    return out;
+}
+
+// The coverage stroke makes the joins and caps of straight paths itself. Mitred, bevelled and square ones come out
+// as Qt's outline of the same path fills, up to rounding (5 levels at most). Qt's round joins sometimes go the long
+// way round the vertex, so that its outline covers edge pixels there twice and fills them darker than the stroke
+// has them: every pixel of a round join is within 24 levels of Qt's fill or of the stroke's real cover (Qt's
+// stroke drawn large and averaged down); where strokes overlap themselves both fill their edges alike.
+TEST(StrokeRaster, makesTheJoinsAndCapsQtMakes) {
+    const QColor blue(0x4B, 0x87, 0xB9);
+    QPainterPath reversals;
+    reversals.moveTo(20, 40);
+    for (const QPointF p : {QPointF(110, 40), QPointF(60, 40), QPointF(140, 40), QPointF(140, 80), QPointF(140, 60),
+                            QPointF(30, 90), QPointF(30, 90.0001)})
+        reversals.lineTo(p);
+    const std::pair<const char*, QPainterPath> paths[] = {
+        {"sharp turns", polyline(40, [](int i) { return QPointF(10 + 3.5 * i, i % 2 ? 12 : 88 - (i % 5) * 9); })},
+        {"back and forth", polyline(60, [](int i) { return QPointF(15 + (i * 53) % 130, 10 + i * 1.3); })},
+        {"straight back", reversals},
+        {"near repeats",
+         withRepeats(polyline(30, [](int i) { return QPointF(10 + 5 * i, 50 + ((i * 7) % 11) * 3.0); }))},
+    };
+    struct Style {
+        const char* name;
+        Qt::PenCapStyle cap;
+        Qt::PenJoinStyle join;
+        double miterLimit;
+    };
+    const Style styles[] = {{"flat, miter 2", Qt::FlatCap, Qt::MiterJoin, 2},
+                            {"flat, miter 4", Qt::FlatCap, Qt::MiterJoin, 4},
+                            {"square, bevel", Qt::SquareCap, Qt::BevelJoin, 2},
+                            {"round", Qt::RoundCap, Qt::RoundJoin, 2}};
+    const QSize size(160, 100);
+    for (const auto& [name, path] : paths)
+        for (const double width : {1.0, 2.0, 3.5})
+            for (const Style& style : styles) {
+                const std::string label = std::string(name) + ", " + style.name + ", width " + std::to_string(width);
+                QPen pen = penOf(width, blue, style.cap, style.join);
+                pen.setMiterLimit(style.miterLimit);
+                QImage qt(size, QImage::Format_ARGB32_Premultiplied);
+                qt.fill(Qt::white);
+                QImage ours = qt;
+                {
+                    QPainter p(&qt);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.fillPath(QPainterPathStroker(pen).createStroke(path), blue);
+                }
+                {
+                    QPainter p(&ours);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    EXPECT_TRUE(strokeByCoverage(p, path, pen, blue)) << label;
+                }
+                if (style.join == Qt::RoundJoin)
+                    EXPECT_LE(nearerOf(ours, qt, supersampled(path, pen, size)), 24) << label;
+                else
+                    EXPECT_LE(difference(qt, ours).first, 5) << label;
+            }
 }
 
 TEST(StrokeRaster, leavesToQtWhatItDoesNotDraw) {
@@ -107,6 +229,41 @@ TEST(StrokeRaster, leavesToQtWhatItDoesNotDraw) {
     EXPECT_FALSE(strokeByCoverage(p, path, penOf(2, Qt::red), Qt::red)) << "another blend";
     p.end();
     EXPECT_EQ(image, blank()) << "nothing drawn";
+}
+
+// Blending the cover straight into the painter's image (no clip, or a clip of whole pixels) draws exactly what
+// drawing the cover as an image does (a clip that is a path), translucent colours over coloured pixels among them.
+TEST(StrokeRaster, blendsInPlaceAsTheImageWould) {
+    const auto path = polyline(300, [](int i) { return QPointF(-10 + 0.85 * i, 80 + 70 * std::sin(i * 0.37)); });
+    const QRect box(20, 10, 200, 140);
+    QPainterPath boxPath;
+    boxPath.moveTo(box.topLeft());
+    boxPath.lineTo(box.center().x(), box.top());
+    for (const QPoint corner : {box.topRight() + QPoint(1, 0), box.bottomRight() + QPoint(1, 1),
+                                box.bottomLeft() + QPoint(0, 1)})
+        boxPath.lineTo(corner);
+    boxPath.closeSubpath();
+    QPainterPath whole;
+    whole.addPolygon(QPolygonF({QPointF(0, 0), QPointF(120, 0), QPointF(240, 0), QPointF(240, 160), QPointF(0, 160),
+                                QPointF(0, 0)}));
+    for (const QColor colour : {QColor(0x4B, 0x87, 0xB9), QColor(200, 30, 30, 120), QColor(10, 220, 90, 7)}) {
+        QImage inPlace(240, 160, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < inPlace.height(); ++y)
+            for (int x = 0; x < inPlace.width(); ++x)
+                inPlace.setPixel(x, y, qPremultiply(qRgba(x, y, (x * y) % 256, 128 + (x + y) % 128)));
+        QImage asImage = inPlace, unclipped = inPlace, unclippedAsImage = inPlace;
+        for (QImage* image : {&inPlace, &asImage, &unclipped, &unclippedAsImage}) {
+            QPainter p(image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (image == &inPlace) p.setClipRect(box);
+            if (image == &asImage) p.setClipPath(boxPath);
+            // A clip over the whole image that is a path: the cover is drawn as an image.
+            if (image == &unclippedAsImage) p.setClipPath(whole);
+            EXPECT_TRUE(strokeByCoverage(p, path, penOf(2.5, colour), colour));
+        }
+        EXPECT_EQ(inPlace, asImage) << colour.name(QColor::HexArgb).toStdString();
+        EXPECT_EQ(unclipped, unclippedAsImage) << colour.name(QColor::HexArgb).toStdString();
+    }
 }
 
 // The canvas strokes a long path of its own through the coverage stroke and a short one through Qt; both look

@@ -4,9 +4,12 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
+#include <QtGui/QPaintEngine>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -103,6 +106,7 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
 // The edge a-b cut where it crosses x = 0 and x = width, each piece with x clamped into [0, width]: a piece left of
 // the area still adds its cover to the row, one right of it adds nothing that is read.
 void addEdge(const Cells& g, QPointF a, QPointF b) {
+    if (a.x() >= 0 && b.x() >= 0 && a.x() <= g.width && b.x() <= g.width) return accumulateEdge(g, a, b);
     double cuts[4] = {0, 1, 1, 1};
     int n = 1;
     if (const double dx = b.x() - a.x(); dx != 0)
@@ -153,18 +157,226 @@ std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& to
     return contours;
 }
 
+// Adds a small polygon as a filled piece, turned so that every piece winds the same way.
+void addPiece(const Cells& g, const QPointF* p, int n) {
+    double twiceArea = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPointF a = p[i], b = p[(i + 1) % n];
+        twiceArea += a.x() * b.y() - b.x() * a.y();
+    }
+    for (int i = 0; i < n; ++i) {
+        if (twiceArea >= 0)
+            addEdge(g, p[i], p[(i + 1) % n]);
+        else
+            addEdge(g, p[(i + 1) % n], p[i]);
+    }
+}
+
+double crossOf(QPointF a, QPointF b) {
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+// The straight paths of a stroke in device pixels, repeated points dropped.
+struct Polylines {
+    std::vector<QPointF> points;
+    std::vector<size_t> ends; // where each subpath's points end
+};
+
+// False where the path has curves, or a subpath is closed (its joins go round the start) or has fewer than two
+// points: Qt's stroker draws those.
+bool polylinesOf(const QPainterPath& path, const QTransform& toDevice, QPointF origin, Polylines& out) {
+    out.points.clear();
+    out.ends.clear();
+    size_t start = 0;
+    const auto endSubpath = [&] {
+        const size_t n = out.points.size() - start;
+        if (n < 2 || (n > 2 && out.points[start] == out.points.back())) return false;
+        out.ends.push_back(out.points.size());
+        start = out.points.size();
+        return true;
+    };
+    const auto add = [&](QPointF p) {
+        if (out.points.size() == start || out.points.back() != p) out.points.push_back(p);
+    };
+    const auto at = [&](int i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        return toDevice.map(QPointF(e.x, e.y)) - origin;
+    };
+    for (int i = 0, n = path.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() && i > 0 && !endSubpath()) return false;
+        // Qt offsets a curve as a whole; pieces of it stroked one by one would cover the inside of tight bends twice.
+        if (e.isCurveTo()) return false;
+        add(at(i));
+    }
+    return path.elementCount() == 0 || endSubpath();
+}
+
+// Strokes straight pieces as filled pieces: a quad along each, a wedge on the outer side of each join and the
+// caps. Where neighbouring quads overlap on a join's inner side, Qt's outline runs through the vertex and covers
+// that corner twice as well, so the cover adds up alike and is clamped when read.
+class PolylineStroker {
+public:
+    PolylineStroker(const Cells& g, const QPen& pen, double scale)
+        : g_(g)
+        , h_(pen.widthF() * scale / 2)
+        , miter_(pen.miterLimit() * pen.widthF() * scale)
+        , cap_(pen.capStyle())
+        , join_(pen.joinStyle()) {
+        // Arc pieces whose chords stay within a twentieth of a pixel of the circle.
+        step_ = h_ > 0.05 ? 2 * std::acos(1 - 0.05 / h_) : M_PI / 2;
+    }
+
+    // How far from its path the stroke reaches at most.
+    static double reach(const QPen& pen, double scale) {
+        const double h = pen.widthF() * scale / 2;
+        const double corner = h * (pen.capStyle() == Qt::SquareCap ? std::sqrt(2.0) : 1);
+        const bool mitred = pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin;
+        return std::max(corner, mitred ? std::hypot(h, pen.miterLimit() * pen.widthF() * scale) : h) + 1;
+    }
+
+    void stroke(const QPointF* p, size_t n) {
+        QPointF dIn;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const QPointF seg = p[i + 1] - p[i];
+            const QPointF d = seg / std::hypot(seg.x(), seg.y());
+            const QPointF side = normal(d) * h_;
+            QPointF from = p[i], to = p[i + 1];
+            if (cap_ == Qt::SquareCap && i == 0) from -= d * h_;
+            if (cap_ == Qt::SquareCap && i + 2 == n) to += d * h_;
+            const QPointF quad[4] = {from + side, to + side, to - side, from - side};
+            addPiece(g_, quad, 4);
+            if (i == 0) {
+                if (cap_ == Qt::RoundCap) arcPiece(p[0], normal(d), -M_PI);
+            } else {
+                join(p[i], dIn, d);
+            }
+            if (i + 2 == n && cap_ == Qt::RoundCap) arcPiece(p[i + 1], normal(d), M_PI);
+            dIn = d;
+        }
+    }
+
+private:
+    static QPointF normal(QPointF d) { return {d.y(), -d.x()}; }
+
+    void join(QPointF v, QPointF d1, QPointF d2) {
+        const double cross = crossOf(d1, d2), dot = QPointF::dotProduct(d1, d2);
+        if (cross == 0 && dot > 0) return;
+        // Where the path turns straight back, Qt's outline makes the join on its way out and again on its way back.
+        const int times = cross == 0 ? 2 : 1;
+        for (int k = 0; k < times; ++k)
+            wedge(v, d1, d2, cross, dot);
+    }
+
+    void wedge(QPointF v, QPointF d1, QPointF d2, double cross, double dot) {
+        const double s = cross < 0 ? -1 : 1;
+        const QPointF a = v + normal(d1) * (s * h_), b = v + normal(d2) * (s * h_);
+        if (join_ == Qt::RoundJoin) {
+            arcPiece(v, normal(d1) * s, cross == 0 ? M_PI : std::atan2(cross, dot));
+        } else if (join_ == Qt::BevelJoin) {
+            const QPointF wedge[3] = {v, a, b};
+            addPiece(g_, wedge, 3);
+        } else {
+            // How far the miter's tip lies along each side; past the limit the tip is cut off there.
+            const double along = 1 + dot > 0 ? h_ * std::abs(cross) / (1 + dot) : miter_ + 1;
+            if (cross == 0 || along > miter_) {
+                const QPointF wedge[5] = {v, a, a + d1 * miter_, b - d2 * miter_, b};
+                addPiece(g_, wedge, 5);
+            } else {
+                const QPointF wedge[4] = {v, a, a + d1 * along, b};
+                addPiece(g_, wedge, 4);
+            }
+        }
+    }
+
+    // The piece between `centre` and the arc of the pen's circle from direction `from` turning by `sweep`.
+    void arcPiece(QPointF centre, QPointF from, double sweep) {
+        const int pieces = std::clamp(int(std::ceil(std::abs(sweep) / step_)), 1, 64);
+        QPointF fan[66];
+        fan[0] = centre;
+        const double base = std::atan2(from.y(), from.x());
+        for (int k = 0; k <= pieces; ++k) {
+            const double angle = base + sweep * k / pieces;
+            fan[k + 1] = centre + QPointF(std::cos(angle), std::sin(angle)) * h_;
+        }
+        addPiece(g_, fan, pieces + 2);
+    }
+
+    const Cells& g_;
+    double h_, miter_, step_;
+    Qt::PenCapStyle cap_;
+    Qt::PenJoinStyle join_;
+};
+
+// A transform that keeps circles circles: the stroke can then be made in device pixels with a scaled width.
+std::optional<double> uniformScaleOf(const QTransform& t) {
+    if (t.type() > QTransform::TxScale || std::abs(t.m11()) != std::abs(t.m22()) || t.m11() == 0)
+        return std::nullopt;
+    return std::abs(t.m11());
+}
+
+// Each channel of a premultiplied pixel times a / 255, rounded as the raster engine's source-over blend does.
+QRgb byteMul(QRgb x, uint a) {
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
+// as an image would: a raster image of 32-bit pixels at full opacity, clipped to nothing or to a rectangle of
+// whole device pixels (`area` lies within the clip's bounds already).
+QImage* directTarget(QPainter& painter, const QRect& area) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || painter.opacity() != 1 || !painter.paintEngine() ||
+        painter.paintEngine()->type() != QPaintEngine::Raster)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        return nullptr;
+    if (!QRect(QPoint(), image->size()).contains(area)) return nullptr;
+    if (painter.hasClipping()) {
+        // The clip's path comes in whole pixels even where the clip itself has fractions; its bounds do not.
+        const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
+        const QRectF box = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+        if (box != QRectF(box.toRect()) || clip.boundingRect() != box || clip.elementCount() > 5) return nullptr;
+        for (int i = 0; i < clip.elementCount(); ++i) {
+            const QPainterPath::Element e = clip.elementAt(i);
+            if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
+                return nullptr;
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& pen, QColor color) {
     if (pen.isCosmetic() || pen.style() != Qt::SolidLine || !painter.testRenderHint(QPainter::Antialiasing) ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    QPainterPathStroker stroker(pen);
     const QTransform toDevice = painter.deviceTransform();
-    const std::vector<QPolygonF> contours = flatten(stroker.createStroke(path), toDevice);
+    // Paths of straight pieces and open ends under a transform that keeps circles round are stroked here; others
+    // from the outline Qt's stroker makes.
+    thread_local Polylines lines;
+    const std::optional<double> scale = uniformScaleOf(toDevice);
+    const bool own = scale && pen.joinStyle() != Qt::SvgMiterJoin && polylinesOf(path, toDevice, QPointF(), lines);
+    std::vector<QPolygonF> contours;
     QRectF bounds;
-    for (const QPolygonF& contour : contours)
-        bounds |= contour.boundingRect();
+    if (own) {
+        double left = std::numeric_limits<double>::max(), top = left, right = -left, bottom = -left;
+        for (const QPointF& p : lines.points) {
+            left = std::min(left, p.x()), right = std::max(right, p.x());
+            top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+        }
+        const double reach = PolylineStroker::reach(pen, *scale);
+        if (!lines.points.empty()) bounds = QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-reach, -reach, reach, reach);
+    } else {
+        contours = flatten(QPainterPathStroker(pen).createStroke(path), toDevice);
+        for (const QPolygonF& contour : contours)
+            bounds |= contour.boundingRect();
+    }
     const QPaintDevice* device = painter.device();
     const qreal dpr = device->devicePixelRatio();
     QRect area = bounds.toAlignedRect() &
@@ -184,22 +396,42 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     ramped.assign(size_t(stride), 0.0f);
     const Cells grid{cells.data(), ramps.data(), stride, width, rows};
     const QPointF origin = area.topLeft();
+    if (own) {
+        for (QPointF& p : lines.points)
+            p -= origin;
+        PolylineStroker stroker(grid, pen, *scale);
+        for (size_t k = 0, start = 0; k < lines.ends.size(); start = lines.ends[k++])
+            stroker.stroke(lines.points.data() + start, lines.ends[k] - start);
+    }
     for (const QPolygonF& contour : contours)
         for (qsizetype i = 0, n = contour.size(); i < n; ++i)
             addEdge(grid, contour[i] - origin, contour[(i + 1) % n] - origin);
-    QImage image(width, rows, QImage::Format_ARGB32_Premultiplied);
     // The colour at each of 256 levels of cover.
     QRgb shades[256];
     const QRgb rgba = color.rgba();
     const auto level = [&](int channel, int k) { return (channel * qAlpha(rgba) * k + 32512) / 65025; };
     for (int k = 0; k < 256; ++k)
         shades[k] = qRgba(level(qRed(rgba), k), level(qGreen(rgba), k), level(qBlue(rgba), k), level(255, k));
+    // Blended into the painter's own pixels where that is what drawing the coverage as an image would do; else
+    // drawn as an image, whose pixels are kept for the next stroke where the painter draws it at once.
+    QImage* target = directTarget(painter, area);
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    thread_local std::vector<QRgb> kept;
+    QImage image;
+    if (!target) {
+        if (raster) {
+            if (kept.size() < size_t(width) * size_t(rows)) kept.resize(size_t(width) * size_t(rows));
+            image = QImage(reinterpret_cast<uchar*>(kept.data()), width, rows, width * 4,
+                           QImage::Format_ARGB32_Premultiplied);
+        } else {
+            image = QImage(width, rows, QImage::Format_ARGB32_Premultiplied);
+        }
+    }
     float* __restrict up = slope.data();
     float* __restrict across = ramped.data();
     for (int y = 0; y < rows; ++y) {
         float* __restrict line = cells.data() + size_t(y) * size_t(stride);
         float* __restrict ramp = ramps.data() + size_t(y) * size_t(stride);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         float winding = 0;
         for (int x = 0; x < stride; ++x) {
             up[x] += ramp[x];
@@ -207,14 +439,29 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             line[x] += across[x];
             ramp[x] = 0;
         }
-        for (int x = 0; x < width; ++x) {
-            winding += line[x];
-            out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
+        if (target) {
+            // Not scanLine(): that would detach an image the painter is drawing on.
+            auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
+                        area.left();
+            for (int x = 0; x < width; ++x) {
+                winding += line[x];
+                const int k = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
+                if (k == 0) continue;
+                const QRgb src = shades[k];
+                out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
+            }
+        } else {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                winding += line[x];
+                out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
+            }
         }
         std::fill(line, line + stride, 0.0f);
     }
     std::fill(ramps.begin() + std::ptrdiff_t(size_t(stride) * size_t(rows)), ramps.begin() + std::ptrdiff_t(used),
               0.0f);
+    if (target) return true;
     image.setDevicePixelRatio(dpr);
     painter.save();
     painter.resetTransform();
