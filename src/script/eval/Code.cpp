@@ -108,7 +108,8 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
 
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
-    if (VariableStack* var = visibleVariable(name, trace)) return var->value;
+    if (everHeld(name.symbol))
+        if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
@@ -253,6 +254,23 @@ template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code
     });
 }
 
+// The same with a name on the left read where it lies, when the right operand can neither write it nor move it:
+// a literal, or a name's read.
+template <Tok Op, typename Right> Value arithmeticInPlacePure(const Code& c, VarnAstVisitor& v) {
+    const VariableStack* var = seenVariable(*c.a, v.trace);
+    if (!var && c.a->seenNear) var = nearVariable(*c.a, v.trace);
+    if (!var) return arithmeticPure<Op, NameOperand, Right>(c, v);
+    return pureGuard(v, kBinaryHead, c.node, [&] {
+        const Value& left = var->value;
+        decltype(auto) right = Right::get(*c.b, v);
+        if (left.isInt() && right.isInt()) {
+            Value out;
+            if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
+        }
+        return combine(Op, left, right);
+    });
+}
+
 Value binaryPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] {
         Value left = pureOf(*c.a, v);
@@ -271,10 +289,12 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight) {
-    if (nameLeft)
-        return literalRight ? arithmeticPure<Op, NameOperand, LiteralOperand>
-                            : arithmeticPure<Op, NameOperand, AnyOperand>;
+template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight, bool nameRight) {
+    if (nameLeft) {
+        if (literalRight) return arithmeticInPlacePure<Op, LiteralOperand>;
+        if (nameRight) return arithmeticInPlacePure<Op, NameOperand>;
+        return arithmeticPure<Op, NameOperand, AnyOperand>;
+    }
     return literalRight ? arithmeticPure<Op, AnyOperand, LiteralOperand> : arithmeticPure<Op, AnyOperand, AnyOperand>;
 }
 
@@ -282,27 +302,28 @@ template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight) {
 Code::Pure arithmeticRoutine(const Code& c) {
     const bool name = c.a->pure == namePure;
     const bool literal = c.b->pure == constantPure;
+    const bool nameRight = c.b->pure == namePure;
     switch (c.op) {
     case Tok::Plus:
-        return arithmeticFor<Tok::Plus>(name, literal);
+        return arithmeticFor<Tok::Plus>(name, literal, nameRight);
     case Tok::Minus:
-        return arithmeticFor<Tok::Minus>(name, literal);
+        return arithmeticFor<Tok::Minus>(name, literal, nameRight);
     case Tok::Star:
-        return arithmeticFor<Tok::Star>(name, literal);
+        return arithmeticFor<Tok::Star>(name, literal, nameRight);
     case Tok::Percent:
-        return arithmeticFor<Tok::Percent>(name, literal);
+        return arithmeticFor<Tok::Percent>(name, literal, nameRight);
     case Tok::Lt:
-        return arithmeticFor<Tok::Lt>(name, literal);
+        return arithmeticFor<Tok::Lt>(name, literal, nameRight);
     case Tok::Gt:
-        return arithmeticFor<Tok::Gt>(name, literal);
+        return arithmeticFor<Tok::Gt>(name, literal, nameRight);
     case Tok::LtEq:
-        return arithmeticFor<Tok::LtEq>(name, literal);
+        return arithmeticFor<Tok::LtEq>(name, literal, nameRight);
     case Tok::GtEq:
-        return arithmeticFor<Tok::GtEq>(name, literal);
+        return arithmeticFor<Tok::GtEq>(name, literal, nameRight);
     case Tok::EqEq:
-        return arithmeticFor<Tok::EqEq>(name, literal);
+        return arithmeticFor<Tok::EqEq>(name, literal, nameRight);
     case Tok::BangEq:
-        return arithmeticFor<Tok::BangEq>(name, literal);
+        return arithmeticFor<Tok::BangEq>(name, literal, nameRight);
     default:
         return binaryPure;
     }

@@ -44,6 +44,7 @@ VariableStack* ListVariableStack::pushVariable(QStringView name, base::Value val
 
 VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, base::Value value) {
     ++script_eval::blockEpoch;
+    script_eval::markHeld(symbol);
     mask_ |= maskBit(symbol);
     items_.push_back(Item{{std::move(value), symbol}, nullptr});
     return &items_.back().variable;

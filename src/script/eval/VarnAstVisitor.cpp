@@ -473,7 +473,7 @@ Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& 
         trace.variableStack->pushVariable(symbol, std::move(newData));
         return {};
     }
-    if (VariableStack* var = trace.variableStack->findVariable(symbol)) {
+    if (VariableStack* var = script_eval::everHeld(symbol) ? trace.variableStack->findVariable(symbol) : nullptr) {
         if (!isSet) return var->value;
         var->value = std::move(newData);
         return {};
