@@ -392,6 +392,11 @@ Value assignNamePure(const Code& c, VarnAstVisitor& v) {
     });
 }
 
+// The common assignment, without the choice of operator.
+Value assignEqNamePure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] { return writeName(*c.b, v, pureOf(*c.a, v)); });
+}
+
 Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
     reportUnsupportedText(v.trace, u"遇到暂不受支持的赋值语句->"_s + QString(c.node->kindName()) + u' ' + src(c.node));
     return Value();
@@ -613,8 +618,9 @@ Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
 // ---- statements
 
 Value statementsPure(const Code& c, VarnAstVisitor& v) {
+    // After the first statement, the stop check after each one covers a return.
+    if (v.isReturn) return Value();
     for (std::uint32_t i = 0; i < c.count; ++i) {
-        if (v.isReturn) break;
         checkAlive(v.trace);
         pureOf(*c.list[i], v);
         if (stopsStatements(v)) break;
@@ -1037,6 +1043,15 @@ private:
         return fillList(code, owner, role, [this](const Node* n) { return compile(n); });
     }
 
+    // A statement list: an expression statement whose expression has its own handler is listed as the expression,
+    // one routine fewer per statement run.
+    bool statements(Code& code, const Node* owner) {
+        return fillList(code, owner, Role::Statement, [this](const Node* n) {
+            const Code* statement = compile(n);
+            return statement->pure == guardedStatementPure ? statement->a : statement;
+        });
+    }
+
     // A code that never waits runs its plain routine as its step too.
     static const Code* finish(Code& code) {
         if (code.pure) code.step = pureStep;
@@ -1118,7 +1133,7 @@ private:
             Code& c = arena_.make(node);
             const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
             c.flag = body || declaresAnything(node);
-            if (fillList(c, node, Role::Statement)) c.pure = !c.flag && c.count == 1 ? oneStatementPure : blockPure;
+            if (statements(c, node)) c.pure = c.flag ? blockPure : c.count == 1 ? oneStatementPure : statementsPure;
             c.step = blockStep;
             return finish(c);
         }
@@ -1126,7 +1141,7 @@ private:
         case Kind::SwitchDefault: {
             // A switch member's code runs its statements; the switch itself matches its patterns.
             Code& c = arena_.make(node);
-            if (fillList(c, node, Role::Statement)) c.pure = statementsPure;
+            if (statements(c, node)) c.pure = statementsPure;
             c.step = statementsStep;
             return finish(c);
         }
@@ -1312,7 +1327,7 @@ private:
             if (!supported || !c.b)
                 c.pure = unsupportedAssignmentPure;
             else if (c.ref->kind == Kind::SimpleIdentifier)
-                c.pure = assignNamePure;
+                c.pure = c.op == Tok::Eq ? assignEqNamePure : assignNamePure;
         }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;
