@@ -584,23 +584,29 @@ Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-// The common call: a plain name with positional arguments that never wait.
+// The common call: a plain name with positional arguments that never wait, as many as a script function takes.
 Eval<Value> plainCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kCallHead, c.node, [&c, &v] {
         // Arguments sit on the stack: a call takes their values before it returns.
-        InlineValues<kMaxScriptArgs> inline_;
-        std::vector<Value> many;
-        if (c.count > inline_.capacity()) many.reserve(c.count);
-        for (std::uint32_t i = 0; i < c.count; ++i) {
-            Value arg = pureOf(*c.list[i], v);
-            if (many.capacity())
-                many.push_back(std::move(arg));
-            else
-                inline_.push(std::move(arg));
-        }
+        InlineValues<kMaxScriptArgs> args;
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            args.push(pureOf(*c.list[i], v));
         const Value callee = readName(c, c.ref, v.trace);
-        return callValue(callee, many.capacity() ? std::span<Value>(many) : inline_.span(), nullptr, v.trace.app);
+        return callValue(callee, args.span(), nullptr, v.trace.app);
+    });
+}
+
+// The same with more arguments.
+Eval<Value> plainManyCallStep(const Code& c, VarnAstVisitor& v) {
+    checkStack(v.trace, c.node);
+    return guard(v, kCallHead, c.node, [&c, &v] {
+        std::vector<Value> args;
+        args.reserve(c.count);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            args.push_back(pureOf(*c.list[i], v));
+        const Value callee = readName(c, c.ref, v.trace);
+        return callValue(callee, args, nullptr, v.trace.app);
     });
 }
 
@@ -1361,7 +1367,7 @@ private:
         bool plain = !c.a && c.ref;
         for (std::uint32_t i = 0; plain && i < c.count; ++i)
             plain = !c.list[i]->named && c.list[i]->pure;
-        c.step = plain ? plainCallStep : methodCallStep;
+        c.step = !plain ? methodCallStep : c.count <= kMaxScriptArgs ? plainCallStep : plainManyCallStep;
         return &c;
     }
 

@@ -24,10 +24,11 @@ inline bool everHeld(Symbol symbol) noexcept {
     return symbol < tHeldNames.size() && tHeldNames[symbol];
 }
 
+void markHeldFirst(Symbol symbol);
+
 inline void markHeld(Symbol symbol) {
-    if (symbol < tHeldNames.size() && tHeldNames[symbol]) return;
-    if (symbol >= tHeldNames.size()) tHeldNames.resize(std::size_t(symbol) + 64);
-    tHeldNames[symbol] = 1;
+    if (!everHeld(symbol)) [[unlikely]]
+        markHeldFirst(symbol);
 }
 } // namespace script_eval
 

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"var r = [1]['a']", "访问list或map的索引出错\n", "int"},
                       FailureCase{"f(a: 1)", "方法调用失败\nf(a: 1)\n", "named"},
                       FailureCase{"n(1)", "方法调用失败\nn(1)\n", "not a function"},
+                      FailureCase{"f(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)", "方法调用失败\nf(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)\n",
+                                  "too many arguments"},
                       FailureCase{"(n)(1)", "表达式函数调用出错\n(n)(1)\n", "not a function"},
                       FailureCase{"-n", "表达式执行出错\n-n\n", "NoSuchMethodError"},
                       FailureCase{"n++", "表达式执行出错\nn++\n", "NoSuchMethodError"},
