@@ -66,6 +66,17 @@ TEST(Blocks, AParameterIsSeenByItsBodyAndNotByTheFunctionsItCalls) {
     EXPECT_TRUE(app.host->toasts.isEmpty());
 }
 
+// A name that the run-time table lacked is found there once a later script defines it.
+TEST(Blocks, ANameMissingFromTheTableIsFoundOnceDefined) {
+    ScriptApp app;
+    app.load(QStringLiteral("peekLater() { return laterOnlyName; }"));
+    EXPECT_TRUE(app.call(QStringLiteral("peekLater")).isNull());
+    EXPECT_EQ(app.host->toasts.size(), 1);
+    app.load(QStringLiteral("laterOnlyName() { return 1; }"));
+    EXPECT_TRUE(app.call(QStringLiteral("peekLater")).isFunction());
+    EXPECT_EQ(app.host->toasts.size(), 1);
+}
+
 struct StatementCase {
     const char* body;
     const char* result;
