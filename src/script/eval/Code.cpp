@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -242,33 +243,45 @@ struct LiteralOperand {
     static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }
 };
 
+// The operator on two integers in place, else through the general rules.
+template <Tok Op> [[gnu::always_inline]] inline Value intOrCombine(const Value& left, const Value& right) {
+    if (left.isInt() && right.isInt()) {
+        Value out;
+        if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
+    }
+    return combine(Op, left, right);
+}
+
 template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] {
         decltype(auto) left = Left::get(*c.a, v);
-        decltype(auto) right = Right::get(*c.b, v);
-        if (left.isInt() && right.isInt()) {
-            Value out;
-            if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
-        }
-        return combine(Op, left, right);
+        return intOrCombine<Op>(left, Right::get(*c.b, v));
     });
 }
 
-// The same with a name on the left read where it lies, when the right operand can neither write it nor move it:
-// a literal, or a name's read.
-template <Tok Op, typename Right> Value arithmeticInPlacePure(const Code& c, VarnAstVisitor& v) {
+// A name's variable when its cache or the near check finds it at once, else null.
+inline const VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
+    if (const VariableStack* var = seenVariable(name, trace)) return var;
+    return name.seenNear ? nearVariable(name, trace) : nullptr;
+}
+
+// The same with a name on the left read where it lies and a literal on the right.
+template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
     const VariableStack* var = seenVariable(*c.a, v.trace);
     if (!var && c.a->seenNear) var = nearVariable(*c.a, v.trace);
-    if (!var) return arithmeticPure<Op, NameOperand, Right>(c, v);
+    if (!var) return arithmeticPure<Op, NameOperand, LiteralOperand>(c, v);
     return pureGuard(v, kBinaryHead, c.node, [&] {
-        const Value& left = var->value;
-        decltype(auto) right = Right::get(*c.b, v);
-        if (left.isInt() && right.isInt()) {
-            Value out;
-            if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
-        }
-        return combine(Op, left, right);
+        return intOrCombine<Op>(var->value, c.b->constant);
     });
+}
+
+// Two names read where they lie when both are at hand: nothing runs between the reads that could write or move
+// either variable. Else both are read as values.
+template <Tok Op> Value namesPure(const Code& c, VarnAstVisitor& v) {
+    const VariableStack* left = variableAtHand(*c.a, v.trace);
+    const VariableStack* right = left ? variableAtHand(*c.b, v.trace) : nullptr;
+    if (!right) return arithmeticPure<Op, NameOperand, NameOperand>(c, v);
+    return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(left->value, right->value); });
 }
 
 Value binaryPure(const Code& c, VarnAstVisitor& v) {
@@ -291,8 +304,8 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
 
 template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight, bool nameRight) {
     if (nameLeft) {
-        if (literalRight) return arithmeticInPlacePure<Op, LiteralOperand>;
-        if (nameRight) return arithmeticInPlacePure<Op, NameOperand>;
+        if (literalRight) return nameLiteralPure<Op>;
+        if (nameRight) return namesPure<Op>;
         return arithmeticPure<Op, NameOperand, AnyOperand>;
     }
     return literalRight ? arithmeticPure<Op, AnyOperand, LiteralOperand> : arithmeticPure<Op, AnyOperand, AnyOperand>;
