@@ -445,7 +445,9 @@ Eval<Value> script_eval::writeTarget(VarnAstVisitor& v, const Node* target, Valu
     case Kind::IndexExpression:
         return getAstTypeValue(v, target, false, true, std::move(value));
     default:
-        return getAstTypeValue(v, target);
+        // Only evaluated again, which nesting makes cost twice per level: each time counts as a step, so that the
+        // run lets the event loop turn and stops when its application closes.
+        return bind(loopStep(v), [&v, target](Value) { return getAstTypeValue(v, target); });
     }
 }
 

@@ -288,6 +288,24 @@ TEST(Evaluator, AnEndlessLoopOfPlainStatementsEndsWhenItsApplicationCloses) {
     EXPECT_GT(app.var(QStringLiteral("i")).toInt(), 0);
 }
 
+// `--` on what is not a name evaluates its operand again, so nested ones cost twice per level: that run too lets
+// the event loop turn and ends when its application closes.
+TEST(Evaluator, NestedCountingOfNoNameEndsWhenItsApplicationCloses) {
+    HeldTimeClock clock;
+    clock.advanceOnEveryRead(std::chrono::microseconds(100));
+    ScriptApp app;
+    int evaluations = 0;
+    app.lib->define(QStringLiteral("one"), hostFunction([&](std::span<const Value>) {
+                        ++evaluations;
+                        return Value(1);
+                    }));
+    app.load(QStringLiteral("main() { return %1-one(); }").arg(QStringLiteral("-- ").repeated(20)));
+    base::currentClock().post([&app] { app.lib->close(); });
+    app.call(QStringLiteral("main"));
+    EXPECT_GT(evaluations, 0);
+    EXPECT_LT(evaluations, 1 << 20);
+}
+
 TEST(Evaluator, LongLoopsLetTheEventLoopTurn) {
     // Each read of the clock finds it 100 us later: the loop's time does not hang on the machine's speed.
     HeldTimeClock clock;
