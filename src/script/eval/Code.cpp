@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -108,7 +109,8 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
 
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
-    if (VariableStack* var = visibleVariable(name, trace)) return var->value;
+    if (everHeld(name.symbol))
+        if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
@@ -241,16 +243,45 @@ struct LiteralOperand {
     static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }
 };
 
+// The operator on two integers in place, else through the general rules.
+template <Tok Op> [[gnu::always_inline]] inline Value intOrCombine(const Value& left, const Value& right) {
+    if (left.isInt() && right.isInt()) {
+        Value out;
+        if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
+    }
+    return combine(Op, left, right);
+}
+
 template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] {
         decltype(auto) left = Left::get(*c.a, v);
-        decltype(auto) right = Right::get(*c.b, v);
-        if (left.isInt() && right.isInt()) {
-            Value out;
-            if (intOperator(Op, left.toInt(), right.toInt(), out)) return out;
-        }
-        return combine(Op, left, right);
+        return intOrCombine<Op>(left, Right::get(*c.b, v));
     });
+}
+
+// A name's variable when its cache or the near check finds it at once, else null.
+inline const VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
+    if (const VariableStack* var = seenVariable(name, trace)) return var;
+    return name.seenNear ? nearVariable(name, trace) : nullptr;
+}
+
+// The same with a name on the left read where it lies and a literal on the right.
+template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
+    const VariableStack* var = seenVariable(*c.a, v.trace);
+    if (!var && c.a->seenNear) var = nearVariable(*c.a, v.trace);
+    if (!var) return arithmeticPure<Op, NameOperand, LiteralOperand>(c, v);
+    return pureGuard(v, kBinaryHead, c.node, [&] {
+        return intOrCombine<Op>(var->value, c.b->constant);
+    });
+}
+
+// Two names read where they lie when both are at hand: nothing runs between the reads that could write or move
+// either variable. Else both are read as values.
+template <Tok Op> Value namesPure(const Code& c, VarnAstVisitor& v) {
+    const VariableStack* left = variableAtHand(*c.a, v.trace);
+    const VariableStack* right = left ? variableAtHand(*c.b, v.trace) : nullptr;
+    if (!right) return arithmeticPure<Op, NameOperand, NameOperand>(c, v);
+    return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(left->value, right->value); });
 }
 
 Value binaryPure(const Code& c, VarnAstVisitor& v) {
@@ -271,10 +302,12 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight) {
-    if (nameLeft)
-        return literalRight ? arithmeticPure<Op, NameOperand, LiteralOperand>
-                            : arithmeticPure<Op, NameOperand, AnyOperand>;
+template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight, bool nameRight) {
+    if (nameLeft) {
+        if (literalRight) return nameLiteralPure<Op>;
+        if (nameRight) return namesPure<Op>;
+        return arithmeticPure<Op, NameOperand, AnyOperand>;
+    }
     return literalRight ? arithmeticPure<Op, AnyOperand, LiteralOperand> : arithmeticPure<Op, AnyOperand, AnyOperand>;
 }
 
@@ -282,27 +315,28 @@ template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight) {
 Code::Pure arithmeticRoutine(const Code& c) {
     const bool name = c.a->pure == namePure;
     const bool literal = c.b->pure == constantPure;
+    const bool nameRight = c.b->pure == namePure;
     switch (c.op) {
     case Tok::Plus:
-        return arithmeticFor<Tok::Plus>(name, literal);
+        return arithmeticFor<Tok::Plus>(name, literal, nameRight);
     case Tok::Minus:
-        return arithmeticFor<Tok::Minus>(name, literal);
+        return arithmeticFor<Tok::Minus>(name, literal, nameRight);
     case Tok::Star:
-        return arithmeticFor<Tok::Star>(name, literal);
+        return arithmeticFor<Tok::Star>(name, literal, nameRight);
     case Tok::Percent:
-        return arithmeticFor<Tok::Percent>(name, literal);
+        return arithmeticFor<Tok::Percent>(name, literal, nameRight);
     case Tok::Lt:
-        return arithmeticFor<Tok::Lt>(name, literal);
+        return arithmeticFor<Tok::Lt>(name, literal, nameRight);
     case Tok::Gt:
-        return arithmeticFor<Tok::Gt>(name, literal);
+        return arithmeticFor<Tok::Gt>(name, literal, nameRight);
     case Tok::LtEq:
-        return arithmeticFor<Tok::LtEq>(name, literal);
+        return arithmeticFor<Tok::LtEq>(name, literal, nameRight);
     case Tok::GtEq:
-        return arithmeticFor<Tok::GtEq>(name, literal);
+        return arithmeticFor<Tok::GtEq>(name, literal, nameRight);
     case Tok::EqEq:
-        return arithmeticFor<Tok::EqEq>(name, literal);
+        return arithmeticFor<Tok::EqEq>(name, literal, nameRight);
     case Tok::BangEq:
-        return arithmeticFor<Tok::BangEq>(name, literal);
+        return arithmeticFor<Tok::BangEq>(name, literal, nameRight);
     default:
         return binaryPure;
     }
@@ -369,6 +403,11 @@ Value assignNamePure(const Code& c, VarnAstVisitor& v) {
             return writeName(*c.b, v, std::move(right));
         }
     });
+}
+
+// The common assignment, without the choice of operator.
+Value assignEqNamePure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] { return writeName(*c.b, v, pureOf(*c.a, v)); });
 }
 
 Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
@@ -558,23 +597,29 @@ Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-// The common call: a plain name with positional arguments that never wait.
+// The common call: a plain name with positional arguments that never wait, as many as a script function takes.
 Eval<Value> plainCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kCallHead, c.node, [&c, &v] {
         // Arguments sit on the stack: a call takes their values before it returns.
-        InlineValues<kMaxScriptArgs> inline_;
-        std::vector<Value> many;
-        if (c.count > inline_.capacity()) many.reserve(c.count);
-        for (std::uint32_t i = 0; i < c.count; ++i) {
-            Value arg = pureOf(*c.list[i], v);
-            if (many.capacity())
-                many.push_back(std::move(arg));
-            else
-                inline_.push(std::move(arg));
-        }
+        InlineValues<kMaxScriptArgs> args;
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            args.push(pureOf(*c.list[i], v));
         const Value callee = readName(c, c.ref, v.trace);
-        return callValue(callee, many.capacity() ? std::span<Value>(many) : inline_.span(), nullptr, v.trace.app);
+        return callValue(callee, args.span(), nullptr, v.trace.app);
+    });
+}
+
+// The same with more arguments.
+Eval<Value> plainManyCallStep(const Code& c, VarnAstVisitor& v) {
+    checkStack(v.trace, c.node);
+    return guard(v, kCallHead, c.node, [&c, &v] {
+        std::vector<Value> args;
+        args.reserve(c.count);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            args.push_back(pureOf(*c.list[i], v));
+        const Value callee = readName(c, c.ref, v.trace);
+        return callValue(callee, args, nullptr, v.trace.app);
     });
 }
 
@@ -592,8 +637,9 @@ Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
 // ---- statements
 
 Value statementsPure(const Code& c, VarnAstVisitor& v) {
+    // After the first statement, the stop check after each one covers a return.
+    if (v.isReturn) return Value();
     for (std::uint32_t i = 0; i < c.count; ++i) {
-        if (v.isReturn) break;
         checkAlive(v.trace);
         pureOf(*c.list[i], v);
         if (stopsStatements(v)) break;
@@ -1016,6 +1062,15 @@ private:
         return fillList(code, owner, role, [this](const Node* n) { return compile(n); });
     }
 
+    // A statement list: an expression statement whose expression has its own handler is listed as the expression,
+    // one routine fewer per statement run.
+    bool statements(Code& code, const Node* owner) {
+        return fillList(code, owner, Role::Statement, [this](const Node* n) {
+            const Code* statement = compile(n);
+            return statement->pure == guardedStatementPure ? statement->a : statement;
+        });
+    }
+
     // A code that never waits runs its plain routine as its step too.
     static const Code* finish(Code& code) {
         if (code.pure) code.step = pureStep;
@@ -1097,7 +1152,7 @@ private:
             Code& c = arena_.make(node);
             const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
             c.flag = body || declaresAnything(node);
-            if (fillList(c, node, Role::Statement)) c.pure = !c.flag && c.count == 1 ? oneStatementPure : blockPure;
+            if (statements(c, node)) c.pure = c.flag ? blockPure : c.count == 1 ? oneStatementPure : statementsPure;
             c.step = blockStep;
             return finish(c);
         }
@@ -1105,7 +1160,7 @@ private:
         case Kind::SwitchDefault: {
             // A switch member's code runs its statements; the switch itself matches its patterns.
             Code& c = arena_.make(node);
-            if (fillList(c, node, Role::Statement)) c.pure = statementsPure;
+            if (statements(c, node)) c.pure = statementsPure;
             c.step = statementsStep;
             return finish(c);
         }
@@ -1291,7 +1346,7 @@ private:
             if (!supported || !c.b)
                 c.pure = unsupportedAssignmentPure;
             else if (c.ref->kind == Kind::SimpleIdentifier)
-                c.pure = assignNamePure;
+                c.pure = c.op == Tok::Eq ? assignEqNamePure : assignNamePure;
         }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;
@@ -1325,7 +1380,7 @@ private:
         bool plain = !c.a && c.ref;
         for (std::uint32_t i = 0; plain && i < c.count; ++i)
             plain = !c.list[i]->named && c.list[i]->pure;
-        c.step = plain ? plainCallStep : methodCallStep;
+        c.step = !plain ? methodCallStep : c.count <= kMaxScriptArgs ? plainCallStep : plainManyCallStep;
         return &c;
     }
 

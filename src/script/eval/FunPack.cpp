@@ -52,10 +52,10 @@ QCoro::Task<void> settle(Eval<Value> run, base::Completer<Value> out) {
 // One call under way: its function, arguments and run, and its place in the call depth, kept while it waits.
 // Parameters take no more than the first kMaxScriptArgs arguments.
 struct CallRun {
-    CallRun(FunPack* self, std::span<Value> given, StackTrace trace, const Node* body)
+    CallRun(FunPack* self, std::span<Value> given, ScriptRunTimeLib* lib, Value bound)
         : self(self)
-        , run(std::move(trace))
-        , depth(run.trace, body) {
+        , run(self->scope, lib, self->codeFile, std::move(bound), self->event)
+        , depth(run.trace, self->body) {
         for (std::size_t i = 0; i < given.size() && i < args.capacity(); ++i)
             args.push(std::move(given[i]));
     }
@@ -181,8 +181,7 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
         }
     }
     if (bound.isNull()) bound = boundComponent;
-    auto call =
-        std::make_unique<CallRun>(this, args, StackTrace{scope, lib, codeFile, std::move(bound), event}, body);
+    auto call = std::make_unique<CallRun>(this, args, lib, std::move(bound));
     CallRun* c = call.get();
     Eval<Value> step = startCall(c);
     if (step.done()) return Eval<Value>::ready(step.await_resume());

@@ -6,6 +6,11 @@
 
 #include <QtCore/QStringList>
 
+void script_eval::markHeldFirst(Symbol symbol) {
+    if (symbol >= tHeldNames.size()) tHeldNames.resize(std::size_t(symbol) + 64);
+    tHeldNames[symbol] = 1;
+}
+
 ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction, BlockRef parent)
     : name_(std::move(name))
     , flag_(flag)
@@ -44,6 +49,7 @@ VariableStack* ListVariableStack::pushVariable(QStringView name, base::Value val
 
 VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, base::Value value) {
     ++script_eval::blockEpoch;
+    script_eval::markHeld(symbol);
     mask_ |= maskBit(symbol);
     items_.push_back(Item{{std::move(value), symbol}, nullptr});
     return &items_.back().variable;
@@ -89,7 +95,8 @@ BlockRef ListVariableStack::exeEnd() {
         mask_ = 0;
         if (parent_ && !isTopFunction_) {
             ListVariableStack* parent = parent_.get();
-            parent->remove(this);
+            // A function's outer block left its parent's items at its first call's end: no search for it again.
+            if (listed_) parent->remove(this);
             if (parent->exeEnd_) return parent->exeEnd();
         }
     }

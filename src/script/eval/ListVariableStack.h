@@ -15,6 +15,23 @@
 class ListVariableStack;
 using BlockRef = base::LocalShared<ListVariableStack>;
 
+namespace script_eval {
+// Each name that any block has ever held as a variable, by its number: a name never held finds no variable
+// anywhere, so its read goes to the run-time table without a search. Set only, never cleared; one thread.
+inline std::vector<std::uint8_t> tHeldNames;
+
+inline bool everHeld(Symbol symbol) noexcept {
+    return symbol < tHeldNames.size() && tHeldNames[symbol];
+}
+
+void markHeldFirst(Symbol symbol);
+
+inline void markHeld(Symbol symbol) {
+    if (!everHeld(symbol)) [[unlikely]]
+        markHeldFirst(symbol);
+}
+} // namespace script_eval
+
 // One variable, named by its interned number.
 struct VariableStack {
     base::Value value;

@@ -186,8 +186,15 @@ ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(QStringView name) {
 
 ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(script_eval::Symbol symbol, QStringView name) {
     if (Entry* entry = remembered(symbol)) return entry;
+    // Entries are only ever added: a name missed since the last addition is still missing.
+    if (symbol && symbol < missedAt_.size() && missedAt_[symbol] == entries_.size() + 1) return nullptr;
     const Value* at = index_.find(name);
-    if (!at) return nullptr;
+    if (!at) {
+        if (!symbol) return nullptr;
+        if (symbol >= missedAt_.size()) missedAt_.resize(symbol + 64, 0);
+        missedAt_[symbol] = entries_.size() + 1;
+        return nullptr;
+    }
     const auto position = static_cast<std::size_t>(at->toInt());
     if (symbol >= bySymbol_.size()) bySymbol_.resize(symbol + 64, 0);
     bySymbol_[symbol] = static_cast<std::uint32_t>(position + 1);

@@ -99,6 +99,8 @@ private:
     base::Map index_;
     // Interned name to position in entries_ plus one; 0 where not yet looked up or absent.
     std::vector<std::uint32_t> bySymbol_;
+    // Interned name to the count of entries plus one when it was last looked up and missing.
+    std::vector<std::size_t> missedAt_;
     std::vector<base::Value> timers_;
     std::vector<std::shared_ptr<const dart::Unit>> units_;
     std::vector<BlockRef> blocks_;

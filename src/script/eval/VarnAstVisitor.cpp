@@ -445,7 +445,9 @@ Eval<Value> script_eval::writeTarget(VarnAstVisitor& v, const Node* target, Valu
     case Kind::IndexExpression:
         return getAstTypeValue(v, target, false, true, std::move(value));
     default:
-        return getAstTypeValue(v, target);
+        // Only evaluated again, which nesting makes cost twice per level: each time counts as a step, so that the
+        // run lets the event loop turn and stops when its application closes.
+        return bind(loopStep(v), [&v, target](Value) { return getAstTypeValue(v, target); });
     }
 }
 
@@ -473,7 +475,7 @@ Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& 
         trace.variableStack->pushVariable(symbol, std::move(newData));
         return {};
     }
-    if (VariableStack* var = trace.variableStack->findVariable(symbol)) {
+    if (VariableStack* var = script_eval::everHeld(symbol) ? trace.variableStack->findVariable(symbol) : nullptr) {
         if (!isSet) return var->value;
         var->value = std::move(newData);
         return {};

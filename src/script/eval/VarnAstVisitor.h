@@ -12,6 +12,10 @@ class VarnAstVisitor {
 public:
     explicit VarnAstVisitor(StackTrace trace)
         : trace(std::move(trace)) {}
+    // A call's run, its frame made in place.
+    VarnAstVisitor(BlockRef block, ScriptRunTimeLib* app, const base::Value& codeFile, base::Value triggerComponent,
+                   const QString& triggerMethod)
+        : trace{std::move(block), app, codeFile, std::move(triggerComponent), triggerMethod} {}
 
     StackTrace trace;
     bool isReturn = false;

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"var r = [1]['a']", "访问list或map的索引出错\n", "int"},
                       FailureCase{"f(a: 1)", "方法调用失败\nf(a: 1)\n", "named"},
                       FailureCase{"n(1)", "方法调用失败\nn(1)\n", "not a function"},
+                      FailureCase{"f(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)", "方法调用失败\nf(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)\n",
+                                  "too many arguments"},
                       FailureCase{"(n)(1)", "表达式函数调用出错\n(n)(1)\n", "not a function"},
                       FailureCase{"-n", "表达式执行出错\n-n\n", "NoSuchMethodError"},
                       FailureCase{"n++", "表达式执行出错\nn++\n", "NoSuchMethodError"},
@@ -284,6 +286,24 @@ TEST(Evaluator, AnEndlessLoopOfPlainStatementsEndsWhenItsApplicationCloses) {
     base::currentClock().post([&app] { app.lib->close(); });
     app.call(QStringLiteral("main"));
     EXPECT_GT(app.var(QStringLiteral("i")).toInt(), 0);
+}
+
+// `--` on what is not a name evaluates its operand again, so nested ones cost twice per level: that run too lets
+// the event loop turn and ends when its application closes.
+TEST(Evaluator, NestedCountingOfNoNameEndsWhenItsApplicationCloses) {
+    HeldTimeClock clock;
+    clock.advanceOnEveryRead(std::chrono::microseconds(100));
+    ScriptApp app;
+    int evaluations = 0;
+    app.lib->define(QStringLiteral("one"), hostFunction([&](std::span<const Value>) {
+                        ++evaluations;
+                        return Value(1);
+                    }));
+    app.load(QStringLiteral("main() { return %1-one(); }").arg(QStringLiteral("-- ").repeated(20)));
+    base::currentClock().post([&app] { app.lib->close(); });
+    app.call(QStringLiteral("main"));
+    EXPECT_GT(evaluations, 0);
+    EXPECT_LT(evaluations, 1 << 20);
 }
 
 TEST(Evaluator, LongLoopsLetTheEventLoopTurn) {

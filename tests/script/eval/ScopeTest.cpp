@@ -52,6 +52,31 @@ TEST(Blocks, ClosuresSeeTheirCreationScopeOnlyInTheirFirstCall) {
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("d"))), QStringLiteral("12"));
 }
 
+// A function's parameters are seen by its own body (and what it creates), not by the functions it calls: the callee
+// still finds the run-time table's entry of that name. A name read from the table until then finds the parameter
+// once one of its name is bound. The name is this test's alone.
+TEST(Blocks, AParameterIsSeenByItsBodyAndNotByTheFunctionsItCalls) {
+    ScriptApp app;
+    app.load(QStringLiteral("peekOnlyHere() { return onlyHereName; }\n"
+                            "onlyHereName() { return 1; }\n"
+                            "show(onlyHereName) { return [onlyHereName, peekOnlyHere() == onlyHereName]; }\n"
+                            "main() { var r = [peekOnlyHere() == onlyHereName, show(5)]; listAdd(r, peekOnlyHere()"
+                            " == onlyHereName); return r; }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("[true, [5, false], true]"));
+    EXPECT_TRUE(app.host->toasts.isEmpty());
+}
+
+// A name that the run-time table lacked is found there once a later script defines it.
+TEST(Blocks, ANameMissingFromTheTableIsFoundOnceDefined) {
+    ScriptApp app;
+    app.load(QStringLiteral("peekLater() { return laterOnlyName; }"));
+    EXPECT_TRUE(app.call(QStringLiteral("peekLater")).isNull());
+    EXPECT_EQ(app.host->toasts.size(), 1);
+    app.load(QStringLiteral("laterOnlyName() { return 1; }"));
+    EXPECT_TRUE(app.call(QStringLiteral("peekLater")).isFunction());
+    EXPECT_EQ(app.host->toasts.size(), 1);
+}
+
 struct StatementCase {
     const char* body;
     const char* result;
