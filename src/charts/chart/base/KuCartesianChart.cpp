@@ -115,6 +115,7 @@ void KuCartesianChart::toggleLegendItem(size_t index) const {
         toggles.push_back({item.index, item.text});
     state.isLegendToggled = true;
     state.legendToggling = true;
+    state.seriesSetChanged = true;
     state.redraw();
 }
 
@@ -310,6 +311,7 @@ void KuCartesianChartState::needsRepaintChart(const KuCartesianChart& chart, con
 void KuCartesianChartState::didUpdateWidget(const kit::StatefulWidget& oldWidget) {
     const auto& old = static_cast<const KuCartesianChart&>(oldWidget);
     createAndUpdateSeriesRenderer(&old);
+    seriesSetChanged = true;
     needsRepaintChart(widget(), old);
     isLegendToggled = false;
     initialRender = false;
@@ -368,6 +370,8 @@ kit::WidgetRef KuCartesianChartState::build(kit::BuildContext& context) {
     deviceOrientation = current;
     widget().chartState = this;
     allSeriesPainted = false;
+    keepSeriesData = rangeStepOnly && !seriesSetChanged;
+    rangeStepOnly = seriesSetChanged = false;
     if (!firstBuild) firstBuild = true;
     findVisibleSeries(context);
     firstBuild = false;

@@ -181,6 +181,14 @@ public:
     bool enableDoubleTap = false;
     // Rebuilds that redraw() asked for, for tests of what a zoom or toggle costs.
     int redrawCount = 0;
+    // A zoom or pan step changes the visible range alone: set by the step, it lets the next build keep the series'
+    // points as they were processed unless something else (a toggle, a new widget) asked for a rebuild too.
+    bool rangeStepOnly = false;
+    bool seriesSetChanged = false;
+    // Read by the plot area's layout: whether the points processed for `processedSeries` still stand.
+    bool keepSeriesData = false;
+    const ChartSeriesCollection* processedSeries = nullptr;
+    std::vector<const CartesianSeriesRenderer*> processedRenderers{};
 
 private:
     void initializeDefaultValues();
