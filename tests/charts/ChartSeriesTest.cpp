@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace chartstest;
 using namespace Qt::Literals::StringLiterals;
 
@@ -260,4 +262,25 @@ TEST(SegmentPool, aReusedSegmentKeepsNothingOfItsPreviousPaint) {
     EXPECT_FALSE(piece->straight);
     EXPECT_EQ(piece->endX, 0);
     EXPECT_EQ(piece->endIndex, 0u);
+}
+
+TEST(SegmentPool, aLegendToggleDrawsWithThePooledSegments) {
+    kit::OffscreenHost host({400, 300});
+    host.setRoot(themed(kit::make<KuCartesianChart>(
+        {.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+         .series = {bars(threeMonths(), u"A"_s), bars(threeMonths(4, 2, 6), u"B"_s)}})));
+    host.pumpAndSettle();
+    KuCartesianChartState& s = *chartState(host);
+    const CartesianSeriesRenderer& first = *s.seriesRenderers[0];
+    std::set<const ChartSegment*> pooled;
+    for (const auto& segment : first.segmentPool)
+        pooled.insert(segment.get());
+    ASSERT_EQ(first.segments.size(), 3u);
+    s.chart().toggleLegendItem(1);
+    host.pump();
+    ASSERT_EQ(first.segments.size(), 3u);
+    for (const auto& segment : first.segments)
+        EXPECT_TRUE(pooled.contains(segment.get())) << "the bars that stay are drawn with the segments they had";
+    ASSERT_TRUE(s.oldSegments && s.oldSegments->size() == 6u) << "where every bar stood is kept";
+    host.pumpAndSettle();
 }

@@ -3,6 +3,7 @@
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/ContainerArea.h"
+#include "charts/chart/chart_segment/ChartSegment.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/chart/chart_series/DataLabels.h"
@@ -328,9 +329,14 @@ void KuCartesianChartState::redraw() {
     if (auto& p = chart.tooltipBehavior()->painter) p->cancelTimer();
     if (auto& p = chart.trackballBehavior()->trackballPainter) p->cancelTimer();
     if (isLegendToggled == true) {
-        oldSegments.emplace();
+        if (oldSegments)
+            oldSegments->clear();
+        else
+            oldSegments.emplace();
         for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
-            if (r->isBar()) oldSegments->insert(oldSegments->end(), r->segments.begin(), r->segments.end());
+            if (r->isBar())
+                for (const auto& segment : r->segments)
+                    oldSegments->push_back({segment->seriesIndex, segment->segmentIndex, segment->shapeRect});
         oldSeriesVisible.assign(chart.chartSeries->visibleSeriesRenderers.size(), std::nullopt);
     }
     if (!zoomedAxes.empty()) {

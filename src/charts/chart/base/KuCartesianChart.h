@@ -97,6 +97,14 @@ struct ChartTemplateInfo {
     double animationDuration = 0;
 };
 
+// Where a bar stood when a legend item was toggled: the bars that stay or come back move from there. Kept apart
+// from the segments, which the next paint takes again.
+struct KeptBar {
+    int seriesIndex = 0;
+    int segmentIndex = 0;
+    std::optional<kit::RRect> shapeRect{};
+};
+
 struct LegendToggleState {
     int seriesIndex = 0;
     QString text{};
@@ -137,7 +145,7 @@ public:
     std::vector<std::shared_ptr<CartesianSeriesRenderer>> oldSeriesRenderers{};
     std::vector<std::optional<QString>> oldSeriesKeys{};
     std::vector<std::optional<bool>> oldSeriesVisible{};
-    std::optional<std::vector<std::shared_ptr<ChartSegment>>> oldSegments{};
+    std::optional<std::vector<KeptBar>> oldSegments{};
     std::shared_ptr<kit::AnimationController> animationController{};
     std::shared_ptr<kit::Animation<double>> seriesElementAnimation{};
     std::shared_ptr<IntNotifier> zoomRepaintNotifier{};

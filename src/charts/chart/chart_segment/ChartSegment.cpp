@@ -125,8 +125,8 @@ std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int
                 segment->previousRect = it->second;
         } else {
             for (const auto& old : *state.oldSegments)
-                if (old->segmentIndex == k && old->seriesIndex == i && old->shapeRect)
-                    segment->previousRect = old->shapeRect->outerRect();
+                if (old.segmentIndex == k && old.seriesIndex == i && old.shapeRect)
+                    segment->previousRect = old.shapeRect->outerRect();
         }
     }
     const CartesianChartPoint& point = segment->point();
