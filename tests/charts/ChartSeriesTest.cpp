@@ -1,6 +1,9 @@
 #include "ChartFixture.h"
+#include "charts/chart/chart_segment/ChartSegment.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace chartstest;
 using namespace Qt::Literals::StringLiterals;
@@ -253,3 +256,80 @@ TEST(SeriesRenderers, dataPointsChanged) {
 }
 
 } // namespace
+
+namespace {
+
+// Takes a segment of kind S from the renderer's pool, as a new paint does.
+template <class S> std::shared_ptr<S> takeAfresh(CartesianSeriesRenderer& r) {
+    r.segments.clear();
+    r.segmentPoolUsed = 0;
+    return r.takeSegment<S>();
+}
+
+} // namespace
+
+TEST(SegmentPool, aReusedSegmentKeepsNothingOfItsPreviousPaint) {
+    BarSeriesRenderer bars;
+    auto bar = takeAfresh<BarSegment>(bars);
+    const BarSegment* first = bar.get();
+    bar->previousRect = kit::Rect::fromLTRB(1, 2, 3, 4);
+    bar->previousPoint = CartesianChartPoint(ChartValue(u"a"_s), ChartValue(1.0));
+    bar->previousSeriesShown = true;
+    bar->fillPaint = kit::Paint{.color = kit::Color(0xFF112233)};
+    bar->shapeRect = kit::RRect::fromRectAndRadius(kit::Rect::fromLTRB(0, 0, 5, 5), kit::Radius::zero());
+    bar->animationValue = 0.25;
+    bar->segmentIndex = 7;
+    bar->pointIndex = 9;
+    bar->trackFillPaint.color = kit::Color(0xFF445566);
+    bar.reset();
+    bar = takeAfresh<BarSegment>(bars);
+    ASSERT_EQ(bar.get(), first) << "the pooled segment is taken again";
+    EXPECT_FALSE(bar->previousRect);
+    EXPECT_FALSE(bar->previousPoint);
+    EXPECT_FALSE(bar->previousSeriesShown);
+    EXPECT_FALSE(bar->fillPaint);
+    EXPECT_FALSE(bar->shapeRect);
+    EXPECT_EQ(bar->animationValue, 1);
+    EXPECT_EQ(bar->segmentIndex, 0);
+    EXPECT_EQ(bar->pointIndex, 0u);
+    EXPECT_EQ(bar->trackFillPaint, kit::Paint{});
+
+    SplineSeriesRenderer splines;
+    auto piece = takeAfresh<SplineSegment>(splines);
+    const SplineSegment* firstPiece = piece.get();
+    piece->previousStartX = piece->previousControl2Y = 3.0;
+    piece->needAnimate = true;
+    piece->straight = true;
+    piece->endX = 8;
+    piece->endIndex = 4;
+    piece.reset();
+    piece = takeAfresh<SplineSegment>(splines);
+    ASSERT_EQ(piece.get(), firstPiece);
+    EXPECT_FALSE(piece->previousStartX);
+    EXPECT_FALSE(piece->previousControl2Y);
+    EXPECT_FALSE(piece->needAnimate);
+    EXPECT_FALSE(piece->straight);
+    EXPECT_EQ(piece->endX, 0);
+    EXPECT_EQ(piece->endIndex, 0u);
+}
+
+TEST(SegmentPool, aLegendToggleDrawsWithThePooledSegments) {
+    kit::OffscreenHost host({400, 300});
+    host.setRoot(themed(kit::make<KuCartesianChart>(
+        {.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+         .series = {bars(threeMonths(), u"A"_s), bars(threeMonths(4, 2, 6), u"B"_s)}})));
+    host.pumpAndSettle();
+    KuCartesianChartState& s = *chartState(host);
+    const CartesianSeriesRenderer& first = *s.seriesRenderers[0];
+    std::set<const ChartSegment*> pooled;
+    for (const auto& segment : first.segmentPool)
+        pooled.insert(segment.get());
+    ASSERT_EQ(first.segments.size(), 3u);
+    s.chart().toggleLegendItem(1);
+    host.pump();
+    ASSERT_EQ(first.segments.size(), 3u);
+    for (const auto& segment : first.segments)
+        EXPECT_TRUE(pooled.contains(segment.get())) << "the bars that stay are drawn with the segments they had";
+    ASSERT_TRUE(s.oldSegments && s.oldSegments->size() == 6u) << "where every bar stood is kept";
+    host.pumpAndSettle();
+}

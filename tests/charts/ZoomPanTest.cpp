@@ -138,3 +138,71 @@ TEST(ZoomPan, pinchScalesTheVisibleShare) {
 }
 
 } // namespace
+
+namespace {
+
+Rows monthsOfDays(int n) {
+    Rows rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({ChartValue(QStringLiteral("d%1").arg(i)), ChartValue(double((i * 37) % 23))});
+    return rows;
+}
+
+template <class S> SeriesRef labelled(const Rows& rows, const QString& name) {
+    return makeSeries<S>({.data = rowsData(rows),
+                          .name = name,
+                          .markerSettings = {.isVisible = true},
+                          .dataLabelSettings = {.isVisible = true}});
+}
+
+} // namespace
+
+// A wheel step keeps the points the data gave and places them anew: the picture is the one a whole new layout at
+// the same zoom draws.
+TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
+    struct Case {
+        const char* name;
+        bool bars;
+    };
+    for (const Case& c : {Case{"bars", true}, Case{"splines", false}}) {
+        const Rows rows = monthsOfDays(60);
+        const std::vector<SeriesRef> series =
+            c.bars ? std::vector{labelled<BarSeries>(rows, QStringLiteral("A")),
+                                 labelled<BarSeries>(rows, QStringLiteral("B"))}
+                   : std::vector{labelled<SplineSeries>(rows, QStringLiteral("A")),
+                                 labelled<SplineSeries>(rows, QStringLiteral("B"))};
+        auto x = std::make_shared<CategoryAxis>();
+        auto y = std::make_shared<NumericAxis>();
+        auto zoom = std::make_shared<ZoomPanBehavior>();
+        auto tooltip = std::make_shared<TooltipBehavior>();
+        tooltip->enable = true;
+        const auto root = [&] {
+            return themed(kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                                       .primaryXAxis = x,
+                                                       .primaryYAxis = y,
+                                                       .tooltipBehavior = tooltip,
+                                                       .zoomPanBehavior = zoom,
+                                                       .series = series}));
+        };
+        kit::OffscreenHost host({480, 360});
+        host.setRoot(root());
+        host.pumpAndSettle();
+        KuCartesianChartState& state = *chartState(host);
+        const auto points = state.seriesRenderers[0]->dataPoints;
+        const kit::Rect plot = state.chart().chartAxis->seriesClipRect;
+        for (double at : {0.3, 0.7, 0.5}) {
+            kit::PointerEvent e{.type = kit::PointerEventType::scroll, .scrollDelta = {0, -120}};
+            state.chart().zoomPanBehavior()->performMouseWheelZooming(
+                e, plot.left + at * plot.width(), plot.top + (1 - at) * plot.height());
+            host.pumpAndSettle();
+        }
+        EXPECT_EQ(state.seriesRenderers[0]->dataPoints, points) << c.name << ": the points stand";
+        EXPECT_LT(x->zoomFactor, 1) << c.name;
+        const QImage stepped = host.image().copy();
+        host.setRoot(root());
+        host.pumpAndSettle();
+        EXPECT_NE(state.seriesRenderers[0]->dataPoints, points) << c.name << ": a new widget processes its data";
+        EXPECT_TRUE(host.image() == stepped) << c.name << ": drawn as a whole layout at the same zoom draws it";
+        stepped.save(screenshotPath(QStringLiteral("zoom_step_%1.png").arg(QString::fromLatin1(c.name))));
+    }
+}

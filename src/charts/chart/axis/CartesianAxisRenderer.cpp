@@ -182,7 +182,8 @@ void CartesianAxesPainter::drawVerticalLabels(kit::Canvas& canvas, ChartAxis& ax
     for (size_t i = 0; i < n; ++i) {
         const AxisLabel& label = axis.visibleLabels[i];
         const kit::TextStyle style = labelStyleOf(label, theme);
-        const kit::Size size = measureText(label.text, style, 0);
+        // Measured when the label was made, in its own style: the colour taken here does not change the size.
+        const kit::Size size = label.labelSize;
         const double w = size.width, h = size.height;
         const double py = b.bottom - std::abs(valueToCoefficient(label.value, &axis) * b.height());
         const double left = axis.labelOffset ? *axis.labelOffset - w : b.left - tickSize(axis) - w - 5;
@@ -218,7 +219,8 @@ void CartesianAxesPainter::drawHorizontalLabels(kit::Canvas& canvas, ChartAxis& 
         const kit::TextStyle style = labelStyleOf(label, theme);
         const kit::Size size = measureText(label.text, style);
         const double w = size.width, h = size.height;
-        const double rotatedHeight = measureText(label.text, style, a).height;
+        const kit::Rect rotated = rotatedTextSize(size, a);
+        const double rotatedHeight = rotated.bottom - rotated.top;
         const double px = roundHalfAway(b.left + valueToCoefficient(label.value, &axis) * b.width());
         double y0 = axis.labelOffset ? *axis.labelOffset : b.top + tickSize(axis) + 3;
         if (!axis.labelOffset && label.rowIndex >= 2) y0 += axis.maximumLabelSize.height / 2;

@@ -40,10 +40,52 @@ void ContainerArea::calculateSize(const KuCartesianChart& chart, const kit::BoxC
     chart.chartState->chartContainerRect = kit::Rect::fromLTRB(0, 0, constraints.maxWidth, constraints.maxHeight);
 }
 
+namespace {
+
+// Whether the points of the series were processed for this chart's series collection and the same visible series.
+bool seriesDataStands(const KuCartesianChart& chart) {
+    const KuCartesianChartState& state = *chart.chartState;
+    if (!state.keepSeriesData || state.processedSeries != chart.chartSeries.get()) return false;
+    const auto& visible = chart.chartSeries->visibleSeriesRenderers;
+    return std::equal(visible.begin(), visible.end(), state.processedRenderers.begin(), state.processedRenderers.end(),
+                      [](const RendererRef& r, const CartesianSeriesRenderer* p) { return r.get() == p; });
+}
+
+// Forgets where the previous layout placed the points; what they hold from the data stays.
+void forgetPlacement(CartesianSeriesRenderer& r) {
+    r.needAnimateElements = false;
+    for (CartesianChartPoint& p : *r.dataPoints) {
+        p.location.reset();
+        p.oppositeLocation.reset();
+        p.region.reset();
+        p.startControlLocation.reset();
+        p.endControlLocation.reset();
+        p.controlPoints.reset();
+        p.labelFillRect.reset();
+        p.labelLocation.reset();
+        p.labelInsideSegment = false;
+        p.dataLabelRegion.reset();
+    }
+}
+
+} // namespace
+
 void ContainerArea::calculateBounds(const KuCartesianChart& chart) {
     chart.chartSeries->chart = &chart;
     chart.chartAxis->chart = &chart;
-    chart.chartSeries->processData();
+    KuCartesianChartState& state = *chart.chartState;
+    if (seriesDataStands(chart)) {
+        // A zoom or pan step: the points, the series extremes and the category texts are those of the data; only
+        // the ranges, the labels and the placement change.
+        for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
+            forgetPlacement(*r);
+    } else {
+        chart.chartSeries->processData();
+        state.processedSeries = chart.chartSeries.get();
+        state.processedRenderers.clear();
+        for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
+            state.processedRenderers.push_back(r.get());
+    }
     chart.chartAxis->measureAxesBounds();
 }
 

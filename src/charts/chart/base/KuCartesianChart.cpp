@@ -3,6 +3,7 @@
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/ContainerArea.h"
+#include "charts/chart/chart_segment/ChartSegment.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 #include "charts/chart/chart_series/DataLabels.h"
@@ -115,6 +116,7 @@ void KuCartesianChart::toggleLegendItem(size_t index) const {
         toggles.push_back({item.index, item.text});
     state.isLegendToggled = true;
     state.legendToggling = true;
+    state.seriesSetChanged = true;
     state.redraw();
 }
 
@@ -310,6 +312,7 @@ void KuCartesianChartState::needsRepaintChart(const KuCartesianChart& chart, con
 void KuCartesianChartState::didUpdateWidget(const kit::StatefulWidget& oldWidget) {
     const auto& old = static_cast<const KuCartesianChart&>(oldWidget);
     createAndUpdateSeriesRenderer(&old);
+    seriesSetChanged = true;
     needsRepaintChart(widget(), old);
     isLegendToggled = false;
     initialRender = false;
@@ -326,9 +329,14 @@ void KuCartesianChartState::redraw() {
     if (auto& p = chart.tooltipBehavior()->painter) p->cancelTimer();
     if (auto& p = chart.trackballBehavior()->trackballPainter) p->cancelTimer();
     if (isLegendToggled == true) {
-        oldSegments.emplace();
+        if (oldSegments)
+            oldSegments->clear();
+        else
+            oldSegments.emplace();
         for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
-            if (r->isBar()) oldSegments->insert(oldSegments->end(), r->segments.begin(), r->segments.end());
+            if (r->isBar())
+                for (const auto& segment : r->segments)
+                    oldSegments->push_back({segment->seriesIndex, segment->segmentIndex, segment->shapeRect});
         oldSeriesVisible.assign(chart.chartSeries->visibleSeriesRenderers.size(), std::nullopt);
     }
     if (!zoomedAxes.empty()) {
@@ -368,6 +376,8 @@ kit::WidgetRef KuCartesianChartState::build(kit::BuildContext& context) {
     deviceOrientation = current;
     widget().chartState = this;
     allSeriesPainted = false;
+    keepSeriesData = rangeStepOnly && !seriesSetChanged;
+    rangeStepOnly = seriesSetChanged = false;
     if (!firstBuild) firstBuild = true;
     findVisibleSeries(context);
     firstBuild = false;

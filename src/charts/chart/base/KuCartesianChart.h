@@ -97,6 +97,14 @@ struct ChartTemplateInfo {
     double animationDuration = 0;
 };
 
+// Where a bar stood when a legend item was toggled: the bars that stay or come back move from there. Kept apart
+// from the segments, which the next paint takes again.
+struct KeptBar {
+    int seriesIndex = 0;
+    int segmentIndex = 0;
+    std::optional<kit::RRect> shapeRect{};
+};
+
 struct LegendToggleState {
     int seriesIndex = 0;
     QString text{};
@@ -137,7 +145,7 @@ public:
     std::vector<std::shared_ptr<CartesianSeriesRenderer>> oldSeriesRenderers{};
     std::vector<std::optional<QString>> oldSeriesKeys{};
     std::vector<std::optional<bool>> oldSeriesVisible{};
-    std::optional<std::vector<std::shared_ptr<ChartSegment>>> oldSegments{};
+    std::optional<std::vector<KeptBar>> oldSegments{};
     std::shared_ptr<kit::AnimationController> animationController{};
     std::shared_ptr<kit::Animation<double>> seriesElementAnimation{};
     std::shared_ptr<IntNotifier> zoomRepaintNotifier{};
@@ -181,6 +189,14 @@ public:
     bool enableDoubleTap = false;
     // Rebuilds that redraw() asked for, for tests of what a zoom or toggle costs.
     int redrawCount = 0;
+    // A zoom or pan step changes the visible range alone: set by the step, it lets the next build keep the series'
+    // points as they were processed unless something else (a toggle, a new widget) asked for a rebuild too.
+    bool rangeStepOnly = false;
+    bool seriesSetChanged = false;
+    // Read by the plot area's layout: whether the points processed for `processedSeries` still stand.
+    bool keepSeriesData = false;
+    const ChartSeriesCollection* processedSeries = nullptr;
+    std::vector<const CartesianSeriesRenderer*> processedRenderers{};
 
 private:
     void initializeDefaultValues();

@@ -43,6 +43,47 @@ kit::Rect legendToggleRect(const BarSegment& s, const kit::Rect& shape, const ki
 
 } // namespace
 
+void ChartSegment::reset() {
+    fillColor = strokeColor = kit::Color{};
+    strokeWidth = 0;
+    fillPaint.reset();
+    strokePaint.reset();
+    savedFillPaint.reset();
+    savedStrokePaint.reset();
+    series.reset();
+    previousSeries.reset();
+    seriesRenderer = previousSeriesRenderer = nullptr;
+    animationValue = 1;
+    shapeRect.reset();
+    segmentIndex = seriesIndex = 0;
+    previousPoint.reset();
+    previousSeriesShown.reset();
+    previousRect.reset();
+    chart = nullptr;
+}
+
+void BarSegment::reset() {
+    ChartSegment::reset();
+    points.reset();
+    pointIndex = 0;
+    trackFillPaint = trackStrokePaint = kit::Paint{};
+}
+
+void SplineSegment::reset() {
+    ChartSegment::reset();
+    startX = startY = endX = endY = 0;
+    control1X = control1Y = control2X = control2Y = 0;
+    points.reset();
+    startIndex = endIndex = 0;
+    startLocation = endLocation = ChartLocation{};
+    plotRect = kit::Rect{};
+    for (std::optional<double>* v : {&previousStartX, &previousStartY, &previousEndX, &previousEndY,
+                                     &previousControl1X, &previousControl1Y, &previousControl2X, &previousControl2Y})
+        v->reset();
+    needAnimate.reset();
+    straight = false;
+}
+
 void ChartSegment::bind(CartesianSeriesRenderer& renderer, int i, int k, double v) {
     series = renderer.series;
     chart = renderer.chart;
@@ -84,12 +125,11 @@ std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int
                 segment->previousRect = it->second;
         } else {
             for (const auto& old : *state.oldSegments)
-                if (old->segmentIndex == k && old->seriesIndex == i && old->shapeRect)
-                    segment->previousRect = old->shapeRect->outerRect();
+                if (old.segmentIndex == k && old.seriesIndex == i && old.shapeRect)
+                    segment->previousRect = old.shapeRect->outerRect();
         }
     }
     const CartesianChartPoint& point = segment->point();
-    segment->borderPath = dashedBorder(point);
     segment->shapeRect = kit::RRect::fromRectAndRadius(*point.region, kit::Radius::zero());
     customizeSegment(*segment);
     segments.push_back(segment);
@@ -156,7 +196,7 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
     if (strokePaint && (strokePaint->shader || !strokePaint->color.isTransparent())) {
         const auto& dash = series->dashArray;
         if (dash.size() >= 2 && dash[0] != 0 && dash[1] != 0)
-            drawDashedLine(canvas, dash, *strokePaint, borderPath);
+            drawDashedLine(canvas, dash, *strokePaint, dashedBorder(point()));
         else
             canvas.drawRRect(rect, *strokePaint);
     }

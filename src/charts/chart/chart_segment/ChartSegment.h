@@ -28,6 +28,9 @@ public:
     const KuCartesianChart* chart = nullptr;
 
     virtual void onPaint(kit::Canvas& canvas) = 0;
+    // Back to the state of a new segment, field by field: a pooled segment is taken again for every drawn point of
+    // every paint, and building a whole new one to assign from costs more than the drawing.
+    virtual void reset();
     // The fields that every kind of segment takes from the renderer that makes it.
     void bind(CartesianSeriesRenderer& renderer, int seriesIndex, int segmentIndex, double animation);
 };
@@ -37,9 +40,9 @@ public:
     std::shared_ptr<const PointList> points{};
     size_t pointIndex = 0;
     kit::Paint trackFillPaint{}, trackStrokePaint{};
-    kit::Path borderPath{};
 
     const CartesianChartPoint& point() const { return (*points)[pointIndex]; }
+    void reset() override;
     void onPaint(kit::Canvas& canvas) override;
     // The rectangle drawn for the current animation value; none when nothing is drawn.
     std::optional<kit::Rect> animatedRect() const;
@@ -61,6 +64,7 @@ public:
 
     const CartesianChartPoint& startPoint() const { return (*points)[startIndex]; }
     const CartesianChartPoint& endPoint() const { return (*points)[endIndex]; }
+    void reset() override;
     void calculateSegmentPoints();
     // A straight piece, for points that stand for the column of points between them.
     void straighten();
@@ -106,7 +110,7 @@ template <class S> std::shared_ptr<S> CartesianSeriesRenderer::takeSegment() {
         std::shared_ptr<ChartSegment>& slot = segmentPool[segmentPoolUsed++];
         if (slot.use_count() == 1) {
             if (auto reused = std::dynamic_pointer_cast<S>(slot)) {
-                *reused = S{};
+                reused->reset();
                 return reused;
             }
         }

@@ -368,8 +368,8 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         // The last kept segment of this series at each segment index.
         bar.paintPreviousRects.emplace();
         for (const auto& old : *state.oldSegments)
-            if (old->seriesIndex == i && old->shapeRect)
-                (*bar.paintPreviousRects)[old->segmentIndex] = old->shapeRect->outerRect();
+            if (old.seriesIndex == i && old.shapeRect)
+                (*bar.paintPreviousRects)[old.segmentIndex] = old.shapeRect->outerRect();
     }
     // Bars outside the visible range are not drawn, and of the bars that share a pixel row (column, for vertical
     // bars) only the first, last, lowest and highest are; each keeps the segment index it has among all bars.

@@ -133,6 +133,7 @@ void ZoomPanBehavior::createZoomState() {
     KuCartesianChartState& state = *chart->chartState;
     state.zoomedAxes = chart->chartAxis->allAxes;
     state.isLegendToggled = false;
+    state.rangeStepOnly = true;
     state.redraw();
 }
 
