@@ -56,15 +56,15 @@ void forgetPlacement(CartesianSeriesRenderer& r) {
     r.needAnimateElements = false;
     for (CartesianChartPoint& p : *r.dataPoints) {
         p.location.reset();
-        p.oppositeLocation.reset();
         p.region.reset();
         p.startControlLocation.reset();
         p.endControlLocation.reset();
-        p.controlPoints.reset();
-        p.labelFillRect.reset();
-        p.labelLocation.reset();
-        p.labelInsideSegment = false;
-        p.dataLabelRegion.reset();
+        if (!p.hasExtras()) continue;
+        PointExtras& e = p.editExtras();
+        e.labelFillRect.reset();
+        e.labelLocation.reset();
+        e.labelInsideSegment = false;
+        e.dataLabelRegion.reset();
     }
 }
 

@@ -186,6 +186,7 @@ struct CartesianChartPoint {
     const PointExtras& extras() const;
     // The point's extras to change, made on first use.
     PointExtras& editExtras();
+    bool hasExtras() const noexcept { return extras_.p != nullptr; }
 
     ChartValue x;
     ChartValue y;
