@@ -307,9 +307,10 @@ void ChartAxis::takeSettings(std::optional<double> cross, EdgeLabelPlacement edg
 
 void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
                                   bool, bool) {
-    if (index == 0) {
-        labelIndex_.reserve(labelIndex_.size() + count);
-        labels_.reserve(labels_.size() + static_cast<size_t>(count));
+    // The first series makes room for its texts once; later ones mostly meet texts already there.
+    if (index == 0 && labels_.empty()) {
+        labelIndex_.reserve(count);
+        labels_.reserve(static_cast<size_t>(count));
     }
     const QString text = point.x.textForm();
     qsizetype position = -1;
