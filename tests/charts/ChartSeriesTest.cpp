@@ -112,6 +112,23 @@ TEST(SeriesProcessing, itemsWithoutXGiveNoPointButCount) {
     EXPECT_EQ(r.dataPoints->at(1).xValue, Num(1)) << "categories count the points that exist";
 }
 
+TEST(SeriesProcessing, aCategoryIsWhereItFirstAppearedInAnySeries) {
+    const Rows first{{u"a"_s, 1}, {u"b"_s, 2}, {u"c"_s, 3}, {u"d"_s, 4}};
+    const Rows shuffled{{u"b"_s, 1}, {u"a"_s, 2}, {u"c"_s, 3}, {u"e"_s, 4}, {u"a"_s, 5}, {u"d"_s, 6}};
+    Built b = build({spline(first), spline(shuffled), spline(first)});
+    const auto xValuesOf = [&](size_t i) {
+        std::vector<Num> out;
+        for (const CartesianChartPoint& p : *visibleAt(*b.state, i).dataPoints)
+            out.push_back(*p.xValue);
+        return out;
+    };
+    EXPECT_EQ(xValuesOf(0), (std::vector<Num>{Num(0), Num(1), Num(2), Num(3)}));
+    EXPECT_EQ(xValuesOf(1), (std::vector<Num>{Num(1), Num(0), Num(2), Num(4), Num(0), Num(3)}));
+    EXPECT_EQ(xValuesOf(2), (std::vector<Num>{Num(0), Num(1), Num(2), Num(3)}));
+    const auto& labels = static_cast<const CategoryAxis&>(*chartWidget(*b.state).props.primaryXAxis).labels();
+    EXPECT_EQ(labels, (std::vector<QString>{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}));
+}
+
 TEST(SeriesProcessing, gapFilling) {
     const Rows rows{{u"a"_s, 4}, {u"b"_s, 6}, {u"c"_s, ChartValue()}, {u"d"_s, 2}};
     struct Case {

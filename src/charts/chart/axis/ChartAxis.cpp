@@ -3,6 +3,7 @@
 #include "charts/chart/base/KuCartesianChart.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -306,13 +307,27 @@ void ChartAxis::takeSettings(std::optional<double> cross, EdgeLabelPlacement edg
 
 void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
                                   bool, bool) {
-    const QString text = point.x.textForm();
-    auto it = labelIndex_.constFind(text);
-    if (it == labelIndex_.constEnd()) {
-        it = labelIndex_.insert(text, static_cast<qsizetype>(labels_.size()));
-        labels_.push_back(text);
+    // The first series makes room for its texts once; later ones mostly meet texts already there.
+    if (index == 0 && labels_.empty()) {
+        labelIndex_.reserve(count);
+        labels_.reserve(static_cast<size_t>(count));
     }
-    point.xValue = Num(static_cast<std::int64_t>(it.value()));
+    const QString text = point.x.textForm();
+    qsizetype position = -1;
+    // Series over the same categories meet each text at the place an earlier one put it: no hash look-up then.
+    const size_t distinct = std::min(labels_.size(), firstPadded_);
+    if (index >= 0 && static_cast<size_t>(index) < distinct && labels_[static_cast<size_t>(index)] == text) {
+        position = index;
+    } else {
+        const qsizetype before = labelIndex_.size();
+        qsizetype& slot = labelIndex_[text];
+        if (labelIndex_.size() != before) {
+            slot = static_cast<qsizetype>(labels_.size());
+            labels_.push_back(text);
+        }
+        position = slot;
+    }
+    point.xValue = Num(static_cast<std::int64_t>(position));
     point.yValue = point.y.isNum() ? std::optional<Num>(point.y.num()) : std::nullopt;
     widenExtremes(renderer, point, index, count);
 }
@@ -320,6 +335,7 @@ void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianCh
 void CategoryAxis::clearLabels() {
     labels_.clear();
     labelIndex_.clear();
+    firstPadded_ = std::numeric_limits<size_t>::max();
 }
 
 void CategoryAxis::startRange(const KuCartesianChart& c) {
@@ -333,6 +349,7 @@ bool CategoryAxis::calculateActualRange() {
     for (CartesianSeriesRenderer* r : seriesRenderers) {
         const Num lastIndex(static_cast<std::int64_t>(r->dataPoints->size()) - 1);
         if (!(range.maximum > lastIndex)) continue;
+        firstPadded_ = std::min(firstPadded_, labels_.size());
         for (std::int64_t v = static_cast<std::int64_t>(labels_.size()); Num(v) <= range.maximum; ++v) {
             const QString text = QString::number(v);
             if (!labelIndex_.contains(text)) labelIndex_.insert(text, static_cast<qsizetype>(labels_.size()));

@@ -7,6 +7,7 @@
 
 #include <QtCore/QHash>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -213,6 +214,9 @@ private:
     std::vector<QString> labels_{};
     // Each text's first position, so that large series find their category at once.
     QHash<QString, qsizetype> labelIndex_{};
+    // Where labels for values past the last point begin: those may repeat a text, so the places before it only
+    // are each text's first.
+    size_t firstPadded_ = std::numeric_limits<size_t>::max();
 };
 
 using AxisRef = std::shared_ptr<ChartAxis>;

@@ -124,7 +124,8 @@ void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int se
     if (visible != true) return;
     CartesianChartPoint& point = (*dataPoints)[static_cast<size_t>(pointIndex)];
     if (!point.region) {
-        const PixelMapping mapping = paintMapping ? *paintMapping : PixelMapping(*this, c);
+        std::optional<PixelMapping> own;
+        const PixelMapping& mapping = paintMapping ? *paintMapping : own.emplace(*this, c);
         if (*isRectSeries)
             calculateRectSeriesRegion(point, c, mapping);
         else
@@ -137,7 +138,8 @@ void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point,
                                                      const PixelMapping& mapping) {
     if (!point.xValue) return;
     auto& bar = static_cast<BarSeriesRenderer&>(*this);
-    const VisibleRange side = bar.paintSideBySide ? *bar.paintSideBySide : calculateSideBySideInfo(bar, c);
+    std::optional<VisibleRange> own;
+    const VisibleRange& side = bar.paintSideBySide ? *bar.paintSideBySide : own.emplace(calculateSideBySideInfo(bar, c));
     const double minimum = yAxis && yAxis->visibleRange ? yAxis->visibleRange->minimum.toDouble() : 0;
     const Num base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0);
     const kit::Rect r = mapping.rectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base);
