@@ -500,8 +500,11 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
                 line[x] = winding;
             }
         }
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
             cover[x] = uchar(int(std::min(1.0f, std::abs(line[x])) * 255 + 0.5f));
+            line[x] = 0;
+        }
+        line[width] = line[width + 1] = 0;
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
             blendRow(reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) + area.left(),
@@ -511,7 +514,6 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             for (int x = 0; x < width; ++x)
                 out[x] = shades[cover[x]];
         }
-        std::fill(line, line + stride, 0.0f);
     }
     std::fill(ramps.begin() + std::ptrdiff_t(size_t(stride) * size_t(rows)), ramps.begin() + std::ptrdiff_t(used),
               0.0f);
