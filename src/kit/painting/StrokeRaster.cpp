@@ -8,14 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kit {
 
@@ -341,37 +336,6 @@ QRgb byteMul(QRgb x, uint a) {
     return x | t;
 }
 
-// Blends shades[level[x]] over out[x] for each x in [0, n); level 0 leaves a pixel as it was.
-void blendRow(QRgb* out, const uchar* level, int n, const QRgb* shades) {
-    int x = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time, each channel times the inverse alpha rounded as byteMul does: with an inverse alpha
-    // of 255 (no cover) that gives the channel back, of 0 (full cover) nothing.
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), half = _mm_set1_epi16(0x80);
-    const auto times = [&](__m128i channels, __m128i alphas) {
-        const __m128i t = _mm_mullo_epi16(channels, alphas);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-    };
-    for (; x + 4 <= n; x += 4) {
-        uint32_t four;
-        std::memcpy(&four, level + x, 4);
-        if (four == 0) continue;
-        const __m128i src = _mm_setr_epi32(int(shades[level[x]]), int(shades[level[x + 1]]),
-                                           int(shades[level[x + 2]]), int(shades[level[x + 3]]));
-        auto* at = reinterpret_cast<__m128i*>(out + x);
-        const __m128i dst = _mm_loadu_si128(at);
-        __m128i inverse = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-        inverse = _mm_or_si128(inverse, _mm_slli_epi32(inverse, 16));
-        const __m128i low = times(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(inverse, inverse));
-        const __m128i high = times(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(inverse, inverse));
-        _mm_storeu_si128(at, _mm_add_epi8(src, _mm_packus_epi16(low, high)));
-    }
-#endif
-    for (; x < n; ++x)
-        if (const QRgb src = shades[level[x]]; level[x] != 0)
-            out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
-}
-
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
 // as an image would: a raster image of 32-bit pixels at full opacity, clipped to nothing or to a rectangle of
 // whole device pixels (`area` lies within the clip's bounds already).
@@ -475,45 +439,51 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             image = QImage(width, rows, QImage::Format_ARGB32_Premultiplied);
         }
     }
-    thread_local std::vector<uchar> levels;
-    if (levels.size() < size_t(width)) levels.resize(size_t(width));
-    uchar* __restrict cover = levels.data();
     float* __restrict up = slope.data();
     float* __restrict across = ramped.data();
     for (int y = 0; y < rows; ++y) {
         float* __restrict line = cells.data() + size_t(y) * size_t(stride);
         float* __restrict ramp = ramps.data() + size_t(y) * size_t(stride);
+        float winding = 0;
         for (int x = 0; x < stride; ++x) {
             up[x] += ramp[x];
             across[x] += up[x];
             line[x] += across[x];
             ramp[x] = 0;
         }
-        // The running sum along the row, then each pixel's level of cover; blocks of zero cells entered with no
-        // cover keep zero cover and the winding as it was.
-        float winding = 0;
-        for (int x0 = 0; x0 < width; x0 += kBlock) {
-            const int x1 = std::min(width, x0 + kBlock);
-            if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) continue;
-            for (int x = x0; x < x1; ++x) {
-                winding += line[x];
-                line[x] = winding;
-            }
-        }
-        for (int x = 0; x < width; ++x) {
-            cover[x] = uchar(int(std::min(1.0f, std::abs(line[x])) * 255 + 0.5f));
-            line[x] = 0;
-        }
-        line[width] = line[width + 1] = 0;
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
-            blendRow(reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) + area.left(),
-                     cover, width, shades);
+            auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
+                        area.left();
+            for (int x0 = 0; x0 < width; x0 += kBlock) {
+                const int x1 = std::min(width, x0 + kBlock);
+                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) continue;
+                for (int x = x0; x < x1; ++x) {
+                    winding += line[x];
+                    line[x] = 0;
+                    const int k = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
+                    if (k == 0) continue;
+                    const QRgb src = shades[k];
+                    out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
+                }
+            }
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                out[x] = shades[cover[x]];
+            for (int x0 = 0; x0 < width; x0 += kBlock) {
+                const int x1 = std::min(width, x0 + kBlock);
+                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) {
+                    std::fill(out + x0, out + x1, QRgb(0));
+                    continue;
+                }
+                for (int x = x0; x < x1; ++x) {
+                    winding += line[x];
+                    line[x] = 0;
+                    out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
+                }
+            }
         }
+        // Cleared as read above; skipped blocks were zero already.
+        line[width] = line[width + 1] = 0;
     }
     std::fill(ramps.begin() + std::ptrdiff_t(size_t(stride) * size_t(rows)), ramps.begin() + std::ptrdiff_t(used),
               0.0f);
