@@ -112,8 +112,12 @@ TEST(StrokeRaster, drawsWhatQtDraws) {
     // Many points to a pixel column: long, nearly upright pieces that cross column borders partway down.
     const auto dense = polyline(900, [](int i) { return QPointF(10 + 0.23 * i, 150 - ((i * 37) % 101) * 1.4); });
     const auto leaning = polyline(40, [](int i) { return QPointF(20 + 5.3 * i + (i % 2) * 2.7, i % 2 ? 5 : 155); });
+    // Rows whose cover runs on past long stretches of cells no edge reached.
+    const auto across = polyline(3, [](int i) { return QPointF(-50 + 170.0 * i, 70 + (i % 2) * 12.0); });
     const StrokeCase cases[] = {
         {"zigzag", zigzag, penOf(2, blue)},
+        {"wide, across", across, penOf(40, blue)},
+        {"wide, across, clipped", across, penOf(40, translucent), {}, QRectF(20.5, 10, 180, 140)},
         {"wave, round", wave, penOf(3, blue, Qt::RoundCap, Qt::RoundJoin)},
         {"beyond the edges", beyond, penOf(2, blue, Qt::SquareCap, Qt::BevelJoin)},
         {"dense", dense, penOf(2, blue)},

@@ -308,6 +308,18 @@ private:
     Qt::PenJoinStyle join_;
 };
 
+// The cover is read in blocks of columns: a block of zero cells entered with a winding that rounds to no cover
+// draws nothing and leaves the winding as it was, so it is skipped whole.
+constexpr int kBlock = 16;
+constexpr float kNoCover = 0.001f;
+
+bool blockIsEmpty(const float* cells) {
+    bool any = false;
+    for (int i = 0; i < kBlock; ++i)
+        any |= cells[i] != 0;
+    return !any;
+}
+
 // A transform that keeps circles circles: the stroke can then be made in device pixels with a scaled width.
 std::optional<double> uniformScaleOf(const QTransform& t) {
     if (t.type() > QTransform::TxScale || std::abs(t.m11()) != std::abs(t.m22()) || t.m11() == 0)
@@ -443,21 +455,35 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             // Not scanLine(): that would detach an image the painter is drawing on.
             auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
                         area.left();
-            for (int x = 0; x < width; ++x) {
-                winding += line[x];
-                const int k = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
-                if (k == 0) continue;
-                const QRgb src = shades[k];
-                out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
+            for (int x0 = 0; x0 < width; x0 += kBlock) {
+                const int x1 = std::min(width, x0 + kBlock);
+                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) continue;
+                for (int x = x0; x < x1; ++x) {
+                    winding += line[x];
+                    line[x] = 0;
+                    const int k = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
+                    if (k == 0) continue;
+                    const QRgb src = shades[k];
+                    out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
+                }
             }
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                winding += line[x];
-                out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
+            for (int x0 = 0; x0 < width; x0 += kBlock) {
+                const int x1 = std::min(width, x0 + kBlock);
+                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) {
+                    std::fill(out + x0, out + x1, QRgb(0));
+                    continue;
+                }
+                for (int x = x0; x < x1; ++x) {
+                    winding += line[x];
+                    line[x] = 0;
+                    out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
+                }
             }
         }
-        std::fill(line, line + stride, 0.0f);
+        // Cleared as read above; skipped blocks were zero already.
+        line[width] = line[width + 1] = 0;
     }
     std::fill(ramps.begin() + std::ptrdiff_t(size_t(stride) * size_t(rows)), ramps.begin() + std::ptrdiff_t(used),
               0.0f);
