@@ -48,10 +48,12 @@ bool isHorizontalLine(const PaintOp& op) {
     return op.bounds.height() < 1.5 && op.bounds.width() > 1;
 }
 
+// Lines of a colour and shape, stroked or filled as the rectangle they cover.
 std::vector<PaintOp> strokesOf(const std::vector<PaintOp>& ops, const QColor& color, bool (*shape)(const PaintOp&)) {
     std::vector<PaintOp> out;
-    for (const PaintOp& op : opsOf(ops, PaintOp::stroke))
-        if (op.color == color && shape(op)) out.push_back(op);
+    for (const PaintOp& op : ops)
+        if ((op.kind == PaintOp::stroke || op.kind == PaintOp::fill) && op.color == color && shape(op))
+            out.push_back(op);
     return out;
 }
 
@@ -240,3 +242,54 @@ TEST(ChartScreenshot, twoAxesRotatedLabelsInversedAxis) {
 }
 
 } // namespace
+
+// Axis lines along x or y are filled as rectangles: every pixel stays what the stroke of the same line gave.
+TEST(AxisPaint, straightAxisLinesKeepTheStrokesPixels) {
+    struct Case {
+        kit::Offset start, end;
+        double width;
+        kit::Color color;
+    };
+    const kit::Color grey(0xFFDBDBDB), translucent(0x80336699);
+    const Case cases[] = {
+        {{10, 5}, {10, 90}, 1, grey},
+        {{10.5, 5}, {10.5, 90}, 1, grey},
+        {{30, 90}, {30, 5}, 2, translucent},
+        {{5, 40}, {95, 40}, 1, grey},
+        {{5, 50.5}, {95, 50.5}, 1, translucent},
+        {{94.6, 60.3}, {4.2, 60.3}, 1.5, grey},
+        // Stroked as before: thinner than a pixel, or not along an axis.
+        {{20.25, 4.5}, {20.25, 88.7}, 0.7, grey},
+        {{40.5, 70}, {30.5, 70}, 0.5, grey},
+        {{12, 12}, {80, 70}, 1, grey},
+    };
+    auto paint = [](const Case& c, bool asAxisLine) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        kit::Canvas canvas(&painter);
+        // A line crossing the one drawn, so that blending over other pixels is compared too.
+        canvas.drawRect(kit::Rect::fromLTRB(0, 45, 100, 55), kit::Paint{.color = kit::Color(0x40FF0000)});
+        const kit::Paint line{.color = c.color, .style = kit::PaintingStyle::stroke, .strokeWidth = c.width};
+        if (asAxisLine) {
+            drawAxisLine(canvas, line, c.start, c.end);
+        } else {
+            kit::Path path;
+            path.moveTo(c.start.dx, c.start.dy);
+            path.lineTo(c.end.dx, c.end.dy);
+            canvas.drawPath(path, line);
+        }
+        painter.end();
+        return image;
+    };
+    for (const Case& c : cases) {
+        const QImage stroked = paint(c, false), filled = paint(c, true);
+        int differing = 0;
+        for (int y = 0; y < stroked.height(); ++y)
+            for (int x = 0; x < stroked.width(); ++x)
+                differing += stroked.pixel(x, y) != filled.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "line " << c.start.dx << "," << c.start.dy << " to " << c.end.dx << "," << c.end.dy
+                                << " width " << c.width;
+    }
+}

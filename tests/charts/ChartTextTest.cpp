@@ -119,4 +119,31 @@ TEST(ChartText, styleColourPrecedence) {
         << "an absent font colour replaces the style's";
 }
 
+// Layouts are kept between frames: the same text in another size, colour or line limit is laid out for that one.
+TEST(ChartText, keptLayoutsFollowTheStyle) {
+    const QString text = u"Kept 12"_s;
+    const kit::Size small = measureText(text, kit::TextStyle{.fontSize = 10});
+    const kit::Size large = measureText(text, kit::TextStyle{.fontSize = 20});
+    EXPECT_GT(large.width, small.width * 1.5);
+    EXPECT_EQ(measureText(text, kit::TextStyle{.fontSize = 10}), small);
+    EXPECT_GT(measureText(u"Kept\n12"_s, kit::TextStyle{.fontSize = 10}).height, small.height * 1.5);
+
+    auto inkOf = [&text](kit::Color color) {
+        QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        kit::Canvas canvas(&painter);
+        drawText(canvas, text, {5, 5}, kit::TextStyle{.color = color, .fontSize = 16}, std::nullopt);
+        painter.end();
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < qGray(darkest)) darkest = image.pixel(x, y);
+        return darkest;
+    };
+    const QRgb red = inkOf(kit::Color(0xFFFF0000)), blue = inkOf(kit::Color(0xFF0000FF));
+    EXPECT_GT(qRed(red), qBlue(red));
+    EXPECT_GT(qBlue(blue), qRed(blue)) << "the same text drawn in another colour";
+}
+
 } // namespace

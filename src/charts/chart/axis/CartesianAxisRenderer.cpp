@@ -32,10 +32,7 @@ kit::Paint linePaint(kit::Color color, double width) {
 }
 
 void drawLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset start, kit::Offset end) {
-    kit::Path path;
-    path.moveTo(start.dx, start.dy);
-    path.lineTo(end.dx, end.dy);
-    canvas.drawPath(path, paint);
+    drawAxisLine(canvas, paint, start, end);
 }
 
 kit::TextStyle labelStyleOf(const AxisLabel& label, const KuChartThemeData& theme) {
@@ -51,6 +48,27 @@ double tickSize(const ChartAxis& axis) {
 }
 
 } // namespace
+
+void drawAxisLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset start, kit::Offset end) {
+    // A plain butt-capped line along x or y, a pixel wide or more, covers exactly its rectangle (Qt draws thinner
+    // strokes its own way): filled, it skips the stroker, which costs far more than a grid or tick line's pixels.
+    const bool plain = paint.style == kit::PaintingStyle::stroke && paint.strokeCap == kit::StrokeCap::butt &&
+                       paint.strokeWidth >= 1 && paint.isAntiAlias && !paint.shader && !paint.maskFilter &&
+                       !paint.colorFilter && paint.blendMode == kit::BlendMode::srcOver;
+    const double half = paint.strokeWidth / 2;
+    if (plain && start.dx == end.dx && start.dy != end.dy)
+        return canvas.drawRect(kit::Rect::fromLTRB(start.dx - half, std::min(start.dy, end.dy), start.dx + half,
+                                                   std::max(start.dy, end.dy)),
+                               kit::Paint{.color = paint.color});
+    if (plain && start.dy == end.dy && start.dx != end.dx)
+        return canvas.drawRect(kit::Rect::fromLTRB(std::min(start.dx, end.dx), start.dy - half,
+                                                   std::max(start.dx, end.dx), start.dy + half),
+                               kit::Paint{.color = paint.color});
+    kit::Path path;
+    path.moveTo(start.dx, start.dy);
+    path.lineTo(end.dx, end.dy);
+    canvas.drawPath(path, paint);
+}
 
 std::unique_ptr<kit::State> CartesianAxisRenderer::createState() const {
     return std::make_unique<AxisRendererState>();

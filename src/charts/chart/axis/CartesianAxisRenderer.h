@@ -5,6 +5,9 @@
 
 namespace charts {
 
+// A grid, tick or axis line: the same pixels as its stroke, drawn without a stroker where it runs along x or y.
+void drawAxisLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset start, kit::Offset end);
+
 struct CartesianAxisRendererProps {
     kit::KeyRef key{};
     ChartRef chart{};

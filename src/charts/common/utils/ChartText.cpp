@@ -4,7 +4,9 @@
 #include "kit/text/TextPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace charts {
 
@@ -12,7 +14,7 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
-kit::TextPainter layOutChartText(const QString& text, const kit::TextStyle& style, std::optional<int> maxLines) {
+kit::TextPainter layOutNow(const QString& text, const kit::TextStyle& style, std::optional<int> maxLines) {
     kit::TextPainter painter({.text = kit::InlineSpan(kit::TextSpan{.text = text, .style = style}),
                               .textAlign = kit::TextAlign::center,
                               .textDirection = kit::TextDirection::ltr,
@@ -22,6 +24,24 @@ kit::TextPainter layOutChartText(const QString& text, const kit::TextStyle& styl
     const double width = std::ceil(painter.maxIntrinsicWidth());
     painter.layout(width, width);
     return painter;
+}
+
+// Every frame of a zoom or pan measures and draws the same few label texts again: a layout is kept per text, style
+// and line limit, one per slot of a small table (a text that takes another's slot lays out anew).
+std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, const kit::TextStyle& style,
+                                                        std::optional<int> maxLines) {
+    struct Entry {
+        QString text;
+        kit::TextStyle style;
+        std::optional<int> maxLines;
+        std::shared_ptr<const kit::TextPainter> painter;
+    };
+    // Never destroyed: fonts must not outlive the application at exit.
+    static auto* const table = new std::array<Entry, 512>();
+    Entry& e = (*table)[qHash(text, size_t(maxLines.value_or(-1))) % table->size()];
+    if (e.painter && e.maxLines == maxLines && e.text == text && e.style == style) return e.painter;
+    e = {text, style, maxLines, std::make_shared<const kit::TextPainter>(layOutNow(text, style, maxLines))};
+    return e.painter;
 }
 
 kit::Size contentSize(const kit::TextPainter& painter) {
@@ -42,8 +62,7 @@ int getMaxLinesContent(const std::optional<QString>& text) {
 }
 
 kit::Size measureText(const QString& text, const kit::TextStyle& style, std::optional<int> angle) {
-    const kit::TextPainter painter = layOutChartText(text, style, std::nullopt);
-    const kit::Size size = contentSize(painter);
+    const kit::Size size = contentSize(*layOutChartText(text, style, std::nullopt));
     if (!angle) return size;
     const kit::Rect r = rotatedTextSize(size, *angle);
     return {r.right - r.left, r.bottom - r.top};
@@ -78,7 +97,8 @@ kit::Offset vector2ToOffset(Vector2 v) {
 
 void drawText(kit::Canvas& canvas, const QString& text, kit::Offset point, const kit::TextStyle& style,
               std::optional<int> angle) {
-    const kit::TextPainter painter = layOutChartText(text, style, getMaxLinesContent(text));
+    const std::shared_ptr<const kit::TextPainter> laidOut = layOutChartText(text, style, getMaxLinesContent(text));
+    const kit::TextPainter& painter = *laidOut;
     canvas.save();
     canvas.translate(point.dx, point.dy);
     if (angle && *angle >= 1) {
