@@ -829,14 +829,59 @@ Eval<Value> updatersStep(const Code& c, VarnAstVisitor& v) {
     co_return Value();
 }
 
-// The loop after its start; `iterations` opens a block per iteration.
-Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
-    iterations = iterations && c.copies;
-    v.isBreak = v.isContinue = false;
+// A counted loop's shape: the condition compares a name with an integer literal and the one updater counts that
+// name up or down by one. Null when the loop has another shape.
+const Code* countedName(const Code& c) {
+    const Code& condition = *c.b;
+    if (c.count != 1 || !condition.a || !condition.b) return nullptr;
+    const Code::Pure test = condition.pure;
+    if (test != nameLiteralPure<Tok::Lt> && test != nameLiteralPure<Tok::LtEq> && test != nameLiteralPure<Tok::Gt> &&
+        test != nameLiteralPure<Tok::GtEq>)
+        return nullptr;
+    if (!condition.b->constant.isInt()) return nullptr;
+    const Code& updater = *c.list[0];
+    if (updater.pure != incrementNamePure || updater.a->symbol != condition.a->symbol) return nullptr;
+    return condition.a;
+}
+
+inline bool compareInts(Tok op, std::int64_t x, std::int64_t y) {
+    switch (op) {
+    case Tok::Lt:
+        return x < y;
+    case Tok::LtEq:
+        return x <= y;
+    case Tok::Gt:
+        return x > y;
+    default:
+        return x >= y;
+    }
+}
+
+// The loop variable of a counted loop, found again only when the blocks changed: null when it is no variable.
+struct CountedVariable {
+    const Code& name;
+    const void* from = nullptr;
+    std::uint64_t epoch = 0;
+    VariableStack* var = nullptr;
+
+    VariableStack* get(StackTrace& trace) {
+        if (from != trace.variableStack.get() || epoch != blockEpoch) {
+            var = visibleVariable(name, trace);
+            from = trace.variableStack.get();
+            epoch = blockEpoch;
+        }
+        return var;
+    }
+};
+
+// The loop of plain parts: a counted loop tests and counts an integer variable in place, anything else through
+// the condition's and the updaters' own routines.
+Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarations) {
     const Code& condition = *c.b;
     const Code& body = *c.c;
-    const Code* declarations = iterations ? c.a : nullptr;
-    if (condition.pure && body.pure && c.flag) {
+    const bool iterations = declarations != nullptr;
+    const Code* counted = iterations ? nullptr : countedName(c);
+    if (!counted) {
         for (;;) {
             if (!requireBool(condition.pure(condition, v))) break;
             if (iterations) openIteration(declarations, v);
@@ -847,6 +892,41 @@ Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
             checkAlive(v.trace);
             if (stepDue()) co_await nextTurn(v);
         }
+        co_return Value();
+    }
+    CountedVariable loopVariable{*counted};
+    const Tok op = condition.op;
+    const std::int64_t limit = condition.b->constant.toInt();
+    const bool up = c.list[0]->op == Tok::PlusPlus;
+    for (;;) {
+        VariableStack* var = loopVariable.get(v.trace);
+        const bool go = var && var->value.isInt() ? compareInts(op, var->value.toInt(), limit)
+                                                  : requireBool(condition.pure(condition, v));
+        if (!go) break;
+        body.pure(body, v);
+        if (loopEnds(v)) break;
+        var = loopVariable.get(v.trace);
+        if (var && var->value.isInt()) {
+            const std::int64_t old = var->value.toInt();
+            var->value = Value(up ? base::wrapAdd(old, 1) : base::wrapSub(old, 1));
+        } else {
+            updatersPure(c, v);
+        }
+        checkAlive(v.trace);
+        if (stepDue()) co_await nextTurn(v);
+    }
+    co_return Value();
+}
+
+// The loop after its start; `iterations` opens a block per iteration.
+Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
+    iterations = iterations && c.copies;
+    v.isBreak = v.isContinue = false;
+    const Code& condition = *c.b;
+    const Code& body = *c.c;
+    const Code* declarations = iterations ? c.a : nullptr;
+    if (condition.pure && body.pure && c.flag) {
+        co_await plainForLoop(c, v, declarations);
     } else {
         for (;;) {
             const Value go = co_await condition.run(v);

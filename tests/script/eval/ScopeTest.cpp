@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using base::Value;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -128,7 +131,56 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"var x = 1; var x = 2; return x;", "2"},
         StatementCase{"var x = 1; { var x = 2; a(); } return x;", "1"},
         StatementCase{"var x = 1; { var y = x + 1; x = y; } return [x, y];", "[2, null]"},
-        StatementCase{"var n = 0; while (true) { n++; if (n > 3) break; } return n;", "4"}));
+        StatementCase{"var n = 0; while (true) { n++; if (n > 3) break; } return n;", "4"},
+        // Counted loops over integers, and what leaves their shape on the way.
+        StatementCase{"var t = ''; for (var i = 3; i > 0; i--) { t = '$t$i,'; } return t;", "3,2,1,"},
+        StatementCase{"var s = 0; for (var i = 1; i <= 4; i++) { s = s + i; } return s;", "10"},
+        StatementCase{"var s = 0; for (var i = 4; i >= 0; --i) { s = s * 10 + i; } return s;", "43210"},
+        StatementCase{"var t = ''; for (var i = 0.5; i < 3; i++) { t = '$t$i,'; } return t;", "0.5,1.5,2.5,"},
+        StatementCase{"var i; var t = ''; for (i = 0; i < 9; i++) { if (i == 2) i = 6.5; t = '$t$i,'; }"
+                      " return [i, t];",
+                      "[9.5, 0,1,6.5,7.5,8.5,]"},
+        StatementCase{"var s = 0; for (var i = 0; i < 5; i++) { var k = i * 2; { var m = k + 1; s = s + m; } }"
+                      " return s;",
+                      "25"},
+        StatementCase{"var s = 0; for (var i = 0; i < 9; i++) { if (i == 4) break; if (i == 1) continue;"
+                      " s = s + i; } return s;",
+                      "5"},
+        StatementCase{"for (var i = 0; i < 9; i++) { if (i == 3) return i; } return -1;", "3"},
+        StatementCase{"var t = ''; for (var i = 0; i < 2; i++) { for (var i = 5; i < 7; i++) { t = '$t$i,'; } }"
+                      " return t;",
+                      "5,6,5,6,"},
+        StatementCase{"var fs = []; var t = ''; for (var i = 0; i < 3; i++) { var f = () => i; t = '$t${f()},'; }"
+                      " return t;",
+                      "0,1,2,"}));
+
+// Each program runs with a counted loop (`i < 3`, `i++`) and with the same loop in another shape: results and
+// reports agree.
+TEST(Statements, ACountedLoopRunsAndReportsAsTheSameLoopInAnotherShape) {
+    const char* const programs[] = {
+        "var t = ''; for (var i = 0; %1; %2) { t = '$t$i,'; } return t;",
+        "var t = ''; for (var i = 1.5; %1; %2) { t = '$t$i,'; } return t;",
+        "var t = ''; for (var i = null; %1; %2) { t = '$t$i,'; } return t;",
+        "var t = ''; for (var i = 'a'; %1; %2) { t = '$t$i,'; } return t;",
+        "var n; var t = ''; for (var i = 0; %1; %2) { t = '$t$i,'; n = n + i; } return t;",
+        "var t = ''; for (var i = 0; %1; %2) { if (i == 1) { var i = 'x'; t = '$t$i,'; } t = '$t$i,'; } return t;",
+        "var i = -2; var t = ''; for (i = -2; %1; %2) { if (i == 0) i = 1.25; t = '$t$i,'; } return [i, t];",
+        "var t = ''; for (i = 0; %1; %2) { t = '$t$i,'; } return t;",
+    };
+    for (const char* program : programs) {
+        QStringList results;
+        QStringList tips;
+        for (const auto& [condition, updater] : {std::pair{"i < 3", "i++"}, std::pair{"i < 3 + 0", "i += 1"}}) {
+            ScriptApp app;
+            app.load(QStringLiteral("main() {\n  %1\n}")
+                         .arg(QString::fromUtf8(program).arg(QString::fromUtf8(condition), QString::fromUtf8(updater))));
+            results << base::textForm(app.call(QStringLiteral("main")));
+            tips << app.host->tipsSeen.join(u'\n').replace(u"i < 3 + 0"_s, u"i < 3"_s);
+        }
+        EXPECT_EQ(results[0], results[1]) << program;
+        EXPECT_EQ(tips[0], tips[1]) << program;
+    }
+}
 
 TEST(Statements, ACountedLoopWithDeclarationsRunsAMillionIterations) {
     ScriptApp app;
