@@ -71,6 +71,8 @@ inline bool stopsStatements(const VarnAstVisitor& v) {
 // The variable that a name's code found last, while the blocks stand as they were then; null also when the name
 // was no variable then.
 inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
+    if (trace.frameSize) [[unlikely]]
+        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
     if (name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch) return name.seenVar;
     return nullptr;
 }
@@ -91,6 +93,8 @@ inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
 }
 
 inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
+    if (trace.frameSize) [[unlikely]]
+        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
     if (seenStill(name, trace)) return name.seenVar;
     return findVisibleVariable(name, trace);
 }
@@ -270,9 +274,7 @@ template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
     const VariableStack* var = seenVariable(*c.a, v.trace);
     if (!var && c.a->seenNear) var = nearVariable(*c.a, v.trace);
     if (!var) return arithmeticPure<Op, NameOperand, LiteralOperand>(c, v);
-    return pureGuard(v, kBinaryHead, c.node, [&] {
-        return intOrCombine<Op>(var->value, c.b->constant);
-    });
+    return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(var->value, c.b->constant); });
 }
 
 // Two names read where they lie when both are at hand: nothing runs between the reads that could write or move
@@ -864,7 +866,7 @@ struct CountedVariable {
     std::uint64_t epoch = 0;
     VariableStack* var = nullptr;
 
-    VariableStack* get(StackTrace& trace) {
+    [[gnu::always_inline]] VariableStack* get(StackTrace& trace) {
         if (from != trace.variableStack.get() || epoch != blockEpoch) {
             var = visibleVariable(name, trace);
             from = trace.variableStack.get();
@@ -1078,7 +1080,8 @@ bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
 // block without either would stay empty, so its statements run in the enclosing block. A function's body block
 // always opens: it marks where its call's parameters end in the function's shared outer block.
-bool declaresAnything(const Node* node) {
+// Whether the node or any below it declares a name; `forIn` counts a for-in's own variable too.
+bool declaresAnything(const Node* node, bool forIn = false) {
     switch (node->kind) {
     case Kind::VariableDeclarationStatement:
     case Kind::VariableDeclarationList:
@@ -1086,11 +1089,14 @@ bool declaresAnything(const Node* node) {
     case Kind::FunctionDeclaration:
     case Kind::FunctionExpression:
         return true;
+    case Kind::ForEachPartsWithDeclaration:
+        if (forIn) return true;
+        break;
     default:
         break;
     }
     for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (declaresAnything(node->childSlots[i].node)) return true;
+        if (declaresAnything(node->childSlots[i].node, forIn)) return true;
     return false;
 }
 
@@ -1489,6 +1495,30 @@ private:
 
 const Code& compileNode(const Node* node) {
     return *Compiler(arenaOf(node)).compile(node);
+}
+
+bool fitsFrame(const Node* body, bool ownBlocks) {
+    if (!body || declaresAnything(body, true)) return false;
+    if (body->kind == Kind::ExpressionFunctionBody) return true;
+    if (!ownBlocks || body->kind != Kind::BlockFunctionBody) return false;
+    const Code& block = *codeOf(body).a;
+    return block.node && block.node->kind == Kind::Block;
+}
+
+Eval<Value> runInFrame(const Node* body, VarnAstVisitor& v) {
+    const Code& c = codeOf(body);
+    if (body->kind == Kind::ExpressionFunctionBody) {
+        if (c.a->pure) return ready(v.returnValue = c.a->pure(*c.a, v));
+        return bind(c.a->run(v), [&v](Value value) {
+            v.returnValue = std::move(value);
+            return ready(v.returnValue);
+        });
+    }
+    if (c.a->pure) {
+        statementsPure(*c.a, v);
+        return ready(v.returnValue);
+    }
+    return bind(statementsFrom(*c.a, v, 0), [&v](Value) { return ready(v.returnValue); });
 }
 
 } // namespace script_eval
