@@ -68,17 +68,20 @@ inline bool stopsStatements(const VarnAstVisitor& v) {
     return v.isReturn || v.isContinue || v.isBreak;
 }
 
-// The variable that a name's code found last, while the blocks stand as they were then; null also when the name
-// was no variable then.
-inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
-    if (trace.frameSize) [[unlikely]]
-        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
-    if (name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch) return name.seenVar;
-    return nullptr;
-}
-
 inline bool seenStill(const Code& name, const StackTrace& trace) {
     return name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch;
+}
+
+// The variable that a name's code found last, while the blocks stand as they were then; null also when the name
+// was no variable then. A parameter that its call holds is never found here (see visibleVariable), since only
+// visibleVariable fills the cache and finds such a parameter first.
+inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
+    // Separate tests: merged into one they cost a read more than they save.
+    if (name.seenFrom != trace.variableStack.get()) [[unlikely]]
+        return nullptr;
+    if (name.seenEpoch != blockEpoch) [[unlikely]]
+        return nullptr;
+    return name.seenVar;
 }
 
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
@@ -93,9 +96,9 @@ inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
 }
 
 inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
-    if (trace.frameSize) [[unlikely]]
-        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
     if (seenStill(name, trace)) return name.seenVar;
+    if (trace.frameSize)
+        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
     return findVisibleVariable(name, trace);
 }
 
@@ -111,6 +114,15 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     return var;
 }
 
+// A name's variable when its cache, its call's parameters or the near check find it at once, else null.
+[[gnu::always_inline]] inline VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
+    if (VariableStack* var = seenVariable(name, trace)) [[likely]]
+        return var;
+    if (trace.frameSize)
+        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
+    return name.seenNear ? nearVariable(name, trace) : nullptr;
+}
+
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (everHeld(name.symbol))
@@ -122,9 +134,7 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
 // A read of a plain name: the variable found last in place, else a search, then the run-time table. `name` is the
 // code that holds the name's number; `node` the name's node.
 [[gnu::always_inline]] inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
-    if (VariableStack* var = seenVariable(name, trace)) return var->value;
-    if (name.seenNear)
-        if (VariableStack* var = nearVariable(name, trace)) return var->value;
+    if (VariableStack* var = variableAtHand(name, trace)) return var->value;
     // Not at hand: found again, or no variable.
     return readNameAgain(name, node, trace);
 }
@@ -214,7 +224,7 @@ Value namePure(const Code& c, VarnAstVisitor& v) {
 }
 
 // A write to a plain name yields null, as every write does.
-inline Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
+[[gnu::always_inline]] inline Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
     if (VariableStack* var = seenVariable(name, v.trace)) {
         var->value = std::move(value);
         return Value();
@@ -263,16 +273,9 @@ template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code
     });
 }
 
-// A name's variable when its cache or the near check finds it at once, else null.
-inline const VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
-    if (const VariableStack* var = seenVariable(name, trace)) return var;
-    return name.seenNear ? nearVariable(name, trace) : nullptr;
-}
-
 // The same with a name on the left read where it lies and a literal on the right.
 template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
-    const VariableStack* var = seenVariable(*c.a, v.trace);
-    if (!var && c.a->seenNear) var = nearVariable(*c.a, v.trace);
+    const VariableStack* var = variableAtHand(*c.a, v.trace);
     if (!var) return arithmeticPure<Op, NameOperand, LiteralOperand>(c, v);
     return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(var->value, c.b->constant); });
 }

@@ -138,7 +138,11 @@ bool holdsParameters(const FunPack& f) {
     for (std::size_t i = 0; i < f.paramSymbols.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (f.paramSymbols[i] == f.paramSymbols[j]) return false;
-    return script_eval::fitsFrame(f.body, f.scope->isTopFunction());
+    if (!script_eval::fitsFrame(f.body, f.scope->isTopFunction())) return false;
+    // Reads look for a variable only under names that some variable has had.
+    for (const script_eval::Symbol symbol : f.paramSymbols)
+        if (symbol) script_eval::markHeld(symbol);
+    return true;
 }
 
 Eval<Value> bindParameters(CallRun* c) {
