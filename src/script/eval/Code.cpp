@@ -68,15 +68,20 @@ inline bool stopsStatements(const VarnAstVisitor& v) {
     return v.isReturn || v.isContinue || v.isBreak;
 }
 
-// The variable that a name's code found last, while the blocks stand as they were then; null also when the name
-// was no variable then.
-inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
-    if (name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch) return name.seenVar;
-    return nullptr;
-}
-
 inline bool seenStill(const Code& name, const StackTrace& trace) {
     return name.seenFrom == trace.variableStack.get() && name.seenEpoch == blockEpoch;
+}
+
+// The variable that a name's code found last, while the blocks stand as they were then; null also when the name
+// was no variable then. A parameter that its call holds is never found here (see visibleVariable), since only
+// visibleVariable fills the cache and finds such a parameter first.
+inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
+    // Separate tests: merged into one they cost a read more than they save.
+    if (name.seenFrom != trace.variableStack.get()) [[unlikely]]
+        return nullptr;
+    if (name.seenEpoch != blockEpoch) [[unlikely]]
+        return nullptr;
+    return name.seenVar;
 }
 
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
@@ -92,6 +97,8 @@ inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
 
 inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
     if (seenStill(name, trace)) return name.seenVar;
+    if (trace.frameSize)
+        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
     return findVisibleVariable(name, trace);
 }
 
@@ -107,6 +114,15 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     return var;
 }
 
+// A name's variable when its cache, its call's parameters or the near check find it at once, else null.
+[[gnu::always_inline]] inline VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
+    if (VariableStack* var = seenVariable(name, trace)) [[likely]]
+        return var;
+    if (trace.frameSize)
+        if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
+    return name.seenNear ? nearVariable(name, trace) : nullptr;
+}
+
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (everHeld(name.symbol))
@@ -118,9 +134,7 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
 // A read of a plain name: the variable found last in place, else a search, then the run-time table. `name` is the
 // code that holds the name's number; `node` the name's node.
 [[gnu::always_inline]] inline Value readName(const Code& name, const dart::Node* node, StackTrace& trace) {
-    if (VariableStack* var = seenVariable(name, trace)) return var->value;
-    if (name.seenNear)
-        if (VariableStack* var = nearVariable(name, trace)) return var->value;
+    if (VariableStack* var = variableAtHand(name, trace)) return var->value;
     // Not at hand: found again, or no variable.
     return readNameAgain(name, node, trace);
 }
@@ -210,7 +224,7 @@ Value namePure(const Code& c, VarnAstVisitor& v) {
 }
 
 // A write to a plain name yields null, as every write does.
-inline Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
+[[gnu::always_inline]] inline Value writeName(const Code& name, VarnAstVisitor& v, Value value) {
     if (VariableStack* var = seenVariable(name, v.trace)) {
         var->value = std::move(value);
         return Value();
@@ -259,20 +273,11 @@ template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code
     });
 }
 
-// A name's variable when its cache or the near check finds it at once, else null.
-inline const VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
-    if (const VariableStack* var = seenVariable(name, trace)) return var;
-    return name.seenNear ? nearVariable(name, trace) : nullptr;
-}
-
 // The same with a name on the left read where it lies and a literal on the right.
 template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
-    const VariableStack* var = seenVariable(*c.a, v.trace);
-    if (!var && c.a->seenNear) var = nearVariable(*c.a, v.trace);
+    const VariableStack* var = variableAtHand(*c.a, v.trace);
     if (!var) return arithmeticPure<Op, NameOperand, LiteralOperand>(c, v);
-    return pureGuard(v, kBinaryHead, c.node, [&] {
-        return intOrCombine<Op>(var->value, c.b->constant);
-    });
+    return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(var->value, c.b->constant); });
 }
 
 // Two names read where they lie when both are at hand: nothing runs between the reads that could write or move
@@ -829,14 +834,59 @@ Eval<Value> updatersStep(const Code& c, VarnAstVisitor& v) {
     co_return Value();
 }
 
-// The loop after its start; `iterations` opens a block per iteration.
-Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
-    iterations = iterations && c.copies;
-    v.isBreak = v.isContinue = false;
+// A counted loop's shape: the condition compares a name with an integer literal and the one updater counts that
+// name up or down by one. Null when the loop has another shape.
+const Code* countedName(const Code& c) {
+    const Code& condition = *c.b;
+    if (c.count != 1 || !condition.a || !condition.b) return nullptr;
+    const Code::Pure test = condition.pure;
+    if (test != nameLiteralPure<Tok::Lt> && test != nameLiteralPure<Tok::LtEq> && test != nameLiteralPure<Tok::Gt> &&
+        test != nameLiteralPure<Tok::GtEq>)
+        return nullptr;
+    if (!condition.b->constant.isInt()) return nullptr;
+    const Code& updater = *c.list[0];
+    if (updater.pure != incrementNamePure || updater.a->symbol != condition.a->symbol) return nullptr;
+    return condition.a;
+}
+
+inline bool compareInts(Tok op, std::int64_t x, std::int64_t y) {
+    switch (op) {
+    case Tok::Lt:
+        return x < y;
+    case Tok::LtEq:
+        return x <= y;
+    case Tok::Gt:
+        return x > y;
+    default:
+        return x >= y;
+    }
+}
+
+// The loop variable of a counted loop, found again only when the blocks changed: null when it is no variable.
+struct CountedVariable {
+    const Code& name;
+    const void* from = nullptr;
+    std::uint64_t epoch = 0;
+    VariableStack* var = nullptr;
+
+    [[gnu::always_inline]] VariableStack* get(StackTrace& trace) {
+        if (from != trace.variableStack.get() || epoch != blockEpoch) {
+            var = visibleVariable(name, trace);
+            from = trace.variableStack.get();
+            epoch = blockEpoch;
+        }
+        return var;
+    }
+};
+
+// The loop of plain parts: a counted loop tests and counts an integer variable in place, anything else through
+// the condition's and the updaters' own routines.
+Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarations) {
     const Code& condition = *c.b;
     const Code& body = *c.c;
-    const Code* declarations = iterations ? c.a : nullptr;
-    if (condition.pure && body.pure && c.flag) {
+    const bool iterations = declarations != nullptr;
+    const Code* counted = iterations ? nullptr : countedName(c);
+    if (!counted) {
         for (;;) {
             if (!requireBool(condition.pure(condition, v))) break;
             if (iterations) openIteration(declarations, v);
@@ -847,6 +897,41 @@ Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
             checkAlive(v.trace);
             if (stepDue()) co_await nextTurn(v);
         }
+        co_return Value();
+    }
+    CountedVariable loopVariable{*counted};
+    const Tok op = condition.op;
+    const std::int64_t limit = condition.b->constant.toInt();
+    const bool up = c.list[0]->op == Tok::PlusPlus;
+    for (;;) {
+        VariableStack* var = loopVariable.get(v.trace);
+        const bool go = var && var->value.isInt() ? compareInts(op, var->value.toInt(), limit)
+                                                  : requireBool(condition.pure(condition, v));
+        if (!go) break;
+        body.pure(body, v);
+        if (loopEnds(v)) break;
+        var = loopVariable.get(v.trace);
+        if (var && var->value.isInt()) {
+            const std::int64_t old = var->value.toInt();
+            var->value = Value(up ? base::wrapAdd(old, 1) : base::wrapSub(old, 1));
+        } else {
+            updatersPure(c, v);
+        }
+        checkAlive(v.trace);
+        if (stepDue()) co_await nextTurn(v);
+    }
+    co_return Value();
+}
+
+// The loop after its start; `iterations` opens a block per iteration.
+Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
+    iterations = iterations && c.copies;
+    v.isBreak = v.isContinue = false;
+    const Code& condition = *c.b;
+    const Code& body = *c.c;
+    const Code* declarations = iterations ? c.a : nullptr;
+    if (condition.pure && body.pure && c.flag) {
+        co_await plainForLoop(c, v, declarations);
     } else {
         for (;;) {
             const Value go = co_await condition.run(v);
@@ -998,7 +1083,8 @@ bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
 // block without either would stay empty, so its statements run in the enclosing block. A function's body block
 // always opens: it marks where its call's parameters end in the function's shared outer block.
-bool declaresAnything(const Node* node) {
+// Whether the node or any below it declares a name; `forIn` counts a for-in's own variable too.
+bool declaresAnything(const Node* node, bool forIn = false) {
     switch (node->kind) {
     case Kind::VariableDeclarationStatement:
     case Kind::VariableDeclarationList:
@@ -1006,11 +1092,14 @@ bool declaresAnything(const Node* node) {
     case Kind::FunctionDeclaration:
     case Kind::FunctionExpression:
         return true;
+    case Kind::ForEachPartsWithDeclaration:
+        if (forIn) return true;
+        break;
     default:
         break;
     }
     for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (declaresAnything(node->childSlots[i].node)) return true;
+        if (declaresAnything(node->childSlots[i].node, forIn)) return true;
     return false;
 }
 
@@ -1409,6 +1498,30 @@ private:
 
 const Code& compileNode(const Node* node) {
     return *Compiler(arenaOf(node)).compile(node);
+}
+
+bool fitsFrame(const Node* body, bool ownBlocks) {
+    if (!body || declaresAnything(body, true)) return false;
+    if (body->kind == Kind::ExpressionFunctionBody) return true;
+    if (!ownBlocks || body->kind != Kind::BlockFunctionBody) return false;
+    const Code& block = *codeOf(body).a;
+    return block.node && block.node->kind == Kind::Block;
+}
+
+Eval<Value> runInFrame(const Node* body, VarnAstVisitor& v) {
+    const Code& c = codeOf(body);
+    if (body->kind == Kind::ExpressionFunctionBody) {
+        if (c.a->pure) return ready(v.returnValue = c.a->pure(*c.a, v));
+        return bind(c.a->run(v), [&v](Value value) {
+            v.returnValue = std::move(value);
+            return ready(v.returnValue);
+        });
+    }
+    if (c.a->pure) {
+        statementsPure(*c.a, v);
+        return ready(v.returnValue);
+    }
+    return bind(statementsFrom(*c.a, v, 0), [&v](Value) { return ready(v.returnValue); });
 }
 
 } // namespace script_eval

@@ -64,6 +64,12 @@ struct Code {
 
 const Code& compileNode(const dart::Node* node);
 
+// Whether a function body can run with its parameters held by its call (StackTrace::frame): it declares nothing,
+// makes no function, and when `ownBlocks` is false opens no block either.
+bool fitsFrame(const dart::Node* body, bool ownBlocks);
+// Runs such a body with no block of its own; yields its value.
+Eval<base::Value> runInFrame(const dart::Node* body, VarnAstVisitor& v);
+
 // The compiled form of a node, made at its first use.
 inline const Code& codeOf(const dart::Node* node) {
     if (node->evalCode) return *static_cast<const Code*>(node->evalCode);

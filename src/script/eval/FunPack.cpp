@@ -61,11 +61,18 @@ struct CallRun {
     }
     static void* operator new(std::size_t n) { return script_eval::FramePool::allocate(n); }
     static void operator delete(void* p, std::size_t n) noexcept { script_eval::FramePool::release(p, n); }
+    ~CallRun() {
+        // A call that failed on the way leaves the count; its outer block ends with a later call, as before.
+        if (holdsFrame) --self->framesRunning;
+    }
     FunPack* self;
+    // Whether the parameters are in `frame`, and the call not yet ended.
+    bool holdsFrame = false;
     // Taken once the call waits: until then the caller keeps the function and its application alive.
     base::Ref<FunPack> keep;
     std::shared_ptr<ScriptRunTimeLib> keepApp;
     script_eval::InlineValues<kMaxScriptArgs> args;
+    script_eval::InlineItems<VariableStack, kMaxScriptArgs> frame;
     VarnAstVisitor run;
     CallDepth depth;
 };
@@ -106,7 +113,12 @@ Eval<Value> parametersFrom(CallRun& c, std::size_t i) {
 }
 
 Eval<Value> endCall(CallRun* c) {
-    c->self->scope->exeEnd();
+    if (c->holdsFrame) {
+        c->holdsFrame = false;
+        if (--c->self->framesRunning == 0) c->self->scope->exeEnd();
+    } else {
+        c->self->scope->exeEnd();
+    }
     return Eval<Value>::ready(std::move(c->run.returnValue));
 }
 
@@ -114,11 +126,42 @@ Eval<Value> runBody(CallRun* c) {
     const Node* body = c->self->body;
     if (!body) return bind(getAstTypeValue(c->run, body), [c](Value) { return endCall(c); });
     script_eval::checkStack(c->run.trace, body);
+    if (c->holdsFrame) return bind(script_eval::runInFrame(body, c->run), [c](Value) { return endCall(c); });
     return bind(script_eval::codeOf(body).run(c->run), [c](Value) { return endCall(c); });
 }
 
+// A body that declares nothing and makes no function, of a function without defaults whose parameters have
+// distinct names: its parameters can live in the call, since no block made during the call could see them.
+// An anonymous function's outer block ends with its parent's, so only a body that opens no block qualifies.
+bool holdsParameters(const FunPack& f) {
+    if (f.hasDefaults || f.params.size() > static_cast<std::size_t>(kMaxScriptArgs)) return false;
+    for (std::size_t i = 0; i < f.paramSymbols.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (f.paramSymbols[i] == f.paramSymbols[j]) return false;
+    if (!script_eval::fitsFrame(f.body, f.scope->isTopFunction())) return false;
+    // Reads look for a variable only under names that some variable has had.
+    for (const script_eval::Symbol symbol : f.paramSymbols)
+        if (symbol) script_eval::markHeld(symbol);
+    return true;
+}
+
 Eval<Value> bindParameters(CallRun* c) {
-    if (c->self->hasDefaults) return bind(parametersFrom(*c, 0), [c](Value) { return runBody(c); });
+    FunPack& f = *c->self;
+    if (f.frame == FunPack::Frame::Unknown) f.frame = holdsParameters(f) ? FunPack::Frame::Held : FunPack::Frame::Block;
+    if (f.frame == FunPack::Frame::Held) {
+        for (std::size_t i = 0; i < f.params.size(); ++i) {
+            const script_eval::Symbol symbol = f.paramSymbols[i];
+            if (!symbol) continue;
+            const bool given = i < c->args.size() && !NoValue::isBlank(c->args[i]);
+            c->frame.push(VariableStack{given ? std::move(c->args[i]) : Value(), symbol});
+        }
+        c->run.trace.frame = c->frame.data();
+        c->run.trace.frameSize = static_cast<std::uint32_t>(c->frame.size());
+        c->holdsFrame = true;
+        ++f.framesRunning;
+        return runBody(c);
+    }
+    if (f.hasDefaults) return bind(parametersFrom(*c, 0), [c](Value) { return runBody(c); });
     // Without defaults nothing can wait.
     const std::size_t n = std::min(c->self->params.size(), static_cast<std::size_t>(kMaxScriptArgs));
     for (std::size_t i = 0; i < n; ++i)

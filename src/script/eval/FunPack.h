@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
@@ -22,28 +23,30 @@ class ScriptRunTimeLib;
 inline constexpr int kMaxScriptArgs = 10;
 
 namespace script_eval {
-// Up to N values in place, constructed only as far as they are used: every call gathers its arguments in one.
-template <std::size_t N> class InlineValues {
+// Up to N items in place, constructed only as far as they are used: every call gathers its arguments in one.
+template <typename T, std::size_t N> class InlineItems {
 public:
-    InlineValues() = default;
-    InlineValues(const InlineValues&) = delete;
-    InlineValues& operator=(const InlineValues&) = delete;
-    ~InlineValues() {
+    InlineItems() = default;
+    InlineItems(const InlineItems&) = delete;
+    InlineItems& operator=(const InlineItems&) = delete;
+    ~InlineItems() {
         for (std::size_t i = 0; i < size_; ++i)
-            data()[i].~Value();
+            data()[i].~T();
     }
     static constexpr std::size_t capacity() { return N; }
     // Only while size() < capacity().
-    void push(base::Value v) { new (data() + size_++) base::Value(std::move(v)); }
+    void push(T v) { new (data() + size_++) T(std::move(v)); }
     std::size_t size() const noexcept { return size_; }
-    base::Value& operator[](std::size_t i) noexcept { return data()[i]; }
-    std::span<base::Value> span() noexcept { return {data(), size_}; }
+    T& operator[](std::size_t i) noexcept { return data()[i]; }
+    std::span<T> span() noexcept { return {data(), size_}; }
+    T* data() noexcept { return reinterpret_cast<T*>(storage_); }
 
 private:
-    base::Value* data() noexcept { return reinterpret_cast<base::Value*>(storage_); }
-    alignas(base::Value) unsigned char storage_[N * sizeof(base::Value)];
+    alignas(T) unsigned char storage_[N * sizeof(T)];
     std::size_t size_ = 0;
 };
+
+template <std::size_t N> using InlineValues = InlineItems<base::Value, N>;
 } // namespace script_eval
 
 class FunPack final : public ScriptFunction {
@@ -76,6 +79,12 @@ public:
     base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
                           std::shared_ptr<Component> bound) override;
     QString textForm() const override;
+
+    // Whether calls hold the parameters themselves (see StackTrace::frame), decided at the first call; and how many
+    // such calls are under way: the outer block ends when the last one does.
+    enum class Frame : std::uint8_t { Unknown, Block, Held };
+    Frame frame = Frame::Unknown;
+    int framesRunning = 0;
 
 private:
     // The object of `app`, used while `app` has not expired: a call that finishes at once takes no share of it.

@@ -5,6 +5,8 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
+
 #include <exception>
 #include <memory>
 
@@ -22,6 +24,16 @@ struct StackTrace {
     base::Value triggerComponent;
     // Null when the run has no trigger method.
     QString triggerMethod;
+    // The parameters of a call whose body declares nothing, held by the call instead of a block: any of these names
+    // read or written in the body is the parameter.
+    VariableStack* frame = nullptr;
+    std::uint32_t frameSize = 0;
+
+    VariableStack* frameVariable(script_eval::Symbol symbol) const noexcept {
+        for (std::uint32_t i = 0; i < frameSize; ++i)
+            if (frame[i].symbol == symbol) return &frame[i];
+        return nullptr;
+    }
 
     ScriptHost& host() const;
     QString getErrInfo(const dart::Node* node) const;

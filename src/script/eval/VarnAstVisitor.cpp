@@ -475,7 +475,9 @@ Value identifierValue(script_eval::Symbol symbol, QStringView name, StackTrace& 
         trace.variableStack->pushVariable(symbol, std::move(newData));
         return {};
     }
-    if (VariableStack* var = script_eval::everHeld(symbol) ? trace.variableStack->findVariable(symbol) : nullptr) {
+    VariableStack* var = trace.frameSize ? trace.frameVariable(symbol) : nullptr;
+    if (!var && script_eval::everHeld(symbol)) var = trace.variableStack->findVariable(symbol);
+    if (var) {
         if (!isSet) return var->value;
         var->value = std::move(newData);
         return {};

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using base::Value;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -64,6 +68,59 @@ TEST(Blocks, AParameterIsSeenByItsBodyAndNotByTheFunctionsItCalls) {
                             " == onlyHereName); return r; }"));
     EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("[true, [5, false], true]"));
     EXPECT_TRUE(app.host->toasts.isEmpty());
+}
+
+// Each program runs with its functions as they stand and with a declaration added at the start of each body (%1),
+// which keeps the parameters in the function's block: results and reports agree.
+TEST(Blocks, AFunctionThatDeclaresNothingRunsAsOneThatDoes) {
+    const char* const programs[] = {
+        "f(n) { %1 if (n < 2) return n; return f(n - 1) + f(n - 2); }\nmain() { return f(12); }",
+        "f(a, b) { %1 a = a + 1; b++; a += b; return [a, b]; }\nmain() { return [f(1, 2), f(3, 4)]; }",
+        "f(a, b) { %1 return [a, b]; }\nmain() { return [f(1), f(), f(1, 2, 3)]; }",
+        "g() { %1 return x; }\nf(x) { %1 return [x, g()]; }\nmain() { return f(3); }",
+        "var x = 7;\ng() { %1 return x; }\nf(x) { %1 x = 2; return [x, g()]; }\nmain() { return [f(3), x]; }",
+        "f(n, s) { %1 while (n > 0) { s = s + n; n--; } return s; }\nmain() { return f(4, 0); }",
+        "f(n, s) { %1 for (n = 0; n < 3; n++) { s = '$s$n'; } return [n, s]; }\nmain() { return f(9, ''); }",
+        "f(e, l) { %1 for (e in l) { if (e == 2) break; } return e; }\nmain() { return f(0, [1, 2, 3]); }",
+        "f(n) { %1 switch (n) { case 1: return 'one'; default: return '$n?'; } }\nmain() { return [f(1), f(2)]; }",
+        "f(n) { %1\n  return n + null;\n}\nmain() { var r = f(1); return r; }",
+        "f(m) { %1 m['k'] = 1; m.j = 2; return m; }\nmain() { return f({}); }",
+        "f(a, b) { %1 return a - b; }\nmain() { var l = [3, 1, 2]; listSort(l, f); return l; }",
+        ("f(n) { %1 return n < 1 ? 0 : n + f(n - 1); }\nmain() { var r = []; for (var i = 0; i < 3; i++) {"
+         " listAdd(r, f(i)); } return r; }"),
+        "f(n) { %1 if (n > 0) { f(n - 1); } return n; }\nmain() { return f(3); }",
+    };
+    // Arrows, whose parameters stay in their block when one has a default value.
+    const char* const arrows[] = {
+        "main() { var k = -1; var l = [3, 1, 2]; listSort(l, (a, b%1) => (a - b) * k); return l; }",
+        "f(n%1) => n < 2 ? n : f(n - 1) + f(n - 2);\nmain() { return f(10); }",
+        ("main() { var fs = []; for (var i = 0; i < 3; i++) { listAdd(fs, (x%1) => x + i); }"
+         " return [fs[0](10), fs[2](10)]; }"),
+        "main() {\n  var g = (x%1) => x + null;\n  return g(1);\n}",
+        "mk(k) { return (x%1) => x + k; }\nmain() { var g = mk(5); return [g(1), g(2)]; }",
+        "main() { var f; f = (n%1) => n < 1 ? 0 : n + f(n - 1); return f(4); }",
+        "mk() { var f; f = (n%1) => n < 1 ? 0 : n + f(n - 1); return f; }\nmain() { var f = mk(); return [f(3), f(2)]; "
+        "}",
+    };
+    std::vector<std::pair<const char*, std::pair<const char*, const char*>>> runs;
+    for (const char* program : programs)
+        runs.push_back({program, {"", "var unused = 0;"}});
+    for (const char* program : arrows)
+        runs.push_back({program, {"", ", [unused = 0]"}});
+    for (const auto& [program, extras] : runs) {
+        QStringList results;
+        QStringList reports;
+        for (const char* extra : {extras.first, extras.second}) {
+            ScriptApp app;
+            app.load(QString::fromUtf8(program).arg(QString::fromUtf8(extra)));
+            results << base::textForm(app.call(QStringLiteral("main")));
+            // The reports quote the source: quoted without the addition.
+            reports << QString(app.host->tipsSeen.join(u'\n') + app.host->toasts.join(u'\n'))
+                           .remove(QString::fromUtf8(extra));
+        }
+        EXPECT_EQ(results[0], results[1]) << program;
+        EXPECT_EQ(reports[0], reports[1]) << program;
+    }
 }
 
 // A name that the run-time table lacked is found there once a later script defines it.
@@ -128,7 +185,57 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"var x = 1; var x = 2; return x;", "2"},
         StatementCase{"var x = 1; { var x = 2; a(); } return x;", "1"},
         StatementCase{"var x = 1; { var y = x + 1; x = y; } return [x, y];", "[2, null]"},
-        StatementCase{"var n = 0; while (true) { n++; if (n > 3) break; } return n;", "4"}));
+        StatementCase{"var n = 0; while (true) { n++; if (n > 3) break; } return n;", "4"},
+        // Counted loops over integers, and what leaves their shape on the way.
+        StatementCase{"var t = ''; for (var i = 3; i > 0; i--) { t = '$t$i,'; } return t;", "3,2,1,"},
+        StatementCase{"var s = 0; for (var i = 1; i <= 4; i++) { s = s + i; } return s;", "10"},
+        StatementCase{"var s = 0; for (var i = 4; i >= 0; --i) { s = s * 10 + i; } return s;", "43210"},
+        StatementCase{"var t = ''; for (var i = 0.5; i < 3; i++) { t = '$t$i,'; } return t;", "0.5,1.5,2.5,"},
+        StatementCase{"var i; var t = ''; for (i = 0; i < 9; i++) { if (i == 2) i = 6.5; t = '$t$i,'; }"
+                      " return [i, t];",
+                      "[9.5, 0,1,6.5,7.5,8.5,]"},
+        StatementCase{"var s = 0; for (var i = 0; i < 5; i++) { var k = i * 2; { var m = k + 1; s = s + m; } }"
+                      " return s;",
+                      "25"},
+        StatementCase{"var s = 0; for (var i = 0; i < 9; i++) { if (i == 4) break; if (i == 1) continue;"
+                      " s = s + i; } return s;",
+                      "5"},
+        StatementCase{"for (var i = 0; i < 9; i++) { if (i == 3) return i; } return -1;", "3"},
+        StatementCase{"var t = ''; for (var i = 0; i < 2; i++) { for (var i = 5; i < 7; i++) { t = '$t$i,'; } }"
+                      " return t;",
+                      "5,6,5,6,"},
+        StatementCase{"var fs = []; var t = ''; for (var i = 0; i < 3; i++) { var f = () => i; t = '$t${f()},'; }"
+                      " return t;",
+                      "0,1,2,"}));
+
+// Each program runs with a counted loop (`i < 3`, `i++`) and with the same loop in another shape: results and
+// reports agree.
+TEST(Statements, ACountedLoopRunsAndReportsAsTheSameLoopInAnotherShape) {
+    const char* const programs[] = {
+        "var t = ''; for (var i = 0; %1; %2) { t = '$t$i,'; } return t;",
+        "var t = ''; for (var i = 1.5; %1; %2) { t = '$t$i,'; } return t;",
+        "var t = ''; for (var i = null; %1; %2) { t = '$t$i,'; } return t;",
+        "var t = ''; for (var i = 'a'; %1; %2) { t = '$t$i,'; } return t;",
+        "var n; var t = ''; for (var i = 0; %1; %2) { t = '$t$i,'; n = n + i; } return t;",
+        "var t = ''; for (var i = 0; %1; %2) { if (i == 1) { var i = 'x'; t = '$t$i,'; } t = '$t$i,'; } return t;",
+        "var i = -2; var t = ''; for (i = -2; %1; %2) { if (i == 0) i = 1.25; t = '$t$i,'; } return [i, t];",
+        "var t = ''; for (i = 0; %1; %2) { t = '$t$i,'; } return t;",
+    };
+    for (const char* program : programs) {
+        QStringList results;
+        QStringList tips;
+        for (const auto& [condition, updater] : {std::pair{"i < 3", "i++"}, std::pair{"i < 3 + 0", "i += 1"}}) {
+            ScriptApp app;
+            app.load(
+                QStringLiteral("main() {\n  %1\n}")
+                    .arg(QString::fromUtf8(program).arg(QString::fromUtf8(condition), QString::fromUtf8(updater))));
+            results << base::textForm(app.call(QStringLiteral("main")));
+            tips << app.host->tipsSeen.join(u'\n').replace(u"i < 3 + 0"_s, u"i < 3"_s);
+        }
+        EXPECT_EQ(results[0], results[1]) << program;
+        EXPECT_EQ(tips[0], tips[1]) << program;
+    }
+}
 
 TEST(Statements, ACountedLoopWithDeclarationsRunsAMillionIterations) {
     ScriptApp app;

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"f(a, [b = 0]) { return b; }\ng(x) => f(x, wait(x + 1));\nmain() { return g(2); }", "3"},
         WaitCase{"var k = 'k';\nf([d = wait(k)]) => d;\nmain() { return f(); }", "k"},
         WaitCase{"g() { wait(0); return 3; }\nmain() { var x = g(); return x; }", "3"},
+        WaitCase{"f(a, b) { wait(0); return a - b; }\nmain() { return [f(5, 2), f(1, 1)]; }", "[3, 0]"},
+        WaitCase{"f(n) { if (n < 1) return wait(0); return f(n - 1) + wait(n); }\nmain() { return f(3); }", "6"},
+        WaitCase{"main() { var l = [3, 1, 2]; listSort(l, (a, b) => wait(a) - b); return l; }", "[1, 2, 3]"},
         WaitCase{"main() { var m = {}; m[wait('k')] = wait(3); return m['k']; }", "3"},
         WaitCase{"main() { var l = [wait(1), 2]; l[wait(0)] += 2; return l; }", "[3, 2]"},
         WaitCase{"main() { return '${wait(1)}-${wait(2)}'; }", "1-2"},
@@ -131,8 +134,9 @@ TEST(Waiting, InterleavedCallsKeepTheirOwnArgumentsAndShareTheScriptsVariables) 
                         pending.emplace_back();
                         return Value(base::Ref<base::HostObject>(new PendingValue(pending.back())));
                     })}});
-    app.load(QStringLiteral("var n = 0;\nvar order = '';\n"
-                            "step(tag) { n = n + 1; var mine = n; wait(); order = order + tag; return '$tag$mine/$n'; }"));
+    app.load(
+        QStringLiteral("var n = 0;\nvar order = '';\n"
+                       "step(tag) { n = n + 1; var mine = n; wait(); order = order + tag; return '$tag$mine/$n'; }"));
     std::vector<QCoro::Task<Value>> runs;
     for (const char* tag : {"a", "b", "c"})
         runs.push_back(runEvent(app.lib, app.lib->read(QStringLiteral("step")), {Value(QString::fromLatin1(tag))}));
