@@ -972,12 +972,19 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
     const Tok op = condition.op;
     const std::int64_t limit = condition.b->constant.toInt();
     const bool up = c.list[0]->op == Tok::PlusPlus;
+    // A body of one statement that opens no block: that statement runs here, as oneStatementPure would run it.
+    const Code* single = body.pure == oneStatementPure ? body.list[0] : nullptr;
     for (;;) {
         VariableStack* var = loopVariable.get(v.trace);
         const bool go = var && var->value.isInt() ? compareInts(op, var->value.toInt(), limit)
                                                   : requireBool(condition.pure(condition, v));
         if (!go) break;
-        body.pure(body, v);
+        if (!single) {
+            body.pure(body, v);
+        } else if (!v.isReturn) {
+            checkAlive(v.trace);
+            single->pure(*single, v);
+        }
         if (loopEnds(v)) break;
         var = loopVariable.get(v.trace);
         if (var && var->value.isInt()) {
