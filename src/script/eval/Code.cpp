@@ -280,6 +280,22 @@ template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(var->value, c.b->constant); });
 }
 
+// An operator with a literal on the right over a name and a literal, as in i * 2 % 7: both on integers in place
+// when the name's variable is at hand. Else, or when the outer operator fails on them, the general routine runs
+// again from the start: reading a variable at hand changes nothing.
+template <Tok Inner, Tok Op> Value nameLiteralsPure(const Code& c, VarnAstVisitor& v) {
+    const Code& inner = *c.a;
+    const VariableStack* var = variableAtHand(*inner.a, v.trace);
+    if (var && var->value.isInt() && inner.b->constant.isInt() && c.b->constant.isInt()) {
+        Value first;
+        Value out;
+        if (intOperator(Inner, var->value.toInt(), inner.b->constant.toInt(), first) &&
+            intOperator(Op, first.toInt(), c.b->constant.toInt(), out))
+            return out;
+    }
+    return arithmeticPure<Op, AnyOperand, LiteralOperand>(c, v);
+}
+
 // Two names read where they lie when both are at hand: nothing runs between the reads that could write or move
 // either variable. Else both are read as values.
 template <Tok Op> Value namesPure(const Code& c, VarnAstVisitor& v) {
@@ -307,13 +323,18 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-template <Tok Op> Code::Pure arithmeticFor(bool nameLeft, bool literalRight, bool nameRight) {
+template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool literalRight, bool nameRight) {
     if (nameLeft) {
         if (literalRight) return nameLiteralPure<Op>;
         if (nameRight) return namesPure<Op>;
         return arithmeticPure<Op, NameOperand, AnyOperand>;
     }
-    return literalRight ? arithmeticPure<Op, AnyOperand, LiteralOperand> : arithmeticPure<Op, AnyOperand, AnyOperand>;
+    if (!literalRight) return arithmeticPure<Op, AnyOperand, AnyOperand>;
+    const Code::Pure left = c.a->pure;
+    if (left == nameLiteralPure<Tok::Plus>) return nameLiteralsPure<Tok::Plus, Op>;
+    if (left == nameLiteralPure<Tok::Minus>) return nameLiteralsPure<Tok::Minus, Op>;
+    if (left == nameLiteralPure<Tok::Star>) return nameLiteralsPure<Tok::Star, Op>;
+    return arithmeticPure<Op, AnyOperand, LiteralOperand>;
 }
 
 // The plain routine of an operator that always evaluates both operands.
@@ -323,25 +344,25 @@ Code::Pure arithmeticRoutine(const Code& c) {
     const bool nameRight = c.b->pure == namePure;
     switch (c.op) {
     case Tok::Plus:
-        return arithmeticFor<Tok::Plus>(name, literal, nameRight);
+        return arithmeticFor<Tok::Plus>(c, name, literal, nameRight);
     case Tok::Minus:
-        return arithmeticFor<Tok::Minus>(name, literal, nameRight);
+        return arithmeticFor<Tok::Minus>(c, name, literal, nameRight);
     case Tok::Star:
-        return arithmeticFor<Tok::Star>(name, literal, nameRight);
+        return arithmeticFor<Tok::Star>(c, name, literal, nameRight);
     case Tok::Percent:
-        return arithmeticFor<Tok::Percent>(name, literal, nameRight);
+        return arithmeticFor<Tok::Percent>(c, name, literal, nameRight);
     case Tok::Lt:
-        return arithmeticFor<Tok::Lt>(name, literal, nameRight);
+        return arithmeticFor<Tok::Lt>(c, name, literal, nameRight);
     case Tok::Gt:
-        return arithmeticFor<Tok::Gt>(name, literal, nameRight);
+        return arithmeticFor<Tok::Gt>(c, name, literal, nameRight);
     case Tok::LtEq:
-        return arithmeticFor<Tok::LtEq>(name, literal, nameRight);
+        return arithmeticFor<Tok::LtEq>(c, name, literal, nameRight);
     case Tok::GtEq:
-        return arithmeticFor<Tok::GtEq>(name, literal, nameRight);
+        return arithmeticFor<Tok::GtEq>(c, name, literal, nameRight);
     case Tok::EqEq:
-        return arithmeticFor<Tok::EqEq>(name, literal, nameRight);
+        return arithmeticFor<Tok::EqEq>(c, name, literal, nameRight);
     case Tok::BangEq:
-        return arithmeticFor<Tok::BangEq>(name, literal, nameRight);
+        return arithmeticFor<Tok::BangEq>(c, name, literal, nameRight);
     default:
         return binaryPure;
     }
@@ -413,6 +434,54 @@ Value assignNamePure(const Code& c, VarnAstVisitor& v) {
 // The common assignment, without the choice of operator.
 Value assignEqNamePure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] { return writeName(*c.b, v, pureOf(*c.a, v)); });
+}
+
+// s = s + x on a variable at hand that holds an integer: the sum is taken from the integer, not a copy of the
+// value. The left operand is read before the right one, and both handlers stay, as in the general routines.
+template <typename Right> Value accumulateNamePure(const Code& c, VarnAstVisitor& v) {
+    const Code& sum = *c.a;
+    const VariableStack* var = variableAtHand(*sum.a, v.trace);
+    if (!var || !var->value.isInt()) [[unlikely]]
+        return assignEqNamePure(c, v);
+    const std::int64_t left = var->value.toInt();
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        Value total = pureGuard(v, kBinaryHead, sum.node, [&] {
+            decltype(auto) right = Right::get(*sum.b, v);
+            if (right.isInt()) return Value(base::wrapAdd(left, right.toInt()));
+            return combine(Tok::Plus, Value(left), right);
+        });
+        return writeName(*c.b, v, std::move(total));
+    });
+}
+
+// s += x and s -= x: two integers counted in place.
+template <Tok Op> Value addToNamePure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        Value right = pureOf(*c.a, v);
+        if (right.isInt())
+            if (VariableStack* var = variableAtHand(*c.b, v.trace); var && var->value.isInt()) {
+                const std::int64_t old = var->value.toInt();
+                var->value =
+                    Value(Op == Tok::PlusEq ? base::wrapAdd(old, right.toInt()) : base::wrapSub(old, right.toInt()));
+                return Value();
+            }
+        const Tok op = Op == Tok::PlusEq ? Tok::Plus : Tok::Minus;
+        return writeName(*c.b, v, binaryOperator(op, pureOf(*c.b, v), right));
+    });
+}
+
+// The routine of an assignment to a plain name whose parts never wait.
+Code::Pure assignNameRoutine(const Code& c) {
+    if (c.op == Tok::PlusEq) return addToNamePure<Tok::PlusEq>;
+    if (c.op == Tok::MinusEq) return addToNamePure<Tok::MinusEq>;
+    if (c.op != Tok::Eq) return assignNamePure;
+    const Code& right = *c.a;
+    const bool sumOfTarget = right.a && right.a->pure == namePure && right.a->symbol == c.b->symbol;
+    if (sumOfTarget && right.pure == nameLiteralPure<Tok::Plus>) return accumulateNamePure<LiteralOperand>;
+    if (sumOfTarget && right.pure == namesPure<Tok::Plus>) return accumulateNamePure<NameOperand>;
+    if (sumOfTarget && right.pure == arithmeticPure<Tok::Plus, NameOperand, AnyOperand>)
+        return accumulateNamePure<AnyOperand>;
+    return assignEqNamePure;
 }
 
 Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
@@ -903,12 +972,19 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
     const Tok op = condition.op;
     const std::int64_t limit = condition.b->constant.toInt();
     const bool up = c.list[0]->op == Tok::PlusPlus;
+    // A body of one statement that opens no block: that statement runs here, as oneStatementPure would run it.
+    const Code* single = body.pure == oneStatementPure ? body.list[0] : nullptr;
     for (;;) {
         VariableStack* var = loopVariable.get(v.trace);
         const bool go = var && var->value.isInt() ? compareInts(op, var->value.toInt(), limit)
                                                   : requireBool(condition.pure(condition, v));
         if (!go) break;
-        body.pure(body, v);
+        if (!single) {
+            body.pure(body, v);
+        } else if (!v.isReturn) {
+            checkAlive(v.trace);
+            single->pure(*single, v);
+        }
         if (loopEnds(v)) break;
         var = loopVariable.get(v.trace);
         if (var && var->value.isInt()) {
@@ -1435,7 +1511,7 @@ private:
             if (!supported || !c.b)
                 c.pure = unsupportedAssignmentPure;
             else if (c.ref->kind == Kind::SimpleIdentifier)
-                c.pure = c.op == Tok::Eq ? assignEqNamePure : assignNamePure;
+                c.pure = assignNameRoutine(c);
         }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;

@@ -175,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"var r = [1]['a']", "访问list或map的索引出错\n", "int"},
                       FailureCase{"f(a: 1)", "方法调用失败\nf(a: 1)\n", "named"},
                       FailureCase{"n(1)", "方法调用失败\nn(1)\n", "not a function"},
-                      FailureCase{"f(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)", "方法调用失败\nf(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)\n",
-                                  "too many arguments"},
+                      FailureCase{"f(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)",
+                                  "方法调用失败\nf(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11)\n", "too many arguments"},
                       FailureCase{"(n)(1)", "表达式函数调用出错\n(n)(1)\n", "not a function"},
                       FailureCase{"-n", "表达式执行出错\n-n\n", "NoSuchMethodError"},
                       FailureCase{"n++", "表达式执行出错\nn++\n", "NoSuchMethodError"},
@@ -186,6 +186,90 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"!1", "表达式执行出错\n!1\n", "bool"},
                       FailureCase{"if (1) f()", "if条件执行出错\nif (1) f();\n", "bool"},
                       FailureCase{"var r = [if (2) 1]", "if条件执行出错\nif (2) 1\n", "bool"}));
+
+// A statement run twice in a loop: the first time finds its names, the second takes them where they were found.
+// Both times give what the general rules give.
+struct RepeatCase {
+    const char* start; // s's and i's first values
+    const char* statement;
+    const char* values; // s after each time
+};
+
+class Repeated : public ::testing::TestWithParam<RepeatCase> {};
+
+TEST_P(Repeated, GiveTheSameValuesEachTime) {
+    const RepeatCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("main() { var %1; var out = [];\n"
+                            "  for (var k = 0; k < 2; k++) { %2; listAdd(out, s); }\n  return out; }")
+                 .arg(QString::fromUtf8(c.start), QString::fromUtf8(c.statement)));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(c.values)) << c.statement;
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Repeated,
+    ::testing::Values(
+        RepeatCase{"s = 9223372036854775806, i = 0", "s = s + 1", "[9223372036854775807, -9223372036854775808]"},
+        RepeatCase{"s = 9223372036854775806, i = 1", "s = s + i", "[9223372036854775807, -9223372036854775808]"},
+        RepeatCase{"s = 9223372036854775806, i = 0", "s += 1", "[9223372036854775807, -9223372036854775808]"},
+        RepeatCase{"s = -9223372036854775807, i = 1", "s -= i", "[-9223372036854775808, 9223372036854775807]"},
+        RepeatCase{"s = 0, i = 0.5", "s = 1; s = s + i", "[1.5, 1.5]"},
+        RepeatCase{"s = 0, i = 0.5", "s = 1; s += i", "[1.5, 1.5]"},
+        RepeatCase{"s = 0, i = 0.5", "s = 1; s = s + i * 2 % 7", "[2.0, 2.0]"},
+        RepeatCase{"s = 'a', i = 0", "s = s + 'b'", "[ab, abb]"}, RepeatCase{"s = 'a', i = 0", "s += 'b'", "[ab, abb]"},
+        RepeatCase{"s = 1, i = 0", "s = s + s", "[2, 4]"}, RepeatCase{"s = 0, i = 0", "s = s + k", "[0, 1]"},
+        RepeatCase{"s = 0, i = 9223372036854775807", "s = i * 2 % 7", "[5, 5]"},
+        RepeatCase{"s = 0, i = 1.5", "s = i * 2 % 7", "[3.0, 3.0]"},
+        RepeatCase{"s = 0, i = 'a'", "s = i + 'b' + 'c'", "[abc, abc]"},
+        RepeatCase{"s = 0, i = 3", "s = i * 2 < 7", "[true, true]"},
+        RepeatCase{"s = 0, i = 3", "s = i - 1 % 2", "[2, 2]"}));
+
+// The same for failures: the second time reports what the first did, in the same words and place, and leaves x
+// as the first did.
+struct RepeatFailureCase {
+    FailureCase failure;
+    const char* values; // x after each time
+};
+
+class RepeatedFailures : public ::testing::TestWithParam<RepeatFailureCase> {};
+
+TEST_P(RepeatedFailures, ReportAlikeEachTime) {
+    const FailureCase& c = GetParam().failure;
+    ScriptApp app;
+    app.load(QStringLiteral("var n; main() { var x; var out = [];\n"
+                            "  for (var k = 0; k < 2; k++) { x = 1; %1; listAdd(out, x); }\n  return out; }")
+                 .arg(QString::fromUtf8(c.statement)));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(GetParam().values)) << c.statement;
+    const QStringList& tips = app.host->tipsSeen;
+    ASSERT_EQ(tips.size(), 2) << tips.join(u'\n').toStdString();
+    EXPECT_EQ(tips[0], tips[1]);
+    EXPECT_TRUE(tips[0].startsWith(QStringLiteral("e|") + QString::fromUtf8(c.head))) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains(QString::fromUtf8(c.failure))) << tips[0].toStdString();
+    EXPECT_TRUE(tips[0].contains(QStringLiteral("\"line\":2}"))) << tips[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepeatedFailures,
+    ::testing::Values(RepeatFailureCase{{"x = x + n", "运算表达式执行失败\nx + n\n", "num"}, "[null, null]"},
+                      RepeatFailureCase{{"x = x + 'a'", "运算表达式执行失败\nx + 'a'\n", "num"}, "[null, null]"},
+                      RepeatFailureCase{{"x += n", "赋值语句执行出错\nx += n\n", "num"}, "[1, 1]"},
+                      RepeatFailureCase{{"x -= 'a'", "赋值语句执行出错\nx -= 'a'\n", "num"}, "[1, 1]"},
+                      RepeatFailureCase{{"x = x * 2 % 0", "运算表达式执行失败\nx * 2 % 0\n", "IntegerDivisionByZero"},
+                                        "[null, null]"}));
+
+TEST(Evaluator, AnUndefinedNameAddedAlikeEachTime) {
+    ScriptApp app;
+    app.load(
+        QStringLiteral("main() { var x; var out = [];\n"
+                       "  for (var k = 0; k < 2; k++) { x = 1; x = x + nope; listAdd(out, x); }\n  return out; }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("[null, null]"));
+    ASSERT_EQ(app.host->toasts.size(), 2);
+    EXPECT_EQ(app.host->toasts[0], app.host->toasts[1]);
+    EXPECT_TRUE(app.host->toasts[0].startsWith(QStringLiteral("[nope]并未定义"))) << app.host->toasts[0].toStdString();
+    ASSERT_EQ(app.host->tipsSeen.size(), 2);
+    EXPECT_EQ(app.host->tipsSeen[0], app.host->tipsSeen[1]);
+}
 
 TEST(Evaluator, UnsupportedKindsAndOperatorsToastAndYieldNull) {
     ScriptApp app;
@@ -215,8 +299,8 @@ TEST(Evaluator, UndefinedNamesToastThenTheCallReports) {
     ScriptApp app;
     app.load(QStringLiteral("main() {\n  g(1);\n  x = 1;\n}"));
     app.call(QStringLiteral("main"));
-    const QString pos = QStringLiteral(
-        "{\"codeFileName\":\"null\",\"componentTriggers\":\"未知\",\"componentMethodTriggers\":\"未知\",\"line\":%1}");
+    const QString pos = QStringLiteral("{\"codeFileName\":\"null\",\"componentTriggers\":\"未知\","
+                                       "\"componentMethodTriggers\":\"未知\",\"line\":%1}");
     EXPECT_EQ(app.host->toasts, (QStringList{QStringLiteral("[g]并未定义,请检测你的代码\n") + pos.arg(2),
                                              QStringLiteral("[x]并未定义,请检测你的代码\n") + pos.arg(3)}));
     ASSERT_EQ(app.host->tipsSeen.size(), 1);
