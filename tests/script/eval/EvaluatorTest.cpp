@@ -144,6 +144,12 @@ struct FailureCase {
     const char* failure; // a part of the failure's own text
 };
 
+// The red tip starts with the case's head and carries its failure's text.
+void expectTipOf(const QString& tip, const FailureCase& c) {
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("e|") + QString::fromUtf8(c.head))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QString::fromUtf8(c.failure))) << tip.toStdString();
+}
+
 class Failures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(Failures, ReportTheirHeadSourceAndPositionAndGoOn) {
@@ -154,8 +160,7 @@ TEST_P(Failures, ReportTheirHeadSourceAndPositionAndGoOn) {
     EXPECT_TRUE(app.call(QStringLiteral("main")).isNull());
     ASSERT_EQ(app.host->tipsSeen.size(), 1) << app.host->tipsSeen.join(u'\n').toStdString();
     const QString tip = app.host->tipsSeen[0];
-    EXPECT_TRUE(tip.startsWith(QStringLiteral("e|") + QString::fromUtf8(c.head))) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(QString::fromUtf8(c.failure))) << tip.toStdString();
+    expectTipOf(tip, c);
     EXPECT_TRUE(tip.endsWith(QStringLiteral(
         "{\"codeFileName\":\"null\",\"componentTriggers\":\"未知\",\"componentMethodTriggers\":\"未知\",\"line\":3}")))
         << tip.toStdString();
@@ -244,8 +249,7 @@ TEST_P(RepeatedFailures, ReportAlikeEachTime) {
     const QStringList& tips = app.host->tipsSeen;
     ASSERT_EQ(tips.size(), 2) << tips.join(u'\n').toStdString();
     EXPECT_EQ(tips[0], tips[1]);
-    EXPECT_TRUE(tips[0].startsWith(QStringLiteral("e|") + QString::fromUtf8(c.head))) << tips[0].toStdString();
-    EXPECT_TRUE(tips[0].contains(QString::fromUtf8(c.failure))) << tips[0].toStdString();
+    expectTipOf(tips[0], c);
     EXPECT_TRUE(tips[0].contains(QStringLiteral("\"line\":2}"))) << tips[0].toStdString();
 }
 
