@@ -932,6 +932,8 @@ inline bool compareInts(Tok op, std::int64_t x, std::int64_t y) {
 }
 
 // The loop variable of a counted loop, found again only when the blocks changed: null when it is no variable.
+// Held by the loop itself rather than read through the name's own cache, which costs about 26 instructions more
+// an iteration of a counted loop.
 struct CountedVariable {
     const Code& name;
     const void* from = nullptr;
@@ -1158,8 +1160,8 @@ bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
 
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
 // block without either would stay empty, so its statements run in the enclosing block. A function's body block
-// always opens: it marks where its call's parameters end in the function's shared outer block.
-// Whether the node or any below it declares a name; `forIn` counts a for-in's own variable too.
+// always opens: it marks where its call's parameters end in the function's shared outer block. `forIn` counts a
+// for-in's own variable too.
 bool declaresAnything(const Node* node, bool forIn = false) {
     switch (node->kind) {
     case Kind::VariableDeclarationStatement:
