@@ -1,8 +1,10 @@
 #include "ChartFixture.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
+#include "charts/chart/utils/TextIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace chartstest;
@@ -127,6 +129,31 @@ TEST(SeriesProcessing, aCategoryIsWhereItFirstAppearedInAnySeries) {
     EXPECT_EQ(xValuesOf(2), (std::vector<Num>{Num(0), Num(1), Num(2), Num(3)}));
     const auto& labels = static_cast<const CategoryAxis&>(*chartWidget(*b.state).props.primaryXAxis).labels();
     EXPECT_EQ(labels, (std::vector<QString>{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}));
+}
+
+TEST(SeriesProcessing, aTextIndexKeepsEachTextsFirstPlace) {
+    // Many texts, some again and again, through several growths of the table: every text keeps the place where it
+    // came first, an unknown text has none, and a cleared index starts afresh.
+    TextIndex index;
+    std::vector<QString> texts;
+    for (int i = 0; i < 5000; ++i) {
+        const QString text = QString::number(i % 1700) + (i % 3 == 0 ? u"x"_s : QString());
+        const auto next = static_cast<qsizetype>(texts.size());
+        const qsizetype at = index.insert(text, next, texts);
+        if (at == next) texts.push_back(text);
+        const auto first = std::find(texts.begin(), texts.end(), text);
+        ASSERT_EQ(at, first - texts.begin()) << text.toStdString();
+    }
+    EXPECT_EQ(index.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(index.find(texts[i], texts), static_cast<qsizetype>(i));
+    EXPECT_EQ(index.find(u"none"_s, texts), -1);
+    EXPECT_EQ(index.find(QString(), texts), -1);
+    index.clear();
+    EXPECT_EQ(index.find(texts[0], texts), -1);
+    const std::vector<QString> empty{QString()};
+    EXPECT_EQ(index.insert(QString(), 0, empty), 0) << "an empty text is a text like any other";
+    EXPECT_EQ(index.insert(QString(), 1, empty), 0);
 }
 
 TEST(SeriesProcessing, gapFilling) {

@@ -196,18 +196,20 @@ void ChartAxis::findMinMax(std::optional<Num> minimum, std::optional<Num> maximu
 }
 
 void ChartAxis::widenExtremes(CartesianSeriesRenderer& r, const CartesianChartPoint& p, int index, int count) {
-    if (!r.minimumX) r.minimumX = p.xValue;
-    if (!r.maximumX) r.maximumX = p.xValue;
-    if (!r.minimumY) r.minimumY = p.yValue;
-    if (!r.maximumY) r.maximumY = p.yValue;
-    if (p.xValue) {
-        r.minimumX = minNum(*r.minimumX, *p.xValue);
-        r.maximumX = maxNum(*r.maximumX, *p.xValue);
-    }
-    if (p.yValue && r.minimumY && r.maximumY) {
-        r.minimumY = minNum(*r.minimumY, *p.yValue);
-        r.maximumY = maxNum(*r.maximumY, *p.yValue);
-    }
+    // Each extreme starts at the first value there is and is then widened in place: this runs at every point.
+    const auto widen = [](std::optional<Num>& low, std::optional<Num>& high, const std::optional<Num>& value) {
+        if (!value) return;
+        if (low)
+            *low = minNum(*low, *value);
+        else
+            low = value;
+        if (high)
+            *high = maxNum(*high, *value);
+        else
+            high = value;
+    };
+    widen(r.minimumX, r.maximumX, p.xValue);
+    widen(r.minimumY, r.maximumY, p.yValue);
     if (index >= count - 1) {
         if (!r.minimumX) r.minimumX = Num(0);
         if (!r.minimumY) r.minimumY = Num(0);
@@ -319,13 +321,9 @@ void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianCh
     if (index >= 0 && static_cast<size_t>(index) < distinct && labels_[static_cast<size_t>(index)] == text) {
         position = index;
     } else {
-        const qsizetype before = labelIndex_.size();
-        qsizetype& slot = labelIndex_[text];
-        if (labelIndex_.size() != before) {
-            slot = static_cast<qsizetype>(labels_.size());
-            labels_.push_back(text);
-        }
-        position = slot;
+        const auto next = static_cast<qsizetype>(labels_.size());
+        position = labelIndex_.insert(text, next, labels_);
+        if (position == next) labels_.push_back(text);
     }
     point.xValue = Num(static_cast<std::int64_t>(position));
     point.yValue = point.y.isNum() ? std::optional<Num>(point.y.num()) : std::nullopt;
@@ -352,7 +350,7 @@ bool CategoryAxis::calculateActualRange() {
         firstPadded_ = std::min(firstPadded_, labels_.size());
         for (std::int64_t v = static_cast<std::int64_t>(labels_.size()); Num(v) <= range.maximum; ++v) {
             const QString text = QString::number(v);
-            if (!labelIndex_.contains(text)) labelIndex_.insert(text, static_cast<qsizetype>(labels_.size()));
+            labelIndex_.insert(text, static_cast<qsizetype>(labels_.size()), labels_);
             labels_.push_back(text);
         }
     }

@@ -2,10 +2,10 @@
 // The numeric and category axes: their settings, fixed at construction, and the working state of one layout.
 
 #include "charts/chart/utils/Geometry.h"
+#include "charts/chart/utils/TextIndex.h"
 #include "charts/common/ChartEnums.h"
 #include "kit/text/TextStyle.h"
 
-#include <QtCore/QHash>
 
 #include <limits>
 #include <memory>
@@ -213,7 +213,7 @@ protected:
 private:
     std::vector<QString> labels_{};
     // Each text's first position, so that large series find their category at once.
-    QHash<QString, qsizetype> labelIndex_{};
+    TextIndex labelIndex_{};
     // Where labels for values past the last point begin: those may repeat a text, so the places before it only
     // are each text's first.
     size_t firstPadded_ = std::numeric_limits<size_t>::max();

@@ -55,25 +55,47 @@ std::vector<CartesianSeriesRenderer*> findRectSeriesCollection(const KuCartesian
     return out;
 }
 
+const CartesianSeriesRenderer::XOrder& CartesianSeriesRenderer::xOrder() const {
+    // The same list object with the same length: a processing makes a new list, so its x values are those seen.
+    const bool same = !xOrderList_.owner_before(dataPoints) && !dataPoints.owner_before(xOrderList_) &&
+                      !xOrderList_.expired() && xOrderSize_ == dataPoints->size();
+    if (same) return xOrder_;
+    XOrder o;
+    o.smallestStep = std::numeric_limits<double>::infinity();
+    double previous = 0;
+    for (const CartesianChartPoint& p : *dataPoints) {
+        if (!p.xValue) {
+            o.ascending = false;
+            continue;
+        }
+        const double x = p.xValue->toDouble();
+        if (o.valued++ == 0) {
+            o.first = x;
+            if (std::isnan(x)) o.ascending = false;
+        } else if (!(x >= previous)) {
+            o.ascending = o.valuedAscending = false;
+        } else if (x != previous) {
+            o.smallestStep = std::min(o.smallestStep, x - previous);
+        }
+        previous = x;
+    }
+    xOrder_ = o;
+    xOrderList_ = dataPoints;
+    xOrderSize_ = dataPoints->size();
+    return xOrder_;
+}
+
 Num calculateMinPointsDelta(const ChartAxis& axis, const std::vector<RendererRef>& renderers) {
     double m = std::numeric_limits<double>::max();
     for (const RendererRef& r : renderers) {
         if (r->visible != true || (axis.name && axis.name != u"primaryXAxis"_s)) continue;
-        // Ascending x values, the usual case, give their distances in one pass; others are sorted first.
-        size_t count = 0;
-        double first = 0, previous = 0;
-        bool ascending = true;
-        for (const CartesianChartPoint& p : *r->dataPoints) {
-            if (!p.xValue) continue;
-            const double x = p.xValue->toDouble();
-            if (count++ == 0)
-                first = x;
-            else if (!(x >= previous))
-                ascending = false;
-            else if (x != previous)
-                m = std::min(m, x - previous);
-            previous = x;
-        }
+        // Ascending x values, the usual case, give their distances in one pass, kept for the list; others are
+        // sorted first.
+        const CartesianSeriesRenderer::XOrder& order = r->xOrder();
+        const size_t count = order.valued;
+        const double first = order.first;
+        const bool ascending = order.valuedAscending;
+        if (ascending) m = std::min(m, order.smallestStep);
         if (count == 1) {
             const double start =
                 r->minimumX ? r->minimumX->toDouble() : (axis.visibleRange ? axis.visibleRange->minimum.toDouble() : 0);
@@ -127,27 +149,48 @@ void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int se
         std::optional<PixelMapping> own;
         const PixelMapping& mapping = paintMapping ? *paintMapping : own.emplace(*this, c);
         if (*isRectSeries)
-            calculateRectSeriesRegion(point, c, mapping);
+            placeBar(point, barPlacement(c), mapping);
         else
             calculatePathSeriesRegion(point, pointIndex, mapping);
     }
     if (c.tooltipBehavior()->enable) calculateTooltipRegion(point, seriesIndex);
 }
 
-void XyDataSeriesRenderer::calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& c,
-                                                     const PixelMapping& mapping) {
-    if (!point.xValue) return;
+void XyDataSeriesRenderer::calculateBarRegions(const KuCartesianChart& c, int seriesIndex, size_t from, size_t to) {
+    chart = &c;
+    if (!isRectSeries) isRectSeries = isBar();
+    if (visible != true) return;
+    std::optional<PixelMapping> own;
+    const PixelMapping& mapping = paintMapping ? *paintMapping : own.emplace(*this, c);
+    const BarPlacement placement = barPlacement(c);
+    const bool tooltips = c.tooltipBehavior()->enable;
+    PointList& points = *dataPoints;
+    for (size_t j = from; j < to; ++j) {
+        CartesianChartPoint& point = points[j];
+        if (!point.region) placeBar(point, placement, mapping);
+        if (tooltips) calculateTooltipRegion(point, seriesIndex);
+    }
+}
+
+XyDataSeriesRenderer::BarPlacement XyDataSeriesRenderer::barPlacement(const KuCartesianChart& c) {
     auto& bar = static_cast<BarSeriesRenderer&>(*this);
-    std::optional<VisibleRange> own;
-    const VisibleRange& side = bar.paintSideBySide ? *bar.paintSideBySide : own.emplace(calculateSideBySideInfo(bar, c));
     const double minimum = yAxis && yAxis->visibleRange ? yAxis->visibleRange->minimum.toDouble() : 0;
-    const Num base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0);
-    const kit::Rect r = mapping.rectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, base);
+    return {.side = bar.paintSideBySide ? *bar.paintSideBySide : calculateSideBySideInfo(bar, c),
+            .base = minimum > 0 ? yAxis->visibleRange->minimum : Num(0),
+            .inversed = yAxis && yAxis->isInversed,
+            .transposed = c.transposed};
+}
+
+void XyDataSeriesRenderer::placeBar(CartesianChartPoint& point, const BarPlacement& placement,
+                                    const PixelMapping& mapping) {
+    if (!point.xValue) return;
+    const VisibleRange& side = placement.side;
+    const kit::Rect r =
+        mapping.rectangle(*point.xValue + side.minimum, point.yValue, *point.xValue + side.maximum, placement.base);
     point.region = r;
     const bool negative = point.yValue && std::signbit(point.yValue->toDouble());
-    const bool inversed = yAxis && yAxis->isInversed;
-    const bool flip = negative != inversed;
-    if (c.transposed)
+    const bool flip = negative != placement.inversed;
+    if (placement.transposed)
         point.location = flip ? ChartLocation{r.left, r.center().dy} : ChartLocation{r.right, r.center().dy};
     else
         point.location = flip ? ChartLocation{r.center().dx, r.bottom} : ChartLocation{r.center().dx, r.top};

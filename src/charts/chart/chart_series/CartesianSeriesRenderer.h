@@ -73,16 +73,43 @@ public:
     ChartSegment* segmentAt(int segmentIndex) const;
     // A cleared segment of kind S for this paint: a pooled one that no one else holds, or a new one.
     template <class S> std::shared_ptr<S> takeSegment();
+
+    // What paints read of the x values of the current point list, found in one pass once per list.
+    struct XOrder {
+        // Every point has an x value and none is below the one before it.
+        bool ascending = true;
+        // The points that have an x value, the first of those, and whether those ascend.
+        size_t valued = 0;
+        double first = 0;
+        bool valuedAscending = true;
+        // The smallest non-zero distance between neighbouring x values when those ascend; infinite without one.
+        double smallestStep = 0;
+    };
+    const XOrder& xOrder() const;
+
+private:
+    mutable XOrder xOrder_{};
+    mutable std::weak_ptr<const PointList> xOrderList_{};
+    mutable size_t xOrderSize_ = 0;
 };
 
 class XyDataSeriesRenderer : public CartesianSeriesRenderer {
 public:
     // The region, location and tooltip entry of the point at `pointIndex`; kept once made for this layout.
     void calculateRegionData(const KuCartesianChart& chart, int seriesIndex, int pointIndex);
+    // The same for the bars from `from` to `to` of a paint, with what they share read once.
+    void calculateBarRegions(const KuCartesianChart& chart, int seriesIndex, size_t from, size_t to);
 
 private:
-    void calculateRectSeriesRegion(CartesianChartPoint& point, const KuCartesianChart& chart,
-                                   const PixelMapping& mapping);
+    // What every bar of a paint is placed by: its side-by-side extent, the value it grows from and the axes' sense.
+    struct BarPlacement {
+        VisibleRange side;
+        Num base;
+        bool inversed = false;
+        bool transposed = false;
+    };
+    BarPlacement barPlacement(const KuCartesianChart& chart);
+    static void placeBar(CartesianChartPoint& point, const BarPlacement& placement, const PixelMapping& mapping);
     void calculatePathSeriesRegion(CartesianChartPoint& point, int pointIndex, const PixelMapping& mapping);
     void calculateTooltipRegion(const CartesianChartPoint& point, int seriesIndex);
 };

@@ -28,14 +28,7 @@ kit::Color withOpacity(kit::Color c, double opacity) {
 std::pair<size_t, size_t> visibleIndexRange(const CartesianSeriesRenderer& r) {
     const PointList& points = *r.dataPoints;
     const size_t n = points.size();
-    if (n == 0 || !r.xAxis || !r.xAxis->visibleRange) return {0, n};
-    double previous = -std::numeric_limits<double>::infinity();
-    for (const CartesianChartPoint& p : points) {
-        if (!p.xValue) return {0, n};
-        const double x = p.xValue->toDouble();
-        if (!(x >= previous)) return {0, n};
-        previous = x;
-    }
+    if (n == 0 || !r.xAxis || !r.xAxis->visibleRange || !r.xOrder().ascending) return {0, n};
     const double lo = r.xAxis->visibleRange->minimum.toDouble(), hi = r.xAxis->visibleRange->maximum.toDouble();
     const auto xOf = [](const CartesianChartPoint& p) { return p.xValue->toDouble(); };
     const auto first = std::lower_bound(points.begin(), points.end(), lo,
@@ -64,10 +57,12 @@ void decimateColumns(const std::vector<size_t>& run, Column column, Low low, Hig
             dense.push_back(false);
             if (columns) columns->emplace_back(a, b);
         } else {
+            // Each point's reach is found once: for curves it reads the piece's control points.
             size_t lowest = a, highest = a;
-            for (size_t i = a; i < b; ++i) {
-                if (low(run[i]) < low(run[lowest])) lowest = i;
-                if (high(run[i]) > high(run[highest])) highest = i;
+            double lowestValue = low(run[a]), highestValue = high(run[a]);
+            for (size_t i = a + 1; i < b; ++i) {
+                if (const double v = low(run[i]); v < lowestValue) lowest = i, lowestValue = v;
+                if (const double v = high(run[i]); v > highestValue) highest = i, highestValue = v;
             }
             // With `withFollower`, the point after the lowest and after the highest too, so that the piece between
             // them, which reaches furthest, is drawn as it is.
@@ -384,9 +379,9 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     spans.clear();
     indices.assign(to, -1);
     const PointList& points = *r.dataPoints;
+    r.calculateBarRegions(chart, i, from, to);
     for (size_t j = 0; j < to; ++j) {
         const CartesianChartPoint& point = points[j];
-        if (j >= from) r.calculateRegionData(chart, i, static_cast<int>(j));
         if (!point.isVisible || point.isGap || (j >= from && !point.region)) continue;
         ++k;
         if (j < from) continue;

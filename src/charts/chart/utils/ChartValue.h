@@ -29,15 +29,34 @@ public:
     // "5" for an integer, "5.0", "0.25", "1e+21", "NaN" for doubles.
     QString textForm() const;
 
-    friend Num operator+(Num a, Num b);
-    friend Num operator-(Num a, Num b);
-    friend Num operator*(Num a, Num b);
+    // Integers wrap as unsigned ones do; any double makes a double. Inline: a large series' layout does this
+    // arithmetic several times a point.
+    friend Num operator+(Num a, Num b) {
+        if (a.isInt_ && b.isInt_) return Num(static_cast<std::int64_t>(static_cast<std::uint64_t>(a.i_) + b.i_));
+        return Num(a.toDouble() + b.toDouble());
+    }
+    friend Num operator-(Num a, Num b) {
+        if (a.isInt_ && b.isInt_) return Num(static_cast<std::int64_t>(static_cast<std::uint64_t>(a.i_) - b.i_));
+        return Num(a.toDouble() - b.toDouble());
+    }
+    friend Num operator*(Num a, Num b) {
+        if (a.isInt_ && b.isInt_) return Num(static_cast<std::int64_t>(static_cast<std::uint64_t>(a.i_) * b.i_));
+        return Num(a.toDouble() * b.toDouble());
+    }
     // Always a double, as the charts' division is.
     friend Num operator/(Num a, Num b) { return Num(a.toDouble() / b.toDouble()); }
-    friend Num operator-(Num a);
+    friend Num operator-(Num a) {
+        return a.isInt_ ? Num(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(a.i_))) : Num(-a.d_);
+    }
     // Numeric comparison: 1 == 1.0.
-    friend bool operator==(Num a, Num b);
-    friend bool operator<(Num a, Num b);
+    friend bool operator==(Num a, Num b) {
+        if (a.isInt_ && b.isInt_) return a.i_ == b.i_;
+        return a.toDouble() == b.toDouble();
+    }
+    friend bool operator<(Num a, Num b) {
+        if (a.isInt_ && b.isInt_) return a.i_ < b.i_;
+        return a.toDouble() < b.toDouble();
+    }
     friend bool operator>(Num a, Num b) { return b < a; }
     friend bool operator<=(Num a, Num b) { return !(b < a) && !a.isNaN() && !b.isNaN(); }
     friend bool operator>=(Num a, Num b) { return b <= a; }
@@ -51,8 +70,17 @@ private:
     };
 };
 
-Num minNum(Num a, Num b);
-Num maxNum(Num a, Num b);
+// The smaller and the larger of two numbers; NaN wins.
+inline Num minNum(Num a, Num b) {
+    if (a.isNaN()) return a;
+    if (b.isNaN()) return b;
+    return b < a ? b : a;
+}
+inline Num maxNum(Num a, Num b) {
+    if (a.isNaN()) return a;
+    if (b.isNaN()) return b;
+    return a < b ? b : a;
+}
 
 // A raw value from a series mapper: none, a number or a text.
 class ChartValue {

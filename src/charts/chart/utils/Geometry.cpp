@@ -24,12 +24,6 @@ PixelMapping::Scale::Scale(const ChartAxis* axis) {
     usable = delta != 0 && std::isfinite(delta);
 }
 
-double PixelMapping::Scale::coefficient(std::optional<Num> value) const {
-    if (!known || !value) return 0;
-    const double f = usable ? (value->toDouble() - minimum) / delta : 0;
-    return inversed ? 1 - f : f;
-}
-
 PixelMapping::PixelMapping(const ChartAxis* xAxis, const ChartAxis* yAxis, bool transposed, const kit::Rect& rect)
     : x_(xAxis)
     , y_(yAxis)
@@ -40,35 +34,9 @@ PixelMapping::PixelMapping(const CartesianSeriesRenderer& renderer, const KuCart
     : PixelMapping(renderer.xAxis.get(), renderer.yAxis.get(), chart.transposed,
                    calculatePlotOffset(chart.chartAxis->seriesClipRect, {0, 0})) {}
 
-ChartLocation PixelMapping::point(std::optional<Num> x, std::optional<Num> y) const {
-    const double cx = x_.coefficient(x);
-    const double cy = y_.coefficient(y);
-    const double w = rect_.right - rect_.left;
-    const double h = rect_.bottom - rect_.top;
-    if (!transposed_) return {rect_.left + cx * w, rect_.top + (1 - cy) * h};
-    return {rect_.left + cy * w, rect_.top + (1 - cx) * h};
-}
-
 ChartLocation calculatePoint(std::optional<Num> x, std::optional<Num> y, const ChartAxis* xAxis, const ChartAxis* yAxis,
                              bool transposed, const kit::Rect& rect) {
     return PixelMapping(xAxis, yAxis, transposed, rect).point(x, y);
-}
-
-namespace {
-// Floating-point minimum: NaN wins, and -0 is below 0.
-double fmin0(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::nan("");
-    if (a == b) return std::signbit(a) ? a : b;
-    return a < b ? a : b;
-}
-} // namespace
-
-kit::Rect PixelMapping::rectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2,
-                                  std::optional<Num> y2) const {
-    const ChartLocation a = point(x1, y1);
-    const ChartLocation b = point(x2, y2);
-    const double left = fmin0(a.x, b.x), top = fmin0(a.y, b.y);
-    return kit::Rect::fromLTWH(left, top, std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 kit::Rect calculateRectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2, std::optional<Num> y2,

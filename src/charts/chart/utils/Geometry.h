@@ -4,6 +4,7 @@
 #include "charts/chart/utils/ChartValue.h"
 #include "kit/painting/Geometry.h"
 
+#include <cmath>
 #include <optional>
 
 namespace charts {
@@ -50,19 +51,42 @@ public:
     PixelMapping(const ChartAxis* xAxis, const ChartAxis* yAxis, bool transposed, const kit::Rect& rect);
     // The mapping of a series' axes into the chart's series clip rectangle.
     PixelMapping(const CartesianSeriesRenderer& renderer, const KuCartesianChart& chart);
-    ChartLocation point(std::optional<Num> x, std::optional<Num> y) const;
-    kit::Rect rectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2,
-                        std::optional<Num> y2) const;
+    // Inline, as a paint maps every visible point of a large series.
+    [[gnu::always_inline]] ChartLocation point(std::optional<Num> x, std::optional<Num> y) const {
+        const double cx = x_.coefficient(x);
+        const double cy = y_.coefficient(y);
+        const double w = rect_.right - rect_.left;
+        const double h = rect_.bottom - rect_.top;
+        if (!transposed_) return {rect_.left + cx * w, rect_.top + (1 - cy) * h};
+        return {rect_.left + cy * w, rect_.top + (1 - cx) * h};
+    }
+    [[gnu::always_inline]] kit::Rect rectangle(std::optional<Num> x1, std::optional<Num> y1, std::optional<Num> x2,
+                                               std::optional<Num> y2) const {
+        const ChartLocation a = point(x1, y1);
+        const ChartLocation b = point(x2, y2);
+        const double left = fmin0(a.x, b.x), top = fmin0(a.y, b.y);
+        return kit::Rect::fromLTWH(left, top, std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
 
     // An axis' range as valueToCoefficient reads it; without a range every value is at 0.
     struct Scale {
         explicit Scale(const ChartAxis* axis);
-        double coefficient(std::optional<Num> value) const;
+        [[gnu::always_inline]] double coefficient(std::optional<Num> value) const {
+            if (!known || !value) return 0;
+            const double f = usable ? (value->toDouble() - minimum) / delta : 0;
+            return inversed ? 1 - f : f;
+        }
         bool known = false, inversed = false, usable = false;
         double minimum = 0, delta = 0;
     };
 
 private:
+    // Floating-point minimum: NaN wins, and -0 is below 0.
+    static double fmin0(double a, double b) {
+        if (std::isnan(a) || std::isnan(b)) return std::nan("");
+        if (a == b) return std::signbit(a) ? a : b;
+        return a < b ? a : b;
+    }
     Scale x_, y_;
     bool transposed_;
     kit::Rect rect_;
