@@ -314,7 +314,9 @@ void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianCh
         labelIndex_.reserve(count);
         labels_.reserve(static_cast<size_t>(count));
     }
-    const QString text = point.x.textForm();
+    // A text category is read in place; numbers and empty values take their text forms.
+    const QString formed = point.x.isText() ? QString() : point.x.textForm();
+    const QString& text = point.x.isText() ? point.x.text() : formed;
     qsizetype position = -1;
     // Series over the same categories meet each text at the place an earlier one put it: no hash look-up then.
     const size_t distinct = std::min(labels_.size(), firstPadded_);

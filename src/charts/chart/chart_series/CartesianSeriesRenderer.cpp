@@ -139,35 +139,25 @@ VisibleRange calculateSideBySideInfo(BarSeriesRenderer& renderer, const KuCartes
     return range;
 }
 
-void XyDataSeriesRenderer::calculateRegionData(const KuCartesianChart& c, int seriesIndex, int pointIndex) {
+void XyDataSeriesRenderer::calculateRegions(const KuCartesianChart& c, int seriesIndex, size_t from, size_t to) {
     chart = &c;
-    // The kind is a text: read once, not at every point of a large series.
-    if (!isRectSeries) isRectSeries = isBar();
-    if (visible != true) return;
-    CartesianChartPoint& point = (*dataPoints)[static_cast<size_t>(pointIndex)];
-    if (!point.region) {
-        std::optional<PixelMapping> own;
-        const PixelMapping& mapping = paintMapping ? *paintMapping : own.emplace(*this, c);
-        if (*isRectSeries)
-            placeBar(point, barPlacement(c), mapping);
-        else
-            calculatePathSeriesRegion(point, pointIndex, mapping);
-    }
-    if (c.tooltipBehavior()->enable) calculateTooltipRegion(point, seriesIndex);
-}
-
-void XyDataSeriesRenderer::calculateBarRegions(const KuCartesianChart& c, int seriesIndex, size_t from, size_t to) {
-    chart = &c;
+    // The kind is a text: read once, not at every paint of a large series.
     if (!isRectSeries) isRectSeries = isBar();
     if (visible != true) return;
     std::optional<PixelMapping> own;
     const PixelMapping& mapping = paintMapping ? *paintMapping : own.emplace(*this, c);
-    const BarPlacement placement = barPlacement(c);
     const bool tooltips = c.tooltipBehavior()->enable;
     PointList& points = *dataPoints;
+    std::optional<BarPlacement> placement;
+    if (*isRectSeries) placement = barPlacement(c);
     for (size_t j = from; j < to; ++j) {
         CartesianChartPoint& point = points[j];
-        if (!point.region) placeBar(point, placement, mapping);
+        if (!point.region) {
+            if (placement)
+                placeBar(point, *placement, mapping);
+            else
+                calculatePathSeriesRegion(point, static_cast<int>(j), mapping);
+        }
         if (tooltips) calculateTooltipRegion(point, seriesIndex);
     }
 }

@@ -95,10 +95,9 @@ private:
 
 class XyDataSeriesRenderer : public CartesianSeriesRenderer {
 public:
-    // The region, location and tooltip entry of the point at `pointIndex`; kept once made for this layout.
-    void calculateRegionData(const KuCartesianChart& chart, int seriesIndex, int pointIndex);
-    // The same for the bars from `from` to `to` of a paint, with what they share read once.
-    void calculateBarRegions(const KuCartesianChart& chart, int seriesIndex, size_t from, size_t to);
+    // The regions, locations and tooltip entries of the points from `from` to `to`, in order; a region is kept once
+    // made for this layout.
+    void calculateRegions(const KuCartesianChart& chart, int seriesIndex, size_t from, size_t to);
 
 private:
     // What every bar of a paint is placed by: its side-by-side extent, the value it grows from and the axes' sense.

@@ -37,8 +37,10 @@ void ChartSeriesCollection::populateDataPoints(const std::vector<RendererRef>& r
         if (isStacked100 == false && r.typeTag().contains(u"100")) isStacked100 = true;
         const CartesianSeries& s = *r.series;
         const SeriesData& data = s.dataSource;
-        r.dataPoints->reserve(static_cast<size_t>(s.dataCount()));
-        for (int j = 0; j < s.dataCount(); ++j) {
+        // The length is asked once: a creator's length function is called through two wrappers.
+        const int count = s.dataCount();
+        r.dataPoints->reserve(static_cast<size_t>(count));
+        for (int j = 0; j < count; ++j) {
             ChartValue x = data.xValueMapper(j);
             ChartValue y = data.yValueMapper(j);
             if (x.isNone()) continue;
@@ -54,7 +56,7 @@ void ChartSeriesCollection::populateDataPoints(const std::vector<RendererRef>& r
                     state.dataPointsChanged =
                         r.visible == true && r.findChangesInPoint(point, (*r.oldDataPoints)[n - 1]);
             }
-            if (r.xAxis && r.yAxis) findMinMaxValue(*r.xAxis, r, point, j, s.dataCount());
+            if (r.xAxis && r.yAxis) findMinMaxValue(*r.xAxis, r, point, j, count);
         }
     }
 }

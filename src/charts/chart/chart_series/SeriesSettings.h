@@ -176,10 +176,16 @@ struct PointExtras {
 
 // One processed data item with what the drawing steps attach to it.
 struct CartesianChartPoint {
-    CartesianChartPoint(ChartValue x, ChartValue y, ChartValue extra = {})
+    // Values handed over are moved in once: a large series makes a point per item.
+    CartesianChartPoint(ChartValue&& x, ChartValue&& y, ChartValue&& extra = {})
         : x(std::move(x))
         , y(std::move(y)) {
         if (!extra.isNone()) editExtras().extraValue = std::move(extra);
+    }
+    CartesianChartPoint(const ChartValue& x, const ChartValue& y, const ChartValue& extra = {})
+        : x(x)
+        , y(y) {
+        if (!extra.isNone()) editExtras().extraValue = extra;
     }
 
     // The point's extras to read: empty ones when it has none.

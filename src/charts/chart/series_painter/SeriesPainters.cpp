@@ -379,7 +379,7 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     spans.clear();
     indices.assign(to, -1);
     const PointList& points = *r.dataPoints;
-    r.calculateBarRegions(chart, i, from, to);
+    r.calculateRegions(chart, i, from, to);
     for (size_t j = 0; j < to; ++j) {
         const CartesianChartPoint& point = points[j];
         if (!point.isVisible || point.isGap || (j >= from && !point.region)) continue;
@@ -475,8 +475,9 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         run.clear();
     };
     run.clear();
+    // A run is joined with locations at or before the point at hand only, so the visible range is laid out first.
+    r.calculateRegions(chart, i, from, to);
     for (size_t j = 0; j < to; ++j) {
-        if (j >= from) r.calculateRegionData(chart, i, static_cast<int>(j));
         if (!first && points[j].isVisible && !points[j].isGap) first = j;
         if (j + 1 < points.size()) {
             const CartesianChartPoint& after = points[j + 1];
