@@ -510,8 +510,16 @@ std::shared_ptr<const SeriesPainter> makeSeriesPainter(SeriesPainterInputs input
 }
 
 std::vector<double> naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys) {
+    std::vector<double> m, u;
+    naturalSpline(xs, ys, m, u);
+    return m;
+}
+
+void naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys, std::vector<double>& m,
+                   std::vector<double>& u) {
     const size_t n = xs.size();
-    std::vector<double> m(n, 0.0), u(n, 0.0);
+    m.assign(n, 0.0);
+    u.assign(n, 0.0);
     for (size_t i = 1; i + 1 < n; ++i) {
         if (xs[i] == xs[i - 1] || xs[i] == xs[i + 1]) continue;
         const double h1 = xs[i] - xs[i - 1], h2 = xs[i + 1] - xs[i];
@@ -524,20 +532,20 @@ std::vector<double> naturalSpline(const std::vector<double>& xs, const std::vect
     }
     for (size_t k = n >= 2 ? n - 1 : 0; k-- > 0;)
         m[k] = m[k] * m[k + 1] + u[k];
-    return m;
 }
 
 void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
-    std::vector<double> xs, ys;
-    xs.reserve(renderer.dataPoints->size());
-    ys.reserve(renderer.dataPoints->size());
+    // Working arrays kept from paint to paint: a large series would otherwise fault in megabytes afresh each time.
+    thread_local std::vector<double> xs, ys, m, u;
+    xs.clear();
+    ys.clear();
     for (const CartesianChartPoint& p : *renderer.dataPoints) {
         xs.push_back(p.xValue ? p.xValue->toDouble() : std::nan(""));
         ys.push_back(p.yValue ? p.yValue->toDouble() : (p.y.isNum() ? p.y.num().toDouble() : std::nan("")));
     }
     const size_t n = xs.size();
     if (n <= 1) return;
-    const std::vector<double> m = naturalSpline(xs, ys);
+    naturalSpline(xs, ys, m, u);
     constexpr double t = 0.3333333333333333;
     renderer.segmentControlPoints.reserve(n - 1);
     for (size_t i = 0; i + 1 < n; ++i) {

@@ -55,6 +55,9 @@ std::shared_ptr<const SeriesPainter> makeSeriesPainter(SeriesPainterInputs input
 // Control points, in value space, of every piece of a natural cubic spline through the series' points.
 void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer);
 std::vector<double> naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys);
+// The same into `m`, with `u` to work in.
+void naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys, std::vector<double>& m,
+                   std::vector<double>& u);
 
 // The outline of a marker centred on a point; empty without a shape.
 kit::Path getMarkerShapes(std::optional<DataMarkerType> type, kit::Offset centre, kit::Size size);
