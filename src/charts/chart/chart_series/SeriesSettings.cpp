@@ -64,8 +64,10 @@ PointExtras& CartesianChartPoint::editExtras() {
 
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
-// Below this a block stays ordinary: rounding up to whole huge pages would waste too much.
-constexpr size_t kLargeBlock = 4 * kHugePage;
+// From one huge page up a block is rounded to whole huge pages: a list of 10,000 points (2.4 MB) that the allocator
+// maps afresh for each chart would otherwise fault in 600 small pages, more than its layout costs; the rounding
+// leaves less than one huge page unused. Below it a block stays ordinary.
+constexpr size_t kLargeBlock = kHugePage;
 } // namespace
 
 void* allocateBlock(size_t bytes) {

@@ -223,8 +223,8 @@ private:
     } extras_{};
 };
 
-// Memory for the point list of a large series: blocks of many megabytes are asked for in huge pages where the
-// system offers them, so that a first frame does not stall on thousands of page faults; smaller ones are ordinary.
+// Memory for the point list of a large series: blocks of megabytes are asked for in huge pages where the system
+// offers them, so that a first frame does not stall on thousands of page faults; smaller ones are ordinary.
 void* allocateBlock(size_t bytes);
 void releaseBlock(void* p, size_t bytes);
 template <class T> struct LargeBlockAllocator {
