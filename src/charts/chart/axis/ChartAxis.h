@@ -6,7 +6,6 @@
 #include "charts/common/ChartEnums.h"
 #include "kit/text/TextStyle.h"
 
-
 #include <limits>
 #include <memory>
 #include <optional>
