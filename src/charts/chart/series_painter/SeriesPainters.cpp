@@ -539,6 +539,8 @@ void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     thread_local std::vector<double> xs, ys, m, u;
     xs.clear();
     ys.clear();
+    xs.reserve(renderer.dataPoints->size());
+    ys.reserve(renderer.dataPoints->size());
     for (const CartesianChartPoint& p : *renderer.dataPoints) {
         xs.push_back(p.xValue ? p.xValue->toDouble() : std::nan(""));
         ys.push_back(p.yValue ? p.yValue->toDouble() : (p.y.isNum() ? p.y.num().toDouble() : std::nan("")));
