@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,6 +37,8 @@ public:
         return code;
     }
     const Code* const* keep(std::vector<const Code*> list) { return lists_.emplace_back(std::move(list)).data(); }
+    // Bodies compiled for runs on the native stack, null where a body cannot run so.
+    std::unordered_map<const Node*, const Code*> stackBodies;
 
 private:
     std::deque<Code> codes_;
@@ -697,6 +700,16 @@ Eval<Value> plainManyCallStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
+// A plain call in a body that runs on the native stack.
+Value stackCallPure(const Code& c, VarnAstVisitor& v) {
+    // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
+    if (!everHeld(c.symbol))
+        if (ScriptRunTimeLib::Entry* entry = v.trace.app->remembered(c.symbol))
+            return callOnStack(entry->value, c.list, c.count, v);
+    const Value callee = readName(c, c.ref, v.trace);
+    return callOnStack(callee, c.list, c.count, v);
+}
+
 Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kExpressionCallHead, c.node, [&c, &v] {
@@ -1187,10 +1200,14 @@ QString nameText(const Node* node) {
 
 class Compiler {
 public:
-    explicit Compiler(CodeArena& arena)
-        : arena_(arena) {}
+    // `onStack`: for a body run on the native stack, whose plain calls run there too and which writes nothing; its
+    // records are its own, apart from the nodes' compiled forms.
+    explicit Compiler(CodeArena& arena, bool onStack = false)
+        : arena_(arena)
+        , onStack_(onStack) {}
 
     const Code* compile(const Node* node) {
+        if (onStack_) return build(node);
         if (node->evalCode) return static_cast<const Code*>(node->evalCode);
         const Code* code = build(node);
         node->evalCode = code;
@@ -1493,7 +1510,9 @@ private:
         c.ref = node->child(Role::Operand);
         const bool counts = c.op == Tok::PlusPlus || c.op == Tok::MinusMinus;
         const bool name = c.ref && c.ref->kind == Kind::SimpleIdentifier;
-        if (counts && name)
+        if (counts && onStack_) {
+            // A write: such a body does not run on the stack.
+        } else if (counts && name)
             c.pure = incrementNamePure;
         else if (!counts && c.a->pure)
             c.pure = unaryPure;
@@ -1509,7 +1528,7 @@ private:
         c.ref = node->child(Role::LeftHandSide);
         const bool supported =
             c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq || c.op == Tok::QuestionQuestionEq;
-        if (c.a->pure) {
+        if (c.a->pure && !onStack_) {
             if (!supported || !c.b)
                 c.pure = unsupportedAssignmentPure;
             else if (c.ref->kind == Kind::SimpleIdentifier)
@@ -1548,6 +1567,10 @@ private:
         for (std::uint32_t i = 0; plain && i < c.count; ++i)
             plain = !c.list[i]->named && c.list[i]->pure;
         c.step = !plain ? methodCallStep : c.count <= kMaxScriptArgs ? plainCallStep : plainManyCallStep;
+        if (onStack_ && plain && c.count <= kMaxScriptArgs) {
+            c.pure = stackCallPure;
+            return finish(c);
+        }
         return &c;
     }
 
@@ -1570,6 +1593,7 @@ private:
     }
 
     CodeArena& arena_;
+    bool onStack_;
 };
 
 } // namespace
@@ -1584,6 +1608,23 @@ bool fitsFrame(const Node* body, bool ownBlocks) {
     if (!ownBlocks || body->kind != Kind::BlockFunctionBody) return false;
     const Code& block = *codeOf(body).a;
     return block.node && block.node->kind == Kind::Block;
+}
+
+const Code* stackBodyOf(const Node* body) {
+    if (!body) return nullptr;
+    CodeArena& arena = arenaOf(body);
+    auto [it, added] = arena.stackBodies.try_emplace(body, nullptr);
+    if (added) {
+        const Code* code = Compiler(arena, true).compile(body);
+        if (code->pure) it->second = code;
+    }
+    return it->second;
+}
+
+Value runStackBody(const Code& body, VarnAstVisitor& v) {
+    if (body.node->kind == Kind::ExpressionFunctionBody) return v.returnValue = body.a->pure(*body.a, v);
+    statementsPure(*body.a, v);
+    return v.returnValue;
 }
 
 Eval<Value> runInFrame(const Node* body, VarnAstVisitor& v) {
