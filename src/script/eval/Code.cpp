@@ -218,6 +218,11 @@ Value namePure(const Code& c, VarnAstVisitor& v) {
     return readName(c, c.node, v.trace);
 }
 
+// A parameter in a body run on the native stack: the call's frame holds it at the code's count.
+Value slotPure(const Code& c, VarnAstVisitor& v) {
+    return v.trace.frame[c.count].value;
+}
+
 [[gnu::noinline]] Value writeNameAgain(const Code& name, VarnAstVisitor& v, Value value) {
     if (VariableStack* var = visibleVariable(name, v.trace)) {
         var->value = std::move(value);
@@ -258,6 +263,9 @@ struct NameOperand {
 };
 struct LiteralOperand {
     static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }
+};
+struct SlotOperand {
+    static const Value& get(const Code& c, VarnAstVisitor& v) { return v.trace.frame[c.count].value; }
 };
 
 // The operator on two integers in place, else through the general rules.
@@ -327,6 +335,11 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
 }
 
 template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool literalRight, bool nameRight) {
+    if (c.a->pure == slotPure) {
+        if (literalRight) return arithmeticPure<Op, SlotOperand, LiteralOperand>;
+        if (c.b->pure == slotPure) return arithmeticPure<Op, SlotOperand, SlotOperand>;
+        return arithmeticPure<Op, SlotOperand, AnyOperand>;
+    }
     if (nameLeft) {
         if (literalRight) return nameLiteralPure<Op>;
         if (nameRight) return namesPure<Op>;
@@ -1202,9 +1215,11 @@ class Compiler {
 public:
     // `onStack`: for a body run on the native stack, whose plain calls run there too and which writes nothing; its
     // records are its own, apart from the nodes' compiled forms.
-    explicit Compiler(CodeArena& arena, bool onStack = false)
+    // `parameters`: the names of the body's parameters, in order, 0 for one without a name.
+    explicit Compiler(CodeArena& arena, bool onStack = false, std::span<const Symbol> parameters = {})
         : arena_(arena)
-        , onStack_(onStack) {}
+        , onStack_(onStack)
+        , parameters_(parameters) {}
 
     const Code* compile(const Node* node) {
         if (onStack_) return build(node);
@@ -1280,6 +1295,16 @@ private:
             Code& c = arena_.make(node);
             c.symbol = nodeSymbol(node);
             c.pure = namePure;
+            // A parameter read where the call's frame holds it.
+            std::uint32_t slot = 0;
+            for (const Symbol parameter : parameters_) {
+                if (parameter == c.symbol) {
+                    c.pure = slotPure;
+                    c.count = slot;
+                    break;
+                }
+                if (parameter) ++slot;
+            }
             return finish(c);
         }
         case Kind::IntegerLiteral:
@@ -1594,6 +1619,7 @@ private:
 
     CodeArena& arena_;
     bool onStack_;
+    std::span<const Symbol> parameters_;
 };
 
 } // namespace
@@ -1610,12 +1636,12 @@ bool fitsFrame(const Node* body, bool ownBlocks) {
     return block.node && block.node->kind == Kind::Block;
 }
 
-const Code* stackBodyOf(const Node* body) {
+const Code* stackBodyOf(const Node* body, std::span<const Symbol> parameters) {
     if (!body) return nullptr;
     CodeArena& arena = arenaOf(body);
     auto [it, added] = arena.stackBodies.try_emplace(body, nullptr);
     if (added) {
-        const Code* code = Compiler(arena, true).compile(body);
+        const Code* code = Compiler(arena, true, parameters).compile(body);
         if (code->pure) it->second = code;
     }
     return it->second;
@@ -1623,7 +1649,13 @@ const Code* stackBodyOf(const Node* body) {
 
 Value runStackBody(const Code& body, VarnAstVisitor& v) {
     if (body.node->kind == Kind::ExpressionFunctionBody) return v.returnValue = body.a->pure(*body.a, v);
-    statementsPure(*body.a, v);
+    // The statements of a body that has no loop: its call has checked that the application is still open.
+    const Code& statements = *body.a;
+    for (std::uint32_t i = 0; i < statements.count; ++i) {
+        const Code& statement = *statements.list[i];
+        statement.pure(statement, v);
+        if (stopsStatements(v)) break;
+    }
     return v.returnValue;
 }
 

@@ -189,11 +189,19 @@ thread_local FunPack* tStackCallee = nullptr;
 bool runsOnStack(FunPack& f) {
     if (f.onStack == FunPack::OnStack::Unknown) {
         decideFrame(f);
-        f.stackBody = f.frame == FunPack::Frame::Held ? script_eval::stackBodyOf(f.body) : nullptr;
+        f.stackBody = f.frame == FunPack::Frame::Held ? script_eval::stackBodyOf(f.body, f.paramSymbols) : nullptr;
         f.onStack = f.stackBody ? FunPack::OnStack::Yes : FunPack::OnStack::No;
     }
     return f.onStack == FunPack::OnStack::Yes;
 }
+
+// Counts a call on the native stack in the call depth, whose bound its call has checked.
+struct StackDepth {
+    StackDepth() { ++script_eval::tCallDepth; }
+    StackDepth(const StackDepth&) = delete;
+    StackDepth& operator=(const StackDepth&) = delete;
+    ~StackDepth() { --script_eval::tCallDepth; }
+};
 
 // Ends a call on the native stack as a call by steps ends; one that stops leaves the count, as a failed call does.
 struct StackCall {
@@ -256,7 +264,7 @@ Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Val
         v.returnValue = Value();
         v.trace.frame = frame.data();
         v.trace.frameSize = static_cast<std::uint32_t>(frame.size());
-        CallDepth depth(v.trace, f.body);
+        StackDepth depth;
         Value result = script_eval::runStackBody(*f.stackBody, v);
         v.trace.frame = outerFrame;
         v.trace.frameSize = outerSize;
@@ -271,7 +279,7 @@ Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Val
     run.function = &f;
     run.trace.frame = frame.data();
     run.trace.frameSize = static_cast<std::uint32_t>(frame.size());
-    CallDepth depth(run.trace, f.body);
+    StackDepth depth;
     Value result = script_eval::runStackBody(*f.stackBody, run);
     call.end();
     return result;
@@ -445,7 +453,8 @@ Value callOnStack(const Value& callee, const Code* const* args, std::uint32_t co
     if (!fn || typeid(*fn) != typeid(FunPack)) stopSync(true);
     auto* f = static_cast<FunPack*>(fn);
     if (!runsOnStack(*f)) stopSync(true);
-    if (f->app.expired()) throw RunCancelled();
+    // The caller's application is alive while it runs.
+    if (f->appObject() != v.trace.app && f->app.expired()) throw RunCancelled();
     // Arguments after the callee: nothing here changes what either reads.
     StackFrame frame;
     bindFrame(*f, frame, count, [args, &v](std::size_t i) {
