@@ -217,7 +217,11 @@ struct StackCall {
         tStackCallee = outer;
         if (running) --f.framesRunning;
     }
-    void end() {
+    // `first`: the run's first call, after whose end nothing runs again.
+    void end(bool first) {
+        // The last call of an anonymous function ends its creation block, which a run by steps would then find
+        // ended at its first call.
+        if (f.framesRunning == 1 && !first && !f.scope->isTopFunction()) script_eval::stopSync(true);
         running = false;
         if (--f.framesRunning == 0) f.scope->exeEnd();
     }
@@ -272,7 +276,7 @@ Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Val
         v.isBreak = flags[1];
         v.isContinue = flags[2];
         v.returnValue = std::move(outerReturn);
-        call.end();
+        call.end(false);
         return result;
     }
     VarnAstVisitor run(f.scope, lib, f.codeFile, bound, f.event);
@@ -281,7 +285,7 @@ Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Val
     run.trace.frameSize = static_cast<std::uint32_t>(frame.size());
     StackDepth depth;
     Value result = script_eval::runStackBody(*f.stackBody, run);
-    call.end();
+    call.end(!caller);
     return result;
 }
 
