@@ -246,7 +246,8 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
 // A call of a function that runs on the native stack, its parameters bound. Counts as a step, as a call by steps
 // does, and stops where that call would wait or nest too deep. A call of the function that runs in `caller`, on
 // its behalf, runs in the caller's run with the caller's state kept aside.
-Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Value& bound, VarnAstVisitor* caller) {
+[[gnu::always_inline]] inline Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Value& bound,
+                                               VarnAstVisitor* caller) {
     if (lib->closed()) throw RunCancelled();
     if (script_eval::stepDue()) {
         // The turn comes with the first step of the run by steps.
