@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,6 +37,8 @@ public:
         return code;
     }
     const Code* const* keep(std::vector<const Code*> list) { return lists_.emplace_back(std::move(list)).data(); }
+    // Bodies compiled for runs on the native stack, null where a body cannot run so.
+    std::unordered_map<const Node*, const Code*> stackBodies;
 
 private:
     std::deque<Code> codes_;
@@ -215,6 +218,11 @@ Value namePure(const Code& c, VarnAstVisitor& v) {
     return readName(c, c.node, v.trace);
 }
 
+// A parameter in a body run on the native stack: the call's frame holds it at the code's count.
+Value slotPure(const Code& c, VarnAstVisitor& v) {
+    return v.trace.frame[c.count].value;
+}
+
 [[gnu::noinline]] Value writeNameAgain(const Code& name, VarnAstVisitor& v, Value value) {
     if (VariableStack* var = visibleVariable(name, v.trace)) {
         var->value = std::move(value);
@@ -255,6 +263,9 @@ struct NameOperand {
 };
 struct LiteralOperand {
     static const Value& get(const Code& c, VarnAstVisitor&) { return c.constant; }
+};
+struct SlotOperand {
+    static const Value& get(const Code& c, VarnAstVisitor& v) { return v.trace.frame[c.count].value; }
 };
 
 // The operator on two integers in place, else through the general rules.
@@ -324,6 +335,11 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
 }
 
 template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool literalRight, bool nameRight) {
+    if (c.a->pure == slotPure) {
+        if (literalRight) return arithmeticPure<Op, SlotOperand, LiteralOperand>;
+        if (c.b->pure == slotPure) return arithmeticPure<Op, SlotOperand, SlotOperand>;
+        return arithmeticPure<Op, SlotOperand, AnyOperand>;
+    }
     if (nameLeft) {
         if (literalRight) return nameLiteralPure<Op>;
         if (nameRight) return namesPure<Op>;
@@ -695,6 +711,16 @@ Eval<Value> plainManyCallStep(const Code& c, VarnAstVisitor& v) {
         const Value callee = readName(c, c.ref, v.trace);
         return callValue(callee, args, nullptr, v.trace.app);
     });
+}
+
+// A plain call in a body that runs on the native stack.
+Value stackCallPure(const Code& c, VarnAstVisitor& v) {
+    // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
+    if (!everHeld(c.symbol))
+        if (ScriptRunTimeLib::Entry* entry = v.trace.app->remembered(c.symbol))
+            return callOnStack(entry->value, c.list, c.count, v);
+    const Value callee = readName(c, c.ref, v.trace);
+    return callOnStack(callee, c.list, c.count, v);
 }
 
 Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
@@ -1187,10 +1213,16 @@ QString nameText(const Node* node) {
 
 class Compiler {
 public:
-    explicit Compiler(CodeArena& arena)
-        : arena_(arena) {}
+    // `onStack`: for a body run on the native stack, whose plain calls run there too and which writes nothing; its
+    // records are its own, apart from the nodes' compiled forms.
+    // `parameters`: the names of the body's parameters, in order, 0 for one without a name.
+    explicit Compiler(CodeArena& arena, bool onStack = false, std::span<const Symbol> parameters = {})
+        : arena_(arena)
+        , onStack_(onStack)
+        , parameters_(parameters) {}
 
     const Code* compile(const Node* node) {
+        if (onStack_) return build(node);
         if (node->evalCode) return static_cast<const Code*>(node->evalCode);
         const Code* code = build(node);
         node->evalCode = code;
@@ -1263,6 +1295,16 @@ private:
             Code& c = arena_.make(node);
             c.symbol = nodeSymbol(node);
             c.pure = namePure;
+            // A parameter read where the call's frame holds it.
+            std::uint32_t slot = 0;
+            for (const Symbol parameter : parameters_) {
+                if (parameter == c.symbol) {
+                    c.pure = slotPure;
+                    c.count = slot;
+                    break;
+                }
+                if (parameter) ++slot;
+            }
             return finish(c);
         }
         case Kind::IntegerLiteral:
@@ -1493,7 +1535,9 @@ private:
         c.ref = node->child(Role::Operand);
         const bool counts = c.op == Tok::PlusPlus || c.op == Tok::MinusMinus;
         const bool name = c.ref && c.ref->kind == Kind::SimpleIdentifier;
-        if (counts && name)
+        if (counts && onStack_) {
+            // A write: such a body does not run on the stack.
+        } else if (counts && name)
             c.pure = incrementNamePure;
         else if (!counts && c.a->pure)
             c.pure = unaryPure;
@@ -1509,7 +1553,7 @@ private:
         c.ref = node->child(Role::LeftHandSide);
         const bool supported =
             c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq || c.op == Tok::QuestionQuestionEq;
-        if (c.a->pure) {
+        if (c.a->pure && !onStack_) {
             if (!supported || !c.b)
                 c.pure = unsupportedAssignmentPure;
             else if (c.ref->kind == Kind::SimpleIdentifier)
@@ -1548,6 +1592,10 @@ private:
         for (std::uint32_t i = 0; plain && i < c.count; ++i)
             plain = !c.list[i]->named && c.list[i]->pure;
         c.step = !plain ? methodCallStep : c.count <= kMaxScriptArgs ? plainCallStep : plainManyCallStep;
+        if (onStack_ && plain && c.count <= kMaxScriptArgs) {
+            c.pure = stackCallPure;
+            return finish(c);
+        }
         return &c;
     }
 
@@ -1570,6 +1618,8 @@ private:
     }
 
     CodeArena& arena_;
+    bool onStack_;
+    std::span<const Symbol> parameters_;
 };
 
 } // namespace
@@ -1584,6 +1634,29 @@ bool fitsFrame(const Node* body, bool ownBlocks) {
     if (!ownBlocks || body->kind != Kind::BlockFunctionBody) return false;
     const Code& block = *codeOf(body).a;
     return block.node && block.node->kind == Kind::Block;
+}
+
+const Code* stackBodyOf(const Node* body, std::span<const Symbol> parameters) {
+    if (!body) return nullptr;
+    CodeArena& arena = arenaOf(body);
+    auto [it, added] = arena.stackBodies.try_emplace(body, nullptr);
+    if (added) {
+        const Code* code = Compiler(arena, true, parameters).compile(body);
+        if (code->pure) it->second = code;
+    }
+    return it->second;
+}
+
+Value runStackBody(const Code& body, VarnAstVisitor& v) {
+    if (body.node->kind == Kind::ExpressionFunctionBody) return v.returnValue = body.a->pure(*body.a, v);
+    // The statements of a body that has no loop: its call has checked that the application is still open.
+    const Code& statements = *body.a;
+    for (std::uint32_t i = 0; i < statements.count; ++i) {
+        const Code& statement = *statements.list[i];
+        statement.pure(statement, v);
+        if (stopsStatements(v)) break;
+    }
+    return v.returnValue;
 }
 
 Eval<Value> runInFrame(const Node* body, VarnAstVisitor& v) {

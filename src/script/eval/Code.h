@@ -9,6 +9,7 @@
 #include "script/parser/Ast.h"
 
 #include <cstdint>
+#include <span>
 
 class VarnAstVisitor;
 struct VariableStack;
@@ -69,6 +70,13 @@ const Code& compileNode(const dart::Node* node);
 bool fitsFrame(const dart::Node* body, bool ownBlocks);
 // Runs such a body with no block of its own; yields its value.
 Eval<base::Value> runInFrame(const dart::Node* body, VarnAstVisitor& v);
+
+// A function body compiled for runs on the native stack, in which plain calls run there too; null when the body
+// can wait otherwise or writes anything. Made once per body.
+// `parameters` are its function's parameter names, in order.
+const Code* stackBodyOf(const dart::Node* body, std::span<const Symbol> parameters);
+// Runs such a body with its parameters held by its call; yields its value.
+base::Value runStackBody(const Code& body, VarnAstVisitor& v);
 
 // The compiled form of a node, made at its first use.
 inline const Code& codeOf(const dart::Node* node) {

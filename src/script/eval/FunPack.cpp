@@ -10,6 +10,7 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
 
+#include <optional>
 #include <typeinfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -145,9 +146,13 @@ bool holdsParameters(const FunPack& f) {
     return true;
 }
 
+void decideFrame(FunPack& f) {
+    if (f.frame == FunPack::Frame::Unknown) f.frame = holdsParameters(f) ? FunPack::Frame::Held : FunPack::Frame::Block;
+}
+
 Eval<Value> bindParameters(CallRun* c) {
     FunPack& f = *c->self;
-    if (f.frame == FunPack::Frame::Unknown) f.frame = holdsParameters(f) ? FunPack::Frame::Held : FunPack::Frame::Block;
+    decideFrame(f);
     if (f.frame == FunPack::Frame::Held) {
         for (std::size_t i = 0; i < f.params.size(); ++i) {
             const script_eval::Symbol symbol = f.paramSymbols[i];
@@ -174,6 +179,139 @@ Eval<Value> startCall(CallRun* c) {
     script_eval::checkAlive(c->run.trace);
     if (script_eval::stepDue()) return bind(script_eval::nextTurn(c->run), [c](Value) { return bindParameters(c); });
     return bindParameters(c);
+}
+
+// ---- calls on the native stack
+
+// The function whose call on the native stack runs innermost now.
+thread_local FunPack* tStackCallee = nullptr;
+
+bool runsOnStack(FunPack& f) {
+    if (f.onStack == FunPack::OnStack::Unknown) {
+        decideFrame(f);
+        f.stackBody = f.frame == FunPack::Frame::Held ? script_eval::stackBodyOf(f.body, f.paramSymbols) : nullptr;
+        f.onStack = f.stackBody ? FunPack::OnStack::Yes : FunPack::OnStack::No;
+    }
+    return f.onStack == FunPack::OnStack::Yes;
+}
+
+// Counts a call on the native stack in the call depth, whose bound its call has checked.
+struct StackDepth {
+    StackDepth() { ++script_eval::tCallDepth; }
+    StackDepth(const StackDepth&) = delete;
+    StackDepth& operator=(const StackDepth&) = delete;
+    ~StackDepth() { --script_eval::tCallDepth; }
+};
+
+// Ends a call on the native stack as a call by steps ends; one that stops leaves the count, as a failed call does.
+struct StackCall {
+    explicit StackCall(FunPack& f)
+        : f(f)
+        , outer(tStackCallee) {
+        ++f.framesRunning;
+        tStackCallee = &f;
+    }
+    StackCall(const StackCall&) = delete;
+    StackCall& operator=(const StackCall&) = delete;
+    ~StackCall() {
+        tStackCallee = outer;
+        if (running) --f.framesRunning;
+    }
+    // `first`: the run's first call, after whose end nothing runs again.
+    void end(bool first) {
+        // The last call of an anonymous function ends its creation block, which a run by steps would then find
+        // ended at its first call.
+        if (f.framesRunning == 1 && !first && !f.scope->isTopFunction()) script_eval::stopSync(true);
+        running = false;
+        if (--f.framesRunning == 0) f.scope->exeEnd();
+    }
+    FunPack& f;
+    FunPack* outer;
+    bool running = true;
+};
+
+using StackFrame = script_eval::InlineItems<VariableStack, kMaxScriptArgs>;
+
+// The parameters of a call, from the arguments given, as a call by steps binds them.
+template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, std::size_t count, Given given) {
+    const std::size_t n = f.params.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const script_eval::Symbol symbol = f.paramSymbols[i];
+        if (!symbol) continue;
+        Value value = i < count ? given(i) : Value();
+        frame.push(VariableStack{NoValue::isBlank(value) ? Value() : std::move(value), symbol});
+    }
+}
+
+// A call of a function that runs on the native stack, its parameters bound. Counts as a step, as a call by steps
+// does, and stops where that call would wait or nest too deep. A call of the function that runs in `caller`, on
+// its behalf, runs in the caller's run with the caller's state kept aside.
+[[gnu::always_inline]] inline Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Value& bound,
+                                               VarnAstVisitor* caller) {
+    if (lib->closed()) throw RunCancelled();
+    if (script_eval::stepDue()) {
+        // The turn comes with the first step of the run by steps.
+        script_eval::tSteps = kStepsPerClockCheck;
+        script_eval::stopSync(false);
+    }
+    if (script_eval::tCallDepth >= kMaxEvalDepth) script_eval::stopSync(true);
+    if (!script_eval::tStackFloor) script_eval::tStackFloor = script_eval::findStackFloor();
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < script_eval::tStackFloor)
+        script_eval::stopSync(true);
+    StackCall call(f);
+    if (caller && caller->function == &f && bound.isNull() && caller->trace.triggerComponent.isNull()) {
+        VarnAstVisitor& v = *caller;
+        VariableStack* const outerFrame = v.trace.frame;
+        const std::uint32_t outerSize = v.trace.frameSize;
+        const bool flags[] = {v.isReturn, v.isBreak, v.isContinue};
+        Value outerReturn = std::move(v.returnValue);
+        v.isReturn = v.isBreak = v.isContinue = false;
+        v.returnValue = Value();
+        v.trace.frame = frame.data();
+        v.trace.frameSize = static_cast<std::uint32_t>(frame.size());
+        StackDepth depth;
+        Value result = script_eval::runStackBody(*f.stackBody, v);
+        v.trace.frame = outerFrame;
+        v.trace.frameSize = outerSize;
+        v.isReturn = flags[0];
+        v.isBreak = flags[1];
+        v.isContinue = flags[2];
+        v.returnValue = std::move(outerReturn);
+        call.end(false);
+        return result;
+    }
+    VarnAstVisitor run(f.scope, lib, f.codeFile, bound, f.event);
+    run.function = &f;
+    run.trace.frame = frame.data();
+    run.trace.frameSize = static_cast<std::uint32_t>(frame.size());
+    StackDepth depth;
+    Value result = script_eval::runStackBody(*f.stackBody, run);
+    call.end(!caller);
+    return result;
+}
+
+// The first call of a run on the native stack, from a run by steps or the host: its value, or nothing when the run
+// stopped and the call must run by steps. Arguments stay with the caller.
+std::optional<Value> tryOnStack(FunPack& f, ScriptRunTimeLib* lib, std::span<Value> args, const Value& bound) {
+    if (script_eval::tSyncDepth || !runsOnStack(f)) return std::nullopt;
+    struct Depth {
+        Depth() { ++script_eval::tSyncDepth; }
+        ~Depth() { --script_eval::tSyncDepth; }
+    } depth;
+    try {
+        StackFrame frame;
+        bindFrame(f, frame, args.size(), [args](std::size_t i) { return args[i]; });
+        return runOnStack(f, lib, frame, bound, nullptr);
+    } catch (const SyncStop&) {
+    } catch (const RunCancelled&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // A failure that no handler of the body took: the run by steps meets it where it reports it.
+        f.onStack = FunPack::OnStack::No;
+    }
+    return std::nullopt;
 }
 
 Eval<Value> awaitTask(base::Ref<base::Function>, QCoro::Task<Value> task) {
@@ -224,6 +362,7 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
         }
     }
     if (bound.isNull()) bound = boundComponent;
+    if (std::optional<Value> done = tryOnStack(*this, lib, args, bound)) return Eval<Value>::ready(std::move(*done));
     auto call = std::make_unique<CallRun>(this, args, lib, std::move(bound));
     CallRun* c = call.get();
     Eval<Value> step = startCall(c);
@@ -306,6 +445,38 @@ Eval<Value> callValue(const Value& callee, std::span<Value> positional, const ba
     if (!result.asObject<PendingValue>()) return Eval<Value>::ready(std::move(result));
     return awaitPending(std::move(keep), std::move(result));
 }
+
+namespace script_eval {
+
+void stopSync(bool blame) {
+    if (blame && tStackCallee) tStackCallee->onStack = FunPack::OnStack::No;
+    throw SyncStop();
+}
+
+Value callOnStack(const Value& callee, const Code* const* args, std::uint32_t count, VarnAstVisitor& v) {
+    base::Function* fn = callee.asFunction();
+    if (!fn || typeid(*fn) != typeid(FunPack)) stopSync(true);
+    auto* f = static_cast<FunPack*>(fn);
+    if (!runsOnStack(*f)) stopSync(true);
+    // The caller's application is alive while it runs.
+    if (f->appObject() != v.trace.app && f->app.expired()) throw RunCancelled();
+    // Arguments after the callee: nothing here changes what either reads.
+    StackFrame frame;
+    bindFrame(*f, frame, count, [args, &v](std::size_t i) {
+        Value value = args[i]->pure(*args[i], v);
+        // A call that names its edit target, whose first argument is an object, asks the host.
+        if (i == 0 && value.isObject()) stopSync(true);
+        return value;
+    });
+    // Arguments beyond the parameters are evaluated too.
+    for (std::size_t i = f->params.size(); i < count; ++i) {
+        Value value = args[i]->pure(*args[i], v);
+        if (i == 0 && value.isObject()) stopSync(true);
+    }
+    return runOnStack(*f, f->appObject(), frame, f->boundComponent, &v);
+}
+
+} // namespace script_eval
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
     script_eval::startTurn();

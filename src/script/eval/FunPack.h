@@ -18,7 +18,11 @@
 namespace dart {
 struct Node;
 }
+namespace script_eval {
+struct Code;
+}
 class ScriptRunTimeLib;
+class VarnAstVisitor;
 
 inline constexpr int kMaxScriptArgs = 10;
 
@@ -79,17 +83,29 @@ public:
     base::Value callBound(std::span<const base::Value> positional, const base::Map* named,
                           std::shared_ptr<Component> bound) override;
     QString textForm() const override;
+    ScriptRunTimeLib* appObject() const noexcept { return appObject_; }
 
     // Whether calls hold the parameters themselves (see StackTrace::frame), decided at the first call; and how many
     // such calls are under way: the outer block ends when the last one does.
     enum class Frame : std::uint8_t { Unknown, Block, Held };
     Frame frame = Frame::Unknown;
     int framesRunning = 0;
+    // Whether calls run on the native stack, without steps (see callOnStack), decided at the first call: the body
+    // holds its parameters, waits for nothing but calls and writes nothing. `No` too once such a run had to stop.
+    enum class OnStack : std::uint8_t { Unknown, Yes, No };
+    OnStack onStack = OnStack::Unknown;
+    const script_eval::Code* stackBody = nullptr;
 
 private:
     // The object of `app`, used while `app` has not expired: a call that finishes at once takes no share of it.
     ScriptRunTimeLib* appObject_;
 };
+
+namespace script_eval {
+// A plain call in a run on the native stack, its arguments not yet evaluated: runs a script function that can run
+// there too, else stops the run.
+base::Value callOnStack(const base::Value& callee, const Code* const* args, std::uint32_t count, VarnAstVisitor& v);
+} // namespace script_eval
 
 // The component that a handler name's head denotes, when it lists the event.
 base::Value isCpeMethod(ScriptRunTimeLib& app, QStringView head, QStringView event);

@@ -9,6 +9,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 ScriptHost& StackTrace::host() const {
+    // Every report and every question to the host goes through here.
+    if (script_eval::tSyncDepth) script_eval::stopSync(true);
     return app->host();
 }
 

@@ -87,6 +87,18 @@ private:
     QString report_;
 };
 
+// A call run on the native stack met what it cannot do there: a wait, a turn of the event loop, a report, a host
+// call. Such a run changes nothing outside its own calls, so the call where it began drops it and runs again by
+// steps. Not a std::exception: no handler reports it.
+class SyncStop {};
+
+namespace script_eval {
+// Calls now running on the native stack.
+inline thread_local int tSyncDepth = 0;
+// Stops them; `blame` keeps the innermost function from running so again.
+[[noreturn]] void stopSync(bool blame);
+} // namespace script_eval
+
 // The text of any failure for reports.
 QString failureText(const std::exception& e);
 // The one report of a run that ran out of memory; itself fails quietly when even the report cannot be made.

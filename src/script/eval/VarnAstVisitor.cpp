@@ -157,8 +157,6 @@ Eval<Value> guarded(VarnAstVisitor& v, const char16_t* head, const Node* node, E
 
 namespace {
 
-thread_local int tDepth = 0;
-
 Eval<Value> evalChild(VarnAstVisitor& v, const Node* parent, Role role) {
     const Node* child = parent->child(role);
     if (!child) {
@@ -564,14 +562,14 @@ void reportFailure(StackTrace& trace, QStringView head, const Node* node, const 
 }
 
 CallDepth::CallDepth(StackTrace& trace, const Node* node) {
-    if (tDepth >= kMaxEvalDepth) stackOverflow(trace, node);
-    ++tDepth;
+    if (script_eval::tCallDepth >= kMaxEvalDepth) stackOverflow(trace, node);
+    ++script_eval::tCallDepth;
 }
 
 CallDepth::~CallDepth() {
-    --tDepth;
+    --script_eval::tCallDepth;
 }
 
 int evalDepth() noexcept {
-    return tDepth;
+    return script_eval::tCallDepth;
 }

@@ -22,10 +22,17 @@ public:
     bool isBreak = false;
     bool isContinue = false;
     base::Value returnValue;
+    // The script function whose call on the native stack this run is, else null.
+    const void* function = nullptr;
 };
 
 // Nesting of script calls at which a call fails with "Stack Overflow"; source nesting is bounded by the parser.
 inline constexpr int kMaxEvalDepth = 400;
+
+namespace script_eval {
+// Script calls now under way on this thread.
+inline thread_local int tCallDepth = 0;
+} // namespace script_eval
 
 // Counts one script call under way for its lifetime; throws DepthExceeded at the bound.
 class CallDepth {

@@ -348,6 +348,87 @@ TEST(Evaluator, DeepRecursionInAnEventHandlerEndsInOneRedReport) {
     EXPECT_EQ(evalDepth(), 0);
 }
 
+// Calls that never wait, however deep: each call keeps its own parameters and the values its callers were working
+// on, whatever it is given.
+struct CallCase {
+    const char* functions;
+    const char* expr;
+    const char* text;
+};
+
+class Calls : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(Calls, GiveTheirValuesWithoutReports) {
+    const CallCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var t = 100;\n%1\nmain() { return %2; }")
+                 .arg(QString::fromUtf8(c.functions), QString::fromUtf8(c.expr)));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(c.text)) << c.functions;
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').toStdString();
+    EXPECT_EQ(evalDepth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Calls,
+    ::testing::Values(CallCase{"gcd(a, b) { if (b == 0) return a; return gcd(b, a % b); }", "gcd(1071, 462)", "21"},
+                      CallCase{"ack(m, n) { if (m == 0) return n + 1; if (n == 0) return ack(m - 1, 1);"
+                               " return ack(m - 1, ack(m, n - 1)); }",
+                               "ack(2, 3)", "9"},
+                      CallCase{"even(n) => n == 0 ? true : odd(n - 1);\nodd(n) => n == 0 ? false : even(n - 1);",
+                               "[even(10), odd(7)]", "[true, true]"},
+                      CallCase{"f(a, b) => '$a$b';", "[f(1), f(1, 2, 3), f()]", "[1null, 12, nullnull]"},
+                      CallCase{"f(n) { if (n < 1) return []; return [n, f(n - 1)]; }", "f(3)", "[3, [2, [1, []]]]"},
+                      CallCase{"f(t) => t + 1;\ng(n) => f(n) + t;", "g(1)", "102"},
+                      CallCase{"f(l, i) => i < 0 ? 0 : l[i] + f(l, i - 1);", "f([1, 2, 3], 2)", "6"},
+                      CallCase{"f(n) => n < 2 ? n : f(n - 1) + f(n - 2);", "f(20)", "6765"},
+                      CallCase{"f(n) { if (n < 1) return 0; return f(n - 1) + 1; }", "f(300)", "300"}));
+
+// A failure inside calls that never wait is reported once, as the statement that fails reports it, and the run
+// goes on.
+class FailuresInCalls : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailuresInCalls, ReportOnceWhereTheyFail) {
+    const FailureCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var n; f() {}\nh(k) { if (k > 0) return h(k - 1) ?? 0; return %1; }\n"
+                            "main() {\n  var r = h(3);\n  return 'after';\n}")
+                 .arg(QString::fromUtf8(c.statement)));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("after"));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << app.host->tipsSeen.join(u'\n').toStdString();
+    expectTipOf(app.host->tipsSeen[0], c);
+    EXPECT_TRUE(app.host->tipsSeen[0].endsWith(QStringLiteral("\"line\":2}"))) << app.host->tipsSeen[0].toStdString();
+    EXPECT_EQ(evalDepth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailuresInCalls,
+                         ::testing::Values(FailureCase{"1 ~/ 0", "运算表达式执行失败\n1 ~/ 0\n",
+                                                       "IntegerDivisionByZeroException"},
+                                           FailureCase{"n + 1", "运算表达式执行失败\n", "NoSuchMethodError"},
+                                           FailureCase{"[1][5]", "访问list或map的索引出错\n", "RangeError"},
+                                           FailureCase{"1 ? 2 : 3", "三元运算出错\n", "bool"},
+                                           FailureCase{"n(1)", "方法调用失败\nn(1)\n", "not a function"},
+                                           FailureCase{"f(n(1))", "方法调用失败\nn(1)\n", "not a function"}));
+
+// Recursion that never waits still lets the event loop turn as its time runs out, and ends when its application
+// closes meanwhile.
+TEST(Evaluator, RecursionLetsTheEventLoopTurnAndEndsWhenItsApplicationCloses) {
+    HeldTimeClock clock;
+    clock.advanceOnEveryRead(std::chrono::microseconds(100));
+    ScriptApp app;
+    app.load(QStringLiteral("var done = 0; fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+                            "main() { var r = fib(22); done = 1; return r; }"));
+    bool turned = false;
+    base::currentClock().post([&] {
+        turned = true;
+        app.lib->close();
+    });
+    EXPECT_TRUE(app.call(QStringLiteral("main")).isNull());
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("done"))), QStringLiteral("0"));
+    EXPECT_EQ(evalDepth(), 0);
+}
+
 TEST(Evaluator, DeeplyNestedSourceEndsInAReport) {
     ScriptApp app;
     QString expr = QStringLiteral("1");

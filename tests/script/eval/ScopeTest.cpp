@@ -56,6 +56,16 @@ TEST(Blocks, ClosuresSeeTheirCreationScopeOnlyInTheirFirstCall) {
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("d"))), QStringLiteral("12"));
 }
 
+// The same when both calls come from one call that never waits.
+TEST(Blocks, ClosuresCalledTwiceByOneCallSeeTheirCreationScopeOnlyTheFirstTime) {
+    ScriptApp app;
+    app.load(QStringLiteral("apply(f, x) { return [f(x), f(x)]; }\n"
+                            "main() { var k = 2; var g = (x) => k + x; return apply(g, 1); }"));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QStringLiteral("[3, null]"));
+    ASSERT_EQ(app.host->toasts.size(), 1) << app.host->toasts.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->toasts[0].startsWith(QStringLiteral("[k]并未定义")));
+}
+
 // A function's parameters are seen by its own body (and what it creates), not by the functions it calls: the callee
 // still finds the run-time table's entry of that name. A name read from the table until then finds the parameter
 // once one of its name is bound. The name is this test's alone.
