@@ -206,3 +206,59 @@ TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         stepped.save(screenshotPath(QStringLiteral("zoom_step_%1.png").arg(QString::fromLatin1(c.name))));
     }
 }
+
+// A legend toggle keeps the points the data gave and gathers the extremes and category texts of the series left
+// visible: the picture is the one a whole new layout with the same series hidden draws, and toggling back draws
+// the first picture again.
+TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
+    struct Case {
+        const char* name;
+        bool bars;
+        size_t hidden;
+    };
+    const Case cases[] = {{"bars, first hidden", true, 0}, {"bars, second hidden", true, 1},
+                          {"splines, first hidden", false, 0}, {"splines, second hidden", false, 1}};
+    // The series share some categories only, and their values differ, so the categories and the value range
+    // change with the series hidden.
+    const Rows first = monthsOfDays(8);
+    Rows second;
+    for (int i = 4; i < 14; ++i)
+        second.push_back({ChartValue(QStringLiteral("d%1").arg(i)), ChartValue(double(40 + (i * 7) % 11))});
+    for (const Case& c : cases) {
+        const std::vector<SeriesRef> series =
+            c.bars ? std::vector{labelled<BarSeries>(first, QStringLiteral("A")),
+                                 labelled<BarSeries>(second, QStringLiteral("B"))}
+                   : std::vector{labelled<SplineSeries>(first, QStringLiteral("A")),
+                                 labelled<SplineSeries>(second, QStringLiteral("B"))};
+        auto x = std::make_shared<CategoryAxis>();
+        auto y = std::make_shared<NumericAxis>();
+        const auto root = [&] {
+            return themed(kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                                       .primaryXAxis = x,
+                                                       .primaryYAxis = y,
+                                                       .series = series}));
+        };
+        kit::OffscreenHost host({480, 360});
+        host.setRoot(root());
+        host.pumpAndSettle();
+        const QImage before = host.image().copy();
+        KuCartesianChartState& state = *chartState(host);
+        const auto points = state.seriesRenderers[0]->dataPoints;
+        state.chart().toggleLegendItem(c.hidden);
+        host.pumpAndSettle();
+        EXPECT_EQ(state.seriesRenderers[0]->dataPoints, points) << c.name << ": the points stand";
+        EXPECT_EQ(state.seriesRenderers[c.hidden]->visible, false) << c.name;
+        const QImage toggled = host.image().copy();
+        EXPECT_FALSE(toggled == before) << c.name;
+        host.setRoot(root());
+        host.pumpAndSettle();
+        EXPECT_NE(state.seriesRenderers[0]->dataPoints, points) << c.name << ": a new widget processes its data";
+        EXPECT_TRUE(host.image() == toggled) << c.name << ": drawn as a whole layout with the series hidden draws it";
+        toggled.save(screenshotPath(QStringLiteral("legend_toggle_%1.png").arg(c.hidden)));
+        const auto kept = state.seriesRenderers[0]->dataPoints;
+        state.chart().toggleLegendItem(c.hidden);
+        host.pumpAndSettle();
+        EXPECT_EQ(state.seriesRenderers[0]->dataPoints, kept) << c.name;
+        EXPECT_TRUE(host.image() == before) << c.name << ": toggled back, the first picture";
+    }
+}
