@@ -155,6 +155,12 @@ template <class S> SeriesRef labelled(const Rows& rows, const QString& name) {
                           .dataLabelSettings = {.isVisible = true}});
 }
 
+// Two bar or two spline series "A" and "B" with markers and data labels.
+std::vector<SeriesRef> labelledPair(bool bars, const Rows& a, const Rows& b) {
+    if (bars) return {labelled<BarSeries>(a, QStringLiteral("A")), labelled<BarSeries>(b, QStringLiteral("B"))};
+    return {labelled<SplineSeries>(a, QStringLiteral("A")), labelled<SplineSeries>(b, QStringLiteral("B"))};
+}
+
 } // namespace
 
 // A wheel step keeps the points the data gave and places them anew: the picture is the one a whole new layout at
@@ -166,11 +172,7 @@ TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
     };
     for (const Case& c : {Case{"bars", true}, Case{"splines", false}}) {
         const Rows rows = monthsOfDays(60);
-        const std::vector<SeriesRef> series =
-            c.bars ? std::vector{labelled<BarSeries>(rows, QStringLiteral("A")),
-                                 labelled<BarSeries>(rows, QStringLiteral("B"))}
-                   : std::vector{labelled<SplineSeries>(rows, QStringLiteral("A")),
-                                 labelled<SplineSeries>(rows, QStringLiteral("B"))};
+        const std::vector<SeriesRef> series = labelledPair(c.bars, rows, rows);
         auto x = std::make_shared<CategoryAxis>();
         auto y = std::make_shared<NumericAxis>();
         auto zoom = std::make_shared<ZoomPanBehavior>();
@@ -225,11 +227,7 @@ TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
     for (int i = 4; i < 14; ++i)
         second.push_back({ChartValue(QStringLiteral("d%1").arg(i)), ChartValue(double(40 + (i * 7) % 11))});
     for (const Case& c : cases) {
-        const std::vector<SeriesRef> series =
-            c.bars ? std::vector{labelled<BarSeries>(first, QStringLiteral("A")),
-                                 labelled<BarSeries>(second, QStringLiteral("B"))}
-                   : std::vector{labelled<SplineSeries>(first, QStringLiteral("A")),
-                                 labelled<SplineSeries>(second, QStringLiteral("B"))};
+        const std::vector<SeriesRef> series = labelledPair(c.bars, first, second);
         auto x = std::make_shared<CategoryAxis>();
         auto y = std::make_shared<NumericAxis>();
         const auto root = [&] {
