@@ -30,11 +30,6 @@ kit::TextPainter layOutNow(const QString& text, const kit::TextStyle& style, std
 // and line limit, one per slot of a small table (a text that takes another's slot lays out anew).
 std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, const kit::TextStyle& style,
                                                         std::optional<int> maxLines) {
-    // A text without a line break lays out as one line within its own width: drawn with a limit of one line, it
-    // is the layout it was measured with, without a limit.
-    if (maxLines == 1 && !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::LineSeparator) &&
-        !text.contains(QChar::ParagraphSeparator))
-        maxLines.reset();
     struct Entry {
         QString text;
         kit::TextStyle style;
