@@ -217,16 +217,21 @@ TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         const char* name;
         bool bars;
         size_t hidden;
+        int secondFrom, secondTo; // the second series' categories
     };
-    const Case cases[] = {{"bars, first hidden", true, 0}, {"bars, second hidden", true, 1},
-                          {"splines, first hidden", false, 0}, {"splines, second hidden", false, 1}};
-    // The series share some categories only, and their values differ, so the categories and the value range
-    // change with the series hidden.
+    // The series share some categories only, or the second has the first's only, and their values differ, so the
+    // categories or the value range change with a series hidden.
+    const Case cases[] = {{"bars, first hidden", true, 0, 4, 14},
+                          {"bars, second hidden", true, 1, 4, 14},
+                          {"bars, second over the first's categories hidden", true, 1, 2, 6},
+                          {"splines, first hidden", false, 0, 4, 14},
+                          {"splines, second hidden", false, 1, 4, 14},
+                          {"splines, second over the first's categories hidden", false, 1, 0, 8}};
     const Rows first = monthsOfDays(8);
-    Rows second;
-    for (int i = 4; i < 14; ++i)
-        second.push_back({ChartValue(QStringLiteral("d%1").arg(i)), ChartValue(double(40 + (i * 7) % 11))});
     for (const Case& c : cases) {
+        Rows second;
+        for (int i = c.secondFrom; i < c.secondTo; ++i)
+            second.push_back({ChartValue(QStringLiteral("d%1").arg(i)), ChartValue(double(40 + (i * 7) % 11))});
         const std::vector<SeriesRef> series = labelledPair(c.bars, first, second);
         auto x = std::make_shared<CategoryAxis>();
         auto y = std::make_shared<NumericAxis>();
@@ -252,7 +257,7 @@ TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         host.pumpAndSettle();
         EXPECT_NE(state.seriesRenderers[0]->dataPoints, points) << c.name << ": a new widget processes its data";
         EXPECT_TRUE(host.image() == toggled) << c.name << ": drawn as a whole layout with the series hidden draws it";
-        toggled.save(screenshotPath(QStringLiteral("legend_toggle_%1.png").arg(c.hidden)));
+        toggled.save(screenshotPath(QStringLiteral("legend_toggle_%1_%2.png").arg(c.hidden).arg(c.secondFrom)));
         const auto kept = state.seriesRenderers[0]->dataPoints;
         state.chart().toggleLegendItem(c.hidden);
         host.pumpAndSettle();

@@ -16,6 +16,8 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MouseRegion.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace charts {
@@ -53,8 +55,9 @@ bool processedSeriesStand(const KuCartesianChart& chart, bool keep) {
 }
 
 // What processing the data gives beside the points, from the points kept: type tags, colours, axis binding, each
-// visible series' extremes and the category texts. False, changing nothing, where a series' points do not match
-// its data one to one (points dropped for a missing x): the data is then processed whole.
+// visible series' extremes and the category texts. The first visible series keep theirs where the category texts
+// they gathered stand (a series hidden after them added none). False, changing nothing, where a series' points do
+// not match its data one to one (points dropped for a missing x): the data is then processed whole.
 bool gatherExtremesAgain(const KuCartesianChart& chart) {
     ChartSeriesCollection& series = *chart.chartSeries;
     for (const RendererRef& r : series.visibleSeriesRenderers)
@@ -62,11 +65,27 @@ bool gatherExtremesAgain(const KuCartesianChart& chart) {
     series.isStacked100 = false;
     series.seriesColorCounter = 0;
     series.findAreaType(series.visibleSeriesRenderers);
-    chart.chartAxis->calculateVisibleAxes();
+    auto* category = dynamic_cast<CategoryAxis*>(chart.props.primaryXAxis.get());
+    chart.chartAxis->calculateVisibleAxes(category);
+    std::vector<const CartesianSeriesRenderer*> gathering;
+    for (const RendererRef& r : series.visibleSeriesRenderers)
+        if (r->visible == true && r->xAxis && r->yAxis) gathering.push_back(r.get());
+    size_t kept = 0;
+    if (category) {
+        const bool shared = std::all_of(gathering.begin(), gathering.end(),
+                                        [&](const CartesianSeriesRenderer* r) { return r->xAxis.get() == category; });
+        if (shared)
+            kept = category->keepTextsOf(gathering);
+        else
+            category->clearLabels();
+    }
     for (const RendererRef& ref : series.visibleSeriesRenderers) {
         CartesianSeriesRenderer& r = *ref;
-        r.minimumX = r.maximumX = r.minimumY = r.maximumY = std::nullopt;
         if (series.isStacked100 == false && r.typeTag().contains(u"100")) series.isStacked100 = true;
+        if (std::find(gathering.begin(), gathering.begin() + std::ptrdiff_t(kept), &r) !=
+            gathering.begin() + std::ptrdiff_t(kept))
+            continue;
+        r.minimumX = r.maximumX = r.minimumY = r.maximumY = std::nullopt;
         if (!r.xAxis || !r.yAxis || r.visible != true) continue;
         const int count = r.series->dataCount();
         for (int j = 0; j < count; ++j)
