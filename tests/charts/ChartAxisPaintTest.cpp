@@ -352,3 +352,45 @@ TEST(AxisPaint, aThinPlotBorderKeepsTheRectanglesPixels) {
             << " width " << c.width;
     }
 }
+
+// The axes are painted once per build: what a paint draws never depends on an earlier paint of the same axes.
+TEST(AxisPaint, aFirstPaintDrawsWhatLaterOnesDraw) {
+    struct Case {
+        const char* name;
+        std::function<kit::WidgetRef()> root;
+    };
+    const Case cases[] = {
+        {"line chart", [] { return chart({spline(threeMonths())}); }},
+        {"bar chart", [] { return componentChart({bars(threeMonths())}); }},
+        {"inversed value axis with a title",
+         [] {
+             return componentChart({spline(threeMonths(0, 50, 100))}, {},
+                                   {.isInversed = true,
+                                    .title = std::make_shared<const AxisTitle>(AxisTitle{.text = u"Sales"_s})});
+         }},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({420, 320});
+        host.setRoot(c.root());
+        host.pumpAndSettle();
+        const ChartRef ref = chartRef(host);
+        // As before the first paint.
+        for (const AxisRef& axis : ref->chartAxis->allAxes) {
+            axis->ticksInside.reset();
+            axis->axisLineStart.reset();
+            axis->axisLineEnd.reset();
+        }
+        const auto painted = [&] {
+            QImage image(420, 320, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::Canvas canvas(&painter);
+            CartesianAxesPainter(ref, true, u"outside"_s, nullptr).paint(canvas, {});
+            painter.end();
+            return image;
+        };
+        const QImage first = painted();
+        EXPECT_EQ(differingPixels(first, painted()), 0) << c.name;
+    }
+}

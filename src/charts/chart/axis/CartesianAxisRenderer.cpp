@@ -2,7 +2,6 @@
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/axis/ThinLine.h"
-#include "charts/chart/utils/RepaintTickerState.h"
 #include "charts/common/utils/ChartText.h"
 #include "kit/painting/Canvas.h"
 #include "kit/widgets/Basic.h"
@@ -15,16 +14,14 @@ namespace charts {
 
 namespace {
 
-class AxisRendererState : public RepaintTickerState<CartesianAxisRenderer> {
+class AxisRendererState : public kit::StateOf<CartesianAxisRenderer> {
 public:
     kit::WidgetRef build(kit::BuildContext&) override {
-        // The axes stand at their final places from the first frame; the run only repaints them for a second.
-        controller->setDuration(std::chrono::seconds(1));
-        controller->forward(0.0);
+        // The axes stand at their final places from the first frame: painted once per build, not per frame.
         const ChartRef& chart = widget().props.chart;
         return kit::make<kit::CustomPaint>(
             {.painter = std::make_shared<const CartesianAxesPainter>(chart, chart->chartAxis->axesNeedRepaint,
-                                                                     widget().props.renderType, repaintNotifier)});
+                                                                     widget().props.renderType, nullptr)});
     }
 };
 
