@@ -27,8 +27,8 @@ kit::TextPainter layOutNow(const QString& text, const kit::TextStyle& style, std
 }
 
 // Every frame of a zoom or pan measures and draws the same few label texts again: a layout is kept per text, style
-// and line limit, two per slot of a small table, so that a text measured in one style and drawn in another keeps
-// both (a third that takes the slot lays out anew, in place of the one used longer ago).
+// and line limit, four per slot of a small table, so that a text measured in one style and drawn in another keeps
+// both, as do texts whose slots meet (one more that takes the slot lays out anew, in place of the oldest there).
 std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, const kit::TextStyle& style,
                                                         std::optional<int> maxLines) {
     struct Entry {
@@ -38,21 +38,16 @@ std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, con
         std::shared_ptr<const kit::TextPainter> painter;
     };
     struct Slot {
-        std::array<Entry, 2> entries;
-        size_t recent = 0;
+        std::array<Entry, 4> entries;
+        size_t oldest = 0;
     };
     // Never destroyed: fonts must not outlive the application at exit.
     static auto* const table = new std::array<Slot, 512>();
     Slot& slot = (*table)[qHash(text, size_t(maxLines.value_or(-1))) % table->size()];
-    for (size_t i = 0; i < slot.entries.size(); ++i) {
-        const Entry& e = slot.entries[i];
-        if (e.painter && e.maxLines == maxLines && e.text == text && e.style == style) {
-            slot.recent = i;
-            return e.painter;
-        }
-    }
-    slot.recent = 1 - slot.recent;
-    Entry& e = slot.entries[slot.recent];
+    for (const Entry& e : slot.entries)
+        if (e.painter && e.maxLines == maxLines && e.text == text && e.style == style) return e.painter;
+    Entry& e = slot.entries[slot.oldest];
+    slot.oldest = (slot.oldest + 1) % slot.entries.size();
     e = {text, style, maxLines, std::make_shared<const kit::TextPainter>(layOutNow(text, style, maxLines))};
     return e.painter;
 }
