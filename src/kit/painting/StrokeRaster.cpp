@@ -8,9 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit {
 
@@ -308,16 +318,89 @@ private:
     Qt::PenJoinStyle join_;
 };
 
-// The cover is read in blocks of columns: a block of zero cells entered with a winding that rounds to no cover
-// draws nothing and leaves the winding as it was, so it is skipped whole.
-constexpr int kBlock = 16;
-constexpr float kNoCover = 0.001f;
+// Zeroed floats kept between strokes, in 2 MB pages where the system offers them: a stroke reaches its cells a row
+// apart, and with small pages nearly every row of a wide area is a page of its own.
+class CellBuffer {
+public:
+    CellBuffer() = default;
+    CellBuffer(const CellBuffer&) = delete;
+    CellBuffer& operator=(const CellBuffer&) = delete;
+    ~CellBuffer() { std::free(data_); }
 
-bool blockIsEmpty(const float* cells) {
-    bool any = false;
-    for (int i = 0; i < kBlock; ++i)
-        any |= cells[i] != 0;
-    return !any;
+    // At least `count` floats, all zero where the previous stroke left them so.
+    float* reserve(size_t count) {
+        if (count <= size_) return data_;
+        constexpr size_t kPage = size_t(2) << 20;
+        const size_t bytes = (count * sizeof(float) + kPage - 1) / kPage * kPage;
+        std::free(data_);
+        data_ = static_cast<float*>(std::aligned_alloc(kPage, bytes));
+        if (!data_) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(data_, bytes, MADV_HUGEPAGE);
+#endif
+        std::memset(data_, 0, bytes);
+        size_ = bytes / sizeof(float);
+        return data_;
+    }
+
+private:
+    float* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Reads one row of the cover four pixels at a time: integrates the ramps' second differences into the row's cells
+// (`up` and `across` carry the first and second sums down the columns), sums the cells from left to right into the
+// winding and calls draw(x, levels, state) for each four pixels from x with their levels of cover (0 to 255);
+// state is 0 where all four have none (levels then unset), 1 where all four are covered whole, 2 otherwise. `stride` is a multiple of
+// four; the row's cells and ramps are left zero.
+template <class Draw>
+void readRow(float* __restrict line, float* __restrict ramp, float* __restrict up, float* __restrict across,
+             int width, int stride, Draw&& draw) {
+    alignas(16) int levels[4];
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), half = _mm_set1_ps(0.5f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i none = _mm_setzero_si128(), whole = _mm_set1_epi32(255);
+    __m128 winding = zero;
+    for (int x = 0; x < stride; x += 4) {
+        const __m128 u = _mm_add_ps(_mm_loadu_ps(up + x), _mm_loadu_ps(ramp + x));
+        const __m128 a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+        __m128 c = _mm_add_ps(_mm_loadu_ps(line + x), a);
+        _mm_storeu_ps(up + x, u);
+        _mm_storeu_ps(across + x, a);
+        _mm_storeu_ps(ramp + x, zero);
+        _mm_storeu_ps(line + x, zero);
+        if (x >= width) continue;
+        // The running sum across the four, then the winding carried in from the left.
+        c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 4)));
+        c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 8)));
+        c = _mm_add_ps(c, winding);
+        winding = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i k =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(one, _mm_and_ps(c, magnitude)), scale), half));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, none)) == 0xffff) {
+            draw(x, levels, 0);
+            continue;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(levels), k);
+        draw(x, levels, _mm_movemask_epi8(_mm_cmpeq_epi32(k, whole)) == 0xffff ? 1 : 2);
+    }
+#else
+    float winding = 0;
+    for (int x = 0; x < stride; x += 4) {
+        bool anyCover = false, allWhole = true;
+        for (int i = x; i < x + 4; ++i) {
+            up[i] += ramp[i];
+            across[i] += up[i];
+            winding += line[i] + across[i];
+            line[i] = ramp[i] = 0;
+            levels[i - x] = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
+            anyCover |= levels[i - x] != 0;
+            allWhole &= levels[i - x] == 255;
+        }
+        if (x < width) draw(x, levels, !anyCover ? 0 : allWhole ? 1 : 2);
+    }
+#endif
 }
 
 // A transform that keeps circles circles: the stroke can then be made in device pixels with a scaled width.
@@ -334,6 +417,33 @@ QRgb byteMul(QRgb x, uint a) {
     x = ((x >> 8) & 0xff00ff) * a;
     x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
     return x | t;
+}
+
+// `src` over `dst`, both premultiplied; exact where src is opaque or clear.
+QRgb blend(QRgb src, QRgb dst) {
+    return src + byteMul(dst, 255 - qAlpha(src));
+}
+
+// blend() of shades[k[i]] over out[i] for four pixels.
+void blendFour(QRgb* out, const QRgb* shades, const int* k) {
+#if defined(__SSE2__)
+    const __m128i src = _mm_setr_epi32(int(shades[k[0]]), int(shades[k[1]]), int(shades[k[2]]), int(shades[k[3]]));
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    // 255 - alpha in both 16-bit halves of each pixel's lane, then spread over the pixel's four channels.
+    __m128i rest = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
+    rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80);
+    const auto times = [&](__m128i channels, __m128i a) {
+        const __m128i t = _mm_mullo_epi16(channels, a);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), round), 8);
+    };
+    const __m128i low = times(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(rest, rest));
+    const __m128i high = times(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(rest, rest));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(src, _mm_packus_epi16(low, high)));
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = blend(shades[k[i]], out[i]);
+#endif
 }
 
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
@@ -398,15 +508,18 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
         area &= clip.isEmpty() ? QRect() : toDevice.mapRect(clip).toAlignedRect();
     }
     if (area.isEmpty()) return true;
-    const int width = area.width(), rows = area.height(), stride = width + 2;
+    // Two cells past the right edge take what edges there leave; rows are read four cells at a time.
+    const int width = area.width(), rows = area.height(), stride = (width + 2 + 3) / 4 * 4;
     // Kept between strokes, all zero between them: a frame of long strokes reuses its buffers and clears each row
     // as it reads it.
-    thread_local std::vector<float> cells, ramps, slope, ramped;
+    thread_local CellBuffer cellBuffer, rampBuffer;
+    thread_local std::vector<float> slope, ramped;
     const size_t used = size_t(stride) * size_t(rows + 2);
-    if (ramps.size() < used) cells.resize(used), ramps.resize(used);
+    float* const cells = cellBuffer.reserve(used);
+    float* const ramps = rampBuffer.reserve(used);
     slope.assign(size_t(stride), 0.0f);
     ramped.assign(size_t(stride), 0.0f);
-    const Cells grid{cells.data(), ramps.data(), stride, width, rows};
+    const Cells grid{cells, ramps, stride, width, rows};
     const QPointF origin = area.topLeft();
     if (own) {
         for (QPointF& p : lines.points)
@@ -439,54 +552,34 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             image = QImage(width, rows, QImage::Format_ARGB32_Premultiplied);
         }
     }
-    float* __restrict up = slope.data();
-    float* __restrict across = ramped.data();
+    const bool opaque = qAlpha(rgba) == 255;
     for (int y = 0; y < rows; ++y) {
-        float* __restrict line = cells.data() + size_t(y) * size_t(stride);
-        float* __restrict ramp = ramps.data() + size_t(y) * size_t(stride);
-        float winding = 0;
-        for (int x = 0; x < stride; ++x) {
-            up[x] += ramp[x];
-            across[x] += up[x];
-            line[x] += across[x];
-            ramp[x] = 0;
-        }
+        float* line = cells + size_t(y) * size_t(stride);
+        float* ramp = ramps + size_t(y) * size_t(stride);
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
             auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
                         area.left();
-            for (int x0 = 0; x0 < width; x0 += kBlock) {
-                const int x1 = std::min(width, x0 + kBlock);
-                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) continue;
-                for (int x = x0; x < x1; ++x) {
-                    winding += line[x];
-                    line[x] = 0;
-                    const int k = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
-                    if (k == 0) continue;
-                    const QRgb src = shades[k];
-                    out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
+            readRow(line, ramp, slope.data(), ramped.data(), width, stride, [&](int x, const int* k, int state) {
+                if (state == 0) return;
+                if (x + 4 > width) {
+                    for (int i = 0; i < width - x; ++i)
+                        out[x + i] = blend(shades[k[i]], out[x + i]);
+                } else if (state == 1 && opaque) {
+                    std::fill(out + x, out + x + 4, shades[255]);
+                } else {
+                    blendFour(out + x, shades, k);
                 }
-            }
+            });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x0 = 0; x0 < width; x0 += kBlock) {
-                const int x1 = std::min(width, x0 + kBlock);
-                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) {
-                    std::fill(out + x0, out + x1, QRgb(0));
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x) {
-                    winding += line[x];
-                    line[x] = 0;
-                    out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
-                }
-            }
+            readRow(line, ramp, slope.data(), ramped.data(), width, stride, [&](int x, const int* k, int state) {
+                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
+                    out[x + i] = state == 0 ? 0 : shades[k[i]];
+            });
         }
-        // Cleared as read above; skipped blocks were zero already.
-        line[width] = line[width + 1] = 0;
     }
-    std::fill(ramps.begin() + std::ptrdiff_t(size_t(stride) * size_t(rows)), ramps.begin() + std::ptrdiff_t(used),
-              0.0f);
+    std::fill(ramps + size_t(stride) * size_t(rows), ramps + used, 0.0f);
     if (target) return true;
     image.setDevicePixelRatio(dpr);
     painter.save();
