@@ -70,7 +70,8 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
             // and the one right of it moving linearly from row to row.
             int end = std::min(int(yEnd), g.rows);
             if (dxdy != 0) {
-                const double fits = std::floor(((dxdy > 0 ? x0i + 1 : x0i) - x) / dxdy);
+                // Rows until the edge leaves the column; not negative, so truncation floors it.
+                const double fits = ((dxdy > 0 ? x0i + 1 : x0i) - x) / dxdy;
                 if (fits < end - row) end = row + std::max(1, int(fits));
             }
             const double mid = 0.5 * (x + xNext) - x0i;
@@ -82,8 +83,9 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
         }
         const double d = dy * dir;
         float* line = g.cells + size_t(row) * size_t(g.stride);
-        const double x1Ceil = std::ceil(x1);
-        const int x1i = int(x1Ceil);
+        // x1 is not negative: its ceiling from truncation, without a call into the maths library.
+        const int x1i = int(x1) + (x1 > int(x1));
+        const double x1Ceil = x1i;
         if (x1i <= x0i + 1) {
             const double mid = 0.5 * (x + xNext) - x0i;
             line[x0i] += float(d - d * mid);
