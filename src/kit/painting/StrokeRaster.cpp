@@ -169,19 +169,18 @@ std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& to
     return contours;
 }
 
-// Adds a small polygon as a filled piece, turned so that every piece winds the same way.
-void addPiece(const Cells& g, const QPointF* p, int n) {
+// Whether the small polygon p winds so that its area counts positive: every piece is turned to wind that way.
+bool windsForward(const QPointF* p, int n) {
     double twiceArea = 0;
     for (int i = 0; i < n; ++i) {
         const QPointF a = p[i], b = p[(i + 1) % n];
         twiceArea += a.x() * b.y() - b.x() * a.y();
     }
-    for (int i = 0; i < n; ++i) {
-        if (twiceArea >= 0)
-            addEdge(g, p[i], p[(i + 1) % n]);
-        else
-            addEdge(g, p[(i + 1) % n], p[i]);
-    }
+    return twiceArea >= 0;
+}
+
+bool samePoint(QPointF a, QPointF b) {
+    return a.x() == b.x() && a.y() == b.y();
 }
 
 double crossOf(QPointF a, QPointF b) {
@@ -210,16 +209,15 @@ bool polylinesOf(const QPainterPath& path, const QTransform& toDevice, QPointF o
     const auto add = [&](QPointF p) {
         if (out.points.size() == start || out.points.back() != p) out.points.push_back(p);
     };
-    const auto at = [&](int i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        return toDevice.map(QPointF(e.x, e.y)) - origin;
-    };
+    // A scale and a shift mapped as QTransform::map() maps them, without its call per point.
+    const bool scales = toDevice.type() <= QTransform::TxScale;
+    const double sx = toDevice.m11(), sy = toDevice.m22(), tx = toDevice.dx(), ty = toDevice.dy();
     for (int i = 0, n = path.elementCount(); i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo() && i > 0 && !endSubpath()) return false;
         // Qt offsets a curve as a whole; pieces of it stroked one by one would cover the inside of tight bends twice.
         if (e.isCurveTo()) return false;
-        add(at(i));
+        add((scales ? QPointF(sx * e.x + tx, sy * e.y + ty) : toDevice.map(QPointF(e.x, e.y))) - origin);
     }
     return path.elementCount() == 0 || endSubpath();
 }
@@ -251,19 +249,39 @@ public:
         QPointF dIn;
         for (size_t i = 0; i + 1 < n; ++i) {
             const QPointF seg = p[i + 1] - p[i];
-            const QPointF d = seg / std::hypot(seg.x(), seg.y());
+            const QPointF d = seg / std::sqrt(seg.x() * seg.x() + seg.y() * seg.y());
             const QPointF side = normal(d) * h_;
             QPointF from = p[i], to = p[i + 1];
             if (cap_ == Qt::SquareCap && i == 0) from -= d * h_;
             if (cap_ == Qt::SquareCap && i + 2 == n) to += d * h_;
+            vertex_ = p[i];
+            // The quad's ends are cut where they cross the path, so that each half may meet its neighbour's.
             const QPointF quad[4] = {from + side, to + side, to - side, from - side};
-            addPiece(g_, quad, 4);
+            const bool forward = windsForward(quad, 4);
+            const auto directed = [&](int k, QPointF& a, QPointF& b) {
+                a = quad[k], b = quad[(k + 1) % 4];
+                if (!forward) std::swap(a, b);
+            };
+            QPointF a, b;
+            directed(0, a, b);
+            addEdge(g_, a, b);
+            directed(2, a, b);
+            addEdge(g_, a, b);
+            directed(3, a, b);
+            edge(a, from);
+            edge(from, b);
             if (i == 0) {
                 if (cap_ == Qt::RoundCap) arcPiece(p[0], normal(d), -M_PI);
             } else {
                 join(p[i], dIn, d);
             }
+            flush();
+            vertex_ = p[i + 1];
+            directed(1, a, b);
+            edge(a, to);
+            edge(to, b);
             if (i + 2 == n && cap_ == Qt::RoundCap) arcPiece(p[i + 1], normal(d), M_PI);
+            if (i + 2 == n) flush();
             dIn = d;
         }
     }
@@ -287,16 +305,16 @@ private:
             arcPiece(v, normal(d1) * s, cross == 0 ? M_PI : std::atan2(cross, dot));
         } else if (join_ == Qt::BevelJoin) {
             const QPointF wedge[3] = {v, a, b};
-            addPiece(g_, wedge, 3);
+            piece(wedge, 3);
         } else {
             // How far the miter's tip lies along each side; past the limit the tip is cut off there.
             const double along = 1 + dot > 0 ? h_ * std::abs(cross) / (1 + dot) : miter_ + 1;
             if (cross == 0 || along > miter_) {
                 const QPointF wedge[5] = {v, a, a + d1 * miter_, b - d2 * miter_, b};
-                addPiece(g_, wedge, 5);
+                piece(wedge, 5);
             } else {
                 const QPointF wedge[4] = {v, a, a + d1 * along, b};
-                addPiece(g_, wedge, 4);
+                piece(wedge, 4);
             }
         }
     }
@@ -311,11 +329,51 @@ private:
             const double angle = base + sweep * k / pieces;
             fan[k + 1] = centre + QPointF(std::cos(angle), std::sin(angle)) * h_;
         }
-        addPiece(g_, fan, pieces + 2);
+        piece(fan, pieces + 2);
     }
+
+    // A small polygon's edges, turned so that every piece winds the same way.
+    void piece(const QPointF* p, int n) {
+        const bool forward = windsForward(p, n);
+        for (int i = 0; i < n; ++i) {
+            if (forward)
+                edge(p[i], p[(i + 1) % n]);
+            else
+                edge(p[(i + 1) % n], p[i]);
+        }
+    }
+
+    // Edges that end at the vertex being joined wait until its join is made: where one piece's edge runs back
+    // along its neighbour's, as a quad's end and a wedge's side do, the two add up to nothing and are dropped.
+    void edge(QPointF a, QPointF b) {
+        if ((samePoint(a, vertex_) || samePoint(b, vertex_)) && spokeCount_ < kSpokes)
+            spokes_[spokeCount_++] = {a, b};
+        else
+            addEdge(g_, a, b);
+    }
+
+    void flush() {
+        bool dropped[kSpokes] = {};
+        for (int i = 0; i < spokeCount_; ++i) {
+            for (int j = i + 1; j < spokeCount_ && !dropped[i]; ++j) {
+                if (!dropped[j] && samePoint(spokes_[i].a, spokes_[j].b) && samePoint(spokes_[i].b, spokes_[j].a))
+                    dropped[i] = dropped[j] = true;
+            }
+            if (!dropped[i]) addEdge(g_, spokes_[i].a, spokes_[i].b);
+        }
+        spokeCount_ = 0;
+    }
+
+    struct Spoke {
+        QPointF a, b;
+    };
+    static constexpr int kSpokes = 16;
 
     const Cells& g_;
     double h_, miter_, step_;
+    QPointF vertex_;
+    Spoke spokes_[kSpokes];
+    int spokeCount_ = 0;
     Qt::PenCapStyle cap_;
     Qt::PenJoinStyle join_;
 };
