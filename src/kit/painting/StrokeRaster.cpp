@@ -26,22 +26,25 @@ namespace kit {
 
 namespace {
 
-// The cells of a stroke's area: `cells` takes the signed area edges cover per pixel, `ramps` the second
-// differences down each column of what near-vertical edges add over runs of whole rows, so that such a run costs
-// the same whatever its length.
+// The cells of a stroke's area: for each pixel the signed area edges cover, and beside it the second difference
+// down its column of what near-vertical edges add over runs of whole rows, so that such a run costs the same
+// whatever its length. The two lie side by side (cell x of a row at 2x, its ramp at 2x + 1), so that the pieces
+// about one point of a path reach as few lines of memory as they can; `pitch` floats make a row.
 struct Cells {
-    float* cells;
-    float* ramps;
-    int stride, width, rows;
+    float* data;
+    size_t pitch;
+    int width, rows;
+
+    float* row(int r) const { return data + size_t(r) * pitch; }
 
     // Adds a + b * (row - r0) to cell `x` of every row in [r0, r1).
     void addRun(int x, int r0, int r1, double a, double b) const {
         const double last = a + b * (r1 - 1 - r0);
-        float* column = ramps + x;
-        column[size_t(r0) * size_t(stride)] += float(a);
-        column[size_t(r0 + 1) * size_t(stride)] += float(b - a);
-        column[size_t(r1) * size_t(stride)] -= float(last + b);
-        column[size_t(r1 + 1) * size_t(stride)] += float(last);
+        const size_t ramp = 2 * size_t(x) + 1;
+        row(r0)[ramp] += float(a);
+        row(r0 + 1)[ramp] += float(b - a);
+        row(r1)[ramp] -= float(last + b);
+        row(r1 + 1)[ramp] += float(last);
     }
 };
 
@@ -82,32 +85,32 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
             continue;
         }
         const double d = dy * dir;
-        float* line = g.cells + size_t(row) * size_t(g.stride);
+        float* line = g.row(row);
         // x1 is not negative: its ceiling from truncation, without a call into the maths library.
         const int x1i = int(x1) + (x1 > int(x1));
         const double x1Ceil = x1i;
         if (x1i <= x0i + 1) {
             const double mid = 0.5 * (x + xNext) - x0i;
-            line[x0i] += float(d - d * mid);
-            line[x0i + 1] += float(d * mid);
+            line[2 * x0i] += float(d - d * mid);
+            line[2 * (x0i + 1)] += float(d * mid);
         } else {
             const double s = 1 / (x1 - x0);
             const double x0f = x0 - x0i;
             const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
             const double x1f = x1 - x1Ceil + 1;
             const double am = 0.5 * s * x1f * x1f;
-            line[x0i] += float(d * a0);
+            line[2 * x0i] += float(d * a0);
             if (x1i == x0i + 2) {
-                line[x0i + 1] += float(d * (1 - a0 - am));
+                line[2 * (x0i + 1)] += float(d * (1 - a0 - am));
             } else {
                 const double a1 = s * (1.5 - x0f);
-                line[x0i + 1] += float(d * (a1 - a0));
+                line[2 * (x0i + 1)] += float(d * (a1 - a0));
                 for (int xi = x0i + 2; xi < x1i - 1; ++xi)
-                    line[xi] += float(d * s);
+                    line[2 * xi] += float(d * s);
                 const double a2 = a1 + (x1i - x0i - 3) * s;
-                line[x1i - 1] += float(d * (1 - a2 - am));
+                line[2 * (x1i - 1)] += float(d * (1 - a2 - am));
             }
-            line[x1i] += float(d * am);
+            line[2 * x1i] += float(d * am);
         }
         x = xNext;
         y = next;
@@ -411,25 +414,26 @@ private:
 // Reads one row of the cover four pixels at a time: integrates the ramps' second differences into the row's cells
 // (`up` and `across` carry the first and second sums down the columns), sums the cells from left to right into the
 // winding and calls draw(x, levels, state) for each four pixels from x with their levels of cover (0 to 255);
-// state is 0 where all four have none (levels then unset), 1 where all four are covered whole, 2 otherwise. `stride` is a multiple of
-// four; the row's cells and ramps are left zero.
+// state is 0 where all four have none (levels then unset), 1 where all four are covered whole, 2 otherwise.
+// `columns` is a multiple of four; the row is left zero.
 template <class Draw>
-void readRow(float* __restrict line, float* __restrict ramp, float* __restrict up, float* __restrict across,
-             int width, int stride, Draw&& draw) {
+void readRow(float* __restrict line, float* __restrict up, float* __restrict across, int width, int columns,
+             Draw&& draw) {
     alignas(16) int levels[4];
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), half = _mm_set1_ps(0.5f);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128i none = _mm_setzero_si128(), whole = _mm_set1_epi32(255);
     __m128 winding = zero;
-    for (int x = 0; x < stride; x += 4) {
-        const __m128 u = _mm_add_ps(_mm_loadu_ps(up + x), _mm_loadu_ps(ramp + x));
+    for (int x = 0; x < columns; x += 4) {
+        const __m128 first = _mm_loadu_ps(line + 2 * x), second = _mm_loadu_ps(line + 2 * x + 4);
+        _mm_storeu_ps(line + 2 * x, zero);
+        _mm_storeu_ps(line + 2 * x + 4, zero);
+        const __m128 u = _mm_add_ps(_mm_loadu_ps(up + x), _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
         const __m128 a = _mm_add_ps(_mm_loadu_ps(across + x), u);
-        __m128 c = _mm_add_ps(_mm_loadu_ps(line + x), a);
+        __m128 c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
         _mm_storeu_ps(up + x, u);
         _mm_storeu_ps(across + x, a);
-        _mm_storeu_ps(ramp + x, zero);
-        _mm_storeu_ps(line + x, zero);
         if (x >= width) continue;
         // The running sum across the four, then the winding carried in from the left.
         c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 4)));
@@ -447,13 +451,13 @@ void readRow(float* __restrict line, float* __restrict ramp, float* __restrict u
     }
 #else
     float winding = 0;
-    for (int x = 0; x < stride; x += 4) {
+    for (int x = 0; x < columns; x += 4) {
         bool anyCover = false, allWhole = true;
         for (int i = x; i < x + 4; ++i) {
-            up[i] += ramp[i];
+            up[i] += line[2 * i + 1];
             across[i] += up[i];
-            winding += line[i] + across[i];
-            line[i] = ramp[i] = 0;
+            winding += line[2 * i] + across[i];
+            line[2 * i] = line[2 * i + 1] = 0;
             levels[i - x] = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
             anyCover |= levels[i - x] != 0;
             allWhole &= levels[i - x] == 255;
@@ -569,17 +573,15 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     }
     if (area.isEmpty()) return true;
     // Two cells past the right edge take what edges there leave; rows are read four cells at a time.
-    const int width = area.width(), rows = area.height(), stride = (width + 2 + 3) / 4 * 4;
+    const int width = area.width(), rows = area.height(), columns = (width + 2 + 3) / 4 * 4;
     // Kept between strokes, all zero between them: a frame of long strokes reuses its buffers and clears each row
     // as it reads it.
-    thread_local CellBuffer cellBuffer, rampBuffer;
+    thread_local CellBuffer buffer;
     thread_local std::vector<float> slope, ramped;
-    const size_t used = size_t(stride) * size_t(rows + 2);
-    float* const cells = cellBuffer.reserve(used);
-    float* const ramps = rampBuffer.reserve(used);
-    slope.assign(size_t(stride), 0.0f);
-    ramped.assign(size_t(stride), 0.0f);
-    const Cells grid{cells, ramps, stride, width, rows};
+    const size_t pitch = 2 * size_t(columns), used = pitch * size_t(rows + 2);
+    const Cells grid{buffer.reserve(used), pitch, width, rows};
+    slope.assign(size_t(columns), 0.0f);
+    ramped.assign(size_t(columns), 0.0f);
     const QPointF origin = area.topLeft();
     if (own) {
         for (QPointF& p : lines.points)
@@ -614,13 +616,12 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     }
     const bool opaque = qAlpha(rgba) == 255;
     for (int y = 0; y < rows; ++y) {
-        float* line = cells + size_t(y) * size_t(stride);
-        float* ramp = ramps + size_t(y) * size_t(stride);
+        float* line = grid.row(y);
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
             auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
                         area.left();
-            readRow(line, ramp, slope.data(), ramped.data(), width, stride, [&](int x, const int* k, int state) {
+            readRow(line, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
                 if (state == 0) return;
                 if (x + 4 > width) {
                     for (int i = 0; i < width - x; ++i)
@@ -633,13 +634,13 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            readRow(line, ramp, slope.data(), ramped.data(), width, stride, [&](int x, const int* k, int state) {
+            readRow(line, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
                 for (int i = 0, n = std::min(4, width - x); i < n; ++i)
                     out[x + i] = state == 0 ? 0 : shades[k[i]];
             });
         }
     }
-    std::fill(ramps + size_t(stride) * size_t(rows), ramps + used, 0.0f);
+    std::fill(grid.row(rows), grid.data + used, 0.0f);
     if (target) return true;
     image.setDevicePixelRatio(dpr);
     painter.save();
