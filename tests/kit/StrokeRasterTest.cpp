@@ -315,6 +315,22 @@ TEST(StrokeRaster, drawsTheSamePixelsWhereverItsAreaLies) {
         }
 }
 
+// A stroke of more edges than it gathers to add by bands of rows (a hundred thousand and more) adds the rest as
+// they come: a zigzag drawn after sixty thousand pieces left of the image looks as it does alone.
+TEST(StrokeRaster, drawsWhatComesAfterManyEdgesAsItDrawsItAlone) {
+    const QPainterPath alone = polyline(100, [](int i) { return QPointF(10 + 2.2 * i, i % 2 ? 20 : 140); });
+    QPainterPath after = polyline(60000, [](int i) { return QPointF(-300 + 0.003 * i, i % 2 ? 10 : 150); });
+    after.addPath(alone);
+    const QColor colour(0x4B, 0x87, 0xB9);
+    QImage images[2] = {blank(), blank()};
+    for (int k = 0; k < 2; ++k) {
+        QPainter p(&images[k]);
+        p.setRenderHint(QPainter::Antialiasing);
+        EXPECT_TRUE(strokeByCoverage(p, k == 0 ? alone : after, penOf(2, colour), colour));
+    }
+    EXPECT_LE(difference(images[0], images[1]).first, 1);
+}
+
 // The canvas strokes a long path of its own through the coverage stroke and a short one through Qt; both look
 // as Qt's stroke does.
 TEST(StrokeRaster, canvasStrokesLongPaths) {

@@ -30,10 +30,13 @@ namespace {
 // down its column of what near-vertical edges add over runs of whole rows, so that such a run costs the same
 // whatever its length. The two lie side by side (cell x of a row at 2x, its ramp at 2x + 1), so that the pieces
 // about one point of a path reach as few lines of memory as they can; `pitch` floats make a row.
+class EdgeBands;
+
 struct Cells {
     float* data;
     size_t pitch;
     int width, rows;
+    EdgeBands* bands;
 
     float* row(int r) const { return data + size_t(r) * pitch; }
 
@@ -50,7 +53,7 @@ struct Cells {
 
 // Adds the signed area that the edge p0-p1 covers to the cells of each row it crosses (the cell right of it gets
 // the rest of the row's cover); x lies within [0, width], rows outside [0, rows) are skipped.
-void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
+void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
     if (p0.y() == p1.y()) return;
     float dir = 1;
     if (p0.y() > p1.y()) {
@@ -116,6 +119,67 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
         y = next;
         ++row;
     }
+}
+
+// A stroke's edges gathered by the band of rows each starts in and added to the cells just before those rows are
+// read: pieces come in path order, which may jump across the whole area from one to the next, and cells reached
+// in that order would be fetched from memory once for their edges and again to be read. An edge only reaches rows
+// from its start down, so none reaches a row already read. Past a bound the list would cost more memory traffic
+// than it saves: further edges are added at once, before any row is read.
+class EdgeBands {
+public:
+    static constexpr int kRows = 4;
+    static constexpr size_t kMostEdges = size_t(1) << 17;
+
+    void add(const Cells& g, QPointF a, QPointF b) {
+        // What adds nothing is dropped: a level edge, or one wholly above or below the area.
+        if (a.y() == b.y() || std::min(a.y(), b.y()) >= g.rows || std::max(a.y(), b.y()) <= 0) return;
+        if (edges_.size() < kMostEdges)
+            edges_.push_back({a, b});
+        else
+            accumulateEdgeNow(g, a, b);
+    }
+
+    // Orders the gathered edges by band.
+    void sort(const Cells& g) {
+        const size_t bands = size_t(g.rows / kRows + 1);
+        starts_.assign(bands + 1, 0);
+        for (const Edge& e : edges_)
+            ++starts_[bandOf(e) + 1];
+        for (size_t i = 1; i <= bands; ++i)
+            starts_[i] += starts_[i - 1];
+        sorted_.resize(edges_.size());
+        for (const Edge& e : edges_)
+            sorted_[starts_[bandOf(e)]++] = e;
+        edges_.clear();
+        next_ = 0;
+    }
+
+    // Adds the edges that start in the band of row `row` (a band's first) to the cells.
+    void addBandOf(const Cells& g, int row) {
+        const size_t band = size_t(row / kRows);
+        for (; next_ < sorted_.size() && bandOf(sorted_[next_]) == band; ++next_)
+            accumulateEdgeNow(g, sorted_[next_].a, sorted_[next_].b);
+    }
+
+private:
+    struct Edge {
+        QPointF a, b;
+    };
+
+    // Edges above the area start in its first band; those wholly outside it add nothing anyway.
+    static size_t bandOf(const Edge& e) {
+        const double top = std::min(e.a.y(), e.b.y());
+        return top <= 0 ? 0 : size_t(top) / kRows;
+    }
+
+    std::vector<Edge> edges_, sorted_;
+    std::vector<size_t> starts_;
+    size_t next_ = 0;
+};
+
+void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
+    g.bands->add(g, p0, p1);
 }
 
 // The edge a-b cut where it crosses x = 0 and x = width, each piece with x clamped into [0, width]: a piece left of
@@ -579,7 +643,8 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     thread_local CellBuffer buffer;
     thread_local std::vector<float> slope, ramped;
     const size_t pitch = 2 * size_t(columns), used = pitch * size_t(rows + 2);
-    const Cells grid{buffer.reserve(used), pitch, width, rows};
+    thread_local EdgeBands bands;
+    const Cells grid{buffer.reserve(used), pitch, width, rows, &bands};
     slope.assign(size_t(columns), 0.0f);
     ramped.assign(size_t(columns), 0.0f);
     const QPointF origin = area.topLeft();
@@ -615,7 +680,9 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
         }
     }
     const bool opaque = qAlpha(rgba) == 255;
+    bands.sort(grid);
     for (int y = 0; y < rows; ++y) {
+        if (y % EdgeBands::kRows == 0) bands.addBandOf(grid, y);
         float* line = grid.row(y);
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
