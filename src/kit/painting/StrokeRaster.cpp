@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -29,25 +30,39 @@ namespace {
 // The cells of a stroke's area: for each pixel the signed area edges cover, and beside it the second difference
 // down its column of what near-vertical edges add over runs of whole rows, so that such a run costs the same
 // whatever its length. The two lie side by side (cell x of a row at 2x, its ramp at 2x + 1), so that the pieces
-// about one point of a path reach as few lines of memory as they can; `pitch` floats make a row.
+// about one point of a path reach as few lines of memory as they can; `pitch` floats make a row. Each row marks
+// the chunks of eight pixels that edges reached (`marks`, `words` to a row): the rest are zero and not read.
 class EdgeBands;
+
+constexpr int kChunkShift = 3;
 
 struct Cells {
     float* data;
     size_t pitch;
     int width, rows;
     EdgeBands* bands;
+    uint64_t* marks;
+    size_t words;
 
     float* row(int r) const { return data + size_t(r) * pitch; }
+    uint64_t* marksOf(int r) const { return marks + size_t(r) * words; }
+
+    // Row r, its pixels x0 to x1 marked as reached.
+    float* touch(int r, int x0, int x1) const {
+        uint64_t* m = marksOf(r);
+        for (int c = x0 >> kChunkShift, last = x1 >> kChunkShift; c <= last; ++c)
+            m[c >> 6] |= uint64_t(1) << (c & 63);
+        return row(r);
+    }
 
     // Adds a + b * (row - r0) to cell `x` of every row in [r0, r1).
     void addRun(int x, int r0, int r1, double a, double b) const {
         const double last = a + b * (r1 - 1 - r0);
         const size_t ramp = 2 * size_t(x) + 1;
-        row(r0)[ramp] += float(a);
-        row(r0 + 1)[ramp] += float(b - a);
-        row(r1)[ramp] -= float(last + b);
-        row(r1 + 1)[ramp] += float(last);
+        touch(r0, x, x)[ramp] += float(a);
+        touch(r0 + 1, x, x)[ramp] += float(b - a);
+        touch(r1, x, x)[ramp] -= float(last + b);
+        touch(r1 + 1, x, x)[ramp] += float(last);
     }
 };
 
@@ -88,10 +103,10 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
             continue;
         }
         const double d = dy * dir;
-        float* line = g.row(row);
         // x1 is not negative: its ceiling from truncation, without a call into the maths library.
         const int x1i = int(x1) + (x1 > int(x1));
         const double x1Ceil = x1i;
+        float* line = g.touch(row, x0i, std::max(x1i, x0i + 1));
         if (x1i <= x0i + 1) {
             const double mid = 0.5 * (x + xNext) - x0i;
             line[2 * x0i] += float(d - d * mid);
@@ -481,8 +496,8 @@ private:
 // state is 0 where all four have none (levels then unset), 1 where all four are covered whole, 2 otherwise.
 // `columns` is a multiple of four; the row is left zero.
 template <class Draw>
-void readRow(float* __restrict line, float* __restrict up, float* __restrict across, int width, int columns,
-             Draw&& draw) {
+void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up, float* __restrict across,
+             int width, int columns, Draw&& draw) {
     alignas(16) int levels[4];
 #if defined(__SSE2__)
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), half = _mm_set1_ps(0.5f);
@@ -490,13 +505,19 @@ void readRow(float* __restrict line, float* __restrict up, float* __restrict acr
     const __m128i none = _mm_setzero_si128(), whole = _mm_set1_epi32(255);
     __m128 winding = zero;
     for (int x = 0; x < columns; x += 4) {
-        const __m128 first = _mm_loadu_ps(line + 2 * x), second = _mm_loadu_ps(line + 2 * x + 4);
-        _mm_storeu_ps(line + 2 * x, zero);
-        _mm_storeu_ps(line + 2 * x + 4, zero);
-        const __m128 u = _mm_add_ps(_mm_loadu_ps(up + x), _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m128 a = _mm_add_ps(_mm_loadu_ps(across + x), u);
-        __m128 c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
-        _mm_storeu_ps(up + x, u);
+        __m128 u = _mm_loadu_ps(up + x), a, c;
+        if ((marks[x >> (kChunkShift + 6)] >> ((x >> kChunkShift) & 63)) & 1) {
+            const __m128 first = _mm_loadu_ps(line + 2 * x), second = _mm_loadu_ps(line + 2 * x + 4);
+            _mm_storeu_ps(line + 2 * x, zero);
+            _mm_storeu_ps(line + 2 * x + 4, zero);
+            u = _mm_add_ps(u, _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_ps(up + x, u);
+            a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+            c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
+        } else {
+            a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+            c = a;
+        }
         _mm_storeu_ps(across + x, a);
         if (x >= width) continue;
         // The running sum across the four, then the winding carried in from the left.
@@ -514,6 +535,7 @@ void readRow(float* __restrict line, float* __restrict up, float* __restrict acr
         draw(x, levels, _mm_movemask_epi8(_mm_cmpeq_epi32(k, whole)) == 0xffff ? 1 : 2);
     }
 #else
+    (void)marks;
     float winding = 0;
     for (int x = 0; x < columns; x += 4) {
         bool anyCover = false, allWhole = true;
@@ -550,28 +572,6 @@ QRgb byteMul(QRgb x, uint a) {
 // `src` over `dst`, both premultiplied; exact where src is opaque or clear.
 QRgb blend(QRgb src, QRgb dst) {
     return src + byteMul(dst, 255 - qAlpha(src));
-}
-
-// blend() of shades[k[i]] over out[i] for four pixels.
-void blendFour(QRgb* out, const QRgb* shades, const int* k) {
-#if defined(__SSE2__)
-    const __m128i src = _mm_setr_epi32(int(shades[k[0]]), int(shades[k[1]]), int(shades[k[2]]), int(shades[k[3]]));
-    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    // 255 - alpha in both 16-bit halves of each pixel's lane, then spread over the pixel's four channels.
-    __m128i rest = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(src, 24));
-    rest = _mm_or_si128(rest, _mm_slli_epi32(rest, 16));
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80);
-    const auto times = [&](__m128i channels, __m128i a) {
-        const __m128i t = _mm_mullo_epi16(channels, a);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), round), 8);
-    };
-    const __m128i low = times(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(rest, rest));
-    const __m128i high = times(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(rest, rest));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(src, _mm_packus_epi16(low, high)));
-#else
-    for (int i = 0; i < 4; ++i)
-        out[i] = blend(shades[k[i]], out[i]);
-#endif
 }
 
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
@@ -644,7 +644,11 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     thread_local std::vector<float> slope, ramped;
     const size_t pitch = 2 * size_t(columns), used = pitch * size_t(rows + 2);
     thread_local EdgeBands bands;
-    const Cells grid{buffer.reserve(used), pitch, width, rows, &bands};
+    // Kept all zero between strokes as well, cleared once the stroke is read.
+    thread_local std::vector<uint64_t> marks;
+    const size_t words = size_t(columns >> kChunkShift) / 64 + 1;
+    if (marks.size() < words * size_t(rows + 2)) marks.resize(words * size_t(rows + 2));
+    const Cells grid{buffer.reserve(used), pitch, width, rows, &bands, marks.data(), words};
     slope.assign(size_t(columns), 0.0f);
     ramped.assign(size_t(columns), 0.0f);
     const QPointF origin = area.topLeft();
@@ -684,30 +688,31 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     for (int y = 0; y < rows; ++y) {
         if (y % EdgeBands::kRows == 0) bands.addBandOf(grid, y);
         float* line = grid.row(y);
+        const uint64_t* reached = grid.marksOf(y);
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
             auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
                         area.left();
-            readRow(line, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
+            readRow(line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
                 if (state == 0) return;
-                if (x + 4 > width) {
-                    for (int i = 0; i < width - x; ++i)
-                        out[x + i] = blend(shades[k[i]], out[x + i]);
-                } else if (state == 1 && opaque) {
+                if (state == 1 && opaque && x + 4 <= width) {
                     std::fill(out + x, out + x + 4, shades[255]);
-                } else {
-                    blendFour(out + x, shades, k);
+                    return;
                 }
+                // Pixels without cover are left unread and unwritten.
+                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
+                    if (k[i] != 0) out[x + i] = blend(shades[k[i]], out[x + i]);
             });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            readRow(line, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
+            readRow(line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
                 for (int i = 0, n = std::min(4, width - x); i < n; ++i)
                     out[x + i] = state == 0 ? 0 : shades[k[i]];
             });
         }
     }
     std::fill(grid.row(rows), grid.data + used, 0.0f);
+    std::fill(grid.marksOf(0), grid.marksOf(rows + 2), uint64_t(0));
     if (target) return true;
     image.setDevicePixelRatio(dpr);
     painter.save();
