@@ -267,6 +267,7 @@ TEST(StrokeRaster, blendsInPlaceAsTheImageWould) {
         for (int y = 0; y < inPlace.height(); ++y)
             for (int x = 0; x < inPlace.width(); ++x)
                 inPlace.setPixel(x, y, qPremultiply(qRgba(x, y, (x * y) % 256, 128 + (x + y) % 128)));
+        const QImage background = inPlace;
         QImage asImage = inPlace, unclipped = inPlace, unclippedAsImage = inPlace;
         for (QImage* image : {&inPlace, &asImage, &unclipped, &unclippedAsImage}) {
             QPainter p(image);
@@ -279,6 +280,25 @@ TEST(StrokeRaster, blendsInPlaceAsTheImageWould) {
         }
         EXPECT_EQ(inPlace, asImage) << colour.name(QColor::HexArgb).toStdString();
         EXPECT_EQ(unclipped, unclippedAsImage) << colour.name(QColor::HexArgb).toStdString();
+        // A clip rectangle with fractions keeps the pixels Qt's own clip keeps: the cover drawn on a clear image
+        // and put over the background by Qt under the same clip draws the same, up to a level of rounding where
+        // the cover's area starts elsewhere.
+        const QRectF fractions(19.6, 9.3, 150.8, 120.45);
+        QImage fractional = background, byQt = background;
+        QImage cover(240, 160, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        for (QImage* image : {&fractional, &cover}) {
+            QPainter p(image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (image == &fractional) p.setClipRect(fractions);
+            EXPECT_TRUE(strokeByCoverage(p, path, penOf(2.5, colour), colour));
+        }
+        {
+            QPainter p(&byQt);
+            p.setClipRect(fractions);
+            p.drawImage(0, 0, cover);
+        }
+        EXPECT_LE(difference(fractional, byQt).first, 1) << colour.name(QColor::HexArgb).toStdString();
     }
 }
 

@@ -353,7 +353,7 @@ public:
             edge(a, from);
             edge(from, b);
             if (i == 0) {
-                if (cap_ == Qt::RoundCap) arcPiece(p[0], normal(d), -M_PI);
+                if (cap_ == Qt::RoundCap) arcPiece(p[0], normal(d), -M_PI, from + side, from - side);
             } else {
                 join(p[i], dIn, d);
             }
@@ -362,7 +362,7 @@ public:
             directed(1, a, b);
             edge(a, to);
             edge(to, b);
-            if (i + 2 == n && cap_ == Qt::RoundCap) arcPiece(p[i + 1], normal(d), M_PI);
+            if (i + 2 == n && cap_ == Qt::RoundCap) arcPiece(p[i + 1], normal(d), M_PI, to + side, to - side);
             if (i + 2 == n) flush();
             dIn = d;
         }
@@ -384,7 +384,7 @@ private:
         const double s = cross < 0 ? -1 : 1;
         const QPointF a = v + normal(d1) * (s * h_), b = v + normal(d2) * (s * h_);
         if (join_ == Qt::RoundJoin) {
-            arcPiece(v, normal(d1) * s, cross == 0 ? M_PI : std::atan2(cross, dot));
+            arcPiece(v, normal(d1) * s, cross == 0 ? M_PI : std::atan2(cross, dot), a, b);
         } else if (join_ == Qt::BevelJoin) {
             const QPointF wedge[3] = {v, a, b};
             piece(wedge, 3);
@@ -402,15 +402,20 @@ private:
     }
 
     // The piece between `centre` and the arc of the pen's circle from direction `from` turning by `sweep`.
-    void arcPiece(QPointF centre, QPointF from, double sweep) {
+    // The arc's ends are given as its neighbours make them, so that the edges from the centre to them meet theirs
+    // exactly; the points between are turned one step at a time.
+    void arcPiece(QPointF centre, QPointF from, double sweep, QPointF first, QPointF last) {
         const int pieces = std::clamp(int(std::ceil(std::abs(sweep) / step_)), 1, 64);
         QPointF fan[66];
         fan[0] = centre;
-        const double base = std::atan2(from.y(), from.x());
-        for (int k = 0; k <= pieces; ++k) {
-            const double angle = base + sweep * k / pieces;
-            fan[k + 1] = centre + QPointF(std::cos(angle), std::sin(angle)) * h_;
+        fan[1] = first;
+        const double c = std::cos(sweep / pieces), s = std::sin(sweep / pieces);
+        QPointF r = from * h_;
+        for (int k = 1; k < pieces; ++k) {
+            r = QPointF(r.x() * c - r.y() * s, r.x() * s + r.y() * c);
+            fan[k + 1] = centre + r;
         }
+        fan[pieces + 1] = last;
         piece(fan, pieces + 2);
     }
 
@@ -514,11 +519,17 @@ void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up
             _mm_storeu_ps(up + x, u);
             a = _mm_add_ps(_mm_loadu_ps(across + x), u);
             c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
+            _mm_storeu_ps(across + x, a);
         } else {
             a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+            _mm_storeu_ps(across + x, a);
+            // Nothing reached these four and nothing runs down them: without winding carried in, no cover.
+            if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(a, winding), zero)) == 0) {
+                if (x < width) draw(x, levels, 0);
+                continue;
+            }
             c = a;
         }
-        _mm_storeu_ps(across + x, a);
         if (x >= width) continue;
         // The running sum across the four, then the winding carried in from the left.
         c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 4)));
@@ -574,6 +585,28 @@ QRgb blend(QRgb src, QRgb dst) {
     return src + byteMul(dst, 255 - qAlpha(src));
 }
 
+// The device pixels a rectangular clip keeps: the raster engine keeps a rectangle in whole pixels, each edge
+// rounded to the nearest (its clip path is whole pixels too, but its width rounded apart from its left edge).
+// None where the clip is another shape, or where an edge lies half way between two pixels.
+std::optional<QRect> pixelsOfClip(QPainter& painter) {
+    const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
+    const QRectF path = clip.boundingRect();
+    if (clip.elementCount() > 5) return std::nullopt;
+    int corners = 0; // a bit for each corner the path visits: all four, and nothing else
+    for (int i = 0; i < clip.elementCount(); ++i) {
+        const QPainterPath::Element e = clip.elementAt(i);
+        if ((e.x != path.left() && e.x != path.right()) || (e.y != path.top() && e.y != path.bottom()))
+            return std::nullopt;
+        corners |= 1 << ((e.x == path.right() ? 1 : 0) + (e.y == path.bottom() ? 2 : 0));
+    }
+    if (corners != 0xf) return std::nullopt;
+    const QRectF box = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    const double edges[4] = {box.left(), box.top(), box.right(), box.bottom()};
+    for (const double edge : edges)
+        if (edge - std::floor(edge) == 0.5) return std::nullopt;
+    return QRect(QPoint(qRound(edges[0]), qRound(edges[1])), QPoint(qRound(edges[2]) - 1, qRound(edges[3]) - 1));
+}
+
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
 // as an image would: a raster image of 32-bit pixels at full opacity, clipped to nothing or to a rectangle of
 // whole device pixels (`area` lies within the clip's bounds already).
@@ -586,17 +619,7 @@ QImage* directTarget(QPainter& painter, const QRect& area) {
     if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
         return nullptr;
     if (!QRect(QPoint(), image->size()).contains(area)) return nullptr;
-    if (painter.hasClipping()) {
-        // The clip's path comes in whole pixels even where the clip itself has fractions; its bounds do not.
-        const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
-        const QRectF box = painter.deviceTransform().mapRect(painter.clipBoundingRect());
-        if (box != QRectF(box.toRect()) || clip.boundingRect() != box || clip.elementCount() > 5) return nullptr;
-        for (int i = 0; i < clip.elementCount(); ++i) {
-            const QPainterPath::Element e = clip.elementAt(i);
-            if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
-                return nullptr;
-        }
-    }
+    if (painter.hasClipping() && !pixelsOfClip(painter)) return nullptr;
     return image;
 }
 
@@ -634,6 +657,7 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     if (painter.hasClipping()) {
         const QRectF clip = painter.clipBoundingRect();
         area &= clip.isEmpty() ? QRect() : toDevice.mapRect(clip).toAlignedRect();
+        if (const std::optional<QRect> pixels = pixelsOfClip(painter)) area &= *pixels;
     }
     if (area.isEmpty()) return true;
     // Two cells past the right edge take what edges there leave; rows are read four cells at a time.
