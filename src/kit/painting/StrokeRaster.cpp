@@ -317,6 +317,7 @@ public:
         , join_(pen.joinStyle()) {
         // Arc pieces whose chords stay within a twentieth of a pixel of the circle.
         step_ = h_ > 0.05 ? 2 * std::acos(1 - 0.05 / h_) : M_PI / 2;
+        cosStep_ = std::cos(step_);
     }
 
     // How far from its path the stroke reaches at most.
@@ -384,7 +385,9 @@ private:
         const double s = cross < 0 ? -1 : 1;
         const QPointF a = v + normal(d1) * (s * h_), b = v + normal(d2) * (s * h_);
         if (join_ == Qt::RoundJoin) {
-            arcPiece(v, normal(d1) * s, cross == 0 ? M_PI : std::atan2(cross, dot), a, b);
+            // A turn within one arc step needs no angle: the arc is then one chord.
+            const double sweep = cross != 0 && dot >= cosStep_ ? 0 : cross == 0 ? M_PI : std::atan2(cross, dot);
+            arcPiece(v, normal(d1) * s, sweep, a, b);
         } else if (join_ == Qt::BevelJoin) {
             const QPointF wedge[3] = {v, a, b};
             piece(wedge, 3);
@@ -406,17 +409,18 @@ private:
     // exactly; the points between are turned one step at a time.
     void arcPiece(QPointF centre, QPointF from, double sweep, QPointF first, QPointF last) {
         const int pieces = std::clamp(int(std::ceil(std::abs(sweep) / step_)), 1, 64);
-        QPointF fan[66];
-        fan[0] = centre;
-        fan[1] = first;
-        const double c = std::cos(sweep / pieces), s = std::sin(sweep / pieces);
-        QPointF r = from * h_;
-        for (int k = 1; k < pieces; ++k) {
-            r = QPointF(r.x() * c - r.y() * s, r.x() * s + r.y() * c);
-            fan[k + 1] = centre + r;
+        fan_[0] = centre;
+        fan_[1] = first;
+        if (pieces > 1) {
+            const double c = std::cos(sweep / pieces), s = std::sin(sweep / pieces);
+            QPointF r = from * h_;
+            for (int k = 1; k < pieces; ++k) {
+                r = QPointF(r.x() * c - r.y() * s, r.x() * s + r.y() * c);
+                fan_[k + 1] = centre + r;
+            }
         }
-        fan[pieces + 1] = last;
-        piece(fan, pieces + 2);
+        fan_[pieces + 1] = last;
+        piece(fan_, pieces + 2);
     }
 
     // A small polygon's edges, turned so that every piece winds the same way.
@@ -457,7 +461,8 @@ private:
     static constexpr int kSpokes = 16;
 
     const Cells& g_;
-    double h_, miter_, step_;
+    double h_, miter_, step_, cosStep_;
+    QPointF fan_[66];
     QPointF vertex_;
     Spoke spokes_[kSpokes];
     int spokeCount_ = 0;
