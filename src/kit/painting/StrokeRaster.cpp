@@ -1,5 +1,7 @@
 #include "kit/painting/StrokeRaster.h"
 
+#include "kit/painting/RasterTarget.h"
+
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -576,56 +578,12 @@ std::optional<double> uniformScaleOf(const QTransform& t) {
     return std::abs(t.m11());
 }
 
-// Each channel of a premultiplied pixel times a / 255, rounded as the raster engine's source-over blend does.
-QRgb byteMul(QRgb x, uint a) {
-    uint t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
-// `src` over `dst`, both premultiplied; exact where src is opaque or clear.
-QRgb blend(QRgb src, QRgb dst) {
-    return src + byteMul(dst, 255 - qAlpha(src));
-}
-
-// The device pixels a rectangular clip keeps: the raster engine keeps a rectangle in whole pixels, each edge
-// rounded to the nearest (its clip path is whole pixels too, but its width rounded apart from its left edge).
-// None where the clip is another shape, or where an edge lies half way between two pixels.
-std::optional<QRect> pixelsOfClip(QPainter& painter) {
-    const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
-    const QRectF path = clip.boundingRect();
-    if (clip.elementCount() > 5) return std::nullopt;
-    int corners = 0; // a bit for each corner the path visits: all four, and nothing else
-    for (int i = 0; i < clip.elementCount(); ++i) {
-        const QPainterPath::Element e = clip.elementAt(i);
-        if ((e.x != path.left() && e.x != path.right()) || (e.y != path.top() && e.y != path.bottom()))
-            return std::nullopt;
-        corners |= 1 << ((e.x == path.right() ? 1 : 0) + (e.y == path.bottom() ? 2 : 0));
-    }
-    if (corners != 0xf) return std::nullopt;
-    const QRectF box = painter.deviceTransform().mapRect(painter.clipBoundingRect());
-    const double edges[4] = {box.left(), box.top(), box.right(), box.bottom()};
-    for (const double edge : edges)
-        if (edge - std::floor(edge) == 0.5) return std::nullopt;
-    return QRect(QPoint(qRound(edges[0]), qRound(edges[1])), QPoint(qRound(edges[2]) - 1, qRound(edges[3]) - 1));
-}
-
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
 // as an image would: a raster image of 32-bit pixels at full opacity, clipped to nothing or to a rectangle of
 // whole device pixels (`area` lies within the clip's bounds already).
 QImage* directTarget(QPainter& painter, const QRect& area) {
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || painter.opacity() != 1 || !painter.paintEngine() ||
-        painter.paintEngine()->type() != QPaintEngine::Raster)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
-        return nullptr;
-    if (!QRect(QPoint(), image->size()).contains(area)) return nullptr;
-    if (painter.hasClipping() && !pixelsOfClip(painter)) return nullptr;
-    return image;
+    QImage* image = rasterImageOf(painter);
+    return image && QRect(QPoint(), image->size()).contains(area) ? image : nullptr;
 }
 
 } // namespace
@@ -730,7 +688,7 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
                 }
                 // Pixels without cover are left unread and unwritten.
                 for (int i = 0, n = std::min(4, width - x); i < n; ++i)
-                    if (k[i] != 0) out[x + i] = blend(shades[k[i]], out[x + i]);
+                    if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
             });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -1,7 +1,8 @@
 #include "charts/chart/axis/ThinLine.h"
 
+#include "kit/painting/RasterTarget.h"
+
 #include <QtGui/QImage>
-#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
@@ -77,35 +78,17 @@ const Pattern& patternOf(bool horizontal, double start, double end, double acros
     return p;
 }
 
-// Each channel of a premultiplied pixel times a / 255, rounded as the raster engine's source-over blend rounds.
-QRgb timesAlpha(QRgb x, uint a) {
-    uint t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
 // The image the painter draws straight onto, and the device pixels it may draw on there: the image, or a clip of
 // whole pixels within it. None where drawing the pixels in place would not be what the painter draws.
 QImage* rasterTarget(QPainter& painter, QRect& drawable) {
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || !painter.paintEngine() ||
-        painter.paintEngine()->type() != QPaintEngine::Raster || painter.opacity() != 1)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied) return nullptr;
+    QImage* image = kit::rasterImageOf(painter);
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) return nullptr;
     drawable = image->rect();
     if (painter.hasClipping()) {
-        const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
-        const QRectF box = clip.boundingRect();
-        if (box != QRectF(box.toRect()) || clip.elementCount() > 5) return nullptr;
-        for (int i = 0; i < clip.elementCount(); ++i) {
-            const QPainterPath::Element e = clip.elementAt(i);
-            if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
-                return nullptr;
-        }
-        drawable &= box.toRect();
+        // A clip on whole pixels only: a fractional one is left to the engine.
+        const QRect kept = *kit::pixelsOfClip(painter);
+        if (QRectF(kept) != painter.deviceTransform().mapRect(painter.clipBoundingRect())) return nullptr;
+        drawable &= kept;
     }
     return image;
 }
@@ -142,10 +125,10 @@ bool drawThinStraightLine(kit::Canvas& canvas, kit::Color color, double width, k
     const qsizetype step = horizontal ? 1 : stride;
     const auto blend = [&](QRgb* out, int count, uint k) {
         if (k == 0) return;
-        const QRgb src = k == 255 ? p.premultiplied : timesAlpha(p.premultiplied, k);
+        const QRgb src = k == 255 ? p.premultiplied : kit::byteMul(p.premultiplied, k);
         const uint keep = 255 - qAlpha(src);
         for (int i = 0; i < count; ++i, out += step)
-            *out = keep == 0 ? src : src + timesAlpha(*out, keep);
+            *out = keep == 0 ? src : src + kit::byteMul(*out, keep);
     };
     for (int v = p.firstRow; v <= p.lastRow; ++v) {
         const uchar* cover = p.cover.data() + size_t(v) * kAlong;
