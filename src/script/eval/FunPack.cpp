@@ -263,20 +263,28 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
         VarnAstVisitor& v = *caller;
         VariableStack* const outerFrame = v.trace.frame;
         const std::uint32_t outerSize = v.trace.frameSize;
-        const bool flags[] = {v.isReturn, v.isBreak, v.isContinue};
-        Value outerReturn = std::move(v.returnValue);
-        v.isReturn = v.isBreak = v.isContinue = false;
-        v.returnValue = Value();
         v.trace.frame = frame.data();
         v.trace.frameSize = static_cast<std::uint32_t>(frame.size());
         StackDepth depth;
-        Value result = script_eval::runStackBody(*f.stackBody, v);
+        Value result;
+        // A call runs inside an expression, where its caller has mostly neither returned nor broken: then there is
+        // no state to keep aside, only the callee's to clear.
+        if (!v.isReturn && !v.isBreak && !v.isContinue && v.returnValue.kind() == Value::Kind::Null) {
+            result = script_eval::runStackBody(*f.stackBody, v);
+            v.isReturn = v.isBreak = v.isContinue = false;
+        } else {
+            const bool flags[] = {v.isReturn, v.isBreak, v.isContinue};
+            Value outerReturn = std::move(v.returnValue);
+            v.isReturn = v.isBreak = v.isContinue = false;
+            v.returnValue = Value();
+            result = script_eval::runStackBody(*f.stackBody, v);
+            v.isReturn = flags[0];
+            v.isBreak = flags[1];
+            v.isContinue = flags[2];
+            v.returnValue = std::move(outerReturn);
+        }
         v.trace.frame = outerFrame;
         v.trace.frameSize = outerSize;
-        v.isReturn = flags[0];
-        v.isBreak = flags[1];
-        v.isContinue = flags[2];
-        v.returnValue = std::move(outerReturn);
         call.end(false);
         return result;
     }
@@ -453,8 +461,19 @@ void stopSync(bool blame) {
     throw SyncStop();
 }
 
-Value callOnStack(const Value& callee, const Code* const* args, std::uint32_t count, VarnAstVisitor& v) {
-    base::Function* fn = callee.asFunction();
+Value callOnStack(const Code& call, VarnAstVisitor& v) {
+    // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
+    Value named;
+    const Value* callee = nullptr;
+    if (!everHeld(call.symbol))
+        if (ScriptRunTimeLib::Entry* entry = v.trace.app->remembered(call.symbol)) callee = &entry->value;
+    if (!callee) {
+        named = stackCallee(call, v);
+        callee = &named;
+    }
+    const Code* const* args = call.list;
+    const std::uint32_t count = call.count;
+    base::Function* fn = callee->asFunction();
     if (!fn || typeid(*fn) != typeid(FunPack)) stopSync(true);
     auto* f = static_cast<FunPack*>(fn);
     if (!runsOnStack(*f)) stopSync(true);
