@@ -263,28 +263,20 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
         VarnAstVisitor& v = *caller;
         VariableStack* const outerFrame = v.trace.frame;
         const std::uint32_t outerSize = v.trace.frameSize;
+        const bool flags[] = {v.isReturn, v.isBreak, v.isContinue};
+        Value outerReturn = std::move(v.returnValue);
+        v.isReturn = v.isBreak = v.isContinue = false;
+        v.returnValue = Value();
         v.trace.frame = frame.data();
         v.trace.frameSize = static_cast<std::uint32_t>(frame.size());
         StackDepth depth;
-        Value result;
-        // A call runs inside an expression, where its caller has mostly neither returned nor broken: then there is
-        // no state to keep aside, only the callee's to clear.
-        if (!v.isReturn && !v.isBreak && !v.isContinue && v.returnValue.kind() == Value::Kind::Null) {
-            result = script_eval::runStackBody(*f.stackBody, v);
-            v.isReturn = v.isBreak = v.isContinue = false;
-        } else {
-            const bool flags[] = {v.isReturn, v.isBreak, v.isContinue};
-            Value outerReturn = std::move(v.returnValue);
-            v.isReturn = v.isBreak = v.isContinue = false;
-            v.returnValue = Value();
-            result = script_eval::runStackBody(*f.stackBody, v);
-            v.isReturn = flags[0];
-            v.isBreak = flags[1];
-            v.isContinue = flags[2];
-            v.returnValue = std::move(outerReturn);
-        }
+        Value result = script_eval::runStackBody(*f.stackBody, v);
         v.trace.frame = outerFrame;
         v.trace.frameSize = outerSize;
+        v.isReturn = flags[0];
+        v.isBreak = flags[1];
+        v.isContinue = flags[2];
+        v.returnValue = std::move(outerReturn);
         call.end(false);
         return result;
     }
