@@ -713,15 +713,6 @@ Eval<Value> plainManyCallStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-// A plain call in a body that runs on the native stack.
-Value stackCallPure(const Code& c, VarnAstVisitor& v) {
-    // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
-    if (!everHeld(c.symbol))
-        if (ScriptRunTimeLib::Entry* entry = v.trace.app->remembered(c.symbol))
-            return callOnStack(entry->value, c.list, c.count, v);
-    const Value callee = readName(c, c.ref, v.trace);
-    return callOnStack(callee, c.list, c.count, v);
-}
 
 Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
@@ -833,6 +824,37 @@ Value ifPure(const Code& c, VarnAstVisitor& v) {
     });
 }
 
+// An if whose condition compares a parameter held by the call with an integer literal, as in if (n < 2): tested in
+// place while the parameter holds an integer, without a value between.
+template <Tok Op> Value ifSlotLiteralPure(const Code& c, VarnAstVisitor& v) {
+    const Value& left = v.trace.frame[c.a->a->count].value;
+    if (!left.isInt()) return ifPure(c, v);
+    Value truth;
+    intOperator(Op, left.toInt(), c.a->b->constant.toInt(), truth);
+    return pureGuard(v, kIfHead, c.node, [&] {
+        if (truth.toBool())
+            pureOf(*c.b, v);
+        else if (c.c)
+            pureOf(*c.c, v);
+        return Value();
+    });
+}
+
+template <Tok Op> bool testsSlotLiteral(const Code& condition) {
+    return condition.pure == arithmeticPure<Op, SlotOperand, LiteralOperand> && condition.b->constant.isInt();
+}
+
+// The plain routine of an if whose parts never wait.
+Code::Pure ifRoutine(const Code& c) {
+    if (testsSlotLiteral<Tok::Lt>(*c.a)) return ifSlotLiteralPure<Tok::Lt>;
+    if (testsSlotLiteral<Tok::LtEq>(*c.a)) return ifSlotLiteralPure<Tok::LtEq>;
+    if (testsSlotLiteral<Tok::Gt>(*c.a)) return ifSlotLiteralPure<Tok::Gt>;
+    if (testsSlotLiteral<Tok::GtEq>(*c.a)) return ifSlotLiteralPure<Tok::GtEq>;
+    if (testsSlotLiteral<Tok::EqEq>(*c.a)) return ifSlotLiteralPure<Tok::EqEq>;
+    if (testsSlotLiteral<Tok::BangEq>(*c.a)) return ifSlotLiteralPure<Tok::BangEq>;
+    return ifPure;
+}
+
 Eval<Value> ifStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kIfHead, c.node, [&c, &v] {
         return bind(c.a->run(v), [&c, &v](Value condition) {
@@ -845,6 +867,13 @@ Eval<Value> ifStep(const Code& c, VarnAstVisitor& v) {
 
 Value returnPure(const Code& c, VarnAstVisitor& v) {
     if (c.a) v.returnValue = pureOf(*c.a, v);
+    v.isReturn = true;
+    return Value();
+}
+
+// A return of a parameter held by the call.
+Value returnSlotPure(const Code& c, VarnAstVisitor& v) {
+    v.returnValue = v.trace.frame[c.a->count].value;
     v.isReturn = true;
     return Value();
 }
@@ -1385,14 +1414,14 @@ private:
             c.a = need(node, Role::Condition);
             c.b = need(node, Role::ThenStatement);
             c.c = optional(node, Role::ElseStatement);
-            if (allPure({c.a, c.b, c.c})) c.pure = ifPure;
+            if (allPure({c.a, c.b, c.c})) c.pure = ifRoutine(c);
             c.step = ifStep;
             return finish(c);
         }
         case Kind::ReturnStatement: {
             Code& c = arena_.make(node);
             c.a = optional(node, Role::Expression);
-            if (!c.a || c.a->pure) c.pure = returnPure;
+            if (!c.a || c.a->pure) c.pure = c.a && c.a->pure == slotPure ? returnSlotPure : returnPure;
             c.step = returnStep;
             return finish(c);
         }
@@ -1593,7 +1622,7 @@ private:
             plain = !c.list[i]->named && c.list[i]->pure;
         c.step = !plain ? methodCallStep : c.count <= kMaxScriptArgs ? plainCallStep : plainManyCallStep;
         if (onStack_ && plain && c.count <= kMaxScriptArgs) {
-            c.pure = stackCallPure;
+            c.pure = callOnStack;
             return finish(c);
         }
         return &c;
@@ -1636,6 +1665,10 @@ bool fitsFrame(const Node* body, bool ownBlocks) {
     return block.node && block.node->kind == Kind::Block;
 }
 
+Value stackCallee(const Code& call, VarnAstVisitor& v) {
+    return readName(call, call.ref, v.trace);
+}
+
 const Code* stackBodyOf(const Node* body, std::span<const Symbol> parameters) {
     if (!body) return nullptr;
     CodeArena& arena = arenaOf(body);
@@ -1648,7 +1681,7 @@ const Code* stackBodyOf(const Node* body, std::span<const Symbol> parameters) {
 }
 
 Value runStackBody(const Code& body, VarnAstVisitor& v) {
-    if (body.node->kind == Kind::ExpressionFunctionBody) return v.returnValue = body.a->pure(*body.a, v);
+    if (body.node->kind == Kind::ExpressionFunctionBody) return body.a->pure(*body.a, v);
     // The statements of a body that has no loop: its call has checked that the application is still open.
     const Code& statements = *body.a;
     for (std::uint32_t i = 0; i < statements.count; ++i) {
@@ -1656,7 +1689,7 @@ Value runStackBody(const Code& body, VarnAstVisitor& v) {
         statement.pure(statement, v);
         if (stopsStatements(v)) break;
     }
-    return v.returnValue;
+    return std::move(v.returnValue);
 }
 
 Eval<Value> runInFrame(const Node* body, VarnAstVisitor& v) {

@@ -75,7 +75,10 @@ Eval<base::Value> runInFrame(const dart::Node* body, VarnAstVisitor& v);
 // can wait otherwise or writes anything. Made once per body.
 // `parameters` are its function's parameter names, in order.
 const Code* stackBodyOf(const dart::Node* body, std::span<const Symbol> parameters);
-// Runs such a body with its parameters held by its call; yields its value.
+// The function that a plain call in such a body names, when the table's remembered entry does not serve.
+base::Value stackCallee(const Code& call, VarnAstVisitor& v);
+// Runs such a body with its parameters held by its call; yields its value, taken from the run, whose return value is
+// null after.
 base::Value runStackBody(const Code& body, VarnAstVisitor& v);
 
 // The compiled form of a node, made at its first use.

@@ -453,8 +453,19 @@ void stopSync(bool blame) {
     throw SyncStop();
 }
 
-Value callOnStack(const Value& callee, const Code* const* args, std::uint32_t count, VarnAstVisitor& v) {
-    base::Function* fn = callee.asFunction();
+Value callOnStack(const Code& call, VarnAstVisitor& v) {
+    // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
+    Value named;
+    const Value* callee = nullptr;
+    if (!everHeld(call.symbol))
+        if (ScriptRunTimeLib::Entry* entry = v.trace.app->remembered(call.symbol)) callee = &entry->value;
+    if (!callee) {
+        named = stackCallee(call, v);
+        callee = &named;
+    }
+    const Code* const* args = call.list;
+    const std::uint32_t count = call.count;
+    base::Function* fn = callee->asFunction();
     if (!fn || typeid(*fn) != typeid(FunPack)) stopSync(true);
     auto* f = static_cast<FunPack*>(fn);
     if (!runsOnStack(*f)) stopSync(true);

@@ -104,7 +104,7 @@ private:
 namespace script_eval {
 // A plain call in a run on the native stack, its arguments not yet evaluated: runs a script function that can run
 // there too, else stops the run.
-base::Value callOnStack(const base::Value& callee, const Code* const* args, std::uint32_t count, VarnAstVisitor& v);
+base::Value callOnStack(const Code& call, VarnAstVisitor& v);
 } // namespace script_eval
 
 // The component that a handler name's head denotes, when it lists the event.

@@ -382,7 +382,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"f(t) => t + 1;\ng(n) => f(n) + t;", "g(1)", "102"},
                       CallCase{"f(l, i) => i < 0 ? 0 : l[i] + f(l, i - 1);", "f([1, 2, 3], 2)", "6"},
                       CallCase{"f(n) => n < 2 ? n : f(n - 1) + f(n - 2);", "f(20)", "6765"},
-                      CallCase{"f(n) { if (n < 1) return 0; return f(n - 1) + 1; }", "f(300)", "300"}));
+                      CallCase{"f(n) { if (n < 1) return 0; return f(n - 1) + 1; }", "f(300)", "300"},
+                      CallCase{"f(n) { if (n <= 2) return 'a'; if (n >= 5) return 'b'; if (n == 3) return 'c';"
+                               " if (n != 4) return 'd'; return 'e'; }",
+                               "[f(2), f(3), f(4), f(5), f(3.5), f(1.5), f(3.0)]", "[a, c, e, b, d, a, c]"},
+                      CallCase{"f(n) { if (n > 1) return n; else return -n; }", "[f(3), f(-2), f(0.5)]",
+                               "[3, 2, -0.5]"},
+                      CallCase{"f(s) { if (s == 1) return 1; return s; }", "[f('x'), f(null), f(1)]", "[x, null, 1]"}));
+
+// A condition over a parameter that fails reports as it does in a call that keeps its parameters in a block.
+TEST(Evaluator, ConditionOverAParameterFailsAsInABlock) {
+    const auto tipsOf = [](const char* function) {
+        ScriptApp app;
+        app.load(QStringLiteral("%1\nmain() {\n  var r = f('a');\n  return r;\n}").arg(QString::fromUtf8(function)));
+        const QString result = base::textForm(app.call(QStringLiteral("main")));
+        EXPECT_EQ(evalDepth(), 0);
+        return result + u'|' + app.host->tipsSeen.join(u'\n');
+    };
+    const QString held = tipsOf("f(x) { if (x < 2) return 1; return 2; }");
+    EXPECT_EQ(held, tipsOf("f(x) { var y = 0; if (x < 2) return 1; return 2; }"));
+    EXPECT_TRUE(held.contains(QStringLiteral("运算表达式执行失败"))) << held.toStdString();
+}
 
 // A failure inside calls that never wait is reported once, as the statement that fails reports it, and the run
 // goes on.
