@@ -3,11 +3,15 @@
 // reference at the end.
 
 #include "kit/host/OffscreenHost.h"
+#include "kit/painting/StrokeRaster.h"
 #include "kit/widgets/Basic.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+#include <cmath>
 
 #include "../support/RatioReporter.h"
 
@@ -114,6 +118,33 @@ void painterReference(benchmark::State& state) {
     }
 }
 BENCHMARK(painterReference)->Unit(benchmark::kMillisecond);
+
+// One long stroke as a dense chart line draws it: across a plot of 1164 x 742 pixels, the given number of points to
+// a pixel column, swinging over most of the height, 2 pixels wide with round joins, blended into the image itself.
+void strokeDenseLine(benchmark::State& state) {
+    const QSize size(1164, 742);
+    const int perColumn = static_cast<int>(state.range(0));
+    QPainterPath path;
+    for (int i = 0, n = size.width() * perColumn; i < n; ++i) {
+        const QPointF p(double(i) / perColumn, 20 + (size.height() - 40) * (0.5 + 0.45 * std::sin(i * 0.37 + i % 7)));
+        if (i == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    const QPen pen(QColor(0xFF4B87B9), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        benchmark::DoNotOptimize(strokeByCoverage(p, path, pen, pen.color()));
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * path.elementCount());
+}
+BENCHMARK(strokeDenseLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
