@@ -536,15 +536,8 @@ void naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys,
 
 void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     // Working arrays kept from paint to paint: a large series would otherwise fault in megabytes afresh each time.
-    thread_local std::vector<double> xs, ys, m, u;
-    xs.clear();
-    ys.clear();
-    xs.reserve(renderer.dataPoints->size());
-    ys.reserve(renderer.dataPoints->size());
-    for (const CartesianChartPoint& p : *renderer.dataPoints) {
-        xs.push_back(p.xValue ? p.xValue->toDouble() : std::nan(""));
-        ys.push_back(p.yValue ? p.yValue->toDouble() : (p.y.isNum() ? p.y.num().toDouble() : std::nan("")));
-    }
+    thread_local std::vector<double> m, u;
+    const auto& [xs, ys] = renderer.pointValues();
     const size_t n = xs.size();
     if (n <= 1) return;
     naturalSpline(xs, ys, m, u);
