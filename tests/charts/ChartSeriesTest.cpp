@@ -176,6 +176,24 @@ TEST(SeriesProcessing, aTextIndexReservedAfterTextsKeepsThem) {
         EXPECT_EQ(index.find(texts[i], texts), static_cast<qsizetype>(i));
 }
 
+TEST(SeriesProcessing, pointValuesFollowTheCurrentList) {
+    // The values taken while processing makes a list are those of its points, an empty y carried on; a list put in
+    // its place afterwards is read afresh, with its own order.
+    Built b = build({spline({{u"a"_s, 4}, {u"b"_s, ChartValue()}, {u"c"_s, 2}})});
+    CartesianSeriesRenderer& r = *b.state->seriesRenderers[0];
+    EXPECT_EQ(r.pointValues().xs, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(r.pointValues().ys, (std::vector<double>{4, 4, 2}));
+    EXPECT_TRUE(r.xOrder().ascending);
+    EXPECT_EQ(r.xOrder().smallestStep, 1);
+    auto other = std::make_shared<PointList>(*r.dataPoints);
+    std::swap(other->at(0).xValue, other->at(2).xValue);
+    other->at(1).yValue = Num(7.5);
+    r.dataPoints = other;
+    EXPECT_EQ(r.pointValues().xs, (std::vector<double>{2, 1, 0}));
+    EXPECT_EQ(r.pointValues().ys, (std::vector<double>{4, 7.5, 2}));
+    EXPECT_FALSE(r.xOrder().ascending);
+}
+
 TEST(SeriesProcessing, gapFilling) {
     const Rows rows{{u"a"_s, 4}, {u"b"_s, 6}, {u"c"_s, ChartValue()}, {u"d"_s, 2}};
     struct Case {
