@@ -475,9 +475,16 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         run.clear();
     };
     run.clear();
-    // A run is joined with locations at or before the point at hand only, so the visible range is laid out first.
-    r.calculateRegions(chart, i, from, to);
+    // A run is joined with locations up to the point after the one at hand only, so the visible range is laid out
+    // a block ahead of it: the points just laid out are still in cache when they are joined.
+    constexpr size_t layoutBlock = 256;
+    size_t laidOut = from;
     for (size_t j = 0; j < to; ++j) {
+        if (laidOut < to && j + 2 > laidOut) {
+            const size_t end = std::min(to, laidOut + layoutBlock);
+            r.calculateRegions(chart, i, laidOut, end);
+            laidOut = end;
+        }
         if (!first && points[j].isVisible && !points[j].isGap) first = j;
         if (j + 1 < points.size()) {
             const CartesianChartPoint& after = points[j + 1];
