@@ -477,7 +477,7 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     run.clear();
     // A run is joined with locations up to the point after the one at hand only, so the visible range is laid out
     // a block ahead of it: the points just laid out are still in cache when they are joined.
-    constexpr size_t layoutBlock = 256;
+    constexpr size_t layoutBlock = 256, joinBlock = 1024;
     size_t laidOut = from;
     for (size_t j = 0; j < to; ++j) {
         if (laidOut < to && j + 2 > laidOut) {
@@ -500,6 +500,18 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
                 if (run.empty()) run.push_back(*first);
                 pieceOf[*first] = k;
                 if (*next < to) run.push_back(*next);
+                // A long run is joined in parts while its points are still in cache, each part ending at a point
+                // that starts a pixel column of its own and the next part starting there: no column is split.
+                if (run.size() >= joinBlock) {
+                    const size_t last = run.back(), before = run[run.size() - 2];
+                    const auto columnOf = [&](size_t j) {
+                        return std::floor(chart.transposed ? points[j].location->y : points[j].location->x);
+                    };
+                    if (points[last].location && points[before].location && columnOf(last) != columnOf(before)) {
+                        joinRun();
+                        run.push_back(last);
+                    }
+                }
             }
             first.reset();
             next.reset();
