@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace chartstest;
 using namespace Qt::Literals::StringLiterals;
 
@@ -243,12 +245,40 @@ TEST(ChartScreenshot, twoAxesRotatedLabelsInversedAxis) {
 
 } // namespace
 
-// Axis lines along x or y are filled as rectangles: every pixel stays what the stroke of the same line gave.
+namespace {
+
+// A 100 x 100 white image with a translucent band across its middle, so that blending over other pixels is
+// compared too, and `draw` drawn over it through a canvas.
+QImage drawnOverABand(const std::function<void(kit::Canvas&)>& draw) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    kit::Canvas canvas(&painter);
+    canvas.drawRect(kit::Rect::fromLTRB(0, 45, 100, 55), kit::Paint{.color = kit::Color(0x40FF0000)});
+    draw(canvas);
+    painter.end();
+    return image;
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+} // namespace
+
+// Axis lines along x or y are filled as rectangles, or drawn from a short line's pixels where thinner than a
+// pixel: every pixel stays what the stroke of the same line gave.
 TEST(AxisPaint, straightAxisLinesKeepTheStrokesPixels) {
     struct Case {
         kit::Offset start, end;
         double width;
         kit::Color color;
+        kit::Offset shift{};
     };
     const kit::Color grey(0xFFDBDBDB), translucent(0x80336699);
     const Case cases[] = {
@@ -258,38 +288,109 @@ TEST(AxisPaint, straightAxisLinesKeepTheStrokesPixels) {
         {{5, 40}, {95, 40}, 1, grey},
         {{5, 50.5}, {95, 50.5}, 1, translucent},
         {{94.6, 60.3}, {4.2, 60.3}, 1.5, grey},
-        // Stroked as before: thinner than a pixel, or not along an axis.
+        // Thinner than a pixel: long and short, either way along, on whole and half pixels and between.
         {{20.25, 4.5}, {20.25, 88.7}, 0.7, grey},
         {{40.5, 70}, {30.5, 70}, 0.5, grey},
+        {{3.3, 47.8}, {96.6, 47.8}, 0.7, translucent},
+        {{52, 95.4}, {52, 3.1}, 0.7, translucent},
+        {{61, 2}, {61, 98}, 0.3, grey},
+        {{7.9, 20}, {16.2, 20}, 0.95, grey},
+        {{44.4, 30.6}, {44.8, 30.6}, 0.7, translucent},
+        {{70.5, 10.2}, {70.5, 22.9}, 0.1, kit::Color(0xFF000000)},
+        // Under a translation of the canvas, whole and fractional.
+        {{5, 33.4}, {90.3, 33.4}, 0.7, translucent, {3, -2}},
+        {{33.3, 5}, {33.3, 60.6}, 0.7, grey, {0.4, 0.75}},
+        // At the image's edge, and stroked as before: not along an axis.
+        {{0.2, 99.6}, {99.8, 99.6}, 0.7, grey},
         {{12, 12}, {80, 70}, 1, grey},
     };
     auto paint = [](const Case& c, bool asAxisLine) {
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        kit::Canvas canvas(&painter);
-        // A line crossing the one drawn, so that blending over other pixels is compared too.
-        canvas.drawRect(kit::Rect::fromLTRB(0, 45, 100, 55), kit::Paint{.color = kit::Color(0x40FF0000)});
-        const kit::Paint line{.color = c.color, .style = kit::PaintingStyle::stroke, .strokeWidth = c.width};
-        if (asAxisLine) {
-            drawAxisLine(canvas, line, c.start, c.end);
-        } else {
-            kit::Path path;
-            path.moveTo(c.start.dx, c.start.dy);
-            path.lineTo(c.end.dx, c.end.dy);
-            canvas.drawPath(path, line);
-        }
-        painter.end();
-        return image;
+        return drawnOverABand([&](kit::Canvas& canvas) {
+            canvas.translate(c.shift.dx, c.shift.dy);
+            const kit::Paint line{.color = c.color, .style = kit::PaintingStyle::stroke, .strokeWidth = c.width};
+            if (asAxisLine) {
+                drawAxisLine(canvas, line, c.start, c.end);
+            } else {
+                kit::Path path;
+                path.moveTo(c.start.dx, c.start.dy);
+                path.lineTo(c.end.dx, c.end.dy);
+                canvas.drawPath(path, line);
+            }
+        });
     };
     for (const Case& c : cases) {
-        const QImage stroked = paint(c, false), filled = paint(c, true);
-        int differing = 0;
-        for (int y = 0; y < stroked.height(); ++y)
-            for (int x = 0; x < stroked.width(); ++x)
-                differing += stroked.pixel(x, y) != filled.pixel(x, y);
-        EXPECT_EQ(differing, 0) << "line " << c.start.dx << "," << c.start.dy << " to " << c.end.dx << "," << c.end.dy
+        EXPECT_EQ(differingPixels(paint(c, false), paint(c, true)), 0) << "line " << c.start.dx << "," << c.start.dy << " to " << c.end.dx << "," << c.end.dy
                                 << " width " << c.width;
+    }
+}
+
+// The plot border thinner than a pixel is drawn side by side: every pixel stays what the rectangle's stroke gave.
+TEST(AxisPaint, aThinPlotBorderKeepsTheRectanglesPixels) {
+    struct Case {
+        kit::Rect rect;
+        double width;
+        kit::Color color;
+        kit::Offset shift{};
+    };
+    const Case cases[] = {
+        {kit::Rect::fromLTRB(10, 10, 90, 80), 0.7, kit::Color(0xFFDBDBDB)},
+        {kit::Rect::fromLTRB(10.5, 12.5, 88.5, 90.5), 0.7, kit::Color(0x80336699)},
+        {kit::Rect::fromLTRB(4.3, 7.8, 93.6, 61.2), 0.4, kit::Color(0x80336699), {1.25, 2}},
+        {kit::Rect::fromLTRB(20, 20, 21.5, 70), 0.7, kit::Color(0xFF656565)},
+        {kit::Rect::fromLTRB(5.5, 5.5, 94.5, 94.5), 1.5, kit::Color(0xFF656565)},
+    };
+    for (const Case& c : cases) {
+        const kit::Paint border{.color = c.color, .style = kit::PaintingStyle::stroke, .strokeWidth = c.width};
+        const auto draw = [&](bool bySides) {
+            return drawnOverABand([&](kit::Canvas& canvas) {
+                canvas.translate(c.shift.dx, c.shift.dy);
+                bySides ? drawPlotBorder(canvas, c.rect, border) : canvas.drawRect(c.rect, border);
+            });
+        };
+        EXPECT_EQ(differingPixels(draw(false), draw(true)), 0)
+            << "border " << c.rect.left << "," << c.rect.top << " to " << c.rect.right << "," << c.rect.bottom
+            << " width " << c.width;
+    }
+}
+
+// The axes are painted once per build: what a paint draws never depends on an earlier paint of the same axes.
+TEST(AxisPaint, aFirstPaintDrawsWhatLaterOnesDraw) {
+    struct Case {
+        const char* name;
+        std::function<kit::WidgetRef()> root;
+    };
+    const Case cases[] = {
+        {"line chart", [] { return chart({spline(threeMonths())}); }},
+        {"bar chart", [] { return componentChart({bars(threeMonths())}); }},
+        {"inversed value axis with a title",
+         [] {
+             return componentChart({spline(threeMonths(0, 50, 100))}, {},
+                                   {.isInversed = true,
+                                    .title = std::make_shared<const AxisTitle>(AxisTitle{.text = u"Sales"_s})});
+         }},
+    };
+    for (const Case& c : cases) {
+        kit::OffscreenHost host({420, 320});
+        host.setRoot(c.root());
+        host.pumpAndSettle();
+        const ChartRef ref = chartRef(host);
+        // As before the first paint.
+        for (const AxisRef& axis : ref->chartAxis->allAxes) {
+            axis->ticksInside.reset();
+            axis->axisLineStart.reset();
+            axis->axisLineEnd.reset();
+        }
+        const auto painted = [&] {
+            QImage image(420, 320, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::Canvas canvas(&painter);
+            CartesianAxesPainter(ref, true, u"outside"_s, nullptr).paint(canvas, {});
+            painter.end();
+            return image;
+        };
+        const QImage first = painted();
+        EXPECT_EQ(differingPixels(first, painted()), 0) << c.name;
     }
 }

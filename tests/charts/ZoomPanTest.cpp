@@ -155,6 +155,12 @@ template <class S> SeriesRef labelled(const Rows& rows, const QString& name) {
                           .dataLabelSettings = {.isVisible = true}});
 }
 
+// Two bar or two spline series "A" and "B" with markers and data labels.
+std::vector<SeriesRef> labelledPair(bool bars, const Rows& a, const Rows& b) {
+    if (bars) return {labelled<BarSeries>(a, QStringLiteral("A")), labelled<BarSeries>(b, QStringLiteral("B"))};
+    return {labelled<SplineSeries>(a, QStringLiteral("A")), labelled<SplineSeries>(b, QStringLiteral("B"))};
+}
+
 } // namespace
 
 // A wheel step keeps the points the data gave and places them anew: the picture is the one a whole new layout at
@@ -166,11 +172,7 @@ TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
     };
     for (const Case& c : {Case{"bars", true}, Case{"splines", false}}) {
         const Rows rows = monthsOfDays(60);
-        const std::vector<SeriesRef> series =
-            c.bars ? std::vector{labelled<BarSeries>(rows, QStringLiteral("A")),
-                                 labelled<BarSeries>(rows, QStringLiteral("B"))}
-                   : std::vector{labelled<SplineSeries>(rows, QStringLiteral("A")),
-                                 labelled<SplineSeries>(rows, QStringLiteral("B"))};
+        const std::vector<SeriesRef> series = labelledPair(c.bars, rows, rows);
         auto x = std::make_shared<CategoryAxis>();
         auto y = std::make_shared<NumericAxis>();
         auto zoom = std::make_shared<ZoomPanBehavior>();
@@ -204,5 +206,62 @@ TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         EXPECT_NE(state.seriesRenderers[0]->dataPoints, points) << c.name << ": a new widget processes its data";
         EXPECT_TRUE(host.image() == stepped) << c.name << ": drawn as a whole layout at the same zoom draws it";
         stepped.save(screenshotPath(QStringLiteral("zoom_step_%1.png").arg(QString::fromLatin1(c.name))));
+    }
+}
+
+// A legend toggle keeps the points the data gave and gathers the extremes and category texts of the series left
+// visible: the picture is the one a whole new layout with the same series hidden draws, and toggling back draws
+// the first picture again.
+TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
+    struct Case {
+        const char* name;
+        bool bars;
+        size_t hidden;
+        int secondFrom, secondTo; // the second series' categories
+    };
+    // The series share some categories only, or the second has the first's only, and their values differ, so the
+    // categories or the value range change with a series hidden.
+    const Case cases[] = {{"bars, first hidden", true, 0, 4, 14},
+                          {"bars, second hidden", true, 1, 4, 14},
+                          {"bars, second over the first's categories hidden", true, 1, 2, 6},
+                          {"splines, first hidden", false, 0, 4, 14},
+                          {"splines, second hidden", false, 1, 4, 14},
+                          {"splines, second over the first's categories hidden", false, 1, 0, 8}};
+    const Rows first = monthsOfDays(8);
+    for (const Case& c : cases) {
+        Rows second;
+        for (int i = c.secondFrom; i < c.secondTo; ++i)
+            second.push_back({ChartValue(QStringLiteral("d%1").arg(i)), ChartValue(double(40 + (i * 7) % 11))});
+        const std::vector<SeriesRef> series = labelledPair(c.bars, first, second);
+        auto x = std::make_shared<CategoryAxis>();
+        auto y = std::make_shared<NumericAxis>();
+        const auto root = [&] {
+            return themed(kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                                       .primaryXAxis = x,
+                                                       .primaryYAxis = y,
+                                                       .series = series}));
+        };
+        kit::OffscreenHost host({480, 360});
+        host.setRoot(root());
+        host.pumpAndSettle();
+        const QImage before = host.image().copy();
+        KuCartesianChartState& state = *chartState(host);
+        const auto points = state.seriesRenderers[0]->dataPoints;
+        state.chart().toggleLegendItem(c.hidden);
+        host.pumpAndSettle();
+        EXPECT_EQ(state.seriesRenderers[0]->dataPoints, points) << c.name << ": the points stand";
+        EXPECT_EQ(state.seriesRenderers[c.hidden]->visible, false) << c.name;
+        const QImage toggled = host.image().copy();
+        EXPECT_FALSE(toggled == before) << c.name;
+        host.setRoot(root());
+        host.pumpAndSettle();
+        EXPECT_NE(state.seriesRenderers[0]->dataPoints, points) << c.name << ": a new widget processes its data";
+        EXPECT_TRUE(host.image() == toggled) << c.name << ": drawn as a whole layout with the series hidden draws it";
+        toggled.save(screenshotPath(QStringLiteral("legend_toggle_%1_%2.png").arg(c.hidden).arg(c.secondFrom)));
+        const auto kept = state.seriesRenderers[0]->dataPoints;
+        state.chart().toggleLegendItem(c.hidden);
+        host.pumpAndSettle();
+        EXPECT_EQ(state.seriesRenderers[0]->dataPoints, kept) << c.name;
+        EXPECT_TRUE(host.image() == before) << c.name << ": toggled back, the first picture";
     }
 }

@@ -235,26 +235,39 @@ TEST(StrokeRaster, leavesToQtWhatItDoesNotDraw) {
     EXPECT_EQ(image, blank()) << "nothing drawn";
 }
 
+// The pixels of `box` as a path with one point more than a rectangle has: as a clip, Qt keeps it a path.
+QPainterPath pathAround(const QRect& box) {
+    QPainterPath path;
+    path.moveTo(box.topLeft());
+    path.lineTo(box.center().x(), box.top());
+    for (const QPoint corner : {box.topRight() + QPoint(1, 0), box.bottomRight() + QPoint(1, 1),
+                                box.bottomLeft() + QPoint(0, 1)})
+        path.lineTo(corner);
+    path.closeSubpath();
+    return path;
+}
+
+// A clip over the whole of blank()'s image that is a path, not a rectangle: the cover is then drawn as an image.
+QPainterPath wholeImageClip() {
+    QPainterPath whole;
+    whole.addPolygon(QPolygonF({QPointF(0, 0), QPointF(120, 0), QPointF(240, 0), QPointF(240, 160), QPointF(0, 160),
+                                QPointF(0, 0)}));
+    return whole;
+}
+
 // Blending the cover straight into the painter's image (no clip, or a clip of whole pixels) draws exactly what
 // drawing the cover as an image does (a clip that is a path), translucent colours over coloured pixels among them.
 TEST(StrokeRaster, blendsInPlaceAsTheImageWould) {
     const auto path = polyline(300, [](int i) { return QPointF(-10 + 0.85 * i, 80 + 70 * std::sin(i * 0.37)); });
     const QRect box(20, 10, 200, 140);
-    QPainterPath boxPath;
-    boxPath.moveTo(box.topLeft());
-    boxPath.lineTo(box.center().x(), box.top());
-    for (const QPoint corner : {box.topRight() + QPoint(1, 0), box.bottomRight() + QPoint(1, 1),
-                                box.bottomLeft() + QPoint(0, 1)})
-        boxPath.lineTo(corner);
-    boxPath.closeSubpath();
-    QPainterPath whole;
-    whole.addPolygon(QPolygonF({QPointF(0, 0), QPointF(120, 0), QPointF(240, 0), QPointF(240, 160), QPointF(0, 160),
-                                QPointF(0, 0)}));
+    const QPainterPath boxPath = pathAround(box);
+    const QPainterPath whole = wholeImageClip();
     for (const QColor colour : {QColor(0x4B, 0x87, 0xB9), QColor(200, 30, 30, 120), QColor(10, 220, 90, 7)}) {
         QImage inPlace(240, 160, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < inPlace.height(); ++y)
             for (int x = 0; x < inPlace.width(); ++x)
                 inPlace.setPixel(x, y, qPremultiply(qRgba(x, y, (x * y) % 256, 128 + (x + y) % 128)));
+        const QImage background = inPlace;
         QImage asImage = inPlace, unclipped = inPlace, unclippedAsImage = inPlace;
         for (QImage* image : {&inPlace, &asImage, &unclipped, &unclippedAsImage}) {
             QPainter p(image);
@@ -267,7 +280,75 @@ TEST(StrokeRaster, blendsInPlaceAsTheImageWould) {
         }
         EXPECT_EQ(inPlace, asImage) << colour.name(QColor::HexArgb).toStdString();
         EXPECT_EQ(unclipped, unclippedAsImage) << colour.name(QColor::HexArgb).toStdString();
+        // A clip rectangle with fractions keeps the pixels Qt's own clip keeps: the cover drawn on a clear image
+        // and put over the background by Qt under the same clip draws the same, up to a level of rounding where
+        // the cover's area starts elsewhere.
+        const QRectF fractions(19.6, 9.3, 150.8, 120.45);
+        QImage fractional = background, byQt = background;
+        QImage cover(240, 160, QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        for (QImage* image : {&fractional, &cover}) {
+            QPainter p(image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (image == &fractional) p.setClipRect(fractions);
+            EXPECT_TRUE(strokeByCoverage(p, path, penOf(2.5, colour), colour));
+        }
+        {
+            QPainter p(&byQt);
+            p.setClipRect(fractions);
+            p.drawImage(0, 0, cover);
+        }
+        EXPECT_LE(difference(fractional, byQt).first, 1) << colour.name(QColor::HexArgb).toStdString();
     }
+}
+
+// Where a stroke's area starts and how wide it is leave its pixels as they are: a zigzag moved across by whole
+// pixels, under clips that end at other columns, draws the same pixels moved and cut, blended in place (a clip of
+// whole pixels) and drawn as an image (the same clip as a path).
+TEST(StrokeRaster, drawsTheSamePixelsWhereverItsAreaLies) {
+    const auto zigzag = [](int shift) {
+        return polyline(60, [=](int i) { return QPointF(shift + 5 + 3.3 * i, i % 2 ? 30 : 120 + 0.25 * i); });
+    };
+    for (const QColor colour : {QColor(0x4B, 0x87, 0xB9), QColor(200, 30, 30, 120)})
+        for (const bool asImage : {false, true}) {
+            QImage whole;
+            for (const int cut : {121, 117, 118, 119, 120})
+                for (int shift = 0; shift < 8; ++shift) {
+                    const QRect clip(shift + 4, 0, cut, 160);
+                    QImage image = blank();
+                    {
+                        QPainter p(&image);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        if (asImage)
+                            p.setClipPath(pathAround(clip));
+                        else
+                            p.setClipRect(clip);
+                        EXPECT_TRUE(strokeByCoverage(p, zigzag(shift), penOf(2.5, colour), colour));
+                    }
+                    const QImage moved = image.copy(shift, 0, 200, 160);
+                    if (whole.isNull()) whole = moved;
+                    const QRect kept(0, 0, clip.right() + 1 - shift, 160);
+                    EXPECT_LE(difference(whole.copy(kept), moved.copy(kept)).first, 1)
+                        << colour.alpha() << (asImage ? " as an image, " : " in place, ") << cut << " wide, "
+                        << shift << " px across";
+                }
+        }
+}
+
+// A stroke of more edges than it gathers to add by bands of rows (a hundred thousand and more) adds the rest as
+// they come: a zigzag drawn after sixty thousand pieces left of the image looks as it does alone.
+TEST(StrokeRaster, drawsWhatComesAfterManyEdgesAsItDrawsItAlone) {
+    const QPainterPath alone = polyline(100, [](int i) { return QPointF(10 + 2.2 * i, i % 2 ? 20 : 140); });
+    QPainterPath after = polyline(60000, [](int i) { return QPointF(-300 + 0.003 * i, i % 2 ? 10 : 150); });
+    after.addPath(alone);
+    const QColor colour(0x4B, 0x87, 0xB9);
+    QImage images[2] = {blank(), blank()};
+    for (int k = 0; k < 2; ++k) {
+        QPainter p(&images[k]);
+        p.setRenderHint(QPainter::Antialiasing);
+        EXPECT_TRUE(strokeByCoverage(p, k == 0 ? alone : after, penOf(2, colour), colour));
+    }
+    EXPECT_LE(difference(images[0], images[1]).first, 1);
 }
 
 // The canvas strokes a long path of its own through the coverage stroke and a short one through Qt; both look

@@ -1,5 +1,7 @@
 #include "kit/painting/StrokeRaster.h"
 
+#include "kit/painting/RasterTarget.h"
+
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -8,36 +10,67 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit {
 
 namespace {
 
-// The cells of a stroke's area: `cells` takes the signed area edges cover per pixel, `ramps` the second
-// differences down each column of what near-vertical edges add over runs of whole rows, so that such a run costs
-// the same whatever its length.
+// The cells of a stroke's area: for each pixel the signed area edges cover, and beside it the second difference
+// down its column of what near-vertical edges add over runs of whole rows, so that such a run costs the same
+// whatever its length. The two lie side by side (cell x of a row at 2x, its ramp at 2x + 1), so that the pieces
+// about one point of a path reach as few lines of memory as they can; `pitch` floats make a row. Each row marks
+// the chunks of eight pixels that edges reached (`marks`, `words` to a row): the rest are zero and not read.
+class EdgeBands;
+
+constexpr int kChunkShift = 3;
+
 struct Cells {
-    float* cells;
-    float* ramps;
-    int stride, width, rows;
+    float* data;
+    size_t pitch;
+    int width, rows;
+    EdgeBands* bands;
+    uint64_t* marks;
+    size_t words;
+
+    float* row(int r) const { return data + size_t(r) * pitch; }
+    uint64_t* marksOf(int r) const { return marks + size_t(r) * words; }
+
+    // Row r, its pixels x0 to x1 marked as reached.
+    float* touch(int r, int x0, int x1) const {
+        uint64_t* m = marksOf(r);
+        for (int c = x0 >> kChunkShift, last = x1 >> kChunkShift; c <= last; ++c)
+            m[c >> 6] |= uint64_t(1) << (c & 63);
+        return row(r);
+    }
 
     // Adds a + b * (row - r0) to cell `x` of every row in [r0, r1).
     void addRun(int x, int r0, int r1, double a, double b) const {
         const double last = a + b * (r1 - 1 - r0);
-        float* column = ramps + x;
-        column[size_t(r0) * size_t(stride)] += float(a);
-        column[size_t(r0 + 1) * size_t(stride)] += float(b - a);
-        column[size_t(r1) * size_t(stride)] -= float(last + b);
-        column[size_t(r1 + 1) * size_t(stride)] += float(last);
+        const size_t ramp = 2 * size_t(x) + 1;
+        touch(r0, x, x)[ramp] += float(a);
+        touch(r0 + 1, x, x)[ramp] += float(b - a);
+        touch(r1, x, x)[ramp] -= float(last + b);
+        touch(r1 + 1, x, x)[ramp] += float(last);
     }
 };
 
 // Adds the signed area that the edge p0-p1 covers to the cells of each row it crosses (the cell right of it gets
 // the rest of the row's cover); x lies within [0, width], rows outside [0, rows) are skipped.
-void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
+void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
     if (p0.y() == p1.y()) return;
     float dir = 1;
     if (p0.y() > p1.y()) {
@@ -60,7 +93,8 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
             // and the one right of it moving linearly from row to row.
             int end = std::min(int(yEnd), g.rows);
             if (dxdy != 0) {
-                const double fits = std::floor(((dxdy > 0 ? x0i + 1 : x0i) - x) / dxdy);
+                // Rows until the edge leaves the column; not negative, so truncation floors it.
+                const double fits = ((dxdy > 0 ? x0i + 1 : x0i) - x) / dxdy;
                 if (fits < end - row) end = row + std::max(1, int(fits));
             }
             const double mid = 0.5 * (x + xNext) - x0i;
@@ -71,36 +105,98 @@ void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
             continue;
         }
         const double d = dy * dir;
-        float* line = g.cells + size_t(row) * size_t(g.stride);
-        const double x1Ceil = std::ceil(x1);
-        const int x1i = int(x1Ceil);
+        // x1 is not negative: its ceiling from truncation, without a call into the maths library.
+        const int x1i = int(x1) + (x1 > int(x1));
+        const double x1Ceil = x1i;
+        float* line = g.touch(row, x0i, std::max(x1i, x0i + 1));
         if (x1i <= x0i + 1) {
             const double mid = 0.5 * (x + xNext) - x0i;
-            line[x0i] += float(d - d * mid);
-            line[x0i + 1] += float(d * mid);
+            line[2 * x0i] += float(d - d * mid);
+            line[2 * (x0i + 1)] += float(d * mid);
         } else {
             const double s = 1 / (x1 - x0);
             const double x0f = x0 - x0i;
             const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
             const double x1f = x1 - x1Ceil + 1;
             const double am = 0.5 * s * x1f * x1f;
-            line[x0i] += float(d * a0);
+            line[2 * x0i] += float(d * a0);
             if (x1i == x0i + 2) {
-                line[x0i + 1] += float(d * (1 - a0 - am));
+                line[2 * (x0i + 1)] += float(d * (1 - a0 - am));
             } else {
                 const double a1 = s * (1.5 - x0f);
-                line[x0i + 1] += float(d * (a1 - a0));
+                line[2 * (x0i + 1)] += float(d * (a1 - a0));
                 for (int xi = x0i + 2; xi < x1i - 1; ++xi)
-                    line[xi] += float(d * s);
+                    line[2 * xi] += float(d * s);
                 const double a2 = a1 + (x1i - x0i - 3) * s;
-                line[x1i - 1] += float(d * (1 - a2 - am));
+                line[2 * (x1i - 1)] += float(d * (1 - a2 - am));
             }
-            line[x1i] += float(d * am);
+            line[2 * x1i] += float(d * am);
         }
         x = xNext;
         y = next;
         ++row;
     }
+}
+
+// A stroke's edges gathered by the band of rows each starts in and added to the cells just before those rows are
+// read: pieces come in path order, which may jump across the whole area from one to the next, and cells reached
+// in that order would be fetched from memory once for their edges and again to be read. An edge only reaches rows
+// from its start down, so none reaches a row already read. Past a bound the list would cost more memory traffic
+// than it saves: further edges are added at once, before any row is read.
+class EdgeBands {
+public:
+    static constexpr int kRows = 4;
+    static constexpr size_t kMostEdges = size_t(1) << 17;
+
+    void add(const Cells& g, QPointF a, QPointF b) {
+        // What adds nothing is dropped: a level edge, or one wholly above or below the area.
+        if (a.y() == b.y() || std::min(a.y(), b.y()) >= g.rows || std::max(a.y(), b.y()) <= 0) return;
+        if (edges_.size() < kMostEdges)
+            edges_.push_back({a, b});
+        else
+            accumulateEdgeNow(g, a, b);
+    }
+
+    // Orders the gathered edges by band.
+    void sort(const Cells& g) {
+        const size_t bands = size_t(g.rows / kRows + 1);
+        starts_.assign(bands + 1, 0);
+        for (const Edge& e : edges_)
+            ++starts_[bandOf(e) + 1];
+        for (size_t i = 1; i <= bands; ++i)
+            starts_[i] += starts_[i - 1];
+        sorted_.resize(edges_.size());
+        for (const Edge& e : edges_)
+            sorted_[starts_[bandOf(e)]++] = e;
+        edges_.clear();
+        next_ = 0;
+    }
+
+    // Adds the edges that start in the band of row `row` (a band's first) to the cells.
+    void addBandOf(const Cells& g, int row) {
+        const size_t band = size_t(row / kRows);
+        for (; next_ < sorted_.size() && bandOf(sorted_[next_]) == band; ++next_)
+            accumulateEdgeNow(g, sorted_[next_].a, sorted_[next_].b);
+    }
+
+private:
+    struct Edge {
+        QPointF a, b;
+    };
+
+    // Edges above the area start in its first band; those wholly outside it add nothing anyway.
+    static size_t bandOf(const Edge& e) {
+        const double top = std::min(e.a.y(), e.b.y());
+        return top <= 0 ? 0 : size_t(top) / kRows;
+    }
+
+    std::vector<Edge> edges_, sorted_;
+    std::vector<size_t> starts_;
+    size_t next_ = 0;
+};
+
+void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
+    g.bands->add(g, p0, p1);
 }
 
 // The edge a-b cut where it crosses x = 0 and x = width, each piece with x clamped into [0, width]: a piece left of
@@ -157,19 +253,18 @@ std::vector<QPolygonF> flatten(const QPainterPath& outline, const QTransform& to
     return contours;
 }
 
-// Adds a small polygon as a filled piece, turned so that every piece winds the same way.
-void addPiece(const Cells& g, const QPointF* p, int n) {
+// Whether the small polygon p winds so that its area counts positive: every piece is turned to wind that way.
+bool windsForward(const QPointF* p, int n) {
     double twiceArea = 0;
     for (int i = 0; i < n; ++i) {
         const QPointF a = p[i], b = p[(i + 1) % n];
         twiceArea += a.x() * b.y() - b.x() * a.y();
     }
-    for (int i = 0; i < n; ++i) {
-        if (twiceArea >= 0)
-            addEdge(g, p[i], p[(i + 1) % n]);
-        else
-            addEdge(g, p[(i + 1) % n], p[i]);
-    }
+    return twiceArea >= 0;
+}
+
+bool samePoint(QPointF a, QPointF b) {
+    return a.x() == b.x() && a.y() == b.y();
 }
 
 double crossOf(QPointF a, QPointF b) {
@@ -198,16 +293,15 @@ bool polylinesOf(const QPainterPath& path, const QTransform& toDevice, QPointF o
     const auto add = [&](QPointF p) {
         if (out.points.size() == start || out.points.back() != p) out.points.push_back(p);
     };
-    const auto at = [&](int i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        return toDevice.map(QPointF(e.x, e.y)) - origin;
-    };
+    // A scale and a shift mapped as QTransform::map() maps them, without its call per point.
+    const bool scales = toDevice.type() <= QTransform::TxScale;
+    const double sx = toDevice.m11(), sy = toDevice.m22(), tx = toDevice.dx(), ty = toDevice.dy();
     for (int i = 0, n = path.elementCount(); i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         if (e.isMoveTo() && i > 0 && !endSubpath()) return false;
         // Qt offsets a curve as a whole; pieces of it stroked one by one would cover the inside of tight bends twice.
         if (e.isCurveTo()) return false;
-        add(at(i));
+        add((scales ? QPointF(sx * e.x + tx, sy * e.y + ty) : toDevice.map(QPointF(e.x, e.y))) - origin);
     }
     return path.elementCount() == 0 || endSubpath();
 }
@@ -225,6 +319,7 @@ public:
         , join_(pen.joinStyle()) {
         // Arc pieces whose chords stay within a twentieth of a pixel of the circle.
         step_ = h_ > 0.05 ? 2 * std::acos(1 - 0.05 / h_) : M_PI / 2;
+        cosStep_ = std::cos(step_);
     }
 
     // How far from its path the stroke reaches at most.
@@ -239,19 +334,39 @@ public:
         QPointF dIn;
         for (size_t i = 0; i + 1 < n; ++i) {
             const QPointF seg = p[i + 1] - p[i];
-            const QPointF d = seg / std::hypot(seg.x(), seg.y());
+            const QPointF d = seg / std::sqrt(seg.x() * seg.x() + seg.y() * seg.y());
             const QPointF side = normal(d) * h_;
             QPointF from = p[i], to = p[i + 1];
             if (cap_ == Qt::SquareCap && i == 0) from -= d * h_;
             if (cap_ == Qt::SquareCap && i + 2 == n) to += d * h_;
+            vertex_ = p[i];
+            // The quad's ends are cut where they cross the path, so that each half may meet its neighbour's.
             const QPointF quad[4] = {from + side, to + side, to - side, from - side};
-            addPiece(g_, quad, 4);
+            const bool forward = windsForward(quad, 4);
+            const auto directed = [&](int k, QPointF& a, QPointF& b) {
+                a = quad[k], b = quad[(k + 1) % 4];
+                if (!forward) std::swap(a, b);
+            };
+            QPointF a, b;
+            directed(0, a, b);
+            addEdge(g_, a, b);
+            directed(2, a, b);
+            addEdge(g_, a, b);
+            directed(3, a, b);
+            edge(a, from);
+            edge(from, b);
             if (i == 0) {
-                if (cap_ == Qt::RoundCap) arcPiece(p[0], normal(d), -M_PI);
+                if (cap_ == Qt::RoundCap) arcPiece(p[0], normal(d), -M_PI, from + side, from - side);
             } else {
                 join(p[i], dIn, d);
             }
-            if (i + 2 == n && cap_ == Qt::RoundCap) arcPiece(p[i + 1], normal(d), M_PI);
+            flush();
+            vertex_ = p[i + 1];
+            directed(1, a, b);
+            edge(a, to);
+            edge(to, b);
+            if (i + 2 == n && cap_ == Qt::RoundCap) arcPiece(p[i + 1], normal(d), M_PI, to + side, to - side);
+            if (i + 2 == n) flush();
             dIn = d;
         }
     }
@@ -272,52 +387,188 @@ private:
         const double s = cross < 0 ? -1 : 1;
         const QPointF a = v + normal(d1) * (s * h_), b = v + normal(d2) * (s * h_);
         if (join_ == Qt::RoundJoin) {
-            arcPiece(v, normal(d1) * s, cross == 0 ? M_PI : std::atan2(cross, dot));
+            // A turn within one arc step needs no angle: the arc is then one chord.
+            const double sweep = cross != 0 && dot >= cosStep_ ? 0 : cross == 0 ? M_PI : std::atan2(cross, dot);
+            arcPiece(v, normal(d1) * s, sweep, a, b);
         } else if (join_ == Qt::BevelJoin) {
             const QPointF wedge[3] = {v, a, b};
-            addPiece(g_, wedge, 3);
+            piece(wedge, 3);
         } else {
             // How far the miter's tip lies along each side; past the limit the tip is cut off there.
             const double along = 1 + dot > 0 ? h_ * std::abs(cross) / (1 + dot) : miter_ + 1;
             if (cross == 0 || along > miter_) {
                 const QPointF wedge[5] = {v, a, a + d1 * miter_, b - d2 * miter_, b};
-                addPiece(g_, wedge, 5);
+                piece(wedge, 5);
             } else {
                 const QPointF wedge[4] = {v, a, a + d1 * along, b};
-                addPiece(g_, wedge, 4);
+                piece(wedge, 4);
             }
         }
     }
 
     // The piece between `centre` and the arc of the pen's circle from direction `from` turning by `sweep`.
-    void arcPiece(QPointF centre, QPointF from, double sweep) {
+    // The arc's ends are given as its neighbours make them, so that the edges from the centre to them meet theirs
+    // exactly; the points between are turned one step at a time.
+    void arcPiece(QPointF centre, QPointF from, double sweep, QPointF first, QPointF last) {
         const int pieces = std::clamp(int(std::ceil(std::abs(sweep) / step_)), 1, 64);
-        QPointF fan[66];
-        fan[0] = centre;
-        const double base = std::atan2(from.y(), from.x());
-        for (int k = 0; k <= pieces; ++k) {
-            const double angle = base + sweep * k / pieces;
-            fan[k + 1] = centre + QPointF(std::cos(angle), std::sin(angle)) * h_;
+        fan_[0] = centre;
+        fan_[1] = first;
+        if (pieces > 1) {
+            const double c = std::cos(sweep / pieces), s = std::sin(sweep / pieces);
+            QPointF r = from * h_;
+            for (int k = 1; k < pieces; ++k) {
+                r = QPointF(r.x() * c - r.y() * s, r.x() * s + r.y() * c);
+                fan_[k + 1] = centre + r;
+            }
         }
-        addPiece(g_, fan, pieces + 2);
+        fan_[pieces + 1] = last;
+        piece(fan_, pieces + 2);
     }
 
+    // A small polygon's edges, turned so that every piece winds the same way.
+    void piece(const QPointF* p, int n) {
+        const bool forward = windsForward(p, n);
+        for (int i = 0; i < n; ++i) {
+            if (forward)
+                edge(p[i], p[(i + 1) % n]);
+            else
+                edge(p[(i + 1) % n], p[i]);
+        }
+    }
+
+    // Edges that end at the vertex being joined wait until its join is made: where one piece's edge runs back
+    // along its neighbour's, as a quad's end and a wedge's side do, the two add up to nothing and are dropped.
+    void edge(QPointF a, QPointF b) {
+        if ((samePoint(a, vertex_) || samePoint(b, vertex_)) && spokeCount_ < kSpokes)
+            spokes_[spokeCount_++] = {a, b};
+        else
+            addEdge(g_, a, b);
+    }
+
+    void flush() {
+        bool dropped[kSpokes] = {};
+        for (int i = 0; i < spokeCount_; ++i) {
+            for (int j = i + 1; j < spokeCount_ && !dropped[i]; ++j) {
+                if (!dropped[j] && samePoint(spokes_[i].a, spokes_[j].b) && samePoint(spokes_[i].b, spokes_[j].a))
+                    dropped[i] = dropped[j] = true;
+            }
+            if (!dropped[i]) addEdge(g_, spokes_[i].a, spokes_[i].b);
+        }
+        spokeCount_ = 0;
+    }
+
+    struct Spoke {
+        QPointF a, b;
+    };
+    static constexpr int kSpokes = 16;
+
     const Cells& g_;
-    double h_, miter_, step_;
+    double h_, miter_, step_, cosStep_;
+    QPointF fan_[66];
+    QPointF vertex_;
+    Spoke spokes_[kSpokes];
+    int spokeCount_ = 0;
     Qt::PenCapStyle cap_;
     Qt::PenJoinStyle join_;
 };
 
-// The cover is read in blocks of columns: a block of zero cells entered with a winding that rounds to no cover
-// draws nothing and leaves the winding as it was, so it is skipped whole.
-constexpr int kBlock = 16;
-constexpr float kNoCover = 0.001f;
+// Zeroed floats kept between strokes, in 2 MB pages where the system offers them: a stroke reaches its cells a row
+// apart, and with small pages nearly every row of a wide area is a page of its own.
+class CellBuffer {
+public:
+    CellBuffer() = default;
+    CellBuffer(const CellBuffer&) = delete;
+    CellBuffer& operator=(const CellBuffer&) = delete;
+    ~CellBuffer() { std::free(data_); }
 
-bool blockIsEmpty(const float* cells) {
-    bool any = false;
-    for (int i = 0; i < kBlock; ++i)
-        any |= cells[i] != 0;
-    return !any;
+    // At least `count` floats, all zero where the previous stroke left them so.
+    float* reserve(size_t count) {
+        if (count <= size_) return data_;
+        constexpr size_t kPage = size_t(2) << 20;
+        const size_t bytes = (count * sizeof(float) + kPage - 1) / kPage * kPage;
+        std::free(data_);
+        data_ = static_cast<float*>(std::aligned_alloc(kPage, bytes));
+        if (!data_) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(data_, bytes, MADV_HUGEPAGE);
+#endif
+        std::memset(data_, 0, bytes);
+        size_ = bytes / sizeof(float);
+        return data_;
+    }
+
+private:
+    float* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Reads one row of the cover four pixels at a time: integrates the ramps' second differences into the row's cells
+// (`up` and `across` carry the first and second sums down the columns), sums the cells from left to right into the
+// winding and calls draw(x, levels, state) for each four pixels from x with their levels of cover (0 to 255);
+// state is 0 where all four have none (levels then unset), 1 where all four are covered whole, 2 otherwise.
+// `columns` is a multiple of four; the row is left zero.
+template <class Draw>
+void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up, float* __restrict across,
+             int width, int columns, Draw&& draw) {
+    alignas(16) int levels[4];
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), half = _mm_set1_ps(0.5f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i none = _mm_setzero_si128(), whole = _mm_set1_epi32(255);
+    __m128 winding = zero;
+    for (int x = 0; x < columns; x += 4) {
+        __m128 u = _mm_loadu_ps(up + x), a, c;
+        if ((marks[x >> (kChunkShift + 6)] >> ((x >> kChunkShift) & 63)) & 1) {
+            const __m128 first = _mm_loadu_ps(line + 2 * x), second = _mm_loadu_ps(line + 2 * x + 4);
+            _mm_storeu_ps(line + 2 * x, zero);
+            _mm_storeu_ps(line + 2 * x + 4, zero);
+            u = _mm_add_ps(u, _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_ps(up + x, u);
+            a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+            c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
+            _mm_storeu_ps(across + x, a);
+        } else {
+            a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+            _mm_storeu_ps(across + x, a);
+            // Nothing reached these four and nothing runs down them: without winding carried in, no cover.
+            if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(a, winding), zero)) == 0) {
+                if (x < width) draw(x, levels, 0);
+                continue;
+            }
+            c = a;
+        }
+        if (x >= width) continue;
+        // The running sum across the four, then the winding carried in from the left.
+        c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 4)));
+        c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 8)));
+        c = _mm_add_ps(c, winding);
+        winding = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i k =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(one, _mm_and_ps(c, magnitude)), scale), half));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, none)) == 0xffff) {
+            draw(x, levels, 0);
+            continue;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(levels), k);
+        draw(x, levels, _mm_movemask_epi8(_mm_cmpeq_epi32(k, whole)) == 0xffff ? 1 : 2);
+    }
+#else
+    (void)marks;
+    float winding = 0;
+    for (int x = 0; x < columns; x += 4) {
+        bool anyCover = false, allWhole = true;
+        for (int i = x; i < x + 4; ++i) {
+            up[i] += line[2 * i + 1];
+            across[i] += up[i];
+            winding += line[2 * i] + across[i];
+            line[2 * i] = line[2 * i + 1] = 0;
+            levels[i - x] = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
+            anyCover |= levels[i - x] != 0;
+            allWhole &= levels[i - x] == 255;
+        }
+        if (x < width) draw(x, levels, !anyCover ? 0 : allWhole ? 1 : 2);
+    }
+#endif
 }
 
 // A transform that keeps circles circles: the stroke can then be made in device pixels with a scaled width.
@@ -327,39 +578,12 @@ std::optional<double> uniformScaleOf(const QTransform& t) {
     return std::abs(t.m11());
 }
 
-// Each channel of a premultiplied pixel times a / 255, rounded as the raster engine's source-over blend does.
-QRgb byteMul(QRgb x, uint a) {
-    uint t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
 // as an image would: a raster image of 32-bit pixels at full opacity, clipped to nothing or to a rectangle of
 // whole device pixels (`area` lies within the clip's bounds already).
 QImage* directTarget(QPainter& painter, const QRect& area) {
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image || painter.opacity() != 1 || !painter.paintEngine() ||
-        painter.paintEngine()->type() != QPaintEngine::Raster)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
-        return nullptr;
-    if (!QRect(QPoint(), image->size()).contains(area)) return nullptr;
-    if (painter.hasClipping()) {
-        // The clip's path comes in whole pixels even where the clip itself has fractions; its bounds do not.
-        const QPainterPath clip = painter.deviceTransform().map(painter.clipPath());
-        const QRectF box = painter.deviceTransform().mapRect(painter.clipBoundingRect());
-        if (box != QRectF(box.toRect()) || clip.boundingRect() != box || clip.elementCount() > 5) return nullptr;
-        for (int i = 0; i < clip.elementCount(); ++i) {
-            const QPainterPath::Element e = clip.elementAt(i);
-            if ((e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
-                return nullptr;
-        }
-    }
-    return image;
+    QImage* image = rasterImageOf(painter);
+    return image && QRect(QPoint(), image->size()).contains(area) ? image : nullptr;
 }
 
 } // namespace
@@ -396,17 +620,24 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     if (painter.hasClipping()) {
         const QRectF clip = painter.clipBoundingRect();
         area &= clip.isEmpty() ? QRect() : toDevice.mapRect(clip).toAlignedRect();
+        if (const std::optional<QRect> pixels = pixelsOfClip(painter)) area &= *pixels;
     }
     if (area.isEmpty()) return true;
-    const int width = area.width(), rows = area.height(), stride = width + 2;
+    // Two cells past the right edge take what edges there leave; rows are read four cells at a time.
+    const int width = area.width(), rows = area.height(), columns = (width + 2 + 3) / 4 * 4;
     // Kept between strokes, all zero between them: a frame of long strokes reuses its buffers and clears each row
     // as it reads it.
-    thread_local std::vector<float> cells, ramps, slope, ramped;
-    const size_t used = size_t(stride) * size_t(rows + 2);
-    if (ramps.size() < used) cells.resize(used), ramps.resize(used);
-    slope.assign(size_t(stride), 0.0f);
-    ramped.assign(size_t(stride), 0.0f);
-    const Cells grid{cells.data(), ramps.data(), stride, width, rows};
+    thread_local CellBuffer buffer;
+    thread_local std::vector<float> slope, ramped;
+    const size_t pitch = 2 * size_t(columns), used = pitch * size_t(rows + 2);
+    thread_local EdgeBands bands;
+    // Kept all zero between strokes as well, cleared once the stroke is read.
+    thread_local std::vector<uint64_t> marks;
+    const size_t words = size_t(columns >> kChunkShift) / 64 + 1;
+    if (marks.size() < words * size_t(rows + 2)) marks.resize(words * size_t(rows + 2));
+    const Cells grid{buffer.reserve(used), pitch, width, rows, &bands, marks.data(), words};
+    slope.assign(size_t(columns), 0.0f);
+    ramped.assign(size_t(columns), 0.0f);
     const QPointF origin = area.topLeft();
     if (own) {
         for (QPointF& p : lines.points)
@@ -439,54 +670,36 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             image = QImage(width, rows, QImage::Format_ARGB32_Premultiplied);
         }
     }
-    float* __restrict up = slope.data();
-    float* __restrict across = ramped.data();
+    const bool opaque = qAlpha(rgba) == 255;
+    bands.sort(grid);
     for (int y = 0; y < rows; ++y) {
-        float* __restrict line = cells.data() + size_t(y) * size_t(stride);
-        float* __restrict ramp = ramps.data() + size_t(y) * size_t(stride);
-        float winding = 0;
-        for (int x = 0; x < stride; ++x) {
-            up[x] += ramp[x];
-            across[x] += up[x];
-            line[x] += across[x];
-            ramp[x] = 0;
-        }
+        if (y % EdgeBands::kRows == 0) bands.addBandOf(grid, y);
+        float* line = grid.row(y);
+        const uint64_t* reached = grid.marksOf(y);
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
             auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
                         area.left();
-            for (int x0 = 0; x0 < width; x0 += kBlock) {
-                const int x1 = std::min(width, x0 + kBlock);
-                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) continue;
-                for (int x = x0; x < x1; ++x) {
-                    winding += line[x];
-                    line[x] = 0;
-                    const int k = int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f);
-                    if (k == 0) continue;
-                    const QRgb src = shades[k];
-                    out[x] = qAlpha(src) == 255 ? src : src + byteMul(out[x], 255 - qAlpha(src));
+            readRow(line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
+                if (state == 0) return;
+                if (state == 1 && opaque && x + 4 <= width) {
+                    std::fill(out + x, out + x + 4, shades[255]);
+                    return;
                 }
-            }
+                // Pixels without cover are left unread and unwritten.
+                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
+                    if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
+            });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x0 = 0; x0 < width; x0 += kBlock) {
-                const int x1 = std::min(width, x0 + kBlock);
-                if (x1 - x0 == kBlock && std::abs(winding) < kNoCover && blockIsEmpty(line + x0)) {
-                    std::fill(out + x0, out + x1, QRgb(0));
-                    continue;
-                }
-                for (int x = x0; x < x1; ++x) {
-                    winding += line[x];
-                    line[x] = 0;
-                    out[x] = shades[int(std::min(1.0f, std::abs(winding)) * 255 + 0.5f)];
-                }
-            }
+            readRow(line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
+                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
+                    out[x + i] = state == 0 ? 0 : shades[k[i]];
+            });
         }
-        // Cleared as read above; skipped blocks were zero already.
-        line[width] = line[width + 1] = 0;
     }
-    std::fill(ramps.begin() + std::ptrdiff_t(size_t(stride) * size_t(rows)), ramps.begin() + std::ptrdiff_t(used),
-              0.0f);
+    std::fill(grid.row(rows), grid.data + used, 0.0f);
+    std::fill(grid.marksOf(0), grid.marksOf(rows + 2), uint64_t(0));
     if (target) return true;
     image.setDevicePixelRatio(dpr);
     painter.save();

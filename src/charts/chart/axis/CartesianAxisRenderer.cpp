@@ -1,7 +1,7 @@
 #include "charts/chart/axis/CartesianAxisRenderer.h"
 
 #include "charts/chart/axis/ChartAxisPanel.h"
-#include "charts/chart/utils/RepaintTickerState.h"
+#include "charts/chart/axis/ThinLine.h"
 #include "charts/common/utils/ChartText.h"
 #include "kit/painting/Canvas.h"
 #include "kit/widgets/Basic.h"
@@ -14,16 +14,14 @@ namespace charts {
 
 namespace {
 
-class AxisRendererState : public RepaintTickerState<CartesianAxisRenderer> {
+class AxisRendererState : public kit::StateOf<CartesianAxisRenderer> {
 public:
     kit::WidgetRef build(kit::BuildContext&) override {
-        // The axes stand at their final places from the first frame; the run only repaints them for a second.
-        controller->setDuration(std::chrono::seconds(1));
-        controller->forward(0.0);
+        // The axes stand at their final places from the first frame: painted once per build, not per frame.
         const ChartRef& chart = widget().props.chart;
         return kit::make<kit::CustomPaint>(
             {.painter = std::make_shared<const CartesianAxesPainter>(chart, chart->chartAxis->axesNeedRepaint,
-                                                                     widget().props.renderType, repaintNotifier)});
+                                                                     widget().props.renderType, nullptr)});
     }
 };
 
@@ -39,6 +37,13 @@ kit::TextStyle labelStyleOf(const AxisLabel& label, const KuChartThemeData& them
     return getTextStyle(label.labelStyle, {.fontColor = label.labelStyle.color.value_or(theme.axisLabelColor)});
 }
 
+// An antialiased butt-capped stroke in one colour, drawn source-over.
+bool isSolidButtStroke(const kit::Paint& paint) {
+    return paint.style == kit::PaintingStyle::stroke && paint.strokeCap == kit::StrokeCap::butt &&
+           paint.isAntiAlias && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
+           paint.blendMode == kit::BlendMode::srcOver;
+}
+
 double roundHalfAway(double v) {
     return std::round(v);
 }
@@ -50,11 +55,13 @@ double tickSize(const ChartAxis& axis) {
 } // namespace
 
 void drawAxisLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset start, kit::Offset end) {
-    // A plain butt-capped line along x or y, a pixel wide or more, covers exactly its rectangle (Qt draws thinner
-    // strokes its own way): filled, it skips the stroker, which costs far more than a grid or tick line's pixels.
-    const bool plain = paint.style == kit::PaintingStyle::stroke && paint.strokeCap == kit::StrokeCap::butt &&
-                       paint.strokeWidth >= 1 && paint.isAntiAlias && !paint.shader && !paint.maskFilter &&
-                       !paint.colorFilter && paint.blendMode == kit::BlendMode::srcOver;
+    // A plain butt-capped line along x or y, a pixel wide or more, covers exactly its rectangle: filled, it skips
+    // the stroker, which costs far more than a grid or tick line's pixels. Qt draws thinner strokes its own way,
+    // which the thin line repeats.
+    const bool solid = isSolidButtStroke(paint);
+    if (solid && paint.strokeWidth < 1 && drawThinStraightLine(canvas, paint.color, paint.strokeWidth, start, end))
+        return;
+    const bool plain = solid && paint.strokeWidth >= 1;
     const double half = paint.strokeWidth / 2;
     if (plain && start.dx == end.dx && start.dy != end.dy)
         return canvas.drawRect(kit::Rect::fromLTRB(start.dx - half, std::min(start.dy, end.dy), start.dx + half,
@@ -68,6 +75,17 @@ void drawAxisLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset star
     path.moveTo(start.dx, start.dy);
     path.lineTo(end.dx, end.dy);
     canvas.drawPath(path, paint);
+}
+
+void drawPlotBorder(kit::Canvas& canvas, const kit::Rect& r, const kit::Paint& paint) {
+    // Thinner than a pixel, a rectangle's stroke leaves the pixels of its four sides stroked one by one: drawn so
+    // where the thin line draws the first side; elsewhere, as on other devices, the rectangle is stroked whole.
+    const kit::Offset corners[] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
+    if (!isSolidButtStroke(paint) ||
+        !drawThinStraightLine(canvas, paint.color, paint.strokeWidth, corners[0], corners[1]))
+        return canvas.drawRect(r, paint);
+    for (int i = 1; i < 4; ++i)
+        drawAxisLine(canvas, paint, corners[i], corners[i + 1]);
 }
 
 std::unique_ptr<kit::State> CartesianAxisRenderer::createState() const {
@@ -118,7 +136,7 @@ void CartesianAxesPainter::paint(kit::Canvas& canvas, kit::Size) const {
 void CartesianAxesPainter::drawPlotAreaBorder(kit::Canvas& canvas) const {
     const KuChartThemeData& theme = *chart_->chartState->chartTheme;
     const kit::Rect& clip = chart_->chartAxis->seriesClipRect;
-    canvas.drawRect(clip, linePaint(theme.plotAreaBorderColor, 0.7));
+    drawPlotBorder(canvas, clip, linePaint(theme.plotAreaBorderColor, 0.7));
     canvas.drawRect(clip, kit::Paint{.color = theme.plotAreaBackgroundColor});
 }
 

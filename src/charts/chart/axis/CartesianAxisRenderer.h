@@ -7,6 +7,8 @@ namespace charts {
 
 // A grid, tick or axis line: the same pixels as its stroke, drawn without a stroker where it runs along x or y.
 void drawAxisLine(kit::Canvas& canvas, const kit::Paint& paint, kit::Offset start, kit::Offset end);
+// The plot area's border: the pixels of `r` stroked with `paint`.
+void drawPlotBorder(kit::Canvas& canvas, const kit::Rect& r, const kit::Paint& paint);
 
 struct CartesianAxisRendererProps {
     kit::KeyRef key{};

@@ -330,12 +330,28 @@ void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianCh
     point.xValue = Num(static_cast<std::int64_t>(position));
     point.yValue = point.y.isNum() ? std::optional<Num>(point.y.num()) : std::nullopt;
     widenExtremes(renderer, point, index, count);
+    if (index == count - 1) passes_.emplace_back(&renderer, labels_.size());
 }
 
 void CategoryAxis::clearLabels() {
     labels_.clear();
     labelIndex_.clear();
     firstPadded_ = std::numeric_limits<size_t>::max();
+    passes_.clear();
+}
+
+size_t CategoryAxis::keepTextsOf(const std::vector<const CartesianSeriesRenderer*>& series) {
+    size_t kept = 0;
+    while (kept < series.size() && kept < passes_.size() && passes_[kept].first == series[kept])
+        ++kept;
+    const bool stand = kept > 0 && firstPadded_ == std::numeric_limits<size_t>::max() &&
+                       passes_.back().second == labels_.size() && passes_[kept - 1].second == labels_.size();
+    if (!stand) {
+        clearLabels();
+        return 0;
+    }
+    passes_.resize(kept);
+    return kept;
 }
 
 void CategoryAxis::startRange(const KuCartesianChart& c) {

@@ -195,6 +195,10 @@ public:
     // The distinct category texts in order of first appearance; a point's x value is its text's index here.
     const std::vector<QString>& labels() const { return labels_; }
     void clearLabels();
+    // For a legend toggle, with the series to gather from in order: how many of the first of them gathered the
+    // texts as they stand, no text padded and the series gathered after them adding none, so that the texts are
+    // those the first ones alone give; the texts are then kept for those. 0, the texts cleared, where none.
+    size_t keepTextsOf(const std::vector<const CartesianSeriesRenderer*>& series);
     kit::Rect rect{};
 
     void findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianChartPoint& point, int index, int count,
@@ -216,6 +220,8 @@ private:
     // Where labels for values past the last point begin: those may repeat a text, so the places before it only
     // are each text's first.
     size_t firstPadded_ = std::numeric_limits<size_t>::max();
+    // The series whose texts were gathered, in order, each with the number of texts after its pass.
+    std::vector<std::pair<const CartesianSeriesRenderer*, size_t>> passes_{};
 };
 
 using AxisRef = std::shared_ptr<ChartAxis>;

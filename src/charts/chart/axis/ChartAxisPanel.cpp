@@ -11,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace charts {
 
-void ChartAxisPanel::calculateVisibleAxes() {
+void ChartAxisPanel::calculateVisibleAxes(const CategoryAxis* keepTexts) {
     axisGap = 5;
     seriesClipRect = {};
     verticalAxes.clear();
@@ -33,7 +33,8 @@ void ChartAxisPanel::calculateVisibleAxes() {
         return;
     }
     for (const AxisRef& axis : allAxes) {
-        if (auto* category = dynamic_cast<CategoryAxis*>(axis.get())) category->clearLabels();
+        if (auto* category = dynamic_cast<CategoryAxis*>(axis.get()); category && category != keepTexts)
+            category->clearLabels();
         axis->seriesRenderers.clear();
         for (const RendererRef& r : visible) {
             if (axis->name == xAxis->name) {

@@ -24,7 +24,8 @@ public:
     bool axesNeedRepaint = true;
 
     // Names and orients the axes and binds every visible series to its x and y axis.
-    void calculateVisibleAxes();
+    // `keepTexts`: a category axis whose texts stay as they are (a legend toggle decides what of them it keeps).
+    void calculateVisibleAxes(const CategoryAxis* keepTexts = nullptr);
     // Ranges and sizes of the axes, the series clip rectangle and the axis bounds.
     void measureAxesBounds();
 

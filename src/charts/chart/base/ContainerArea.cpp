@@ -16,6 +16,8 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MouseRegion.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace charts {
@@ -42,13 +44,54 @@ void ContainerArea::calculateSize(const KuCartesianChart& chart, const kit::BoxC
 
 namespace {
 
-// Whether the points of the series were processed for this chart's series collection and the same visible series.
-bool seriesDataStands(const KuCartesianChart& chart) {
+// Whether the points of the series were processed for this chart's series collection and the same visible series,
+// and may be kept as the state says.
+bool processedSeriesStand(const KuCartesianChart& chart, bool keep) {
     const KuCartesianChartState& state = *chart.chartState;
-    if (!state.keepSeriesData || state.processedSeries != chart.chartSeries.get()) return false;
+    if (!keep || state.processedSeries != chart.chartSeries.get()) return false;
     const auto& visible = chart.chartSeries->visibleSeriesRenderers;
     return std::equal(visible.begin(), visible.end(), state.processedRenderers.begin(), state.processedRenderers.end(),
                       [](const RendererRef& r, const CartesianSeriesRenderer* p) { return r.get() == p; });
+}
+
+// What processing the data gives beside the points, from the points kept: type tags, colours, axis binding, each
+// visible series' extremes and the category texts. The first visible series keep theirs where the category texts
+// they gathered stand (a series hidden after them added none). False, changing nothing, where a series' points do
+// not match its data one to one (points dropped for a missing x): the data is then processed whole.
+bool gatherExtremesAgain(const KuCartesianChart& chart) {
+    ChartSeriesCollection& series = *chart.chartSeries;
+    for (const RendererRef& r : series.visibleSeriesRenderers)
+        if (!r->dataPoints || r->dataPoints->size() != size_t(std::max(0, r->series->dataCount()))) return false;
+    series.isStacked100 = false;
+    series.seriesColorCounter = 0;
+    series.findAreaType(series.visibleSeriesRenderers);
+    auto* category = dynamic_cast<CategoryAxis*>(chart.props.primaryXAxis.get());
+    chart.chartAxis->calculateVisibleAxes(category);
+    std::vector<const CartesianSeriesRenderer*> gathering;
+    for (const RendererRef& r : series.visibleSeriesRenderers)
+        if (r->visible == true && r->xAxis && r->yAxis) gathering.push_back(r.get());
+    size_t kept = 0;
+    if (category) {
+        const bool shared = std::all_of(gathering.begin(), gathering.end(),
+                                        [&](const CartesianSeriesRenderer* r) { return r->xAxis.get() == category; });
+        if (shared)
+            kept = category->keepTextsOf(gathering);
+        else
+            category->clearLabels();
+    }
+    for (const RendererRef& ref : series.visibleSeriesRenderers) {
+        CartesianSeriesRenderer& r = *ref;
+        if (series.isStacked100 == false && r.typeTag().contains(u"100")) series.isStacked100 = true;
+        if (std::find(gathering.begin(), gathering.begin() + std::ptrdiff_t(kept), &r) !=
+            gathering.begin() + std::ptrdiff_t(kept))
+            continue;
+        r.minimumX = r.maximumX = r.minimumY = r.maximumY = std::nullopt;
+        if (!r.xAxis || !r.yAxis || r.visible != true) continue;
+        const int count = r.series->dataCount();
+        for (int j = 0; j < count; ++j)
+            r.xAxis->findAxisMinMax(r, (*r.dataPoints)[size_t(j)], j, count, true, true);
+    }
+    return true;
 }
 
 // Forgets where the previous layout placed the points; what they hold from the data stays.
@@ -74,9 +117,15 @@ void ContainerArea::calculateBounds(const KuCartesianChart& chart) {
     chart.chartSeries->chart = &chart;
     chart.chartAxis->chart = &chart;
     KuCartesianChartState& state = *chart.chartState;
-    if (seriesDataStands(chart)) {
+    if (processedSeriesStand(chart, state.keepSeriesData)) {
         // A zoom or pan step: the points, the series extremes and the category texts are those of the data; only
         // the ranges, the labels and the placement change.
+        for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
+            forgetPlacement(*r);
+    } else if (processedSeriesStand(chart, state.keepSeriesPoints) && gatherExtremesAgain(chart)) {
+        // A legend toggle: the points are those of the data; the extremes and category texts come from the
+        // series now visible. (Whether the points changed since the last widget is read after a new widget only,
+        // which processes the data whole.)
         for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
             forgetPlacement(*r);
     } else {

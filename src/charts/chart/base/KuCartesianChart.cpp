@@ -116,7 +116,7 @@ void KuCartesianChart::toggleLegendItem(size_t index) const {
         toggles.push_back({item.index, item.text});
     state.isLegendToggled = true;
     state.legendToggling = true;
-    state.seriesSetChanged = true;
+    state.visibilityStepOnly = true;
     state.redraw();
 }
 
@@ -376,8 +376,9 @@ kit::WidgetRef KuCartesianChartState::build(kit::BuildContext& context) {
     deviceOrientation = current;
     widget().chartState = this;
     allSeriesPainted = false;
-    keepSeriesData = rangeStepOnly && !seriesSetChanged;
-    rangeStepOnly = seriesSetChanged = false;
+    keepSeriesData = rangeStepOnly && !seriesSetChanged && !visibilityStepOnly;
+    keepSeriesPoints = (rangeStepOnly || visibilityStepOnly) && !seriesSetChanged;
+    rangeStepOnly = visibilityStepOnly = seriesSetChanged = false;
     if (!firstBuild) firstBuild = true;
     findVisibleSeries(context);
     firstBuild = false;

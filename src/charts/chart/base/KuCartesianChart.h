@@ -192,9 +192,13 @@ public:
     // A zoom or pan step changes the visible range alone: set by the step, it lets the next build keep the series'
     // points as they were processed unless something else (a toggle, a new widget) asked for a rebuild too.
     bool rangeStepOnly = false;
+    // A legend toggle changes which series are visible alone: the points stand, their extremes are gathered again.
+    bool visibilityStepOnly = false;
     bool seriesSetChanged = false;
-    // Read by the plot area's layout: whether the points processed for `processedSeries` still stand.
+    // Read by the plot area's layout: whether the points processed for `processedSeries` still stand, with their
+    // extremes and category texts (keepSeriesData) or without (keepSeriesPoints).
     bool keepSeriesData = false;
+    bool keepSeriesPoints = false;
     const ChartSeriesCollection* processedSeries = nullptr;
     std::vector<const CartesianSeriesRenderer*> processedRenderers{};
 

@@ -27,7 +27,8 @@ kit::TextPainter layOutNow(const QString& text, const kit::TextStyle& style, std
 }
 
 // Every frame of a zoom or pan measures and draws the same few label texts again: a layout is kept per text, style
-// and line limit, one per slot of a small table (a text that takes another's slot lays out anew).
+// and line limit, four per slot of a small table, so that a text measured in one style and drawn in another keeps
+// both, as do texts whose slots meet (one more that takes the slot lays out anew, in place of the oldest there).
 std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, const kit::TextStyle& style,
                                                         std::optional<int> maxLines) {
     struct Entry {
@@ -36,10 +37,17 @@ std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, con
         std::optional<int> maxLines;
         std::shared_ptr<const kit::TextPainter> painter;
     };
+    struct Slot {
+        std::array<Entry, 4> entries;
+        size_t oldest = 0;
+    };
     // Never destroyed: fonts must not outlive the application at exit.
-    static auto* const table = new std::array<Entry, 512>();
-    Entry& e = (*table)[qHash(text, size_t(maxLines.value_or(-1))) % table->size()];
-    if (e.painter && e.maxLines == maxLines && e.text == text && e.style == style) return e.painter;
+    static auto* const table = new std::array<Slot, 512>();
+    Slot& slot = (*table)[qHash(text, size_t(maxLines.value_or(-1))) % table->size()];
+    for (const Entry& e : slot.entries)
+        if (e.painter && e.maxLines == maxLines && e.text == text && e.style == style) return e.painter;
+    Entry& e = slot.entries[slot.oldest];
+    slot.oldest = (slot.oldest + 1) % slot.entries.size();
     e = {text, style, maxLines, std::make_shared<const kit::TextPainter>(layOutNow(text, style, maxLines))};
     return e.painter;
 }
