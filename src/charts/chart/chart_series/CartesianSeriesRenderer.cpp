@@ -139,6 +139,11 @@ void CartesianSeriesRenderer::addPointValues(const CartesianChartPoint& point) {
     addToOrder(making_, makingPrevious_, point);
 }
 
+void CartesianSeriesRenderer::forgetPointValues() {
+    valuesList_.reset();
+    xOrderList_.reset();
+}
+
 void CartesianSeriesRenderer::finishPointValues() {
     // Only a list told of point by point is taken as it is.
     if (values_.xs.size() != dataPoints->size()) return;

@@ -98,6 +98,8 @@ public:
     void startPointValues(size_t count);
     void addPointValues(const CartesianChartPoint& point);
     void finishPointValues();
+    // Forgets the values and the order taken of the list, for its points' values are to be found again in place.
+    void forgetPointValues();
 
 private:
     static void addToOrder(XOrder& order, double& previous, const CartesianChartPoint& point);

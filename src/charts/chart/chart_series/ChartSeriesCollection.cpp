@@ -14,8 +14,11 @@ void ChartSeriesCollection::processData() {
 }
 
 void ChartSeriesCollection::findAreaType(const std::vector<RendererRef>& renderers) {
-    for (size_t p = 0; p < renderers.size(); ++p)
+    for (size_t p = 0; p < renderers.size(); ++p) {
+        // Each processing, whole or of the kept points, finds the types first and then the points' values.
+        renderers[p]->forgetPointValues();
         setSeriesType(*renderers[p], static_cast<int>(p));
+    }
 }
 
 void ChartSeriesCollection::setSeriesType(CartesianSeriesRenderer& renderer, int position) {
