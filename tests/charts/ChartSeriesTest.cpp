@@ -156,6 +156,44 @@ TEST(SeriesProcessing, aTextIndexKeepsEachTextsFirstPlace) {
     EXPECT_EQ(index.insert(QString(), 1, empty), 0);
 }
 
+TEST(SeriesProcessing, aTextIndexReservedAfterTextsKeepsThem) {
+    // Room asked for once texts are recorded is made at the next insert; the texts recorded before stay found.
+    TextIndex index;
+    std::vector<QString> texts;
+    const auto add = [&](const QString& text) {
+        const auto next = static_cast<qsizetype>(texts.size());
+        const qsizetype at = index.insert(text, next, texts);
+        if (at == next) texts.push_back(text);
+        return at;
+    };
+    for (int i = 0; i < 10; ++i)
+        add(QString::number(i));
+    index.reserve(3000);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(add(QString::number(i % 2000)), i % 2000);
+    EXPECT_EQ(index.size(), 2000u);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(index.find(texts[i], texts), static_cast<qsizetype>(i));
+}
+
+TEST(SeriesProcessing, pointValuesFollowTheCurrentList) {
+    // The values taken while processing makes a list are those of its points, an empty y carried on; a list put in
+    // its place afterwards is read afresh, with its own order.
+    Built b = build({spline({{u"a"_s, 4}, {u"b"_s, ChartValue()}, {u"c"_s, 2}})});
+    CartesianSeriesRenderer& r = *b.state->seriesRenderers[0];
+    EXPECT_EQ(r.pointValues().xs, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(r.pointValues().ys, (std::vector<double>{4, 4, 2}));
+    EXPECT_TRUE(r.xOrder().ascending);
+    EXPECT_EQ(r.xOrder().smallestStep, 1);
+    auto other = std::make_shared<PointList>(*r.dataPoints);
+    std::swap(other->at(0).xValue, other->at(2).xValue);
+    other->at(1).yValue = Num(7.5);
+    r.dataPoints = other;
+    EXPECT_EQ(r.pointValues().xs, (std::vector<double>{2, 1, 0}));
+    EXPECT_EQ(r.pointValues().ys, (std::vector<double>{4, 7.5, 2}));
+    EXPECT_FALSE(r.xOrder().ascending);
+}
+
 TEST(SeriesProcessing, gapFilling) {
     const Rows rows{{u"a"_s, 4}, {u"b"_s, 6}, {u"c"_s, ChartValue()}, {u"d"_s, 2}};
     struct Case {

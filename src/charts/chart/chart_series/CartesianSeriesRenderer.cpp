@@ -55,34 +55,103 @@ std::vector<CartesianSeriesRenderer*> findRectSeriesCollection(const KuCartesian
     return out;
 }
 
-const CartesianSeriesRenderer::XOrder& CartesianSeriesRenderer::xOrder() const {
-    // The same list object with the same length: a processing makes a new list, so its x values are those seen.
-    const bool same = !xOrderList_.owner_before(dataPoints) && !dataPoints.owner_before(xOrderList_) &&
-                      !xOrderList_.expired() && xOrderSize_ == dataPoints->size();
-    if (same) return xOrder_;
-    XOrder o;
+namespace {
+
+double xOf(const CartesianChartPoint& p) {
+    return p.xValue ? p.xValue->toDouble() : std::nan("");
+}
+
+double yOf(const CartesianChartPoint& p) {
+    return p.yValue ? p.yValue->toDouble() : (p.y.isNum() ? p.y.num().toDouble() : std::nan(""));
+}
+
+CartesianSeriesRenderer::XOrder emptyOrder() {
+    CartesianSeriesRenderer::XOrder o;
     o.smallestStep = std::numeric_limits<double>::infinity();
-    double previous = 0;
-    for (const CartesianChartPoint& p : *dataPoints) {
-        if (!p.xValue) {
-            o.ascending = false;
-            continue;
-        }
-        const double x = p.xValue->toDouble();
-        if (o.valued++ == 0) {
-            o.first = x;
-            if (std::isnan(x)) o.ascending = false;
-        } else if (!(x >= previous)) {
-            o.ascending = o.valuedAscending = false;
-        } else if (x != previous) {
-            o.smallestStep = std::min(o.smallestStep, x - previous);
-        }
-        previous = x;
+    return o;
+}
+
+} // namespace
+
+bool CartesianSeriesRenderer::isCurrentList(const std::weak_ptr<const PointList>& list, size_t size) const {
+    // The same list object with the same length: a processing makes a new list, so its values are those seen.
+    return !list.owner_before(dataPoints) && !dataPoints.owner_before(list) && !list.expired() &&
+           size == dataPoints->size();
+}
+
+void CartesianSeriesRenderer::addToOrder(XOrder& o, double& previous, const CartesianChartPoint& p) {
+    if (!p.xValue) {
+        o.ascending = false;
+        return;
     }
+    const double x = p.xValue->toDouble();
+    if (o.valued++ == 0) {
+        o.first = x;
+        if (std::isnan(x)) o.ascending = false;
+    } else if (!(x >= previous)) {
+        o.ascending = o.valuedAscending = false;
+    } else if (x != previous) {
+        o.smallestStep = std::min(o.smallestStep, x - previous);
+    }
+    previous = x;
+}
+
+const CartesianSeriesRenderer::XOrder& CartesianSeriesRenderer::xOrder() const {
+    if (isCurrentList(xOrderList_, xOrderSize_)) return xOrder_;
+    XOrder o = emptyOrder();
+    double previous = 0;
+    for (const CartesianChartPoint& p : *dataPoints)
+        addToOrder(o, previous, p);
     xOrder_ = o;
     xOrderList_ = dataPoints;
     xOrderSize_ = dataPoints->size();
     return xOrder_;
+}
+
+const CartesianSeriesRenderer::PointValues& CartesianSeriesRenderer::pointValues() const {
+    if (isCurrentList(valuesList_, valuesSize_)) return values_;
+    values_.xs.clear();
+    values_.ys.clear();
+    values_.xs.reserve(dataPoints->size());
+    values_.ys.reserve(dataPoints->size());
+    for (const CartesianChartPoint& p : *dataPoints) {
+        values_.xs.push_back(xOf(p));
+        values_.ys.push_back(yOf(p));
+    }
+    valuesList_ = dataPoints;
+    valuesSize_ = dataPoints->size();
+    return values_;
+}
+
+void CartesianSeriesRenderer::startPointValues(size_t count) {
+    values_.xs.clear();
+    values_.ys.clear();
+    values_.xs.reserve(count);
+    values_.ys.reserve(count);
+    valuesList_.reset();
+    making_ = emptyOrder();
+    makingPrevious_ = 0;
+}
+
+void CartesianSeriesRenderer::addPointValues(const CartesianChartPoint& point) {
+    values_.xs.push_back(xOf(point));
+    values_.ys.push_back(yOf(point));
+    addToOrder(making_, makingPrevious_, point);
+}
+
+void CartesianSeriesRenderer::forgetPointValues() {
+    valuesList_.reset();
+    xOrderList_.reset();
+}
+
+void CartesianSeriesRenderer::finishPointValues() {
+    // Only a list told of point by point is taken as it is.
+    if (values_.xs.size() != dataPoints->size()) return;
+    valuesList_ = dataPoints;
+    valuesSize_ = dataPoints->size();
+    xOrder_ = making_;
+    xOrderList_ = dataPoints;
+    xOrderSize_ = dataPoints->size();
 }
 
 Num calculateMinPointsDelta(const ChartAxis& axis, const std::vector<RendererRef>& renderers) {

@@ -87,10 +87,32 @@ public:
     };
     const XOrder& xOrder() const;
 
+    // The x and y values of the current point list as doubles, NaN where a point has none.
+    struct PointValues {
+        std::vector<double> xs{}, ys{};
+    };
+    // Those values: taken by processing as it makes the list, while each point is in cache, so that a paint of a
+    // large series need not stream through its points for them; read from the points for a list made otherwise.
+    const PointValues& pointValues() const;
+    // Processing tells of the list it makes: before its first point, after each point is complete, after the last.
+    void startPointValues(size_t count);
+    void addPointValues(const CartesianChartPoint& point);
+    void finishPointValues();
+    // Forgets the values and the order taken of the list, for its points' values are to be found again in place.
+    void forgetPointValues();
+
 private:
+    static void addToOrder(XOrder& order, double& previous, const CartesianChartPoint& point);
+    bool isCurrentList(const std::weak_ptr<const PointList>& list, size_t size) const;
     mutable XOrder xOrder_{};
     mutable std::weak_ptr<const PointList> xOrderList_{};
     mutable size_t xOrderSize_ = 0;
+    mutable PointValues values_{};
+    mutable std::weak_ptr<const PointList> valuesList_{};
+    mutable size_t valuesSize_ = 0;
+    // The order of the list being made, and its last x value.
+    XOrder making_{};
+    double makingPrevious_ = 0;
 };
 
 class XyDataSeriesRenderer : public CartesianSeriesRenderer {

@@ -14,8 +14,11 @@ void ChartSeriesCollection::processData() {
 }
 
 void ChartSeriesCollection::findAreaType(const std::vector<RendererRef>& renderers) {
-    for (size_t p = 0; p < renderers.size(); ++p)
+    for (size_t p = 0; p < renderers.size(); ++p) {
+        // Each processing, whole or of the kept points, finds the types first and then the points' values.
+        renderers[p]->forgetPointValues();
         setSeriesType(*renderers[p], static_cast<int>(p));
+    }
 }
 
 void ChartSeriesCollection::setSeriesType(CartesianSeriesRenderer& renderer, int position) {
@@ -40,6 +43,7 @@ void ChartSeriesCollection::populateDataPoints(const std::vector<RendererRef>& r
         // The length is asked once: a creator's length function is called through two wrappers.
         const int count = s.dataCount();
         r.dataPoints->reserve(static_cast<size_t>(count));
+        r.startPointValues(static_cast<size_t>(count));
         for (int j = 0; j < count; ++j) {
             ChartValue x = data.xValueMapper(j);
             ChartValue y = data.yValueMapper(j);
@@ -57,7 +61,9 @@ void ChartSeriesCollection::populateDataPoints(const std::vector<RendererRef>& r
                         r.visible == true && r.findChangesInPoint(point, (*r.oldDataPoints)[n - 1]);
             }
             if (r.xAxis && r.yAxis) findMinMaxValue(*r.xAxis, r, point, j, count);
+            r.addPointValues(point);
         }
+        r.finishPointValues();
     }
 }
 

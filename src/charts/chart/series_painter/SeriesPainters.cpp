@@ -475,9 +475,16 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         run.clear();
     };
     run.clear();
-    // A run is joined with locations at or before the point at hand only, so the visible range is laid out first.
-    r.calculateRegions(chart, i, from, to);
+    // A run is joined with locations up to the point after the one at hand only, so the visible range is laid out
+    // a block ahead of it: the points just laid out are still in cache when they are joined.
+    constexpr size_t layoutBlock = 256, joinBlock = 1024;
+    size_t laidOut = from;
     for (size_t j = 0; j < to; ++j) {
+        if (laidOut < to && j + 2 > laidOut) {
+            const size_t end = std::min(to, laidOut + layoutBlock);
+            r.calculateRegions(chart, i, laidOut, end);
+            laidOut = end;
+        }
         if (!first && points[j].isVisible && !points[j].isGap) first = j;
         if (j + 1 < points.size()) {
             const CartesianChartPoint& after = points[j + 1];
@@ -493,6 +500,18 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
                 if (run.empty()) run.push_back(*first);
                 pieceOf[*first] = k;
                 if (*next < to) run.push_back(*next);
+                // A long run is joined in parts while its points are still in cache, each part ending at a point
+                // that starts a pixel column of its own and the next part starting there: no column is split.
+                if (run.size() >= joinBlock) {
+                    const size_t last = run.back(), before = run[run.size() - 2];
+                    const auto columnOf = [&](size_t j) {
+                        return std::floor(chart.transposed ? points[j].location->y : points[j].location->x);
+                    };
+                    if (points[last].location && points[before].location && columnOf(last) != columnOf(before)) {
+                        joinRun();
+                        run.push_back(last);
+                    }
+                }
             }
             first.reset();
             next.reset();
@@ -536,15 +555,8 @@ void naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys,
 
 void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     // Working arrays kept from paint to paint: a large series would otherwise fault in megabytes afresh each time.
-    thread_local std::vector<double> xs, ys, m, u;
-    xs.clear();
-    ys.clear();
-    xs.reserve(renderer.dataPoints->size());
-    ys.reserve(renderer.dataPoints->size());
-    for (const CartesianChartPoint& p : *renderer.dataPoints) {
-        xs.push_back(p.xValue ? p.xValue->toDouble() : std::nan(""));
-        ys.push_back(p.yValue ? p.yValue->toDouble() : (p.y.isNum() ? p.y.num().toDouble() : std::nan("")));
-    }
+    thread_local std::vector<double> m, u;
+    const auto& [xs, ys] = renderer.pointValues();
     const size_t n = xs.size();
     if (n <= 1) return;
     naturalSpline(xs, ys, m, u);

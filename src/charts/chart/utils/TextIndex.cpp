@@ -1,5 +1,6 @@
 #include "charts/chart/utils/TextIndex.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace charts {
@@ -7,50 +8,66 @@ namespace charts {
 void TextIndex::reserve(size_t count) {
     // At most half full, so that probes stay short.
     const size_t wanted = std::bit_ceil(std::max<size_t>(16, 2 * count));
-    if (wanted > slots_.size()) grow(wanted);
+    if (wanted <= marks_.size()) return;
+    if (used_ == 0)
+        grow(wanted, {});
+    else
+        wanted_ = std::max(wanted_, wanted);
 }
 
 void TextIndex::clear() {
-    slots_.clear();
+    marks_.clear();
+    positions_.reset();
     used_ = 0;
+    wanted_ = 0;
 }
 
 qsizetype TextIndex::find(QStringView text, const std::vector<QString>& texts) const {
-    if (slots_.empty()) return -1;
+    if (marks_.empty()) return -1;
     const size_t hash = qHash(text);
-    const size_t mask = slots_.size() - 1;
+    const std::uint16_t mark = markOf(hash);
+    const size_t mask = marks_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.position < 0) return -1;
-        if (slot.hash == hash && texts[static_cast<size_t>(slot.position)] == text) return slot.position;
+        if (marks_[i] == 0) return -1;
+        if (marks_[i] == mark && texts[static_cast<size_t>(positions_[i])] == text) return positions_[i];
     }
 }
 
 qsizetype TextIndex::insert(QStringView text, qsizetype position, const std::vector<QString>& texts) {
-    if (2 * (used_ + 1) > slots_.size()) grow(std::max<size_t>(16, 2 * slots_.size()));
+    if (wanted_ > marks_.size())
+        grow(wanted_, texts);
+    else if (2 * (used_ + 1) > marks_.size())
+        grow(std::max<size_t>(16, 2 * marks_.size()), texts);
     const size_t hash = qHash(text);
-    const size_t mask = slots_.size() - 1;
+    const std::uint16_t mark = markOf(hash);
+    const size_t mask = marks_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (slot.position < 0) {
-            slot = {hash, position};
+        if (marks_[i] == 0) {
+            marks_[i] = mark;
+            positions_[i] = static_cast<std::int32_t>(position);
             ++used_;
             return position;
         }
-        if (slot.hash == hash && texts[static_cast<size_t>(slot.position)] == text) return slot.position;
+        if (marks_[i] == mark && texts[static_cast<size_t>(positions_[i])] == text) return positions_[i];
     }
 }
 
-void TextIndex::grow(size_t capacity) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(capacity, Slot{});
+void TextIndex::grow(size_t capacity, const std::vector<QString>& texts) {
+    const std::vector<std::uint16_t> oldMarks = std::move(marks_);
+    const std::unique_ptr<std::int32_t[]> oldPositions = std::move(positions_);
+    marks_.assign(capacity, 0);
+    positions_ = std::make_unique_for_overwrite<std::int32_t[]>(capacity);
+    wanted_ = 0;
     const size_t mask = capacity - 1;
-    for (const Slot& s : old) {
-        if (s.position < 0) continue;
-        size_t i = s.hash & mask;
-        while (slots_[i].position >= 0)
+    for (size_t s = 0; s < oldMarks.size(); ++s) {
+        if (oldMarks[s] == 0) continue;
+        const std::int32_t at = oldPositions[s];
+        const size_t hash = qHash(QStringView(texts[static_cast<size_t>(at)]));
+        size_t i = hash & mask;
+        while (marks_[i] != 0)
             i = (i + 1) & mask;
-        slots_[i] = s;
+        marks_[i] = oldMarks[s];
+        positions_[i] = at;
     }
 }
 

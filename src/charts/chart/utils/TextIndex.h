@@ -4,13 +4,16 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace charts {
 
-// A flat table of hashes and positions into the caller's list: a look-up reads one slot and compares a text only
-// where the hashes match, and the table holds no copies of the texts, so a series of 100,000 distinct categories
-// is indexed without 100,000 nodes to make and free.
+// A flat table of positions into the caller's list that holds no copies of the texts, so a series of 100,000
+// distinct categories is indexed without 100,000 nodes to make and free. A look-up probes an array of two-byte
+// marks of the texts' hashes, small enough to stay in cache, and reads a position and compares a text only where
+// a mark matches: a table of full hashes and positions was a cache miss at every new text.
 class TextIndex {
 public:
     void reserve(size_t count);
@@ -22,13 +25,20 @@ public:
     qsizetype insert(QStringView text, qsizetype position, const std::vector<QString>& texts);
 
 private:
-    struct Slot {
-        size_t hash = 0;
-        qsizetype position = -1;
-    };
-    void grow(size_t capacity);
-    std::vector<Slot> slots_{};
+    // The mark of a hash, its bits mixed into the top ones: a hash may leave its top bits unused. 0 marks an empty
+    // slot.
+    static std::uint16_t markOf(size_t hash) {
+        const auto mark = static_cast<std::uint16_t>((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> 48);
+        return mark == 0 ? 1 : mark;
+    }
+    // Rebuilds the table at `capacity` slots, a power of two, hashing the recorded texts of `texts` again.
+    void grow(size_t capacity, const std::vector<QString>& texts);
+    std::vector<std::uint16_t> marks_{};
+    // The position at each slot whose mark is set; texts are far fewer than 2^31.
+    std::unique_ptr<std::int32_t[]> positions_{};
     size_t used_ = 0;
+    // The slots a reserve asked for while texts were recorded, made at the next insert, which has the texts.
+    size_t wanted_ = 0;
 };
 
 } // namespace charts
