@@ -713,7 +713,6 @@ Eval<Value> plainManyCallStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-
 Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kExpressionCallHead, c.node, [&c, &v] {

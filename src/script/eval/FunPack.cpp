@@ -10,6 +10,7 @@
 #include "script/eval/VarnAstVisitor.h"
 #include "script/parser/Ast.h"
 
+#include <algorithm>
 #include <optional>
 #include <typeinfo>
 
@@ -195,12 +196,20 @@ bool runsOnStack(FunPack& f) {
     return f.onStack == FunPack::OnStack::Yes;
 }
 
-// Counts a call on the native stack in the call depth, whose bound its call has checked.
-struct StackDepth {
-    StackDepth() { ++script_eval::tCallDepth; }
-    StackDepth(const StackDepth&) = delete;
-    StackDepth& operator=(const StackDepth&) = delete;
-    ~StackDepth() { --script_eval::tCallDepth; }
+// Counts one more in `count` for its lifetime: a call in the call depth, whose bound its call has checked, or a
+// run on the native stack.
+class Counting {
+public:
+    explicit Counting(int& count)
+        : count_(count) {
+        ++count_;
+    }
+    Counting(const Counting&) = delete;
+    Counting& operator=(const Counting&) = delete;
+    ~Counting() { --count_; }
+
+private:
+    int& count_;
 };
 
 // Ends a call on the native stack as a call by steps ends; one that stops leaves the count, as a failed call does.
@@ -232,14 +241,14 @@ struct StackCall {
 
 using StackFrame = script_eval::InlineItems<VariableStack, kMaxScriptArgs>;
 
-// The parameters of a call, from the arguments given, as a call by steps binds them.
+// The parameters of a call, from the arguments given, as a call by steps binds them. Every argument is taken, in
+// order, as a call by steps evaluates it: those for a parameter without a name and those beyond the parameters too.
 template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, std::size_t count, Given given) {
     const std::size_t n = f.params.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const script_eval::Symbol symbol = f.paramSymbols[i];
-        if (!symbol) continue;
+    for (std::size_t i = 0; i < std::max(n, count); ++i) {
         Value value = i < count ? given(i) : Value();
-        frame.push(VariableStack{NoValue::isBlank(value) ? Value() : std::move(value), symbol});
+        const script_eval::Symbol symbol = i < n ? f.paramSymbols[i] : 0;
+        if (symbol) frame.push(VariableStack{NoValue::isBlank(value) ? Value() : std::move(value), symbol});
     }
 }
 
@@ -269,7 +278,7 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
         v.returnValue = Value();
         v.trace.frame = frame.data();
         v.trace.frameSize = static_cast<std::uint32_t>(frame.size());
-        StackDepth depth;
+        Counting depth(script_eval::tCallDepth);
         Value result = script_eval::runStackBody(*f.stackBody, v);
         v.trace.frame = outerFrame;
         v.trace.frameSize = outerSize;
@@ -284,7 +293,7 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
     run.function = &f;
     run.trace.frame = frame.data();
     run.trace.frameSize = static_cast<std::uint32_t>(frame.size());
-    StackDepth depth;
+    Counting depth(script_eval::tCallDepth);
     Value result = script_eval::runStackBody(*f.stackBody, run);
     call.end(!caller);
     return result;
@@ -294,10 +303,7 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
 // stopped and the call must run by steps. Arguments stay with the caller.
 std::optional<Value> tryOnStack(FunPack& f, ScriptRunTimeLib* lib, std::span<Value> args, const Value& bound) {
     if (script_eval::tSyncDepth || !runsOnStack(f)) return std::nullopt;
-    struct Depth {
-        Depth() { ++script_eval::tSyncDepth; }
-        ~Depth() { --script_eval::tSyncDepth; }
-    } depth;
+    Counting sync(script_eval::tSyncDepth);
     try {
         StackFrame frame;
         bindFrame(f, frame, args.size(), [args](std::size_t i) { return args[i]; });
@@ -479,11 +485,6 @@ Value callOnStack(const Code& call, VarnAstVisitor& v) {
         if (i == 0 && value.isObject()) stopSync(true);
         return value;
     });
-    // Arguments beyond the parameters are evaluated too.
-    for (std::size_t i = f->params.size(); i < count; ++i) {
-        Value value = args[i]->pure(*args[i], v);
-        if (i == 0 && value.isObject()) stopSync(true);
-    }
     return runOnStack(*f, f->appObject(), frame, f->boundComponent, &v);
 }
 
