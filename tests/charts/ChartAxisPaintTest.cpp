@@ -28,7 +28,7 @@ std::vector<PaintOp> paintAxes(kit::OffscreenHost& host, const QString& renderTy
     RecordingPaintDevice device;
     QPainter painter(&device);
     kit::Canvas canvas(&painter);
-    CartesianAxesPainter(c, true, renderType, nullptr).paint(canvas, {});
+    CartesianAxesPainter(c, true, renderType).paint(canvas, {});
     painter.end();
     return device.ops();
 }
@@ -386,7 +386,7 @@ TEST(AxisPaint, aFirstPaintDrawsWhatLaterOnesDraw) {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             kit::Canvas canvas(&painter);
-            CartesianAxesPainter(ref, true, u"outside"_s, nullptr).paint(canvas, {});
+            CartesianAxesPainter(ref, true, u"outside"_s).paint(canvas, {});
             painter.end();
             return image;
         };

@@ -579,8 +579,8 @@ std::optional<double> uniformScaleOf(const QTransform& t) {
 }
 
 // The image the painter draws on, where blending the cover into it in place of `area` draws what the cover drawn
-// as an image would: a raster image of 32-bit pixels at full opacity, clipped to nothing or to a rectangle of
-// whole device pixels (`area` lies within the clip's bounds already).
+// as an image would: one `rasterImageOf` accepts that holds `area` (which lies within the pixels the clip keeps
+// already).
 QImage* directTarget(QPainter& painter, const QRect& area) {
     QImage* image = rasterImageOf(painter);
     return image && QRect(QPoint(), image->size()).contains(area) ? image : nullptr;

@@ -21,7 +21,7 @@ public:
         const ChartRef& chart = widget().props.chart;
         return kit::make<kit::CustomPaint>(
             {.painter = std::make_shared<const CartesianAxesPainter>(chart, chart->chartAxis->axesNeedRepaint,
-                                                                     widget().props.renderType, nullptr)});
+                                                                     widget().props.renderType)});
     }
 };
 
@@ -111,10 +111,8 @@ std::vector<Num> axisTickValues(const ChartAxis& axis) {
     return ticks;
 }
 
-CartesianAxesPainter::CartesianAxesPainter(ChartRef chart, bool needsRepaint, QString renderType,
-                                           std::shared_ptr<kit::Listenable> repaint)
-    : CustomPainter(std::move(repaint))
-    , chart_(std::move(chart))
+CartesianAxesPainter::CartesianAxesPainter(ChartRef chart, bool needsRepaint, QString renderType)
+    : chart_(std::move(chart))
     , needsRepaint_(needsRepaint)
     , renderType_(std::move(renderType)) {}
 

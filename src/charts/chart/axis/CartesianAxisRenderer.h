@@ -25,8 +25,7 @@ public:
 
 class CartesianAxesPainter : public kit::CustomPainter {
 public:
-    CartesianAxesPainter(ChartRef chart, bool needsRepaint, QString renderType,
-                         std::shared_ptr<kit::Listenable> repaint);
+    CartesianAxesPainter(ChartRef chart, bool needsRepaint, QString renderType);
     void paint(kit::Canvas& canvas, kit::Size size) const override;
     bool shouldRepaint(const kit::CustomPainter&) const override { return needsRepaint_; }
 
