@@ -110,32 +110,35 @@ const CartesianSeriesRenderer::XOrder& CartesianSeriesRenderer::xOrder() const {
 
 const CartesianSeriesRenderer::PointValues& CartesianSeriesRenderer::pointValues() const {
     if (isCurrentList(valuesList_, valuesSize_)) return values_;
-    values_.xs.clear();
-    values_.ys.clear();
-    values_.xs.reserve(dataPoints->size());
-    values_.ys.reserve(dataPoints->size());
-    for (const CartesianChartPoint& p : *dataPoints) {
-        values_.xs.push_back(xOf(p));
-        values_.ys.push_back(yOf(p));
-    }
+    values_.reset(dataPoints->size());
+    for (const CartesianChartPoint& p : *dataPoints)
+        values_.add(p);
     valuesList_ = dataPoints;
     valuesSize_ = dataPoints->size();
     return values_;
 }
 
+void CartesianSeriesRenderer::PointValues::reset(size_t count) {
+    xs.clear();
+    ys.clear();
+    xs.reserve(count);
+    ys.reserve(count);
+}
+
+void CartesianSeriesRenderer::PointValues::add(const CartesianChartPoint& point) {
+    xs.push_back(xOf(point));
+    ys.push_back(yOf(point));
+}
+
 void CartesianSeriesRenderer::startPointValues(size_t count) {
-    values_.xs.clear();
-    values_.ys.clear();
-    values_.xs.reserve(count);
-    values_.ys.reserve(count);
+    values_.reset(count);
     valuesList_.reset();
     making_ = emptyOrder();
     makingPrevious_ = 0;
 }
 
 void CartesianSeriesRenderer::addPointValues(const CartesianChartPoint& point) {
-    values_.xs.push_back(xOf(point));
-    values_.ys.push_back(yOf(point));
+    values_.add(point);
     addToOrder(making_, makingPrevious_, point);
 }
 

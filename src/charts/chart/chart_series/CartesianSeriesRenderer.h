@@ -90,6 +90,9 @@ public:
     // The x and y values of the current point list as doubles, NaN where a point has none.
     struct PointValues {
         std::vector<double> xs{}, ys{};
+        // Empties them, with room for `count` points.
+        void reset(size_t count);
+        void add(const CartesianChartPoint& point);
     };
     // Those values: taken by processing as it makes the list, while each point is in cache, so that a paint of a
     // large series need not stream through its points for them; read from the points for a list made otherwise.
