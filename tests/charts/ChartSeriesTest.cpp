@@ -1,10 +1,12 @@
 #include "ChartFixture.h"
+#include "base/Sanitizer.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
 #include "charts/chart/utils/TextIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 using namespace chartstest;
@@ -53,6 +55,21 @@ TEST(SeriesSettings, aCopiedPointOwnsCopiesOfItsExtras) {
     EXPECT_EQ(plain.extras().label, u"changed"_s);
     copy.editExtras().label.reset();
     EXPECT_EQ(plain.extras().label, u"changed"_s) << "an assigned point shares nothing with its source";
+}
+
+// The point list of a large series given back leaves its memory for the next list of its size, not of another.
+TEST(SeriesSettings, aLargeListTakesTheMemoryOfTheLastOfItsSize) {
+    if (VARN_ASAN) GTEST_SKIP() << "blocks go straight back to the checked heap";
+    const auto madeAt = [](size_t points) {
+        PointList list;
+        list.reserve(points);
+        const CartesianChartPoint& point = list.emplace_back(u"a"_s, 1);
+        return reinterpret_cast<std::uintptr_t>(&point);
+    };
+    const std::uintptr_t first = madeAt(20000);
+    EXPECT_EQ(madeAt(20000), first);
+    EXPECT_NE(madeAt(40000), first);
+    EXPECT_EQ(madeAt(20000), first) << "a list of another size took the kept memory";
 }
 
 // The smallest distance between neighbouring x values, in whatever order the values come.
