@@ -150,14 +150,24 @@ TEST(SeriesProcessing, aCategoryIsWhereItFirstAppearedInAnySeries) {
 
 TEST(SeriesProcessing, aTextIndexKeepsEachTextsFirstPlace) {
     // Many texts, some again and again, through several growths of the table: every text keeps the place where it
-    // came first, an unknown text has none, and a cleared index starts afresh.
+    // came first, an unknown text has none, and a cleared index starts afresh. Every other text goes in by the two
+    // steps, the text added to the list between them.
     TextIndex index;
     std::vector<QString> texts;
     for (int i = 0; i < 5000; ++i) {
         const QString text = QString::number(i % 1700) + (i % 3 == 0 ? u"x"_s : QString());
         const auto next = static_cast<qsizetype>(texts.size());
-        const qsizetype at = index.insert(text, next, texts);
-        if (at == next) texts.push_back(text);
+        qsizetype at = -1;
+        if (i % 2 == 0) {
+            at = index.insert(text, next, texts);
+            if (at == next) texts.push_back(text);
+        } else if (const TextIndex::Slot slot = index.slotFor(text, texts); slot.position >= 0) {
+            at = slot.position;
+        } else {
+            texts.push_back(text);
+            index.record(slot, next);
+            at = next;
+        }
         const auto first = std::find(texts.begin(), texts.end(), text);
         ASSERT_EQ(at, first - texts.begin()) << text.toStdString();
     }
