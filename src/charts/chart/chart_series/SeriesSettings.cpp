@@ -3,6 +3,7 @@
 #include "base/Sanitizer.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 
+#include <array>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -79,10 +80,12 @@ size_t roundedSize(size_t bytes) {
 }
 
 // Large blocks given back, kept for the next list of the same size: a series processed again, or the next chart of
-// as many points, then takes memory already mapped instead of faulting in and zeroing megabytes afresh (as long as
-// its layout again). Few and bounded, the oldest going first. Under the address checker blocks go straight back.
+// as many points, then takes memory already mapped instead of faulting in and zeroing megabytes afresh, which took
+// about a tenth of a first frame. Few and bounded, the oldest going first; keeping one allocates nothing. Under the
+// address checker blocks go straight back.
 class KeptLargeBlocks {
 public:
+    KeptLargeBlocks() { blocks_.reserve(kKeptBlocks); }
     void* take(size_t rounded) {
         const std::lock_guard lock(mutex_);
         for (size_t i = blocks_.size(); i-- > 0;) {
@@ -97,19 +100,20 @@ public:
     // False where the block is not kept and goes back to the heap.
     bool keep(void* p, size_t rounded) {
         if (VARN_ASAN || rounded > kKeptBytes) return false;
-        std::vector<void*> dropped;
+        std::array<void*, kKeptBlocks> dropped{};
+        size_t droppedCount = 0;
         {
             const std::lock_guard lock(mutex_);
             while (!blocks_.empty() && (blocks_.size() >= kKeptBlocks || bytes_ + rounded > kKeptBytes)) {
-                dropped.push_back(blocks_.front().p);
+                dropped[droppedCount++] = blocks_.front().p;
                 bytes_ -= blocks_.front().bytes;
                 blocks_.erase(blocks_.begin());
             }
             blocks_.push_back({p, rounded});
             bytes_ += rounded;
         }
-        for (void* d : dropped)
-            std::free(d);
+        for (size_t i = 0; i < droppedCount; ++i)
+            std::free(dropped[i]);
         return true;
     }
 
