@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace chartstest;
 using namespace Qt::Literals::StringLiterals;
 
@@ -70,6 +72,42 @@ TEST(AxisRange, numericCases) {
     EXPECT_EQ(zeroToHundred.yAxis().actualRange->maximum.textForm(), u"120"_s) << "integers stay integers";
     EXPECT_EQ(texts(zeroToHundred.yAxis()),
               (std::vector<QString>{u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"80"_s, u"100"_s, u"120"_s}));
+}
+
+// A series' extremes are those minNum and maxNum give over its values in order: an equal value of the other kind
+// leaves an extreme as it is, a NaN takes over and then stays.
+TEST(AxisRange, seriesExtremesAreTheSmallestAndLargestInOrder) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::vector<Num> values;
+    } cases[] = {
+        {"integers", {Num(3), Num(-2), Num(7), Num(7)}},
+        {"equal double after an integer", {Num(2), Num(2.0), Num(5), Num(5.0)}},
+        {"equal integer after a double", {Num(2.0), Num(2), Num(5.0), Num(5)}},
+        {"a NaN among them", {Num(4), Num(nan), Num(-9), Num(9.5)}},
+        {"a NaN first", {Num(nan), Num(1), Num(2)}},
+        {"doubles", {Num(0.5), Num(-0.25), Num(0.75)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RendererRef r = bars(threeMonths())->createRenderer();
+        NumericAxis axis;
+        std::optional<Num> low, high;
+        const int count = static_cast<int>(c.values.size());
+        for (int i = 0; i < count; ++i) {
+            CartesianChartPoint point(ChartValue(Num(i)), ChartValue(c.values[size_t(i)]));
+            axis.findAxisMinMax(*r, point, i, count, true, true);
+            low = low ? minNum(*low, c.values[size_t(i)]) : c.values[size_t(i)];
+            high = high ? maxNum(*high, c.values[size_t(i)]) : c.values[size_t(i)];
+        }
+        const auto same = [](const std::optional<Num>& a, const std::optional<Num>& b) {
+            return a && b && a->isInt() == b->isInt() && (a->isNaN() ? b->isNaN() : *a == *b);
+        };
+        EXPECT_TRUE(same(r->minimumY, low)) << r->minimumY->textForm().toStdString();
+        EXPECT_TRUE(same(r->maximumY, high)) << r->maximumY->textForm().toStdString();
+        EXPECT_TRUE(same(r->minimumX, Num(0)) && same(r->maximumX, Num(count - 1)));
+    }
 }
 
 TEST(AxisRange, singleValueGetsAWidth) {

@@ -1,10 +1,12 @@
 #include "ChartFixture.h"
+#include "base/Sanitizer.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
 #include "charts/chart/utils/TextIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 using namespace chartstest;
@@ -53,6 +55,21 @@ TEST(SeriesSettings, aCopiedPointOwnsCopiesOfItsExtras) {
     EXPECT_EQ(plain.extras().label, u"changed"_s);
     copy.editExtras().label.reset();
     EXPECT_EQ(plain.extras().label, u"changed"_s) << "an assigned point shares nothing with its source";
+}
+
+// The point list of a large series given back leaves its memory for the next list of its size, not of another.
+TEST(SeriesSettings, aLargeListTakesTheMemoryOfTheLastOfItsSize) {
+    if (VARN_ASAN) GTEST_SKIP() << "blocks go straight back to the checked heap";
+    const auto madeAt = [](size_t points) {
+        PointList list;
+        list.reserve(points);
+        const CartesianChartPoint& point = list.emplace_back(u"a"_s, 1);
+        return reinterpret_cast<std::uintptr_t>(&point);
+    };
+    const std::uintptr_t first = madeAt(20000);
+    EXPECT_EQ(madeAt(20000), first);
+    EXPECT_NE(madeAt(40000), first);
+    EXPECT_EQ(madeAt(20000), first) << "a list of another size took the kept memory";
 }
 
 // The smallest distance between neighbouring x values, in whatever order the values come.
@@ -133,14 +150,24 @@ TEST(SeriesProcessing, aCategoryIsWhereItFirstAppearedInAnySeries) {
 
 TEST(SeriesProcessing, aTextIndexKeepsEachTextsFirstPlace) {
     // Many texts, some again and again, through several growths of the table: every text keeps the place where it
-    // came first, an unknown text has none, and a cleared index starts afresh.
+    // came first, an unknown text has none, and a cleared index starts afresh. Every other text goes in by the two
+    // steps, the text added to the list between them.
     TextIndex index;
     std::vector<QString> texts;
     for (int i = 0; i < 5000; ++i) {
         const QString text = QString::number(i % 1700) + (i % 3 == 0 ? u"x"_s : QString());
         const auto next = static_cast<qsizetype>(texts.size());
-        const qsizetype at = index.insert(text, next, texts);
-        if (at == next) texts.push_back(text);
+        qsizetype at = -1;
+        if (i % 2 == 0) {
+            at = index.insert(text, next, texts);
+            if (at == next) texts.push_back(text);
+        } else if (const TextIndex::Slot slot = index.slotFor(text, texts); slot.position >= 0) {
+            at = slot.position;
+        } else {
+            texts.push_back(text);
+            index.record(slot, next);
+            at = next;
+        }
         const auto first = std::find(texts.begin(), texts.end(), text);
         ASSERT_EQ(at, first - texts.begin()) << text.toStdString();
     }

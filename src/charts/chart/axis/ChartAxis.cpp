@@ -195,19 +195,29 @@ void ChartAxis::findMinMax(std::optional<Num> minimum, std::optional<Num> maximu
     if (!seriesMaximum || (maximum && *seriesMaximum < *maximum)) seriesMaximum = maximum;
 }
 
+namespace {
+
+// Each extreme starts at the first value there is and is then widened in place, as minNum and maxNum would: a NaN
+// extreme stays, a NaN value takes over, and an equal value leaves the extreme as it is. Inline, as this runs
+// twice at every point.
+[[gnu::always_inline]] inline void widen(std::optional<Num>& low, std::optional<Num>& high,
+                                         const std::optional<Num>& value) {
+    if (!value) return;
+    const Num v = *value;
+    const bool nan = v.isNaN();
+    if (!low)
+        low = v;
+    else if (!low->isNaN() && (nan || v < *low))
+        *low = v;
+    if (!high)
+        high = v;
+    else if (!high->isNaN() && (nan || *high < v))
+        *high = v;
+}
+
+} // namespace
+
 void ChartAxis::widenExtremes(CartesianSeriesRenderer& r, const CartesianChartPoint& p, int index, int count) {
-    // Each extreme starts at the first value there is and is then widened in place: this runs at every point.
-    const auto widen = [](std::optional<Num>& low, std::optional<Num>& high, const std::optional<Num>& value) {
-        if (!value) return;
-        if (low)
-            *low = minNum(*low, *value);
-        else
-            low = value;
-        if (high)
-            *high = maxNum(*high, *value);
-        else
-            high = value;
-    };
     widen(r.minimumX, r.maximumX, p.xValue);
     widen(r.minimumY, r.maximumY, p.yValue);
     if (index >= count - 1) {
@@ -323,9 +333,15 @@ void CategoryAxis::findAxisMinMax(CartesianSeriesRenderer& renderer, CartesianCh
     if (index >= 0 && static_cast<size_t>(index) < distinct && labels_[static_cast<size_t>(index)] == text) {
         position = index;
     } else {
-        const auto next = static_cast<qsizetype>(labels_.size());
-        position = labelIndex_.insert(text, next, labels_);
-        if (position == next) labels_.push_back(text);
+        // A new text enters the list before the table takes its slot: the copy's atomic count then waits on no
+        // write to the table, which is far from the caches.
+        const TextIndex::Slot slot = labelIndex_.slotFor(text, labels_);
+        position = slot.position;
+        if (position < 0) {
+            position = static_cast<qsizetype>(labels_.size());
+            labels_.push_back(text);
+            labelIndex_.record(slot, position);
+        }
     }
     point.xValue = Num(static_cast<std::int64_t>(position));
     point.yValue = point.y.isNum() ? std::optional<Num>(point.y.num()) : std::nullopt;

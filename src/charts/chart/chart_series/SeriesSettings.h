@@ -224,7 +224,8 @@ private:
 };
 
 // Memory for the point list of a large series: blocks of megabytes are asked for in huge pages where the system
-// offers them, so that a first frame does not stall on thousands of page faults; smaller ones are ordinary.
+// offers them, so that a first frame does not stall on thousands of page faults, and a few given back are kept for
+// the next list of their size; smaller ones are ordinary.
 void* allocateBlock(size_t bytes);
 void releaseBlock(void* p, size_t bytes);
 template <class T> struct LargeBlockAllocator {

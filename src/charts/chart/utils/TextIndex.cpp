@@ -34,6 +34,13 @@ qsizetype TextIndex::find(QStringView text, const std::vector<QString>& texts) c
 }
 
 qsizetype TextIndex::insert(QStringView text, qsizetype position, const std::vector<QString>& texts) {
+    const Slot slot = slotFor(text, texts);
+    if (slot.position >= 0) return slot.position;
+    record(slot, position);
+    return position;
+}
+
+TextIndex::Slot TextIndex::slotFor(QStringView text, const std::vector<QString>& texts) {
     if (wanted_ > marks_.size())
         grow(wanted_, texts);
     else if (2 * (used_ + 1) > marks_.size())
@@ -42,14 +49,15 @@ qsizetype TextIndex::insert(QStringView text, qsizetype position, const std::vec
     const std::uint16_t mark = markOf(hash);
     const size_t mask = marks_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        if (marks_[i] == 0) {
-            marks_[i] = mark;
-            positions_[i] = static_cast<std::int32_t>(position);
-            ++used_;
-            return position;
-        }
-        if (marks_[i] == mark && texts[static_cast<size_t>(positions_[i])] == text) return positions_[i];
+        if (marks_[i] == 0) return {.index = i, .mark = mark};
+        if (marks_[i] == mark && texts[static_cast<size_t>(positions_[i])] == text) return {.position = positions_[i]};
     }
+}
+
+void TextIndex::record(const Slot& slot, qsizetype position) {
+    marks_[slot.index] = slot.mark;
+    positions_[slot.index] = static_cast<std::int32_t>(position);
+    ++used_;
 }
 
 void TextIndex::grow(size_t capacity, const std::vector<QString>& texts) {

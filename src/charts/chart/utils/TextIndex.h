@@ -23,6 +23,16 @@ public:
     qsizetype find(QStringView text, const std::vector<QString>& texts) const;
     // The position recorded for `text` among `texts`; `position`, now recorded, where it had none.
     qsizetype insert(QStringView text, qsizetype position, const std::vector<QString>& texts);
+    // What insert does in two steps, so that a caller may add a text to its list between them: the position
+    // recorded for a text, or -1 with the slot it would take (the table made ready for one more), and the
+    // recording of a position in that slot, the table unchanged since.
+    struct Slot {
+        qsizetype position = -1;
+        size_t index = 0;
+        std::uint16_t mark = 0;
+    };
+    Slot slotFor(QStringView text, const std::vector<QString>& texts);
+    void record(const Slot& slot, qsizetype position);
 
 private:
     // The mark of a hash, its bits mixed into the top ones: a hash may leave its top bits unused. 0 marks an empty
