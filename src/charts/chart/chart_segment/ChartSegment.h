@@ -5,14 +5,31 @@
 
 namespace charts {
 
+// A paint held by reference: the thousands of segments of one paint take the same few paints, and a copy of each
+// in every segment made the pooled segments too large to stay in cache.
+class SharedPaint {
+public:
+    SharedPaint() = default;
+    SharedPaint(const kit::Paint& paint)
+        : paint_(std::make_shared<const kit::Paint>(paint)) {}
+    explicit operator bool() const { return paint_ != nullptr; }
+    const kit::Paint& operator*() const { return *paint_; }
+    const kit::Paint* operator->() const { return paint_.get(); }
+    kit::Paint value_or(const kit::Paint& fallback) const { return paint_ ? *paint_ : fallback; }
+    void reset() { paint_.reset(); }
+
+private:
+    std::shared_ptr<const kit::Paint> paint_{};
+};
+
 class ChartSegment {
 public:
     virtual ~ChartSegment() = default;
     kit::Color fillColor{};
     kit::Color strokeColor{};
     double strokeWidth = 0;
-    std::optional<kit::Paint> fillPaint{}, strokePaint{};
-    std::optional<kit::Paint> savedFillPaint{}, savedStrokePaint{};
+    SharedPaint fillPaint{}, strokePaint{};
+    SharedPaint savedFillPaint{}, savedStrokePaint{};
     SeriesRef series{};
     SeriesRef previousSeries{};
     // Live while the renderers that made and preceded the segment serve the chart.
@@ -22,7 +39,6 @@ public:
     std::optional<kit::RRect> shapeRect{};
     int segmentIndex = 0;
     int seriesIndex = 0;
-    std::optional<CartesianChartPoint> previousPoint{};
     std::optional<bool> previousSeriesShown{};
     std::optional<kit::Rect> previousRect{};
     const KuCartesianChart* chart = nullptr;
@@ -40,6 +56,7 @@ public:
     std::shared_ptr<const PointList> points{};
     size_t pointIndex = 0;
     kit::Paint trackFillPaint{}, trackStrokePaint{};
+    std::optional<CartesianChartPoint> previousPoint{};
 
     const CartesianChartPoint& point() const { return (*points)[pointIndex]; }
     void reset() override;

@@ -241,12 +241,13 @@ void drawSplineSegments(kit::Canvas& canvas, const CartesianSeriesRenderer& r, b
         const bool continues = previous && previous->endIndex == piece.startIndex;
         previous = piece.appendTo(line, continues) ? &piece : nullptr;
     }
-    if (auto paint = r.segments.front()->strokePaint) {
+    if (const SharedPaint& stroke = r.segments.front()->strokePaint) {
+        kit::Paint paint = *stroke;
         // Round joins: what the pieces' round ends make where they meet.
-        paint->strokeJoin = kit::StrokeJoin::round;
+        paint.strokeJoin = kit::StrokeJoin::round;
         if (isSolid(r.series->dashArray))
             line = joinColumns(line.qpath(), canvas.deviceTransform(), r.chart->transposed);
-        drawDashedLine(canvas, r.series->dashArray, *paint, line);
+        drawDashedLine(canvas, r.series->dashArray, paint, line);
     }
 }
 
