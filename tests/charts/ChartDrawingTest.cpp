@@ -157,6 +157,43 @@ TEST(Markers, clipTestRounds) {
     EXPECT_FALSE(withInRect({100.4, 10}, kit::Rect::fromLTRB(0, 0, 99.4, 50)));
 }
 
+// A marker's stamp keeps only the pixels its marker covers: copied in place of the whole square, it leaves every
+// pixel of any target as the whole square does, at every quarter-pixel position of the marker.
+TEST(Markers, aStampOfTheCoveredPixelsDrawsAsTheWholeSquare) {
+    for (int q = 0; q < 16; ++q) {
+        QImage square(17, 17, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        {
+            QPainter painter(&square);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::Canvas canvas(&painter);
+            const kit::Path shape = getMarkerShapes(DataMarkerType::circle, {8 + q % 4 / 4.0, 8 + q / 4 / 4.0}, {8, 8});
+            canvas.drawPath(shape, kit::Paint{.color = kit::Color(0xFFFFFFFF)});
+            canvas.drawPath(
+                shape,
+                kit::Paint{.color = kit::Color(0xC04B87B9), .style = kit::PaintingStyle::stroke, .strokeWidth = 2});
+        }
+        const QRect covered = coveredPixels(square);
+        ASSERT_FALSE(covered.isEmpty());
+        EXPECT_TRUE(square.rect().contains(covered) && covered != square.rect()) << "the clear margin is left out";
+        // A target of every alpha, each pixel premultiplied.
+        QImage whole(24, 24, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const int a = (x * 37 + y * 11 + q) % 256;
+                whole.setPixel(x, y, qRgba(a * (x % 3) / 2, a * (y % 2), a / 3, a));
+            }
+        QImage part = whole.copy();
+        const auto draw = [](QImage& target, const QImage& image, kit::Offset at) {
+            QPainter painter(&target);
+            kit::Canvas(&painter).drawImage(image, at, kit::Paint{.filterQuality = kit::FilterQuality::none});
+        };
+        draw(whole, square, {3, 4});
+        draw(part, square.copy(covered), {3.0 + covered.x(), 4.0 + covered.y()});
+        EXPECT_TRUE(whole == part) << "quarter position " << q;
+    }
+}
+
 TEST(Markers, discColourFollowsTheTheme) {
     for (bool dark : {false, true}) {
         kit::OffscreenHost host({420, 320});

@@ -105,26 +105,35 @@ public:
                         settings.borderWidth};
         if (!(look == look_)) {
             look_ = look;
-            for (QImage& image : images_)
-                image = QImage();
+            stamps_ = {};
         }
         const double x = std::round((centre.dx + t.dx()) * 4), y = std::round((centre.dy + t.dy()) * 4);
         const int qx = int(x - 4 * std::floor(x / 4)), qy = int(y - 4 * std::floor(y / 4));
         const int pad = int(std::ceil(std::max(settings.width, settings.height) / 2 + settings.borderWidth)) + 2;
-        QImage& image = images_[size_t(qy * 4 + qx)];
-        if (image.isNull()) {
-            image = QImage(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+        Stamp& stamp = stamps_[size_t(qy * 4 + qx)];
+        if (!stamp.made) {
+            QImage image(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            kit::Canvas onImage(&painter);
-            const kit::Path shape =
-                getMarkerShapes(settings.shape, {pad + qx / 4.0, pad + qy / 4.0}, {settings.width, settings.height});
-            onImage.drawPath(shape, paints.first);
-            onImage.drawPath(shape, paints.second);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                kit::Canvas onImage(&painter);
+                const kit::Path shape = getMarkerShapes(settings.shape, {pad + qx / 4.0, pad + qy / 4.0},
+                                                        {settings.width, settings.height});
+                onImage.drawPath(shape, paints.first);
+                onImage.drawPath(shape, paints.second);
+            }
+            // Only the pixels the marker covers are kept: a clear pixel drawn source-over leaves the target as it is,
+            // and the margin around the marker was a third of every copy.
+            const QRect covered = coveredPixels(image);
+            stamp = {
+                .image = covered.isEmpty() ? QImage() : image.copy(covered), .at = covered.topLeft(), .made = true};
         }
-        canvas.drawImage(image, {std::floor(x / 4) - pad - t.dx(), std::floor(y / 4) - pad - t.dy()},
-                         kit::Paint{.filterQuality = kit::FilterQuality::none});
+        if (!stamp.image.isNull())
+            canvas.drawImage(
+                stamp.image,
+                {std::floor(x / 4) - pad + stamp.at.x() - t.dx(), std::floor(y / 4) - pad + stamp.at.y() - t.dy()},
+                kit::Paint{.filterQuality = kit::FilterQuality::none});
         return true;
     }
 
@@ -134,8 +143,14 @@ private:
         double width = 0, height = 0, border = 0;
         bool operator==(const Look&) const = default;
     };
+    // The marker's pixels at one quarter-pixel position, from `at` in the marker's square.
+    struct Stamp {
+        QImage image{};
+        QPoint at{};
+        bool made = false;
+    };
     Look look_{};
-    std::array<QImage, 16> images_{};
+    std::array<Stamp, 16> stamps_{};
 };
 
 // The line `path` as drawn where many of its points share pixel columns: curve pieces narrower than a pixel column
@@ -143,7 +158,11 @@ private:
 // that the column is one stroke down and up rather than many overlapping ones; wider pieces stay as they are.
 kit::Path joinColumns(const QPainterPath& path, const QTransform& toDevice, bool transposed) {
     kit::Path out;
+    // A translation, the usual case, moves every point by the same amount: added inline, as mapping does.
+    const bool moved = toDevice.type() <= QTransform::TxTranslate;
+    const double dx = toDevice.dx(), dy = toDevice.dy();
     const auto along = [&](QPointF p) {
+        if (moved) return transposed ? p.y() + dy : p.x() + dx;
         const QPointF d = toDevice.map(p);
         return transposed ? d.y() : d.x();
     };
@@ -577,6 +596,16 @@ kit::Path getMarkerShapes(std::optional<DataMarkerType> type, kit::Offset centre
     if (!type) return path;
     path.addArc(kit::Rect::fromCenter(centre, size.width, size.height), 0, 2 * M_PI);
     return path;
+}
+
+QRect coveredPixels(const QImage& image) {
+    QRect covered;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] != 0) covered |= QRect(x, y, 1, 1);
+    }
+    return covered;
 }
 
 bool withInRect(ChartLocation l, const kit::Rect& r) {

@@ -4,6 +4,8 @@
 #include "charts/chart/base/KuCartesianChart.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
 
+class QImage;
+
 namespace charts {
 
 struct SeriesPainterInputs {
@@ -61,6 +63,8 @@ void naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys,
 
 // The outline of a marker centred on a point; empty without a shape.
 kit::Path getMarkerShapes(std::optional<DataMarkerType> type, kit::Offset centre, kit::Size size);
+// The smallest rectangle that holds every pixel of a 32-bit image that is not clear (0); empty when all are.
+QRect coveredPixels(const QImage& image);
 // Whether a location lies in the rectangle, all rounded to whole pixels.
 bool withInRect(ChartLocation location, const kit::Rect& rect);
 void renderMarker(const MarkerSettings& settings, CartesianSeriesRenderer& renderer,
