@@ -124,7 +124,7 @@ public:
                 onImage.drawPath(shape, paints.second);
             }
             // Only the pixels the marker covers are kept: a clear pixel drawn source-over leaves the target as it is,
-            // and the margin around the marker was a third of every copy.
+            // and the margin around the marker was more than half of every copy.
             const QRect covered = coveredPixels(image);
             stamp = {
                 .image = covered.isEmpty() ? QImage() : image.copy(covered), .at = covered.topLeft(), .made = true};
