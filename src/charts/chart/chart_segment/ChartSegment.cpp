@@ -343,7 +343,7 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
     if (appendTo(path, false) && strokePaint) drawDashedLine(canvas, series->dashArray, *strokePaint, path);
 }
 
-bool SplineSegment::appendTo(kit::Path& path, bool continues) {
+std::optional<SplineSegment::Shape> SplineSegment::shapeNow() {
     const KuCartesianChartState& state = *chart->chartState;
     auto* previous = previousSeriesRenderer;
     const bool morphs = state.widgetNeedUpdate && state.isLegendToggled != true && !state.oldSeriesRenderers.empty() &&
@@ -366,21 +366,19 @@ bool SplineSegment::appendTo(kit::Path& path, bool continues) {
         }
         CartesianSeriesRenderer& r = *seriesRenderer;
         const double v = animationValue;
-        const double x = morph(v, startX, previousStartX, r), y = morph(v, startY, previousStartY, r);
-        if (!continues) path.moveTo(x, y);
-        path.cubicTo(morph(v, control1X, previousControl1X, r), morph(v, control1Y, previousControl1Y, r),
-                     morph(v, control2X, previousControl2X, r), morph(v, control2Y, previousControl2Y, r),
-                     morph(v, endX, previousEndX, r), morph(v, endY, previousEndY, r));
-        return true;
+        return Shape{morph(v, startX, previousStartX, r),
+                     morph(v, startY, previousStartY, r),
+                     morph(v, control1X, previousControl1X, r),
+                     morph(v, control1Y, previousControl1Y, r),
+                     morph(v, control2X, previousControl2X, r),
+                     morph(v, control2Y, previousControl2Y, r),
+                     morph(v, endX, previousEndX, r),
+                     morph(v, endY, previousEndY, r),
+                     false};
     }
-    if (startPoint().isGap || endPoint().isGap) return false;
-    if (!continues) path.moveTo(startX, startY);
+    if (startPoint().isGap || endPoint().isGap) return std::nullopt;
     // A straight piece as a line: Qt's stroke offsets every curve piece by piece.
-    if (straight)
-        path.lineTo(endX, endY);
-    else
-        path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
-    return true;
+    return Shape{startX, startY, control1X, control1Y, control2X, control2Y, endX, endY, straight};
 }
 
 bool isSolid(const std::vector<double>& dashArray) {

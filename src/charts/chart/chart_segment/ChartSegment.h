@@ -87,9 +87,25 @@ public:
     void straighten();
     // Where a piece whose previous coordinates were not numbers lay on the previous axes, when those moved.
     void placeOnOldAxes();
-    // Adds the piece as drawn now (moving from its previous shape after an update) to `path`, on from its current
-    // point when `continues`; false for none.
-    bool appendTo(kit::Path& path, bool continues);
+    // The piece as drawn now, moving from its previous shape after an update: its start, control points and end,
+    // and whether it is drawn as a line; none for a piece not drawn.
+    struct Shape {
+        double startX, startY, control1X, control1Y, control2X, control2Y, endX, endY;
+        bool line;
+    };
+    std::optional<Shape> shapeNow();
+    // Adds the piece as drawn now to `path` (a kit::Path, or what takes its moveTo, lineTo and cubicTo), on from its
+    // current point when `continues`; false for none.
+    template <class P> bool appendTo(P& path, bool continues) {
+        const std::optional<Shape> s = shapeNow();
+        if (!s) return false;
+        if (!continues) path.moveTo(s->startX, s->startY);
+        if (s->line)
+            path.lineTo(s->endX, s->endY);
+        else
+            path.cubicTo(s->control1X, s->control1Y, s->control2X, s->control2Y, s->endX, s->endY);
+        return true;
+    }
     void onPaint(kit::Canvas& canvas) override;
 };
 
