@@ -45,6 +45,76 @@ TEST(Spline, naturalSplineAndControlPoints) {
     EXPECT_TRUE(r.dataPoints->at(0).startControlLocation && r.dataPoints->at(0).endControlLocation);
 }
 
+// The column joiner takes a line's pieces as a painter path takes them: joining them as they come gives the line
+// that joining the path made of them gives, with the moves, repeated points, curves on one point and points out of
+// range that a path drops, along either axis and under a translation or a scale.
+TEST(Spline, theColumnJoinerTakesPiecesAsAPathDoes) {
+    struct Op {
+        char kind;
+        std::array<double, 6> v;
+    };
+    const double nan = std::nan("");
+    const std::vector<std::vector<Op>> cases = {
+        {{'m', {10.2, 50}},
+         {'c', {10.3, 20, 10.5, 80, 10.6, 40}},
+         {'l', {10.9, 60}},
+         {'c', {11.1, 30, 11.3, 70, 11.4, 45}},
+         {'c', {14, 30, 18, 70, 22, 45}},
+         {'l', {30, 10}}},
+        {{'m', {5, 5}},
+         {'m', {6.5, 7}},
+         {'l', {6.5, 7}},
+         {'c', {6.5, 7, 6.5, 7, 6.5, 7}},
+         {'l', {nan, 3}},
+         {'l', {6.7, 9}},
+         {'c', {6.8, 1e130, 7, 2, 7.2, 3}},
+         {'l', {7.3, 8}},
+         {'l', {7.4, 2}}},
+        {{'l', {0.5, 4}}, {'l', {0.7, 2}}, {'m', {3, 3}}, {'l', {40, 3}}},
+        {{'m', {20.1, 5}}, {'l', {nan, 3}}, {'c', {20.2, 9, 20.4, 1, 20.6, 6}}, {'l', {25, 5}}},
+    };
+    const auto elementsOf = [](const kit::Path& path) {
+        std::vector<std::tuple<int, double, double>> out;
+        for (int i = 0; i < path.qpath().elementCount(); ++i) {
+            const QPainterPath::Element e = path.qpath().elementAt(i);
+            out.emplace_back(int(e.type), e.x, e.y);
+        }
+        return out;
+    };
+    for (const QTransform& toDevice : {QTransform(), QTransform::fromTranslate(10.25, 3), QTransform::fromScale(2, 2)})
+        for (const bool transposed : {false, true})
+            for (size_t n = 0; n < cases.size(); ++n) {
+                ColumnJoiner direct(toDevice, transposed);
+                kit::Path path;
+                const auto apply = [](auto& to, const Op& op) {
+                    const auto& v = op.v;
+                    if (op.kind == 'm') to.moveTo(v[0], v[1]);
+                    if (op.kind == 'l') to.lineTo(v[0], v[1]);
+                    if (op.kind == 'c') to.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);
+                };
+                for (const Op& op : cases[n]) {
+                    apply(direct, op);
+                    apply(path, op);
+                }
+                ColumnJoiner replayed(toDevice, transposed);
+                const QPainterPath& q = path.qpath();
+                for (int i = 0; i < q.elementCount(); ++i) {
+                    const QPainterPath::Element e = q.elementAt(i);
+                    if (e.isMoveTo()) {
+                        replayed.moveTo(e.x, e.y);
+                    } else if (e.isLineTo()) {
+                        replayed.lineTo(e.x, e.y);
+                    } else if (e.isCurveTo()) {
+                        replayed.cubicTo(e.x, e.y, q.elementAt(i + 1).x, q.elementAt(i + 1).y, q.elementAt(i + 2).x,
+                                         q.elementAt(i + 2).y);
+                        i += 2;
+                    }
+                }
+                EXPECT_EQ(elementsOf(direct.finish()), elementsOf(replayed.finish()))
+                    << "case " << n << (transposed ? ", transposed" : "");
+            }
+}
+
 TEST(Spline, twoPointsGiveAStraightPiece) {
     kit::OffscreenHost host({420, 320});
     host.setRoot(chart({spline({{u"a"_s, 2}, {u"b"_s, 5}})}));
@@ -155,6 +225,43 @@ TEST(Markers, clipTestRounds) {
     const kit::Rect clip = kit::Rect::fromLTRB(0, 0, 100.2, 50);
     EXPECT_TRUE(withInRect({100.4, 10}, clip));
     EXPECT_FALSE(withInRect({100.4, 10}, kit::Rect::fromLTRB(0, 0, 99.4, 50)));
+}
+
+// A marker's stamp keeps only the pixels its marker covers: copied in place of the whole square, it leaves every
+// pixel of any target as the whole square does, at every quarter-pixel position of the marker.
+TEST(Markers, aStampOfTheCoveredPixelsDrawsAsTheWholeSquare) {
+    for (int q = 0; q < 16; ++q) {
+        QImage square(17, 17, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        {
+            QPainter painter(&square);
+            painter.setRenderHint(QPainter::Antialiasing);
+            kit::Canvas canvas(&painter);
+            const kit::Path shape = getMarkerShapes(DataMarkerType::circle, {8 + q % 4 / 4.0, 8 + q / 4 / 4.0}, {8, 8});
+            canvas.drawPath(shape, kit::Paint{.color = kit::Color(0xFFFFFFFF)});
+            canvas.drawPath(
+                shape,
+                kit::Paint{.color = kit::Color(0xC04B87B9), .style = kit::PaintingStyle::stroke, .strokeWidth = 2});
+        }
+        const QRect covered = coveredPixels(square);
+        ASSERT_FALSE(covered.isEmpty());
+        EXPECT_TRUE(square.rect().contains(covered) && covered != square.rect()) << "the clear margin is left out";
+        // A target of every alpha, each pixel premultiplied.
+        QImage whole(24, 24, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const int a = (x * 37 + y * 11 + q) % 256;
+                whole.setPixel(x, y, qRgba(a * (x % 3) / 2, a * (y % 2), a / 3, a));
+            }
+        QImage part = whole.copy();
+        const auto draw = [](QImage& target, const QImage& image, kit::Offset at) {
+            QPainter painter(&target);
+            kit::Canvas(&painter).drawImage(image, at, kit::Paint{.filterQuality = kit::FilterQuality::none});
+        };
+        draw(whole, square, {3, 4});
+        draw(part, square.copy(covered), {3.0 + covered.x(), 4.0 + covered.y()});
+        EXPECT_TRUE(whole == part) << "quarter position " << q;
+    }
 }
 
 TEST(Markers, discColourFollowsTheTheme) {

@@ -442,3 +442,40 @@ TEST(SegmentPool, aLegendToggleDrawsWithThePooledSegments) {
     ASSERT_TRUE(s.oldSegments && s.oldSegments->size() == 6u) << "where every bar stood is kept";
     host.pumpAndSettle();
 }
+
+// Segments share the paints of their look, made once while the look stays: charts painted one after another, with
+// the same colour and another width or the same width and another colour, each draw with their own.
+TEST(SegmentPool, segmentsTakeThePaintsOfTheirOwnLook) {
+    struct Case {
+        bool bar;
+        double width;
+        kit::Color color;
+    };
+    const Case cases[] = {{false, 2, kit::Color(0xFF112233)},  {false, 3, kit::Color(0xFF112233)},
+                          {false, 3, kit::Color(0xFF445566)},  {true, 0.5, kit::Color(0xFF445566)},
+                          {true, 0.5, kit::Color(0xFF778899)}, {false, 2, kit::Color(0xFF112233)}};
+    for (const Case& c : cases) {
+        const SeriesData data = rowsData(threeMonths());
+        const SeriesRef series = c.bar ? makeSeries<BarSeries>({.data = data, .width = c.width})
+                                       : makeSeries<SplineSeries>({.data = data, .width = c.width});
+        kit::OffscreenHost host({400, 300});
+        host.setRoot(themed(kit::make<KuCartesianChart>({.series = {series}, .palette = {c.color}})));
+        host.pumpAndSettle();
+        const CartesianSeriesRenderer& r = *chartState(host)->seriesRenderers[0];
+        ASSERT_FALSE(r.segments.empty());
+        for (const auto& segment : r.segments) {
+            ASSERT_TRUE(segment->strokePaint && segment->fillPaint);
+            if (c.bar) {
+                EXPECT_EQ(segment->fillPaint->color, c.color) << "bar of width " << c.width;
+                EXPECT_EQ(segment->strokePaint->color, kit::Color(0x00000000)) << "no outline without a border";
+            } else {
+                EXPECT_EQ(segment->strokePaint->color, c.color) << "line of width " << c.width;
+                EXPECT_EQ(segment->strokePaint->strokeWidth, c.width);
+                EXPECT_EQ(segment->strokePaint->strokeCap, kit::StrokeCap::round);
+                EXPECT_EQ(segment->fillPaint->strokeWidth, c.width);
+                EXPECT_EQ(segment->fillPaint->strokeCap, kit::StrokeCap::butt);
+            }
+            EXPECT_EQ(segment->savedStrokePaint->color, segment->strokePaint->color);
+        }
+    }
+}

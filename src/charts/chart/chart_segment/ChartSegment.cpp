@@ -5,7 +5,9 @@
 #include "charts/chart/base/KuCartesianChart.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
 
+#include <array>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,6 +43,26 @@ kit::Rect legendToggleRect(const BarSegment& s, const kit::Rect& shape, const ki
     return kit::Rect::fromLTRB(l, r0.top + v * (t - r0.top), rt, r0.bottom + v * (b - r0.bottom));
 }
 
+// The paints of the segments of one look, made again only when the look changes: the thousands of segments of a
+// paint share them instead of each making its own.
+template <size_t N> class LookPaints {
+public:
+    using Look = std::tuple<std::uint32_t, std::uint32_t, double>;
+    template <class Make> const std::array<SharedPaint, N>& of(const Look& look, Make make) {
+        if (!made_ || !(look_ == look)) {
+            look_ = look;
+            paints_ = make();
+            made_ = true;
+        }
+        return paints_;
+    }
+
+private:
+    Look look_{};
+    std::array<SharedPaint, N> paints_{};
+    bool made_ = false;
+};
+
 } // namespace
 
 void ChartSegment::reset() {
@@ -56,7 +78,6 @@ void ChartSegment::reset() {
     animationValue = 1;
     shapeRect.reset();
     segmentIndex = seriesIndex = 0;
-    previousPoint.reset();
     previousSeriesShown.reset();
     previousRect.reset();
     chart = nullptr;
@@ -67,6 +88,7 @@ void BarSegment::reset() {
     points.reset();
     pointIndex = 0;
     trackFillPaint = trackStrokePaint = kit::Paint{};
+    previousPoint.reset();
 }
 
 void SplineSegment::reset() {
@@ -141,11 +163,15 @@ void BarSeriesRenderer::customizeSegment(BarSegment& s) const {
     s.fillColor = seriesColor.value_or(kit::Color(0xFF4B87B9));
     s.strokeColor = series->borderColor;
     s.strokeWidth = series->borderWidth;
-    kit::Paint stroke = strokeOf(s.strokeColor, s.strokeWidth);
-    // Without a border width the outline stays invisible.
-    if (series->borderWidth == 0) stroke.color = kit::Color(0x00000000);
+    thread_local LookPaints<2> looks;
+    const auto& [stroke, fill] = looks.of({s.fillColor.value, s.strokeColor.value, s.strokeWidth}, [&] {
+        kit::Paint outline = strokeOf(s.strokeColor, s.strokeWidth);
+        // Without a border width the outline stays invisible.
+        if (s.strokeWidth == 0) outline.color = kit::Color(0x00000000);
+        return std::array<SharedPaint, 2>{outline, kit::Paint{.color = s.fillColor}};
+    });
     s.strokePaint = s.savedStrokePaint = stroke;
-    s.fillPaint = s.savedFillPaint = kit::Paint{.color = s.fillColor};
+    s.fillPaint = s.savedFillPaint = fill;
     s.trackFillPaint = kit::Paint{.color = bar.trackColor};
     s.trackStrokePaint = strokeOf(bar.trackBorderColor, bar.trackBorderWidth);
 }
@@ -222,19 +248,25 @@ std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, si
 void SplineSeriesRenderer::customizeSegment(SplineSegment& s) const {
     s.fillColor = s.strokeColor = seriesColor.value_or(kit::Color(0xFF4B87B9));
     s.strokeWidth = series->width;
-    kit::Paint line = strokeOf(s.strokeColor, s.strokeWidth);
-    line.strokeCap = kit::StrokeCap::round;
+    thread_local LookPaints<2> looks;
+    const auto& [line, fill] = looks.of({s.strokeColor.value, s.strokeColor.value, s.strokeWidth}, [&] {
+        kit::Paint rounded = strokeOf(s.strokeColor, s.strokeWidth);
+        rounded.strokeCap = kit::StrokeCap::round;
+        return std::array<SharedPaint, 2>{rounded, strokeOf(s.strokeColor, s.strokeWidth)};
+    });
     s.strokePaint = s.savedStrokePaint = line;
-    s.fillPaint = s.savedFillPaint = strokeOf(s.strokeColor, s.strokeWidth);
+    s.fillPaint = s.savedFillPaint = fill;
 }
 
 void SplineSegment::calculateSegmentPoints() {
     const CartesianSeriesRenderer& r = *seriesRenderer;
     plotRect = calculatePlotOffset(chart->chartAxis->seriesClipRect, {0, 0});
-    startLocation = calculatePoint(startPoint().xValue, startPoint().yValue, r.xAxis.get(), r.yAxis.get(),
-                                   chart->transposed, plotRect);
-    endLocation =
-        calculatePoint(endPoint().xValue, endPoint().yValue, r.xAxis.get(), r.yAxis.get(), chart->transposed, plotRect);
+    // The mapping of the paint at hand, read once for its points, is the one made here otherwise.
+    std::optional<PixelMapping> own;
+    const PixelMapping& mapping =
+        r.paintMapping ? *r.paintMapping : own.emplace(r.xAxis.get(), r.yAxis.get(), chart->transposed, plotRect);
+    startLocation = mapping.point(startPoint().xValue, startPoint().yValue);
+    endLocation = mapping.point(endPoint().xValue, endPoint().yValue);
     startX = startLocation.x;
     startY = startLocation.y;
     endX = endLocation.x;
@@ -311,7 +343,7 @@ void SplineSegment::onPaint(kit::Canvas& canvas) {
     if (appendTo(path, false) && strokePaint) drawDashedLine(canvas, series->dashArray, *strokePaint, path);
 }
 
-bool SplineSegment::appendTo(kit::Path& path, bool continues) {
+std::optional<SplineSegment::Shape> SplineSegment::shapeNow() {
     const KuCartesianChartState& state = *chart->chartState;
     auto* previous = previousSeriesRenderer;
     const bool morphs = state.widgetNeedUpdate && state.isLegendToggled != true && !state.oldSeriesRenderers.empty() &&
@@ -334,21 +366,19 @@ bool SplineSegment::appendTo(kit::Path& path, bool continues) {
         }
         CartesianSeriesRenderer& r = *seriesRenderer;
         const double v = animationValue;
-        const double x = morph(v, startX, previousStartX, r), y = morph(v, startY, previousStartY, r);
-        if (!continues) path.moveTo(x, y);
-        path.cubicTo(morph(v, control1X, previousControl1X, r), morph(v, control1Y, previousControl1Y, r),
-                     morph(v, control2X, previousControl2X, r), morph(v, control2Y, previousControl2Y, r),
-                     morph(v, endX, previousEndX, r), morph(v, endY, previousEndY, r));
-        return true;
+        return Shape{morph(v, startX, previousStartX, r),
+                     morph(v, startY, previousStartY, r),
+                     morph(v, control1X, previousControl1X, r),
+                     morph(v, control1Y, previousControl1Y, r),
+                     morph(v, control2X, previousControl2X, r),
+                     morph(v, control2Y, previousControl2Y, r),
+                     morph(v, endX, previousEndX, r),
+                     morph(v, endY, previousEndY, r),
+                     false};
     }
-    if (startPoint().isGap || endPoint().isGap) return false;
-    if (!continues) path.moveTo(startX, startY);
+    if (startPoint().isGap || endPoint().isGap) return std::nullopt;
     // A straight piece as a line: Qt's stroke offsets every curve piece by piece.
-    if (straight)
-        path.lineTo(endX, endY);
-    else
-        path.cubicTo(control1X, control1Y, control2X, control2Y, endX, endY);
-    return true;
+    return Shape{startX, startY, control1X, control1Y, control2X, control2Y, endX, endY, straight};
 }
 
 bool isSolid(const std::vector<double>& dashArray) {

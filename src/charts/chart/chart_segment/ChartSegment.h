@@ -5,14 +5,31 @@
 
 namespace charts {
 
+// A paint held by reference: the thousands of segments of one paint take the same few paints, and a copy of each
+// in every segment made the pooled segments too large to stay in cache.
+class SharedPaint {
+public:
+    SharedPaint() = default;
+    SharedPaint(const kit::Paint& paint)
+        : paint_(std::make_shared<const kit::Paint>(paint)) {}
+    explicit operator bool() const { return paint_ != nullptr; }
+    const kit::Paint& operator*() const { return *paint_; }
+    const kit::Paint* operator->() const { return paint_.get(); }
+    kit::Paint value_or(const kit::Paint& fallback) const { return paint_ ? *paint_ : fallback; }
+    void reset() { paint_.reset(); }
+
+private:
+    std::shared_ptr<const kit::Paint> paint_{};
+};
+
 class ChartSegment {
 public:
     virtual ~ChartSegment() = default;
     kit::Color fillColor{};
     kit::Color strokeColor{};
     double strokeWidth = 0;
-    std::optional<kit::Paint> fillPaint{}, strokePaint{};
-    std::optional<kit::Paint> savedFillPaint{}, savedStrokePaint{};
+    SharedPaint fillPaint{}, strokePaint{};
+    SharedPaint savedFillPaint{}, savedStrokePaint{};
     SeriesRef series{};
     SeriesRef previousSeries{};
     // Live while the renderers that made and preceded the segment serve the chart.
@@ -22,7 +39,6 @@ public:
     std::optional<kit::RRect> shapeRect{};
     int segmentIndex = 0;
     int seriesIndex = 0;
-    std::optional<CartesianChartPoint> previousPoint{};
     std::optional<bool> previousSeriesShown{};
     std::optional<kit::Rect> previousRect{};
     const KuCartesianChart* chart = nullptr;
@@ -40,6 +56,7 @@ public:
     std::shared_ptr<const PointList> points{};
     size_t pointIndex = 0;
     kit::Paint trackFillPaint{}, trackStrokePaint{};
+    std::optional<CartesianChartPoint> previousPoint{};
 
     const CartesianChartPoint& point() const { return (*points)[pointIndex]; }
     void reset() override;
@@ -70,9 +87,25 @@ public:
     void straighten();
     // Where a piece whose previous coordinates were not numbers lay on the previous axes, when those moved.
     void placeOnOldAxes();
-    // Adds the piece as drawn now (moving from its previous shape after an update) to `path`, on from its current
-    // point when `continues`; false for none.
-    bool appendTo(kit::Path& path, bool continues);
+    // The piece as drawn now, moving from its previous shape after an update: its start, control points and end,
+    // and whether it is drawn as a line; none for a piece not drawn.
+    struct Shape {
+        double startX, startY, control1X, control1Y, control2X, control2Y, endX, endY;
+        bool line;
+    };
+    std::optional<Shape> shapeNow();
+    // Adds the piece as drawn now to `path` (a kit::Path, or what takes its moveTo, lineTo and cubicTo), on from its
+    // current point when `continues`; false for none.
+    template <class P> bool appendTo(P& path, bool continues) {
+        const std::optional<Shape> s = shapeNow();
+        if (!s) return false;
+        if (!continues) path.moveTo(s->startX, s->startY);
+        if (s->line)
+            path.lineTo(s->endX, s->endY);
+        else
+            path.cubicTo(s->control1X, s->control1Y, s->control2X, s->control2Y, s->endX, s->endY);
+        return true;
+    }
     void onPaint(kit::Canvas& canvas) override;
 };
 

@@ -105,26 +105,35 @@ public:
                         settings.borderWidth};
         if (!(look == look_)) {
             look_ = look;
-            for (QImage& image : images_)
-                image = QImage();
+            stamps_ = {};
         }
         const double x = std::round((centre.dx + t.dx()) * 4), y = std::round((centre.dy + t.dy()) * 4);
         const int qx = int(x - 4 * std::floor(x / 4)), qy = int(y - 4 * std::floor(y / 4));
         const int pad = int(std::ceil(std::max(settings.width, settings.height) / 2 + settings.borderWidth)) + 2;
-        QImage& image = images_[size_t(qy * 4 + qx)];
-        if (image.isNull()) {
-            image = QImage(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+        Stamp& stamp = stamps_[size_t(qy * 4 + qx)];
+        if (!stamp.made) {
+            QImage image(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            kit::Canvas onImage(&painter);
-            const kit::Path shape =
-                getMarkerShapes(settings.shape, {pad + qx / 4.0, pad + qy / 4.0}, {settings.width, settings.height});
-            onImage.drawPath(shape, paints.first);
-            onImage.drawPath(shape, paints.second);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                kit::Canvas onImage(&painter);
+                const kit::Path shape = getMarkerShapes(settings.shape, {pad + qx / 4.0, pad + qy / 4.0},
+                                                        {settings.width, settings.height});
+                onImage.drawPath(shape, paints.first);
+                onImage.drawPath(shape, paints.second);
+            }
+            // Only the pixels the marker covers are kept: a clear pixel drawn source-over leaves the target as it is,
+            // and the margin around the marker was more than half of every copy.
+            const QRect covered = coveredPixels(image);
+            stamp = {
+                .image = covered.isEmpty() ? QImage() : image.copy(covered), .at = covered.topLeft(), .made = true};
         }
-        canvas.drawImage(image, {std::floor(x / 4) - pad - t.dx(), std::floor(y / 4) - pad - t.dy()},
-                         kit::Paint{.filterQuality = kit::FilterQuality::none});
+        if (!stamp.image.isNull())
+            canvas.drawImage(
+                stamp.image,
+                {std::floor(x / 4) - pad + stamp.at.x() - t.dx(), std::floor(y / 4) - pad + stamp.at.y() - t.dy()},
+                kit::Paint{.filterQuality = kit::FilterQuality::none});
         return true;
     }
 
@@ -134,95 +143,15 @@ private:
         double width = 0, height = 0, border = 0;
         bool operator==(const Look&) const = default;
     };
+    // The marker's pixels at one quarter-pixel position, from `at` in the marker's square.
+    struct Stamp {
+        QImage image{};
+        QPoint at{};
+        bool made = false;
+    };
     Look look_{};
-    std::array<QImage, 16> images_{};
+    std::array<Stamp, 16> stamps_{};
 };
-
-// The line `path` as drawn where many of its points share pixel columns: curve pieces narrower than a pixel column
-// go, with the rest of their column, into a line through the column's first, lowest, highest and last points, so
-// that the column is one stroke down and up rather than many overlapping ones; wider pieces stay as they are.
-kit::Path joinColumns(const QPainterPath& path, const QTransform& toDevice, bool transposed) {
-    kit::Path out;
-    const auto along = [&](QPointF p) {
-        const QPointF d = toDevice.map(p);
-        return transposed ? d.y() : d.x();
-    };
-    const auto across = [&](QPointF p) { return transposed ? p.x() : p.y(); };
-    // The open column: its index, and its lowest and highest points after the first, in the order they came.
-    struct Column {
-        double index = std::numeric_limits<double>::quiet_NaN();
-        QPointF first, last, low, high;
-        int lowAt = 0, highAt = 0, count = 0;
-    } column;
-    const auto close = [&] {
-        if (column.count <= 1) return;
-        const bool lowFirst = column.lowAt <= column.highAt;
-        for (const auto& [p, at] : {lowFirst ? std::pair(column.low, column.lowAt) : std::pair(column.high, column.highAt),
-                                    lowFirst ? std::pair(column.high, column.highAt) : std::pair(column.low, column.lowAt)})
-            if (at > 0 && at < column.count - 1) out.lineTo(p.x(), p.y());
-        out.lineTo(column.last.x(), column.last.y());
-    };
-    const auto open = [&](QPointF p) {
-        column = Column{std::floor(along(p)), p, p, p, p, 0, 0, 1};
-    };
-    const auto add = [&](QPointF p) {
-        if (std::floor(along(p)) != column.index) {
-            close();
-            out.lineTo(p.x(), p.y());
-            open(p);
-            return;
-        }
-        const int at = column.count++;
-        if (across(p) < across(column.low)) column.low = p, column.lowAt = at;
-        if (across(p) > across(column.high)) column.high = p, column.highAt = at;
-        column.last = p;
-    };
-    QPointF current;
-    for (int i = 0, n = path.elementCount(); i < n; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (e.isMoveTo()) {
-            close();
-            out.moveTo(p.x(), p.y());
-            open(p);
-        } else if (e.isLineTo()) {
-            add(p);
-        } else if (e.isCurveTo() && i + 2 < n) {
-            const QPointF b = p, c(path.elementAt(i + 1).x, path.elementAt(i + 1).y),
-                          d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            i += 2;
-            const auto [lo, hi] = std::minmax({along(current), along(b), along(c), along(d)});
-            if (hi - lo >= 1) {
-                close();
-                out.cubicTo(b.x(), b.y(), c.x(), c.y(), d.x(), d.y());
-                open(d);
-            } else {
-                // The piece's turning points across the column, where its derivative there is zero.
-                const double a0 = across(current), a1 = across(b), a2 = across(c), a3 = across(d);
-                const double qa = -a0 + 3 * a1 - 3 * a2 + a3, qb = 2 * (a0 - 2 * a1 + a2), qc = a1 - a0;
-                std::array<double, 2> ts{-1, -1};
-                if (std::abs(qa) < 1e-12) {
-                    if (qb != 0) ts[0] = -qc / qb;
-                } else if (const double disc = qb * qb - 4 * qa * qc; disc >= 0) {
-                    const double root = std::sqrt(disc);
-                    ts = {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)};
-                    if (ts[0] > ts[1]) std::swap(ts[0], ts[1]);
-                }
-                for (const double t : ts)
-                    if (t > 0 && t < 1) {
-                        const double u = 1 - t;
-                        add(current * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t));
-                    }
-                add(d);
-            }
-            current = d;
-            continue;
-        }
-        current = p;
-    }
-    close();
-    return out;
-}
 
 // Draws the pieces one by one; where points share pixel columns and no selection colours pieces apart, as one
 // path of all pieces, stroked once.
@@ -234,23 +163,134 @@ void drawSplineSegments(kit::Canvas& canvas, const CartesianSeriesRenderer& r, b
             segment->onPaint(canvas);
         return;
     }
+    const auto appendAll = [&](auto& path) {
+        const SplineSegment* previous = nullptr;
+        for (const auto& segment : r.segments) {
+            auto& piece = static_cast<SplineSegment&>(*segment);
+            const bool continues = previous && previous->endIndex == piece.startIndex;
+            previous = piece.appendTo(path, continues) ? &piece : nullptr;
+        }
+    };
     kit::Path line;
-    const SplineSegment* previous = nullptr;
-    for (const auto& segment : r.segments) {
-        auto& piece = static_cast<SplineSegment&>(*segment);
-        const bool continues = previous && previous->endIndex == piece.startIndex;
-        previous = piece.appendTo(line, continues) ? &piece : nullptr;
+    if (isSolid(r.series->dashArray)) {
+        ColumnJoiner joiner(canvas.deviceTransform(), r.chart->transposed);
+        appendAll(joiner);
+        line = joiner.finish();
+    } else {
+        appendAll(line);
     }
-    if (auto paint = r.segments.front()->strokePaint) {
+    if (const SharedPaint& stroke = r.segments.front()->strokePaint) {
+        kit::Paint paint = *stroke;
         // Round joins: what the pieces' round ends make where they meet.
-        paint->strokeJoin = kit::StrokeJoin::round;
-        if (isSolid(r.series->dashArray))
-            line = joinColumns(line.qpath(), canvas.deviceTransform(), r.chart->transposed);
-        drawDashedLine(canvas, r.series->dashArray, *paint, line);
+        paint.strokeJoin = kit::StrokeJoin::round;
+        drawDashedLine(canvas, r.series->dashArray, paint, line);
     }
 }
 
 } // namespace
+
+ColumnJoiner::ColumnJoiner(const QTransform& toDevice, bool transposed)
+    : toDevice_(toDevice)
+    , moved_(toDevice.type() <= QTransform::TxTranslate)
+    , transposed_(transposed) {}
+
+void ColumnJoiner::moveTo(double x, double y) {
+    const QPointF p(x, y);
+    if (!valid(p)) return;
+    close();
+    out_.moveTo(x, y);
+    open(p);
+    current_ = p;
+    started_ = true;
+}
+
+void ColumnJoiner::lineTo(double x, double y) {
+    const QPointF p(x, y);
+    if (!valid(p)) return;
+    start();
+    if (p == current_) return;
+    add(p);
+    current_ = p;
+}
+
+void ColumnJoiner::cubicTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+    const QPointF b(x1, y1), c(x2, y2), d(x3, y3);
+    if (!valid(b) || !valid(c) || !valid(d)) return;
+    start();
+    if (current_ == b && b == c && c == d) return;
+    const auto [lo, hi] = std::minmax({along(current_), along(b), along(c), along(d)});
+    if (hi - lo >= 1) {
+        close();
+        out_.cubicTo(x1, y1, x2, y2, x3, y3);
+        open(d);
+    } else {
+        // The piece's turning points across the column, where its derivative there is zero.
+        const double a0 = across(current_), a1 = across(b), a2 = across(c), a3 = across(d);
+        const double qa = -a0 + 3 * a1 - 3 * a2 + a3, qb = 2 * (a0 - 2 * a1 + a2), qc = a1 - a0;
+        std::array<double, 2> ts{-1, -1};
+        if (std::abs(qa) < 1e-12) {
+            if (qb != 0) ts[0] = -qc / qb;
+        } else if (const double disc = qb * qb - 4 * qa * qc; disc >= 0) {
+            const double root = std::sqrt(disc);
+            ts = {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)};
+            if (ts[0] > ts[1]) std::swap(ts[0], ts[1]);
+        }
+        for (const double t : ts)
+            if (t > 0 && t < 1) {
+                const double u = 1 - t;
+                add(current_ * (u * u * u) + b * (3 * u * u * t) + c * (3 * u * t * t) + d * (t * t * t));
+            }
+        add(d);
+    }
+    current_ = d;
+}
+
+kit::Path ColumnJoiner::finish() {
+    close();
+    return std::move(out_);
+}
+
+bool ColumnJoiner::valid(QPointF p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) < 1e128 && std::abs(p.y()) < 1e128;
+}
+
+void ColumnJoiner::start() {
+    if (!started_) moveTo(0, 0);
+}
+
+double ColumnJoiner::along(QPointF p) const {
+    // A translation, the usual case, moves every point by the same amount: added inline, as mapping does.
+    if (moved_) return transposed_ ? p.y() + toDevice_.dy() : p.x() + toDevice_.dx();
+    const QPointF d = toDevice_.map(p);
+    return transposed_ ? d.y() : d.x();
+}
+
+void ColumnJoiner::close() {
+    if (column_.count <= 1) return;
+    const bool lowFirst = column_.lowAt <= column_.highAt;
+    for (const auto& [p, at] :
+         {lowFirst ? std::pair(column_.low, column_.lowAt) : std::pair(column_.high, column_.highAt),
+          lowFirst ? std::pair(column_.high, column_.highAt) : std::pair(column_.low, column_.lowAt)})
+        if (at > 0 && at < column_.count - 1) out_.lineTo(p.x(), p.y());
+    out_.lineTo(column_.last.x(), column_.last.y());
+}
+
+void ColumnJoiner::open(QPointF p) {
+    column_ = Column{std::floor(along(p)), p, p, p, p, 0, 0, 1};
+}
+
+void ColumnJoiner::add(QPointF p) {
+    if (std::floor(along(p)) != column_.index) {
+        close();
+        out_.lineTo(p.x(), p.y());
+        open(p);
+        return;
+    }
+    const int at = column_.count++;
+    if (across(p) < across(column_.low)) column_.low = p, column_.lowAt = at;
+    if (across(p) > across(column_.high)) column_.high = p, column_.highAt = at;
+    column_.last = p;
+}
 
 SeriesPainter::SeriesPainter(SeriesPainterInputs inputs)
     : CustomPainter(inputs.repaint)
@@ -576,6 +616,16 @@ kit::Path getMarkerShapes(std::optional<DataMarkerType> type, kit::Offset centre
     if (!type) return path;
     path.addArc(kit::Rect::fromCenter(centre, size.width, size.height), 0, 2 * M_PI);
     return path;
+}
+
+QRect coveredPixels(const QImage& image) {
+    QRect covered;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] != 0) covered |= QRect(x, y, 1, 1);
+    }
+    return covered;
 }
 
 bool withInRect(ChartLocation l, const kit::Rect& r) {

@@ -4,6 +4,12 @@
 #include "charts/chart/base/KuCartesianChart.h"
 #include "charts/chart/chart_segment/ChartSegment.h"
 
+#include <QtGui/QTransform>
+
+#include <limits>
+
+class QImage;
+
 namespace charts {
 
 struct SeriesPainterInputs {
@@ -49,6 +55,46 @@ public:
     void paint(kit::Canvas& canvas, kit::Size size) const override;
 };
 
+// Takes a line's pieces as a kit::Path does and gives the line as drawn where many of its points share pixel
+// columns: curve pieces narrower than a pixel column go, with the rest of their column, into a line through the
+// column's first, lowest, highest and last points, so that the column is one stroke down and up rather than many
+// overlapping ones; wider pieces stay as they are. The pieces come straight from the segments: a path of them, made
+// only to be read back, cost more than the joining.
+class ColumnJoiner {
+public:
+    ColumnJoiner(const QTransform& toDevice, bool transposed);
+    // What a painter path keeps of what it is given, so that the joined line is the one the path would give: a
+    // point within its range, a move in place of a move just before, no line to where it stands, no curve that
+    // stays on one point.
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    void cubicTo(double x1, double y1, double x2, double y2, double x3, double y3);
+    kit::Path finish();
+
+private:
+    static bool valid(QPointF p);
+    // A path given a line or curve first starts it at the origin.
+    void start();
+    double along(QPointF p) const;
+    double across(QPointF p) const { return transposed_ ? p.x() : p.y(); }
+    void close();
+    void open(QPointF p);
+    void add(QPointF p);
+
+    // The open column: its index, and its lowest and highest points after the first, in the order they came.
+    struct Column {
+        double index = std::numeric_limits<double>::quiet_NaN();
+        QPointF first, last, low, high;
+        int lowAt = 0, highAt = 0, count = 0;
+    };
+    const QTransform toDevice_;
+    const bool moved_, transposed_;
+    kit::Path out_{};
+    Column column_{};
+    QPointF current_{};
+    bool started_ = false;
+};
+
 // The painter for a series layer, chosen by the renderer's kind.
 std::shared_ptr<const SeriesPainter> makeSeriesPainter(SeriesPainterInputs inputs);
 
@@ -61,6 +107,8 @@ void naturalSpline(const std::vector<double>& xs, const std::vector<double>& ys,
 
 // The outline of a marker centred on a point; empty without a shape.
 kit::Path getMarkerShapes(std::optional<DataMarkerType> type, kit::Offset centre, kit::Size size);
+// The smallest rectangle that holds every pixel of a 32-bit image that is not clear (0); empty when all are.
+QRect coveredPixels(const QImage& image);
 // Whether a location lies in the rectangle, all rounded to whole pixels.
 bool withInRect(ChartLocation location, const kit::Rect& rect);
 void renderMarker(const MarkerSettings& settings, CartesianSeriesRenderer& renderer,
