@@ -686,8 +686,14 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
                     std::fill(out + x, out + x + 4, shades[255]);
                     return;
                 }
-                // Pixels without cover are left unread and unwritten.
-                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
+                if (x + 4 <= width) {
+                    // Shade 0 is clear: blended over, a pixel without cover keeps its value.
+                    const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
+                    blendOverFour(four, out + x);
+                    return;
+                }
+                // Pixels past the area are left unread and unwritten.
+                for (int i = 0, n = width - x; i < n; ++i)
                     if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
             });
         } else {
