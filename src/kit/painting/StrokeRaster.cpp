@@ -57,20 +57,40 @@ struct Cells {
         return row(r);
     }
 
+    // The chunks of columns x and x + 1, as a row's marks take them.
+    struct Pair {
+        explicit Pair(int x)
+            : word0(size_t(x >> kChunkShift) >> 6)
+            , word1(size_t((x + 1) >> kChunkShift) >> 6)
+            , bit0(uint64_t(1) << ((x >> kChunkShift) & 63))
+            , bit1(uint64_t(1) << (((x + 1) >> kChunkShift) & 63)) {}
+        size_t word0, word1;
+        uint64_t bit0, bit1;
+    };
+
+    // Row r, the pixels of `pair` marked as reached.
+    float* touch(int r, const Pair& pair) const {
+        uint64_t* m = marksOf(r);
+        m[pair.word0] |= pair.bit0;
+        m[pair.word1] |= pair.bit1;
+        return row(r);
+    }
+
     // Adds a0 + b0 * (row - r0) to cell `x` and a1 + b1 * (row - r0) to cell x + 1 of every row in [r0, r1).
     void addRuns(int x, int r0, int r1, double a0, double b0, double a1, double b1) const {
         const double last0 = a0 + b0 * (r1 - 1 - r0), last1 = a1 + b1 * (r1 - 1 - r0);
         const size_t ramp = 2 * size_t(x) + 1;
-        float* line = touch(r0, x, x + 1);
+        const Pair pair(x);
+        float* line = touch(r0, pair);
         line[ramp] += float(a0);
         line[ramp + 2] += float(a1);
-        line = touch(r0 + 1, x, x + 1);
+        line = touch(r0 + 1, pair);
         line[ramp] += float(b0 - a0);
         line[ramp + 2] += float(b1 - a1);
-        line = touch(r1, x, x + 1);
+        line = touch(r1, pair);
         line[ramp] -= float(last0 + b0);
         line[ramp + 2] -= float(last1 + b1);
-        line = touch(r1 + 1, x, x + 1);
+        line = touch(r1 + 1, pair);
         line[ramp] += float(last0);
         line[ramp + 2] += float(last1);
     }
@@ -115,12 +135,13 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
         // x1 is not negative: its ceiling from truncation, without a call into the maths library.
         const int x1i = int(x1) + (x1 > int(x1));
         const double x1Ceil = x1i;
-        float* line = g.touch(row, x0i, std::max(x1i, x0i + 1));
         if (x1i <= x0i + 1) {
+            float* line = g.touch(row, Cells::Pair(x0i));
             const double mid = 0.5 * (x + xNext) - x0i;
             line[2 * x0i] += float(d - d * mid);
             line[2 * (x0i + 1)] += float(d * mid);
         } else {
+            float* line = g.touch(row, x0i, x1i);
             const double s = 1 / (x1 - x0);
             const double x0f = x0 - x0i;
             const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
