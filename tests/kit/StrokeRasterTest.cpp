@@ -389,18 +389,18 @@ uint64_t hashOf(const QImage& image) {
 
 struct ExactCase {
     const char* name;
-    QSize size;
     QPainterPath path;
     QPen pen;
-    std::optional<QRectF> clipRect{};
-    bool clipAsPath = false;
     uint64_t hash;
+    std::optional<QRectF> clip{};
+    bool clipAsPath = false;
+    QSize size{240, 160};
 };
 
-// The cover adds up to the same pixels, bit for bit, however the rows it is made in are held and the edges
-// reach them: long edges across many rows, near upright and near level ones, edges within a few rows, paths
-// leaving the image, clips with fractions, many overlapping pieces, images one pixel wide or a few rows tall.
-// Hashes of what the stroke drew when all its rows were held at once.
+// The stroke's exact pixels on awkward cases: long edges across many rows, near upright and near level ones, edges
+// within a few rows, paths leaving the image, clips with fractions, many overlapping pieces, images one pixel wide
+// or a few rows tall, more edges than are gathered. The other tests allow for rounding; this one holds every bit, so
+// that a change to how the cover is added up or blended that should draw the same pixels does.
 TEST(StrokeRaster, drawsTheSamePixelsBitForBit) {
     const QColor blue(0x4B, 0x87, 0xB9), translucent(200, 30, 30, 120);
     const auto zigzag = polyline(120, [](int i) { return QPointF(2.0 * i, 150 - ((i * 37) % 101) * 1.4); });
@@ -414,57 +414,24 @@ TEST(StrokeRaster, drawsTheSamePixelsBitForBit) {
     const auto shallow = polyline(30, [](int i) { return QPointF(8.0 * i, i % 2 ? 2 : 6.5); });
     // More edges than are gathered by rows.
     const auto many = polyline(70000, [](int i) { return QPointF(5 + 0.0033 * i, i % 2 ? 8 : 152 - (i % 5)); });
+    const QPen two = penOf(2, blue), round = penOf(2, translucent, Qt::RoundCap, Qt::RoundJoin);
+    const QPen faint = penOf(1.3, translucent);
     const ExactCase cases[] = {
-        {"zigzag", {240, 160}, zigzag, penOf(2, blue), {}, false, 0xd8dbb20e2f892a95},
-        {"dense", {240, 160}, dense, penOf(2, blue), {}, false, 0x875210fb00ffe464},
-        {"dense, round, translucent",
-         {240, 157},
-         dense,
-         penOf(2, translucent, Qt::RoundCap, Qt::RoundJoin),
-         {},
-         false,
-         0xd49defc18a8cf445},
-        {"upright", {240, 160}, upright, penOf(1.5, blue), {}, false, 0x2b43b1c45fe25d95},
-        {"level", {240, 160}, level, penOf(3, blue, Qt::SquareCap, Qt::BevelJoin), {}, false, 0xf1c06730e7e43a7d},
-        {"within a few rows", {240, 160}, within, penOf(1, blue), {}, false, 0x9ba75420664b28a4},
-        {"beyond the edges",
-         {240, 160},
-         beyond,
-         penOf(2.5, blue, Qt::SquareCap, Qt::MiterJoin),
-         {},
-         false,
-         0xb629e4bff7c6b82f},
-        {"wave, clip with fractions",
-         {240, 160},
-         wave,
-         penOf(3, translucent, Qt::RoundCap, Qt::RoundJoin),
-         QRectF(19.6, 9.3, 150.8, 120.45),
-         false,
-         0x166fc495976c8f5c},
-        {"wave, clipped as an image",
-         {240, 160},
-         wave,
-         penOf(2, blue),
-         QRectF(20, 10, 200, 139),
-         true,
-         0x51fd8b77b80a336f},
-        {"dense, clipped as an image",
-         {240, 160},
-         dense,
-         penOf(2, translucent),
-         QRectF(3, 7, 190, 141),
-         true,
-         0x74e284dcf98b3ef9},
-        {"one pixel wide", {1, 160}, thin, penOf(1.3, blue), {}, false, 0xeafaecc4c791fa7d},
-        {"one pixel wide, as an image",
-         {1, 160},
-         thin,
-         penOf(1.3, translucent),
-         QRectF(0, 0, 1, 160),
-         true,
-         0x4926257583b5f38e},
-        {"more edges than gathered", {240, 160}, many, penOf(2, translucent), {}, false, 0x9610f3b97d90e245},
-        {"a few rows", {240, 9}, shallow, penOf(2, blue, Qt::RoundCap, Qt::RoundJoin), {}, false, 0x974667f1bca4e9d4},
+        {"zigzag", zigzag, two, 0xd8dbb20e2f892a95},
+        {"dense", dense, two, 0x875210fb00ffe464},
+        {"dense, round, translucent", dense, round, 0xd49defc18a8cf445, {}, false, {240, 157}},
+        {"upright", upright, penOf(1.5, blue), 0x2b43b1c45fe25d95},
+        {"level", level, penOf(3, blue, Qt::SquareCap, Qt::BevelJoin), 0xf1c06730e7e43a7d},
+        {"within a few rows", within, penOf(1, blue), 0x9ba75420664b28a4},
+        {"beyond the edges", beyond, penOf(2.5, blue, Qt::SquareCap, Qt::MiterJoin), 0xb629e4bff7c6b82f},
+        {"wave, clip with fractions", wave, penOf(3, translucent, Qt::RoundCap, Qt::RoundJoin), 0x166fc495976c8f5c,
+         QRectF(19.6, 9.3, 150.8, 120.45)},
+        {"wave, clipped as an image", wave, two, 0x51fd8b77b80a336f, QRectF(20, 10, 200, 139), true},
+        {"dense, clipped as an image", dense, penOf(2, translucent), 0x74e284dcf98b3ef9, QRectF(3, 7, 190, 141), true},
+        {"one pixel wide", thin, penOf(1.3, blue), 0xeafaecc4c791fa7d, {}, false, {1, 160}},
+        {"one pixel wide, as an image", thin, faint, 0x4926257583b5f38e, QRectF(0, 0, 1, 160), true, {1, 160}},
+        {"more edges than gathered", many, penOf(2, translucent), 0x9610f3b97d90e245},
+        {"a few rows", shallow, penOf(2, blue, Qt::RoundCap, Qt::RoundJoin), 0x974667f1bca4e9d4, {}, false, {240, 9}},
     };
     for (const ExactCase& c : cases) {
         QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
@@ -473,10 +440,10 @@ TEST(StrokeRaster, drawsTheSamePixelsBitForBit) {
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
-            if (c.clipRect && c.clipAsPath)
-                p.setClipPath(pathAround(c.clipRect->toRect()));
-            else if (c.clipRect)
-                p.setClipRect(*c.clipRect);
+            if (c.clip && c.clipAsPath)
+                p.setClipPath(pathAround(c.clip->toRect()));
+            else if (c.clip)
+                p.setClipRect(*c.clip);
             EXPECT_TRUE(strokeByCoverage(p, c.path, c.pen, c.pen.color())) << c.name;
         }
         EXPECT_NE(image, background) << c.name;
