@@ -177,8 +177,13 @@ public:
     static constexpr int kRows = 4;
     static constexpr size_t kMostEdges = size_t(1) << 17;
 
+    // Starts on the stroke of `g` with no edges, whatever a stroke cut short left.
     void begin(const Cells& g) {
         if (bands_.size() < size_t(g.rows / kRows + 1)) bands_.resize(size_t(g.rows / kRows + 1));
+        for (Band& band : bands_) {
+            band.chunks.clear();
+            band.fill = kChunk;
+        }
         gathered_ = used_ = 0;
     }
 
@@ -206,8 +211,6 @@ public:
             for (const Edge* last = e + (i + 1 == band.chunks.size() ? band.fill : kChunk); e < last; ++e)
                 accumulateEdgeNow(g, e->a, e->b);
         }
-        band.chunks.clear();
-        band.fill = kChunk;
     }
 
 private:
