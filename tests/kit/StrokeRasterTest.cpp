@@ -376,4 +376,79 @@ TEST(StrokeRaster, canvasStrokesLongPaths) {
     }
 }
 
+// FNV-1a over an image's pixels: the exact pixels of a stroke, kept short.
+uint64_t hashOf(const QImage& image) {
+    uint64_t h = 14695981039346656037ull;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int i = 0; i < image.width() * 4; ++i)
+            h = (h ^ line[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct ExactCase {
+    const char* name;
+    QPainterPath path;
+    QPen pen;
+    uint64_t hash;
+    std::optional<QRectF> clip{};
+    bool clipAsPath = false;
+    QSize size{240, 160};
+};
+
+// The stroke's exact pixels on awkward cases: long edges across many rows, near upright and near level ones, edges
+// within a few rows, paths leaving the image, clips with fractions, many overlapping pieces, images one pixel wide
+// or a few rows tall, more edges than are gathered. The other tests allow for rounding; this one holds every bit, so
+// that a change to how the cover is added up or blended that should draw the same pixels does.
+TEST(StrokeRaster, drawsTheSamePixelsBitForBit) {
+    const QColor blue(0x4B, 0x87, 0xB9), translucent(200, 30, 30, 120);
+    const auto zigzag = polyline(120, [](int i) { return QPointF(2.0 * i, 150 - ((i * 37) % 101) * 1.4); });
+    const auto dense = polyline(3000, [](int i) { return QPointF(3 + 0.078 * i, 157 - ((i * 37) % 101) * 1.55); });
+    const auto upright = polyline(6, [](int i) { return QPointF(40 + 0.07 * i + (i % 2) * 0.31, i % 2 ? -3 : 159.6); });
+    const auto level = polyline(5, [](int i) { return QPointF(-20 + 70.0 * i, 30 + 13.7 * i + (i % 2) * 0.4); });
+    const auto within = polyline(80, [](int i) { return QPointF(5 + 2.9 * i, 17.2 + (i % 3) * 0.9); });
+    const auto beyond = polyline(100, [](int i) { return QPointF(-60 + 4.0 * i, -40 + (i % 7) * 40.0); });
+    const auto wave = polyline(200, [](int i) { return QPointF(1.2 * i, 80 + 75 * std::sin(i * 0.2)); });
+    const auto thin = polyline(40, [](int i) { return QPointF(0.2 + (i % 3) * 0.3, 4.0 * i - 2); });
+    const auto shallow = polyline(30, [](int i) { return QPointF(8.0 * i, i % 2 ? 2 : 6.5); });
+    // More edges than are gathered by rows.
+    const auto many = polyline(70000, [](int i) { return QPointF(5 + 0.0033 * i, i % 2 ? 8 : 152 - (i % 5)); });
+    const QPen two = penOf(2, blue), round = penOf(2, translucent, Qt::RoundCap, Qt::RoundJoin);
+    const QPen faint = penOf(1.3, translucent);
+    const ExactCase cases[] = {
+        {"zigzag", zigzag, two, 0xd8dbb20e2f892a95},
+        {"dense", dense, two, 0x875210fb00ffe464},
+        {"dense, round, translucent", dense, round, 0xd49defc18a8cf445, {}, false, {240, 157}},
+        {"upright", upright, penOf(1.5, blue), 0x2b43b1c45fe25d95},
+        {"level", level, penOf(3, blue, Qt::SquareCap, Qt::BevelJoin), 0xf1c06730e7e43a7d},
+        {"within a few rows", within, penOf(1, blue), 0x9ba75420664b28a4},
+        {"beyond the edges", beyond, penOf(2.5, blue, Qt::SquareCap, Qt::MiterJoin), 0xb629e4bff7c6b82f},
+        {"wave, clip with fractions", wave, penOf(3, translucent, Qt::RoundCap, Qt::RoundJoin), 0x166fc495976c8f5c,
+         QRectF(19.6, 9.3, 150.8, 120.45)},
+        {"wave, clipped as an image", wave, two, 0x51fd8b77b80a336f, QRectF(20, 10, 200, 139), true},
+        {"dense, clipped as an image", dense, penOf(2, translucent), 0x74e284dcf98b3ef9, QRectF(3, 7, 190, 141), true},
+        {"one pixel wide", thin, penOf(1.3, blue), 0xeafaecc4c791fa7d, {}, false, {1, 160}},
+        {"one pixel wide, as an image", thin, faint, 0x4926257583b5f38e, QRectF(0, 0, 1, 160), true, {1, 160}},
+        {"more edges than gathered", many, penOf(2, translucent), 0x9610f3b97d90e245},
+        {"a few rows", shallow, penOf(2, blue, Qt::RoundCap, Qt::RoundJoin), 0x974667f1bca4e9d4, {}, false, {240, 9}},
+    };
+    for (const ExactCase& c : cases) {
+        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(250, 240, 200));
+        const QImage background = image;
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (c.clip && c.clipAsPath)
+                p.setClipPath(pathAround(c.clip->toRect()));
+            else if (c.clip)
+                p.setClipRect(*c.clip);
+            EXPECT_TRUE(strokeByCoverage(p, c.path, c.pen, c.pen.color())) << c.name;
+        }
+        EXPECT_NE(image, background) << c.name;
+        EXPECT_EQ(hashOf(image), c.hash) << c.name;
+    }
+}
+
 } // namespace

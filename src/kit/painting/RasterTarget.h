@@ -6,6 +6,10 @@
 
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class QImage;
 class QPainter;
 
@@ -23,6 +27,28 @@ inline QRgb byteMul(QRgb x, uint a) {
 // `src` over `dst`, both premultiplied; exact where src is opaque or clear.
 inline QRgb blendOver(QRgb src, QRgb dst) {
     return src + byteMul(dst, 255 - qAlpha(src));
+}
+
+// blendOver() of four pixels at once: src[i] over dst[i], rounded alike.
+inline void blendOverFour(const QRgb* src, QRgb* dst) {
+#if defined(__SSE2__)
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80);
+    // 255 - alpha in both halves of each pixel's lane, then in all four channels' lanes of the pixel.
+    __m128i keep = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    const auto times = [&](__m128i channels, __m128i a) {
+        const __m128i t = _mm_mullo_epi16(channels, a);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), round), 8);
+    };
+    const __m128i low = times(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(keep, keep));
+    const __m128i high = times(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(keep, keep));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+#else
+    for (int i = 0; i < 4; ++i)
+        dst[i] = blendOver(src[i], dst[i]);
+#endif
 }
 
 // The device pixels the painter's clip keeps where it is a rectangle: the raster engine keeps a rectangle in whole

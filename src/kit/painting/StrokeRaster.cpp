@@ -57,14 +57,42 @@ struct Cells {
         return row(r);
     }
 
-    // Adds a + b * (row - r0) to cell `x` of every row in [r0, r1).
-    void addRun(int x, int r0, int r1, double a, double b) const {
-        const double last = a + b * (r1 - 1 - r0);
+    // The chunks of columns x and x + 1, as a row's marks take them.
+    struct Pair {
+        explicit Pair(int x)
+            : word0(size_t(x >> kChunkShift) >> 6)
+            , word1(size_t((x + 1) >> kChunkShift) >> 6)
+            , bit0(uint64_t(1) << ((x >> kChunkShift) & 63))
+            , bit1(uint64_t(1) << (((x + 1) >> kChunkShift) & 63)) {}
+        size_t word0, word1;
+        uint64_t bit0, bit1;
+    };
+
+    // Row r, the pixels of `pair` marked as reached.
+    float* touch(int r, const Pair& pair) const {
+        uint64_t* m = marksOf(r);
+        m[pair.word0] |= pair.bit0;
+        m[pair.word1] |= pair.bit1;
+        return row(r);
+    }
+
+    // Adds a0 + b0 * (row - r0) to cell `x` and a1 + b1 * (row - r0) to cell x + 1 of every row in [r0, r1).
+    void addRuns(int x, int r0, int r1, double a0, double b0, double a1, double b1) const {
+        const double last0 = a0 + b0 * (r1 - 1 - r0), last1 = a1 + b1 * (r1 - 1 - r0);
         const size_t ramp = 2 * size_t(x) + 1;
-        touch(r0, x, x)[ramp] += float(a);
-        touch(r0 + 1, x, x)[ramp] += float(b - a);
-        touch(r1, x, x)[ramp] -= float(last + b);
-        touch(r1 + 1, x, x)[ramp] += float(last);
+        const Pair pair(x);
+        float* line = touch(r0, pair);
+        line[ramp] += float(a0);
+        line[ramp + 2] += float(a1);
+        line = touch(r0 + 1, pair);
+        line[ramp] += float(b0 - a0);
+        line[ramp + 2] += float(b1 - a1);
+        line = touch(r1, pair);
+        line[ramp] -= float(last0 + b0);
+        line[ramp + 2] -= float(last1 + b1);
+        line = touch(r1 + 1, pair);
+        line[ramp] += float(last0);
+        line[ramp + 2] += float(last1);
     }
 };
 
@@ -98,8 +126,7 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
                 if (fits < end - row) end = row + std::max(1, int(fits));
             }
             const double mid = 0.5 * (x + xNext) - x0i;
-            g.addRun(x0i, row, end, dir * (1 - mid), -dir * dxdy);
-            g.addRun(x0i + 1, row, end, dir * mid, dir * dxdy);
+            g.addRuns(x0i, row, end, dir * (1 - mid), -dir * dxdy, dir * mid, dir * dxdy);
             x += dxdy * (end - row);
             y = row = end;
             continue;
@@ -108,12 +135,13 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
         // x1 is not negative: its ceiling from truncation, without a call into the maths library.
         const int x1i = int(x1) + (x1 > int(x1));
         const double x1Ceil = x1i;
-        float* line = g.touch(row, x0i, std::max(x1i, x0i + 1));
         if (x1i <= x0i + 1) {
+            float* line = g.touch(row, Cells::Pair(x0i));
             const double mid = 0.5 * (x + xNext) - x0i;
             line[2 * x0i] += float(d - d * mid);
             line[2 * (x0i + 1)] += float(d * mid);
         } else {
+            float* line = g.touch(row, x0i, x1i);
             const double s = 1 / (x1 - x0);
             const double x0f = x0 - x0i;
             const double a0 = 0.5 * s * (1 - x0f) * (1 - x0f);
@@ -141,58 +169,64 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
 // A stroke's edges gathered by the band of rows each starts in and added to the cells just before those rows are
 // read: pieces come in path order, which may jump across the whole area from one to the next, and cells reached
 // in that order would be fetched from memory once for their edges and again to be read. An edge only reaches rows
-// from its start down, so none reaches a row already read. Past a bound the list would cost more memory traffic
-// than it saves: further edges are added at once, before any row is read.
+// from its start down, so none reaches a row already read. Each band keeps its edges in path order, in chunks
+// taken in turn from one pool kept between strokes. Past a bound the list would cost more memory traffic than it
+// saves: further edges are added at once, before any row is read.
 class EdgeBands {
 public:
     static constexpr int kRows = 4;
     static constexpr size_t kMostEdges = size_t(1) << 17;
 
-    void add(const Cells& g, QPointF a, QPointF b) {
-        // What adds nothing is dropped: a level edge, or one wholly above or below the area.
-        if (a.y() == b.y() || std::min(a.y(), b.y()) >= g.rows || std::max(a.y(), b.y()) <= 0) return;
-        if (edges_.size() < kMostEdges)
-            edges_.push_back({a, b});
-        else
-            accumulateEdgeNow(g, a, b);
+    // Starts on the stroke of `g` with no edges, whatever a stroke cut short left.
+    void begin(const Cells& g) {
+        if (bands_.size() < size_t(g.rows / kRows + 1)) bands_.resize(size_t(g.rows / kRows + 1));
+        for (Band& band : bands_) {
+            band.chunks.clear();
+            band.fill = kChunk;
+        }
+        gathered_ = used_ = 0;
     }
 
-    // Orders the gathered edges by band.
-    void sort(const Cells& g) {
-        const size_t bands = size_t(g.rows / kRows + 1);
-        starts_.assign(bands + 1, 0);
-        for (const Edge& e : edges_)
-            ++starts_[bandOf(e) + 1];
-        for (size_t i = 1; i <= bands; ++i)
-            starts_[i] += starts_[i - 1];
-        sorted_.resize(edges_.size());
-        for (const Edge& e : edges_)
-            sorted_[starts_[bandOf(e)]++] = e;
-        edges_.clear();
-        next_ = 0;
+    void add(const Cells& g, QPointF a, QPointF b) {
+        // What adds nothing is dropped: a level edge, or one wholly above or below the area.
+        const double top = std::min(a.y(), b.y());
+        if (a.y() == b.y() || top >= g.rows || std::max(a.y(), b.y()) <= 0) return;
+        if (gathered_ == kMostEdges) return accumulateEdgeNow(g, a, b);
+        ++gathered_;
+        // Edges above the area start in its first band; those wholly outside it add nothing anyway.
+        Band& band = bands_[top <= 0 ? 0 : size_t(top) / kRows];
+        if (band.fill == kChunk) {
+            if (used_ * kChunk == pool_.size()) pool_.resize(pool_.size() + kChunk);
+            band.chunks.push_back(used_++);
+            band.fill = 0;
+        }
+        pool_[band.chunks.back() * kChunk + band.fill++] = {a, b};
     }
 
     // Adds the edges that start in the band of row `row` (a band's first) to the cells.
     void addBandOf(const Cells& g, int row) {
-        const size_t band = size_t(row / kRows);
-        for (; next_ < sorted_.size() && bandOf(sorted_[next_]) == band; ++next_)
-            accumulateEdgeNow(g, sorted_[next_].a, sorted_[next_].b);
+        Band& band = bands_[size_t(row / kRows)];
+        for (size_t i = 0; i < band.chunks.size(); ++i) {
+            const Edge* e = pool_.data() + band.chunks[i] * kChunk;
+            for (const Edge* last = e + (i + 1 == band.chunks.size() ? band.fill : kChunk); e < last; ++e)
+                accumulateEdgeNow(g, e->a, e->b);
+        }
     }
 
 private:
     struct Edge {
         QPointF a, b;
     };
+    static constexpr size_t kChunk = 64;
+    // A band's chunks of the pool, the last filled to `fill`.
+    struct Band {
+        std::vector<size_t> chunks;
+        size_t fill = kChunk;
+    };
 
-    // Edges above the area start in its first band; those wholly outside it add nothing anyway.
-    static size_t bandOf(const Edge& e) {
-        const double top = std::min(e.a.y(), e.b.y());
-        return top <= 0 ? 0 : size_t(top) / kRows;
-    }
-
-    std::vector<Edge> edges_, sorted_;
-    std::vector<size_t> starts_;
-    size_t next_ = 0;
+    std::vector<Edge> pool_;
+    std::vector<Band> bands_;
+    size_t gathered_ = 0, used_ = 0;
 };
 
 void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
@@ -636,6 +670,7 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
     const size_t words = size_t(columns >> kChunkShift) / 64 + 1;
     if (marks.size() < words * size_t(rows + 2)) marks.resize(words * size_t(rows + 2));
     const Cells grid{buffer.reserve(used), pitch, width, rows, &bands, marks.data(), words};
+    bands.begin(grid);
     slope.assign(size_t(columns), 0.0f);
     ramped.assign(size_t(columns), 0.0f);
     const QPointF origin = area.topLeft();
@@ -671,7 +706,6 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
         }
     }
     const bool opaque = qAlpha(rgba) == 255;
-    bands.sort(grid);
     for (int y = 0; y < rows; ++y) {
         if (y % EdgeBands::kRows == 0) bands.addBandOf(grid, y);
         float* line = grid.row(y);
@@ -686,8 +720,14 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
                     std::fill(out + x, out + x + 4, shades[255]);
                     return;
                 }
-                // Pixels without cover are left unread and unwritten.
-                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
+                if (x + 4 <= width) {
+                    // Shade 0 is clear: blended over, a pixel without cover keeps its value.
+                    const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
+                    blendOverFour(four, out + x);
+                    return;
+                }
+                // Pixels past the area are left unread and unwritten.
+                for (int i = 0, n = width - x; i < n; ++i)
                     if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
             });
         } else {
