@@ -114,6 +114,12 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
     const double yEnd = std::min(double(g.rows), p1.y());
     if (y >= yEnd) return;
     double x = p0.x() + (y - p0.y()) * dxdy;
+    if (yEnd - y > 8) {
+        // A long edge's runs end far below, in rows that left the cache: fetched while its first rows are added.
+        float* last = g.row(int(yEnd)) + 2 * int(p1.x());
+        __builtin_prefetch(last, 1);
+        __builtin_prefetch(last + g.pitch, 1);
+    }
     for (int row = int(y); row < g.rows && row < yEnd;) {
         const double next = std::min(double(row + 1), yEnd);
         const double dy = next - y;
@@ -684,6 +690,12 @@ __attribute__((target("avx2"))) void readRowWide(float* __restrict line, const u
     if (x < columns) readFour(line, marked(marks, x), up, across, x, width, winding, draw);
 }
 
+// The shades of eight levels of cover blended over `dst`.
+__attribute__((target("avx2"))) void blendShadesOfEight(const QRgb* shades, const int* levels, QRgb* dst) {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels));
+    blendOverEight(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shades), k, 4), dst);
+}
+
 bool hasWideRows() {
     static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
     return avx2;
@@ -829,10 +841,11 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
                     }
                     if (x + n <= width) {
                         // Shade 0 is clear: blended over, a pixel without cover keeps its value.
-                        for (int i = 0; i < n; i += 4) {
-                            const QRgb four[4] = {shades[k[i]], shades[k[i + 1]], shades[k[i + 2]], shades[k[i + 3]]};
-                            blendOverFour(four, out + x + i);
-                        }
+#if defined(KIT_WIDE_ROWS)
+                        if (n == 8) return blendShadesOfEight(shades, k, out + x);
+#endif
+                        const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
+                        blendOverFour(four, out + x);
                         return;
                     }
                     // Pixels past the area are left unread and unwritten.
