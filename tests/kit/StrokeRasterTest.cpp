@@ -433,22 +433,27 @@ TEST(StrokeRaster, drawsTheSamePixelsBitForBit) {
         {"more edges than gathered", many, penOf(2, translucent), 0x9610f3b97d90e245},
         {"a few rows", shallow, penOf(2, blue, Qt::RoundCap, Qt::RoundJoin), 0x974667f1bca4e9d4, {}, false, {240, 9}},
     };
-    for (const ExactCase& c : cases) {
-        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(250, 240, 200));
-        const QImage background = image;
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            if (c.clip && c.clipAsPath)
-                p.setClipPath(pathAround(c.clip->toRect()));
-            else if (c.clip)
-                p.setClipRect(*c.clip);
-            EXPECT_TRUE(strokeByCoverage(p, c.path, c.pen, c.pen.color())) << c.name;
+    // Read four pixels at a time and, where the processor can, eight: both ways draw every bit alike.
+    for (const bool wide : {false, true}) {
+        if (readCoverWide(wide) != wide) continue;
+        for (const ExactCase& c : cases) {
+            QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(250, 240, 200));
+            const QImage background = image;
+            {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                if (c.clip && c.clipAsPath)
+                    p.setClipPath(pathAround(c.clip->toRect()));
+                else if (c.clip)
+                    p.setClipRect(*c.clip);
+                EXPECT_TRUE(strokeByCoverage(p, c.path, c.pen, c.pen.color())) << c.name;
+            }
+            EXPECT_NE(image, background) << c.name;
+            EXPECT_EQ(hashOf(image), c.hash) << c.name << (wide ? ", eight at a time" : ", four at a time");
         }
-        EXPECT_NE(image, background) << c.name;
-        EXPECT_EQ(hashOf(image), c.hash) << c.name;
     }
+    readCoverWide(true);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 class QImage;
 class QPainter;
@@ -50,6 +53,27 @@ inline void blendOverFour(const QRgb* src, QRgb* dst) {
         dst[i] = blendOver(src[i], dst[i]);
 #endif
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// blendOverFour() of eight pixels, each half as four: for code that runs where the processor has AVX2.
+__attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(0x80);
+    __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+    keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    const auto times = [&](__m256i channels, __m256i a) __attribute__((target("avx2"))) {
+        const __m256i t = _mm256_mullo_epi16(channels, a);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), round), 8);
+    };
+    const __m256i low = times(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(keep, keep));
+    const __m256i high = times(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(keep, keep));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_add_epi32(s, _mm256_packus_epi16(low, high)));
+}
+
+__attribute__((target("avx2"))) inline void blendOverEight(const QRgb* src, QRgb* dst) {
+    blendOverEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), dst);
+}
+#endif
 
 // The device pixels the painter's clip keeps where it is a rectangle: the raster engine keeps a rectangle in whole
 // pixels, each edge rounded to the nearest (its clip path is whole pixels too, but its width rounded apart from its

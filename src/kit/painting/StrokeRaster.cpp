@@ -9,6 +9,7 @@
 #include <QtGui/QPaintEngine>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,9 @@
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace kit {
@@ -110,6 +114,12 @@ void accumulateEdgeNow(const Cells& g, QPointF p0, QPointF p1) {
     const double yEnd = std::min(double(g.rows), p1.y());
     if (y >= yEnd) return;
     double x = p0.x() + (y - p0.y()) * dxdy;
+    if (yEnd - y > 8) {
+        // A long edge's runs end far below, in rows that left the cache: fetched while its first rows are added.
+        float* last = g.row(int(yEnd)) + 2 * int(p1.x());
+        __builtin_prefetch(last, 1);
+        __builtin_prefetch(last + g.pitch, 1);
+    }
     for (int row = int(y); row < g.rows && row < yEnd;) {
         const double next = std::min(double(row + 1), yEnd);
         const double dy = next - y;
@@ -536,58 +546,70 @@ private:
     size_t size_ = 0;
 };
 
-// Reads one row of the cover four pixels at a time: integrates the ramps' second differences into the row's cells
-// (`up` and `across` carry the first and second sums down the columns), sums the cells from left to right into the
-// winding and calls draw(x, levels, state) for each four pixels from x with their levels of cover (0 to 255);
-// state is 0 where all four have none (levels then unset), 1 where all four are covered whole, 2 otherwise.
-// `columns` is a multiple of four; the row is left zero.
-template <class Draw>
-void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up, float* __restrict across,
-             int width, int columns, Draw&& draw) {
-    alignas(16) int levels[4];
 #if defined(__SSE2__)
+// One group of four pixels from x of readRow(), `reached` where edges reached its chunk.
+template <class Draw>
+inline void readFour(float* __restrict line, bool reached, float* __restrict up, float* __restrict across, int x,
+                     int width, __m128& winding, Draw& draw) {
+    alignas(16) int levels[4];
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), half = _mm_set1_ps(0.5f);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128i none = _mm_setzero_si128(), whole = _mm_set1_epi32(255);
-    __m128 winding = zero;
-    for (int x = 0; x < columns; x += 4) {
-        __m128 u = _mm_loadu_ps(up + x), a, c;
-        if ((marks[x >> (kChunkShift + 6)] >> ((x >> kChunkShift) & 63)) & 1) {
-            const __m128 first = _mm_loadu_ps(line + 2 * x), second = _mm_loadu_ps(line + 2 * x + 4);
-            _mm_storeu_ps(line + 2 * x, zero);
-            _mm_storeu_ps(line + 2 * x + 4, zero);
-            u = _mm_add_ps(u, _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
-            _mm_storeu_ps(up + x, u);
-            a = _mm_add_ps(_mm_loadu_ps(across + x), u);
-            c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
-            _mm_storeu_ps(across + x, a);
-        } else {
-            a = _mm_add_ps(_mm_loadu_ps(across + x), u);
-            _mm_storeu_ps(across + x, a);
-            // Nothing reached these four and nothing runs down them: without winding carried in, no cover.
-            if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(a, winding), zero)) == 0) {
-                if (x < width) draw(x, levels, 0);
-                continue;
-            }
-            c = a;
+    __m128 u = _mm_loadu_ps(up + x), a, c;
+    if (reached) {
+        const __m128 first = _mm_loadu_ps(line + 2 * x), second = _mm_loadu_ps(line + 2 * x + 4);
+        _mm_storeu_ps(line + 2 * x, zero);
+        _mm_storeu_ps(line + 2 * x + 4, zero);
+        u = _mm_add_ps(u, _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm_storeu_ps(up + x, u);
+        a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+        c = _mm_add_ps(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)), a);
+        _mm_storeu_ps(across + x, a);
+    } else {
+        a = _mm_add_ps(_mm_loadu_ps(across + x), u);
+        _mm_storeu_ps(across + x, a);
+        // Nothing reached these four and nothing runs down them: without winding carried in, no cover.
+        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_or_ps(a, winding), zero)) == 0) {
+            if (x < width) draw(x, levels, 0, 4);
+            return;
         }
-        if (x >= width) continue;
-        // The running sum across the four, then the winding carried in from the left.
-        c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 4)));
-        c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 8)));
-        c = _mm_add_ps(c, winding);
-        winding = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i k =
-            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(one, _mm_and_ps(c, magnitude)), scale), half));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, none)) == 0xffff) {
-            draw(x, levels, 0);
-            continue;
-        }
-        _mm_store_si128(reinterpret_cast<__m128i*>(levels), k);
-        draw(x, levels, _mm_movemask_epi8(_mm_cmpeq_epi32(k, whole)) == 0xffff ? 1 : 2);
+        c = a;
     }
+    if (x >= width) return;
+    // The running sum across the four, then the winding carried in from the left.
+    c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 4)));
+    c = _mm_add_ps(c, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(c), 8)));
+    c = _mm_add_ps(c, winding);
+    winding = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_min_ps(one, _mm_and_ps(c, magnitude)), scale), half));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, none)) == 0xffff) {
+        draw(x, levels, 0, 4);
+        return;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(levels), k);
+    draw(x, levels, _mm_movemask_epi8(_mm_cmpeq_epi32(k, whole)) == 0xffff ? 1 : 2, 4);
+}
+
+bool marked(const uint64_t* marks, int x) {
+    return (marks[x >> (kChunkShift + 6)] >> ((x >> kChunkShift) & 63)) & 1;
+}
+#endif
+
+// Reads one row of the cover four pixels at a time: integrates the ramps' second differences into the row's cells
+// (`up` and `across` carry the first and second sums down the columns), sums the cells from left to right into the
+// winding and calls draw(x, levels, state, n) for each n pixels from x with their levels of cover (0 to 255);
+// state is 0 where all n have none (levels then unset), 1 where all are covered whole, 2 otherwise. `columns` is a
+// multiple of four; the row is left zero.
+template <class Draw>
+void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up, float* __restrict across,
+             int width, int columns, Draw&& draw) {
+#if defined(__SSE2__)
+    __m128 winding = _mm_setzero_ps();
+    for (int x = 0; x < columns; x += 4)
+        readFour(line, marked(marks, x), up, across, x, width, winding, draw);
 #else
     (void)marks;
+    alignas(16) int levels[4];
     float winding = 0;
     for (int x = 0; x < columns; x += 4) {
         bool anyCover = false, allWhole = true;
@@ -600,9 +622,95 @@ void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up
             anyCover |= levels[i - x] != 0;
             allWhole &= levels[i - x] == 255;
         }
-        if (x < width) draw(x, levels, !anyCover ? 0 : allWhole ? 1 : 2);
+        if (x < width) draw(x, levels, !anyCover ? 0 : allWhole ? 1 : 2, 4);
     }
 #endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KIT_WIDE_ROWS 1
+// readRow() eight pixels at a time, one chunk of the marks each. Each half of a group does the sums the four-pixel
+// way does and the high half takes the low half's last sum as the next four would take the winding: the same float
+// operations in the same order for every pixel, so the same pixels.
+// The shuffle of two rows of cells and ramps takes, within each 128-bit lane, pixels x, x + 1, x + 4, x + 5 and then
+// x + 2, x + 3, x + 6, x + 7: their pairs put back in order.
+__attribute__((target("avx2"))) inline __m256 inOrder(__m256 v) {
+    return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+}
+
+template <class Draw>
+__attribute__((target("avx2"))) void readRowWide(float* __restrict line, const uint64_t* marks, float* __restrict up,
+                                                 float* __restrict across, int width, int columns, Draw&& draw) {
+    alignas(32) int levels[8];
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1), scale = _mm256_set1_ps(255),
+                 half = _mm256_set1_ps(0.5f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256i whole = _mm256_set1_epi32(255);
+    __m128 winding = _mm_setzero_ps();
+    int x = 0;
+    for (; x + 8 <= columns; x += 8) {
+        __m256 u = _mm256_loadu_ps(up + x), a, c;
+        if (marked(marks, x)) {
+            const __m256 first = _mm256_loadu_ps(line + 2 * x), second = _mm256_loadu_ps(line + 2 * x + 8);
+            _mm256_storeu_ps(line + 2 * x, zero);
+            _mm256_storeu_ps(line + 2 * x + 8, zero);
+            u = _mm256_add_ps(u, inOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+            _mm256_storeu_ps(up + x, u);
+            a = _mm256_add_ps(_mm256_loadu_ps(across + x), u);
+            c = _mm256_add_ps(inOrder(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))), a);
+            _mm256_storeu_ps(across + x, a);
+        } else {
+            a = _mm256_add_ps(_mm256_loadu_ps(across + x), u);
+            _mm256_storeu_ps(across + x, a);
+            if (_mm256_testz_si256(_mm256_castps_si256(a), _mm256_castps_si256(a)) &&
+                _mm_movemask_ps(_mm_cmpneq_ps(winding, _mm_setzero_ps())) == 0) {
+                if (x < width) draw(x, levels, 0, 8);
+                continue;
+            }
+            c = a;
+        }
+        if (x >= width) continue;
+        // The running sum within each half, then the winding into the low half and the low half's last into the
+        // high half.
+        c = _mm256_add_ps(c, _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(c), 4)));
+        c = _mm256_add_ps(c, _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(c), 8)));
+        const __m128 low = _mm_add_ps(_mm256_castps256_ps128(c), winding);
+        const __m128 high = _mm_add_ps(_mm256_extractf128_ps(c, 1), _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 3, 3)));
+        winding = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3));
+        c = _mm256_set_m128(high, low);
+        const __m256i k = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(one, _mm256_and_ps(c, magnitude)), scale), half));
+        if (_mm256_testz_si256(k, k)) {
+            draw(x, levels, 0, 8);
+            continue;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(levels), k);
+        draw(x, levels, _mm256_movemask_epi8(_mm256_cmpeq_epi32(k, whole)) == -1 ? 1 : 2, 8);
+    }
+    if (x < columns) readFour(line, marked(marks, x), up, across, x, width, winding, draw);
+}
+
+// The shades of eight levels of cover blended over `dst`.
+__attribute__((target("avx2"))) void blendShadesOfEight(const QRgb* shades, const int* levels, QRgb* dst) {
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels));
+    blendOverEight(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shades), k, 4), dst);
+}
+
+bool hasWideRows() {
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return avx2;
+}
+
+std::atomic<bool> wideRows{hasWideRows()};
+#endif
+
+// readRow() the widest way the processor offers.
+template <class Draw>
+void readRowFastest(float* line, const uint64_t* marks, float* up, float* across, int width, int columns, Draw&& draw) {
+#if defined(KIT_WIDE_ROWS)
+    if (wideRows.load(std::memory_order_relaxed)) return readRowWide(line, marks, up, across, width, columns, draw);
+#endif
+    readRow(line, marks, up, across, width, columns, draw);
 }
 
 // A transform that keeps circles circles: the stroke can then be made in device pixels with a scaled width.
@@ -621,6 +729,16 @@ QImage* directTarget(QPainter& painter, const QRect& area) {
 }
 
 } // namespace
+
+bool readCoverWide(bool wide) {
+#if defined(KIT_WIDE_ROWS)
+    wideRows.store(wide && hasWideRows());
+    return wideRows.load();
+#else
+    (void)wide;
+    return false;
+#endif
+}
 
 bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& pen, QColor color) {
     if (pen.isCosmetic() || pen.style() != Qt::SolidLine || !painter.testRenderHint(QPainter::Antialiasing) ||
@@ -714,28 +832,33 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             // Not scanLine(): that would detach an image the painter is drawing on.
             auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
                         area.left();
-            readRow(line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
-                if (state == 0) return;
-                if (state == 1 && opaque && x + 4 <= width) {
-                    std::fill(out + x, out + x + 4, shades[255]);
-                    return;
-                }
-                if (x + 4 <= width) {
-                    // Shade 0 is clear: blended over, a pixel without cover keeps its value.
-                    const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
-                    blendOverFour(four, out + x);
-                    return;
-                }
-                // Pixels past the area are left unread and unwritten.
-                for (int i = 0, n = width - x; i < n; ++i)
-                    if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
-            });
+            readRowFastest(
+                line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state, int n) {
+                    if (state == 0) return;
+                    if (state == 1 && opaque && x + n <= width) {
+                        std::fill(out + x, out + x + n, shades[255]);
+                        return;
+                    }
+                    if (x + n <= width) {
+                        // Shade 0 is clear: blended over, a pixel without cover keeps its value.
+#if defined(KIT_WIDE_ROWS)
+                        if (n == 8) return blendShadesOfEight(shades, k, out + x);
+#endif
+                        const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
+                        blendOverFour(four, out + x);
+                        return;
+                    }
+                    // Pixels past the area are left unread and unwritten.
+                    for (int i = 0, last = width - x; i < last; ++i)
+                        if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
+                });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            readRow(line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state) {
-                for (int i = 0, n = std::min(4, width - x); i < n; ++i)
-                    out[x + i] = state == 0 ? 0 : shades[k[i]];
-            });
+            readRowFastest(line, reached, slope.data(), ramped.data(), width, columns,
+                           [&](int x, const int* k, int state, int n) {
+                               for (int i = 0, last = std::min(n, width - x); i < last; ++i)
+                                   out[x + i] = state == 0 ? 0 : shades[k[i]];
+                           });
         }
     }
     std::fill(grid.row(rows), grid.data + used, 0.0f);

@@ -19,4 +19,8 @@ namespace kit {
 // cosmetic or not solid, a painter not antialiasing or not drawing source-over.
 bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& pen, QColor color);
 
+// Whether strokes read their cover eight pixels at a time (where the processor has AVX2; the default there) or four:
+// both draw the same pixels. Sets it as far as the processor allows and says which is now in use; for tests.
+bool readCoverWide(bool wide);
+
 } // namespace kit
