@@ -373,7 +373,8 @@ bool SeriesPainter::measuredOnly(kit::Canvas& canvas) const {
 }
 
 bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
-    const CartesianSeriesRenderer& r = *in_.renderer;
+    CartesianSeriesRenderer& r = *in_.renderer;
+    r.paintedLook.reset();
     if (r.visible != true || !r.xAxis || !r.yAxis) return false;
     canvas.save();
     storeSeriesProperties();
@@ -384,7 +385,11 @@ bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
 void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
     canvas.restore();
     const KuCartesianChartState& state = *in_.chart->chartState;
-    if ((!state.initialRender && !in_.renderer->needAnimateElements) || value >= 0.85) renderSeriesElements(canvas);
+    CartesianSeriesRenderer& r = *in_.renderer;
+    const bool animatesElements = state.initialRender || r.needAnimateElements;
+    if (!animatesElements || value >= 0.85) renderSeriesElements(canvas);
+    if (value >= 1 && (!animatesElements || !in_.elementAnimation || in_.elementAnimation->value() >= 1))
+        r.paintedLook = r.lookOf(*in_.chart);
     if (value >= 1 && in_.painterKey) in_.chart->chartState->setPainterKey(in_.painterKey->index, in_.painterKey->name);
 }
 
@@ -461,8 +466,11 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
 void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<SplineSeriesRenderer&>(*in_.renderer);
     if (measuredOnly(canvas)) return;
-    r.segmentControlPoints.clear();
-    if (!beginPaint(canvas)) return;
+    if (!beginPaint(canvas)) {
+        r.segmentControlPoints.clear();
+        r.controlPointsVersion.reset();
+        return;
+    }
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
     const int i = seriesIndex();
@@ -597,6 +605,9 @@ void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     // Working arrays kept from paint to paint: a large series would otherwise fault in megabytes afresh each time.
     thread_local std::vector<double> m, u;
     const auto& [xs, ys] = renderer.pointValues();
+    if (renderer.controlPointsVersion == renderer.pointValuesVersion()) return;
+    renderer.controlPointsVersion = renderer.pointValuesVersion();
+    renderer.segmentControlPoints.clear();
     const size_t n = xs.size();
     if (n <= 1) return;
     naturalSpline(xs, ys, m, u);
