@@ -103,14 +103,22 @@ public:
         if (t.type() > QTransform::TxTranslate) return false;
         const Look look{paints.first.color.value, paints.second.color.value, settings.width, settings.height,
                         settings.borderWidth};
-        if (!(look == look_)) {
-            look_ = look;
-            stamps_ = {};
+        if (!(look == looks_[current_].look)) {
+            // The series of a chart take turns: each keeps its stamps while a few looks are in use.
+            const auto kept =
+                std::find_if(looks_.begin(), looks_.end(), [&](const Stamps& s) { return s.look == look; });
+            if (kept != looks_.end()) {
+                current_ = size_t(kept - looks_.begin());
+            } else {
+                current_ = next_;
+                next_ = (next_ + 1) % looks_.size();
+                looks_[current_] = {.look = look};
+            }
         }
         const double x = std::round((centre.dx + t.dx()) * 4), y = std::round((centre.dy + t.dy()) * 4);
         const int qx = int(x - 4 * std::floor(x / 4)), qy = int(y - 4 * std::floor(y / 4));
         const int pad = int(std::ceil(std::max(settings.width, settings.height) / 2 + settings.borderWidth)) + 2;
-        Stamp& stamp = stamps_[size_t(qy * 4 + qx)];
+        Stamp& stamp = looks_[current_].stamps[size_t(qy * 4 + qx)];
         if (!stamp.made) {
             QImage image(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -149,8 +157,12 @@ private:
         QPoint at{};
         bool made = false;
     };
-    Look look_{};
-    std::array<Stamp, 16> stamps_{};
+    struct Stamps {
+        Look look{};
+        std::array<Stamp, 16> stamps{};
+    };
+    std::array<Stamps, 4> looks_{};
+    size_t current_ = 0, next_ = 0;
 };
 
 // Draws the pieces one by one; where points share pixel columns and no selection colours pieces apart, as one
