@@ -599,3 +599,43 @@ TEST(Spline, pieceWithoutPreviousNumbersMorphsFromTheOldAxes) {
 }
 
 } // namespace
+
+// Markers of dense series are copied from stamps kept per look: with more series than looks kept, taking turns
+// (and fading in, each frame a look of its own), each series' markers are drawn, as it draws them when it is the only
+// one with markers. The series lie in bands of their own.
+TEST(Markers, stampsOfSeriesThatTakeTurnsAreTheirOwn) {
+    constexpr int kSeries = 5, kPoints = 500;
+    const auto chartWith = [](std::optional<int> markersOf) {
+        std::vector<SeriesRef> series;
+        for (int k = 0; k < kSeries; ++k) {
+            Rows rows;
+            for (int i = 0; i < kPoints; ++i)
+                rows.push_back({ChartValue(QString::number(i)), ChartValue(k * 30 + double((i * 37) % 11))});
+            series.push_back(makeSeries<SplineSeries>(
+                {.data = rowsData(std::move(rows)), .markerSettings = {.isVisible = !markersOf || *markersOf == k}}));
+        }
+        return themed(kit::make<KuCartesianChart>(
+            {.primaryXAxis = std::make_shared<CategoryAxis>(),
+             .primaryYAxis = std::make_shared<NumericAxis>(NumericAxisProps{.maximum = 150, .minimum = -10}),
+             .series = std::move(series)}));
+    };
+    kit::OffscreenHost all({240, 400});
+    all.setRoot(chartWith(std::nullopt));
+    all.pumpAndSettle();
+    const QImage every = all.image().copy();
+    kit::OffscreenHost none({240, 400});
+    none.setRoot(chartWith(-1));
+    none.pumpAndSettle();
+    for (int k = 0; k < kSeries; ++k) {
+        kit::OffscreenHost alone({240, 400});
+        alone.setRoot(chartWith(k));
+        alone.pumpAndSettle();
+        double top = 1e9, bottom = -1e9;
+        for (const CartesianChartPoint& p : *chartState(alone)->seriesRenderers[size_t(k)]->dataPoints)
+            if (p.location) top = std::min(top, p.location->y), bottom = std::max(bottom, p.location->y);
+        ASSERT_LT(top, bottom) << "series " << k;
+        const QRect band(0, int(top) - 8, every.width(), int(bottom - top) + 17);
+        EXPECT_TRUE(every.copy(band) == alone.image().copy(band)) << "series " << k;
+        EXPECT_FALSE(every.copy(band) == none.image().copy(band)) << "series " << k << ": its markers are drawn";
+    }
+}

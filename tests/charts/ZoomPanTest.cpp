@@ -1,4 +1,5 @@
 #include "ChartFixture.h"
+#include "charts/chart/series_painter/SeriesPainters.h"
 
 #include <gtest/gtest.h>
 
@@ -263,5 +264,131 @@ TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         host.pumpAndSettle();
         EXPECT_EQ(state.seriesRenderers[0]->dataPoints, kept) << c.name;
         EXPECT_TRUE(host.image() == before) << c.name << ": toggled back, the first picture";
+    }
+}
+
+// A toggle that leaves a shown series' axes, plot and theme as they were keeps its picture and placement; one that
+// changes any of them paints it again. Either way the picture and the points' places are those of a whole new
+// layout with the same series hidden.
+TEST(LegendToggle, keepsAPictureOnlyWhereItsLookStands) {
+    enum class Change { none, size, theme };
+    struct Case {
+        const char* name;
+        bool bars;
+        size_t hidden;
+        double secondLift; // added to the second series' values
+        Change change;
+        bool kept;
+    };
+    const Case cases[] = {{"splines, second hidden, ranges stand", false, 1, 0, Change::none, true},
+                          {"splines, first hidden, ranges stand", false, 0, 0, Change::none, true},
+                          {"splines, the value range narrows", false, 1, 30, Change::none, false},
+                          {"splines, the size changes too", false, 1, 0, Change::size, false},
+                          {"splines, the theme changes too", false, 1, 0, Change::theme, false},
+                          {"bars, which grow from the bars before", true, 1, 0, Change::none, false}};
+    const Rows first = monthsOfDays(40);
+    for (const Case& c : cases) {
+        Rows second;
+        for (int i = 0; i < 40; ++i)
+            second.push_back({first[size_t(i)].x, ChartValue(double((i * 37) % 23) + c.secondLift)});
+        const std::vector<SeriesRef> series = labelledPair(c.bars, first, second);
+        auto x = std::make_shared<CategoryAxis>();
+        auto y = std::make_shared<NumericAxis>();
+        auto trackball = std::make_shared<TrackballBehavior>();
+        trackball->enable = true;
+        const auto chartOf = [&] {
+            return kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                                .primaryXAxis = x,
+                                                .primaryYAxis = y,
+                                                .trackballBehavior = trackball,
+                                                .series = series});
+        };
+        const bool dark = c.change == Change::theme;
+        const kit::Size size = c.change == Change::size ? kit::Size{440, 330} : kit::Size{480, 360};
+        kit::OffscreenHost host({480, 360});
+        const kit::WidgetRef chart = chartOf();
+        host.setRoot(themed(chart));
+        host.pumpAndSettle();
+        KuCartesianChartState& state = *chartState(host);
+        const size_t shown = 1 - c.hidden;
+        state.chart().toggleLegendItem(c.hidden);
+        if (c.change == Change::size) host.setSize(size);
+        if (dark) host.setRoot(themed(chart, true));
+        host.pump();
+        EXPECT_EQ(state.seriesRenderers[shown]->keepsPicture, c.kept) << c.name;
+        host.pumpAndSettle();
+        const QImage toggled = host.image().copy();
+        std::vector<std::optional<ChartLocation>> places;
+        for (const CartesianChartPoint& p : *state.seriesRenderers[shown]->dataPoints)
+            places.push_back(p.location);
+        host.setRoot(themed(chartOf(), dark));
+        host.pumpAndSettle();
+        EXPECT_TRUE(host.image() == toggled) << c.name << ": drawn as a whole layout with the series hidden draws it";
+        const PointList& fresh = *state.seriesRenderers[shown]->dataPoints;
+        ASSERT_EQ(fresh.size(), places.size()) << c.name;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_TRUE(fresh[i].location == places[i]) << c.name << " point " << i;
+    }
+}
+
+// A spline's control points stand from paint to paint while its point values do: a zoom step keeps them, new data
+// finds them afresh, a series hidden has none and shown again finds its own again, and the picture is the one a new
+// chart of the same data draws.
+TEST(SplineControlPoints, standWhileThePointValuesDo) {
+    enum class Step { zoom, newData, hideAndShow };
+    struct Case {
+        const char* name;
+        Step step;
+        bool same; // as before the step
+    };
+    const Case cases[] = {{"a zoom step", Step::zoom, true},
+                          {"new data of as many points", Step::newData, false},
+                          {"a series hidden and shown again", Step::hideAndShow, true}};
+    for (const Case& c : cases) {
+        auto x = std::make_shared<CategoryAxis>();
+        auto y = std::make_shared<NumericAxis>();
+        auto zoom = std::make_shared<ZoomPanBehavior>();
+        const auto root = [&](const Rows& rows) {
+            return themed(
+                kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                             .primaryXAxis = x,
+                                             .primaryYAxis = y,
+                                             .zoomPanBehavior = zoom,
+                                             .series = labelledPair(false, rows, rows)}));
+        };
+        Rows rows = monthsOfDays(30);
+        kit::OffscreenHost host({480, 360});
+        host.setRoot(root(rows));
+        host.pumpAndSettle();
+        KuCartesianChartState& state = *chartState(host);
+        const auto before = state.seriesRenderers[0]->segmentControlPoints;
+        ASSERT_EQ(before.size(), rows.size() - 1) << c.name;
+        if (c.step == Step::zoom) {
+            const kit::Rect plot = state.chart().chartAxis->seriesClipRect;
+            kit::PointerEvent e{.type = kit::PointerEventType::scroll, .scrollDelta = {0, -120}};
+            state.chart().zoomPanBehavior()->performMouseWheelZooming(e, plot.center().dx, plot.center().dy);
+        } else if (c.step == Step::newData) {
+            for (int i = 0; i < 30; ++i)
+                rows[size_t(i)].y = ChartValue(double((i * 11) % 23));
+            host.setRoot(root(rows));
+        } else {
+            state.chart().toggleLegendItem(0);
+            host.pumpAndSettle();
+            EXPECT_TRUE(state.seriesRenderers[0]->segmentControlPoints.empty()) << c.name << ": hidden, none";
+            state.chart().toggleLegendItem(0);
+        }
+        host.pumpAndSettle();
+        CartesianSeriesRenderer& r = *state.seriesRenderers[0];
+        EXPECT_EQ(r.segmentControlPoints == before, c.same) << c.name;
+        const auto cached = r.segmentControlPoints;
+        r.controlPointsVersion.reset();
+        calculateSplineAreaControlPoints(r);
+        EXPECT_TRUE(r.segmentControlPoints == cached) << c.name << ": those found afresh";
+        if (c.step != Step::zoom) {
+            kit::OffscreenHost fresh({480, 360});
+            fresh.setRoot(root(rows));
+            fresh.pumpAndSettle();
+            EXPECT_TRUE(fresh.image() == host.image()) << c.name << ": drawn as a new chart draws";
+        }
     }
 }

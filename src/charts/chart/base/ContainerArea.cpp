@@ -117,25 +117,40 @@ void ContainerArea::calculateBounds(const KuCartesianChart& chart) {
     chart.chartSeries->chart = &chart;
     chart.chartAxis->chart = &chart;
     KuCartesianChartState& state = *chart.chartState;
+    const auto& visible = chart.chartSeries->visibleSeriesRenderers;
+    for (const RendererRef& r : visible)
+        r->keepsPicture = false;
+    bool toggle = false;
     if (processedSeriesStand(chart, state.keepSeriesData)) {
         // A zoom or pan step: the points, the series extremes and the category texts are those of the data; only
         // the ranges, the labels and the placement change.
-        for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
+        for (const RendererRef& r : visible)
             forgetPlacement(*r);
     } else if (processedSeriesStand(chart, state.keepSeriesPoints) && gatherExtremesAgain(chart)) {
         // A legend toggle: the points are those of the data; the extremes and category texts come from the
         // series now visible. (Whether the points changed since the last widget is read after a new widget only,
         // which processes the data whole.)
-        for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
-            forgetPlacement(*r);
+        toggle = true;
     } else {
         chart.chartSeries->processData();
         state.processedSeries = chart.chartSeries.get();
         state.processedRenderers.clear();
-        for (const RendererRef& r : chart.chartSeries->visibleSeriesRenderers)
+        for (const RendererRef& r : visible)
             state.processedRenderers.push_back(r.get());
     }
     chart.chartAxis->measureAxesBounds();
+    if (!toggle) return;
+    // A series whose axes and plot stand as its latest whole paint had them keeps that paint and its placement;
+    // the others are placed again.
+    for (const RendererRef& r : visible) {
+        const auto& selection = r->series->selectionSettings;
+        r->keepsPicture = r->visible == true && !(selection && selection->enable) && r->paintedLook &&
+                          *r->paintedLook == r->lookOf(chart);
+        if (r->keepsPicture)
+            r->needAnimateElements = false;
+        else
+            forgetPlacement(*r);
+    }
 }
 
 namespace {
@@ -296,10 +311,19 @@ void ContainerArea::bindSeriesWidgets(const ChartRef& chartRef, kit::WidgetList&
         key->name = u"series "_s + QString::number(i);
         state.painterKeys.push_back(key);
         bool repaint = true;
-        if (state.zoomedState)
+        // A series animates where it or one before it does: they share the animation.
+        if (renderer->keepsPicture && !seriesAnimation) {
+            // The picture stands as the latest paint left it, and so does that paint's completion.
+            repaint = false;
+            key->isRenderCompleted = true;
+        } else if (renderer->keepsPicture) {
+            renderer->keepsPicture = false;
+            forgetPlacement(*renderer);
+        } else if (state.zoomedState) {
             repaint = !state.zoomedAxes.empty();
-        else if (renderer->seriesType == u"spline"_s)
+        } else if (renderer->seriesType == u"spline"_s) {
             repaint = state.legendToggling || renderer->needsRepaint;
+        }
         auto painter = makeSeriesPainter({.chart = chartRef,
                                           .renderer = renderer,
                                           .needsRepaint = repaint,

@@ -55,6 +55,27 @@ std::vector<CartesianSeriesRenderer*> findRectSeriesCollection(const KuCartesian
     return out;
 }
 
+bool CartesianSeriesRenderer::PaintedLook::operator==(const PaintedLook& o) const {
+    const auto same = [](const PixelMapping::Scale& a, const PixelMapping::Scale& b) {
+        return a.known == b.known && a.inversed == b.inversed && a.usable == b.usable && a.minimum == b.minimum &&
+               a.delta == b.delta;
+    };
+    return same(x, o.x) && same(y, o.y) && xMaximum == o.xMaximum && transposed == o.transposed && clip == o.clip &&
+           light == o.light && points == o.points && count == o.count;
+}
+
+CartesianSeriesRenderer::PaintedLook CartesianSeriesRenderer::lookOf(const KuCartesianChart& chart) const {
+    const KuCartesianChartState& state = *chart.chartState;
+    return {.x = PixelMapping::Scale(xAxis.get()),
+            .y = PixelMapping::Scale(yAxis.get()),
+            .xMaximum = xAxis && xAxis->visibleRange ? xAxis->visibleRange->maximum.toDouble() : 0,
+            .transposed = chart.transposed,
+            .clip = chart.chartAxis->seriesClipRect,
+            .light = state.chartTheme && state.chartTheme->brightness == kit::Brightness::light,
+            .points = dataPoints.get(),
+            .count = dataPoints ? dataPoints->size() : 0};
+}
+
 namespace {
 
 double xOf(const CartesianChartPoint& p) {
@@ -110,6 +131,7 @@ const CartesianSeriesRenderer::XOrder& CartesianSeriesRenderer::xOrder() const {
 
 const CartesianSeriesRenderer::PointValues& CartesianSeriesRenderer::pointValues() const {
     if (isCurrentList(valuesList_, valuesSize_)) return values_;
+    ++valuesVersion_;
     values_.reset(dataPoints->size());
     for (const CartesianChartPoint& p : *dataPoints)
         values_.add(p);
@@ -131,6 +153,7 @@ void CartesianSeriesRenderer::PointValues::add(const CartesianChartPoint& point)
 }
 
 void CartesianSeriesRenderer::startPointValues(size_t count) {
+    ++valuesVersion_;
     values_.reset(count);
     valuesList_.reset();
     making_ = emptyOrder();

@@ -36,8 +36,10 @@ class CartesianSeriesRenderer : public ChartSeriesRenderer {
 public:
     std::optional<QString> seriesType{};
     std::optional<bool> isRectSeries{};
-    // The two control points, in value space, of the piece that starts at each point.
+    // The two control points, in value space, of the piece that starts at each point, and the version of the point
+    // values they were found from: they stand while those do.
     std::vector<std::array<kit::Offset, 2>> segmentControlPoints{};
+    std::optional<std::uint64_t> controlPointsVersion{};
     // The segments of the latest paint, in drawing order and so by ascending segment index.
     std::vector<std::shared_ptr<ChartSegment>> segments{};
     // Segment objects kept for the next paint, which takes those that nothing else holds any more.
@@ -61,6 +63,26 @@ public:
     bool outsideRegions = false;
     // The tooltip entries of the latest paint, in point order; absent when no paint has reset it.
     std::optional<std::vector<TooltipRegion>> regions{};
+
+    // What a series' picture is made from beside its points, settings and colour: the axes' scales, the plot
+    // rectangle and the theme's brightness. A legend toggle that leaves them as the latest whole paint had them
+    // keeps that paint's picture, placement, segments and tooltip entries.
+    struct PaintedLook {
+        PixelMapping::Scale x{nullptr}, y{nullptr};
+        // The x range's end, which bounds the points drawn.
+        double xMaximum = 0;
+        bool transposed = false;
+        kit::Rect clip{};
+        bool light = true;
+        const PointList* points = nullptr;
+        size_t count = 0;
+        bool operator==(const PaintedLook& other) const;
+    };
+    PaintedLook lookOf(const KuCartesianChart& chart) const;
+    // The look of the latest paint that drew the series whole; none after a paint that animated or drew nothing.
+    std::optional<PaintedLook> paintedLook{};
+    // Whether this build keeps the latest picture rather than painting again.
+    bool keepsPicture = false;
 
     // "bar" or "spline".
     virtual QString typeTag() const = 0;
@@ -97,6 +119,8 @@ public:
     // Those values: taken by processing as it makes the list, while each point is in cache, so that a paint of a
     // large series need not stream through its points for them; read from the points for a list made otherwise.
     const PointValues& pointValues() const;
+    // Counts the times those values were taken afresh: as long as it stays, so do they.
+    std::uint64_t pointValuesVersion() const { return valuesVersion_; }
     // Processing tells of the list it makes: before its first point, after each point is complete, after the last.
     void startPointValues(size_t count);
     void addPointValues(const CartesianChartPoint& point);
@@ -113,6 +137,7 @@ private:
     mutable PointValues values_{};
     mutable std::weak_ptr<const PointList> valuesList_{};
     mutable size_t valuesSize_ = 0;
+    mutable std::uint64_t valuesVersion_ = 0;
     // The order of the list being made, and its last x value.
     XOrder making_{};
     double makingPrevious_ = 0;

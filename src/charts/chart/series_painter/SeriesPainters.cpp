@@ -103,14 +103,22 @@ public:
         if (t.type() > QTransform::TxTranslate) return false;
         const Look look{paints.first.color.value, paints.second.color.value, settings.width, settings.height,
                         settings.borderWidth};
-        if (!(look == look_)) {
-            look_ = look;
-            stamps_ = {};
+        if (!(look == looks_[current_].look)) {
+            // The series of a chart take turns: each keeps its stamps while a few looks are in use.
+            const auto kept =
+                std::find_if(looks_.begin(), looks_.end(), [&](const Stamps& s) { return s.look == look; });
+            if (kept != looks_.end()) {
+                current_ = size_t(kept - looks_.begin());
+            } else {
+                current_ = next_;
+                next_ = (next_ + 1) % looks_.size();
+                looks_[current_] = {.look = look};
+            }
         }
         const double x = std::round((centre.dx + t.dx()) * 4), y = std::round((centre.dy + t.dy()) * 4);
         const int qx = int(x - 4 * std::floor(x / 4)), qy = int(y - 4 * std::floor(y / 4));
         const int pad = int(std::ceil(std::max(settings.width, settings.height) / 2 + settings.borderWidth)) + 2;
-        Stamp& stamp = stamps_[size_t(qy * 4 + qx)];
+        Stamp& stamp = looks_[current_].stamps[size_t(qy * 4 + qx)];
         if (!stamp.made) {
             QImage image(2 * pad + 1, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -149,8 +157,12 @@ private:
         QPoint at{};
         bool made = false;
     };
-    Look look_{};
-    std::array<Stamp, 16> stamps_{};
+    struct Stamps {
+        Look look{};
+        std::array<Stamp, 16> stamps{};
+    };
+    std::array<Stamps, 4> looks_{};
+    size_t current_ = 0, next_ = 0;
 };
 
 // Draws the pieces one by one; where points share pixel columns and no selection colours pieces apart, as one
@@ -373,7 +385,8 @@ bool SeriesPainter::measuredOnly(kit::Canvas& canvas) const {
 }
 
 bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
-    const CartesianSeriesRenderer& r = *in_.renderer;
+    CartesianSeriesRenderer& r = *in_.renderer;
+    r.paintedLook.reset();
     if (r.visible != true || !r.xAxis || !r.yAxis) return false;
     canvas.save();
     storeSeriesProperties();
@@ -384,7 +397,11 @@ bool SeriesPainter::beginPaint(kit::Canvas& canvas) const {
 void SeriesPainter::finishPaint(kit::Canvas& canvas, double value) const {
     canvas.restore();
     const KuCartesianChartState& state = *in_.chart->chartState;
-    if ((!state.initialRender && !in_.renderer->needAnimateElements) || value >= 0.85) renderSeriesElements(canvas);
+    CartesianSeriesRenderer& r = *in_.renderer;
+    const bool animatesElements = state.initialRender || r.needAnimateElements;
+    if (!animatesElements || value >= 0.85) renderSeriesElements(canvas);
+    if (value >= 1 && (!animatesElements || !in_.elementAnimation || in_.elementAnimation->value() >= 1))
+        r.paintedLook = r.lookOf(*in_.chart);
     if (value >= 1 && in_.painterKey) in_.chart->chartState->setPainterKey(in_.painterKey->index, in_.painterKey->name);
 }
 
@@ -461,8 +478,11 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
 void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     auto& r = static_cast<SplineSeriesRenderer&>(*in_.renderer);
     if (measuredOnly(canvas)) return;
-    r.segmentControlPoints.clear();
-    if (!beginPaint(canvas)) return;
+    if (!beginPaint(canvas)) {
+        r.segmentControlPoints.clear();
+        r.controlPointsVersion.reset();
+        return;
+    }
     const KuCartesianChart& chart = *in_.chart;
     KuCartesianChartState& state = *chart.chartState;
     const int i = seriesIndex();
@@ -597,6 +617,9 @@ void calculateSplineAreaControlPoints(CartesianSeriesRenderer& renderer) {
     // Working arrays kept from paint to paint: a large series would otherwise fault in megabytes afresh each time.
     thread_local std::vector<double> m, u;
     const auto& [xs, ys] = renderer.pointValues();
+    if (renderer.controlPointsVersion == renderer.pointValuesVersion()) return;
+    renderer.controlPointsVersion = renderer.pointValuesVersion();
+    renderer.segmentControlPoints.clear();
     const size_t n = xs.size();
     if (n <= 1) return;
     naturalSpline(xs, ys, m, u);
