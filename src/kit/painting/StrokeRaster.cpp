@@ -627,7 +627,7 @@ void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up
 #endif
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #define KIT_WIDE_ROWS 1
 // readRow() eight pixels at a time, one chunk of the marks each. Each half of a group does the sums the four-pixel
 // way does and the high half takes the low half's last sum as the next four would take the winding: the same float
