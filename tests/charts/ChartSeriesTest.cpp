@@ -422,6 +422,19 @@ TEST(SegmentPool, aReusedSegmentKeepsNothingOfItsPreviousPaint) {
     EXPECT_EQ(piece->endIndex, 0u);
 }
 
+// A pooled segment of another kind is not taken for this one: the slot gets a new segment of the kind asked for.
+TEST(SegmentPool, aSlotOfAnotherKindGetsANewSegment) {
+    SplineSeriesRenderer r;
+    const ChartSegment* bar = takeAfresh<BarSegment>(r).get();
+    const auto piece = takeAfresh<SplineSegment>(r);
+    EXPECT_NE(static_cast<const ChartSegment*>(piece.get()), bar);
+    EXPECT_EQ(r.segmentPool.size(), 1u) << "in the same slot";
+    EXPECT_EQ(r.segmentPool.front(), piece);
+    const ChartSegment* pieceHeld = piece.get();
+    EXPECT_NE(static_cast<const ChartSegment*>(takeAfresh<ColumnSegment>(r).get()), pieceHeld)
+        << "a segment still held elsewhere is not taken either";
+}
+
 TEST(SegmentPool, aLegendToggleDrawsWithThePooledSegments) {
     kit::OffscreenHost host({400, 300});
     host.setRoot(themed(kit::make<KuCartesianChart>(

@@ -3,6 +3,8 @@
 
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 
+#include <typeinfo>
+
 namespace charts {
 
 // A paint held by reference: the thousands of segments of one paint take the same few paints, and a copy of each
@@ -141,11 +143,12 @@ namespace charts {
 template <class S> std::shared_ptr<S> CartesianSeriesRenderer::takeSegment() {
     if (segmentPoolUsed < segmentPool.size()) {
         std::shared_ptr<ChartSegment>& slot = segmentPool[segmentPoolUsed++];
-        if (slot.use_count() == 1) {
-            if (auto reused = std::dynamic_pointer_cast<S>(slot)) {
-                reused->reset();
-                return reused;
-            }
+        // The kind is told by its type alone: a cast that searches the class tree cost more than the reset.
+        const ChartSegment& held = *slot;
+        if (slot.use_count() == 1 && typeid(held) == typeid(S)) {
+            auto reused = std::static_pointer_cast<S>(slot);
+            reused->reset();
+            return reused;
         }
         auto made = std::make_shared<S>();
         slot = made;

@@ -3,6 +3,7 @@
 #include "charts/chart/axis/CartesianAxisRenderer.h"
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/utils/RasterPixels.h"
 #include "kit/animation/Animation.h"
 
 #include <QtGui/QPainter>
@@ -97,9 +98,9 @@ std::pair<kit::Paint, kit::Paint> markerPaints(const MarkerSettings& settings, c
 class MarkerStamps {
 public:
     // Draws the marker centred on `centre`; false, drawing nothing, where the canvas scales or turns.
-    bool stamp(kit::Canvas& canvas, const MarkerSettings& settings, const std::pair<kit::Paint, kit::Paint>& paints,
+    bool stamp(PixelImages& target, const MarkerSettings& settings, const std::pair<kit::Paint, kit::Paint>& paints,
                kit::Offset centre) {
-        const QTransform t = canvas.deviceTransform();
+        const QTransform& t = target.deviceTransform();
         if (t.type() > QTransform::TxTranslate) return false;
         const Look look{paints.first.color.value, paints.second.color.value, settings.width, settings.height,
                         settings.borderWidth};
@@ -134,14 +135,13 @@ public:
             // Only the pixels the marker covers are kept: a clear pixel drawn source-over leaves the target as it is,
             // and the margin around the marker was more than half of every copy.
             const QRect covered = coveredPixels(image);
-            stamp = {
-                .image = covered.isEmpty() ? QImage() : image.copy(covered), .at = covered.topLeft(), .made = true};
+            stamp = {.pixels = covered.isEmpty() ? SpannedImage() : SpannedImage(image.copy(covered)),
+                     .at = covered.topLeft(),
+                     .made = true};
         }
-        if (!stamp.image.isNull())
-            canvas.drawImage(
-                stamp.image,
-                {std::floor(x / 4) - pad + stamp.at.x() - t.dx(), std::floor(y / 4) - pad + stamp.at.y() - t.dy()},
-                kit::Paint{.filterQuality = kit::FilterQuality::none});
+        if (!stamp.pixels.image().isNull())
+            target.draw(stamp.pixels, QPoint(int(std::floor(x / 4)) - pad + stamp.at.x(),
+                                             int(std::floor(y / 4)) - pad + stamp.at.y()));
         return true;
     }
 
@@ -153,7 +153,7 @@ private:
     };
     // The marker's pixels at one quarter-pixel position, from `at` in the marker's square.
     struct Stamp {
-        QImage image{};
+        SpannedImage pixels{};
         QPoint at{};
         bool made = false;
     };
@@ -342,16 +342,19 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     const auto along = [&](size_t j) { return std::floor(transposed ? points[j].location->y : points[j].location->x); };
     const auto across = [&](size_t j) { return transposed ? points[j].location->x : -points[j].location->y; };
     const MarkerSettings& settings = r.series->markerSettings;
+    const KuCartesianChartState& state = *in_.chart->chartState;
+    const double v =
+        in_.elementAnimation && (state.initialRender || r.needAnimateElements) ? in_.elementAnimation->value() : 1;
+    // One look for every stamp of the paint.
+    const std::pair<kit::Paint, kit::Paint> paints = markerPaints(settings, r, v);
+    thread_local MarkerStamps stamps;
+    PixelImages onPixels(canvas);
     const auto stampAt = [&](size_t j) {
         const CartesianChartPoint& p = points[j];
         if (!settings.isVisible || !p.isVisible || p.isGap ||
             !withInRect(*p.location, in_.chart->chartAxis->seriesClipRect))
             return;
-        const KuCartesianChartState& state = *in_.chart->chartState;
-        const double v =
-            in_.elementAnimation && (state.initialRender || r.needAnimateElements) ? in_.elementAnimation->value() : 1;
-        thread_local MarkerStamps stamps;
-        if (!stamps.stamp(canvas, settings, markerPaints(settings, r, v), {p.location->x, p.location->y}))
+        if (!stamps.stamp(onPixels, settings, paints, {p.location->x, p.location->y}))
             renderMarker(settings, r, in_.elementAnimation.get(), canvas, j);
     };
     for (size_t a = from; a < to;) {
