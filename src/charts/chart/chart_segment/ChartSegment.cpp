@@ -99,9 +99,8 @@ void SplineSegment::reset() {
     startIndex = endIndex = 0;
     startLocation = endLocation = ChartLocation{};
     plotRect = kit::Rect{};
-    for (std::optional<double>* v : {&previousStartX, &previousStartY, &previousEndX, &previousEndY,
-                                     &previousControl1X, &previousControl1Y, &previousControl2X, &previousControl2Y})
-        v->reset();
+    previousStartX = previousStartY = previousEndX = previousEndY = std::nullopt;
+    previousControl1X = previousControl1Y = previousControl2X = previousControl2Y = std::nullopt;
     needAnimate.reset();
     straight = false;
 }
@@ -127,7 +126,7 @@ ChartSegment* CartesianSeriesRenderer::segmentAt(int segmentIndex) const {
     return it != segments.end() && (*it)->segmentIndex == segmentIndex ? it->get() : nullptr;
 }
 
-std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
+BarSegment& BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
     auto segment = takeSegment<BarSegment>();
     const KuCartesianChartState& state = *chart->chartState;
     segment->bind(*this, i, k, v);
@@ -154,8 +153,9 @@ std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int
     const CartesianChartPoint& point = segment->point();
     segment->shapeRect = kit::RRect::fromRectAndRadius(*point.region, kit::Radius::zero());
     customizeSegment(*segment);
-    segments.push_back(segment);
-    return segment;
+    BarSegment& made = *segment;
+    segments.push_back(std::move(segment));
+    return made;
 }
 
 void BarSeriesRenderer::customizeSegment(BarSegment& s) const {
@@ -228,7 +228,7 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
     }
 }
 
-std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
+SplineSegment& SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
     auto segment = takeSegment<SplineSegment>();
     isRectSeries = false;
     segment->bind(*this, i, k, v);
@@ -241,8 +241,9 @@ std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, si
     }
     segment->calculateSegmentPoints();
     customizeSegment(*segment);
-    segments.push_back(segment);
-    return segment;
+    SplineSegment& made = *segment;
+    segments.push_back(std::move(segment));
+    return made;
 }
 
 void SplineSeriesRenderer::customizeSegment(SplineSegment& s) const {

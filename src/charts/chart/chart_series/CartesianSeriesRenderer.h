@@ -172,8 +172,8 @@ public:
     // the whole chart, not on the point.
     std::optional<VisibleRange> paintSideBySide{};
     std::optional<std::unordered_map<int, kit::Rect>> paintPreviousRects{};
-    // Makes, colours and keeps the bar of the point at `pointIndex`.
-    std::shared_ptr<BarSegment> addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
+    // Makes, colours and keeps the bar of the point at `pointIndex`; it lives in `segments`.
+    BarSegment& addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
     void customizeSegment(BarSegment& segment) const;
 };
 
@@ -181,9 +181,8 @@ class SplineSeriesRenderer : public XyDataSeriesRenderer {
 public:
     QString typeTag() const override;
     std::vector<kit::Offset> currentControlPoints{};
-    // Makes, measures and colours the piece between two points.
-    std::shared_ptr<SplineSegment> addSegment(size_t first, size_t next, int segmentIndex, int seriesIndex,
-                                              double animation);
+    // Makes, measures and colours the piece between two points; it lives in `segments`.
+    SplineSegment& addSegment(size_t first, size_t next, int segmentIndex, int seriesIndex, double animation);
     void customizeSegment(SplineSegment& segment) const;
 };
 
