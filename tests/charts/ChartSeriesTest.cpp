@@ -422,6 +422,29 @@ TEST(SegmentPool, aReusedSegmentKeepsNothingOfItsPreviousPaint) {
     EXPECT_EQ(piece->endIndex, 0u);
 }
 
+// A segment taken for binding keeps only what the binding sets again: its series, points and paints.
+TEST(SegmentPool, aSegmentTakenForBindingKeepsOnlyWhatBindingSets) {
+    SplineSeriesRenderer r;
+    auto piece = takeAfresh<SplineSegment>(r);
+    const SharedPaint paint(kit::Paint{.color = kit::Color(0xFF112233)});
+    piece->strokePaint = piece->fillPaint = paint;
+    piece->points = r.dataPoints;
+    piece->previousStartX = 2.0;
+    piece->previousRect = kit::Rect::fromLTRB(1, 2, 3, 4);
+    piece->segmentIndex = 5;
+    piece->straight = true;
+    piece.reset();
+    r.segments.clear();
+    r.segmentPoolUsed = 0;
+    piece = r.takeSegment<SplineSegment>(SegmentKeep::bound);
+    EXPECT_EQ(&*piece->strokePaint, &*paint);
+    EXPECT_EQ(piece->points, r.dataPoints);
+    EXPECT_FALSE(piece->previousStartX);
+    EXPECT_FALSE(piece->previousRect);
+    EXPECT_EQ(piece->segmentIndex, 0);
+    EXPECT_FALSE(piece->straight);
+}
+
 // A pooled segment of another kind is not taken for this one: the slot gets a new segment of the kind asked for.
 TEST(SegmentPool, aSlotOfAnotherKindGetsANewSegment) {
     SplineSeriesRenderer r;

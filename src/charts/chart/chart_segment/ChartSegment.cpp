@@ -65,14 +65,16 @@ private:
 
 } // namespace
 
-void ChartSegment::reset() {
+void ChartSegment::reset(SegmentKeep keep) {
     fillColor = strokeColor = kit::Color{};
     strokeWidth = 0;
-    fillPaint.reset();
-    strokePaint.reset();
-    savedFillPaint.reset();
-    savedStrokePaint.reset();
-    series.reset();
+    if (keep == SegmentKeep::nothing) {
+        fillPaint.reset();
+        strokePaint.reset();
+        savedFillPaint.reset();
+        savedStrokePaint.reset();
+        series.reset();
+    }
     previousSeries.reset();
     seriesRenderer = previousSeriesRenderer = nullptr;
     animationValue = 1;
@@ -83,19 +85,19 @@ void ChartSegment::reset() {
     chart = nullptr;
 }
 
-void BarSegment::reset() {
-    ChartSegment::reset();
-    points.reset();
+void BarSegment::reset(SegmentKeep keep) {
+    ChartSegment::reset(keep);
+    if (keep == SegmentKeep::nothing) points.reset();
     pointIndex = 0;
     trackFillPaint = trackStrokePaint = kit::Paint{};
     previousPoint.reset();
 }
 
-void SplineSegment::reset() {
-    ChartSegment::reset();
+void SplineSegment::reset(SegmentKeep keep) {
+    ChartSegment::reset(keep);
     startX = startY = endX = endY = 0;
     control1X = control1Y = control2X = control2Y = 0;
-    points.reset();
+    if (keep == SegmentKeep::nothing) points.reset();
     startIndex = endIndex = 0;
     startLocation = endLocation = ChartLocation{};
     plotRect = kit::Rect{};
@@ -127,7 +129,8 @@ ChartSegment* CartesianSeriesRenderer::segmentAt(int segmentIndex) const {
 }
 
 BarSegment& BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
-    auto segment = takeSegment<BarSegment>();
+    // The series, points and paints are set again below.
+    auto segment = takeSegment<BarSegment>(SegmentKeep::bound);
     const KuCartesianChartState& state = *chart->chartState;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -229,7 +232,8 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
 }
 
 SplineSegment& SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
-    auto segment = takeSegment<SplineSegment>();
+    // The series, points and paints are set again below.
+    auto segment = takeSegment<SplineSegment>(SegmentKeep::bound);
     isRectSeries = false;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
