@@ -4,6 +4,7 @@
 #include "charts/chart/axis/CartesianAxisRenderer.h"
 #include "charts/chart/chart_series/DataLabels.h"
 #include "charts/chart/series_painter/SeriesPainters.h"
+#include "charts/chart/utils/RasterPixels.h"
 #include "charts/common/utils/ChartText.h"
 #include "kit/animation/Animation.h"
 #include "kit/painting/Canvas.h"
@@ -261,6 +262,74 @@ TEST(Markers, aStampOfTheCoveredPixelsDrawsAsTheWholeSquare) {
         draw(whole, square, {3, 4});
         draw(part, square.copy(covered), {3.0 + covered.x(), 4.0 + covered.y()});
         EXPECT_TRUE(whole == part) << "quarter position " << q;
+    }
+}
+
+// Images blended straight into the target's pixels leave every pixel as the canvas' own unfiltered drawing does:
+// under translations whole and fractional, clips on whole pixels and between them, partly off the target or the
+// clip, and where the painter's state leaves the drawing to the canvas (a round clip, a lower opacity).
+TEST(Markers, imagesOnPixelsDrawAsTheCanvasDoes) {
+    struct Case {
+        const char* name;
+        kit::Offset shift{};
+        std::optional<kit::Rect> clip{};
+        std::vector<QPoint> places{};
+        double opacity = 1;
+        bool roundClip = false;
+    };
+    const Case cases[] = {
+        {"untranslated", {}, {}, {{3, 4}, {10, 2}}},
+        {"whole translation", {3, -2}, {}, {{5, 6}, {6, 6}}},
+        {"fractional translation", {0.4, 10.7}, {}, {{2, 15}, {20, 20}}},
+        {"a third of a pixel", {1.0 / 3, 2.0 / 3}, {}, {{9, 9}}},
+        {"off the target", {}, {}, {{-5, 3}, {28, 30}, {3, -6}}},
+        {"whole-pixel clip", {}, kit::Rect::fromLTRB(4, 5, 18, 16), {{1, 1}, {8, 8}, {14, 12}}},
+        {"fractional clip", {0.25, 0}, kit::Rect::fromLTRB(4.3, 5.6, 17.2, 15.4), {{1, 1}, {8, 8}, {13, 11}}},
+        {"clip beside the image", {}, kit::Rect::fromLTRB(20, 20, 30, 30), {{2, 2}}},
+        {"lower opacity", {}, {}, {{4, 4}}, 0.5},
+        {"round clip", {}, kit::Rect::fromLTRB(2, 2, 20, 20), {{4, 4}, {12, 10}}, 1, true},
+    };
+    // A marker's kind of image: clear corners, partly covering edges, a covered middle, and some translucency.
+    QImage image(11, 9, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 255, 255));
+        painter.setPen(QPen(QColor(0x4B, 0x87, 0xB9, 0xC0), 2));
+        painter.drawEllipse(QRectF(1.3, 1.1, 8.2, 6.4));
+    }
+    const SpannedImage spanned(image);
+    for (const Case& c : cases) {
+        const auto draw = [&](bool onPixels) {
+            QImage target(32, 32, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < target.height(); ++y)
+                for (int x = 0; x < target.width(); ++x) {
+                    const int a = (x * 29 + y * 13) % 256;
+                    target.setPixel(x, y, qRgba(a * (x % 3) / 2, a * (y % 2), a / 3, a));
+                }
+            QPainter painter(&target);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setOpacity(c.opacity);
+            kit::Canvas canvas(&painter);
+            canvas.translate(c.shift.dx, c.shift.dy);
+            if (c.clip && c.roundClip)
+                canvas.clipRRect(kit::RRect::fromRectAndRadius(*c.clip, kit::Radius::circular(6)));
+            else if (c.clip)
+                canvas.clipRect(*c.clip);
+            const QTransform t = canvas.deviceTransform();
+            PixelImages pixels(canvas);
+            for (const QPoint& at : c.places) {
+                if (onPixels)
+                    pixels.draw(spanned, at);
+                else
+                    canvas.drawImage(image, {at.x() - t.dx(), at.y() - t.dy()},
+                                     kit::Paint{.filterQuality = kit::FilterQuality::none});
+            }
+            painter.end();
+            return target;
+        };
+        EXPECT_TRUE(draw(true) == draw(false)) << c.name;
     }
 }
 

@@ -422,6 +422,42 @@ TEST(SegmentPool, aReusedSegmentKeepsNothingOfItsPreviousPaint) {
     EXPECT_EQ(piece->endIndex, 0u);
 }
 
+// A segment taken for binding keeps only what the binding sets again: its series, points and paints.
+TEST(SegmentPool, aSegmentTakenForBindingKeepsOnlyWhatBindingSets) {
+    SplineSeriesRenderer r;
+    auto piece = takeAfresh<SplineSegment>(r);
+    const SharedPaint paint(kit::Paint{.color = kit::Color(0xFF112233)});
+    piece->strokePaint = piece->fillPaint = paint;
+    piece->points = r.dataPoints;
+    piece->previousStartX = 2.0;
+    piece->previousRect = kit::Rect::fromLTRB(1, 2, 3, 4);
+    piece->segmentIndex = 5;
+    piece->straight = true;
+    piece.reset();
+    r.segments.clear();
+    r.segmentPoolUsed = 0;
+    piece = r.takeSegment<SplineSegment>(SegmentKeep::bound);
+    EXPECT_EQ(&*piece->strokePaint, &*paint);
+    EXPECT_EQ(piece->points, r.dataPoints);
+    EXPECT_FALSE(piece->previousStartX);
+    EXPECT_FALSE(piece->previousRect);
+    EXPECT_EQ(piece->segmentIndex, 0);
+    EXPECT_FALSE(piece->straight);
+}
+
+// A pooled segment of another kind is not taken for this one: the slot gets a new segment of the kind asked for.
+TEST(SegmentPool, aSlotOfAnotherKindGetsANewSegment) {
+    SplineSeriesRenderer r;
+    const ChartSegment* bar = takeAfresh<BarSegment>(r).get();
+    const auto piece = takeAfresh<SplineSegment>(r);
+    EXPECT_NE(static_cast<const ChartSegment*>(piece.get()), bar);
+    EXPECT_EQ(r.segmentPool.size(), 1u) << "in the same slot";
+    EXPECT_EQ(r.segmentPool.front(), piece);
+    const ChartSegment* pieceHeld = piece.get();
+    EXPECT_NE(static_cast<const ChartSegment*>(takeAfresh<ColumnSegment>(r).get()), pieceHeld)
+        << "a segment still held elsewhere is not taken either";
+}
+
 TEST(SegmentPool, aLegendToggleDrawsWithThePooledSegments) {
     kit::OffscreenHost host({400, 300});
     host.setRoot(themed(kit::make<KuCartesianChart>(

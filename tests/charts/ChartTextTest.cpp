@@ -119,6 +119,21 @@ TEST(ChartText, styleColourPrecedence) {
         << "an absent font colour replaces the style's";
 }
 
+// The darkest pixel of the text drawn in 16 pixels and `color` on white.
+QRgb darkestInk(const QString& text, kit::Color color) {
+    QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    kit::Canvas canvas(&painter);
+    drawText(canvas, text, {5, 5}, kit::TextStyle{.color = color, .fontSize = 16}, std::nullopt);
+    painter.end();
+    QRgb darkest = qRgb(255, 255, 255);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < qGray(darkest)) darkest = image.pixel(x, y);
+    return darkest;
+}
+
 // Layouts are kept between frames: the same text in another size, colour or line limit is laid out for that one.
 TEST(ChartText, keptLayoutsFollowTheStyle) {
     const QString text = u"Kept 12"_s;
@@ -128,22 +143,25 @@ TEST(ChartText, keptLayoutsFollowTheStyle) {
     EXPECT_EQ(measureText(text, kit::TextStyle{.fontSize = 10}), small);
     EXPECT_GT(measureText(u"Kept\n12"_s, kit::TextStyle{.fontSize = 10}).height, small.height * 1.5);
 
-    auto inkOf = [&text](kit::Color color) {
-        QImage image(120, 40, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        kit::Canvas canvas(&painter);
-        drawText(canvas, text, {5, 5}, kit::TextStyle{.color = color, .fontSize = 16}, std::nullopt);
-        painter.end();
-        QRgb darkest = qRgb(255, 255, 255);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qGray(image.pixel(x, y)) < qGray(darkest)) darkest = image.pixel(x, y);
-        return darkest;
-    };
+    auto inkOf = [&text](kit::Color color) { return darkestInk(text, color); };
     const QRgb red = inkOf(kit::Color(0xFFFF0000)), blue = inkOf(kit::Color(0xFF0000FF));
     EXPECT_GT(qRed(red), qBlue(red));
     EXPECT_GT(qBlue(blue), qRed(blue)) << "the same text drawn in another colour";
+}
+
+// A text is measured alike in any colour or none, and drawn in its own colour after it was measured in another:
+// measuring leaves the colour out of the kept layout, drawing does not.
+TEST(ChartText, aMeasuredColourIsLeftOutAndADrawnOneKept) {
+    const kit::Color red(0xFFFF0000), blue(0xFF0000FF);
+    for (const QString& text : {u"1523"_s, u"Two\nlines"_s, u"店铺 7"_s}) {
+        const kit::Size plain = measureText(text, kit::TextStyle{.fontSize = 13});
+        EXPECT_EQ(measureText(text, kit::TextStyle{.color = red, .fontSize = 13}), plain) << qPrintable(text);
+        EXPECT_EQ(measureText(text, kit::TextStyle{.color = blue, .fontSize = 13}, 0), plain) << qPrintable(text);
+        EXPECT_NE(measureText(text, kit::TextStyle{.color = red, .fontSize = 20}), plain) << qPrintable(text);
+    }
+    measureText(u"Ink 42"_s, kit::TextStyle{.color = blue, .fontSize = 16});
+    const QRgb drawn = darkestInk(u"Ink 42"_s, red);
+    EXPECT_GT(qRed(drawn), qBlue(drawn)) << "drawn red after being measured blue";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "charts/chart/axis/ThinLine.h"
 
+#include "charts/chart/utils/RasterPixels.h"
 #include "kit/painting/RasterTarget.h"
 
 #include <QtGui/QImage>
@@ -78,21 +79,6 @@ const Pattern& patternOf(bool horizontal, double start, double end, double acros
     return p;
 }
 
-// The image the painter draws straight onto, and the device pixels it may draw on there: the image, or a clip of
-// whole pixels within it. None where drawing the pixels in place would not be what the painter draws.
-QImage* rasterTarget(QPainter& painter, QRect& drawable) {
-    QImage* image = kit::rasterImageOf(painter);
-    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) return nullptr;
-    drawable = image->rect();
-    if (painter.hasClipping()) {
-        // A clip on whole pixels only: a fractional one is left to the engine.
-        const QRect kept = *kit::pixelsOfClip(painter);
-        if (QRectF(kept) != painter.deviceTransform().mapRect(painter.clipBoundingRect())) return nullptr;
-        drawable &= kept;
-    }
-    return image;
-}
-
 } // namespace
 
 bool drawThinStraightLine(kit::Canvas& canvas, kit::Color color, double width, kit::Offset start, kit::Offset end) {
@@ -102,7 +88,7 @@ bool drawThinStraightLine(kit::Canvas& canvas, kit::Color color, double width, k
     QPainter& painter = *canvas.painter();
     const QTransform& toDevice = painter.deviceTransform();
     QRect drawable;
-    QImage* target = toDevice.type() <= QTransform::TxTranslate ? rasterTarget(painter, drawable) : nullptr;
+    QImage* target = toDevice.type() <= QTransform::TxTranslate ? rasterTarget(painter, drawable, true) : nullptr;
     if (!target) return false;
     const QPointF a = toDevice.map(QPointF(start.dx, start.dy)), b = toDevice.map(QPointF(end.dx, end.dy));
     const double from = horizontal ? a.x() : a.y(), to = horizontal ? b.x() : b.y();
@@ -127,7 +113,14 @@ bool drawThinStraightLine(kit::Canvas& canvas, kit::Color color, double width, k
         if (k == 0) return;
         const QRgb src = k == 255 ? p.premultiplied : kit::byteMul(p.premultiplied, k);
         const uint keep = 255 - qAlpha(src);
-        for (int i = 0; i < count; ++i, out += step)
+        int i = 0;
+        // Along a row the pixels lie side by side: four at a time, rounded as one at a time.
+        if (step == 1 && keep != 0) {
+            const QRgb four[4] = {src, src, src, src};
+            for (; i + 4 <= count; i += 4, out += 4)
+                kit::blendOverFour(four, out);
+        }
+        for (; i < count; ++i, out += step)
             *out = keep == 0 ? src : src + kit::byteMul(*out, keep);
     };
     for (int v = p.firstRow; v <= p.lastRow; ++v) {

@@ -65,14 +65,16 @@ private:
 
 } // namespace
 
-void ChartSegment::reset() {
+void ChartSegment::reset(SegmentKeep keep) {
     fillColor = strokeColor = kit::Color{};
     strokeWidth = 0;
-    fillPaint.reset();
-    strokePaint.reset();
-    savedFillPaint.reset();
-    savedStrokePaint.reset();
-    series.reset();
+    if (keep == SegmentKeep::nothing) {
+        fillPaint.reset();
+        strokePaint.reset();
+        savedFillPaint.reset();
+        savedStrokePaint.reset();
+        series.reset();
+    }
     previousSeries.reset();
     seriesRenderer = previousSeriesRenderer = nullptr;
     animationValue = 1;
@@ -83,25 +85,24 @@ void ChartSegment::reset() {
     chart = nullptr;
 }
 
-void BarSegment::reset() {
-    ChartSegment::reset();
-    points.reset();
+void BarSegment::reset(SegmentKeep keep) {
+    ChartSegment::reset(keep);
+    if (keep == SegmentKeep::nothing) points.reset();
     pointIndex = 0;
     trackFillPaint = trackStrokePaint = kit::Paint{};
     previousPoint.reset();
 }
 
-void SplineSegment::reset() {
-    ChartSegment::reset();
+void SplineSegment::reset(SegmentKeep keep) {
+    ChartSegment::reset(keep);
     startX = startY = endX = endY = 0;
     control1X = control1Y = control2X = control2Y = 0;
-    points.reset();
+    if (keep == SegmentKeep::nothing) points.reset();
     startIndex = endIndex = 0;
     startLocation = endLocation = ChartLocation{};
     plotRect = kit::Rect{};
-    for (std::optional<double>* v : {&previousStartX, &previousStartY, &previousEndX, &previousEndY,
-                                     &previousControl1X, &previousControl1Y, &previousControl2X, &previousControl2Y})
-        v->reset();
+    previousStartX = previousStartY = previousEndX = previousEndY = std::nullopt;
+    previousControl1X = previousControl1Y = previousControl2X = previousControl2Y = std::nullopt;
     needAnimate.reset();
     straight = false;
 }
@@ -127,8 +128,9 @@ ChartSegment* CartesianSeriesRenderer::segmentAt(int segmentIndex) const {
     return it != segments.end() && (*it)->segmentIndex == segmentIndex ? it->get() : nullptr;
 }
 
-std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
-    auto segment = takeSegment<BarSegment>();
+BarSegment& BarSeriesRenderer::addSegment(size_t pointIndex, int k, int i, double v) {
+    // The series, points and paints are set again below.
+    auto segment = takeSegment<BarSegment>(SegmentKeep::bound);
     const KuCartesianChartState& state = *chart->chartState;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -154,8 +156,9 @@ std::shared_ptr<BarSegment> BarSeriesRenderer::addSegment(size_t pointIndex, int
     const CartesianChartPoint& point = segment->point();
     segment->shapeRect = kit::RRect::fromRectAndRadius(*point.region, kit::Radius::zero());
     customizeSegment(*segment);
-    segments.push_back(segment);
-    return segment;
+    BarSegment& made = *segment;
+    segments.push_back(std::move(segment));
+    return made;
 }
 
 void BarSeriesRenderer::customizeSegment(BarSegment& s) const {
@@ -228,8 +231,9 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
     }
 }
 
-std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
-    auto segment = takeSegment<SplineSegment>();
+SplineSegment& SplineSeriesRenderer::addSegment(size_t first, size_t next, int k, int i, double v) {
+    // The series, points and paints are set again below.
+    auto segment = takeSegment<SplineSegment>(SegmentKeep::bound);
     isRectSeries = false;
     segment->bind(*this, i, k, v);
     segment->points = dataPoints;
@@ -241,8 +245,9 @@ std::shared_ptr<SplineSegment> SplineSeriesRenderer::addSegment(size_t first, si
     }
     segment->calculateSegmentPoints();
     customizeSegment(*segment);
-    segments.push_back(segment);
-    return segment;
+    SplineSegment& made = *segment;
+    segments.push_back(std::move(segment));
+    return made;
 }
 
 void SplineSeriesRenderer::customizeSegment(SplineSegment& s) const {

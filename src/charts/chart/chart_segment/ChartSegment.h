@@ -3,6 +3,8 @@
 
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 
+#include <typeinfo>
+
 namespace charts {
 
 // A paint held by reference: the thousands of segments of one paint take the same few paints, and a copy of each
@@ -46,7 +48,8 @@ public:
     virtual void onPaint(kit::Canvas& canvas) = 0;
     // Back to the state of a new segment, field by field: a pooled segment is taken again for every drawn point of
     // every paint, and building a whole new one to assign from costs more than the drawing.
-    virtual void reset();
+    void reset() { reset(SegmentKeep::nothing); }
+    virtual void reset(SegmentKeep keep);
     // The fields that every kind of segment takes from the renderer that makes it.
     void bind(CartesianSeriesRenderer& renderer, int seriesIndex, int segmentIndex, double animation);
 };
@@ -59,7 +62,8 @@ public:
     std::optional<CartesianChartPoint> previousPoint{};
 
     const CartesianChartPoint& point() const { return (*points)[pointIndex]; }
-    void reset() override;
+    using ChartSegment::reset;
+    void reset(SegmentKeep keep) override;
     void onPaint(kit::Canvas& canvas) override;
     // The rectangle drawn for the current animation value; none when nothing is drawn.
     std::optional<kit::Rect> animatedRect() const;
@@ -81,7 +85,8 @@ public:
 
     const CartesianChartPoint& startPoint() const { return (*points)[startIndex]; }
     const CartesianChartPoint& endPoint() const { return (*points)[endIndex]; }
-    void reset() override;
+    using ChartSegment::reset;
+    void reset(SegmentKeep keep) override;
     void calculateSegmentPoints();
     // A straight piece, for points that stand for the column of points between them.
     void straighten();
@@ -138,14 +143,15 @@ kit::Path dashedBorder(const CartesianChartPoint& point);
 
 namespace charts {
 
-template <class S> std::shared_ptr<S> CartesianSeriesRenderer::takeSegment() {
+template <class S> std::shared_ptr<S> CartesianSeriesRenderer::takeSegment(SegmentKeep keep) {
     if (segmentPoolUsed < segmentPool.size()) {
         std::shared_ptr<ChartSegment>& slot = segmentPool[segmentPoolUsed++];
-        if (slot.use_count() == 1) {
-            if (auto reused = std::dynamic_pointer_cast<S>(slot)) {
-                reused->reset();
-                return reused;
-            }
+        // The kind is told by its type alone: a cast that searches the class tree cost more than the reset.
+        const ChartSegment& held = *slot;
+        if (slot.use_count() == 1 && typeid(held) == typeid(S)) {
+            auto reused = std::static_pointer_cast<S>(slot);
+            reused->reset(keep);
+            return reused;
         }
         auto made = std::make_shared<S>();
         slot = made;

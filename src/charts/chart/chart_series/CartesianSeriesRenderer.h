@@ -16,6 +16,10 @@ class ChartSegment;
 class BarSegment;
 class SplineSegment;
 
+// What a segment's reset leaves: nothing, or what binding it to its renderer sets again at once (its series, points
+// and paints), whose counts a pooled segment then neither drops nor takes again.
+enum class SegmentKeep { nothing, bound };
+
 // One tooltip entry of a point: where it hit-tests and points to, and its texts.
 struct TooltipRegion {
     kit::Rect region{};
@@ -93,8 +97,9 @@ public:
     bool findChangesInPoint(const CartesianChartPoint& point, const CartesianChartPoint& oldPoint) const;
     // The segment of the latest paint with that segment index, or none.
     ChartSegment* segmentAt(int segmentIndex) const;
-    // A cleared segment of kind S for this paint: a pooled one that no one else holds, or a new one.
-    template <class S> std::shared_ptr<S> takeSegment();
+    // A cleared segment of kind S for this paint: a pooled one that no one else holds, or a new one; `keep` as the
+    // segment's reset takes it.
+    template <class S> std::shared_ptr<S> takeSegment(SegmentKeep keep = SegmentKeep::nothing);
 
     // What paints read of the x values of the current point list, found in one pass once per list.
     struct XOrder {
@@ -172,8 +177,8 @@ public:
     // the whole chart, not on the point.
     std::optional<VisibleRange> paintSideBySide{};
     std::optional<std::unordered_map<int, kit::Rect>> paintPreviousRects{};
-    // Makes, colours and keeps the bar of the point at `pointIndex`.
-    std::shared_ptr<BarSegment> addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
+    // Makes, colours and keeps the bar of the point at `pointIndex`; it lives in `segments`.
+    BarSegment& addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
     void customizeSegment(BarSegment& segment) const;
 };
 
@@ -181,9 +186,8 @@ class SplineSeriesRenderer : public XyDataSeriesRenderer {
 public:
     QString typeTag() const override;
     std::vector<kit::Offset> currentControlPoints{};
-    // Makes, measures and colours the piece between two points.
-    std::shared_ptr<SplineSegment> addSegment(size_t first, size_t next, int segmentIndex, int seriesIndex,
-                                              double animation);
+    // Makes, measures and colours the piece between two points; it lives in `segments`.
+    SplineSegment& addSegment(size_t first, size_t next, int segmentIndex, int seriesIndex, double animation);
     void customizeSegment(SplineSegment& segment) const;
 };
 

@@ -3,6 +3,7 @@
 #include "charts/chart/axis/CartesianAxisRenderer.h"
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/utils/RasterPixels.h"
 #include "kit/animation/Animation.h"
 
 #include <QtGui/QPainter>
@@ -41,10 +42,11 @@ std::pair<size_t, size_t> visibleIndexRange(const CartesianSeriesRenderer& r) {
 
 // Of the points `run` in index order, those that a paint draws: every point that has a pixel column of its own along
 // the category axis, and of several that share one, the first, the last, the lowest and the highest. `column`
-// and `value` give a point's pixel position along and across the category axis; `kept` gets the indices in order,
-// `dense` whether each stands for a shared column and `column` the positions in `run` of the points of its column.
-template <class Column, class Low, class High>
-void decimateColumns(const std::vector<size_t>& run, Column column, Low low, High high, std::vector<size_t>& kept,
+// gives a point's pixel position along the category axis and `reach` its lowest and highest across it; `kept` gets
+// the indices in order, `dense` whether each stands for a shared column and `column` the positions in `run` of the
+// points of its column.
+template <class Column, class Reach>
+void decimateColumns(const std::vector<size_t>& run, Column column, Reach reach, std::vector<size_t>& kept,
                      std::vector<bool>& dense, std::vector<std::pair<size_t, size_t>>* columns = nullptr,
                      bool withFollower = false) {
     for (size_t a = 0; a < run.size();) {
@@ -57,12 +59,13 @@ void decimateColumns(const std::vector<size_t>& run, Column column, Low low, Hig
             dense.push_back(false);
             if (columns) columns->emplace_back(a, b);
         } else {
-            // Each point's reach is found once: for curves it reads the piece's control points.
+            // Each point's reach is found once, both ways: for curves it reads the piece's control points.
             size_t lowest = a, highest = a;
-            double lowestValue = low(run[a]), highestValue = high(run[a]);
+            auto [lowestValue, highestValue] = reach(run[a]);
             for (size_t i = a + 1; i < b; ++i) {
-                if (const double v = low(run[i]); v < lowestValue) lowest = i, lowestValue = v;
-                if (const double v = high(run[i]); v > highestValue) highest = i, highestValue = v;
+                const auto [low, high] = reach(run[i]);
+                if (low < lowestValue) lowest = i, lowestValue = low;
+                if (high > highestValue) highest = i, highestValue = high;
             }
             // With `withFollower`, the point after the lowest and after the highest too, so that the piece between
             // them, which reaches furthest, is drawn as it is.
@@ -97,9 +100,9 @@ std::pair<kit::Paint, kit::Paint> markerPaints(const MarkerSettings& settings, c
 class MarkerStamps {
 public:
     // Draws the marker centred on `centre`; false, drawing nothing, where the canvas scales or turns.
-    bool stamp(kit::Canvas& canvas, const MarkerSettings& settings, const std::pair<kit::Paint, kit::Paint>& paints,
+    bool stamp(PixelImages& target, const MarkerSettings& settings, const std::pair<kit::Paint, kit::Paint>& paints,
                kit::Offset centre) {
-        const QTransform t = canvas.deviceTransform();
+        const QTransform& t = target.deviceTransform();
         if (t.type() > QTransform::TxTranslate) return false;
         const Look look{paints.first.color.value, paints.second.color.value, settings.width, settings.height,
                         settings.borderWidth};
@@ -134,14 +137,13 @@ public:
             // Only the pixels the marker covers are kept: a clear pixel drawn source-over leaves the target as it is,
             // and the margin around the marker was more than half of every copy.
             const QRect covered = coveredPixels(image);
-            stamp = {
-                .image = covered.isEmpty() ? QImage() : image.copy(covered), .at = covered.topLeft(), .made = true};
+            stamp = {.pixels = covered.isEmpty() ? SpannedImage() : SpannedImage(image.copy(covered)),
+                     .at = covered.topLeft(),
+                     .made = true};
         }
-        if (!stamp.image.isNull())
-            canvas.drawImage(
-                stamp.image,
-                {std::floor(x / 4) - pad + stamp.at.x() - t.dx(), std::floor(y / 4) - pad + stamp.at.y() - t.dy()},
-                kit::Paint{.filterQuality = kit::FilterQuality::none});
+        if (!stamp.pixels.image().isNull())
+            target.draw(stamp.pixels, QPoint(int(std::floor(x / 4)) - pad + stamp.at.x(),
+                                             int(std::floor(y / 4)) - pad + stamp.at.y()));
         return true;
     }
 
@@ -153,7 +155,7 @@ private:
     };
     // The marker's pixels at one quarter-pixel position, from `at` in the marker's square.
     struct Stamp {
-        QImage image{};
+        SpannedImage pixels{};
         QPoint at{};
         bool made = false;
     };
@@ -342,16 +344,19 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     const auto along = [&](size_t j) { return std::floor(transposed ? points[j].location->y : points[j].location->x); };
     const auto across = [&](size_t j) { return transposed ? points[j].location->x : -points[j].location->y; };
     const MarkerSettings& settings = r.series->markerSettings;
+    const KuCartesianChartState& state = *in_.chart->chartState;
+    const double v =
+        in_.elementAnimation && (state.initialRender || r.needAnimateElements) ? in_.elementAnimation->value() : 1;
+    // One look for every stamp of the paint.
+    const std::pair<kit::Paint, kit::Paint> paints = markerPaints(settings, r, v);
+    thread_local MarkerStamps stamps;
+    PixelImages onPixels(canvas);
     const auto stampAt = [&](size_t j) {
         const CartesianChartPoint& p = points[j];
         if (!settings.isVisible || !p.isVisible || p.isGap ||
             !withInRect(*p.location, in_.chart->chartAxis->seriesClipRect))
             return;
-        const KuCartesianChartState& state = *in_.chart->chartState;
-        const double v =
-            in_.elementAnimation && (state.initialRender || r.needAnimateElements) ? in_.elementAnimation->value() : 1;
-        thread_local MarkerStamps stamps;
-        if (!stamps.stamp(canvas, settings, markerPaints(settings, r, v), {p.location->x, p.location->y}))
+        if (!stamps.stamp(onPixels, settings, paints, {p.location->x, p.location->y}))
             renderMarker(settings, r, in_.elementAnimation.get(), canvas, j);
     };
     for (size_t a = from; a < to;) {
@@ -448,13 +453,16 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
     const bool transposed = chart.transposed;
     decimateColumns(
         run, [&](size_t j) { return transposed ? points[j].region->center().dy : points[j].region->center().dx; },
-        [&](size_t j) { return transposed ? points[j].region->left : -points[j].region->bottom; },
-        [&](size_t j) { return transposed ? points[j].region->right : -points[j].region->top; }, kept, dense, &spans);
+        [&](size_t j) {
+            const kit::Rect& r = *points[j].region;
+            return transposed ? std::pair(r.left, r.right) : std::pair(-r.bottom, -r.top);
+        },
+        kept, dense, &spans);
     for (size_t n = 0; n < kept.size(); ++n) {
-        const auto segment = bar.addSegment(kept[n], indices[kept[n]], i, v);
+        BarSegment& segment = bar.addSegment(kept[n], indices[kept[n]], i, v);
         if (dense[n]) {
             // A bar that stands for a pixel row of bars fills the row's whole extent across the category axis.
-            kit::Rect box = segment->shapeRect->rect;
+            kit::Rect box = segment.shapeRect->rect;
             for (size_t m = spans[n].first; m < spans[n].second; ++m) {
                 const kit::Rect& other = *points[run[m]].region;
                 if (transposed) {
@@ -465,9 +473,9 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
                     box.right = std::max(box.right, other.right);
                 }
             }
-            segment->shapeRect = kit::RRect::fromRectAndRadius(box, kit::Radius::zero());
+            segment.shapeRect = kit::RRect::fromRectAndRadius(box, kit::Radius::zero());
         }
-        segment->onPaint(canvas);
+        segment.onPaint(canvas);
     }
     bar.paintSideBySide.reset();
     bar.paintPreviousRects.reset();
@@ -514,23 +522,24 @@ void SplineChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         std::erase_if(run, [&](size_t j) { return !points[j].location; });
         const bool transposed = chart.transposed;
         const auto along = [&](size_t j) { return transposed ? points[j].location->y : points[j].location->x; };
-        // How far the piece from a point reaches across the category axis, by its control points.
-        const auto reach = [&](size_t j, bool highest) {
+        // How far the piece from a point reaches either way across the category axis, by its control points.
+        const auto reach = [&](size_t j) {
             const CartesianChartPoint& p = points[j];
             const auto across = [&](const ChartLocation& l) { return transposed ? l.x : -l.y; };
-            double v = across(*p.location);
+            double low = across(*p.location), high = low;
             if (j + 1 < points.size() && points[j + 1].location && p.startControlLocation && p.endControlLocation)
-                for (const ChartLocation& l : {*p.startControlLocation, *p.endControlLocation, *points[j + 1].location})
-                    v = highest ? std::max(v, across(l)) : std::min(v, across(l));
-            return v;
+                for (const ChartLocation& l :
+                     {*p.startControlLocation, *p.endControlLocation, *points[j + 1].location}) {
+                    low = std::min(low, across(l));
+                    high = std::max(high, across(l));
+                }
+            return std::pair(low, high);
         };
-        decimateColumns(
-            run, along, [&](size_t j) { return reach(j, false); }, [&](size_t j) { return reach(j, true); }, kept,
-            dense, nullptr, true);
+        decimateColumns(run, along, reach, kept, dense, nullptr, true);
         anyDense = anyDense || std::find(dense.begin(), dense.end(), true) != dense.end();
         for (size_t a = 0; a + 1 < kept.size(); ++a) {
-            const auto segment = r.addSegment(kept[a], kept[a + 1], pieceOf[kept[a]], i, v);
-            if (kept[a + 1] != kept[a] + 1) segment->straighten();
+            SplineSegment& segment = r.addSegment(kept[a], kept[a + 1], pieceOf[kept[a]], i, v);
+            if (kept[a + 1] != kept[a] + 1) segment.straighten();
         }
         run.clear();
     };

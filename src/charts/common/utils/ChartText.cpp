@@ -28,7 +28,8 @@ kit::TextPainter layOutNow(const QString& text, const kit::TextStyle& style, std
 
 // Every frame of a zoom or pan measures and draws the same few label texts again: a layout is kept per text, style
 // and line limit, four per slot of a small table, so that a text measured in one style and drawn in another keeps
-// both, as do texts whose slots meet (one more that takes the slot lays out anew, in place of the oldest there).
+// both, as do texts whose slots meet (one more that takes the slot lays out anew, in place of the oldest there). A
+// pan across a zoomed axis and back shows some hundreds of texts, each measured and drawn: the table holds 4,096.
 std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, const kit::TextStyle& style,
                                                         std::optional<int> maxLines) {
     struct Entry {
@@ -42,7 +43,7 @@ std::shared_ptr<const kit::TextPainter> layOutChartText(const QString& text, con
         size_t oldest = 0;
     };
     // Never destroyed: fonts must not outlive the application at exit.
-    static auto* const table = new std::array<Slot, 512>();
+    static auto* const table = new std::array<Slot, 1024>();
     Slot& slot = (*table)[qHash(text, size_t(maxLines.value_or(-1))) % table->size()];
     for (const Entry& e : slot.entries)
         if (e.painter && e.maxLines == maxLines && e.text == text && e.style == style) return e.painter;
@@ -70,7 +71,10 @@ int getMaxLinesContent(const std::optional<QString>& text) {
 }
 
 kit::Size measureText(const QString& text, const kit::TextStyle& style, std::optional<int> angle) {
-    const kit::Size size = contentSize(*layOutChartText(text, style, std::nullopt));
+    // The colour paints and does not measure: a label measured plain and again in its axis' colour is laid out once.
+    kit::TextStyle measured = style;
+    measured.color.reset();
+    const kit::Size size = contentSize(*layOutChartText(text, measured, std::nullopt));
     if (!angle) return size;
     const kit::Rect r = rotatedTextSize(size, *angle);
     return {r.right - r.left, r.bottom - r.top};

@@ -1,0 +1,82 @@
+#include "charts/chart/utils/RasterPixels.h"
+
+#include "kit/painting/RasterTarget.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+
+namespace charts {
+
+QImage* rasterTarget(QPainter& painter, QRect& drawable, bool wholePixelClip) {
+    QImage* image = kit::rasterImageOf(painter);
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    drawable = image->rect();
+    if (painter.hasClipping()) {
+        const QRect kept = *kit::pixelsOfClip(painter);
+        if (wholePixelClip && QRectF(kept) != painter.deviceTransform().mapRect(painter.clipBoundingRect()))
+            return nullptr;
+        drawable &= kept;
+    }
+    return image;
+}
+
+PixelImages::PixelImages(kit::Canvas& canvas)
+    : canvas_(canvas)
+    , toDevice_(canvas.deviceTransform()) {}
+
+void PixelImages::draw(const SpannedImage& image, QPoint at) {
+    if (!looked_) {
+        looked_ = true;
+        if (!canvas_.boundsOnly() && toDevice_.type() <= QTransform::TxTranslate)
+            target_ = rasterTarget(*canvas_.painter(), drawable_, false);
+    }
+    if (!target_)
+        return canvas_.drawImage(image.image_, {at.x() - toDevice_.dx(), at.y() - toDevice_.dy()},
+                                 kit::Paint{.filterQuality = kit::FilterQuality::none});
+    // The engine rounds the image's place to whole pixels, the canvas' translation taken back out, and blends each
+    // pixel over its target within the clip.
+    const QRect box(at, image.image_.size());
+    if (!drawable_.intersects(box)) return;
+    const bool inside = drawable_.contains(box);
+    const auto stride = qsizetype(target_->bytesPerLine() / 4);
+    const auto sourceStride = qsizetype(image.image_.bytesPerLine() / 4);
+    // Not scanLine(): that would detach an image the painter is drawing on.
+    auto* pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(target_->constBits()));
+    const auto* source = reinterpret_cast<const QRgb*>(image.image_.constBits());
+    for (const SpannedImage::Run& run : image.runs_) {
+        const int x = at.x() + run.x, y = at.y() + run.y;
+        int from = 0, to = run.length;
+        if (!inside) {
+            if (y < drawable_.top() || y > drawable_.bottom()) continue;
+            from = std::max(0, drawable_.left() - x);
+            to = std::min(to, drawable_.right() + 1 - x);
+        }
+        const QRgb* src = source + qsizetype(run.y) * sourceStride + run.x;
+        QRgb* dst = pixels + qsizetype(y) * stride + x;
+        int i = from;
+        for (; i + 4 <= to; i += 4)
+            kit::blendOverFour(src + i, dst + i);
+        for (; i < to; ++i)
+            dst[i] = kit::blendOver(src[i], dst[i]);
+    }
+}
+
+SpannedImage::SpannedImage(QImage image)
+    : image_(std::move(image)) {
+    if (image_.format() != QImage::Format_ARGB32_Premultiplied) image_.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image_.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        int first = 0, end = image_.width();
+        while (first < end && row[first] == 0)
+            ++first;
+        while (end > first && row[end - 1] == 0)
+            --end;
+        if (first < end) runs_.push_back({first, y, end - first});
+    }
+}
+
+} // namespace charts
