@@ -1,8 +1,13 @@
 #include "kit/painting/RasterTarget.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using namespace kit;
@@ -39,6 +44,82 @@ TEST(RasterTarget, blendsFourOrEightPixelsAsItBlendsEach) {
                     ASSERT_EQ(dst[i], each[i])
                         << way.pixels << " at once, alpha " << ((alpha + 67 * i) & 0xff) << ", round " << round;
             }
+    }
+}
+
+// Pixels of every kind: random premultiplied ones, with runs of clear and of opaque ones long enough for whole
+// groups of eight.
+QImage pixelsOf(QSize size, uint32_t seed, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uint32_t kind = (x / 9 + y) % 4, a = kind == 0 ? 0 : kind == 1 ? 255 : next() % 256;
+            const auto channel = [&] { return a == 0 ? 0 : next() % (a + 1); };
+            image.setPixel(x, y, qRgba(channel(), channel(), channel(), a));
+        }
+    return format == image.format() ? image : image.convertToFormat(format);
+}
+
+// An image drawn at whole pixels and its own size is blended in place exactly as the painter draws it; where the
+// painter would draw it otherwise (moved by a fraction, scaled, faded, another blend, a round clip, an image that
+// is not premultiplied), it is left to the painter.
+TEST(RasterTarget, blendsAnImageInPlaceAsThePainterDrawsIt) {
+    struct Case {
+        const char* name;
+        QRectF source, target;
+        std::function<void(QPainter&)> setUp;
+        bool inPlace;
+        QImage::Format targetFormat = QImage::Format_ARGB32_Premultiplied;
+        QImage::Format imageFormat = QImage::Format_ARGB32_Premultiplied;
+    };
+    const QRectF whole(0, 0, 37, 23);
+    const auto none = [](QPainter&) {};
+    const std::vector<Case> cases = {
+        {"inside", whole, {5, 4, 37, 23}, none, true},
+        {"at the corner", whole, {0, 0, 37, 23}, none, true},
+        {"past every edge", whole, {-7, -5, 37, 23}, none, true},
+        {"past the far edges", whole, {40, 30, 37, 23}, none, true},
+        {"a part of the image", {3, 2, 20, 11}, {9, 8, 20, 11}, none, true},
+        {"moved by the painter", whole, {5, 4, 37, 23}, [](QPainter& p) { p.translate(6, -2); }, true},
+        {"a clip of whole pixels", whole, {5, 4, 37, 23}, [](QPainter& p) { p.setClipRect(QRect(10, 6, 20, 9)); },
+         true},
+        {"a clip between pixels", whole, {5, 4, 37, 23},
+         [](QPainter& p) { p.setClipRect(QRectF(10.3, 6.7, 20.4, 9.6)); }, true},
+        {"onto opaque pixels", whole, {5, 4, 37, 23}, none, true, QImage::Format_RGB32},
+        {"a fraction off", whole, {5.5, 4, 37, 23}, none, false},
+        {"scaled", whole, {5, 4, 74, 46}, none, false},
+        {"turned", whole, {5, 4, 37, 23}, [](QPainter& p) { p.rotate(10); }, false},
+        {"faded", whole, {5, 4, 37, 23}, [](QPainter& p) { p.setOpacity(0.5); }, false},
+        {"another blend", whole, {5, 4, 37, 23},
+         [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }, false},
+        {"a round clip", whole, {5, 4, 37, 23},
+         [](QPainter& p) {
+             QPainterPath round;
+             round.addEllipse(QRectF(8, 5, 30, 20));
+             p.setClipPath(round);
+         },
+         false},
+        {"not premultiplied", whole, {5, 4, 37, 23}, none, false, QImage::Format_ARGB32_Premultiplied,
+         QImage::Format_ARGB32},
+    };
+    for (const Case& c : cases) {
+        const QImage image = pixelsOf(whole.size().toSize(), 7, c.imageFormat);
+        QImage byPainter = pixelsOf({60, 40}, 99, c.targetFormat), inPlace = byPainter;
+        {
+            QPainter p(&byPainter);
+            c.setUp(p);
+            p.drawImage(c.target, image, c.source);
+        }
+        bool blended = false;
+        {
+            QPainter p(&inPlace);
+            c.setUp(p);
+            blended = blendImageInPlace(p, image, c.source, c.target);
+            if (!blended) p.drawImage(c.target, image, c.source);
+        }
+        EXPECT_EQ(blended, c.inPlace) << c.name;
+        EXPECT_EQ(inPlace, byPainter) << c.name;
     }
 }
 

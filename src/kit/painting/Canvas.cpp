@@ -1,5 +1,6 @@
 #include "kit/painting/Canvas.h"
 
+#include "kit/painting/RasterTarget.h"
 #include "kit/painting/StrokeRaster.h"
 
 #include <QtGui/QPainter>
@@ -812,7 +813,10 @@ void Canvas::drawImageRect(const QImage& image, const Rect& src, const Rect& dst
         if (auto q = qtMode(paint.blendMode)) p->setCompositionMode(*q);
     }
     p->setOpacity(opacity * paint.color.opacity());
-    p->drawImage(dst.toQRectF(), image, src.toQRectF());
+    // An image at whole pixels and its own size is blended in place: the engine's own blend of a large image hands
+    // its rows to other threads, whose waking costs more than the blend.
+    if (!blendImageInPlace(*p, image, src.toQRectF(), dst.toQRectF()))
+        p->drawImage(dst.toQRectF(), image, src.toQRectF());
     p->setOpacity(opacity);
     p->setCompositionMode(mode);
     if (layered) restore();

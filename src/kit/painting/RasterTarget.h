@@ -75,6 +75,19 @@ __attribute__((target("avx2"))) inline void blendOverEight(const QRgb* src, QRgb
 }
 #endif
 
+// Whether the processor runs AVX2 code: the eight-pixel paths are taken only where it does.
+bool hasAvx2();
+
+// blendOver() of each of n pixels of src over dst, eight or four at a time where it can; runs of clear or opaque
+// pixels are skipped or copied, which is what blending them gives.
+void blendRowOver(const QRgb* src, QRgb* dst, int n);
+
+// Draws the pixels of `source` (whole pixels of the premultiplied `image`) onto the device rectangle `target` of the
+// painter, blended straight into the image it paints on, where that draws what the raster engine draws: the same
+// size, at whole device pixels, source-over at full opacity on an image `rasterImageOf` accepts. False, drawing
+// nothing, where it does not apply.
+bool blendImageInPlace(QPainter& painter, const QImage& image, const QRectF& source, const QRectF& target);
+
 // The device pixels the painter's clip keeps where it is a rectangle: the raster engine keeps a rectangle in whole
 // pixels, each edge rounded to the nearest (its clip path is whole pixels too, but its width rounded apart from its
 // left edge). None where the clip is another shape, or where an edge lies half way between two pixels.

@@ -696,12 +696,7 @@ __attribute__((target("avx2"))) void blendShadesOfEight(const QRgb* shades, cons
     blendOverEight(_mm256_i32gather_epi32(reinterpret_cast<const int*>(shades), k, 4), dst);
 }
 
-bool hasWideRows() {
-    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return avx2;
-}
-
-std::atomic<bool> wideRows{hasWideRows()};
+std::atomic<bool> wideRows{hasAvx2()};
 #endif
 
 // readRow() the widest way the processor offers.
@@ -732,7 +727,7 @@ QImage* directTarget(QPainter& painter, const QRect& area) {
 
 bool readCoverWide(bool wide) {
 #if defined(KIT_WIDE_ROWS)
-    wideRows.store(wide && hasWideRows());
+    wideRows.store(wide && hasAvx2());
     return wideRows.load();
 #else
     (void)wide;

@@ -57,11 +57,7 @@ void PixelImages::draw(const SpannedImage& image, QPoint at) {
         }
         const QRgb* src = source + qsizetype(run.y) * sourceStride + run.x;
         QRgb* dst = pixels + qsizetype(y) * stride + x;
-        int i = from;
-        for (; i + 4 <= to; i += 4)
-            kit::blendOverFour(src + i, dst + i);
-        for (; i < to; ++i)
-            dst[i] = kit::blendOver(src[i], dst[i]);
+        kit::blendRowOver(src + from, dst + from, to - from);
     }
 }
 
