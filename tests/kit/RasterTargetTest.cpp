@@ -61,9 +61,9 @@ QImage pixelsOf(QSize size, uint32_t seed, QImage::Format format = QImage::Forma
     return format == image.format() ? image : image.convertToFormat(format);
 }
 
-// An image drawn at whole pixels and its own size is blended in place exactly as the painter draws it; where the
-// painter would draw it otherwise (moved by a fraction, scaled, faded, another blend, a round clip, an image that
-// is not premultiplied), it is left to the painter.
+// An image that covers as many whole device pixels as it has, under a shift or a scale, is blended in place exactly
+// as the painter draws it; where the painter would draw it otherwise (moved by a fraction, scaled, turned, faded,
+// another blend, a round clip, an image that is not premultiplied), it is left to the painter.
 TEST(RasterTarget, blendsAnImageInPlaceAsThePainterDrawsIt) {
     struct Case {
         const char* name;
@@ -86,6 +86,11 @@ TEST(RasterTarget, blendsAnImageInPlaceAsThePainterDrawsIt) {
          true},
         {"a clip between pixels", whole, {5, 4, 37, 23},
          [](QPainter& p) { p.setClipRect(QRectF(10.3, 6.7, 20.4, 9.6)); }, true},
+        {"at twice the pixels, its own size on them", whole, {2.5, 2, 18.5, 11.5}, [](QPainter& p) { p.scale(2, 2); },
+         true},
+        {"at one and a half, its own size on them", {1, 2, 36, 18}, {2, 4, 24, 12},
+         [](QPainter& p) { p.scale(1.5, 1.5); }, true},
+        {"at twice the pixels, between them", whole, {2.25, 2, 18.5, 11.5}, [](QPainter& p) { p.scale(2, 2); }, false},
         {"onto opaque pixels", whole, {5, 4, 37, 23}, none, true, QImage::Format_RGB32},
         {"a fraction off", whole, {5.5, 4, 37, 23}, none, false},
         {"scaled", whole, {5, 4, 74, 46}, none, false},

@@ -813,8 +813,8 @@ void Canvas::drawImageRect(const QImage& image, const Rect& src, const Rect& dst
         if (auto q = qtMode(paint.blendMode)) p->setCompositionMode(*q);
     }
     p->setOpacity(opacity * paint.color.opacity());
-    // An image at whole pixels and its own size is blended in place: the engine's own blend of a large image hands
-    // its rows to other threads, whose waking costs more than the blend.
+    // An image on as many whole device pixels as it has is blended in place: the engine's own blend of a large
+    // image hands its rows to other threads, whose waking costs more than the blend.
     if (!blendImageInPlace(*p, image, src.toQRectF(), dst.toQRectF()))
         p->drawImage(dst.toQRectF(), image, src.toQRectF());
     p->setOpacity(opacity);

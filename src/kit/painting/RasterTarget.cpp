@@ -59,7 +59,7 @@ bool blendImageInPlace(QPainter& painter, const QImage& image, const QRectF& sou
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxTranslate) return false;
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) return false;
     const QRectF device = toDevice.mapRect(target);
     const auto whole = [](const QRectF& r) {
         return r.x() == std::floor(r.x()) && r.y() == std::floor(r.y()) && r.width() == std::floor(r.width()) &&

@@ -83,9 +83,9 @@ bool hasAvx2();
 void blendRowOver(const QRgb* src, QRgb* dst, int n);
 
 // Draws the pixels of `source` (whole pixels of the premultiplied `image`) onto the device rectangle `target` of the
-// painter, blended straight into the image it paints on, where that draws what the raster engine draws: the same
-// size, at whole device pixels, source-over at full opacity on an image `rasterImageOf` accepts. False, drawing
-// nothing, where it does not apply.
+// painter, blended straight into the image it paints on, where that draws what the raster engine draws: as many
+// whole device pixels as it has, under a shift or a scale, source-over at full opacity on an image `rasterImageOf`
+// accepts. False, drawing nothing, where it does not apply.
 bool blendImageInPlace(QPainter& painter, const QImage& image, const QRectF& source, const QRectF& target);
 
 // The device pixels the painter's clip keeps where it is a rectangle: the raster engine keeps a rectangle in whole
