@@ -192,7 +192,7 @@ public:
         if (bands_.size() < size_t(g.rows / kRows + 1)) bands_.resize(size_t(g.rows / kRows + 1));
         for (Band& band : bands_) {
             band.chunks.clear();
-            band.fill = kChunk;
+            band.next = band.end = 0;
         }
         gathered_ = used_ = 0;
     }
@@ -205,12 +205,8 @@ public:
         ++gathered_;
         // Edges above the area start in its first band; those wholly outside it add nothing anyway.
         Band& band = bands_[top <= 0 ? 0 : size_t(top) / kRows];
-        if (band.fill == kChunk) {
-            if (used_ * kChunk == pool_.size()) pool_.resize(pool_.size() + kChunk);
-            band.chunks.push_back(used_++);
-            band.fill = 0;
-        }
-        pool_[band.chunks.back() * kChunk + band.fill++] = {a, b};
+        if (band.next == band.end) takeChunk(band);
+        pool_[band.next++] = {a, b};
     }
 
     // Adds the edges that start in the band of row `row` (a band's first) to the cells.
@@ -218,7 +214,7 @@ public:
         Band& band = bands_[size_t(row / kRows)];
         for (size_t i = 0; i < band.chunks.size(); ++i) {
             const Edge* e = pool_.data() + band.chunks[i] * kChunk;
-            for (const Edge* last = e + (i + 1 == band.chunks.size() ? band.fill : kChunk); e < last; ++e)
+            for (const Edge* last = i + 1 == band.chunks.size() ? pool_.data() + band.next : e + kChunk; e < last; ++e)
                 accumulateEdgeNow(g, e->a, e->b);
         }
     }
@@ -228,25 +224,38 @@ private:
         QPointF a, b;
     };
     static constexpr size_t kChunk = 64;
-    // A band's chunks of the pool, the last filled to `fill`.
+    // A band's chunks of the pool, and where its next edge goes in the last of them.
     struct Band {
         std::vector<size_t> chunks;
-        size_t fill = kChunk;
+        size_t next = 0, end = 0;
     };
+
+    [[gnu::noinline]] void takeChunk(Band& band) {
+        if (used_ * kChunk == pool_.size()) pool_.resize(pool_.size() + kChunk);
+        band.chunks.push_back(used_);
+        band.next = used_++ * kChunk;
+        band.end = band.next + kChunk;
+    }
 
     std::vector<Edge> pool_;
     std::vector<Band> bands_;
     size_t gathered_ = 0, used_ = 0;
 };
 
-void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
+[[gnu::always_inline]] inline void accumulateEdge(const Cells& g, QPointF p0, QPointF p1) {
     g.bands->add(g, p0, p1);
 }
 
+void addEdgeCut(const Cells& g, QPointF a, QPointF b);
+
 // The edge a-b cut where it crosses x = 0 and x = width, each piece with x clamped into [0, width]: a piece left of
 // the area still adds its cover to the row, one right of it adds nothing that is read.
-void addEdge(const Cells& g, QPointF a, QPointF b) {
+[[gnu::always_inline]] inline void addEdge(const Cells& g, QPointF a, QPointF b) {
     if (a.x() >= 0 && b.x() >= 0 && a.x() <= g.width && b.x() <= g.width) return accumulateEdge(g, a, b);
+    addEdgeCut(g, a, b);
+}
+
+[[gnu::noinline]] void addEdgeCut(const Cells& g, QPointF a, QPointF b) {
     double cuts[4] = {0, 1, 1, 1};
     int n = 1;
     if (const double dx = b.x() - a.x(); dx != 0)
