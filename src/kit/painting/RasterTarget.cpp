@@ -68,11 +68,11 @@ bool blendImageInPlace(QPainter& painter, const QImage& image, const QRectF& sou
     if (!whole(device) || !whole(source) || device.size() != source.size() ||
         !QRectF(image.rect()).contains(source))
         return false;
-    QImage* out = rasterImageOf(painter);
+    QRect drawable;
+    QImage* out = rasterImageOf(painter, drawable);
     if (!out) return false;
     const QRect to = device.toRect();
-    QRect area = to & out->rect();
-    if (painter.hasClipping()) area &= *pixelsOfClip(painter);
+    const QRect area = to & drawable;
     if (area.isEmpty()) return true;
     const QPoint from = source.toRect().topLeft() + (area.topLeft() - to.topLeft());
     const auto stride = qsizetype(out->bytesPerLine() / 4), sourceStride = qsizetype(image.bytesPerLine() / 4);
@@ -105,6 +105,11 @@ std::optional<QRect> pixelsOfClip(QPainter& painter) {
 }
 
 QImage* rasterImageOf(QPainter& painter) {
+    QRect drawable;
+    return rasterImageOf(painter, drawable);
+}
+
+QImage* rasterImageOf(QPainter& painter, QRect& drawable) {
     QPaintDevice* device = painter.device();
     if (!device || device->devType() != QInternal::Image || painter.opacity() != 1 || !painter.paintEngine() ||
         painter.paintEngine()->type() != QPaintEngine::Raster)
@@ -112,7 +117,12 @@ QImage* rasterImageOf(QPainter& painter) {
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
         return nullptr;
-    if (painter.hasClipping() && !pixelsOfClip(painter)) return nullptr;
+    drawable = image->rect();
+    if (painter.hasClipping()) {
+        const std::optional<QRect> kept = pixelsOfClip(painter);
+        if (!kept) return nullptr;
+        drawable &= *kept;
+    }
     return image;
 }
 

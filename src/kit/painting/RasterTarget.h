@@ -97,4 +97,7 @@ std::optional<QRect> pixelsOfClip(QPainter& painter);
 // `pixelsOfClip`): blending into its pixels there is what the raster engine's source-over does. Null otherwise.
 QImage* rasterImageOf(QPainter& painter);
 
+// rasterImageOf(), and the device pixels of it that may be drawn on: the image, or the part of it its clip keeps.
+QImage* rasterImageOf(QPainter& painter, QRect& drawable);
+
 } // namespace kit

@@ -10,17 +10,14 @@
 namespace charts {
 
 QImage* rasterTarget(QPainter& painter, QRect& drawable, bool wholePixelClip) {
-    QImage* image = kit::rasterImageOf(painter);
+    QImage* image = kit::rasterImageOf(painter, drawable);
     if (!image || image->format() != QImage::Format_ARGB32_Premultiplied ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return nullptr;
-    drawable = image->rect();
-    if (painter.hasClipping()) {
-        const QRect kept = *kit::pixelsOfClip(painter);
-        if (wholePixelClip && QRectF(kept) != painter.deviceTransform().mapRect(painter.clipBoundingRect()))
-            return nullptr;
-        drawable &= kept;
-    }
+    // A clip whose pixels are not its own rectangle is left to the engine where asked.
+    if (wholePixelClip && painter.hasClipping() &&
+        QRectF(*kit::pixelsOfClip(painter)) != painter.deviceTransform().mapRect(painter.clipBoundingRect()))
+        return nullptr;
     return image;
 }
 
