@@ -335,6 +335,31 @@ TEST(StrokeRaster, drawsTheSamePixelsWhereverItsAreaLies) {
         }
 }
 
+// A path that leaves the area to the right, turns out there and comes back draws inside the area what it draws
+// where the whole of it lies inside: whatever caps and joins end or turn its pieces beyond the area's side.
+TEST(StrokeRaster, drawsTheSamePixelsWherePartOfThePathLiesBeyondTheArea) {
+    // Out past x = 200 in twos, three segments each time, with a turn beyond the cut; back in on the fourth.
+    const QPainterPath path = polyline(25, [](int i) {
+        static constexpr double xs[] = {30, 205, 215, 210, 60};
+        return QPointF(xs[i % 5] + (i % 5 == 4 ? i : 0), 8 + 6 * i + (i % 5 == 2 ? 3 : 0));
+    });
+    const QColor colour(200, 30, 30, 120);
+    for (const Qt::PenCapStyle cap : {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap})
+        for (const Qt::PenJoinStyle join : {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin})
+            for (const int cut : {100, 170}) {
+                QImage whole = blank(), clipped = blank();
+                for (QImage* image : {&whole, &clipped}) {
+                    QPainter p(image);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setClipRect(QRect(0, 0, image == &whole ? 240 : cut, 160));
+                    EXPECT_TRUE(strokeByCoverage(p, path, penOf(3, colour, cap, join), colour));
+                }
+                const QRect kept(0, 0, cut, 160);
+                EXPECT_LE(difference(whole.copy(kept), clipped.copy(kept)).first, 1)
+                    << "cap " << cap << ", join " << join << ", cut at " << cut;
+            }
+}
+
 // A stroke of more edges than it gathers to add by bands of rows (a hundred thousand and more) adds the rest as
 // they come: a zigzag drawn after sixty thousand pieces left of the image looks as it does alone.
 TEST(StrokeRaster, drawsWhatComesAfterManyEdgesAsItDrawsItAlone) {

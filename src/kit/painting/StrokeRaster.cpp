@@ -249,7 +249,7 @@ private:
 void addEdgeCut(const Cells& g, QPointF a, QPointF b);
 
 // The edge a-b cut where it crosses x = 0 and x = width, each piece with x clamped into [0, width]: a piece left of
-// the area still adds its cover to the row, one right of it adds nothing that is read.
+// the area still adds its cover to the row; one right of it would add nothing that is read, and is dropped.
 [[gnu::always_inline]] inline void addEdge(const Cells& g, QPointF a, QPointF b) {
     if (a.x() >= 0 && b.x() >= 0 && a.x() <= g.width && b.x() <= g.width) return accumulateEdge(g, a, b);
     addEdgeCut(g, a, b);
@@ -264,8 +264,12 @@ void addEdgeCut(const Cells& g, QPointF a, QPointF b);
     std::sort(cuts + 1, cuts + n);
     cuts[n] = 1;
     const auto clamped = [&](QPointF p) { return QPointF(std::clamp(p.x(), 0.0, double(g.width)), p.y()); };
-    for (int i = 0; i < n; ++i)
-        accumulateEdge(g, clamped(a + (b - a) * cuts[i]), clamped(a + (b - a) * cuts[i + 1]));
+    for (int i = 0; i < n; ++i) {
+        const QPointF from = a + (b - a) * cuts[i], to = a + (b - a) * cuts[i + 1];
+        // A path revealed from the left, or panned, may lie mostly right of the area.
+        if (std::min(from.x(), to.x()) >= g.width) continue;
+        accumulateEdge(g, clamped(from), clamped(to));
+    }
 }
 
 // How many straight pieces keep within a twentieth of a device pixel of the cubic a-b-c-d (Wang's bound).
@@ -800,8 +804,22 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
         for (QPointF& p : lines.points)
             p -= origin;
         PolylineStroker stroker(grid, pen, *scale);
-        for (size_t k = 0, start = 0; k < lines.ends.size(); start = lines.ends[k++])
-            stroker.stroke(lines.points.data() + start, lines.ends[k] - start);
+        // Pieces wholly right of the area, past the pen's reach, add nothing read there: each run of the others is
+        // stroked alone. A run then ends in a cap where the path had a join, both out of reach of the area; a
+        // square cap would also move its piece's sides, so such paths are stroked whole.
+        const double beyond = width + PolylineStroker::reach(pen, *scale);
+        const bool runs = pen.capStyle() != Qt::SquareCap;
+        for (size_t k = 0, start = 0; k < lines.ends.size(); start = lines.ends[k++]) {
+            const QPointF* p = lines.points.data() + start;
+            const size_t n = lines.ends[k] - start;
+            size_t first = 0;
+            for (size_t i = 0; runs && i + 1 < n; ++i) {
+                if (std::min(p[i].x(), p[i + 1].x()) <= beyond) continue;
+                if (i > first) stroker.stroke(p + first, i + 1 - first);
+                first = i + 1;
+            }
+            if (n - first >= 2) stroker.stroke(p + first, n - first);
+        }
     }
     for (const QPolygonF& contour : contours)
         for (qsizetype i = 0, n = contour.size(); i < n; ++i)
