@@ -17,7 +17,9 @@ struct CoachMark::Model : std::enable_shared_from_this<CoachMark::Model> {
     bool visible = false;
     bool closing = false;
     std::function<void()> onClose{};
-    OverlayEntryRef entry{};
+    // The entry holds the model while it is in an overlay, so a shown mask stays until it closes whether or not its
+    // owner still holds it; the owner keeps the entry for a later show.
+    std::weak_ptr<OverlayEntry> entry{};
     CloseFunc closeToastEntry{};
     CoachMarkHighlighterState* highlighter = nullptr;
     void close();
@@ -189,7 +191,8 @@ void CoachMark::Model::close() {
 }
 
 void CoachMark::Model::finish() {
-    if (entry && entry->inserted()) entry->remove();
+    const auto keep = shared_from_this();
+    if (auto e = entry.lock(); e && e->inserted()) e->remove();
     if (closeToastEntry) std::exchange(closeToastEntry, nullptr)();
     visible = false;
     closing = false;
@@ -218,18 +221,18 @@ std::function<void()> CoachMark::show(WidgetList children, Rect markRect, BoxSha
     auto closeMask = [weak] {
         if (auto m = weak.lock()) m->close();
     };
-    if (!model_->entry) {
-        model_->entry =
-            OverlayEntry::create({.builder = [weak, markRect, shape, children, closeMask](BuildContext&) -> WidgetRef {
-                auto m = weak.lock();
-                if (!m) return SizedBox::shrink();
+    if (!entry_) {
+        entry_ = OverlayEntry::create(
+            {.builder = [m = model_, markRect, shape, children, closeMask](BuildContext&) -> WidgetRef {
                 return std::make_shared<const CoachMarkHighlighter>(m, markRect, shape, children, closeMask);
             }});
+        model_->entry = entry_;
     }
-    if (OverlayState* overlay = Overlay::maybeOf(context)) {
-        overlay->insert(model_->entry);
+    // The whole window: the outermost overlay.
+    if (OverlayState* overlay = Overlay::maybeOf(context, true)) {
+        overlay->insert(entry_);
     } else {
-        auto entry = model_->entry;
+        auto entry = entry_;
         model_->closeToastEntry = ToastService::instance().showAnimated(
             {.contentBuilder =
                  [entry](const CloseFunc&) {

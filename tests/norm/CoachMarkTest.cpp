@@ -109,6 +109,23 @@ TEST(CoachMark, DarkensAroundTheHoleAndFadesIn) {
     EXPECT_TRUE(close);
 }
 
+TEST(CoachMark, AShownMaskOutlivesItsObjectUntilItCloses) {
+    CoachScene s;
+    auto mark = std::make_unique<CoachMark>();
+    const auto close = mark->show(
+        {}, s.button, BoxShape::circle, [&s] { ++s.closed; }, *s.host.findElement(s.page));
+    mark.reset();
+    s.host.pumpAndSettle();
+    EXPECT_LT(s.host.pixel(20, 20).red(), 100) << "still shown";
+    s.host.tap({20, 250});
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.closed, 1);
+    EXPECT_EQ(s.host.pixel(20, 20).red(), 255);
+    close();
+    EXPECT_EQ(s.closed, 1) << "its close function outlives it harmlessly";
+    EXPECT_TRUE(s.host.errors().empty());
+}
+
 TEST(CoachMark, WithoutAnOverlayItGoesIntoTheToastLayer) {
     OffscreenHost host({300, 200});
     const auto page = valueKey(u"page"_s);

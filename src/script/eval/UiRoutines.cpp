@@ -8,6 +8,7 @@
 #include "engine/VarnToast.h"
 #include "engine/view/Bubble.h"
 #include "kit/focus/Focus.h"
+#include "kit/navigation/Overlay.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/scroll/Scrollable.h"
 #include "kit/text/TextStyle.h"
@@ -175,17 +176,29 @@ Value closeFunction(std::shared_ptr<CoachMark> mark) {
     return Value(base::Ref<base::Function>(new Close(std::move(mark))));
 }
 
+// A built component's laid-out box and the box of its application's root view, or nulls.
+struct MarkTarget {
+    Component* component = nullptr;
+    kit::RenderBox* box = nullptr;
+    kit::RenderBox* root = nullptr;
+};
+MarkTarget markTargetOf(const Value& v) {
+    MarkTarget t{.component = componentArg(v)};
+    AppT* app = t.component ? componentGetApp(t.component) : nullptr;
+    if (!app || !app->rootContext || !t.component->context) return {};
+    t.box = dynamic_cast<kit::RenderBox*>(t.component->context->findRenderObject());
+    t.root = dynamic_cast<kit::RenderBox*>(app->rootContext->findRenderObject());
+    return t.box && t.root ? t : MarkTarget{};
+}
+
 QCoro::Task<Value> showLeadMask(script::CallContext& context, script::Args a) {
-    Component& c = componentOf(a[0]);
+    componentOf(a[0]);
     if (!a[1].isString()) script::failCall(u"type '"_s + a[1].typeName() + u"' is not a subtype of type 'String'"_s);
     auto mark = std::make_shared<CoachMark>(kit::Color(0xB2212121));
-    AppT* app = componentGetApp(&c);
-    auto* box = c.context ? dynamic_cast<kit::RenderBox*>(c.context->findRenderObject()) : nullptr;
-    auto* rootBox =
-        app && app->rootContext ? dynamic_cast<kit::RenderBox*>(app->rootContext->findRenderObject()) : nullptr;
-    if (!box || !rootBox) co_return Value();
-    const kit::Offset topLeft = box->localToGlobal({0, 0}, rootBox);
-    const kit::Size size = box->size();
+    MarkTarget target = markTargetOf(a[0]);
+    if (!target.box) co_return Value();
+    const kit::Offset topLeft = target.box->localToGlobal({0, 0}, target.root);
+    const kit::Size size = target.box->size();
     std::vector<Value> args{Value::map({{Value(u"top"_s), Value(topLeft.dy)},
                                         {Value(u"left"_s), Value(topLeft.dx)},
                                         {Value(u"right"_s), Value(topLeft.dx + size.width)},
@@ -194,8 +207,9 @@ QCoro::Task<Value> showLeadMask(script::CallContext& context, script::Args a) {
     if (placed.isNull()) co_return Value();
     const base::Map* sides = placed.asMap();
     if (!sides) script::failCall(u"type '"_s + placed.typeName() + u"' is not a subtype of type 'Map?'"_s);
-    // The component may have gone while the placement ran.
-    if (!c.context || !app->rootContext) co_return Value();
+    // The component may have moved or gone while the placement ran.
+    target = markTargetOf(a[0]);
+    if (!target.box) co_return Value();
     kit::WidgetList children{kit::make<kit::Positioned>(
         {.left = sideOf(*sides, u"left"),
          .top = sideOf(*sides, u"top"),
@@ -205,9 +219,14 @@ QCoro::Task<Value> showLeadMask(script::CallContext& context, script::Args a) {
                                         .style = kit::TextStyle{.color = kit::Color(0xFFFFFFFF),
                                                                 .fontSize = 24,
                                                                 .fontStyle = kit::FontStyle::italic}})})};
-    const kit::Offset global = box->localToGlobal({0, 0});
-    mark->show(std::move(children), kit::Rect::fromLTWH(global.dx, global.dy, size.width, size.height),
-               truthyArg(a[3]) ? kit::BoxShape::rectangle : kit::BoxShape::circle, {}, *app->rootContext);
+    // The mask covers the window's overlay: the hole is placed in its coordinates.
+    kit::BuildContext& at = *target.component->context;
+    kit::OverlayState* overlay = kit::Overlay::maybeOf(at, true);
+    auto* overlayBox = overlay ? dynamic_cast<kit::RenderBox*>(overlay->context().findRenderObject()) : nullptr;
+    const kit::Offset origin = target.box->localToGlobal({0, 0}, overlayBox);
+    const kit::Size shown = target.box->size();
+    mark->show(std::move(children), kit::Rect::fromLTWH(origin.dx, origin.dy, shown.width, shown.height),
+               truthyArg(a[3]) ? kit::BoxShape::rectangle : kit::BoxShape::circle, {}, at);
     co_return closeFunction(mark);
 }
 
