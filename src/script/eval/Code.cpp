@@ -334,6 +334,48 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
+// A long chain of operators, a + b + c + ..., runs link by link in a loop instead of nesting once per link: the list
+// holds the links from the innermost, whose left operand comes first, to this one. Each link keeps its own handler,
+// as when they nest: a failing link reports its source and yields null to the next.
+inline Value linkPure(const Code& link, VarnAstVisitor& v, const Value& left) {
+    return pureGuard(v, kBinaryHead, link.node, [&] {
+        if (auto decided = shortCircuit(link.op, left)) return *decided;
+        return combine(link.op, left, pureOf(*link.b, v));
+    });
+}
+
+Value chainPure(const Code& c, VarnAstVisitor& v) {
+    const Code& first = *c.list[0];
+    Value value = pureGuard(v, kBinaryHead, first.node, [&] {
+        Value left = pureOf(*first.a, v);
+        if (auto decided = shortCircuit(first.op, left)) return *decided;
+        return combine(first.op, left, pureOf(*first.b, v));
+    });
+    for (std::uint32_t i = 1; i < c.count; ++i)
+        value = linkPure(*c.list[i], v, value);
+    return value;
+}
+
+// The right operand's part of one link, after its left operand.
+Eval<Value> linkRest(const Code& link, VarnAstVisitor& v, Value left) {
+    if (auto decided = shortCircuit(link.op, left)) return ready(std::move(*decided));
+    return bind(link.b->run(v),
+                [&link, left = std::move(left)](Value right) { return ready(combine(link.op, left, right)); });
+}
+
+Eval<Value> chainStep(const Code& c, VarnAstVisitor& v) {
+    const Code& first = *c.list[0];
+    Value value = co_await guard(v, kBinaryHead, first.node, [&first, &v] {
+        return bind(first.a->run(v), [&first, &v](Value left) { return linkRest(first, v, std::move(left)); });
+    });
+    for (std::uint32_t i = 1; i < c.count; ++i) {
+        const Code& link = *c.list[i];
+        value = co_await guard(v, kBinaryHead, link.node,
+                               [&link, &v, &value] { return linkRest(link, v, std::move(value)); });
+    }
+    co_return value;
+}
+
 template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool literalRight, bool nameRight) {
     if (c.a->pure == slotPure) {
         if (literalRight) return arithmeticPure<Op, SlotOperand, LiteralOperand>;
@@ -1195,44 +1237,60 @@ bool isWritten(const Node* name) {
 
 // Whether a loop body can tell an iteration's copies of the loop variables from the loop's own: a function made
 // in it keeps the copies, and a write changes only the copy. A body that can not runs without them.
-bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
-    switch (node->kind) {
-    case Kind::FunctionExpression:
-    case Kind::FunctionDeclaration:
-    case Kind::FunctionDeclarationStatement:
-        return true;
-    case Kind::SimpleIdentifier:
-        return isWritten(node) &&
-               std::find(loopVariables.begin(), loopVariables.end(), nodeSymbol(node)) != loopVariables.end();
-    default:
-        break;
+// Whether any node of a subtree passes the test, in source order; a walk with a list of its own, since chains can
+// be long. The list is kept between walks: a function's first call walks its body.
+template <typename F> bool anyNode(const Node* root, F test) {
+    thread_local std::vector<const Node*> todo;
+    const std::size_t base = todo.size();
+    todo.push_back(root);
+    bool found = false;
+    while (todo.size() > base && !found) {
+        const Node* node = todo.back();
+        todo.pop_back();
+        if (!node) continue;
+        found = test(node);
+        for (std::uint32_t i = node->childCount; i > 0; --i)
+            todo.push_back(node->childSlots[i - 1].node);
     }
-    for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (const Node* child = node->childSlots[i].node; child && needsCopies(child, loopVariables)) return true;
-    return false;
+    todo.resize(base);
+    return found;
+}
+
+bool needsCopies(const Node* root, const std::vector<Symbol>& loopVariables) {
+    return anyNode(root, [&loopVariables](const Node* node) {
+        switch (node->kind) {
+        case Kind::FunctionExpression:
+        case Kind::FunctionDeclaration:
+        case Kind::FunctionDeclarationStatement:
+            return true;
+        case Kind::SimpleIdentifier:
+            return isWritten(node) &&
+                   std::find(loopVariables.begin(), loopVariables.end(), nodeSymbol(node)) != loopVariables.end();
+        default:
+            return false;
+        }
+    });
 }
 
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
 // block without either would stay empty, so its statements run in the enclosing block. A function's body block
 // always opens: it marks where its call's parameters end in the function's shared outer block. `forIn` counts a
 // for-in's own variable too.
-bool declaresAnything(const Node* node, bool forIn = false) {
-    switch (node->kind) {
-    case Kind::VariableDeclarationStatement:
-    case Kind::VariableDeclarationList:
-    case Kind::FunctionDeclarationStatement:
-    case Kind::FunctionDeclaration:
-    case Kind::FunctionExpression:
-        return true;
-    case Kind::ForEachPartsWithDeclaration:
-        if (forIn) return true;
-        break;
-    default:
-        break;
-    }
-    for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (declaresAnything(node->childSlots[i].node, forIn)) return true;
-    return false;
+bool declaresAnything(const Node* root, bool forIn = false) {
+    return anyNode(root, [forIn](const Node* node) {
+        switch (node->kind) {
+        case Kind::VariableDeclarationStatement:
+        case Kind::VariableDeclarationList:
+        case Kind::FunctionDeclarationStatement:
+        case Kind::FunctionDeclaration:
+        case Kind::FunctionExpression:
+            return true;
+        case Kind::ForEachPartsWithDeclaration:
+            return forIn;
+        default:
+            return false;
+        }
+    });
 }
 
 QString nameText(const Node* node) {
@@ -1540,12 +1598,43 @@ private:
         return &c;
     }
 
+    // A chain a + b + c nests to the left once per link: its links are compiled from the innermost up in a loop, and
+    // a long one runs as a loop too (chainPure), so that neither nests on the native stack per link.
     const Code* binary(const Node* node) {
         // Operators outside the supported set yield null without evaluating their operands.
         if (!isPlainOperator(node->op)) return constant(node, Value());
+        std::vector<const Node*> spine{node};
+        while (true) {
+            const Node* left = spine.back()->child(Role::LeftOperand);
+            if (!left || left->kind != Kind::BinaryExpression || !isPlainOperator(left->op)) break;
+            if (!onStack_ && left->evalCode) break;
+            spine.push_back(left);
+        }
+        std::vector<const Code*> links;
+        links.reserve(spine.size());
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            const Code* left = links.empty() ? need(*it, Role::LeftOperand) : links.back();
+            links.push_back(link(*it, left));
+            if (!onStack_ && *it != node) (*it)->evalCode = links.back();
+        }
+        if (links.size() < kLongChain) return links.back();
+        Code& top = const_cast<Code&>(*links.back());
+        bool pure = true;
+        for (const Code* l : links)
+            pure = pure && l->pure;
+        top.count = static_cast<std::uint32_t>(links.size());
+        top.list = arena_.keep(std::move(links));
+        top.pure = pure ? chainPure : nullptr;
+        top.guarded = pure;
+        top.step = pure ? pureStep : chainStep;
+        return &top;
+    }
+
+    // One link of a chain, its left operand compiled.
+    const Code* link(const Node* node, const Code* left) {
         Code& c = arena_.make(node);
         c.op = node->op;
-        c.a = need(node, Role::LeftOperand);
+        c.a = left;
         c.b = need(node, Role::RightOperand);
         if (allPure({c.a, c.b})) {
             const bool decidesEarly = c.op == Tok::QuestionQuestion || c.op == Tok::AmpAmp || c.op == Tok::BarBar;
@@ -1555,6 +1644,9 @@ private:
         c.step = binaryStep;
         return finish(c);
     }
+
+    // Links from which a chain runs as a loop.
+    static constexpr std::size_t kLongChain = 16;
 
     const Code* unary(const Node* node) {
         Code& c = arena_.make(node);

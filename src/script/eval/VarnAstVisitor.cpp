@@ -561,6 +561,12 @@ void reportFailure(StackTrace& trace, QStringView head, const Node* node, const 
     trace.host().tips(head.toString() + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node), u"e"_s);
 }
 
+void reportTooDeep(StackTrace& trace, const Node* node, std::uint32_t at) {
+    const dart::Unit* unit = dart::Unit::of(node);
+    const int line = unit ? unit->lineColumn(at).line : 1;
+    reportFailure(trace, u"代码嵌套过深，未执行\n", node, u"嵌套超过%1层（第%2行）"_s.arg(dart::kMaxNesting).arg(line));
+}
+
 CallDepth::CallDepth(StackTrace& trace, const Node* node) {
     if (script_eval::tCallDepth >= kMaxEvalDepth) stackOverflow(trace, node);
     ++script_eval::tCallDepth;

@@ -67,5 +67,8 @@ base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QStri
 
 // The red failure report of a handler: head, source, failure text and error position.
 void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure);
+// Code that nests deeper than the parser follows (`at`, a place in its source): it is not run, and this red report
+// names the bound and the line instead.
+void reportTooDeep(StackTrace& trace, const dart::Node* node, std::uint32_t at);
 // Script calls now under way on this thread.
 int evalDepth() noexcept;

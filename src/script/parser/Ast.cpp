@@ -132,6 +132,16 @@ void Unit::addError(std::uint32_t offset, QString message) {
     if (errors_.size() < kMaxStoredErrors) errors_.push_back({offset, std::move(message)});
 }
 
+void Unit::markTooDeep(std::uint32_t offset) {
+    tooDeep_.push_back(offset);
+}
+
+std::optional<std::uint32_t> Unit::tooDeepIn(std::uint32_t begin, std::uint32_t end) const {
+    auto it = std::lower_bound(tooDeep_.begin(), tooDeep_.end(), begin);
+    if (it == tooDeep_.end() || *it >= end) return std::nullopt;
+    return *it;
+}
+
 LineColumn Unit::lineColumn(std::uint32_t offset) const {
     auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
     auto line = static_cast<int>(it - lineStarts_.begin());

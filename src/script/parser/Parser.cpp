@@ -1,6 +1,7 @@
 #include "script/parser/Ast.h"
 #include "script/parser/Lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <initializer_list>
@@ -229,10 +230,20 @@ private:
         u_.addError(offset, std::move(message));
     }
 
+    // What lies deeper is left out whole, brackets and all, up to the end of the construct that reached the bound,
+    // so that the constructs around it still close where they should.
     void tooDeep() {
+        u_.markTooDeep(tok().begin);
         error("Nesting too deep.");
-        while (!is(Tok::Eof) && !is(Tok::Semicolon) && !is(Tok::RBrace))
-            next();
+        while (!is(Tok::Eof) && !is(Tok::Semicolon) && !is(Tok::Comma) && !is(Tok::RParen) && !is(Tok::RBracket) &&
+               !is(Tok::RBrace) && !is(Tok::InterpClose)) {
+            const std::size_t partner = tok().match;
+            const bool opens = is(Tok::LParen) || is(Tok::LBracket) || is(Tok::LBrace) || is(Tok::InterpOpen);
+            if (opens && partner > p_)
+                jumpPast(partner);
+            else
+                next();
+        }
     }
 
     // ---- nodes
@@ -2113,12 +2124,11 @@ private:
         return finish(m, Kind::ConditionalExpression);
     }
 
+    // A chain of operators of one level is a loop, not a nesting: a + b + c is as deep to parse as a + b.
     Node* binary(int minPrec) {
         Node* left = unary();
         if (!left) return nullptr;
-        Chain chain(*this);
         while (true) {
-            if (!chain.grow()) return left;
             if ((isKw(Kw::Is) || isKw(Kw::As)) && kRelational >= minPrec) {
                 Mark m = markAt(left);
                 bool isIs = isKw(Kw::Is);
@@ -2180,10 +2190,10 @@ private:
     bool atAwaitOperand() const { return startsExpression(1); }
 
     Node* unary() {
-        Deeper d(*this);
-        if (!d.ok) return nullptr;
         Tok k = kind();
         if (k == Tok::Minus || k == Tok::Bang || k == Tok::Tilde || k == Tok::PlusPlus || k == Tok::MinusMinus) {
+            Deeper d(*this);
+            if (!d.ok) return nullptr;
             Mark m = mark();
             next();
             Node* operand = unary();
@@ -2194,6 +2204,8 @@ private:
             return n;
         }
         if (isKw(Kw::Await) && atAwaitOperand()) {
+            Deeper d(*this);
+            if (!d.ok) return nullptr;
             Mark m = mark();
             next();
             add(Role::Expression, unary());
@@ -2860,6 +2872,7 @@ std::shared_ptr<const Unit> parse(QString source, ParseOptions options) {
     const Node* root = parser.compilationUnit();
     const_cast<Node*>(root)->value.unit = unit.get();
     unit->root_ = root;
+    std::sort(unit->tooDeep_.begin(), unit->tooDeep_.end());
     return unit;
 }
 
