@@ -1297,6 +1297,17 @@ QString nameText(const Node* node) {
     return node ? node->source().toString() : QString();
 }
 
+// Compiling nests as the source does; the parser's bound keeps that well inside the stack, and should a thread's
+// stack be smaller, the run stops before any of its code ran.
+[[gnu::noinline, gnu::cold]] void compileTooDeep(const Node* node) {
+    throw DepthExceeded(u"代码嵌套过深，未执行\n"_s + src(node) + u"\nStack Overflow"_s);
+}
+
+inline void checkCompileStack(const Node* node) {
+    if (!tStackFloor) tStackFloor = findStackFloor();
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < tStackFloor) compileTooDeep(node);
+}
+
 class Compiler {
 public:
     // `onStack`: for a body run on the native stack, whose plain calls run there too and which writes nothing; its
@@ -1308,6 +1319,7 @@ public:
         , parameters_(parameters) {}
 
     const Code* compile(const Node* node) {
+        checkCompileStack(node);
         if (onStack_) return build(node);
         if (node->evalCode) return static_cast<const Code*>(node->evalCode);
         const Code* code = build(node);
@@ -1375,24 +1387,65 @@ private:
         return finish(c);
     }
 
+    // One routine per kind, out of line: compiling nests once per level of the source, so the dispatch that every
+    // level passes keeps a small frame.
     const Code* build(const Node* node) {
         switch (node->kind) {
-        case Kind::SimpleIdentifier: {
-            Code& c = arena_.make(node);
-            c.symbol = nodeSymbol(node);
-            c.pure = namePure;
-            // A parameter read where the call's frame holds it.
-            std::uint32_t slot = 0;
-            for (const Symbol parameter : parameters_) {
-                if (parameter == c.symbol) {
-                    c.pure = slotPure;
-                    c.count = slot;
-                    break;
-                }
-                if (parameter) ++slot;
-            }
-            return finish(c);
+        case Kind::SimpleIdentifier:
+            return identifier(node);
+        case Kind::IntegerLiteral:
+        case Kind::DoubleLiteral:
+        case Kind::BooleanLiteral:
+        case Kind::NullLiteral:
+        case Kind::SimpleStringLiteral:
+        case Kind::InterpolationString:
+            return literal(node);
+        case Kind::InterpolationExpression:
+        case Kind::ParenthesizedExpression:
+        case Kind::ConstantPattern:
+            return need(node, Role::Expression);
+        case Kind::GuardedPattern:
+            return need(node, Role::Pattern);
+        case Kind::StringInterpolation:
+        case Kind::AdjacentStrings:
+            return strings(node);
+        case Kind::BinaryExpression:
+            return binary(node);
+        case Kind::PrefixExpression:
+        case Kind::PostfixExpression:
+            return unary(node);
+        case Kind::AssignmentExpression:
+            return assignment(node);
+        case Kind::ConditionalExpression:
+            return conditional(node);
+        case Kind::MethodInvocation:
+            return methodCall(node);
+        case Kind::FunctionExpressionInvocation:
+            return expressionCall(node);
+        default:
+            return buildOther(node);
         }
+    }
+
+    [[gnu::noinline]] const Code* identifier(const Node* node) {
+        Code& c = arena_.make(node);
+        c.symbol = nodeSymbol(node);
+        c.pure = namePure;
+        // A parameter read where the call's frame holds it.
+        std::uint32_t slot = 0;
+        for (const Symbol parameter : parameters_) {
+            if (parameter == c.symbol) {
+                c.pure = slotPure;
+                c.count = slot;
+                break;
+            }
+            if (parameter) ++slot;
+        }
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* literal(const Node* node) {
+        switch (node->kind) {
         case Kind::IntegerLiteral:
             return constant(node, Value(node->value.intValue));
         case Kind::DoubleLiteral:
@@ -1401,48 +1454,40 @@ private:
             return constant(node, Value(node->value.boolValue));
         case Kind::NullLiteral:
             return constant(node, Value());
-        case Kind::SimpleStringLiteral:
-        case Kind::InterpolationString:
+        default:
             return constant(node, Value(node->stringValue()));
-        case Kind::InterpolationExpression:
-        case Kind::ParenthesizedExpression:
-        case Kind::ConstantPattern:
-            return need(node, Role::Expression);
-        case Kind::GuardedPattern:
-            return need(node, Role::Pattern);
-        case Kind::StringInterpolation:
-        case Kind::AdjacentStrings: {
-            Code& c = arena_.make(node);
-            if (fillList(c, node, Role::Element)) c.pure = stringsPure;
-            c.step = stringsStep;
-            return finish(c);
         }
-        case Kind::BinaryExpression:
-            return binary(node);
-        case Kind::PrefixExpression:
-        case Kind::PostfixExpression:
-            return unary(node);
-        case Kind::AssignmentExpression:
-            return assignment(node);
-        case Kind::ConditionalExpression: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Condition);
-            c.b = need(node, Role::ThenExpression);
-            c.c = need(node, Role::ElseExpression);
-            if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
-            c.guarded = c.pure != nullptr;
-            c.step = conditionalStep;
-            return finish(c);
-        }
-        case Kind::MethodInvocation:
-            return methodCall(node);
-        case Kind::FunctionExpressionInvocation: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Function);
-            arguments(c, node);
-            c.step = expressionCallStep;
-            return finish(c);
-        }
+    }
+
+    [[gnu::noinline]] const Code* strings(const Node* node) {
+        Code& c = arena_.make(node);
+        if (fillList(c, node, Role::Element)) c.pure = stringsPure;
+        c.step = stringsStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* conditional(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Condition);
+        c.b = need(node, Role::ThenExpression);
+        c.c = need(node, Role::ElseExpression);
+        if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
+        c.guarded = c.pure != nullptr;
+        c.step = conditionalStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* expressionCall(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Function);
+        arguments(c, node);
+        c.step = expressionCallStep;
+        return finish(c);
+    }
+
+    // The kinds that nest less: statements, members, collections.
+    [[gnu::noinline]] const Code* buildOther(const Node* node) {
+        switch (node->kind) {
         case Kind::Block: {
             Code& c = arena_.make(node);
             const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;

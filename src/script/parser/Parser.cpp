@@ -1576,11 +1576,6 @@ private:
             error("Expected to find '{'.");
             return nullptr;
         }
-        Deeper d(*this);
-        if (!d.ok) {
-            eat(Tok::RBrace);
-            return finish(m, Kind::Block);
-        }
         statements(Tok::RBrace, t_[open].match == 0);
         close(open, Tok::RBrace);
         return finish(m, Kind::Block);
@@ -1881,6 +1876,8 @@ private:
     }
 
     Node* forElement(Mark m) {
+        Deeper d(*this);
+        if (!d.ok) return nullptr;
         std::uint32_t flags = 0;
         if (eatKw(Kw::Await)) flags |= Async;
         next(); // for
@@ -2276,10 +2273,14 @@ private:
         return n;
     }
 
+    // Each link after the first nests the tree one deeper (a.b.c), so those count; the first is the expression's own
+    // level, so that f(g(x)) costs one a call.
     Node* selectors(Node* e) {
         Chain chain(*this);
+        bool first = true;
         while (true) {
-            if (!chain.grow()) return e;
+            if (!first && !chain.grow()) return e;
+            first = false;
             Mark m = markAt(e);
             switch (kind()) {
             case Tok::Dot:
@@ -2577,9 +2578,8 @@ private:
         }
     }
 
+    // An element is as deep as its expression; only an if element, whose parts are elements again, nests by itself.
     Node* element(bool inBraces = true) {
-        Deeper d(*this);
-        if (!d.ok) return nullptr;
         Mark m = mark();
         if (is(Tok::DotDotDot) || is(Tok::DotDotDotQuestion)) {
             bool nullAware = is(Tok::DotDotDotQuestion);
@@ -2590,6 +2590,8 @@ private:
             return n;
         }
         if (isKw(Kw::If) && kind(1) == Tok::LParen) {
+            Deeper d(*this);
+            if (!d.ok) return nullptr;
             ifHeader();
             add(Role::ThenElement, element(inBraces));
             if (eatKw(Kw::Else)) add(Role::ElseElement, element(inBraces));

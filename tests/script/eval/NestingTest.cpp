@@ -97,26 +97,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NestingCase{"plus", [] { return returning(chain("1", " + ", "1", kTerms)); }, is("10000")},
         NestingCase{"minus", [] { return returning(chain("0", " - ", "1", kTerms)); }, is("-9999")},
-        NestingCase{"times", [] { return returning(chain("3", " * ", "1", kTerms)); }, is("3")},
-        NestingCase{"divide", [] { return returning(chain("3", " / ", "1", kTerms)); }, is("3.0")},
-        NestingCase{"intDivide", [] { return returning(chain("7", " ~/ ", "1", kTerms)); }, is("7")},
-        NestingCase{"modulo", [] { return returning(chain("7", " % ", "5", kTerms)); }, is("2")},
-        NestingCase{"shiftLeft", [] { return returning(chain("3", " << ", "0", kTerms)); }, is("3")},
-        NestingCase{"shiftRight", [] { return returning(chain("8", " >> ", "0", kTerms)); }, is("8")},
-        NestingCase{"bitAnd", [] { return returning(chain("7", " & ", "7", kTerms)); }, is("7")},
-        NestingCase{"bitOr", [] { return returning(chain("1", " | ", "2", kTerms)); }, is("3")},
+        NestingCase{"times", [] { return returning(chain("3", " * ", "1", kTerms) + u" * 2"_s); }, is("6")},
+        NestingCase{"divide", [] { return returning(chain("3", " / ", "1", kTerms) + u" / 2"_s); }, is("1.5")},
+        NestingCase{"intDivide", [] { return returning(chain("7", " ~/ ", "1", kTerms) + u" ~/ 2"_s); }, is("3")},
+        NestingCase{"modulo", [] { return returning(chain("7", " % ", "5", kTerms) + u" % 2"_s); }, is("0")},
+        NestingCase{"shiftLeft", [] { return returning(chain("3", " << ", "0", kTerms) + u" << 1"_s); }, is("6")},
+        NestingCase{"shiftRight", [] { return returning(chain("8", " >> ", "0", kTerms) + u" >> 1"_s); }, is("4")},
+        NestingCase{"bitAnd", [] { return returning(chain("7", " & ", "7", kTerms) + u" & 3"_s); }, is("3")},
+        NestingCase{"bitOr", [] { return returning(chain("1", " | ", "2", kTerms) + u" | 4"_s); }, is("7")},
         NestingCase{"bitXorYieldsNull", [] { return returning(chain("1", " ^ ", "1", kTerms)); }, is("null")},
-        NestingCase{"and", [] { return returning(chain("true", " && ", "true", kTerms)); }, is("true")},
+        NestingCase{"and", [] { return returning(chain("true", " && ", "true", kTerms) + u" && false"_s); },
+                    is("false")},
         NestingCase{"andStops", [] { return returning(chain("false", " && ", "mark()", kTerms)); }, is("false")},
         NestingCase{"or", [] { return returning(chain("false", " || ", "false", kTerms) + u" || true"_s); },
                     is("true")},
         NestingCase{"ifNull", [] { return returning(chain("null", " ?? ", "null", kTerms) + u" ?? 5"_s); }, is("5")},
-        NestingCase{"equals", [] { return returning(chain("1 == 1", " == ", "true", kTerms)); }, is("true")},
-        NestingCase{"notEquals", [] { return returning(chain("1 != 2", " != ", "false", kTerms)); }, is("true")},
-        NestingCase{"less", [] { return returning(chain("1 < 2", " && ", "1 < 2", kTerms)); }, is("true")},
-        NestingCase{"lessOrEqual", [] { return returning(chain("2 <= 2", " && ", "2 <= 2", kTerms)); }, is("true")},
-        NestingCase{"greater", [] { return returning(chain("2 > 1", " && ", "2 > 1", kTerms)); }, is("true")},
-        NestingCase{"greaterOrEqual", [] { return returning(chain("2 >= 2", " && ", "2 >= 2", kTerms)); }, is("true")},
+        NestingCase{"equals", [] { return returning(chain("1 == 1", " == ", "true", kTerms) + u" == false"_s); },
+                    is("false")},
+        NestingCase{"notEquals", [] { return returning(chain("1 != 2", " != ", "false", kTerms) + u" != true"_s); },
+                    is("false")},
+        NestingCase{"less", [] { return returning(chain("1 < 2", " && ", "1 < 2", kTerms) + u" && 2 < 1"_s); },
+                    is("false")},
+        NestingCase{"lessOrEqual",
+                    [] { return returning(chain("2 <= 2", " && ", "2 <= 2", kTerms) + u" && 2 <= 1"_s); }, is("false")},
+        NestingCase{"greater", [] { return returning(chain("2 > 1", " && ", "2 > 1", kTerms) + u" && 1 > 2"_s); },
+                    is("false")},
+        NestingCase{"greaterOrEqual",
+                    [] { return returning(chain("2 >= 2", " && ", "2 >= 2", kTerms) + u" && 1 >= 2"_s); }, is("false")},
         NestingCase{"mixed", [] { return returning(chain("1", " + 2 * 3 - ", "1", kTerms)); }, is("49996")},
         NestingCase{"chainThatCalls", [] { return u"f(x) => x;\n"_s + returning(chain("1", " + ", "f(1)", kTerms)); },
                     is("10000")},
@@ -168,6 +175,49 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"blocks", [] { return u"main() "_s + nested("{ ", "return 3;", " }", kDeep); }, is("3")},
         NestingCase{"ifs", [] { return u"main() { "_s + repeated("if (true) ", kDeep) + u"return 4; }"_s; }, is("4")},
         NestingCase{"strings", [] { return returning(nested("'${", "1", "}'", kDeep)); }, is("1")}),
+    [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
+
+// As deep as the bound lets each kind of nesting go: values, no report, and the native stack holds in every build.
+class AtTheBound : public LongAndDeep {};
+
+TEST_P(AtTheBound, GiveTheirValueWithoutReports) {
+    const NestingCase& c = GetParam();
+    int marks = 0;
+    ScriptApp app(countingFunctions(&marks));
+    app.load(c.script());
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), c.value());
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').left(400).toStdString();
+    EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').left(400).toStdString();
+}
+
+// Levels just inside the bound, for nesting that costs the parser `steps` levels each (a prefix operator and its
+// parentheses cost two).
+constexpr int inside(int steps) {
+    return dart::kMaxNesting / steps - 8;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AtTheBound,
+    ::testing::Values(
+        NestingCase{"parentheses", [] { return returning(nested("1 + (", "1", ")", inside(1))); },
+                    [] { return QString::number(inside(1) + 1); }},
+        NestingCase{"negations", [] { return returning(nested("-(", "1", ")", inside(2) / 2 * 2)); }, is("1")},
+        NestingCase{"calls", [] { return u"f(x) => x + 1;\n"_s + returning(nested("f(", "1", ")", inside(1))); },
+                    [] { return QString::number(inside(1) + 1); }},
+        NestingCase{"conditionals", [] { return returning(repeated("false ? 0 : ", inside(1)) + u"7"_s); }, is("7")},
+        NestingCase{"functions",
+                    [] {
+                        return u"main() { var f = "_s + repeated("() => ", inside(1)) + u"5; return f"_s +
+                               repeated("()", inside(1)) + u"; }"_s;
+                    },
+                    is("5")},
+        NestingCase{"lists", [] { return returning(nested("[", "1", "]", inside(1))); },
+                    [] { return nested("[", "1", "]", inside(1)); }},
+        NestingCase{"maps", [] { return returning(u"size("_s + nested("{'a': ", "1", "}", inside(1)) + u")"_s); },
+                    is("1")},
+        NestingCase{"blocks", [] { return u"main() "_s + nested("{ ", "return 3;", " }", inside(1)); }, is("3")},
+        NestingCase{"strings", [] { return returning(nested("'${", "1", "}'", inside(1))); }, is("1")},
+        NestingCase{"indexes", [] { return returning(u"[1]"_s + repeated("[0]", inside(1))); }, is("null")}),
     [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 // Past the bound of nesting: the function that holds it is declared but never runs, each call shows the red report
