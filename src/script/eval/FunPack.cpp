@@ -358,9 +358,10 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     }
 }
 
-void FunPack::refuseTooDeep(const Node* declaration, std::uint32_t at) {
+void FunPack::refuseTooDeep(const Node* declaration, std::uint32_t offset, int depth) {
     tooDeep = declaration;
-    tooDeepAt = at;
+    tooDeepOffset = offset;
+    tooDeepDepth = depth;
     onStack = OnStack::No;
 }
 
@@ -369,7 +370,7 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
     ScriptRunTimeLib* lib = appObject_;
     if (tooDeep) [[unlikely]] {
         VarnAstVisitor run(scope, lib, codeFile, bound.isNull() ? boundComponent : bound, event);
-        reportTooDeep(run.trace, tooDeep, tooDeepAt);
+        reportTooDeep(run.trace, tooDeep, {tooDeepOffset, tooDeepDepth});
         return Eval<Value>::ready(Value());
     }
     if (!args.empty() && args[0].isObject()) {

@@ -98,8 +98,9 @@ public:
     // The declaration, when it nests deeper than the parser follows, and the place where it does: then each call
     // reports it and runs nothing.
     const dart::Node* tooDeep = nullptr;
-    std::uint32_t tooDeepAt = 0;
-    void refuseTooDeep(const dart::Node* declaration, std::uint32_t at);
+    std::uint32_t tooDeepOffset = 0;
+    int tooDeepDepth = 0;
+    void refuseTooDeep(const dart::Node* declaration, std::uint32_t offset, int depth);
 
 private:
     // The object of `app`, used while `app` has not expired: a call that finishes at once takes no share of it.

@@ -103,7 +103,7 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeF
         auto after = it;
         ++after;
         const std::uint32_t until = after != decls.end() ? (*after)->begin : unit->root()->end + 1;
-        const std::optional<std::uint32_t> deep = unit->tooDeepIn(decl->begin, until);
+        const std::optional<dart::TooDeep> deep = unit->tooDeepIn(decl->begin, until);
         if (deep && decl->kind != dart::Kind::FunctionDeclaration) {
             reportTooDeep(run.trace, decl, *deep);
             continue;
@@ -113,7 +113,7 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeF
         if (!deep) continue;
         // A function is declared, so that calls find it, but it never runs.
         if (base::Function* f = value ? value->asFunction() : nullptr; f && typeid(*f) == typeid(FunPack))
-            static_cast<FunPack*>(f)->refuseTooDeep(decl, *deep);
+            static_cast<FunPack*>(f)->refuseTooDeep(decl, deep->offset, deep->depth);
     }
 }
 
@@ -125,7 +125,7 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Valu
         if (const dart::Node* list = decl->child(dart::Role::Variables))
             if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
     VarnAstVisitor run(StackTrace{appBlock, lib.get(), dataSource, dataSource, u"ParseDataSourceUrl"_s});
-    if (const std::optional<std::uint32_t> deep = unit->tooDeepIn(0, unit->root()->end + 1)) {
+    if (const std::optional<dart::TooDeep> deep = unit->tooDeepIn(0, unit->root()->end + 1)) {
         reportTooDeep(run.trace, init ? init : unit->root(), *deep);
         co_return QString();
     }

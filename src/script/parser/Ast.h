@@ -312,6 +312,13 @@ struct ParseError {
     QString message;
 };
 
+// A place where nesting went deeper than the parser follows, and how deep it was there.
+struct TooDeep {
+    std::uint32_t offset = 0;
+    int depth = 0;
+    bool operator<(const TooDeep& o) const { return offset < o.offset; }
+};
+
 struct LineColumn {
     int line = 1;   // 1-based
     int column = 1; // 1-based, in UTF-16 code units
@@ -327,6 +334,10 @@ struct ParseOptions {
     int maxDepth = kMaxNesting;
 };
 
+// The lowest stack address that deep recursion over a source may reach on this thread: the parser, and whoever walks
+// its trees, stop with their depth report well before the thread's stack ends, however small it is.
+std::uintptr_t stackFloor();
+
 // The tree of one source, shared by everyone that keeps nodes of it.
 class Unit {
 public:
@@ -341,9 +352,9 @@ public:
     // Errors past the stored ones are only counted.
     std::size_t errorCount() const { return errorCount_; }
     // Where nesting passed the bound, in source order: what lies deeper is left out of the tree.
-    const std::vector<std::uint32_t>& tooDeep() const { return tooDeep_; }
+    const std::vector<TooDeep>& tooDeep() const { return tooDeep_; }
     // The first such place in [begin, end), if any.
-    std::optional<std::uint32_t> tooDeepIn(std::uint32_t begin, std::uint32_t end) const;
+    std::optional<TooDeep> tooDeepIn(std::uint32_t begin, std::uint32_t end) const;
     LineColumn lineColumn(std::uint32_t offset) const;
 
     // What a reader derives from the tree once and keeps exactly as long as the tree.
@@ -364,13 +375,13 @@ private:
     void* allocate(std::size_t bytes, std::size_t align);
     const QString* keepString(QString s);
     void addError(std::uint32_t offset, QString message);
-    void markTooDeep(std::uint32_t offset);
+    void markTooDeep(std::uint32_t offset, int depth);
 
     QString source_;
     const Node* root_ = nullptr;
     std::vector<ParseError> errors_;
     std::size_t errorCount_ = 0;
-    std::vector<std::uint32_t> tooDeep_;
+    std::vector<TooDeep> tooDeep_;
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
     std::size_t chunkUsed_ = 0;
     std::size_t chunkSize_ = 0;

@@ -137,7 +137,7 @@ private:
         Chain& operator=(const Chain&) = delete;
         bool grow() {
             ++added_;
-            if (++p_.depth_ <= p_.maxDepth_) return true;
+            if (++p_.depth_ <= p_.maxDepth_ && p_.stackLeft()) return true;
             p_.tooDeep();
             return false;
         }
@@ -148,7 +148,7 @@ private:
     struct Deeper {
         explicit Deeper(Parser& p)
             : p_(p)
-            , ok(++p.depth_ <= p.maxDepth_) {
+            , ok(++p.depth_ <= p.maxDepth_ && p.stackLeft()) {
             if (!ok) p.tooDeep();
         }
         ~Deeper() { --p_.depth_; }
@@ -157,6 +157,9 @@ private:
         Parser& p_;
         const bool ok;
     };
+
+    // A thread whose stack is smaller than the bound needs ends the nesting earlier, as the bound does.
+    bool stackLeft() const { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >= stackFloor_; }
 
     // ---- tokens
 
@@ -233,7 +236,7 @@ private:
     // What lies deeper is left out whole, brackets and all, up to the end of the construct that reached the bound,
     // so that the constructs around it still close where they should.
     void tooDeep() {
-        u_.markTooDeep(tok().begin);
+        u_.markTooDeep(tok().begin, depth_ - 1);
         error("Nesting too deep.");
         while (!is(Tok::Eof) && !is(Tok::Semicolon) && !is(Tok::Comma) && !is(Tok::RParen) && !is(Tok::RBracket) &&
                !is(Tok::RBrace) && !is(Tok::InterpClose)) {
@@ -2864,6 +2867,7 @@ private:
     std::vector<Slot> scratch_;
     int depth_ = 0;
     int maxDepth_;
+    std::uintptr_t stackFloor_ = stackFloor();
     bool typeInExpression_ = false;
     std::size_t lastSkipped_ = kNone - 1;
 };
@@ -2874,7 +2878,7 @@ std::shared_ptr<const Unit> parse(QString source, ParseOptions options) {
     const Node* root = parser.compilationUnit();
     const_cast<Node*>(root)->value.unit = unit.get();
     unit->root_ = root;
-    std::sort(unit->tooDeep_.begin(), unit->tooDeep_.end());
+    std::stable_sort(unit->tooDeep_.begin(), unit->tooDeep_.end());
     return unit;
 }
 

@@ -220,6 +220,31 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"indexes", [] { return returning(u"[1]"_s + repeated("[0]", inside(1))); }, is("null")}),
     [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
+// A part that the source lacks where it is wrong is reported with the parser's complaint and its line, not as a
+// kind of node; the rest of the statement runs with null in its place.
+TEST(MissingParts, ReportTheSyntaxErrorAndItsLine) {
+    ScriptApp app;
+    app.load(u"main() {\n  var a = '${}x';\n  var b = 1 + ;\n  return [a, b];\n}"_s);
+    EXPECT_EQ(base::textForm(app.call(u"main"_s)), u"[nullx, null]"_s);
+    ASSERT_EQ(app.host->tipsSeen.size(), 3) << app.host->tipsSeen.join(u'\n').toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(u"e|代码有语法错误\n${}\nExpected an expression.（第2行）\n"_s))
+        << app.host->tipsSeen[0].toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[1].startsWith(u"e|代码有语法错误\n1 +\nExpected an expression.（第3行）\n"_s))
+        << app.host->tipsSeen[1].toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[2].startsWith(u"e|运算表达式执行失败\n1 +\n"_s))
+        << app.host->tipsSeen[2].toStdString();
+    EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').toStdString();
+}
+
+// A part that a sound construct leaves out, such as the condition of for (;;), is still the unsupported kind.
+TEST(MissingParts, OfASoundConstructAreUnsupportedKinds) {
+    ScriptApp app;
+    app.load(u"main() { for (;;) { return 1; } return 2; }"_s);
+    app.call(u"main"_s);
+    ASSERT_FALSE(app.host->toasts.isEmpty());
+    EXPECT_EQ(app.host->toasts[0], u"遇到暂不受支持的数据类型->null"_s);
+}
+
 // Past the bound of nesting: the function that holds it is declared but never runs, each call shows the red report
 // that names the bound and the line, and everything else of the script runs.
 struct TooDeepCase {

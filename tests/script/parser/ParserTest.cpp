@@ -650,8 +650,10 @@ TEST(DartParser, NestingDepthIsBounded) {
     EXPECT_TRUE(f->source().endsWith(QStringLiteral("h(); }")));
     EXPECT_EQ(skipped->root()->children(Role::Declaration).size(), 2u);
     ASSERT_FALSE(skipped->tooDeep().empty());
-    for (const std::uint32_t at : skipped->tooDeep())
-        EXPECT_TRUE(at >= f->begin && at < f->end) << at;
+    for (const dart::TooDeep& at : skipped->tooDeep()) {
+        EXPECT_TRUE(at.offset >= f->begin && at.offset < f->end) << at.offset;
+        EXPECT_EQ(at.depth, dart::kMaxNesting);
+    }
 
     dart::ParseOptions shallow;
     shallow.maxDepth = 20;
