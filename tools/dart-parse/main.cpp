@@ -6,19 +6,31 @@
 #include <QtCore/QTextStream>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-void printTree(QTextStream& out, const dart::Node* node, int depth, QLatin1StringView role) {
-    out << QString(depth * 2, u' ');
-    if (!role.isEmpty()) out << role << QStringLiteral(": ");
-    out << node->kindName() << QStringLiteral(" [") << node->begin << QStringLiteral(", ") << node->end
-        << QStringLiteral(")");
-    if (node->op != dart::Tok::None) out << QStringLiteral(" ") << dart::tokenText(node->op);
-    if (node->kind == dart::Kind::SimpleIdentifier) out << QStringLiteral(" ") << node->name();
-    out << QStringLiteral("\n");
-    for (std::uint32_t i = 0; i < node->childCount; ++i)
-        printTree(out, node->childSlots[i].node, depth + 1, dart::roleName(node->childSlots[i].role));
+// A walk with a list of its own: chains make trees as deep as they are long.
+void printTree(QTextStream& out, const dart::Node* root) {
+    struct Item {
+        const dart::Node* node;
+        int depth;
+        QLatin1StringView role;
+    };
+    std::vector<Item> todo{{root, 0, {}}};
+    while (!todo.empty()) {
+        const auto [node, depth, role] = todo.back();
+        todo.pop_back();
+        out << QString(depth * 2, u' ');
+        if (!role.isEmpty()) out << role << QStringLiteral(": ");
+        out << node->kindName() << QStringLiteral(" [") << node->begin << QStringLiteral(", ") << node->end
+            << QStringLiteral(")");
+        if (node->op != dart::Tok::None) out << QStringLiteral(" ") << dart::tokenText(node->op);
+        if (node->kind == dart::Kind::SimpleIdentifier) out << QStringLiteral(" ") << node->name();
+        out << QStringLiteral("\n");
+        for (std::uint32_t i = node->childCount; i > 0; --i)
+            todo.push_back({node->childSlots[i - 1].node, depth + 1, dart::roleName(node->childSlots[i - 1].role)});
+    }
 }
 
 } // namespace
@@ -56,7 +68,7 @@ int main(int argc, char** argv) {
             clean = false;
         }
         out << QStringLiteral("\n");
-        if (tree) printTree(out, unit->root(), 0, {});
+        if (tree) printTree(out, unit->root());
     }
     out.flush();
     return clean ? 0 : 1;

@@ -10,15 +10,11 @@
 #include "script/eval/ScriptRun.h"
 #include "script/eval/StackTrace.h"
 
-#include <QtCore/QLoggingCategory>
-
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcScript, "varn.script")
 
 Component* asComponent(const Value& v) {
     return v.asWeak<Component>();
@@ -154,14 +150,13 @@ void AppScriptHost::redToast(const QString& text) {
     VarnToast::showText(text, VarnToast::kRed);
 }
 
-// The in-app log that the log viewer shows, as printed lines are: black, failures red.
+// The in-app log that the log viewer shows, as printed lines are: black, failures red. Only there: a copy to Qt's
+// message log would come back into the in-app log, which takes Qt's messages too.
 void AppScriptHost::log(const QString& text) {
-    qCInfo(lcScript).noquote() << appName().value_or(u"null"_s) << text;
     TqNorm::printLog(Value(text), logColor::black);
 }
 
 void AppScriptHost::logFailure(const QString& text) {
-    qCWarning(lcScript).noquote() << appName().value_or(u"null"_s) << text;
     TqNorm::printLog(Value(text), logColor::red);
 }
 

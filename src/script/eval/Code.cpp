@@ -334,6 +334,48 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     });
 }
 
+// A long chain of operators, a + b + c + ..., runs link by link in a loop instead of nesting once per link: the list
+// holds the links from the innermost, whose left operand comes first, to this one. Each link keeps its own handler,
+// as when they nest: a failing link reports its source and yields null to the next.
+inline Value linkPure(const Code& link, VarnAstVisitor& v, const Value& left) {
+    return pureGuard(v, kBinaryHead, link.node, [&] {
+        if (auto decided = shortCircuit(link.op, left)) return *decided;
+        return combine(link.op, left, pureOf(*link.b, v));
+    });
+}
+
+Value chainPure(const Code& c, VarnAstVisitor& v) {
+    const Code& first = *c.list[0];
+    Value value = pureGuard(v, kBinaryHead, first.node, [&] {
+        Value left = pureOf(*first.a, v);
+        if (auto decided = shortCircuit(first.op, left)) return *decided;
+        return combine(first.op, left, pureOf(*first.b, v));
+    });
+    for (std::uint32_t i = 1; i < c.count; ++i)
+        value = linkPure(*c.list[i], v, value);
+    return value;
+}
+
+// The right operand's part of one link, after its left operand.
+Eval<Value> linkRest(const Code& link, VarnAstVisitor& v, Value left) {
+    if (auto decided = shortCircuit(link.op, left)) return ready(std::move(*decided));
+    return bind(link.b->run(v),
+                [&link, left = std::move(left)](Value right) { return ready(combine(link.op, left, right)); });
+}
+
+Eval<Value> chainStep(const Code& c, VarnAstVisitor& v) {
+    const Code& first = *c.list[0];
+    Value value = co_await guard(v, kBinaryHead, first.node, [&first, &v] {
+        return bind(first.a->run(v), [&first, &v](Value left) { return linkRest(first, v, std::move(left)); });
+    });
+    for (std::uint32_t i = 1; i < c.count; ++i) {
+        const Code& link = *c.list[i];
+        value = co_await guard(v, kBinaryHead, link.node,
+                               [&link, &v, &value] { return linkRest(link, v, std::move(value)); });
+    }
+    co_return value;
+}
+
 template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool literalRight, bool nameRight) {
     if (c.a->pure == slotPure) {
         if (literalRight) return arithmeticPure<Op, SlotOperand, LiteralOperand>;
@@ -1195,48 +1237,75 @@ bool isWritten(const Node* name) {
 
 // Whether a loop body can tell an iteration's copies of the loop variables from the loop's own: a function made
 // in it keeps the copies, and a write changes only the copy. A body that can not runs without them.
-bool needsCopies(const Node* node, const std::vector<Symbol>& loopVariables) {
-    switch (node->kind) {
-    case Kind::FunctionExpression:
-    case Kind::FunctionDeclaration:
-    case Kind::FunctionDeclarationStatement:
-        return true;
-    case Kind::SimpleIdentifier:
-        return isWritten(node) &&
-               std::find(loopVariables.begin(), loopVariables.end(), nodeSymbol(node)) != loopVariables.end();
-    default:
-        break;
+// Whether any node of a subtree passes the test, in source order; a walk with a list of its own, since chains can
+// be long. The list is kept between walks: a function's first call walks its body.
+template <typename F> bool anyNode(const Node* root, F test) {
+    thread_local std::vector<const Node*> todo;
+    const std::size_t base = todo.size();
+    todo.push_back(root);
+    bool found = false;
+    while (todo.size() > base && !found) {
+        const Node* node = todo.back();
+        todo.pop_back();
+        if (!node) continue;
+        found = test(node);
+        for (std::uint32_t i = node->childCount; i > 0; --i)
+            todo.push_back(node->childSlots[i - 1].node);
     }
-    for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (const Node* child = node->childSlots[i].node; child && needsCopies(child, loopVariables)) return true;
-    return false;
+    todo.resize(base);
+    return found;
+}
+
+bool needsCopies(const Node* root, const std::vector<Symbol>& loopVariables) {
+    return anyNode(root, [&loopVariables](const Node* node) {
+        switch (node->kind) {
+        case Kind::FunctionExpression:
+        case Kind::FunctionDeclaration:
+        case Kind::FunctionDeclarationStatement:
+            return true;
+        case Kind::SimpleIdentifier:
+            return isWritten(node) &&
+                   std::find(loopVariables.begin(), loopVariables.end(), nodeSymbol(node)) != loopVariables.end();
+        default:
+            return false;
+        }
+    });
 }
 
 // Whether a block can hold something of its own: a declaration or a function, whose outer block lives in it. A
 // block without either would stay empty, so its statements run in the enclosing block. A function's body block
 // always opens: it marks where its call's parameters end in the function's shared outer block. `forIn` counts a
 // for-in's own variable too.
-bool declaresAnything(const Node* node, bool forIn = false) {
-    switch (node->kind) {
-    case Kind::VariableDeclarationStatement:
-    case Kind::VariableDeclarationList:
-    case Kind::FunctionDeclarationStatement:
-    case Kind::FunctionDeclaration:
-    case Kind::FunctionExpression:
-        return true;
-    case Kind::ForEachPartsWithDeclaration:
-        if (forIn) return true;
-        break;
-    default:
-        break;
-    }
-    for (std::uint32_t i = 0; i < node->childCount; ++i)
-        if (declaresAnything(node->childSlots[i].node, forIn)) return true;
-    return false;
+bool declaresAnything(const Node* root, bool forIn = false) {
+    return anyNode(root, [forIn](const Node* node) {
+        switch (node->kind) {
+        case Kind::VariableDeclarationStatement:
+        case Kind::VariableDeclarationList:
+        case Kind::FunctionDeclarationStatement:
+        case Kind::FunctionDeclaration:
+        case Kind::FunctionExpression:
+            return true;
+        case Kind::ForEachPartsWithDeclaration:
+            return forIn;
+        default:
+            return false;
+        }
+    });
 }
 
 QString nameText(const Node* node) {
     return node ? node->source().toString() : QString();
+}
+
+// Compiling nests as the source does; the parser's bound keeps that well inside the stack, and should a thread's
+// stack be smaller, the run stops before any of its code ran.
+[[gnu::noinline, gnu::cold]] void compileTooDeep(const Node* node) {
+    throw DepthExceeded(u"代码嵌套过深，未执行\n"_s + src(node) + u"\nStack Overflow"_s);
+}
+
+inline void checkCompileStack(const Node* node) {
+    if (!tStackFloor) tStackFloor = findStackFloor();
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < tStackFloor) compileTooDeep(node);
 }
 
 class Compiler {
@@ -1250,6 +1319,7 @@ public:
         , parameters_(parameters) {}
 
     const Code* compile(const Node* node) {
+        checkCompileStack(node);
         if (onStack_) return build(node);
         if (node->evalCode) return static_cast<const Code*>(node->evalCode);
         const Code* code = build(node);
@@ -1317,24 +1387,65 @@ private:
         return finish(c);
     }
 
+    // One routine per kind, out of line: compiling nests once per level of the source, so the dispatch that every
+    // level passes keeps a small frame.
     const Code* build(const Node* node) {
         switch (node->kind) {
-        case Kind::SimpleIdentifier: {
-            Code& c = arena_.make(node);
-            c.symbol = nodeSymbol(node);
-            c.pure = namePure;
-            // A parameter read where the call's frame holds it.
-            std::uint32_t slot = 0;
-            for (const Symbol parameter : parameters_) {
-                if (parameter == c.symbol) {
-                    c.pure = slotPure;
-                    c.count = slot;
-                    break;
-                }
-                if (parameter) ++slot;
-            }
-            return finish(c);
+        case Kind::SimpleIdentifier:
+            return identifier(node);
+        case Kind::IntegerLiteral:
+        case Kind::DoubleLiteral:
+        case Kind::BooleanLiteral:
+        case Kind::NullLiteral:
+        case Kind::SimpleStringLiteral:
+        case Kind::InterpolationString:
+            return literal(node);
+        case Kind::InterpolationExpression:
+        case Kind::ParenthesizedExpression:
+        case Kind::ConstantPattern:
+            return need(node, Role::Expression);
+        case Kind::GuardedPattern:
+            return need(node, Role::Pattern);
+        case Kind::StringInterpolation:
+        case Kind::AdjacentStrings:
+            return strings(node);
+        case Kind::BinaryExpression:
+            return binary(node);
+        case Kind::PrefixExpression:
+        case Kind::PostfixExpression:
+            return unary(node);
+        case Kind::AssignmentExpression:
+            return assignment(node);
+        case Kind::ConditionalExpression:
+            return conditional(node);
+        case Kind::MethodInvocation:
+            return methodCall(node);
+        case Kind::FunctionExpressionInvocation:
+            return expressionCall(node);
+        default:
+            return buildOther(node);
         }
+    }
+
+    [[gnu::noinline]] const Code* identifier(const Node* node) {
+        Code& c = arena_.make(node);
+        c.symbol = nodeSymbol(node);
+        c.pure = namePure;
+        // A parameter read where the call's frame holds it.
+        std::uint32_t slot = 0;
+        for (const Symbol parameter : parameters_) {
+            if (parameter == c.symbol) {
+                c.pure = slotPure;
+                c.count = slot;
+                break;
+            }
+            if (parameter) ++slot;
+        }
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* literal(const Node* node) {
+        switch (node->kind) {
         case Kind::IntegerLiteral:
             return constant(node, Value(node->value.intValue));
         case Kind::DoubleLiteral:
@@ -1343,48 +1454,40 @@ private:
             return constant(node, Value(node->value.boolValue));
         case Kind::NullLiteral:
             return constant(node, Value());
-        case Kind::SimpleStringLiteral:
-        case Kind::InterpolationString:
+        default:
             return constant(node, Value(node->stringValue()));
-        case Kind::InterpolationExpression:
-        case Kind::ParenthesizedExpression:
-        case Kind::ConstantPattern:
-            return need(node, Role::Expression);
-        case Kind::GuardedPattern:
-            return need(node, Role::Pattern);
-        case Kind::StringInterpolation:
-        case Kind::AdjacentStrings: {
-            Code& c = arena_.make(node);
-            if (fillList(c, node, Role::Element)) c.pure = stringsPure;
-            c.step = stringsStep;
-            return finish(c);
         }
-        case Kind::BinaryExpression:
-            return binary(node);
-        case Kind::PrefixExpression:
-        case Kind::PostfixExpression:
-            return unary(node);
-        case Kind::AssignmentExpression:
-            return assignment(node);
-        case Kind::ConditionalExpression: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Condition);
-            c.b = need(node, Role::ThenExpression);
-            c.c = need(node, Role::ElseExpression);
-            if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
-            c.guarded = c.pure != nullptr;
-            c.step = conditionalStep;
-            return finish(c);
-        }
-        case Kind::MethodInvocation:
-            return methodCall(node);
-        case Kind::FunctionExpressionInvocation: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Function);
-            arguments(c, node);
-            c.step = expressionCallStep;
-            return finish(c);
-        }
+    }
+
+    [[gnu::noinline]] const Code* strings(const Node* node) {
+        Code& c = arena_.make(node);
+        if (fillList(c, node, Role::Element)) c.pure = stringsPure;
+        c.step = stringsStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* conditional(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Condition);
+        c.b = need(node, Role::ThenExpression);
+        c.c = need(node, Role::ElseExpression);
+        if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
+        c.guarded = c.pure != nullptr;
+        c.step = conditionalStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* expressionCall(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Function);
+        arguments(c, node);
+        c.step = expressionCallStep;
+        return finish(c);
+    }
+
+    // The kinds that nest less: statements, members, collections.
+    [[gnu::noinline]] const Code* buildOther(const Node* node) {
+        switch (node->kind) {
         case Kind::Block: {
             Code& c = arena_.make(node);
             const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
@@ -1540,12 +1643,43 @@ private:
         return &c;
     }
 
+    // A chain a + b + c nests to the left once per link: its links are compiled from the innermost up in a loop, and
+    // a long one runs as a loop too (chainPure), so that neither nests on the native stack per link.
     const Code* binary(const Node* node) {
         // Operators outside the supported set yield null without evaluating their operands.
         if (!isPlainOperator(node->op)) return constant(node, Value());
+        std::vector<const Node*> spine{node};
+        while (true) {
+            const Node* left = spine.back()->child(Role::LeftOperand);
+            if (!left || left->kind != Kind::BinaryExpression || !isPlainOperator(left->op)) break;
+            if (!onStack_ && left->evalCode) break;
+            spine.push_back(left);
+        }
+        std::vector<const Code*> links;
+        links.reserve(spine.size());
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            const Code* left = links.empty() ? need(*it, Role::LeftOperand) : links.back();
+            links.push_back(link(*it, left));
+            if (!onStack_ && *it != node) (*it)->evalCode = links.back();
+        }
+        if (links.size() < kLongChain) return links.back();
+        Code& top = const_cast<Code&>(*links.back());
+        bool pure = true;
+        for (const Code* l : links)
+            pure = pure && l->pure;
+        top.count = static_cast<std::uint32_t>(links.size());
+        top.list = arena_.keep(std::move(links));
+        top.pure = pure ? chainPure : nullptr;
+        top.guarded = pure;
+        top.step = pure ? pureStep : chainStep;
+        return &top;
+    }
+
+    // One link of a chain, its left operand compiled.
+    const Code* link(const Node* node, const Code* left) {
         Code& c = arena_.make(node);
         c.op = node->op;
-        c.a = need(node, Role::LeftOperand);
+        c.a = left;
         c.b = need(node, Role::RightOperand);
         if (allPure({c.a, c.b})) {
             const bool decidesEarly = c.op == Tok::QuestionQuestion || c.op == Tok::AmpAmp || c.op == Tok::BarBar;
@@ -1555,6 +1689,9 @@ private:
         c.step = binaryStep;
         return finish(c);
     }
+
+    // Links from which a chain runs as a loop.
+    static constexpr std::size_t kLongChain = 16;
 
     const Code* unary(const Node* node) {
         Code& c = arena_.make(node);

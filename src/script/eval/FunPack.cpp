@@ -358,9 +358,21 @@ FunPack::FunPack(BlockRef scope, std::shared_ptr<ScriptRunTimeLib> app, const No
     }
 }
 
+void FunPack::refuseTooDeep(const Node* declaration, std::uint32_t offset, int depth) {
+    tooDeep = declaration;
+    tooDeepOffset = offset;
+    tooDeepDepth = depth;
+    onStack = OnStack::No;
+}
+
 Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
     if (app.expired()) throw RunCancelled();
     ScriptRunTimeLib* lib = appObject_;
+    if (tooDeep) [[unlikely]] {
+        VarnAstVisitor run(scope, lib, codeFile, bound.isNull() ? boundComponent : bound, event);
+        reportTooDeep(run.trace, tooDeep, {tooDeepOffset, tooDeepDepth});
+        return Eval<Value>::ready(Value());
+    }
     if (!args.empty() && args[0].isObject()) {
         if (auto target = lib->host().editMethodTarget(args[0])) {
             boundComponent = *target;

@@ -95,6 +95,12 @@ public:
     enum class OnStack : std::uint8_t { Unknown, Yes, No };
     OnStack onStack = OnStack::Unknown;
     const script_eval::Code* stackBody = nullptr;
+    // The declaration, when it nests deeper than the parser follows, and the place where it does: then each call
+    // reports it and runs nothing.
+    const dart::Node* tooDeep = nullptr;
+    std::uint32_t tooDeepOffset = 0;
+    int tooDeepDepth = 0;
+    void refuseTooDeep(const dart::Node* declaration, std::uint32_t offset, int depth);
 
 private:
     // The object of `app`, used while `app` has not expired: a call that finishes at once takes no share of it.

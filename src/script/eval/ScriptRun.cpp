@@ -15,6 +15,7 @@
 
 #include <new>
 #include <optional>
+#include <typeinfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -94,10 +95,25 @@ QCoro::Task<void> runCodeFile(std::shared_ptr<ScriptRunTimeLib> lib, Value codeF
     lib->keep(unit);
     lib->keepBlock(block);
     VarnAstVisitor run(StackTrace{block, lib.get(), codeFile, codeFile, u"ParseTheCodeForTheFirstTime"_s});
-    for (const dart::Node* decl : unit->root()->children(dart::Role::Declaration)) {
+    const auto decls = unit->root()->children(dart::Role::Declaration);
+    for (auto it = decls.begin(); it != decls.end(); ++it) {
         if (lib->closed()) co_return;
+        const dart::Node* decl = *it;
+        // A place too deep belongs to the declaration before it, which reaches as far as the next one begins.
+        auto after = it;
+        ++after;
+        const std::uint32_t until = after != decls.end() ? (*after)->begin : unit->root()->end + 1;
+        const std::optional<dart::TooDeep> deep = unit->tooDeepIn(decl->begin, until);
+        if (deep && decl->kind != dart::Kind::FunctionDeclaration) {
+            reportTooDeep(run.trace, decl, *deep);
+            continue;
+        }
         script_eval::Eval<Value> step = evaluate(run, decl);
-        co_await entry(*lib, std::move(step));
+        const std::optional<Value> value = co_await entry(*lib, std::move(step));
+        if (!deep) continue;
+        // A function is declared, so that calls find it, but it never runs.
+        if (base::Function* f = value ? value->asFunction() : nullptr; f && typeid(*f) == typeid(FunPack))
+            static_cast<FunPack*>(f)->refuseTooDeep(decl, deep->offset, deep->depth);
     }
 }
 
@@ -109,6 +125,10 @@ QCoro::Task<QString> evalUrlTemplate(std::shared_ptr<ScriptRunTimeLib> lib, Valu
         if (const dart::Node* list = decl->child(dart::Role::Variables))
             if (const dart::Node* var = list->child(dart::Role::Variable)) init = var->child(dart::Role::Initializer);
     VarnAstVisitor run(StackTrace{appBlock, lib.get(), dataSource, dataSource, u"ParseDataSourceUrl"_s});
+    if (const std::optional<dart::TooDeep> deep = unit->tooDeepIn(0, unit->root()->end + 1)) {
+        reportTooDeep(run.trace, init ? init : unit->root(), *deep);
+        co_return QString();
+    }
     if (!init || init->kind != dart::Kind::StringInterpolation) {
         script_eval::Eval<Value> step = evaluate(run, init);
         const std::optional<Value> result = co_await entry(*lib, std::move(step));

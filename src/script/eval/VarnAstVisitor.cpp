@@ -11,8 +11,6 @@
 #include "script/eval/Values.h"
 #include "script/parser/Ast.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -49,14 +47,7 @@ QString kindText(const Node* node) {
 } // namespace
 
 std::uintptr_t findStackFloor() {
-    pthread_attr_t attr;
-    void* base = nullptr;
-    std::size_t size = 0;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-        pthread_attr_getstack(&attr, &base, &size);
-        pthread_attr_destroy(&attr);
-    }
-    return reinterpret_cast<std::uintptr_t>(base) + std::clamp<std::size_t>(size / 4, 64 * 1024, 1024 * 1024);
+    return dart::stackFloor();
 }
 
 QString src(const Node* node) {
@@ -69,9 +60,32 @@ QString src(const Node* node) {
     return s.left(cut).toString() + u"…"_s;
 }
 
+// The parser's complaint about a part missing from a node, when the source is wrong there.
+const dart::ParseError* syntaxErrorIn(const Node* node) {
+    const dart::Unit* unit = node ? dart::Unit::of(node) : nullptr;
+    if (!unit) return nullptr;
+    // The parser complains at the token after the node when the node's last part is missing.
+    const QString& source = unit->source();
+    std::uint32_t end = node->end;
+    while (end < source.size() && source[end].isSpace())
+        ++end;
+    for (const dart::ParseError& e : unit->errors())
+        if (e.offset >= node->begin && e.offset <= end) return &e;
+    return nullptr;
+}
+
 void reportUnsupported(StackTrace& trace, const Node* node, const Node* parent) {
     ScriptHost& host = trace.host();
     if (node && !parent) parent = node->parent;
+    // A part missing because the source is wrong there (an empty ${}, an operator without its operand): the
+    // parser's complaint and its line say more than a kind that is not there.
+    if (!node) {
+        if (const dart::ParseError* error = syntaxErrorIn(parent)) {
+            const int line = dart::Unit::of(parent)->lineColumn(error->offset).line;
+            reportFailure(trace, u"代码有语法错误\n", parent, error->message + u"（第%1行）"_s.arg(line));
+            return;
+        }
+    }
     const QString kind = kindText(node);
     host.log(u"遇到暂不受支持的数据类型->"_s + kind + u"\n 代码所在应用："_s + host.appName().value_or(u"null"_s) +
              u" \n 源代码:"_s + src(parent));
@@ -559,6 +573,12 @@ Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, St
 
 void reportFailure(StackTrace& trace, QStringView head, const Node* node, const QString& failure) {
     trace.host().tips(head.toString() + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node), u"e"_s);
+}
+
+void reportTooDeep(StackTrace& trace, const Node* node, const dart::TooDeep& at) {
+    const dart::Unit* unit = dart::Unit::of(node);
+    const int line = unit ? unit->lineColumn(at.offset).line : 1;
+    reportFailure(trace, u"代码嵌套过深，未执行\n", node, u"嵌套超过%1层（第%2行）"_s.arg(at.depth).arg(line));
 }
 
 CallDepth::CallDepth(StackTrace& trace, const Node* node) {

@@ -6,6 +6,7 @@
 
 namespace dart {
 struct Node;
+struct TooDeep;
 }
 
 class VarnAstVisitor {
@@ -67,5 +68,8 @@ base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QStri
 
 // The red failure report of a handler: head, source, failure text and error position.
 void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure);
+// Code that nests deeper than the parser follows (`at`, the place in its source): it is not run, and this red report
+// names the bound and the line instead.
+void reportTooDeep(StackTrace& trace, const dart::Node* node, const dart::TooDeep& at);
 // Script calls now under way on this thread.
 int evalDepth() noexcept;

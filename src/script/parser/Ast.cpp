@@ -1,5 +1,7 @@
 #include "script/parser/Ast.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 
@@ -130,6 +132,30 @@ const QString* Unit::keepString(QString s) {
 void Unit::addError(std::uint32_t offset, QString message) {
     ++errorCount_;
     if (errors_.size() < kMaxStoredErrors) errors_.push_back({offset, std::move(message)});
+}
+
+std::uintptr_t stackFloor() {
+    thread_local const std::uintptr_t floor = [] {
+        pthread_attr_t attr;
+        void* base = nullptr;
+        std::size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstack(&attr, &base, &size);
+            pthread_attr_destroy(&attr);
+        }
+        return reinterpret_cast<std::uintptr_t>(base) + std::clamp<std::size_t>(size / 4, 64 * 1024, 1024 * 1024);
+    }();
+    return floor;
+}
+
+void Unit::markTooDeep(std::uint32_t offset, int depth) {
+    tooDeep_.push_back({offset, depth});
+}
+
+std::optional<TooDeep> Unit::tooDeepIn(std::uint32_t begin, std::uint32_t end) const {
+    auto it = std::lower_bound(tooDeep_.begin(), tooDeep_.end(), TooDeep{begin, 0});
+    if (it == tooDeep_.end() || it->offset >= end) return std::nullopt;
+    return *it;
 }
 
 LineColumn Unit::lineColumn(std::uint32_t offset) const {

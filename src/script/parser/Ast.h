@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dart {
@@ -311,14 +312,31 @@ struct ParseError {
     QString message;
 };
 
+// A place where nesting went deeper than the parser follows, and how deep it was there.
+struct TooDeep {
+    std::uint32_t offset = 0;
+    int depth = 0;
+    bool operator<(const TooDeep& o) const { return offset < o.offset; }
+};
+
 struct LineColumn {
     int line = 1;   // 1-based
     int column = 1; // 1-based, in UTF-16 code units
 };
 
+// How deep the parser follows nesting: parentheses, calls in calls, conditionals, functions in functions, blocks,
+// types and patterns. Chains (a + b + c, arguments, elements, the parts of a string) add nothing per link. Each
+// level costs the parser and the evaluator some native stack; this bound keeps both well inside a thread's stack
+// also in debug and sanitizer builds.
+inline constexpr int kMaxNesting = 4000;
+
 struct ParseOptions {
-    int maxDepth = 400; // nesting of expressions, statements, types and patterns
+    int maxDepth = kMaxNesting;
 };
+
+// The lowest stack address that deep recursion over a source may reach on this thread: the parser, and whoever walks
+// its trees, stop with their depth report well before the thread's stack ends, however small it is.
+std::uintptr_t stackFloor();
 
 // The tree of one source, shared by everyone that keeps nodes of it.
 class Unit {
@@ -333,6 +351,10 @@ public:
     const std::vector<ParseError>& errors() const { return errors_; }
     // Errors past the stored ones are only counted.
     std::size_t errorCount() const { return errorCount_; }
+    // Where nesting passed the bound, in source order: what lies deeper is left out of the tree.
+    const std::vector<TooDeep>& tooDeep() const { return tooDeep_; }
+    // The first such place in [begin, end), if any.
+    std::optional<TooDeep> tooDeepIn(std::uint32_t begin, std::uint32_t end) const;
     LineColumn lineColumn(std::uint32_t offset) const;
 
     // What a reader derives from the tree once and keeps exactly as long as the tree.
@@ -353,11 +375,13 @@ private:
     void* allocate(std::size_t bytes, std::size_t align);
     const QString* keepString(QString s);
     void addError(std::uint32_t offset, QString message);
+    void markTooDeep(std::uint32_t offset, int depth);
 
     QString source_;
     const Node* root_ = nullptr;
     std::vector<ParseError> errors_;
     std::size_t errorCount_ = 0;
+    std::vector<TooDeep> tooDeep_;
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
     std::size_t chunkUsed_ = 0;
     std::size_t chunkSize_ = 0;

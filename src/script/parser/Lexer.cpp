@@ -265,6 +265,7 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
             char16_t d = at(p_ + 1);
             if (d == u'{') {
                 if (static_cast<int>(interps_.size()) >= maxDepth_) {
+                    unit_.markTooDeep(p_, maxDepth_);
                     error(p_, "Nesting too deep.");
                     p_ += 2;
                     continue;

@@ -1,6 +1,7 @@
 #include "script/parser/Ast.h"
 #include "script/parser/Lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <initializer_list>
@@ -136,7 +137,7 @@ private:
         Chain& operator=(const Chain&) = delete;
         bool grow() {
             ++added_;
-            if (++p_.depth_ <= p_.maxDepth_) return true;
+            if (++p_.depth_ <= p_.maxDepth_ && p_.stackLeft()) return true;
             p_.tooDeep();
             return false;
         }
@@ -147,7 +148,7 @@ private:
     struct Deeper {
         explicit Deeper(Parser& p)
             : p_(p)
-            , ok(++p.depth_ <= p.maxDepth_) {
+            , ok(++p.depth_ <= p.maxDepth_ && p.stackLeft()) {
             if (!ok) p.tooDeep();
         }
         ~Deeper() { --p_.depth_; }
@@ -156,6 +157,9 @@ private:
         Parser& p_;
         const bool ok;
     };
+
+    // A thread whose stack is smaller than the bound needs ends the nesting earlier, as the bound does.
+    bool stackLeft() const { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) >= stackFloor_; }
 
     // ---- tokens
 
@@ -229,10 +233,20 @@ private:
         u_.addError(offset, std::move(message));
     }
 
+    // What lies deeper is left out whole, brackets and all, up to the end of the construct that reached the bound,
+    // so that the constructs around it still close where they should.
     void tooDeep() {
+        u_.markTooDeep(tok().begin, depth_ - 1);
         error("Nesting too deep.");
-        while (!is(Tok::Eof) && !is(Tok::Semicolon) && !is(Tok::RBrace))
-            next();
+        while (!is(Tok::Eof) && !is(Tok::Semicolon) && !is(Tok::Comma) && !is(Tok::RParen) && !is(Tok::RBracket) &&
+               !is(Tok::RBrace) && !is(Tok::InterpClose)) {
+            const std::size_t partner = tok().match;
+            const bool opens = is(Tok::LParen) || is(Tok::LBracket) || is(Tok::LBrace) || is(Tok::InterpOpen);
+            if (opens && partner > p_)
+                jumpPast(partner);
+            else
+                next();
+        }
     }
 
     // ---- nodes
@@ -1565,11 +1579,6 @@ private:
             error("Expected to find '{'.");
             return nullptr;
         }
-        Deeper d(*this);
-        if (!d.ok) {
-            eat(Tok::RBrace);
-            return finish(m, Kind::Block);
-        }
         statements(Tok::RBrace, t_[open].match == 0);
         close(open, Tok::RBrace);
         return finish(m, Kind::Block);
@@ -1870,6 +1879,8 @@ private:
     }
 
     Node* forElement(Mark m) {
+        Deeper d(*this);
+        if (!d.ok) return nullptr;
         std::uint32_t flags = 0;
         if (eatKw(Kw::Await)) flags |= Async;
         next(); // for
@@ -2113,12 +2124,11 @@ private:
         return finish(m, Kind::ConditionalExpression);
     }
 
+    // A chain of operators of one level is a loop, not a nesting: a + b + c is as deep to parse as a + b.
     Node* binary(int minPrec) {
         Node* left = unary();
         if (!left) return nullptr;
-        Chain chain(*this);
         while (true) {
-            if (!chain.grow()) return left;
             if ((isKw(Kw::Is) || isKw(Kw::As)) && kRelational >= minPrec) {
                 Mark m = markAt(left);
                 bool isIs = isKw(Kw::Is);
@@ -2180,10 +2190,10 @@ private:
     bool atAwaitOperand() const { return startsExpression(1); }
 
     Node* unary() {
-        Deeper d(*this);
-        if (!d.ok) return nullptr;
         Tok k = kind();
         if (k == Tok::Minus || k == Tok::Bang || k == Tok::Tilde || k == Tok::PlusPlus || k == Tok::MinusMinus) {
+            Deeper d(*this);
+            if (!d.ok) return nullptr;
             Mark m = mark();
             next();
             Node* operand = unary();
@@ -2194,6 +2204,8 @@ private:
             return n;
         }
         if (isKw(Kw::Await) && atAwaitOperand()) {
+            Deeper d(*this);
+            if (!d.ok) return nullptr;
             Mark m = mark();
             next();
             add(Role::Expression, unary());
@@ -2264,10 +2276,14 @@ private:
         return n;
     }
 
+    // Each link after the first nests the tree one deeper (a.b.c), so those count; the first is the expression's own
+    // level, so that f(g(x)) costs one a call.
     Node* selectors(Node* e) {
         Chain chain(*this);
+        bool first = true;
         while (true) {
-            if (!chain.grow()) return e;
+            if (!first && !chain.grow()) return e;
+            first = false;
             Mark m = markAt(e);
             switch (kind()) {
             case Tok::Dot:
@@ -2565,9 +2581,8 @@ private:
         }
     }
 
+    // An element is as deep as its expression; only an if element, whose parts are elements again, nests by itself.
     Node* element(bool inBraces = true) {
-        Deeper d(*this);
-        if (!d.ok) return nullptr;
         Mark m = mark();
         if (is(Tok::DotDotDot) || is(Tok::DotDotDotQuestion)) {
             bool nullAware = is(Tok::DotDotDotQuestion);
@@ -2578,6 +2593,8 @@ private:
             return n;
         }
         if (isKw(Kw::If) && kind(1) == Tok::LParen) {
+            Deeper d(*this);
+            if (!d.ok) return nullptr;
             ifHeader();
             add(Role::ThenElement, element(inBraces));
             if (eatKw(Kw::Else)) add(Role::ElseElement, element(inBraces));
@@ -2850,6 +2867,7 @@ private:
     std::vector<Slot> scratch_;
     int depth_ = 0;
     int maxDepth_;
+    std::uintptr_t stackFloor_ = stackFloor();
     bool typeInExpression_ = false;
     std::size_t lastSkipped_ = kNone - 1;
 };
@@ -2860,6 +2878,7 @@ std::shared_ptr<const Unit> parse(QString source, ParseOptions options) {
     const Node* root = parser.compilationUnit();
     const_cast<Node*>(root)->value.unit = unit.get();
     unit->root_ = root;
+    std::stable_sort(unit->tooDeep_.begin(), unit->tooDeep_.end());
     return unit;
 }
 

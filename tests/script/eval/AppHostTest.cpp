@@ -130,4 +130,21 @@ TEST_F(LoadedApp, TheInterpretersLogLinesGoToTheInAppLog) {
     EXPECT_EQ(failure->color, logColor::red);
 }
 
+// Under the client's guarded start, where Qt's messages go to the in-app log too, each unsupported node still gives
+// one log line and one line of kinds, each logged once.
+TEST_F(LoadedApp, AnUnsupportedNodeLogsOneLineAndOneKindsLineOnce) {
+    TqNorm::clearPrintLog();
+    TqNorm::run([&] { runTask(runEvent(lib, lib->read(u"__label_onLongPress"_s), {})); });
+    qInstallMessageHandler(nullptr);
+    const TqNorm::LogList log = TqNorm::printLogList();
+    auto logged = [&](const QString& part) {
+        std::int64_t times = 0;
+        for (const Log& e : *log)
+            if (base::textForm(e.log).contains(part)) times += e.num;
+        return times;
+    };
+    EXPECT_EQ(logged(u"遇到暂不受支持的数据类型->DoStatement"_s), 1);
+    EXPECT_EQ(logged(u"所在节点类型：Block，其子节点类型：DoStatement"_s), 1);
+}
+
 } // namespace

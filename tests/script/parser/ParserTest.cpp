@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 // readable QString values in failure messages
 void PrintTo(const QString& s, std::ostream* os) {
@@ -15,17 +16,23 @@ using dart::Role;
 
 namespace {
 
-// Checks what every tree must hold: parent links, children inside their parent and in source order.
-void checkTree(const Node* n, const QString& source) {
-    ASSERT_LE(n->begin, n->end);
-    ASSERT_LE(n->end, static_cast<std::uint32_t>(source.size()));
-    std::uint32_t last = n->begin;
-    for (const Node* c : n->all()) {
-        ASSERT_EQ(c->parent, n) << c->kindName().data();
-        ASSERT_GE(c->begin, last) << c->kindName().data() << " in " << n->kindName().data();
-        ASSERT_LE(c->end, n->end) << c->kindName().data() << " in " << n->kindName().data();
-        last = c->end;
-        checkTree(c, source);
+// Checks what every tree must hold: parent links, children inside their parent and in source order. A walk with a
+// list of its own: chains make trees as deep as they are long.
+void checkTree(const Node* root, const QString& source) {
+    std::vector<const Node*> todo{root};
+    while (!todo.empty()) {
+        const Node* n = todo.back();
+        todo.pop_back();
+        ASSERT_LE(n->begin, n->end);
+        ASSERT_LE(n->end, static_cast<std::uint32_t>(source.size()));
+        std::uint32_t last = n->begin;
+        for (const Node* c : n->all()) {
+            ASSERT_EQ(c->parent, n) << c->kindName().data();
+            ASSERT_GE(c->begin, last) << c->kindName().data() << " in " << n->kindName().data();
+            ASSERT_LE(c->end, n->end) << c->kindName().data() << " in " << n->kindName().data();
+            last = c->end;
+            todo.push_back(c);
+        }
     }
 }
 
@@ -630,6 +637,23 @@ TEST(DartParser, NestingDepthIsBounded) {
     auto deep = dart::parse(QStringLiteral("var x = ") + QString(50000, u'(') + QStringLiteral("; var y = 1;"));
     EXPECT_TRUE(errorsOf(*deep).contains(QStringLiteral("Nesting too deep.")));
     EXPECT_EQ(deep->root()->children(Role::Declaration).size(), 2u);
+    // the place is kept, inside the declaration that holds it
+    ASSERT_FALSE(deep->tooDeep().empty());
+    const Node* first = deep->root()->child(Role::Declaration);
+    EXPECT_TRUE(deep->tooDeepIn(first->begin, first->end));
+
+    // the deep part is left out whole, so what follows it in the same construct is read as it stands
+    auto skipped = parsed(QStringLiteral("f() { g(") + QString(50000, u'(') + u'1' + QString(50000, u')') +
+                          QStringLiteral(", 2); h(); }\nvar z = 3;"));
+    const Node* f = skipped->root()->child(Role::Declaration);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->source().endsWith(QStringLiteral("h(); }")));
+    EXPECT_EQ(skipped->root()->children(Role::Declaration).size(), 2u);
+    ASSERT_FALSE(skipped->tooDeep().empty());
+    for (const dart::TooDeep& at : skipped->tooDeep()) {
+        EXPECT_TRUE(at.offset >= f->begin && at.offset < f->end) << at.offset;
+        EXPECT_EQ(at.depth, dart::kMaxNesting);
+    }
 
     dart::ParseOptions shallow;
     shallow.maxDepth = 20;
@@ -662,9 +686,10 @@ TEST(DartParser, HostileInputEndsWithErrors) {
     }
     // a long line and a long unterminated string
     auto wide = parsed(QStringLiteral("var x = ") + QStringLiteral("a + ").repeated(100000) + u'1');
-    // a left-nested chain deepens the tree like brackets do, so it is bounded as well
-    EXPECT_TRUE(errorsOf(*wide).contains(QStringLiteral("Nesting too deep.")))
+    // a chain of operators is read whole, however long: it nests no deeper to parse
+    EXPECT_FALSE(errorsOf(*wide).contains(QStringLiteral("Nesting too deep.")))
         << errorsOf(*wide).left(200).toStdString();
+    EXPECT_TRUE(wide->tooDeep().empty());
     auto open = parsed(QStringLiteral("'") + QString(1000000, u'a'));
     EXPECT_GT(open->errorCount(), 0u);
 }
