@@ -1,6 +1,7 @@
 #include "component/widget/GestureDetectorT.h"
 
 #include "component/widget/EventCallbacks.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -121,5 +122,9 @@ kit::WidgetRef GestureDetectorT::build() {
                        .child = layout_family::childView(child, this)};
     for (const auto& b : gestureEventBindings())
         if (auto fn = componentGetEventMethod(this, b.key)) b.bind(props, fn);
-    return kit::make<kit::GestureDetector>(std::move(props));
+    // What takes a tap is reached and pressed by the keyboard as well.
+    std::function<void()> onTap = props.onTap;
+    kit::WidgetRef detector = kit::make<kit::GestureDetector>(std::move(props));
+    if (!onTap) return detector;
+    return kit::make<kit::TapFocus>({.onActivate = std::move(onTap), .child = std::move(detector)});
 }

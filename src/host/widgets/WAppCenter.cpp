@@ -9,6 +9,7 @@
 #include "kit/scroll/ScrollView.h"
 #include "kit/scroll/Slivers.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
@@ -163,15 +164,20 @@ WidgetRef centreBody(BuildContext& context) {
                        .child = make<Row>({.children = {make<Icon>({.icon = IconData::material(0xe5c3), .size = 24}),
                                                         make<SizedBox>({.width = 8}),
                                                         centreText(u"应用中心"_s, 18, FontWeight::w700())}})});
-    // The strip only opens the searcher: the box in it takes no input.
-    const WidgetRef search =
-        make<Padding>({.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
-                       .child = make<GestureDetector>(
-                           {.key = valueKey(u"appCentreSearch"),
-                            .behavior = HitTestBehavior::opaque,
-                            .onTap = [&context] { WAppSearcher::open(context); },
-                            .child = make<IgnorePointer>(
-                                {.child = make<WSearcherBoxEx>({.hintText = u"搜索小程序、文档、解决方案..."_s})})})});
+    // The strip only opens the searcher (a tap, or Enter with the focus on it): the box in it takes no input.
+    const auto openSearcher = [&context] { WAppSearcher::open(context); };
+    const WidgetRef search = make<Padding>(
+        {.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
+         .child = make<TapFocus>(
+             {.key = valueKey(u"appCentreSearchFocus"),
+              .onActivate = openSearcher,
+              .indicatorRadius = BorderRadius::circular(20),
+              .child = make<GestureDetector>(
+                  {.key = valueKey(u"appCentreSearch"),
+                   .behavior = HitTestBehavior::opaque,
+                   .onTap = openSearcher,
+                   .child = make<IgnorePointer>({.child = make<WSearcherBoxEx>(
+                                                     {.hintText = u"搜索小程序、文档、解决方案..."_s, .inert = true})})})})});
     return make<ColoredBox>(
         {.color = Color(0xFFFFFFFF),
          .child = make<Column>(

@@ -24,6 +24,7 @@ public:
 
     WidgetRef build(BuildContext& context) override {
         const auto& p = widget().props;
+        focus_->canRequestFocus = !p.inert;
         const WidgetRef field =
             make<TextField>({.key = WSearcherBoxEx::fieldKey(),
                              .controller = controller_,
@@ -31,13 +32,15 @@ public:
                              // The hint's size, so that the field fits a toolbar inside the box's margin and inset.
                              .editable = EditableText::Props{.focusNode = focus_,
                                                              .style = TextStyle{.fontSize = 14},
-                                                             .autofocus = p.autofocus,
+                                                             .readOnly = p.inert,
+                                                             .autofocus = p.autofocus && !p.inert,
                                                              .onChanged = [this](const QString&) { onEdited(); },
                                                              .onSubmitted =
                                                                  [this](const QString& text) {
                                                                      if (widget().props.onSubmitted)
                                                                          widget().props.onSubmitted(text);
-                                                                 }}});
+                                                                 },
+                                                             .showCursor = !p.inert}});
         const WidgetRef clear = make<GestureDetector>(
             {.key = WSearcherBoxEx::clearKey(),
              .behavior = HitTestBehavior::opaque,

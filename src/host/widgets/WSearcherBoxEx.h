@@ -24,6 +24,8 @@ public:
         // The caller's, which it keeps owning; one of the box's own when unset.
         std::shared_ptr<kit::TextEditingController> controller{};
         bool autofocus = false;
+        // Only shows the hint: no focus, no input, no caret (a strip that opens a searcher elsewhere).
+        bool inert = false;
     };
     explicit WSearcherBoxEx(Props p)
         : StatefulWidget(p.key)

@@ -5,6 +5,7 @@
 #include <QtCore/Qt>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -51,6 +52,12 @@ bool FocusNode::isInside(const FocusNode& ancestor) const {
     return false;
 }
 
+void FocusScopeNode::setModal(bool modal) {
+    if (modal_ == modal) return;
+    modal_ = modal;
+    if (manager()) manager()->keepInsideModal();
+}
+
 FocusManager::FocusManager(ViewBinding& binding)
     : binding_(binding) {
     keyHandler_ = binding_.addKeyHandler([this](const KeyEvent& e) { return handleKeyEvent(e); });
@@ -66,7 +73,9 @@ void FocusManager::attach(FocusNode& node, FocusNode* parent) {
     if (node.manager_ && node.manager_ != this) node.manager_->detach(node);
     node.manager_ = this;
     node.parent_ = parent;
+    if (!node.serial_) node.serial_ = nextSerial_++;
     if (std::find(nodes_.begin(), nodes_.end(), &node) == nodes_.end()) nodes_.push_back(&node);
+    if (node.isScope() && static_cast<FocusScopeNode&>(node).modal_) keepInsideModal();
 }
 
 void FocusManager::detach(FocusNode& node) {
@@ -83,10 +92,48 @@ void FocusManager::detach(FocusNode& node) {
     node.manager_ = nullptr;
     node.parent_ = nullptr;
     if (hadFocus) node.notifyListeners();
+    // The focus goes back to what had it in the modal scope now on top, as when a dialog closes.
+    if (hadFocus || node.isScope()) keepInsideModal();
+}
+
+FocusScopeNode* FocusManager::modalScope() const {
+    FocusScopeNode* top = nullptr;
+    for (FocusNode* n : nodes_)
+        if (n->isScope() && static_cast<FocusScopeNode*>(n)->modal_ && (!top || n->serial_ > top->serial_))
+            top = static_cast<FocusScopeNode*>(n);
+    return top;
+}
+
+namespace {
+
+// Inside the modal scope, or in a layer shown after it (a pop-up that lets input through opened over a dialog).
+bool reachableUnder(const FocusNode& node, const FocusScopeNode& modal) {
+    if (node.isInside(modal)) return true;
+    const FocusNode* outermost = &node;
+    for (const FocusNode* n = &node; n; n = n->parent())
+        if (n->isScope()) outermost = n;
+    return outermost->isScope() && outermost != &node &&
+           static_cast<const FocusScopeNode*>(outermost)->serial() > modal.serial();
+}
+
+} // namespace
+
+void FocusManager::keepInsideModal() {
+    FocusScopeNode* modal = modalScope();
+    if (!modal || (primary_ && reachableUnder(*primary_, *modal))) return;
+    FocusNode* last = modal->focusedChild_;
+    const bool lastFits = last && last->manager_ == this && last->canRequestFocus && last->isInside(*modal);
+    setPrimaryFocus(lastFits ? last : modal);
 }
 
 void FocusManager::setPrimaryFocus(FocusNode* node) {
     if (node == primary_) return;
+    // Nothing under a modal scope takes the focus while it is open.
+    if (FocusScopeNode* modal = modalScope(); modal && (!node || !reachableUnder(*node, *modal))) {
+        if (primary_ && reachableUnder(*primary_, *modal)) return;
+        node = modal;
+        if (node == primary_) return;
+    }
     // Everyone on either chain may have changed: notify the old chain, then the new one.
     std::vector<FocusNode*> changed;
     for (FocusNode* n = primary_; n; n = n->parent_)
@@ -104,31 +151,108 @@ void FocusManager::setPrimaryFocus(FocusNode* node) {
         n->notifyListeners();
 }
 
-bool FocusManager::moveFocus(int step) {
-    // Traversal stays within the scope of the focus; with no focus it covers every node.
+namespace {
+
+// Rows top to bottom, each left to right: a node is in the row of the first node of the row when its middle lies
+// within that node's height.
+void sortInReadingOrder(std::vector<std::pair<FocusNode*, Rect>>& nodes) {
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const auto& a, const auto& b) { return a.second.top < b.second.top; });
+    for (std::size_t first = 0; first < nodes.size();) {
+        const Rect& lead = nodes[first].second;
+        std::size_t end = first + 1;
+        while (end < nodes.size() && nodes[end].second.center().dy <= lead.bottom)
+            ++end;
+        std::stable_sort(nodes.begin() + long(first), nodes.begin() + long(end),
+                         [](const auto& a, const auto& b) { return a.second.left < b.second.left; });
+        first = end;
+    }
+}
+
+} // namespace
+
+std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
+    // Traversal stays within the scope of the focus, else within the modal scope; with neither it covers every node.
     const FocusNode* scope = primary_ && primary_->isScope() ? primary_
                              : primary_                      ? primary_->enclosingScope()
-                                                             : nullptr;
-    std::vector<FocusNode*> order;
-    for (FocusNode* n : nodes_)
-        if (n->canRequestFocus && !n->skipTraversal && !n->isScope() && (!scope || n->isInside(*scope)))
-            order.push_back(n);
+                                                             : modalScope();
+    std::vector<std::pair<FocusNode*, Rect>> placed;
+    std::vector<std::pair<FocusNode*, Rect>> unplaced;
+    for (FocusNode* n : nodes_) {
+        if (!n->canRequestFocus || n->skipTraversal || n->isScope() || (scope && !n->isInside(*scope))) continue;
+        if (!n->rectOf) {
+            unplaced.emplace_back(n, Rect{});
+            continue;
+        }
+        // A node that is not shown (off stage, not laid out) is no stop.
+        const std::optional<Rect> r = n->rectOf();
+        if (r) placed.emplace_back(n, *r);
+    }
+    sortInReadingOrder(placed);
+    placed.insert(placed.end(), unplaced.begin(), unplaced.end());
+    return placed;
+}
+
+bool FocusManager::moveFocus(int step) {
+    const auto order = traversalOrder();
     if (order.empty()) return false;
-    const auto it = std::find(order.begin(), order.end(), primary_);
+    const auto it = std::find_if(order.begin(), order.end(), [this](const auto& p) { return p.first == primary_; });
     const long n = long(order.size());
     long index = it == order.end() ? (step > 0 ? 0 : n - 1) : (long(it - order.begin()) + step + n) % n;
-    setPrimaryFocus(order[std::size_t(index)]);
+    FocusNode* target = order[std::size_t(index)].first;
+    setPrimaryFocus(target);
+    if (primary_ == target && target->onTraversedTo) target->onTraversedTo();
+    return true;
+}
+
+bool FocusManager::moveFocusInDirection(int dx, int dy) {
+    const auto order = traversalOrder();
+    const auto it = std::find_if(order.begin(), order.end(), [this](const auto& p) { return p.first == primary_; });
+    FocusNode* target = nullptr;
+    if (it == order.end() || !primary_->rectOf) {
+        // Nothing focused yet: the first stop.
+        if (!order.empty()) target = order.front().first;
+    } else {
+        const Offset from = it->second.center();
+        double best = 0;
+        for (const auto& [node, rect] : order) {
+            const Offset to = rect.center();
+            const double along = dx ? (to.dx - from.dx) * dx : (to.dy - from.dy) * dy;
+            const double across = dx ? std::abs(to.dy - from.dy) : std::abs(to.dx - from.dx);
+            if (node == primary_ || along < 1) continue;
+            // The nearest that way, those straight ahead first.
+            const double score = along + 2 * across;
+            if (!target || score < best) target = node, best = score;
+        }
+    }
+    if (!target) return false;
+    setPrimaryFocus(target);
+    if (primary_ == target && target->onTraversedTo) target->onTraversedTo();
     return true;
 }
 
 bool FocusManager::handleKeyEvent(const KeyEvent& event) {
+    keepInsideModal();
     for (FocusNode* n = primary_; n; n = n->parent_)
         if (n->onKeyEvent && n->onKeyEvent(event)) return true;
-    if (event.type != KeyEventType::up && (event.key == Qt::Key_Tab || event.key == Qt::Key_Backtab)) {
+    if (event.type == KeyEventType::up) return false;
+    if (event.key == Qt::Key_Tab || event.key == Qt::Key_Backtab) {
         const bool back = event.key == Qt::Key_Backtab || (event.modifiers & Qt::ShiftModifier);
         return back ? previousFocus() : nextFocus();
     }
-    return false;
+    if (event.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event.key) {
+    case Qt::Key_Left:
+        return moveFocusInDirection(-1, 0);
+    case Qt::Key_Right:
+        return moveFocusInDirection(1, 0);
+    case Qt::Key_Up:
+        return moveFocusInDirection(0, -1);
+    case Qt::Key_Down:
+        return moveFocusInDirection(0, 1);
+    default:
+        return false;
+    }
 }
 
 } // namespace kit

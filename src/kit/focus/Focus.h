@@ -1,9 +1,11 @@
 #pragma once
 
 #include "kit/foundation/Listenable.h"
+#include "kit/painting/Geometry.h"
 #include "kit/rendering/Events.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -24,6 +26,11 @@ public:
     std::function<bool(const KeyEvent&)> onKeyEvent;
     bool canRequestFocus = true;
     bool skipTraversal = false;
+    // Where the node lies in view coordinates, or nothing while it is not shown; traversal goes in reading order
+    // of these boxes and leaves out nodes without one.
+    std::function<std::optional<Rect>()> rectOf{};
+    // Runs when Tab or an arrow key brought the focus here (to reveal the node in its scroll views).
+    std::function<void()> onTraversedTo{};
 
     bool hasPrimaryFocus() const;
     // True when this node or a node inside it has the focus.
@@ -38,11 +45,15 @@ public:
     bool isInside(const FocusNode& ancestor) const;
     FocusNode* parent() const { return parent_; }
     FocusManager* manager() const { return manager_; }
+    // Rises with each node a view takes in for the first time.
+    unsigned long serial() const { return serial_; }
 
 private:
     friend class FocusManager;
     FocusManager* manager_ = nullptr;
     FocusNode* parent_ = nullptr;
+    // When the node first came into a view: the newest modal scope is the one on top.
+    unsigned long serial_ = 0;
 };
 
 // A group of nodes that Tab and Shift+Tab keep the focus within, such as a dialog's fields; it remembers which of
@@ -51,15 +62,21 @@ class FocusScopeNode : public FocusNode {
 public:
     bool isScope() const override { return true; }
     FocusNode* focusedChild() const { return focusedChild_; }
+    // A modal scope (a dialog, a sheet, a page over the one below) holds the focus while it is the newest modal
+    // scope of its view: nothing outside it takes the focus or a key.
+    bool modal() const { return modal_; }
+    void setModal(bool modal);
 
 private:
     friend class FocusManager;
     friend class FocusNode;
     FocusNode* focusedChild_ = nullptr;
+    bool modal_ = false;
 };
 
-// The focus of one view: delivers its key events to the focused node and its ancestors, and moves the focus
-// with Tab and Shift+Tab in the order the nodes were attached, within the scope that holds the focus.
+// The focus of one view: delivers its key events to the focused node and its ancestors, moves the focus with Tab
+// and Shift+Tab in reading order (rows top to bottom, each left to right) and with the arrow keys to the nearest
+// node that way, within the scope that holds the focus, and keeps both inside the newest modal scope.
 class FocusManager {
 public:
     explicit FocusManager(ViewBinding& binding);
@@ -73,15 +90,25 @@ public:
     void setPrimaryFocus(FocusNode* node);
     bool nextFocus() { return moveFocus(1); }
     bool previousFocus() { return moveFocus(-1); }
+    // Moves to the nearest traversable node whose box lies that way (dx, dy of -1, 0 or 1).
+    bool moveFocusInDirection(int dx, int dy);
     bool handleKeyEvent(const KeyEvent& event);
+    // The newest modal scope, or null.
+    FocusScopeNode* modalScope() const;
 
 private:
+    friend class FocusScopeNode;
     bool moveFocus(int step);
+    // The traversable nodes of the focus's scope in reading order.
+    std::vector<std::pair<FocusNode*, Rect>> traversalOrder() const;
+    // Takes the focus into the modal scope when it lies outside.
+    void keepInsideModal();
 
     ViewBinding& binding_;
     int keyHandler_ = 0;
     std::vector<FocusNode*> nodes_{};
     FocusNode* primary_ = nullptr;
+    unsigned long nextSerial_ = 1;
 };
 
 } // namespace kit

@@ -259,8 +259,7 @@ WidgetRef InkResponseState::build(BuildContext& context) {
         .autofocus = p.autofocus && enabled,
         .onKeyEvent =
             [this](const KeyEvent& e) {
-                if (e.type != KeyEventType::down || !widget().enabled()) return false;
-                if (e.key != Qt::Key_Return && e.key != Qt::Key_Enter && e.key != Qt::Key_Space) return false;
+                if (!TapFocus::isActivation(e) || !widget().enabled()) return false;
                 startSplash(boxSize().center());
                 confirmSplash();
                 handleTap();
@@ -271,6 +270,8 @@ WidgetRef InkResponseState::build(BuildContext& context) {
                 focused_ = f;
                 if (notify(widget().props.onFocusChange, f)) setState();
             },
+        .showIndicator = enabled,
+        .indicatorRadius = p.borderRadius.value_or(BorderRadius::circular(p.highlightShape == BoxShapeHighlight::circle ? 1000 : 4)),
         .child = make<MouseRegion>({
             .onEnter =
                 [this](const PointerEvent&) {

@@ -113,7 +113,10 @@ WidgetRef AppBar::build(BuildContext& context) const {
             leading = make<IconButton>({.tooltip = u"Open navigation menu"_s,
                                         .onPressed = [scaffold] { scaffold->openDrawer(); },
                                         .icon = make<Icon>({.icon = IconData::material(0xe5d2)})});
-        else if (nav && ModalRoute::of(context) && nav->canPop())
+        // A page with a page below it (or a step of its own to take back) goes back; a menu, sheet or dialog over
+        // the first page is no page to go back to.
+        else if (ModalRoute* route = ModalRoute::of(context);
+                 nav && route && (!route->isFirst() || route->willHandlePopInternally()))
             leading = make<IconButton>({.key = valueKey(u"back-button"_s),
                                         .tooltip = KitLocalizations::of(context).backButtonTooltip,
                                         .onPressed = [nav] { goBack(nav); },

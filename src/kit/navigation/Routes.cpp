@@ -1,6 +1,7 @@
 #include "kit/navigation/Routes.h"
 
 #include "kit/widgets/Builders.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Transitions.h"
 
@@ -66,6 +67,7 @@ void ModalRoute::didAdd() {
 
 void ModalRoute::didPop(const RouteResult&) {
     exiting_ = true;
+    focusScope_->setModal(false);
     for (auto& e : overlayEntries_)
         e->markNeedsBuild();
     controller_->reverse();
@@ -107,7 +109,11 @@ WidgetRef ModalRoute::buildPage(BuildContext& context) {
     if (options_.transitionsBuilder) page = options_.transitionsBuilder(context, anim, page);
     if (options_.secondaryTransitionsBuilder) page = options_.secondaryTransitionsBuilder(context, secondary_, page);
     // A page on its way out takes no more input.
-    return make<ModalScope>({.route = this, .child = make<IgnorePointer>({.ignoring = exiting_, .child = page})});
+    return make<ModalScope>(
+        {.route = this,
+         .child = make<FocusScope>({.node = focusScope_,
+                                    .modal = !exiting_,
+                                    .child = make<IgnorePointer>({.ignoring = exiting_, .child = page})})});
 }
 
 void ModalRoute::didChangeNext(const RouteRef& next) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/focus/Focus.h"
 #include "kit/navigation/Navigator.h"
 
 namespace kit {
@@ -56,6 +57,9 @@ public:
     QCoro::Task<RoutePopDisposition> willPop() override;
     // Rebuilds the page.
     void changedInternalState();
+    // The focus scope of the page: modal from the push until the pop, so that Tab and the keys stay in the route
+    // on top and the focus comes back to what had it in the route below when it goes.
+    const std::shared_ptr<FocusScopeNode>& focusScope() const { return focusScope_; }
 
 protected:
     void install() override;
@@ -74,6 +78,7 @@ private:
     std::shared_ptr<SwitchableAnimation> secondary_ = std::make_shared<SwitchableAnimation>();
     int secondaryEnd_ = 0;
     OverlayEntryRef page_{};
+    std::shared_ptr<FocusScopeNode> focusScope_ = std::make_shared<FocusScopeNode>();
     std::vector<std::pair<int, std::shared_ptr<WillPopCallback>>> willPop_{};
     std::vector<std::function<void()>> afterEntrance_{};
     int statusListener_ = 0;

@@ -1,6 +1,7 @@
 #include "kit/popup/ToastService.h"
 
 #include "kit/widgets/Builders.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
@@ -160,6 +161,8 @@ public:
         controller_->dispose();
     }
     void animateOut() {
+        // A closing dialog hands the keys back at once.
+        scope_->setModal(false);
         controller_->reverse();
         if (controller_->isDismissed()) widget().service->finish(entry_->id);
     }
@@ -192,10 +195,14 @@ public:
                                                  .child = SizedBox::expand()}));
         }
         layers.push_back(shown);
-        return make<Stack>({.fit = StackFit::expand, .children = layers});
+        // An entry that blocks input below it holds the keys as well.
+        return make<FocusScope>({.node = scope_,
+                                 .modal = !o.passThrough && !entry_->closing,
+                                 .child = make<Stack>({.fit = StackFit::expand, .children = layers})});
     }
 
 private:
+    std::shared_ptr<FocusScopeNode> scope_ = std::make_shared<FocusScopeNode>();
     std::shared_ptr<ToastService::Entry> entry_{};
     std::shared_ptr<AnimationController> controller_{};
 };

@@ -1,5 +1,10 @@
 #include "kit/widgets/FocusWidgets.h"
 
+#include "kit/rendering/RenderObject.h"
+#include "kit/scroll/Scrollable.h"
+
+#include <QtCore/Qt>
+
 namespace kit {
 
 bool FocusManagerScope::updateShouldNotify(const InheritedWidget& old) const {
@@ -11,7 +16,54 @@ FocusManager* FocusManagerScope::maybeOf(BuildContext& context) {
     return scope ? scope->props.manager : nullptr;
 }
 
+void RenderFocusIndicator::set(bool shown, BorderRadius radius) {
+    if (shown == shown_ && radius == radius_) return;
+    shown_ = shown;
+    radius_ = radius;
+    markNeedsPaint();
+}
+
+void RenderFocusIndicator::paint(PaintingContext& context, Offset offset) {
+    RenderProxyBox::paint(context, offset);
+    if (!shown_) return;
+    const Rect ring = Rect::fromOffsetSize(offset, size()).deflate(kFocusIndicatorWidth / 2);
+    context.canvas().drawRRect(radius_.toRRect(ring), Paint{.color = kFocusIndicatorColor,
+                                                            .style = PaintingStyle::stroke,
+                                                            .strokeWidth = kFocusIndicatorWidth});
+}
+
 namespace {
+
+class FocusIndicator : public SingleChildRenderObjectWidget {
+public:
+    FocusIndicator(bool shown, BorderRadius radius, WidgetRef child)
+        : shown(shown)
+        , radius(radius)
+        , child(std::move(child)) {}
+    const bool shown;
+    const BorderRadius radius;
+    const WidgetRef child;
+    const WidgetRef& childWidget() const override { return child; }
+    void updateRenderObject(BuildContext&, RenderObject& r) const override {
+        static_cast<RenderFocusIndicator&>(r).set(shown, radius);
+    }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override {
+        auto r = std::make_unique<RenderFocusIndicator>();
+        r->set(shown, radius);
+        return r;
+    }
+};
+
+// The box of `context` in view coordinates while it is laid out and on stage.
+std::optional<Rect> shownRect(BuildContext& context) {
+    auto* box = dynamic_cast<RenderBox*>(context.findRenderObject());
+    if (!box || !box->attached() || !box->hasSize()) return std::nullopt;
+    for (const RenderObject* r = box; r; r = r->parent())
+        if (const auto* off = dynamic_cast<const RenderOffstage*>(r); off && off->offstage()) return std::nullopt;
+    return box->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, box->size()));
+}
 
 class FocusState : public StateOf<Focus> {
 public:
@@ -33,7 +85,9 @@ public:
             manager->attach(*node_, parent ? parent->node_.get() : nullptr);
             if (widget().props.autofocus && !manager->primaryFocus()) node_->requestFocus();
         }
-        return widget().props.child;
+        if (!widget().props.showIndicator) return widget().props.child;
+        return std::make_shared<const FocusIndicator>(node_->hasPrimaryFocus(), widget().props.indicatorRadius,
+                                                      widget().props.child);
     }
 
 private:
@@ -43,8 +97,18 @@ private:
             const auto& handler = widget().props.onKeyEvent;
             return handler && handler(e);
         };
+        node_->rectOf = [this] { return shownRect(context()); };
+        node_->onTraversedTo = [this] {
+            if (mounted()) Scrollable::ensureVisible(context());
+        };
         hadFocus_ = node_->hasFocus();
+        hadPrimary_ = node_->hasPrimaryFocus();
         listener_ = node_->addListener([this] {
+            const bool primary = node_->hasPrimaryFocus();
+            if (primary != hadPrimary_) {
+                hadPrimary_ = primary;
+                if (widget().props.showIndicator && mounted()) setState();
+            }
             const bool has = node_->hasFocus();
             if (has == hadFocus_) return;
             hadFocus_ = has;
@@ -54,12 +118,15 @@ private:
     void release() {
         node_->removeListener(listener_);
         node_->onKeyEvent = {};
+        node_->rectOf = {};
+        node_->onTraversedTo = {};
         if (node_->manager()) node_->manager()->detach(*node_);
     }
 
     std::shared_ptr<FocusNode> node_;
     int listener_ = 0;
     bool hadFocus_ = false;
+    bool hadPrimary_ = false;
 };
 
 class FocusScopeState : public StateOf<FocusScope> {
@@ -68,6 +135,7 @@ public:
         const auto& p = widget().props;
         if (p.node) node_ = p.node;
         if (!node_) node_ = std::make_shared<FocusScopeNode>();
+        if (p.modal) node_->setModal(true);
         return make<Focus>({.focusNode = node_,
                             .autofocus = p.autofocus,
                             .onKeyEvent = p.onKeyEvent,
@@ -98,6 +166,24 @@ std::unique_ptr<State> Focus::createState() const {
 FocusNode* Focus::of(BuildContext& context) {
     auto* state = context.findAncestorStateOfType<FocusState>();
     return state ? &state->node() : nullptr;
+}
+
+bool TapFocus::isActivation(const KeyEvent& event) {
+    return event.type == KeyEventType::down &&
+           (event.key == Qt::Key_Return || event.key == Qt::Key_Enter || event.key == Qt::Key_Space);
+}
+
+WidgetRef TapFocus::build(BuildContext&) const {
+    return make<Focus>({.autofocus = props.autofocus,
+                        .onKeyEvent =
+                            [activate = props.onActivate](const KeyEvent& event) {
+                                if (!activate || !isActivation(event)) return false;
+                                activate();
+                                return true;
+                            },
+                        .showIndicator = true,
+                        .indicatorRadius = props.indicatorRadius,
+                        .child = props.child});
 }
 
 WidgetRef KeyboardListener::build(BuildContext&) const {

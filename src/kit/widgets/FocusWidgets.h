@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/focus/Focus.h"
+#include "kit/painting/Decoration.h"
 #include "kit/widgets/Basic.h"
 
 namespace kit {
@@ -32,6 +33,9 @@ public:
         bool autofocus = false;
         std::function<bool(const KeyEvent&)> onKeyEvent{};
         std::function<void(bool)> onFocusChange{};
+        // Draws a ring around the child while the node holds the focus itself, so a keyboard user sees where it is.
+        bool showIndicator = false;
+        BorderRadius indicatorRadius = BorderRadius::circular(4);
         WidgetRef child{};
     };
     explicit Focus(Props p)
@@ -43,6 +47,39 @@ public:
     static FocusNode* of(BuildContext& context);
 };
 
+// The ring a focused control shows.
+inline constexpr Color kFocusIndicatorColor{0xFF1A73E8};
+inline constexpr double kFocusIndicatorWidth = 2;
+
+// Paints its child and, while shown, the focus ring inside its edges.
+class RenderFocusIndicator : public RenderProxyBox {
+public:
+    void set(bool shown, BorderRadius radius);
+    bool shown() const { return shown_; }
+    void paint(PaintingContext& context, Offset offset) override;
+
+private:
+    bool shown_ = false;
+    BorderRadius radius_{};
+};
+
+// A control that takes the focus and answers Enter and Space as a tap: what a plain tap detector puts around its
+// child so that a keyboard user can reach and use it.
+struct TapFocusProps {
+    KeyRef key{};
+    std::function<void()> onActivate{};
+    bool autofocus = false;
+    BorderRadius indicatorRadius = BorderRadius::circular(4);
+    WidgetRef child{};
+};
+class TapFocus : public PropsWidget<StatelessWidget, TapFocusProps> {
+public:
+    using PropsWidget::PropsWidget;
+    WidgetRef build(BuildContext& context) const override;
+    // Enter, the keypad's Enter and Space pressed down.
+    static bool isActivation(const KeyEvent& event);
+};
+
 // Keeps Tab traversal inside its subtree and remembers the node that had the focus there.
 class FocusScope : public StatefulWidget {
 public:
@@ -50,6 +87,8 @@ public:
         KeyRef key{};
         std::shared_ptr<FocusScopeNode> node{};
         bool autofocus = false;
+        // Holds the focus and the keys while it is the newest modal scope (see FocusScopeNode::setModal).
+        bool modal = false;
         std::function<bool(const KeyEvent&)> onKeyEvent{};
         std::function<void(bool)> onFocusChange{};
         WidgetRef child{};

@@ -226,6 +226,33 @@ TEST(AppBar, BackButtonOnAPageThatCanGoBack) {
     EXPECT_EQ(nav->currentState()->routes().size(), 1u);
 }
 
+// A menu or a sheet over the first page is no page to go back to: the page's bar stays without a back button, even
+// when the page builds again while it is open.
+TEST(AppBar, NoBackButtonOnTheFirstPageUnderAPopup) {
+    OffscreenHost host({400, 600});
+    ViewGestures gestures(host.binding());
+    auto nav = GlobalKey<NavigatorState>::create();
+    host.setRoot(make<GestureArenaScope>(
+        {.arena = &gestures.arena(),
+         .child = make<Navigator>({.key = nav, .routes = {{u"/"_s, [](BuildContext&) {
+                                                               return make<Scaffold>(
+                                                                   {.appBar = make<AppBar>(
+                                                                        {.title = make<Text>({.data = u"Page"_s})}),
+                                                                    .body = box(kBody)});
+                                                           }}}})}));
+    host.pumpAndSettle();
+    auto* first = dynamic_cast<ModalRoute*>(nav->currentState()->currentRoute().get());
+    ASSERT_TRUE(first);
+    nav->currentState()->push(makePopupRoute({.builder = [](BuildContext&) { return box(valueKey(u"menu")); }}));
+    host.pumpAndSettle();
+    first->changedInternalState();
+    host.pumpAndSettle();
+    EXPECT_EQ(host.findElement(valueKey(u"back-button"_s)), nullptr);
+    nav->currentState()->pop();
+    host.pumpAndSettle();
+    EXPECT_EQ(host.findElement(valueKey(u"back-button"_s)), nullptr);
+}
+
 } // namespace
 
 namespace {

@@ -1,0 +1,203 @@
+#include "NavHarness.h"
+
+#include "kit/popup/ToastService.h"
+#include "kit/widgets/FocusWidgets.h"
+#include "kit/widgets/Layout.h"
+
+#include <QtCore/Qt>
+
+#include <set>
+
+namespace navtest {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A square control that counts its activations under `name`.
+WidgetRef control(const QString& name, std::map<QString, int>& hits, double size = 40) {
+    return make<TapFocus>({.key = valueKey(name),
+                           .onActivate = [&hits, name] { ++hits[name]; },
+                           .child = make<SizedBox>({.width = size, .height = size})});
+}
+
+// The node of the control under `key` (the first Focus below it).
+FocusNode* nodeOf(OffscreenHost& host, const QString& key) {
+    Element* e = host.findElement(valueKey(key));
+    if (!e) return nullptr;
+    FocusNode* outer = Focus::of(*e);
+    FocusNode* found = nullptr;
+    std::function<void(Element&)> walk = [&](Element& child) {
+        if (found) return;
+        if (FocusNode* n = Focus::of(child); n && n != outer) {
+            found = n;
+            return;
+        }
+        child.visitChildren(walk);
+    };
+    e->visitChildren(walk);
+    return found;
+}
+
+// Two controls on a page, and two in a dialog or a blocking pop-up over it.
+struct TrapScene {
+    NavScene s;
+    std::map<QString, int> hits;
+
+    TrapScene() {
+        s.show({.routes = {{u"/"_s, [this](BuildContext&) {
+                                return make<Column>({.children = {control(u"pageA"_s, hits), control(u"pageB"_s, hits)}});
+                            }}}});
+    }
+    WidgetRef dialogContent() {
+        return make<Center>({.child = make<Row>({.mainAxisSize = MainAxisSize::min,
+                                                 .children = {control(u"dialogA"_s, hits), control(u"dialogB"_s, hits)}})});
+    }
+    FocusNode* primary() { return s.host.services().focusManager().primaryFocus(); }
+    // The key of the control that holds the focus, or "-".
+    QString focused() {
+        for (const QString& name : {u"pageA"_s, u"pageB"_s, u"dialogA"_s, u"dialogB"_s})
+            if (FocusNode* node = nodeOf(s.host, name); node && node == primary()) return name;
+        return u"-"_s;
+    }
+};
+
+// Tab, Shift+Tab and Enter while something modal is open: the focus walks only its controls, and what lies under it
+// takes no key; once it has gone the focus is back on the control that had it.
+void expectTheFocusStaysInside(TrapScene& t, const std::function<void()>& close) {
+    std::set<QString> visited;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(t.s.host.sendKey(Qt::Key_Tab, {}, i % 3 == 2 ? Qt::ShiftModifier : 0));
+        const QString f = t.focused();
+        EXPECT_TRUE(f.startsWith(u"dialog"_s)) << "Tab " << i << " reached " << f.toStdString();
+        visited.insert(f);
+    }
+    EXPECT_EQ(visited.size(), 2u);
+    t.s.host.sendKey(Qt::Key_Return);
+    EXPECT_EQ(t.hits[u"pageA"_s] + t.hits[u"pageB"_s], 0);
+    EXPECT_EQ(t.hits[u"dialogA"_s] + t.hits[u"dialogB"_s], 1);
+    close();
+    t.s.host.pumpAndSettle();
+    EXPECT_EQ(t.focused(), u"pageB"_s);
+    t.s.host.sendKey(Qt::Key_Space);
+    EXPECT_EQ(t.hits[u"pageB"_s], 1);
+}
+
+TEST(FocusTrap, ADialogRouteHoldsTheFocusAndTheKeys) {
+    TrapScene t;
+    t.s.host.sendKey(Qt::Key_Tab);
+    t.s.host.sendKey(Qt::Key_Tab);
+    ASSERT_EQ(t.focused(), u"pageB"_s);
+    showGeneralDialog(t.s.nav().context(),
+                      {.pageBuilder = [&t](BuildContext&, const AnimationRef<double>&) { return t.dialogContent(); }});
+    t.s.host.pumpAndSettle();
+    // The focus left the page as the dialog came.
+    EXPECT_EQ(t.focused(), u"-"_s);
+    auto* route = dynamic_cast<ModalRoute*>(t.s.nav().currentRoute().get());
+    ASSERT_TRUE(route);
+    EXPECT_TRUE(route->focusScope()->hasFocus());
+    expectTheFocusStaysInside(t, [&t] { t.s.nav().pop(); });
+}
+
+TEST(FocusTrap, APopupThatBlocksInputHoldsTheFocusAndTheKeys) {
+    TrapScene t;
+    t.s.host.sendKey(Qt::Key_Tab);
+    t.s.host.sendKey(Qt::Key_Tab);
+    ASSERT_EQ(t.focused(), u"pageB"_s);
+    const CloseFunc close = ToastService::instance().showAnimated(
+        {.contentBuilder = [&t](const CloseFunc&) { return t.dialogContent(); }, .passThrough = false});
+    t.s.host.pumpAndSettle();
+    EXPECT_EQ(t.focused(), u"-"_s);
+    expectTheFocusStaysInside(t, close);
+}
+
+TEST(FocusTrap, ThePageBelowADialogTakesNoWheel) {
+    NavScene s;
+    int wheels = 0;
+    s.show({.routes = {{u"/"_s, [&wheels](BuildContext&) {
+                            return make<Listener>({.behavior = HitTestBehavior::opaque,
+                                                   .onPointerSignal = [&wheels](const PointerEvent&) { ++wheels; },
+                                                   .child = page(u"home"_s)});
+                        }}}});
+    s.host.scroll({10, 10}, {0, 40});
+    EXPECT_EQ(wheels, 1);
+    showGeneralDialog(s.nav().context(), {.pageBuilder = [](BuildContext&, const AnimationRef<double>&) {
+                          return make<Center>({.child = make<SizedBox>({.width = 50, .height = 50})});
+                      }});
+    s.host.pumpAndSettle();
+    s.host.scroll({10, 10}, {0, 40});
+    EXPECT_EQ(wheels, 1);
+}
+
+// A 3 x 2 grid of controls listed in a scrambled order.
+struct GridScene {
+    OffscreenHost host{{200, 120}};
+    std::map<QString, int> hits;
+    GridScene() {
+        WidgetList cells;
+        for (const auto& [col, row] : std::vector<std::pair<int, int>>{{2, 1}, {0, 0}, {1, 1}, {2, 0}, {0, 1}, {1, 0}})
+            cells.push_back(make<Positioned>({.left = 10.0 + 60 * col,
+                                              .top = 10.0 + 50 * row,
+                                              .child = control(QString::number(col) + QString::number(row), hits)}));
+        host.setRoot(make<Stack>({.children = cells}));
+    }
+    QString focused() {
+        FocusNode* p = host.services().focusManager().primaryFocus();
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 2; ++row) {
+                const QString name = QString::number(col) + QString::number(row);
+                if (FocusNode* node = nodeOf(host, name); node && node == p) return name;
+            }
+        return u"-"_s;
+    }
+};
+
+TEST(FocusTraversal, TabGoesInReadingOrderWhateverTheOrderOfTheTree) {
+    GridScene g;
+    QStringList seen;
+    for (int i = 0; i < 7; ++i) {
+        g.host.sendKey(Qt::Key_Tab);
+        seen << g.focused();
+    }
+    EXPECT_EQ(seen.join(u' '), u"00 10 20 01 11 21 00"_s);
+    g.host.sendKey(Qt::Key_Tab, {}, Qt::ShiftModifier);
+    EXPECT_EQ(g.focused(), u"21"_s);
+}
+
+TEST(FocusTraversal, ArrowKeysMoveToTheNearestControlThatWay) {
+    GridScene g;
+    // With nothing focused an arrow starts at the first control.
+    EXPECT_TRUE(g.host.sendKey(Qt::Key_Down));
+    EXPECT_EQ(g.focused(), u"00"_s);
+    const std::vector<std::pair<int, QString>> steps{{Qt::Key_Right, u"10"_s}, {Qt::Key_Down, u"11"_s},
+                                                     {Qt::Key_Right, u"21"_s}, {Qt::Key_Up, u"20"_s},
+                                                     {Qt::Key_Left, u"10"_s},  {Qt::Key_Left, u"00"_s}};
+    for (const auto& [key, expected] : steps) {
+        EXPECT_TRUE(g.host.sendKey(key));
+        EXPECT_EQ(g.focused(), expected);
+    }
+    // Nothing further that way: the key is left to others.
+    EXPECT_FALSE(g.host.sendKey(Qt::Key_Left));
+    EXPECT_EQ(g.focused(), u"00"_s);
+    g.host.sendKey(Qt::Key_Return);
+    EXPECT_EQ(g.hits[u"00"_s], 1);
+}
+
+TEST(FocusTraversal, AFocusedControlShowsARing) {
+    GridScene g;
+    const auto ringAt = [&g](double x, double y) { return g.host.pixel(x, y).rgba() == kFocusIndicatorColor.value; };
+    // The control at 10,10 (40 x 40).
+    EXPECT_FALSE(ringAt(11, 30));
+    g.host.sendKey(Qt::Key_Tab);
+    g.host.pump();
+    EXPECT_TRUE(ringAt(11, 30));
+    EXPECT_TRUE(ringAt(30, 49));
+    EXPECT_FALSE(ringAt(30, 30));
+    // The next control has it now.
+    g.host.sendKey(Qt::Key_Tab);
+    g.host.pump();
+    EXPECT_FALSE(ringAt(11, 30));
+    EXPECT_TRUE(ringAt(71, 30));
+}
+
+} // namespace
+} // namespace navtest
