@@ -388,6 +388,9 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     key(u"Escape"_s);
     ASSERT_TRUE(waitFor([&] { return shownApp() != u"memberCard"_s && labelled(u"积分商城"_s); }))
         << "Escape did not go back";
+    // The home page's line of recent entries has the entry just opened first, without a tap on it.
+    EXPECT_TRUE(waitFor([&] { return layoutHas(u"alias=recentText [^\\n]*data=\"最近使用：  会员卡  "_s); }))
+        << "the recent entries did not follow the entry opened";
 
     // The web application's entry lies below the fold: the wheel brings it up, then a click opens it. The client
     // survives it (run as root here) and its page draws into the window.

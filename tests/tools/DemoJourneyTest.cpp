@@ -3,7 +3,14 @@
 #include "VarnRun.h"
 #include "support/Fixtures.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRectF>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +47,17 @@ struct Stage {
         return std::any_of(lines.begin(), lines.end(),
                            [&text](const QString& l) { return l.startsWith(u"toast"_s) && l.contains(text); });
     }
+    // The rectangle of the component of that alias, as the layout gives it.
+    QRect rectOf(const QString& alias) const {
+        static const QRegularExpression rect(uR"( rect=\((-?[\d.]+), (-?[\d.]+), ([\d.]+)x([\d.]+)\))"_s);
+        for (const QString& l : layout)
+            if (isOf(l, alias))
+                if (const auto m = rect.match(l); m.hasMatch())
+                    return QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                  m.captured(4).toDouble())
+                        .toRect();
+        return {};
+    }
     QString text() const { return (lines + layout).join(u'\n'); }
 };
 
@@ -60,11 +78,13 @@ struct Journey {
     }
 };
 
-// Runs a stand-in application with a layout print before the first step and after every one.
-Journey journey(const QString& appId, const QStringList& steps) {
+// Runs a stand-in application with a layout print before the first step and after every one; `more` goes to
+// varn-run first (a window size of its own, --stand-in-down, --png).
+Journey journey(const QString& appId, const QStringList& steps, const QStringList& more = {}) {
     const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
-    QStringList args{standIn + u"/TqCPEAPP/"_s + appId, u"--stand-in"_s, standIn, u"--size"_s, u"414x736"_s,
-                     u"--layout-now"_s};
+    QStringList args{standIn + u"/TqCPEAPP/"_s + appId, u"--stand-in"_s, standIn};
+    if (!more.contains(u"--size"_s)) args << u"--size"_s << u"414x736"_s;
+    args << more << u"--layout-now"_s;
     for (const QString& s : steps) {
         const qsizetype eq = s.indexOf(u'=');
         args << (eq > 0 ? u"--type"_s : u"--tap"_s) << s << u"--layout-now"_s;
@@ -110,15 +130,39 @@ TEST(DemoJourney, GoodsListSearchesPagesEditsAndDeletes) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// The list follows the search box however its text changes: typing, the clear icon and the check icon.
+TEST(DemoJourney, GoodsListFollowsTheSearchBox) {
+    const Journey j = journey(u"goodsList"_s, {u"find=可乐"_s, u"icon:clear"_s, u"find=雪饼"_s, u"icon:check"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, shows(u"caption"_s, u"“可乐” 共 70 件"_s));
+    EXPECT_STAGE(j, 2, shows(u"caption"_s, u"共 1260 件商品"_s));
+    EXPECT_STAGE(j, 2, shows(u"name"_s, u"农夫山泉 550ml"_s));
+    EXPECT_STAGE(j, 2, shows(u"find"_s, u"可乐"_s) == false);
+    EXPECT_STAGE(j, 3, shows(u"caption"_s, u"“雪饼” 共 70 件"_s));
+    EXPECT_STAGE(j, 3, shows(u"name"_s, u"农夫山泉"_s) == false);
+    EXPECT_STAGE(j, 4, logged(u"商品列表 第1页 共70件"_s));
+    EXPECT_STAGE(j, 4, shows(u"caption"_s, u"“雪饼” 共 70 件"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, GoodsCategoryShowsACategorysGoods) {
-    const Journey j = journey(u"goodsCategory"_s, {u"text:零食"_s, u"text:日化"_s});
+    const Journey j = journey(u"goodsCategory"_s, {u"text:饮料"_s, u"text:日化"_s, u"text:食品饮料"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, logged(u"分类 10 个"_s));
     EXPECT_STAGE(j, 0, shows(u"heading"_s, u"请选择左侧分类"_s));
-    EXPECT_STAGE(j, 1, shows(u"heading"_s, u"零食 · 210 件商品"_s));
-    EXPECT_STAGE(j, 1, shows(u"goodsName"_s, u"奥利奥夹心饼干"_s));
+    // A category's goods are those of its id: none of the other categories of its section come with them.
+    EXPECT_STAGE(j, 1, shows(u"heading"_s, u"饮料 · 210 件商品"_s));
+    EXPECT_STAGE(j, 1, shows(u"goodsName"_s, u"农夫山泉 550ml"_s));
+    EXPECT_STAGE(j, 1, shows(u"goodsName"_s, u"康师傅冰红茶"_s));
+    for (const QString& other : {u"乐事薯片"_s, u"奥利奥"_s, u"金龙鱼"_s, u"五常大米"_s})
+        EXPECT_STAGE(j, 1, shows(u"goodsName"_s, other) == false);
     EXPECT_STAGE(j, 2, shows(u"heading"_s, u"日化 · 210 件商品"_s));
     EXPECT_STAGE(j, 2, shows(u"goodsName"_s, u"舒肤佳香皂"_s));
+    EXPECT_STAGE(j, 2, shows(u"goodsName"_s, u"农夫山泉"_s) == false);
+    // A section holds the goods of its categories.
+    EXPECT_STAGE(j, 3, shows(u"heading"_s, u"食品饮料 · 630 件商品"_s));
+    EXPECT_STAGE(j, 3, shows(u"goodsName"_s, u"乐事薯片 原味"_s));
+    EXPECT_STAGE(j, 3, shows(u"goodsName"_s, u"舒肤佳香皂"_s) == false);
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -149,6 +193,7 @@ TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
     EXPECT_STAGE(j, 3, toasted(noBrowser) == false);
     EXPECT_STAGE(j, 5, toasted(noBrowser));
     EXPECT_STAGE(j, 6, logged(u"图表 3 家门店"_s));
+    EXPECT_STAGE(j, 6, logged(u"全年分时 8760 个时段"_s));
     EXPECT_STAGE(j, 6, onScreen(u"bars"_s));
     EXPECT_TRUE(j.clean(noBrowser)) << j.text().toStdString();
 }
@@ -165,7 +210,8 @@ TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
     // The stand-in refuses a phone that has a card with a prompt that waits for its button.
     EXPECT_STAGE(j, 8, logged(u"开卡未成功"_s));
     EXPECT_STAGE(j, 8, shows(u"count"_s, u"已开卡 3 张"_s));
-    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+    EXPECT_TRUE(j.at(1).lines.contains(u"toast[e]: 请填写会员姓名"_s)) << j.at(1).text().toStdString();
+    EXPECT_TRUE(j.clean(u"请填写会员姓名"_s)) << j.text().toStdString();
 }
 
 TEST(DemoJourney, BusinessOverviewShowsTheDaysFigures) {
@@ -179,14 +225,20 @@ TEST(DemoJourney, BusinessOverviewShowsTheDaysFigures) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// The greeting, the ring and the refund card count the same to-dos after every tick.
 TEST(DemoJourney, WorkbenchTicksOffATodo) {
     const Journey j = journey(u"workbench"_s, {u"finish"_s, u"finish"_s, u"q1"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, shows(u"doneText"_s, u"1/4"_s));
+    EXPECT_STAGE(j, 0, shows(u"welcome"_s, u"今天还有 3 项待办需要处理"_s));
+    EXPECT_STAGE(j, 0, logged(u"工作台 待办3项 待审核退款2笔"_s));
     EXPECT_STAGE(j, 1, logged(u"完成待办 处理 2 笔退款"_s));
     EXPECT_STAGE(j, 1, shows(u"doneText"_s, u"2/4"_s));
+    EXPECT_STAGE(j, 1, shows(u"welcome"_s, u"今天还有 2 项待办需要处理"_s));
+    EXPECT_STAGE(j, 1, logged(u"工作台 待办2项 待审核退款0笔"_s));
     EXPECT_STAGE(j, 2, logged(u"完成待办 补货：五常大米"_s));
     EXPECT_STAGE(j, 2, shows(u"doneText"_s, u"3/4"_s));
+    EXPECT_STAGE(j, 2, shows(u"welcome"_s, u"今天还有 1 项待办需要处理"_s));
     EXPECT_STAGE(j, 3, toasted(u"入库"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
@@ -201,6 +253,22 @@ TEST(DemoJourney, CouponsHandOutUntilGone) {
     EXPECT_STAGE(j, 1, logged(u"优惠券 可领2 已领完3"_s));
     EXPECT_STAGE(j, 2, shows(u"goneName"_s, u"新客 5 元券"_s));
     EXPECT_STAGE(j, 3, shows(u"section"_s, u"核销记录"_s));
+    // The bottom bar's tab shows its own pane: the redemptions in place of the coupons.
+    EXPECT_STAGE(j, 3, shows(u"useName"_s, u"饮料 8 折券"_s));
+    EXPECT_STAGE(j, 3, onScreen(u"couponName"_s) == false);
+    EXPECT_STAGE(j, 3, onScreen(u"banner"_s) == false);
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+TEST(DemoJourney, CouponsShowTheirFiguresOnTheirTab) {
+    const Journey j = journey(u"coupons"_s, {u"text:数据"_s, u"text:核销"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, shows(u"handedOut"_s, u"已发放 188 张"_s));
+    EXPECT_STAGE(j, 1, shows(u"usedUp"_s, u"已核销 5 张"_s));
+    EXPECT_STAGE(j, 1, onScreen(u"useName"_s) == false);
+    EXPECT_STAGE(j, 2, shows(u"section"_s, u"核销记录"_s));
+    EXPECT_STAGE(j, 2, onScreen(u"useName"_s));
+    EXPECT_STAGE(j, 2, onScreen(u"handedOut"_s) == false);
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -231,7 +299,119 @@ TEST(DemoJourney, CheckoutAddsGoodsAndPaysWithThePin) {
     EXPECT_STAGE(j, 15, logged(u"收款成功 单号20261216001"_s));
     EXPECT_STAGE(j, 15, shows(u"cartText"_s, u"共 1 件  合计 ￥3.00"_s));
     EXPECT_STAGE(j, 16, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
+    EXPECT_TRUE(j.at(1).lines.contains(u"toast[e]: 请先选择商品"_s)) << j.at(1).text().toStdString();
+    EXPECT_TRUE(j.clean(u"请先选择商品"_s)) << j.text().toStdString();
+}
+
+TEST(DemoJourney, FinanceReconcileChecksOffADay) {
+    const Journey j = journey(u"financeReconcile"_s, {u"check:4"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"财务对账 7 天 待核对2"_s));
+    EXPECT_STAGE(j, 0, shows(u"reconTotals"_s, u"应收 ￥102046 · 实收 ￥101746 · 差额 ￥-300 · 待核对 2 天"_s));
+    EXPECT_STAGE(j, 0, shows(u"reconDay"_s, u"2026-12-14  待核对"_s));
+    EXPECT_STAGE(j, 1, logged(u"已核对 2026-12-14"_s));
+    EXPECT_STAGE(j, 1, shows(u"reconTotals"_s, u"待核对 1 天"_s));
+    EXPECT_STAGE(j, 1, shows(u"reconDay"_s, u"2026-12-14  已核对"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+// Every menu record of the stand-in's users: a folder has no address, and every other entry opens an application
+// of the demo (or the web application) whose first page carries the entry's own name.
+TEST(DemoJourney, EveryMenuRecordOpensARealApplication) {
+    const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
+    QFile file(standIn + u"/api/organization/v1/user.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray cases = QJsonDocument::fromJson(file.readAll()).object().value(u"cases"_s).toArray();
+    int entries = 0;
+    for (const QJsonValue& c : cases) {
+        const QJsonArray groups = c[u"answer"_s][u"data"_s][u"permission_role"_s][u"permission_group"_s].toArray();
+        for (const QJsonValue& g : groups) {
+            const QString name = g[u"permission_group_name"_s].toString();
+            const QString uri = g[u"page_uri"_s].toString();
+            const int kind = g[u"permission_group_type_id"_s].toInt(1);
+            SCOPED_TRACE(name.toStdString() + " " + uri.toStdString());
+            ++entries;
+            if (kind == 1) {
+                EXPECT_TRUE(uri.isEmpty());
+                continue;
+            }
+            // A web application is a package the stand-in serves with its manifest.
+            if (uri.startsWith(u"qoapp://"_s)) {
+                const QString package = uri.mid(8).section(u'/', 0, 0);
+                EXPECT_TRUE(QFile::exists(standIn + u"/app/qoapp/"_s + package + u'/' + package + u".json"_s));
+                continue;
+            }
+            ASSERT_TRUE(uri.endsWith(u':'));
+            const Journey j = journey(uri.chopped(1), {});
+            ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+            // An entry that is never shown (kind 3) may open another entry's application.
+            if (kind == 3) continue;
+            const QString title = u"TextT"_s;
+            EXPECT_TRUE(std::any_of(j.at(0).layout.begin(), j.at(0).layout.end(), [&](const QString& l) {
+                return l.contains(title) && l.contains(u" rect=("_s) && l.endsWith(u" data=\""_s + name + u'"');
+            })) << j.at(0).text().toStdString();
+        }
+    }
+    EXPECT_GE(entries, 17);
+}
+
+// With the stand-in down every application of the demo (and the identity guide) shows its retry over empty lists:
+// one red toast per request (the request's own), none from the scripts, and 重试 asks once more.
+TEST(DemoJourney, ADeadStandInGivesEmptyListsAndOneToastPerRequest) {
+    const struct {
+        const char* app;
+        const char* list; // a list that stays empty, or none
+    } apps[] = {{"goodsList", "name"},      {"goodsManage", "name"},          {"goodsCategory", nullptr},
+                {"stockTake", "stockName"}, {"memberCard", nullptr},          {"businessOverview", nullptr},
+                {"workbench", nullptr},     {"coupons", "couponName"},        {"shiftRecords", nullptr},
+                {"checkout", "tileName"},   {"financeReconcile", "reconDay"}, {"salesReport", nullptr},
+                {"adminUserGuide", "name"}};
+    for (const auto& a : apps) {
+        const QString appId = QString::fromLatin1(a.app);
+        SCOPED_TRACE(a.app);
+        const Journey j = journey(appId, {u"retry"_s}, {u"--stand-in-down"_s});
+        ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+        for (std::size_t stage = 0; stage < 2; ++stage) {
+            const Stage& s = j.at(stage);
+            const auto red = std::count_if(s.lines.begin(), s.lines.end(),
+                                           [](const QString& l) { return l.startsWith(u"toast[e]"_s); });
+            const auto refused = std::count_if(s.lines.begin(), s.lines.end(), [](const QString& l) {
+                return l.startsWith(u"toast[e]"_s) && l.contains(u"Connection refused"_s);
+            });
+            EXPECT_EQ(red, 1) << s.text().toStdString();
+            EXPECT_EQ(refused, 1) << s.text().toStdString();
+            EXPECT_TRUE(s.onScreen(u"retry"_s)) << s.text().toStdString();
+            if (a.list) EXPECT_FALSE(s.onScreen(QString::fromLatin1(a.list))) << s.text().toStdString();
+            // Nothing on screen reads "null".
+            EXPECT_FALSE(s.layout.join(u'\n').contains(u"null"_s)) << s.text().toStdString();
+        }
+        EXPECT_FALSE(j.text().contains(u"view error"_s)) << j.text().toStdString();
+        EXPECT_FALSE(j.text().contains(u"failure"_s)) << j.text().toStdString();
+    }
+}
+
+// The chart page's year of hourly takings zooms in under the mouse wheel: the chart's pixels change and nothing
+// else on the page does.
+TEST(DemoJourney, TheWheelZoomsTheYearChart) {
+    QTemporaryDir dir;
+    const QString whole = dir.filePath(u"whole.png"_s), zoomed = dir.filePath(u"zoomed.png"_s);
+    const QStringList window{u"--size"_s, u"414x1240"_s, u"--wait"_s, u"2500"_s};
+    const Journey before = journey(u"salesReport"_s, {u"charts"_s}, window + QStringList{u"--png"_s, whole});
+    const Journey after = journey(u"salesReport"_s, {u"charts"_s, u"wheel:year"_s, u"wheel:year"_s, u"wheel:year"_s},
+                                  window + QStringList{u"--png"_s, zoomed});
+    ASSERT_EQ(before.run.exitCode, 0) << before.text().toStdString();
+    ASSERT_EQ(after.run.exitCode, 0) << after.text().toStdString();
+    EXPECT_STAGE(before, 1, logged(u"全年分时 8760 个时段"_s));
+    const QRect chart = after.at(1).rectOf(u"year"_s);
+    ASSERT_FALSE(chart.isEmpty()) << after.at(1).text().toStdString();
+    EXPECT_EQ(chart, after.at(4).rectOf(u"year"_s));
+    const QImage a(whole), b(zoomed);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_NE(a.copy(chart), b.copy(chart));
+    const QRect above(0, 0, a.width(), chart.top());
+    EXPECT_EQ(a.copy(above), b.copy(above));
+    EXPECT_TRUE(after.clean()) << after.text().toStdString();
 }
 
 } // namespace

@@ -153,8 +153,8 @@ TEST_F(DevServerTest, TheRecordOfRequestsKeepsNoLargeBodies) {
     EXPECT_LE(seen.back().body.size(), 64u * 1024);
 }
 
-// A table's rows change for the run: listed with search, match, sort and paging, saved, found and removed, also
-// through "<path>/<id>" addresses.
+// A table's rows change for the run: listed with search, match (one field or any of several), sort and paging, saved,
+// found and removed, also through "<path>/<id>" addresses.
 TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
     writeFile(root + u"/api/shelf.json"_s, R"({
       "table": {"key": "id", "firstKey": 10, "rows": [{"id": 1, "name": "苹果", "kind": "fruit", "price": "9.5"}],
@@ -162,7 +162,7 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
                      "price": ["12", "3.5", "100"]}}},
       "cases": [
         {"method": "GET", "when": {"by": "*"}, "table": "find", "by": ["name"]},
-        {"method": "GET", "table": "list", "paged": true, "search": {"q": ["name"]}, "match": {"kind": "kind"},
+        {"method": "GET", "table": "list", "paged": true, "search": {"q": ["name"]}, "match": {"kind": "kind", "of": ["kind", "name"]},
          "sort": {"field": "sort", "order": "order"}},
         {"method": "POST", "table": "save", "message": "已保存", "ignore": ["token"]},
         {"method": "PUT", "table": "save"},
@@ -186,6 +186,10 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
         {"", "苹果,梨1,梨2,梨3", 4},
         {"q=%E6%A2%A8", "梨1,梨2,梨3", 3},
         {"kind=veg", "梨2", 1},
+        // Any of a list of fields equals the parameter, as a whole: a part of a text is no match.
+        {"of=fruit", "苹果,梨1,梨3", 3},
+        {"of=%E6%A2%A82", "梨2", 1},
+        {"of=%E6%A2%A8", "", 0},
         {"sort=price&order=desc", "梨3,梨1,苹果,梨2", 4},
         {"sort=price&per_page=2&current_page=2", "梨1,梨3", 4},
     };
@@ -203,7 +207,7 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
     EXPECT_EQ(changed["price"], "8");
     EXPECT_EQ(data(client->Get("/api/shelf?by=1&name=%E6%A1%83"))["price"], "7");
     EXPECT_TRUE(data(client->Get("/api/shelf?by=1&name=none")).is_null());
-    EXPECT_EQ(client->Delete("/api/shelf/21")->status, 200);
+    EXPECT_EQ(data(client->Delete("/api/shelf/21"))["name"], "梨2");
     const auto removedAgain = client->Delete("/api/shelf/21");
     ASSERT_TRUE(removedAgain);
     EXPECT_EQ(nlohmann::ordered_json::parse(removedAgain->body)["code"], 404);

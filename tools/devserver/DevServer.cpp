@@ -255,8 +255,8 @@ bool sortsBefore(const std::string& a, const std::string& b) {
 }
 
 // The rows a "list" case shows: "search" (parameter to the fields one of which holds its text), "match"
-// (parameter to the field that equals it), "range" (a field between the "from" and "to" parameters), "sort"
-// (the parameters naming the field and "asc" or "desc") and "group" (rows gathered by a field).
+// (parameter to the field, or to the fields one of which, that equals it), "range" (a field between the "from" and "to"
+// parameters), "sort" (the parameters naming the field and "asc" or "desc") and "group" (rows gathered by a field).
 Json selectRows(const Json& rows, const Json& spec, const Json& params) {
     const auto given = [&params](const std::string& name) -> std::optional<std::string> {
         if (!params.contains(name) || params[name].is_null() || paramText(params[name]).empty()) return std::nullopt;
@@ -273,8 +273,14 @@ Json selectRows(const Json& rows, const Json& spec, const Json& params) {
                 keep = keep && std::any_of(fields.begin(), fields.end(), [&](const Json& field) {
                            return fieldText(row, field.get<std::string>()).find(*text) != std::string::npos;
                        });
-        for (const auto& [param, field] : match.items())
-            if (const auto text = given(param)) keep = keep && fieldText(row, field.get<std::string>()) == *text;
+        for (const auto& [param, fields] : match.items())
+            if (const auto text = given(param)) {
+                // One field, or a list of fields one of which must equal the parameter.
+                const Json names = fields.is_array() ? fields : Json::array({fields});
+                keep = keep && std::any_of(names.begin(), names.end(), [&](const Json& field) {
+                           return fieldText(row, field.get<std::string>()) == *text;
+                       });
+            }
         if (spec.contains("range")) {
             const Json& r = spec["range"];
             const std::string value = fieldText(row, r.value("field", std::string()));
@@ -320,7 +326,7 @@ Json selectRows(const Json& rows, const Json& spec, const Json& params) {
 
 // A case's answer over a table: "list" (the selected rows, one page of them with "paged"), "find" (the first row
 // whose "by" fields equal the parameters), "save" (the parameters, less those in "ignore", update the row of the
-// same key or make a new row with the next key) and "remove" (the row of the key goes).
+// same key or make a new row with the next key) and "remove" (the row of the key goes; the answer holds it).
 Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& params) {
     const std::string key = table.value("key", std::string("id"));
     const std::string op = c["table"].get<std::string>();
@@ -374,8 +380,10 @@ Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& param
     if (op == "remove") {
         const auto found = std::find_if(rows.begin(), rows.end(), sameKey);
         if (found == rows.end()) return {{"code", 404}, {"message", "记录不存在"}};
+        // The answer holds the row that went, so that a caller can tell a removal from a failed request.
+        Json removed = std::move(*found);
         rows.erase(found);
-        return ok(nullptr);
+        return ok(std::move(removed));
     }
     return {{"code", 500}, {"message", "unknown table operation " + op}};
 }

@@ -1,14 +1,16 @@
 #include "AppDriver.h"
 
+#include "component/staticConst/Icons.h"
 #include "engine/AppT.h"
 #include "engine/Component.h"
 #include "engine/ForLaYouT.h"
 #include "engine/PageT.h"
+#include "kit/focus/Focus.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
-#include "kit/focus/Focus.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/EditableText.h"
+#include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,10 +107,14 @@ bool onCoveredRoute(const Component& c) {
     return scope && scope->props.route && !scope->props.route->isCurrent();
 }
 
-std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
+namespace {
+
+// The rectangle of the last widget of type W on screen that `matches` (the topmost: later routes come later).
+template <typename W>
+std::optional<kit::Rect> lastShown(const kit::OffscreenHost& host, const std::function<bool(const W&)>& matches) {
     std::optional<kit::Rect> found;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
-        if (static_cast<const kit::Text&>(e->widget()).props.data != label) continue;
+    for (kit::Element* e : host.findElementsOfType<W>()) {
+        if (!matches(static_cast<const W&>(e->widget()))) continue;
         auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
         if (!box || !box->attached()) continue;
         const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
@@ -117,9 +123,24 @@ std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString&
     return found;
 }
 
+} // namespace
+
+std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
+    return lastShown<kit::Text>(host, [&label](const kit::Text& t) { return t.props.data == label; });
+}
+
+std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString& name) {
+    const std::optional<kit::IconData> wanted = iconDataFromJson(base::Value(name));
+    if (!wanted) return std::nullopt;
+    return lastShown<kit::Icon>(host, [&wanted](const kit::Icon& i) { return i.props.icon == *wanted; });
+}
+
 bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
     if (!step.typed && step.name.startsWith(kTextPrefix)) return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
-    Component* c = findComponent(app, step.name);
+    if (!step.typed && step.name.startsWith(kIconPrefix))
+        return iconRect(host, step.name.mid(kIconPrefix.size())).has_value();
+    const bool wheel = !step.typed && step.name.startsWith(kWheelPrefix);
+    Component* c = findComponent(app, wheel ? step.name.mid(kWheelPrefix.size()) : step.name);
     return c && viewRect(*c) && !onCoveredRoute(*c);
 }
 
@@ -140,8 +161,10 @@ void AppDriver::run(AppT& app, const DriveStep& step) {
 }
 
 void AppDriver::tap(AppT& app, const QString& name) {
-    if (name.startsWith(kTextPrefix)) {
-        const auto r = textRect(host_, name.mid(kTextPrefix.size()));
+    if (name.startsWith(kTextPrefix) || name.startsWith(kIconPrefix)) {
+        const bool text = name.startsWith(kTextPrefix);
+        const auto r =
+            text ? textRect(host_, name.mid(kTextPrefix.size())) : iconRect(host_, name.mid(kIconPrefix.size()));
         if (!r) {
             line_(u"tap: "_s + name + u" not found"_s);
             return;
@@ -151,19 +174,26 @@ void AppDriver::tap(AppT& app, const QString& name) {
         host_.tap(at);
         return;
     }
-    Component* c = findComponent(app, name);
+    const bool wheel = name.startsWith(kWheelPrefix);
+    const QString verb = wheel ? u"wheel: "_s : u"tap: "_s;
+    const QString target = wheel ? name.mid(kWheelPrefix.size()) : name;
+    Component* c = findComponent(app, target);
     if (!c) {
-        line_(u"tap: "_s + name + u" not found"_s);
+        line_(verb + target + u" not found"_s);
         return;
     }
     const auto r = viewRect(*c);
     if (!r || onCoveredRoute(*c)) {
-        line_(u"tap: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
+        line_(verb + target + (r ? u" is covered by another page"_s : u" is not shown"_s));
         return;
     }
     const kit::Offset at = centre(*r);
-    line_(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
-    host_.tap(at);
+    line_(verb + target + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
+    // One notch of a mouse wheel turned away from the user.
+    if (wheel)
+        host_.scroll(at, {0, -120});
+    else
+        host_.tap(at);
 }
 
 void AppDriver::type(AppT& app, const QString& name, const QString& text) {

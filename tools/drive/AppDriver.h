@@ -3,7 +3,8 @@
 // both found by alias, id, "cpe" + id or "ALIAS:ROW" (the copy in that row of a repeating list; "ALIAS:ROW:ROW" in a
 // row of a list inside a row), and says what it did (or why it could not) through a line callback. A tap on
 // "text:LABEL" presses the topmost text that reads LABEL, for what is no component: a dialog's buttons, a keypad's
-// keys.
+// keys; "icon:NAME" the topmost icon of that name (a search box's clear icon). "wheel:ALIAS" turns the mouse wheel
+// one notch away from the user over the component's centre (a chart zooms in).
 #include "kit/painting/Geometry.h"
 
 #include <QtCore/QString>
@@ -27,10 +28,14 @@ struct DriveStep {
 std::optional<DriveStep> typeStep(const QString& value);
 
 inline const QString kTextPrefix = QStringLiteral("text:");
+inline const QString kIconPrefix = QStringLiteral("icon:");
+inline const QString kWheelPrefix = QStringLiteral("wheel:");
 
 Component* findComponent(AppT& app, const QString& name);
 // The rectangle of the last text on screen that reads `label` (dialogs come after the pages they cover).
 std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label);
+// The rectangle of the last icon on screen of that icon name.
+std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString& name);
 // Whether a step's component (or text) is on screen and not covered: the moment to take the step.
 bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step);
 // The global rectangle of a component's view; null when it has none on screen.

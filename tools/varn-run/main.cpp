@@ -1,13 +1,15 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
-//         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR] [--design]
+//         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]]
+//         [--design]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
 // the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
 // the layout at that point of the steps. With --stand-in the
 // platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
-// code 0 when the application ran, 2 when it could not (with the loader's failure text). With --design the
-// document's pages go into the design application instead and the page of --route (else the first) is shown in
-// design mode, where a tap selects a component.
+// code 0 when the application ran, 2 when it could not (with the loader's failure text). --stand-in-down stops the
+// stand-in before the application runs, so that its requests meet a closed port, as with a server that is down. With
+// --design the document's pages go into the design application instead and the page of --route (else the first) is
+// shown in design mode, where a tap selects a component.
 #include "AppDriver.h"
 #include "DevServer.h"
 #include "base/Json.h"
@@ -26,6 +28,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/painting/ImageProvider.h"
 #include "norm/LogEcho.h"
+#include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/HttpClient.h"
@@ -60,6 +63,7 @@ struct Options {
     int waitMs = 600;
     int devMode = 2;
     QString standIn;
+    bool standInDown = false;
     bool design = false;
 };
 
@@ -112,9 +116,11 @@ void out(const QString& line) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR] "
-                         "[--design]\n");
+    std::fprintf(
+        stderr,
+        "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
+        "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR "
+        "[--stand-in-down]] [--design]\n");
     return 2;
 }
 
@@ -129,6 +135,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
             o.layoutAfter.push_back(o.steps.size());
         } else if (a == u"--design"_s) {
             o.design = true;
+        } else if (a == u"--stand-in-down"_s) {
+            o.standInDown = true;
         } else if (a == u"--route"_s && hasValue) {
             o.route = args[++i];
         } else if (a == u"--png"_s && hasValue) {
@@ -168,6 +176,16 @@ QString kindOf(std::uint32_t color) {
     if (color == VarnToast::kOrange) return u"w"_s;
     return {};
 }
+
+// The request wrapper's toasts (a failed request's own) are printed as the engine's are, and still shown.
+class PrintingNormUi final : public ViewNormUi {
+public:
+    void toast(const QString& text, std::uint32_t background, int durationMs) override {
+        const QString kind = kindOf(background);
+        out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + text);
+        ViewNormUi::toast(text, background, durationMs);
+    }
+};
 
 class Runner {
 public:
@@ -358,6 +376,10 @@ int main(int argc, char** argv) {
         }
         TqNorm::httpInterceptor = std::make_shared<StandInAddress>(standIn->baseUrl());
         out(u"stand-in: "_s + standIn->baseUrl());
+        if (options->standInDown) {
+            standIn->stop();
+            out(u"stand-in: stopped"_s);
+        }
     }
 
     // A headless run opens nothing on the desktop: addresses for the browser find no handler, as on a machine
@@ -388,6 +410,8 @@ int main(int argc, char** argv) {
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
             if (*shown) (*shown)(t);
         });
+        PrintingNormUi requestToasts;
+        const NormUiOverride printed(requestToasts);
         LogEcho echo;
         const int listener = TqNorm::addPrintLogListener([&echo](const TqNorm::LogList& list) {
             if (!list) return;
