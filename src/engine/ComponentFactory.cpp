@@ -46,6 +46,11 @@ void buildChild(AppT* app, const Value& node, Component* parent, const QString& 
 void buildChildren(AppT* app, const Value& value, Component* parent, const QString& key) {
     if (value.isNull()) return;
     if (parent->getValueType(key) == ValueType::component) return buildChild(app, value, parent, key);
+    if (value.isMap()) {
+        // One node where a list belongs: taking it as the only child would hide the mistake from the author.
+        reportBadNode(value, parent->componentType + u'.' + key + u" 应为组件列表(List<Component>)，却是单个组件"_s);
+        return;
+    }
     if (!value.isList()) return buildChild(app, value, parent, key);
     // Children appended while the document's list is walked must not disturb the walk.
     const base::Ref<base::List> items(value.asList());

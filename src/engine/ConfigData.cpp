@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "engine/ComponentTypeError.h"
+#include "script/lib/DateTime.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -44,7 +45,9 @@ Value numbers(std::initializer_list<std::pair<const char16_t*, double>> entries)
 
 std::optional<kit::Color> ConfigDataColor::fromJson(const Value& json) {
     if (json.isNull()) return std::nullopt;
-    if (!json.isInt()) throw ComponentTypeError(u"colour: expected an integer, got "_s + json.typeName());
+    // Scripts hand over the colour that color() makes as well as its integer.
+    if (const auto* c = json.asObject<script::Color>()) return kit::Color{c->argb()};
+    if (!json.isInt()) throw ComponentTypeError(u"colour: expected an integer or a Color, got "_s + json.typeName());
     return kit::Color{static_cast<std::uint32_t>(json.toInt())};
 }
 
@@ -116,6 +119,8 @@ Value ConfigDataOffset::toJson(const std::optional<kit::Offset>& offset) {
 }
 
 kit::Duration ConfigDataDuration::fromJson(const Value& json) {
+    // The duration that the script routines make, as well as its map of parts.
+    if (const auto* d = json.asObject<script::Duration>()) return kit::Duration{d->micros()};
     const auto* m = mapOrNull(json, u"Duration");
     if (!m) return kit::Duration{0};
     auto field = [m](const char16_t* key) {

@@ -315,8 +315,15 @@ public:
 protected:
     void readProperties(const base::Map& node, unsigned needed) {
         Self& s = self();
-        for (const auto& k : keyTable().keys())
-            if (k.role == KeyRole::property && k.has(needed)) k.read(s, node.value(QStringView(k.key)));
+        for (const auto& k : keyTable().keys()) {
+            if (k.role != KeyRole::property || !k.has(needed)) continue;
+            try {
+                k.read(s, node.value(QStringView(k.key)));
+            } catch (const ComponentTypeError& e) {
+                // The author has to find the value in the document.
+                throw ComponentTypeError(u'"' + k.key + QStringLiteral("\": ") + e.message());
+            }
+        }
     }
 
 private:

@@ -343,6 +343,7 @@ void ForLaYouT::setValue(const QString& key, const Value& value, Component* trig
             return;
         }
         data = value;
+        pagesIn_.clear();
         releaseRowsFrom(recordCount());
         update();
         return;
@@ -459,6 +460,8 @@ QCoro::Task<void> ForLaYouT::loadPage(std::shared_ptr<ForLaYouT> self, Value par
     self = weak.lock();
     // An answer to an older call that ends after a newer one started is stale.
     if (!ok || !self || sequence != self->loadSequence_) co_return;
+    // A page whose rows are in already adds nothing, whatever figures came with it.
+    if (pageNumber > 1 && self->pagesIn_.contains(pageNumber)) co_return;
     const Value answer = source->data;
     const Value pageRows = answer.isMap() ? answer.asMap()->value(self->nexusName(u"dataList"_s)) : Value();
     Value next;
@@ -471,12 +474,21 @@ QCoro::Task<void> ForLaYouT::loadPage(std::shared_ptr<ForLaYouT> self, Value par
         if (pageRows.isList()) joined.insert(joined.end(), pageRows.asList()->begin(), pageRows.asList()->end());
         next = Value::list(std::move(joined));
     }
-    // A figure the answer lacks keeps its previous value.
+    // A figure the answer lacks keeps its previous value, except the current page: that is the page that came in,
+    // so that the next load-more asks for the page after it.
     auto figure = [&answer, &self](const QString& name, std::optional<std::int64_t>& field) {
         const Value v = answer.isMap() ? answer.asMap()->value(self->nexusName(name)) : Value();
-        if (const auto n = v.isNull() ? std::nullopt : base::intTryParse(base::textForm(v))) field = *n;
+        const auto n = v.isNull() ? std::nullopt : base::intTryParse(base::textForm(v));
+        if (n) field = *n;
+        return n.has_value();
     };
-    figure(u"currentPage"_s, self->currentPage);
+    if (!figure(u"currentPage"_s, self->currentPage)) self->currentPage = std::max<std::int64_t>(pageNumber, 1);
+    // Setting the data forgets the pages; the pages in are those before and this one.
+    std::set<std::int64_t> pages;
+    if (pageNumber > 1) {
+        pages = self->pagesIn_;
+        pages.insert(pageNumber);
+    }
     figure(u"maxPage"_s, self->maxPage);
     figure(u"pageRowNum"_s, self->pageRowNum);
     figure(u"total"_s, self->total);
@@ -487,6 +499,7 @@ QCoro::Task<void> ForLaYouT::loadPage(std::shared_ptr<ForLaYouT> self, Value par
     } else {
         self->setValue(u"data"_s, next);
     }
+    self->pagesIn_ = std::move(pages);
 }
 
 void ForLaYouT::turnPage(std::int64_t index) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 
 namespace kit {
 class Key;
@@ -102,4 +103,6 @@ private:
     kit::Axis axis() const;
     // Increased by each loadPage; an answer of an older call is dropped.
     std::uint64_t loadSequence_ = 0;
+    // The later pages whose rows are in the data, since the data was last replaced.
+    std::set<std::int64_t> pagesIn_;
 };

@@ -4,8 +4,14 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "component/ComponentFamilies.h"
+#include "component/staticConst/IconKeyCodec.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
+#include "script/lib/DateTime.h"
+
+#include <QtCore/QSet>
+
+#include <iostream>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -199,4 +205,161 @@ TEST(ComponentFamilies, EveryTypeOfTheTableIsBuilt) {
     }
     EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(u", "_s).toStdString();
     EXPECT_EQ(ComponentTypeTable::rows().size(), 127u);
+}
+
+namespace {
+
+// The same value, lists and maps compared element by element (the script language compares them by identity) and
+// numbers by kind as well.
+bool sameValue(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (a.isList()) {
+        const auto& x = *a.asList();
+        const auto& y = *b.asList();
+        if (x.size() != y.size()) return false;
+        for (std::int64_t i = 0; i < x.size(); ++i)
+            if (!sameValue(x[i], y[i])) return false;
+        return true;
+    }
+    if (a.isMap()) {
+        const auto& x = *a.asMap();
+        const auto& y = *b.asMap();
+        if (x.size() != y.size()) return false;
+        auto j = y.begin();
+        for (const auto& e : x) {
+            if (!(e.key == j->key) || !sameValue(e.value, j->value)) return false;
+            ++j;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+QString shown(const Value& v) {
+    return v.isObject() ? v.asObject()->typeName() + u'(' + base::textForm(v) + u')' : base::textForm(v);
+}
+
+// What a script may hand a key of a value type: the document's form first, then the values that host functions
+// make for it (color, duration, icon, the date-time routines).
+struct ScriptForms {
+    QString typeName;
+    std::vector<Value> forms;
+};
+
+std::vector<ScriptForms> scriptForms() {
+    const std::uint32_t red = 0xFFF44336;
+    const Value duration = Value::map(
+        {{u"hours"_s, 0}, {u"minutes"_s, 0}, {u"seconds"_s, 1}, {u"milliseconds"_s, 500}, {u"microseconds"_s, 0}});
+    const Value border = dec(uR"({"top":1.0,"right":2.0,"bottom":1.0,"left":2.0,)"
+                             uR"("topColor":4294198070,"rightColor":4294198070,"bottomColor":0,"leftColor":0})"_s);
+    auto scriptBorder = base::makeRef<base::Map>();
+    for (const auto& e : *border.asMap())
+        scriptBorder->insert(e.key, e.value.isInt() ? script::Color::make(static_cast<std::uint32_t>(e.value.toInt()))
+                                                    : e.value);
+    const Value style =
+        dec(uR"({"systemNavigationBarColor":4294198070,"systemNavigationBarDividerColor":null,)"
+            uR"("systemNavigationBarContrastEnforced":"default","statusBarColor":4294198070,)"
+            uR"("statusBarBrightness":"light","statusBarIconBrightness":"dark",)"
+            uR"("systemStatusBarContrastEnforced":"default","systemNavigationBarIconBrightness":"dark"})"_s);
+    auto scriptStyle = base::makeRef<base::Map>();
+    for (const auto& e : *style.asMap())
+        scriptStyle->insert(e.key, e.value.isInt() ? script::Color::make(static_cast<std::uint32_t>(e.value.toInt()))
+                                                   : e.value);
+    const auto icon = iconDataFromJson(u"home"_s);
+    return {
+        {u"Color"_s, {Value(std::int64_t(red)), script::Color::make(red)}},
+        {u"Duration"_s, {duration, script::Duration::make(1'500'000)}},
+        {u"Border"_s, {border, Value(scriptBorder)}},
+        {u"BoxBorder"_s, {border, Value(scriptBorder)}},
+        {u"SystemUiOverlayStyle"_s, {style, Value(scriptStyle)}},
+        {u"IconData"_s, {Value(u"home"_s), IconValue::make(*icon)}},
+        {u"DateTime"_s, {script::DateTime::make(1'700'000'000'000'000, false)}},
+    };
+}
+
+// Keys whose setValue refuses null although getValue gives null until the key is first filled: their families
+// take a real value only there.
+bool refusesNull(const QString& type, const QString& key) {
+    // The form group's size is parsed from the value's text form, where null is no number; these child lists take
+    // only a list of components; the dialog field's text is never null once set.
+    static const QSet<QString> keys = {u"FormT.height"_s,         u"FormT.width"_s,
+                                       u"FormT.itemWidget"_s,     u"FormM2T.itemWidget"_s,
+                                       u"WCardGroupT.children"_s, u"AdminDialogTextFieldT.data"_s};
+    // Sub-blocks of a note take only a list of blocks.
+    return keys.contains(type + u'.' + key) || key == u"outlineBlock"_s;
+}
+
+} // namespace
+
+// Values cross from scripts into every key of every type: what getValue gives, setValue takes back unchanged, and
+// the values that host functions make for a value type are taken by the keys of that type, in each of their forms.
+TEST(ComponentKeyValues, ScriptValuesCrossIntoEveryKeyOfEveryType) {
+    registerComponentFamilies();
+    const std::vector<ScriptForms> forms = scriptForms();
+    int types = 0;
+    int keys = 0;
+    int formKeys = 0;
+    QStringList failures;
+    auto attempt = [&failures](const QString& where, const std::function<void()>& step) {
+        try {
+            step();
+            return true;
+        } catch (const std::exception& e) {
+            failures << where + u": "_s + QString::fromUtf8(e.what());
+            return false;
+        }
+    };
+    for (const ComponentTypeRow& row : ComponentTypeTable::rows()) {
+        const QString type = QString::fromUtf16(row.componentType);
+        ++types;
+        // As the palette makes it and as a document without keys reads.
+        std::vector<ComponentRef> made{ComponentTypeTable::create(type)};
+        ASSERT_TRUE(made[0]) << type.toStdString();
+        // Types that need a key a bare document lacks are checked as the palette makes them.
+        try {
+            made.push_back(ComponentTypeTable::create(type)->fromJson(Value::map({{u"componentType"_s, type}})));
+        } catch (const ComponentTypeError&) {
+            std::cout << type.toStdString() << " needs more than its type to be read\n";
+        }
+        for (const ComponentRef& c : made) {
+            const KeyValueTypes table = c->getKeyValueType(ComponentKeyType::all);
+            if (c == made[0]) keys += static_cast<int>(table.size());
+            for (const auto& [key, typeName] : table) {
+                const QString where = type + u'.' + key;
+                const auto roundTrip = [&](const QString& step) {
+                    const Value given = c->getValue(key);
+                    if (given.isNull() && refusesNull(type, key)) return;
+                    if (!attempt(where + step + u" getValue -> setValue "_s + shown(given),
+                                 [&] { c->setValue(key, given); }))
+                        return;
+                    const Value back = c->getValue(key);
+                    if (!sameValue(back, given))
+                        failures << where + step + u": set "_s + shown(given) + u", got "_s + shown(back);
+                };
+                roundTrip({});
+                const auto it = std::find_if(forms.begin(), forms.end(),
+                                             [&typeName](const ScriptForms& f) { return f.typeName == typeName; });
+                if (it == forms.end()) continue;
+                if (c == made[0]) ++formKeys;
+                std::optional<Value> first;
+                for (const Value& form : it->forms) {
+                    if (!attempt(where + u" setValue "_s + shown(form), [&] { c->setValue(key, form); })) continue;
+                    const Value now = c->getValue(key);
+                    if (now.isNull()) failures << where + u": "_s + shown(form) + u" was not stored"_s;
+                    if (!first)
+                        first = now;
+                    else if (!sameValue(now, *first))
+                        failures << where + u": "_s + shown(form) + u" reads "_s + shown(now) + u", not "_s +
+                                        shown(*first);
+                    roundTrip(u" after "_s + shown(form));
+                }
+            }
+        }
+    }
+    std::cout << "key tables: " << types << " types, " << keys << " keys, " << formKeys
+              << " of them taking script-made values\n";
+    ::testing::Test::RecordProperty("types", types);
+    ::testing::Test::RecordProperty("keys", keys);
+    EXPECT_EQ(types, 127);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures:\n" << failures.join(u'\n').toStdString();
 }

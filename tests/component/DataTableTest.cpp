@@ -272,11 +272,16 @@ TEST(DataTableView, TheScriptLoadsWithoutADataSourceAndAChangeDropsTheView) {
     auto first = t.controller->view;
     t.setValue(u"notAKey"_s, Value(1));
     EXPECT_FALSE(t.controller->view);
-    // Right after a change, before the rebuild, the call still reaches the script.
+    // Right after a change, before the rebuild, the call loads nothing; once rebuilt, the new view loads.
     call(t, Value::map({{u"q"_s, u"x"_s}}));
-    EXPECT_EQ(onLoadPage->calls.size(), 2u);
+    EXPECT_EQ(onLoadPage->calls.size(), 1u);
+    s.host.clock().runPending();
+    s.host.pumpAndSettle();
     ASSERT_TRUE(t.controller->view);
     EXPECT_NE(t.controller->view, first);
+    EXPECT_TRUE(t.controller->view->searchCondition.isNull());
+    call(t, Value::map({{u"q"_s, u"x"_s}}));
+    EXPECT_EQ(onLoadPage->calls.size(), 2u);
     EXPECT_EQ(base::textForm(t.controller->view->searchCondition.get(u"q"_s)), u"x"_s);
 
     EXPECT_THROW(t.setValue(u"pageRowNum"_s, Value(u"5"_s)), std::exception);

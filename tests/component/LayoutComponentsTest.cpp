@@ -11,6 +11,7 @@
 #include "component/widget/ScaffoldT.h"
 #include "component/widget/StackT.h"
 #include "engine/ComponentTypeTable.h"
+#include "engine/VarnToast.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -254,6 +255,24 @@ TEST(LayoutDocuments, WrongJsonTypesFailTheRead) {
     };
     for (const auto& [type, members] : cases)
         EXPECT_THROW(readNode(type, members), ComponentTypeError) << type.toStdString() << " " << members.toStdString();
+}
+
+// A child list given as one node takes no child and says so, as for a node whose data is wrong.
+TEST(LayoutDocuments, AChildListGivenAsOneNodeIsSkippedWithAToast) {
+    registerComponentFamilies();
+    std::vector<ToastRequest> toasts;
+    const VarnToast::Sink previous = VarnToast::setSink([&toasts](const ToastRequest& r) { toasts.push_back(r); });
+    const ComponentRef column =
+        Component::parseJson(nullptr, base::jsonDecode(uR"({"componentType":"ColumnT","componentId":3,
+            "children":{"componentType":"TextT","componentId":4,"data":"x"}})"_s),
+                             nullptr, {});
+    VarnToast::setSink(previous);
+    ASSERT_TRUE(column);
+    EXPECT_FALSE(column->slotList(u"children"_s)) << "the node is no child";
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].text.startsWith(u"组件数据有误->TextT(componentId:4)：ColumnT.children"_s))
+        << toasts[0].text.toStdString();
+    EXPECT_TRUE(toasts[0].text.endsWith(u"已跳过该组件！"_s)) << toasts[0].text.toStdString();
 }
 
 TEST(LayoutDocuments, ExpandedCopyReadsTheShareFromItsTextForm) {

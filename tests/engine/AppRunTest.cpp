@@ -131,6 +131,20 @@ TEST_F(AppRun, DocumentsThatCannotRun) {
     EXPECT_THROW(run(R"({"componentType":"AppT","componentId":1})"), AppRunError);
 }
 
+// A root refused for one value says which key holds it and what the key takes.
+TEST_F(AppRun, ARefusedRootNamesItsKey) {
+    QString failure;
+    try {
+        run(R"({"componentType":"AppT","componentId":1,"initialRoute":5,"pageList":[
+          {"componentType":"PageT","componentId":2,"routerPath":"/"}]})");
+    } catch (const AppRunError& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(failure.startsWith(u"文档的根不是应用"_s)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(u"\"initialRoute\""_s)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(u"String"_s)) << failure.toStdString();
+}
+
 TEST_F(AppRun, RouterPathsNormalise) {
     auto app = run(kTwoPages);
     EXPECT_EQ(routerPathGetPage(app.get(), u"list"_s)->componentId, 3);

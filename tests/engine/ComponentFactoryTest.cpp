@@ -141,6 +141,27 @@ TEST(ComponentFactory, TypeErrorInOneComponentSkipsOnlyThatComponent) {
     EXPECT_TRUE(texts[2].startsWith(u"组件数据有误->PageT.child"_s)) << texts[2].toStdString();
 }
 
+// A node given where a list of nodes belongs is skipped with the same report as a node whose data is wrong, in the
+// application's pages and data sources alike.
+TEST(ComponentFactory, ANodeWhereAListBelongsIsSkippedWithAToast) {
+    ToastRecorder toasts;
+    auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,
+        "pageList":{"componentType":"PageT","componentId":2,"routerPath":"/"},
+        "dataSourceList":{"componentType":"DataSourceT","componentId":5}})"));
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(!app->pageList || app->pageList->empty()) << "no page taken from the node";
+    EXPECT_TRUE(!app->dataSourceList || app->dataSourceList->empty());
+    EXPECT_FALSE(app->componentById(2));
+    EXPECT_FALSE(app->componentById(5));
+    const QStringList texts = toasts.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts[0].startsWith(u"组件数据有误->PageT(componentId:2)"_s)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(u"AppT.pageList"_s)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(u"组件数据有误->DataSourceT(componentId:5)"_s)) << texts[1].toStdString();
+    for (const QString& t : texts)
+        EXPECT_TRUE(t.endsWith(u"已跳过该组件！"_s)) << t.toStdString();
+}
+
 TEST(ComponentFactory, ATreeBuiltInCodeDeeperThanTheReaderAllowsStopsWithOneToast) {
     ToastRecorder toasts;
     Value node = Value::map({{u"componentType"_s, u"ContainerT"_s}});

@@ -212,6 +212,24 @@ TEST_F(ReportTable, APropertyChangeDropsTheLoadedView) {
     EXPECT_EQ(table->controller->view->tableData.asList()->size(), 0) << "the properties show again";
 }
 
+// The view a property change dropped is not made again by a load: a load before the next build asks for nothing,
+// and the table shows its properties.
+TEST_F(ReportTable, ALoadRightAfterAPropertyChangeLoadsNothing) {
+    open();
+    load(u"null"_s, Value(1), Value(5));
+    ASSERT_EQ(server.received().size(), 1u);
+    table->setValue(u"orderKey"_s, Value(u"amount"_s));
+    load(u"null"_s, Value(1), Value(5));
+    EXPECT_EQ(server.received().size(), 1u) << "nothing more was asked for";
+    ASSERT_TRUE(table->controller->view);
+    EXPECT_EQ(table->controller->view->tableData.asList()->size(), 0) << "the properties show";
+
+    // Once the table has been built again, a load loads.
+    load(u"null"_s, Value(1), Value(5));
+    EXPECT_EQ(server.received().size(), 2u);
+    EXPECT_EQ(table->controller->view->tableData.asList()->size(), 5);
+}
+
 } // namespace
 
 namespace {

@@ -87,16 +87,17 @@ TEST_F(RepeatingList, FirstPageReplacesLaterPagesAppendAbsentFiguresStay) {
     EXPECT_EQ((*list->data.asList())[30].get(u"id").toInt(), 61);
     EXPECT_EQ(figures(), u"3/334/30/10000"_s);
 
-    // A page without figures keeps them; the page name in params is sent but page 1 still replaces.
+    // A page without figures keeps them, but it is the current page; the page name in params is sent but page 1
+    // still replaces.
     loadPage(engine_test::json(R"({"bare":"1","current_page":9})"), Value(1));
     EXPECT_NE(server.received().back().query.find("current_page=9"), std::string::npos);
     EXPECT_EQ(ids(), u"1"_s);
-    EXPECT_EQ(figures(), u"3/334/30/10000"_s);
+    EXPECT_EQ(figures(), u"1/334/30/10000"_s);
 
     // A failure changes nothing.
     loadPage(engine_test::json(R"({"fail":"1"})"), Value(1));
     EXPECT_EQ(ids(), u"1"_s);
-    EXPECT_EQ(figures(), u"3/334/30/10000"_s);
+    EXPECT_EQ(figures(), u"1/334/30/10000"_s);
 }
 
 TEST_F(RepeatingList, WithoutADataSourceTheScriptLoadsThePage) {
@@ -158,6 +159,33 @@ TEST_F(RepeatingList, RefreshSendsTheLastParametersAgainAndLoadMoreEndsWithTheNo
     int turns = 0;
     spinUntil([&turns] { return ++turns > 40; });
     EXPECT_TRUE(server.received().empty()) << server.received().front().query;
+}
+
+// A later page whose answer carries no paging figures still counts as loaded: pulling up asks for the page after
+// it, and a page that is in already is never appended again.
+TEST_F(RepeatingList, EachPageGoesInOnceWhateverFiguresComeWithIt) {
+    load(R"(,"enableLoadMore":true)");
+    loadPage(engine_test::json(R"({"figureless":"1"})"), Value(1), Value(5));
+    EXPECT_EQ(figures(), u"1/3/5/12"_s);
+    show({400, 200});
+    auto pullUpAtTheEnd = [this](int records) {
+        settle();
+        list->scrollController->jumpTo(list->scrollController->position()->maxScrollExtent());
+        settle();
+        host.drag({200, 150}, {0, -150}, 10);
+        return spinUntil([this, records] { return list->recordCount() >= records; });
+    };
+    ASSERT_TRUE(pullUpAtTheEnd(10));
+    EXPECT_EQ(ids(), u"1,2,3,4,5,6,7,8,9,10"_s);
+    EXPECT_EQ(list->currentPage, 2) << "the page that came in, as the answer does not say";
+    ASSERT_TRUE(pullUpAtTheEnd(12));
+    EXPECT_NE(server.received().back().query.find("current_page=3"), std::string::npos)
+        << server.received().back().query;
+    EXPECT_EQ(ids(), u"1,2,3,4,5,6,7,8,9,10,11,12"_s);
+
+    // Asked for again, a page that is in adds nothing.
+    loadPage(engine_test::json(R"({"figureless":"1"})"), Value(2));
+    EXPECT_EQ(ids(), u"1,2,3,4,5,6,7,8,9,10,11,12"_s);
 }
 
 TEST_F(RepeatingList, ReorderMovesTheRecordAndTellsTheScript) {

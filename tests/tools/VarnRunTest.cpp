@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -29,6 +31,28 @@ TEST(VarnRun, ATwoPageDocumentShowsItsFirstPageAndLayout) {
     EXPECT_TRUE(r.hasPrefix(u"        RaisedButtonT id=5 alias=next rect="_s));
     const QImage image(png);
     EXPECT_EQ(image.size(), QSize(400, 700));
+}
+
+// The colours that the script's color() makes reach a text's and a box's colour keys, also inside a border map.
+TEST(VarnRun, ScriptColoursReachTheComponents) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"colours.png"_s);
+    const RunOutput r = varnRun({app("script-colours.json"), u"--layout"_s, u"--png"_s, png});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.has(u"log: 应付 4294198070 盒子 4280391411"_s)) << all;
+    EXPECT_FALSE(r.hasPrefix(u"toast"_s)) << all;
+    // The box inside its margin of 12: the border's left side and the fill.
+    const QRegularExpression boxLine(uR"(ContainerT id=6 alias=box rect=\(([\d.]+), ([\d.]+), )"_s);
+    QRegularExpressionMatch box;
+    for (const QString& line : r.lines)
+        if (const auto m = boxLine.match(line); m.hasMatch()) box = m;
+    ASSERT_TRUE(box.hasMatch()) << all;
+    const int left = static_cast<int>(std::ceil(box.captured(1).toDouble() + 12));
+    const int top = static_cast<int>(std::ceil(box.captured(2).toDouble() + 12));
+    const QImage image(png);
+    EXPECT_EQ(image.pixel(left + 1, top + 40), 0xFF0D47A1u);
+    EXPECT_EQ(image.pixel(left + 150, top + 70), 0xFF2196F3u);
 }
 
 TEST(VarnRun, ARouteStacksItsPageAboveHome) {
@@ -196,6 +220,12 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
     ASSERT_TRUE(p.open(QIODevice::WriteOnly));
     p.write(R"({"componentType":"PageT","componentId":1})");
     p.close();
+    const QString wrongRoot = dir.filePath(u"wrong-root.json"_s);
+    QFile w(wrongRoot);
+    ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+    w.write(R"({"componentType":"AppT","componentId":1,"initialRoute":5,
+                "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/"}]})");
+    w.close();
     struct Case {
         QStringList args;
         QString failure;
@@ -203,6 +233,8 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
     const Case cases[] = {
         {{broken}, u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s},
         {{page}, u"failure: 加载应用失败... 文档的根不是应用"_s},
+        {{wrongRoot},
+         u"failure: 加载应用失败... 文档的根不是应用：\"initialRoute\": type 'int' is not a subtype of type 'String?'"_s},
         {{dir.filePath(u"absent.json"_s)}, u"failure: 无法读取文档"_s},
     };
     for (const Case& c : cases) {

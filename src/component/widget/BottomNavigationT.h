@@ -25,6 +25,12 @@ public:
         : item(std::move(item)) {}
     static const BNGValue* from(const base::Value& v) { return dynamic_cast<const BNGValue*>(v.asObject()); }
     QString typeName() const override { return QStringLiteral("BNG"); }
+    // Two reads of one item are the same item.
+    bool equals(const base::HostObject& other) const override {
+        const auto* o = dynamic_cast<const BNGValue*>(&other);
+        return o && o->item == item;
+    }
+    std::size_t hash() const override { return std::hash<const BNG*>()(item.get()); }
     std::optional<base::Value> jsonForm() const override { return item->toJson(); }
     const BNGRef item;
 };

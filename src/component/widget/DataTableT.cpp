@@ -80,6 +80,7 @@ void DataTableT::setValue(const QString& key, const Value& value, Component* bou
         controller->view = std::move(kept);
         throw;
     }
+    controller->dropped = true;
 }
 
 namespace {
@@ -129,6 +130,7 @@ std::shared_ptr<DataTableM> DataTableT::view() {
     s.enableHeaderBreakLine = enableHeaderBreakLine;
     s.exportData = exportTableData;
     controller->view = DataTableM::make(std::move(s));
+    controller->dropped = false;
     return controller->view;
 }
 
@@ -143,7 +145,9 @@ kit::WidgetRef DataTableT::build() {
 
 QCoro::Task<void> DataTableT::loadPage(std::shared_ptr<DataTableT> self, Value condition, Value page, Value rows,
                                        Value sortKey, Value sortType) {
-    // A call right after a property change makes the view the next build would make, so that it loads.
+    // Before the first build the call makes the view the build will show, so that a page's arrival event can load
+    // the table; after a property change it waits for the build, as the change asked for a fresh view.
+    if (self->controller->dropped) co_return;
     std::shared_ptr<DataTableM> v = self->view();
     self.reset();
     v->searchCondition = condition;

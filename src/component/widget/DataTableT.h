@@ -11,6 +11,8 @@ class DataTableM;
 // The table's current view, or none.
 struct TableController {
     std::shared_ptr<DataTableM> view;
+    // A property change dropped the view and the table has not been built since.
+    bool dropped = false;
 };
 
 // Free JSON data read and written as deep copies; a copy of the table gets its own.
@@ -61,7 +63,7 @@ public:
     // view cannot read.
     std::shared_ptr<DataTableM> view();
     // The script method: stores the condition (also none) and loads; a table that cannot make its view loads
-    // nothing.
+    // nothing, and so does one whose view a property change dropped, until it is built again.
     static QCoro::Task<void> loadPage(std::shared_ptr<DataTableT> self, base::Value condition, base::Value page,
                                       base::Value rows, base::Value sortKey, base::Value sortType);
 };
