@@ -283,6 +283,67 @@ TEST(MarkdownLinkRoutine, TheSystemGetsWebMailAndPhoneAddressesOnly) {
     platform::installServices(saved);
 }
 
+namespace {
+
+// The first and last rows of `r` in which something is drawn on the page.
+std::pair<int, int> inkRows(const kit::OffscreenHost& host, const kit::Rect& r) {
+    int first = -1, last = -1;
+    for (int y = std::max(0, int(r.top)); y < int(std::ceil(r.bottom)); ++y) {
+        bool ink = false;
+        for (int x = std::max(0, int(r.left)); x < int(std::ceil(r.right)) && !ink; ++x)
+            ink = host.pixel(x, y).lightness() < 200;
+        if (!ink) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    return {first, last};
+}
+
+kit::Rect rectOf(kit::Element* e) {
+    const auto* box = dynamic_cast<const kit::RenderBox*>(e->findRenderObject());
+    const kit::Offset at = box->localToGlobal({0, 0});
+    return kit::Rect::fromLTWH(at.dx, at.dy, box->size().width, box->size().height);
+}
+
+} // namespace
+
+TEST_F(MarkdownLinkTest, ACheckBoxStandsOnTheFirstLineOfItsItem) {
+    struct Case {
+        QString source;
+        int lines; // of the first item's text
+    };
+    const Case cases[] = {
+        {u"- [x] 上架新品"_s, 1},
+        {u"- [ ] 更新价格"_s, 1},
+        {u"- [ ] Update this list"_s, 1},
+        {u"- [x] 这一条待办的文字很长很长，在窄窄的视图里会换到第二行去"_s, 2},
+        {u"- [x] 松散的待办\n\n- [ ] 第二项"_s, 1},
+        {u"1. [x] 有序的待办"_s, 1},
+        {u"> - [ ] 引用里的待办"_s, 1},
+    };
+    for (const Case& c : cases) {
+        // On a white page, so that whatever is drawn shows.
+        const QString page = uR"({"componentType":"ContainerT","componentId":5,"color":4294967295,"width":240.0,)"_s
+                             uR"("height":120.0,"child":)"_s;
+        AppScene scene(page + doc(c.source) + u"}"_s, {240, 120});
+        scene.show();
+        const auto icons = scene.host.findElementsOfType<kit::Icon>();
+        const auto texts = scene.host.findElementsOfType<kit::SelectableText>();
+        ASSERT_FALSE(icons.empty()) << c.source.toStdString();
+        ASSERT_FALSE(texts.empty()) << c.source.toStdString();
+        const kit::Rect icon = rectOf(icons.front()), text = rectOf(texts.front());
+        // The box's drawing (a little beyond its box) and the letters of the text's first line.
+        const auto box = inkRows(scene.host, {icon.left, icon.top - 2, icon.right, icon.bottom + 2});
+        const auto line = inkRows(scene.host, {text.left, text.top, text.right, text.top + text.height() / c.lines});
+        ASSERT_GE(box.first, 0) << c.source.toStdString();
+        ASSERT_GE(line.first, 0) << c.source.toStdString();
+        // Centred on the first line's letters, as a check box beside its label.
+        EXPECT_NEAR((box.first + box.second) / 2.0, (line.first + line.second) / 2.0, 2.0)
+            << c.source.toStdString() << ": box rows " << box.first << "-" << box.second << ", first line "
+            << line.first << "-" << line.second;
+    }
+}
+
 TEST_F(MarkdownLinkTest, MarksAreDrawn) {
     // Each marked text is drawn otherwise than the same text unmarked.
     const QString marked[] = {u"~~旧价~~"_s, u"**旧价**"_s, u"*旧价*"_s, u"`旧价`"_s, u"[旧价](https://e.cn)"_s};

@@ -3,6 +3,7 @@
 #include "kit/text/FontLibrary.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
+#include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
 
 #include <QtCore/QFile>
@@ -172,6 +173,30 @@ TEST(TextView, inlineWidgetSitsInTheLine) {
     EXPECT_EQ(box.size(), (Size{30, 50}));
     EXPECT_NEAR(host.sizeOf(kText).width, 90, kUnit);
     EXPECT_DOUBLE_EQ(host.sizeOf(kText).height, 50);
+    EXPECT_TRUE(host.errors().empty());
+}
+
+// A box alone on its line, centred on the middle of its style's letters: beside text of that style on a common
+// baseline, it stands level with the text's line.
+TEST(TextView, aMiddleInlineWidgetAloneOnItsLineCentresOnTheLettersBesideIt) {
+    OffscreenHost host({200, 100});
+    const TextStyle style{.fontSize = 20};
+    const KeyRef label = valueKey(u"label"_s);
+    host.setRoot(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<Row>(
+             {.mainAxisSize = MainAxisSize::min,
+              .crossAxisAlignment = CrossAxisAlignment::baseline,
+              .textBaseline = TextBaseline::alphabetic,
+              .children = {make<RichText>({.text = TextSpan{.style = style,
+                                                            .children = {WidgetSpan{
+                                                                .alignment = PlaceholderAlignment::middle,
+                                                                .child = make<SizedBox>(
+                                                                    {.key = kInline, .width = 16, .height = 16})}}}}),
+                           make<RichText>({.key = label, .text = TextSpan{.text = u"Ab"_s, .style = style}})}})}));
+    const Rect box = host.globalRect(kInline), text = host.globalRect(label);
+    EXPECT_EQ(box.size(), (Size{16, 16}));
+    EXPECT_NEAR(box.center().dy, text.center().dy, 0.5);
     EXPECT_TRUE(host.errors().empty());
 }
 

@@ -438,10 +438,16 @@ kit::WidgetRef mdListView(const MarkdownBlock& list, const MarkdownViewContext& 
     for (const MarkdownBlock& item : list.children) {
         kit::WidgetRef marker;
         if (item.task) {
-            marker = kit::make<kit::Icon>(
+            // A line of the body's text holding the box in its middle: its baseline is the text's, so the box stands
+            // centred on the item's first line (an icon's own baseline is its bottom, which would lift it).
+            const kit::WidgetRef box = kit::make<kit::Icon>(
                 {.icon = kit::IconData::material(*item.task ? kMdCheckBoxGlyph : kMdCheckBoxBlankGlyph),
                  .size = styles.body.effectiveFontSize() + 4,
                  .color = *item.task ? kMdLinkColor : kit::Color(0xFF757575)});
+            marker = kit::make<kit::Text>(
+                {.textSpan = kit::TextSpan{.children = {kit::WidgetSpan{.alignment = kit::PlaceholderAlignment::middle,
+                                                                        .child = box}}},
+                 .style = styles.body});
         } else {
             const QString text =
                 list.kind == MdKind::orderedList ? QString::number(number) + u"."_s : QString(QChar(0x2022));

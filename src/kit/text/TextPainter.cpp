@@ -215,7 +215,14 @@ struct TextPainter::Impl {
                 a = std::max(a, h - d);
                 break;
             case PlaceholderAlignment::middle:
-                if (a + d < h) {
+                if (!any) {
+                    // On a line of its own the box's middle is still the middle of its style's letters, so that
+                    // the line's baseline lines up with text beside it (a small box may float above the baseline).
+                    const QFontMetricsF fm = metricsOf(r->font);
+                    const double mid = (fm.ascent() - fm.descent()) / 2;
+                    a = r == boxes.front() ? h / 2 + mid : std::max(a, h / 2 + mid);
+                    d = r == boxes.front() ? h / 2 - mid : std::max(d, h / 2 - mid);
+                } else if (a + d < h) {
                     const double grow = (h - a - d) / 2;
                     a += grow;
                     d += grow;
