@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    enum class Stage { Greeting, Request, Connecting, Open, Closing };
+    enum class Stage { Greeting, Login, Request, Connecting, Open, Closing };
     enum class Part { Idle, Head, Fixed, ChunkSize, ChunkData, ChunkEnd, Trailer, Off };
 
     // Ends both sides; what is still to be written to the network layer goes first.
@@ -65,13 +65,28 @@ private:
         if (stage_ == Stage::Closing) return;
         if (stage_ == Stage::Open) return toUpstream(client_->readAll());
         pending_ += client_->readAll();
+        // Only the network layer of this client knows the password: no other program can relay through here.
         if (stage_ == Stage::Greeting) {
             if (pending_.size() < 2) return;
             const int methods = uchar(pending_[1]);
             if (pending_[0] != 5) return finish();
             if (pending_.size() < 2 + methods) return;
+            const bool withPassword = pending_.mid(2, methods).contains('\x02');
             pending_.remove(0, 2 + methods);
-            client_->write(QByteArray("\x05\x00", 2));
+            client_->write(withPassword ? QByteArray("\x05\x02", 2) : QByteArray("\x05\xff", 2));
+            if (!withPassword) return finish();
+            stage_ = Stage::Login;
+        }
+        if (stage_ == Stage::Login) {
+            if (pending_.size() < 2) return;
+            const int userLength = uchar(pending_[1]);
+            if (pending_.size() < 2 + userLength + 1) return;
+            const int passwordLength = uchar(pending_[2 + userLength]);
+            if (pending_.size() < 3 + userLength + passwordLength) return;
+            const bool known = pending_[0] == 1 && pending_.mid(3 + userLength, passwordLength) == token_;
+            pending_.remove(0, 3 + userLength + passwordLength);
+            client_->write(known ? QByteArray("\x01\x00", 2) : QByteArray("\x01\x01", 2));
+            if (!known) return finish();
             stage_ = Stage::Request;
         }
         if (stage_ == Stage::Request) {
@@ -373,6 +388,10 @@ HeadGate::HeadGate(std::function<HeadLimits()> limits)
 }
 
 HeadGate::~HeadGate() = default;
+
+QString HeadGate::password() const {
+    return QString::fromLatin1(token_);
+}
 
 quint16 HeadGate::port() const {
     return server_->isListening() ? server_->serverPort() : 0;

@@ -27,8 +27,9 @@ public:
     explicit HeadGate(std::function<HeadLimits()> limits);
     ~HeadGate() override;
 
-    // The port it listens on, 0 when it could not listen.
+    // The port it listens on, 0 when it could not listen, and the password it asks for.
     quint16 port() const;
+    QString password() const;
     // Why the gate refused the head of the answer with these headers, if it did.
     std::optional<QString> refusal(const QByteArray& markerValue) const;
     static QByteArray markerName();

@@ -43,16 +43,18 @@ namespace {
 // Plain-HTTP requests go through the head gate; TLS hides the head from it, so those go straight.
 class GateProxies : public QNetworkProxyFactory {
 public:
-    explicit GateProxies(quint16 port)
-        : port_(port) {}
+    GateProxies(quint16 port, QString password)
+        : port_(port)
+        , password_(std::move(password)) {}
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
         if (query.url().scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
-            return {QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, port_)};
+            return {QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, port_, u"client"_s, password_)};
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     }
 
 private:
     quint16 port_;
+    QString password_;
 };
 
 } // namespace
@@ -69,7 +71,7 @@ struct Client::Impl {
         gate = std::make_unique<HeadGate>([this] {
             return HeadLimits{options.maxHeaderCount, options.maxHeaderBytes, options.headTimeout};
         });
-        if (gate->port() != 0) manager.setProxyFactory(new GateProxies(gate->port()));
+        if (gate->port() != 0) manager.setProxyFactory(new GateProxies(gate->port(), gate->password()));
     }
 };
 

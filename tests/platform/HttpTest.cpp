@@ -540,6 +540,52 @@ TEST(HttpClient, AnswerHeadsFailAtTheirCapWhileTheyArrive) {
     }
 }
 
+// Answers of every framing pass the head gate whole on one kept-alive connection, and the gate keeps step with
+// them: the head of the answer after them is still held to the caps.
+TEST(HttpClient, KeptAliveAnswersPassTheHeadGateWhole) {
+    QByteArray crowded = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 300; ++i)
+        crowded += "X-Line-" + QByteArray::number(i) + ": v\r\n";
+    const QList<QByteArray> answers = {
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfixed",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nchu\r\n4;x=1\r\nnked\r\n0\r\nX-Trailer: t\r\n\r\n",
+        "HTTP/1.1 204 No Content\r\nX-Empty: yes\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlast",
+        crowded + "Content-Length: 2\r\n\r\nok",
+    };
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    qsizetype next = 0, answeredBeforeLast = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++connections;
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                QByteArray seen = socket->property("seen").toByteArray() + socket->readAll();
+                for (qsizetype end; (end = seen.indexOf("\r\n\r\n")) >= 0; seen.remove(0, end + 4)) {
+                    const int before = socket->property("answered").toInt();
+                    if (next == answers.size() - 1) answeredBeforeLast = before;
+                    socket->setProperty("answered", before + 1);
+                    socket->write(answers.value(next++));
+                }
+                socket->setProperty("seen", seen);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    const QString url = u"http://127.0.0.1:%1/"_s.arg(server.serverPort());
+    Client client({.responseType = ResponseType::Text});
+    EXPECT_EQ(runTask(client.get(url)).data, Value(u"fixed"_s));
+    EXPECT_EQ(runTask(client.get(url)).data, Value(u"chunked"_s));
+    const Response empty = runTask(client.get(url));
+    EXPECT_EQ(empty.status, 204) << text(empty.errorMessage);
+    EXPECT_EQ(runTask(client.get(url)).data, Value(u"last"_s));
+    const Response refused = runTask(client.get(url));
+    EXPECT_EQ(refused.errorMessage, u"answer with more than 100 header lines"_s);
+    EXPECT_GE(answeredBeforeLast, 2) << "the last answer followed others on its connection";
+    EXPECT_LT(connections, answers.size());
+}
+
 TEST(HttpClient, TransportFailuresAreStatusZeroRecords) {
     LoopbackServer server;
     Client client;
