@@ -77,6 +77,23 @@ function(varn_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
 endfunction()
 
+# varn_memcheck(name TARGET binary [TIMEOUT seconds] [ARGS ...] [VALGRIND_ARGS ...]): runs a test binary under
+# valgrind's memory checker, offscreen, failing on any report. Qt's regular-expression JIT reads memory that valgrind
+# cannot follow, so it is turned off there and undefined values are checked like every other error.
+find_program(VALGRIND valgrind)
+function(varn_memcheck name)
+  cmake_parse_arguments(A "" "TARGET;TIMEOUT" "ARGS;VALGRIND_ARGS" ${ARGN})
+  if(NOT VALGRIND)
+    return()
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${VALGRIND} -q --error-exitcode=9 ${A_VALGRIND_ARGS} $<TARGET_FILE:${A_TARGET}> ${A_ARGS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_REGEXP_JIT=0"
+                                          TIMEOUT ${A_TIMEOUT})
+endfunction()
+
 # varn_bench(name SOURCES ... DEPS ... [QT_APP | GUI]): built with the tree, never run by the tests. Every program
 # lands in bench/ of the build, where scripts/bench looks. QT_APP gives it a main() that runs the benchmarks inside a
 # QCoreApplication, GUI one inside an offscreen QGuiApplication.

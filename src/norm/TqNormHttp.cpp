@@ -347,8 +347,8 @@ platform::http::Client& TqNorm::defaultClient() {
 QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     namespace http = platform::http;
     if (loadingSuppressed()) p.showLoading = false;
-    auto& ui = normUi();
-    const int loadingTicket = p.showLoading ? ui.showLoading() : 0;
+    NormUi* const shownOn = &normUi();
+    const int loadingTicket = p.showLoading ? shownOn->showLoading() : 0;
     http::Client& client = p.client ? *p.client : defaultClient();
     auto& options = client.options();
     options.connectTimeout = p.connectTimeout;
@@ -392,6 +392,9 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
         request.onReceiveProgress = p.onReceiveProgress;
     }
     http::Response response = co_await client.send(std::move(request));
+    // The UI may have been replaced while the request was out: what follows goes to the one installed now, and the
+    // loading sign is closed only on the one that showed it.
+    auto& ui = normUi();
     if (response.ok() && trace) {
         printLog(u"httpRequest->[response]⮟"_s);
         printLog(traceValue(response.data));
@@ -400,7 +403,7 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
         logTransportError(sent, response, data);
         if (response.status == 0 && response.data.isNull()) response.data = response.errorMessage;
     }
-    if (p.showLoading) ui.closeLoading(loadingTicket);
+    if (p.showLoading && &ui == shownOn) ui.closeLoading(loadingTicket);
 
     if (response.status != 200) {
         if (p.showErrTips) {

@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,6 +73,181 @@ bool stepDone(sqlite3_stmt* stmt) {
 void bindText(sqlite3_stmt* stmt, int index, const QString& text) {
     const QByteArray utf8 = BoxCodec::textBytes(text);
     sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+const QByteArray& schemaSql() {
+    static const QByteArray sql =
+        "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, "
+        "value BLOB NOT NULL); PRAGMA application_id=" +
+        QByteArray::number(kApplicationId);
+    return sql;
+}
+
+int pragmaInt(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int value = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+struct SalvagedEntry {
+    qint64 id = 0;
+    QByteArray key;
+    QByteArray value;
+};
+
+// Every entry of a damaged box file that SQLite can still read, walking the table by id: where a page cannot be
+// read, the first id whose page can is searched for (doubling steps, then halving), so one bad page costs only
+// the entries on it. Entries whose stored value no longer decodes are left out rather than given back wrong.
+std::vector<SalvagedEntry> readSoundEntries(const QString& path) {
+    std::vector<SalvagedEntry> out;
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return out;
+    }
+    // A file shorter than its header says is read as far as it goes, and pages whose cells overrun each other are
+    // refused as damaged instead of read.
+    sqlite3_exec(db, "PRAGMA writable_schema=ON; PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_stmt* probe = nullptr;
+    if (pragmaInt(db, "PRAGMA application_id") != kApplicationId ||
+        sqlite3_prepare_v2(db, "SELECT id, key, value FROM entries WHERE id >= ?1 ORDER BY id", -1, &scan, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT id FROM entries WHERE id >= ?1 ORDER BY id LIMIT 1", -1, &probe, nullptr) !=
+            SQLITE_OK) {
+        sqlite3_finalize(scan);
+        sqlite3_close_v2(db);
+        return out;
+    }
+    const auto readableFrom = [probe](qint64 id) {
+        sqlite3_bind_int64(probe, 1, id);
+        const int rc = sqlite3_step(probe);
+        const bool readable = rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_int64(probe, 0) >= id);
+        sqlite3_reset(probe);
+        return readable;
+    };
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    qint64 from = std::numeric_limits<qint64>::min();
+    for (;;) {
+        sqlite3_bind_int64(scan, 1, from);
+        int rc;
+        std::optional<qint64> lastRead;
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            SalvagedEntry entry;
+            entry.id = sqlite3_column_int64(scan, 0);
+            // A damaged tree can lead back to ids already passed: the walk only goes forward.
+            if (entry.id < from || (lastRead && entry.id <= *lastRead)) {
+                rc = SQLITE_CORRUPT;
+                break;
+            }
+            entry.key =
+                QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(scan, 1)), sqlite3_column_bytes(scan, 1));
+            entry.value =
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(scan, 2)), sqlite3_column_bytes(scan, 2));
+            lastRead = entry.id;
+            if (BoxCodec::decode(entry.value, nullptr)) out.push_back(std::move(entry));
+        }
+        sqlite3_reset(scan);
+        if (rc == SQLITE_DONE || lastRead == kMax) break;
+        if (lastRead) {
+            from = *lastRead + 1;
+            continue;
+        }
+        // Nothing can be read from `from` on: find the first start past it that can.
+        qint64 bad = from, step = 1;
+        std::optional<qint64> good;
+        while (bad <= kMax - step) {
+            if (readableFrom(bad + step)) {
+                good = bad + step;
+                break;
+            }
+            bad += step;
+            if (step <= kMax / 2) step *= 2;
+        }
+        if (!good) break;
+        while (*good - bad > 1) {
+            const qint64 middle = bad + (*good - bad) / 2;
+            if (readableFrom(middle))
+                good = middle;
+            else
+                bad = middle;
+        }
+        from = *good;
+    }
+    sqlite3_finalize(scan);
+    sqlite3_finalize(probe);
+    sqlite3_close_v2(db);
+    return out;
+}
+
+void removeBoxFile(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The entries still readable in the damaged box file at `path`, read from a copy: a page the file ends inside would
+// be read with zeros for its missing part, so the copy ends at the last whole page, and the damaged file stays as
+// it was found.
+std::vector<SalvagedEntry> salvageEntries(const QString& path) {
+    const QString copy = path + u".reading"_s;
+    removeBoxFile(copy);
+    std::vector<SalvagedEntry> out;
+    if (QFile::copy(path, copy) &&
+        (!QFile::exists(path + u"-wal"_s) || QFile::copy(path + u"-wal"_s, copy + u"-wal"_s))) {
+        keepFileToOwner(copy, false);
+        keepFileToOwner(copy + u"-wal"_s, false);
+        QFile file(copy);
+        QByteArray head(100, '\0');
+        if (file.open(QIODevice::ReadWrite) && file.read(head.data(), head.size()) == head.size()) {
+            const int field = (uchar(head[16]) << 8) | uchar(head[17]);
+            const qint64 pageSize = field == 1 ? 65536 : field;
+            if (pageSize >= 512) file.resize(file.size() / pageSize * pageSize);
+            file.close();
+            out = readSoundEntries(copy);
+        }
+    }
+    removeBoxFile(copy);
+    return out;
+}
+
+// A fresh box file at `path` holding `entries` with their ids, so that their order stays; false when it cannot be
+// written whole.
+bool writeBoxFile(const QString& path, const std::vector<SalvagedEntry>& entries) {
+    removeBoxFile(path);
+    keepFileToOwner(path, true);
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    bool ok =
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, schemaSql().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO entries(id, key, value) VALUES(?1, ?2, ?3)", -1, &insert,
+                           nullptr) == SQLITE_OK;
+    for (auto it = entries.begin(); ok && it != entries.end(); ++it) {
+        sqlite3_bind_int64(insert, 1, it->id);
+        sqlite3_bind_text(insert, 2, it->key.constData(), static_cast<int>(it->key.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 3, it->value.constData(), static_cast<int>(it->value.size()), SQLITE_STATIC);
+        ok = stepDone(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (!ok) QFile::remove(path);
+    return ok;
+}
+
+// Moves a box file and its journal files to `to`.
+bool moveBoxFile(const QString& from, const QString& to) {
+    if (!QFile::rename(from, to)) return false;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (QFile::exists(from + QLatin1String(suffix)))
+            QFile::rename(from + QLatin1String(suffix), to + QLatin1String(suffix));
+    return true;
 }
 
 } // namespace
@@ -148,10 +325,7 @@ Box::Opening Box::openFile(QString* error) {
     if (check != u"ok"_s)
         return fail(u"damaged file: "_s + (check.isEmpty() ? sqliteMessage(db_) : check), !check.isEmpty());
 
-    const QByteArray schema = "CREATE TABLE IF NOT EXISTS entries(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, "
-                              "value BLOB NOT NULL); PRAGMA application_id=" +
-                              QByteArray::number(kApplicationId);
-    if (Status s = exec(schema.constData()); !s) return fail(s.message);
+    if (Status s = exec(schemaSql().constData()); !s) return fail(s.message);
 
     if (sqlite3_prepare_v2(db_, "SELECT id, key, value FROM entries", -1, &stmt, nullptr) != SQLITE_OK)
         return fail(sqliteMessage(db_));
@@ -317,16 +491,24 @@ std::shared_ptr<Box> BoxStore::open(const QString& name, QString* error, QString
     if (opening == Box::Opening::Failed) return refuse(u"box \"%1\" cannot be opened: %2"_s.arg(name, why));
     if (opening == Box::Opening::Damaged) {
         const QString aside = path + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmsszzz"_s);
-        if (!QFile::rename(path, aside))
+        // What can still be read goes into a fresh file first; only then is the damaged one set aside.
+        const std::vector<SalvagedEntry> salvaged = salvageEntries(path);
+        const QString fresh = path + u".salvage"_s;
+        const bool written = !salvaged.empty() && writeBoxFile(fresh, salvaged);
+        if (!moveBoxFile(path, aside)) {
+            if (written) QFile::remove(fresh);
             return refuse(u"box \"%1\" cannot be opened (%2) nor moved aside"_s.arg(name, why));
-        for (const char* suffix : {"-wal", "-shm"})
-            if (QFile::exists(path + QLatin1String(suffix)))
-                QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+        }
+        if (written && !QFile::rename(fresh, path)) QFile::remove(fresh);
         QString again;
         if (box->openFile(&again) != Box::Opening::Opened)
             return refuse(u"box \"%1\" cannot be created: %2"_s.arg(name, again));
         const QString message =
-            u"box \"%1\" was unreadable (%2); it was moved to %3 and opened empty"_s.arg(name, why, aside);
+            box->length() == 0
+                ? u"box \"%1\" was unreadable (%2); it was moved to %3 and opened empty"_s.arg(name, why, aside)
+                : u"box \"%1\" was unreadable (%2); it was moved to %3 and opened with the %4 entries that could "
+                  u"still be read"_s.arg(name, why, aside)
+                      .arg(box->length());
         qWarning("%s", qUtf8Printable(message));
         if (notice) *notice = message;
     }

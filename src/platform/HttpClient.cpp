@@ -1,5 +1,6 @@
 #include "platform/HttpClient.h"
 
+#include "platform/HeadGate.h"
 #include "platform/HttpEncoding.h"
 
 #include "base/Json.h"
@@ -15,6 +16,7 @@
 #include <QtNetwork/QHttpMultiPart>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkCookieJar>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QNetworkReply>
 
 #include <algorithm>
@@ -36,10 +38,41 @@ QCoro::Task<Next> Interceptor::onError(Response&) {
     co_return Next::Continue;
 }
 
+namespace {
+
+// Plain-HTTP requests go through the head gate; TLS hides the head from it, so those go straight.
+class GateProxies : public QNetworkProxyFactory {
+public:
+    GateProxies(quint16 port, QString password)
+        : port_(port)
+        , password_(std::move(password)) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        if (query.url().scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
+            return {QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, port_, u"client"_s, password_)};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    quint16 port_;
+    QString password_;
+};
+
+} // namespace
+
 struct Client::Impl {
     ClientOptions options;
     std::vector<std::shared_ptr<Interceptor>> interceptors;
     QNetworkAccessManager manager;
+    std::unique_ptr<HeadGate> gate;
+
+    // Made on the first request, on the thread that sends it.
+    void openGate() {
+        if (gate) return;
+        gate = std::make_unique<HeadGate>([this] {
+            return HeadLimits{options.maxHeaderCount, options.maxHeaderBytes, options.headTimeout};
+        });
+        if (gate->port() != 0) manager.setProxyFactory(new GateProxies(gate->port(), gate->password()));
+    }
 };
 
 namespace {
@@ -248,6 +281,7 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         co_return unanswered(std::move(response), ErrorKind::Cancelled, u"request cancelled"_s);
     }
 
+    impl->openGate();
     QNetworkRequest net(url);
     for (const auto& [name, value] : std::as_const(request.headers)) {
         if (hasLineBreak(name) || hasLineBreak(value)) {
@@ -344,6 +378,14 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
             abortAs(ErrorKind::Other, u"answer larger than %1 bytes"_s.arg(maxBody));
     };
     const auto checkHead = [&] {
+        // The gate's stand-in answer is empty and ends by itself; aborting it would only race its close.
+        if (const auto refused = impl->gate->refusal(raw->rawHeader(HeadGate::markerName()))) {
+            if (abortedAs == ErrorKind::None) {
+                abortedAs = ErrorKind::Other;
+                abortMessage = *refused;
+            }
+            return;
+        }
         const auto lines = raw->rawHeaderPairs();
         qint64 bytes = 0;
         for (const auto& [name, value] : lines)
@@ -351,9 +393,9 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         if (lines.isEmpty() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             abortAs(ErrorKind::Other, u"answer headers unreadable: too many or too long"_s);
         else if (lines.size() > impl->options.maxHeaderCount)
-            abortAs(ErrorKind::Other, u"answer with more than %1 header lines"_s.arg(impl->options.maxHeaderCount));
+            abortAs(ErrorKind::Other, HeadGate::tooManyLines(impl->options.maxHeaderCount));
         else if (bytes > impl->options.maxHeaderBytes)
-            abortAs(ErrorKind::Other, u"answer headers larger than %1 bytes"_s.arg(impl->options.maxHeaderBytes));
+            abortAs(ErrorKind::Other, HeadGate::tooLarge(impl->options.maxHeaderBytes));
     };
     QObject::connect(raw, &QNetworkReply::requestSent, raw, heard);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, heard);

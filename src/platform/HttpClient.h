@@ -45,8 +45,11 @@ struct ClientOptions {
     std::optional<qint64> maxBodyBytes{};
     // An answer whose head holds more header lines, or more bytes of names and values, fails; so does one whose
     // head the network layer refused to read (it then arrives with no header at all).
+    // Both hold while the head arrives from a plain-HTTP server; over TLS, once the network layer has read it.
     int maxHeaderCount = 100;
     qint64 maxHeaderBytes = 64 * 1024;
+    // A head from a plain-HTTP server that is not whole this long after its first byte fails; 0 waits forever.
+    int headTimeout = 10000;
     // Statuses that count as answers; by default 200 to 299.
     StatusFilter validStatus{};
     // Keep cookies that answers set and send them with later requests of this client (and on redirects).

@@ -2,11 +2,14 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 
+#include "support/NamedCase.h"
 #include <gtest/gtest.h>
 
 using namespace kit;
 
 namespace {
+
+using testing_support::PrintTo;
 
 const KeyRef kBox = valueKey(QStringLiteral("box"));
 

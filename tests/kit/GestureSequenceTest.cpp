@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NamedCase.h"
 #include <cstdio>
 
 using namespace kit;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 using Log = std::vector<std::string>;
 

@@ -4,12 +4,15 @@
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
 
+#include "support/NamedCase.h"
 #include <gtest/gtest.h>
 
 using namespace kit;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 const KeyRef kField = valueKey(u"field"_s);
 const KeyRef kPrefix = valueKey(u"prefix"_s);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NamedCase.h"
 #include <memory>
 #include <vector>
 
 using namespace kit;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // A listener that drops the notifier's last owner ends the round: no later listener runs, and nothing reads the
 // freed notifier (the memory-checked run of this suite shows the latter).

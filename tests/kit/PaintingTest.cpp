@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/NamedCase.h"
 #include <functional>
 
 using namespace kit;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // True when two colours differ by at most `tolerance` in every channel.
 testing::AssertionResult near(const QColor& actual, const QColor& expected, int tolerance = 2) {

@@ -3,12 +3,15 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
+#include "support/NamedCase.h"
 #include <gtest/gtest.h>
 
 using namespace kit;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // One step of an editing script: a key (with modifiers) or typed text, or an input method event.
 struct Step {

@@ -8,12 +8,15 @@
 
 #include <QtCore/QFile>
 
+#include "support/NamedCase.h"
 #include <gtest/gtest.h>
 
 using namespace kit;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Qt keeps advances in 1/64 px, so an em of 20 px may come out a few 64ths short.
 constexpr double kUnit = 0.1;

@@ -4,12 +4,15 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 
+#include "support/NamedCase.h"
 #include <gtest/gtest.h>
 
 using namespace kit;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+using testing_support::PrintTo;
 
 // Ideographs are one em wide, so 10 px ideographs in 45 px wrap four to a line.
 const QString kWrapped = u"一二三四五六七八九十"_s; // lines [0,4) [4,8) [8,10)

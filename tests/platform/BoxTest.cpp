@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -342,7 +345,10 @@ TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
         auto box = store.open(u"zeVided"_s, &error, &notice);
         ASSERT_TRUE(box) << c.name << error.toStdString();
         EXPECT_TRUE(notice.contains(u"was unreadable"_s)) << c.name;
-        EXPECT_EQ(box->length(), 0) << c.name;
+        // Only a cut file still holds entries that can be read back; the salvage table below covers those.
+        if (std::string_view(c.name) != "truncated database") EXPECT_EQ(box->length(), 0) << c.name;
+        for (const QString& key : box->keys())
+            EXPECT_EQ(box->get(key).toString(), QString(40, u'v')) << c.name;
         EXPECT_TRUE(box->put(u"fresh"_s, 1)) << c.name;
         const QStringList aside = filesIn(dir.path()).filter(u"zevided.box.corrupt-"_s);
         EXPECT_FALSE(aside.isEmpty()) << c.name;
@@ -395,5 +401,154 @@ TEST(Box, AKilledWriterLosesNoAcknowledgedWrite) {
         const Value v = box->get(u"k%1"_s.arg(i));
         ASSERT_EQ(v.get(u"i"_s).toInt(-1), i);
         ASSERT_EQ(v.get(u"text"_s).toString(), u"entry %1"_s.arg(i));
+    }
+}
+
+namespace {
+
+// The table leaf page of every entry id of a box file: leaf pages of a table b-tree are type 13, and every such page
+// but the first (the schema's) belongs to the one table of a box.
+std::map<qint64, int> pagesOfIds(const QByteArray& file) {
+    const auto be16 = [&](qsizetype at) { return (uchar(file[at]) << 8) | uchar(file[at + 1]); };
+    const auto varint = [&](qsizetype& at) {
+        qint64 v = 0;
+        for (int i = 0; i < 9; ++i) {
+            const uchar b = uchar(file[at++]);
+            if (i == 8) return (v << 8) | b;
+            v = (v << 7) | (b & 0x7f);
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    const int pageSize = be16(16) == 1 ? 65536 : be16(16);
+    std::map<qint64, int> pages;
+    for (int page = 2; qsizetype(page) * pageSize <= file.size(); ++page) {
+        const qsizetype base = qsizetype(page - 1) * pageSize;
+        if (file[base] != 13) continue;
+        for (int cell = 0; cell < be16(base + 3); ++cell) {
+            qsizetype at = base + be16(base + 8 + 2 * cell);
+            varint(at);
+            pages[varint(at)] = page;
+        }
+    }
+    return pages;
+}
+
+} // namespace
+
+// A file cut short, with flipped bytes or a zeroed page still gives back every entry whose page is whole, and none
+// that is wrong.
+TEST(Box, ADamagedFileGivesBackEveryEntryOfItsSoundPages) {
+    constexpr int kEntries = 5000;
+    QTemporaryDir dir;
+    QString path;
+    QHash<QString, Value> written;
+    {
+        BoxStore store(dir.path());
+        auto box = store.open(u"zeVided"_s);
+        ASSERT_TRUE(box);
+        path = box->filePath();
+        base::Map all;
+        for (int i = 0; i < kEntries; ++i) {
+            const Value v = i % 3 ? Value(u"value %1 %2"_s.arg(i).arg(QString(i % 40, u'x'))) : Value(qint64(i) * 7);
+            all.insert(Value(u"key-%1"_s.arg(i)), v);
+            written.insert(u"key-%1"_s.arg(i), v);
+        }
+        ASSERT_TRUE(box->putAll(all));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    std::map<qint64, QString> keyOfId;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, key FROM entries", -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        keyOfId[sqlite3_column_int64(stmt, 0)] =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray sound = original.readAll();
+    original.close();
+    const int pageSize = 4096;
+    ASSERT_EQ((uchar(sound[16]) << 8) | uchar(sound[17]), pageSize);
+    const std::map<qint64, int> pageOf = pagesOfIds(sound);
+    ASSERT_EQ(pageOf.size(), size_t(kEntries));
+    std::vector<int> leaves;
+    for (const auto& [id, page] : pageOf)
+        if (leaves.empty() || leaves.back() != page) leaves.push_back(page);
+    const int middleLeaf = leaves[leaves.size() / 2];
+    int indexPage = 0;
+    for (int page = int(sound.size() / pageSize) / 2; !indexPage && page > 2; --page)
+        if (sound[qsizetype(page - 1) * pageSize] == 10) indexPage = page;
+    ASSERT_GT(indexPage, 0);
+
+    struct Case {
+        std::string name;
+        QByteArray file;
+        std::set<int> damaged;
+    };
+    std::vector<Case> cases;
+    const int pages = int(sound.size() / pageSize);
+    for (int percent : {10, 30, 50, 70, 90, 99}) {
+        const qsizetype cut = sound.size() * percent / 100 + 123;
+        Case c{"cut at " + std::to_string(percent) + "%", sound.left(cut), {}};
+        for (int page = 1; page <= pages; ++page)
+            if (qsizetype(page) * pageSize > cut) c.damaged.insert(page);
+        cases.push_back(std::move(c));
+    }
+    {
+        // Flipped bits over the head and cell pointers of a leaf in the middle, as a bad sector gives.
+        Case c{"bytes flipped in the middle", sound, {middleLeaf}};
+        const qsizetype base = qsizetype(middleLeaf - 1) * pageSize;
+        for (qsizetype at = base; at < base + 64; ++at)
+            c.file[at] = char(c.file[at] ^ 0x5a);
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"a leaf page zeroed", sound, {middleLeaf}};
+        c.file.replace(qsizetype(middleLeaf - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"a page of the key index zeroed", sound, {indexPage}};
+        c.file.replace(qsizetype(indexPage - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+        cases.push_back(std::move(c));
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString casePath = QDir(caseDir.path()).filePath(u"zevided.box"_s);
+        {
+            QFile f(casePath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        BoxStore store(caseDir.path());
+        QString error, notice;
+        auto box = store.open(u"zeVided"_s, &error, &notice);
+        ASSERT_TRUE(box) << error.toStdString();
+        int expected = 0;
+        for (const auto& [id, page] : pageOf) {
+            if (c.damaged.contains(page)) continue;
+            ++expected;
+            const QString& key = keyOfId.at(id);
+            EXPECT_TRUE(box->contains(key)) << key.toStdString();
+        }
+        for (const QString& key : box->keys())
+            ASSERT_TRUE(box->get(key) == written.value(key)) << key.toStdString();
+        if (box->length() < kEntries) {
+            EXPECT_TRUE(notice.contains(u"the %1 entries"_s.arg(box->length()))) << notice.toStdString();
+            EXPECT_FALSE(filesIn(caseDir.path()).filter(u"zevided.box.corrupt-"_s).isEmpty());
+        }
+        // The box goes on working and keeps what came back.
+        EXPECT_TRUE(box->put(u"fresh"_s, 1));
+        const int back = box->length() - 1;
+        store.closeAll();
+        EXPECT_EQ(store.open(u"zeVided"_s)->length(), back + 1);
+        std::printf("salvage: %-32s %4d of %d entries back (%d on sound pages)\n", c.name.c_str(), back, kEntries,
+                    expected);
     }
 }

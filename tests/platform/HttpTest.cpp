@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -444,9 +446,9 @@ TEST(HttpClient, AnswerHeadsHaveASizeAndLineCap) {
         {"/head/lines/40", {}},
         {"/head/bytes/20000", {}},
         {"/head/bytes/70000", u"answer headers larger than 65536 bytes"_s},
-        // Heads the network layer itself refuses to read arrive without any header.
-        {"/head/lines/300", u"answer headers unreadable: too many or too long"_s},
-        {"/head/bytes/300000", u"answer headers unreadable: too many or too long"_s},
+        // Heads the network layer itself would refuse to read are stopped at the cap as they arrive.
+        {"/head/lines/300", u"answer with more than 100 header lines"_s},
+        {"/head/bytes/300000", u"answer headers larger than 65536 bytes"_s},
     };
     Client client;
     for (const Case& c : cases) {
@@ -463,6 +465,125 @@ TEST(HttpClient, AnswerHeadsHaveASizeAndLineCap) {
     }
     Client roomy({.maxHeaderBytes = 80000});
     EXPECT_TRUE(runTask(roomy.get(server.url("/head/bytes/70000"))).ok());
+}
+
+namespace {
+
+// Answers every request with `answer`, written at once or, with a pace, one byte at a time.
+class RawAnswerServer {
+public:
+    explicit RawAnswerServer(QByteArray answer, int paceMs = 0)
+        : answer_(std::move(answer)) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, paceMs] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, paceMs] {
+                    socket->setProperty("request", socket->property("request").toByteArray() + socket->readAll());
+                    if (!socket->property("request").toByteArray().contains("\r\n\r\n") ||
+                        socket->property("answering").toBool())
+                        return;
+                    socket->setProperty("answering", true);
+                    if (paceMs == 0) {
+                        socket->write(answer_);
+                        return;
+                    }
+                    auto* pace = new QTimer(socket);
+                    QObject::connect(pace, &QTimer::timeout, socket, [this, socket, sent = qsizetype(0)]() mutable {
+                        if (sent < answer_.size()) socket->write(answer_.mid(sent++, 1));
+                    });
+                    pace->start(paceMs);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const { return u"http://127.0.0.1:%1/head"_s.arg(server_.serverPort()); }
+
+private:
+    QByteArray answer_;
+    QTcpServer server_;
+};
+
+} // namespace
+
+// Heads over a cap fail as they arrive, with the cap's own message; a head that comes too slowly fails after the
+// head time-out. The client's own idle time-out bounds each case.
+TEST(HttpClient, AnswerHeadsFailAtTheirCapWhileTheyArrive) {
+    QByteArray lines = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 200000; ++i)
+        lines += "X-Line-" + QByteArray::number(i) + ": v\r\n";
+    const struct {
+        const char* name;
+        QByteArray answer;
+        int paceMs;
+        QString failure;
+    } cases[] = {
+        {"10 MB in one line", "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(10 * 1024 * 1024, 'h') + "\r\n\r\nok", 0,
+         u"answer headers larger than 65536 bytes"_s},
+        {"200,000 short lines", lines + "\r\nok", 0, u"answer with more than 100 header lines"_s},
+        {"one byte every 100 ms", "HTTP/1.1 200 OK\r\nX-Slow: " + QByteArray(200, 's') + "\r\n\r\nok", 100,
+         u"answer headers not complete after 1500 ms"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawAnswerServer server(c.answer, c.paceMs);
+        Client client({.headTimeout = 1500});
+        QElapsedTimer clock;
+        clock.start();
+        const Response r = runTask(client.get(server.url()));
+        std::printf("head: %-24s failed after %lld ms: %s\n", c.name, static_cast<long long>(clock.elapsed()),
+                    qPrintable(r.errorMessage));
+        EXPECT_EQ(r.error, ErrorKind::Other);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.errorMessage, c.failure);
+        EXPECT_TRUE(r.headers.isEmpty());
+    }
+}
+
+// Answers of every framing pass the head gate whole on one kept-alive connection, and the gate keeps step with
+// them: the head of the answer after them is still held to the caps.
+TEST(HttpClient, KeptAliveAnswersPassTheHeadGateWhole) {
+    QByteArray crowded = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 300; ++i)
+        crowded += "X-Line-" + QByteArray::number(i) + ": v\r\n";
+    const QList<QByteArray> answers = {
+        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfixed",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nchu\r\n4;x=1\r\nnked\r\n0\r\nX-Trailer: t\r\n\r\n",
+        "HTTP/1.1 204 No Content\r\nX-Empty: yes\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlast",
+        crowded + "Content-Length: 2\r\n\r\nok",
+    };
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    qsizetype next = 0, answeredBeforeLast = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            ++connections;
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                QByteArray seen = socket->property("seen").toByteArray() + socket->readAll();
+                for (qsizetype end; (end = seen.indexOf("\r\n\r\n")) >= 0; seen.remove(0, end + 4)) {
+                    const int before = socket->property("answered").toInt();
+                    if (next == answers.size() - 1) answeredBeforeLast = before;
+                    socket->setProperty("answered", before + 1);
+                    socket->write(answers.value(next++));
+                }
+                socket->setProperty("seen", seen);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    const QString url = u"http://127.0.0.1:%1/"_s.arg(server.serverPort());
+    Client client({.responseType = ResponseType::Text});
+    EXPECT_EQ(runTask(client.get(url)).data, Value(u"fixed"_s));
+    EXPECT_EQ(runTask(client.get(url)).data, Value(u"chunked"_s));
+    const Response empty = runTask(client.get(url));
+    EXPECT_EQ(empty.status, 204) << text(empty.errorMessage);
+    EXPECT_EQ(runTask(client.get(url)).data, Value(u"last"_s));
+    const Response refused = runTask(client.get(url));
+    EXPECT_EQ(refused.errorMessage, u"answer with more than 100 header lines"_s);
+    EXPECT_GE(answeredBeforeLast, 2) << "the last answer followed others on its connection";
+    EXPECT_LT(connections, answers.size());
 }
 
 TEST(HttpClient, TransportFailuresAreStatusZeroRecords) {

@@ -1,5 +1,7 @@
 #include "DevServer.h"
 
+#include "GatedServer.h"
+
 #include "base/Json.h"
 
 #include <httplib.h>
@@ -436,12 +438,9 @@ std::optional<std::string> DevServer::readFixture(const QString& relative) const
 }
 
 std::optional<int> DevServer::start(int port) {
-    server_ = std::make_unique<httplib::Server>();
-    server_->set_payload_max_length(64 * 1024 * 1024);
-    // One request per connection, so that stopping never waits for idle keep-alive connections.
-    server_->set_keep_alive_max_count(1);
-    server_->set_read_timeout(2, 0);
-    const auto route = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+    server_ = std::make_unique<GatedServer>();
+    const auto route = server_->sendingLargeAnswersPlain(
+        [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
     const char* const pattern = "/.*";
     server_->Get(pattern, route);
     server_->Post(pattern, route);
@@ -449,31 +448,18 @@ std::optional<int> DevServer::start(int port) {
     server_->Delete(pattern, route);
     server_->Patch(pattern, route);
     server_->Options(pattern, route);
-    // Not the library's default of a shared port: a second stand-in on a taken port would silently answer part of
-    // the first one's requests.
-    server_->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
-    });
-    if (port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    } else {
-        port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
-    }
+    port_ = server_->bindLoopback(port);
     if (port_ <= 0) {
         server_.reset();
         port_ = 0;
         return std::nullopt;
     }
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-    // A stop before the loop runs would be lost.
-    while (!server_->is_running())
-        std::this_thread::yield();
+    thread_ = std::thread([server = server_.get()] { server->serve(); });
     return port_;
 }
 
 void DevServer::stop() {
-    if (server_) server_->stop();
+    if (server_) server_->stopServing();
     if (thread_.joinable()) thread_.join();
     server_.reset();
 }

@@ -21,6 +21,8 @@ struct Response;
 
 namespace devserver {
 
+class GatedServer;
+
 struct Config {
     // Fixture folder: bucket objects at <root>/<object key>, API answers at <root>/api/<path>.json.
     QString root;
@@ -75,7 +77,7 @@ private:
     std::optional<std::string> readObject(const std::string& key) const;
 
     Config config_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<GatedServer> server_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;

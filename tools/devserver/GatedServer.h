@@ -1,0 +1,67 @@
+#pragma once
+// The stand-in's transport: an HTTP server whose connections are accepted here and whose request heads are read by
+// one gate thread before a worker sees them. A client that is slow to send its head holds no worker, a head has a
+// time and a size it may take, and an upload larger than allowed is refused from its announced length.
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devserver {
+
+struct TransportLimits {
+    // From the connection's start to the end of its request head.
+    std::chrono::milliseconds headTime{10000};
+    std::size_t headBytes = 64 * 1024;
+    // Clients still sending their heads at once; the one waiting longest is turned away for a newcomer.
+    std::size_t waitingHeads = 256;
+    std::size_t workers = 8;
+    std::size_t uploadBytes = 32 * 1024 * 1024;
+    // Answers above this size go out as they are, piece by piece: compressing them costs more than it saves.
+    std::size_t plainAnswerBytes = 1024 * 1024;
+};
+
+class GatedServer : public httplib::Server {
+public:
+    explicit GatedServer(TransportLimits limits = {});
+    ~GatedServer() override;
+    GatedServer(const GatedServer&) = delete;
+    GatedServer& operator=(const GatedServer&) = delete;
+
+    // Listens on 127.0.0.1 at `port`, or at a free port for 0; the port, or -1.
+    int bindLoopback(int port);
+    // Accepts and gates connections until stopServing(); the workers run on threads of their own.
+    void serve();
+    void stopServing();
+
+    // `handler` with its large answers sent uncompressed, as they are written out.
+    Handler sendingLargeAnswersPlain(Handler handler) const;
+
+private:
+    struct Waiting {
+        int fd = -1;
+        std::string head;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    void gate();
+    void work();
+    void hand(Waiting waiting);
+    static void refuse(int fd, int status);
+
+    TransportLimits limits_;
+    int listenFd_ = -1;
+    int wake_[2] = {-1, -1};
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<Waiting> queue_;
+    bool stopping_ = false;
+};
+
+} // namespace devserver
