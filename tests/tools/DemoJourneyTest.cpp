@@ -355,16 +355,17 @@ TEST(DemoJourney, EveryMenuRecordOpensARealApplication) {
     EXPECT_GE(entries, 17);
 }
 
-// With the stand-in down every application shows its failure strip over empty lists: one red toast per request
-// (the request's own), none from the scripts, and 重试 asks once more.
+// With the stand-in down every application of the demo (and the identity guide) shows its retry over empty lists:
+// one red toast per request (the request's own), none from the scripts, and 重试 asks once more.
 TEST(DemoJourney, ADeadStandInGivesEmptyListsAndOneToastPerRequest) {
     const struct {
         const char* app;
         const char* list; // a list that stays empty, or none
-    } apps[] = {{"goodsList", "name"},      {"goodsManage", "name"},         {"goodsCategory", nullptr},
-                {"stockTake", "stockName"}, {"memberCard", nullptr},         {"businessOverview", nullptr},
-                {"workbench", nullptr},     {"coupons", "couponName"},       {"shiftRecords", nullptr},
-                {"checkout", "tileName"},   {"financeReconcile", "reconDay"}};
+    } apps[] = {{"goodsList", "name"},      {"goodsManage", "name"},          {"goodsCategory", nullptr},
+                {"stockTake", "stockName"}, {"memberCard", nullptr},          {"businessOverview", nullptr},
+                {"workbench", nullptr},     {"coupons", "couponName"},        {"shiftRecords", nullptr},
+                {"checkout", "tileName"},   {"financeReconcile", "reconDay"}, {"salesReport", nullptr},
+                {"adminUserGuide", "name"}};
     for (const auto& a : apps) {
         const QString appId = QString::fromLatin1(a.app);
         SCOPED_TRACE(a.app);
