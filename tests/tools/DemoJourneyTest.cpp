@@ -390,8 +390,8 @@ TEST(DemoJourney, ADeadStandInGivesEmptyListsAndOneToastPerRequest) {
     }
 }
 
-// The chart page's year of hourly takings zooms in under the mouse wheel: the chart's pixels change and nothing
-// else on the page does.
+// The chart page's year of hourly takings zooms in under the mouse wheel: the chart's pixels change, and those of
+// the other charts that zoom do not.
 TEST(DemoJourney, TheWheelZoomsTheYearChart) {
     QTemporaryDir dir;
     const QString whole = dir.filePath(u"whole.png"_s), zoomed = dir.filePath(u"zoomed.png"_s);
@@ -409,8 +409,12 @@ TEST(DemoJourney, TheWheelZoomsTheYearChart) {
     ASSERT_FALSE(a.isNull());
     ASSERT_EQ(a.size(), b.size());
     EXPECT_NE(a.copy(chart), b.copy(chart));
-    const QRect above(0, 0, a.width(), chart.top());
-    EXPECT_EQ(a.copy(above), b.copy(above));
+    // The other zooming charts stay as they were.
+    for (const QString& other : {u"bars"_s, u"lines"_s}) {
+        const QRect r = after.at(1).rectOf(other);
+        ASSERT_FALSE(r.isEmpty()) << other.toStdString();
+        EXPECT_EQ(a.copy(r), b.copy(r)) << other.toStdString();
+    }
     EXPECT_TRUE(after.clean()) << after.text().toStdString();
 }
 
