@@ -284,6 +284,8 @@ int main(int argc, char** argv) {
         window->setTitle(AppShell::title);
         window->resize(int(options->size.width), int(options->size.height));
         window->setRoot(std::move(root));
+        // The program ends with its window, whatever else is open (the web view keeps widgets of its own).
+        window->onClose = [] { QCoreApplication::quit(); };
         const auto back = backKeys(window->binding());
         window->show();
         const ShownApps shown;

@@ -16,18 +16,10 @@ using namespace kit;
 
 namespace {
 
-// One shown text toast: its anchor (top edge at y, centred at x) and the measured size of its text.
-struct VarnToastData {
-    QString key;
-    std::shared_ptr<std::function<void()>> refresh = std::make_shared<std::function<void()>>();
-    std::optional<Size> size;
-    std::optional<double> x, y;
-};
-
+// The keys of the text toasts now shown (the toast service's stack places them) and the loading overlays.
 struct VarnToastLists {
-    std::vector<std::shared_ptr<VarnToastData>> toasts;
+    std::vector<QString> toasts;
     std::vector<ToastWaitRef> waits;
-    std::optional<double> lastOverlayWidth;
     std::uint64_t nextKey = 0;
 };
 
@@ -49,7 +41,7 @@ QString freshToastKey() {
 void pruneVarnToasts() {
     ToastService& service = ToastService::instance();
     auto& l = varnToastLists();
-    std::erase_if(l.toasts, [&service](const auto& t) { return service.groupCount(t->key) == 0; });
+    std::erase_if(l.toasts, [&service](const QString& key) { return service.groupCount(key) == 0; });
     std::erase_if(l.waits, [&service](const auto& w) { return service.groupCount(w->key) == 0; });
 }
 
@@ -82,73 +74,6 @@ std::unique_ptr<State> RefreshSlotBuilder::createState() const {
     return std::make_unique<RefreshSlotBuilderState>();
 }
 
-// Closes its overlay once the on-screen keyboard covers part of the window.
-class KeyboardCloser : public StatefulWidget {
-public:
-    KeyboardCloser(VarnToast::CloseFunc close, WidgetRef child)
-        : close(std::move(close))
-        , child(std::move(child)) {}
-    const VarnToast::CloseFunc close;
-    const WidgetRef child;
-    std::unique_ptr<State> createState() const override;
-};
-
-class KeyboardCloserState : public StateOf<KeyboardCloser> {
-public:
-    WidgetRef build(BuildContext& context) override {
-        // Closing rebuilds the layer: it runs after this build.
-        if (!posted_ && MediaQuery::of(context).viewInsets.bottom > 0) {
-            posted_ = true;
-            timer_ = base::currentClock().post(widget().close);
-        }
-        return widget().child;
-    }
-
-private:
-    bool posted_ = false;
-    base::ScopedTimer timer_{};
-};
-
-std::unique_ptr<State> KeyboardCloser::createState() const {
-    return std::make_unique<KeyboardCloserState>();
-}
-
-// The toast's anchor at a layout with the overlay's width and height.
-Offset placeVarnToast(const std::shared_ptr<VarnToastData>& data, const QString& text, double w, double h) {
-    auto& lists = varnToastLists();
-    lists.lastOverlayWidth = w;
-    const auto& toasts = lists.toasts;
-    const auto self = std::find(toasts.begin(), toasts.end(), data);
-    if (!data->size) data->size = VarnToast::paintWidthWithTextStyle(text, w * 0.8);
-    double y = h - 0.1 * h - data->size->height;
-    if (self == toasts.end() || self + 1 == toasts.end()) {
-        // The newest moves the older ones up once this layout is over.
-        base::currentClock().post([data] {
-            for (const auto& t : varnToastLists().toasts)
-                if (t != data && *t->refresh) (*t->refresh)();
-        });
-    } else {
-        for (auto it = self + 1; it != toasts.end(); ++it)
-            y -= ((*it)->size ? (*it)->size->height : 0) + 15;
-    }
-    y = std::max(y, 0.1 * h);
-    data->x = w / 2;
-    data->y = y;
-    return {w / 2, y};
-}
-
-// The toast box: at most 0.8 of the width its place offers.
-WidgetRef textToastView(const QString& text, Color color) {
-    return make<LayoutBuilder>({.builder = [text, color](BuildContext&, const BoxConstraints& c) {
-        return make<ConstrainedBox>(
-            {.constraints = BoxConstraints(0, c.maxWidth * 0.8, 0, c.maxHeight),
-             .child = make<Container>(
-                 {.padding = EdgeInsets::symmetric(14, 5),
-                  .decoration = BoxDecoration{.color = color, .borderRadius = BorderRadius::circular(8)},
-                  .child = make<Text>({.data = text, .style = toastTextStyle(), .textAlign = TextAlign::center})})});
-    }});
-}
-
 WidgetRef loadingView(const ToastWaitRef& wait) {
     const TextStyle white{.color = Colors::white};
     WidgetList column{make<CircularProgressIndicator>(
@@ -175,53 +100,36 @@ void ToastWaitData::setValue(std::optional<double> value) {
 }
 
 VarnToast::CloseFunc VarnToast::showText(const QString& text, std::uint32_t backgroundColor) {
-    if (text.isEmpty()) return [] {};
-    if (auto& sink = varnToastSink()) {
-        sink(ToastRequest{text, backgroundColor, kTextDuration});
-        return [] {};
-    }
-    pruneVarnToasts();
-    auto& lists = varnToastLists();
-    auto data = std::make_shared<VarnToastData>();
-    data->key = freshToastKey();
-    if (lists.lastOverlayWidth) data->size = paintWidthWithTextStyle(text, *lists.lastOverlayWidth * 0.8);
-    lists.toasts.push_back(data);
-    const Color color(backgroundColor);
-    return ToastService::instance().showAnimated(
-        {.contentBuilder = [text,
-                            color](const CloseFunc&) { return make<SafeArea>({.child = textToastView(text, color)}); },
-         .wrapper =
-             [data, text](const std::shared_ptr<AnimationController>& controller, const CloseFunc& close,
-                          const WidgetRef& content) {
-                 return closeWhenKeyboardOpens(
-                     close, std::make_shared<const RefreshSlotBuilder>(data->refresh, [=](BuildContext&) {
-                         return make<LayoutBuilder>({.builder = [=](BuildContext&, const BoxConstraints& c) {
-                             const Offset at = placeVarnToast(data, text, c.maxWidth, c.maxHeight);
-                             return make<AttachedPosition>(
-                                 {.target = Rect::fromLTWH(at.dx, at.dy, 0, 0),
-                                  .preferDirection = PreferDirection::bottomCenter,
-                                  .child = make<FadeTransition>({.opacity = controller, .child = content})});
-                         }});
-                     }));
-             },
-         .duration = kTextDuration,
-         .passThrough = true,
-         .closeOnRouteChange = false,
-         .keepClearOfKeyboard = true,
-         .groupKey = data->key,
-         .onClose =
-             [key = data->key] {
-                 std::erase_if(varnToastLists().toasts, [&key](const auto& t) { return t->key == key; });
-             }});
+    return show(ToastRequest{text, backgroundColor, kTextDuration});
 }
 
 void VarnToast::showError(const QString& text) {
-    if (text.isEmpty()) return;
+    show(ToastRequest{text, kRed, kErrorDuration});
+}
+
+VarnToast::CloseFunc VarnToast::show(const ToastRequest& request) {
+    if (request.text.isEmpty()) return [] {};
     if (auto& sink = varnToastSink()) {
-        sink(ToastRequest{text, kRed, std::chrono::milliseconds(2000)});
-        return;
+        sink(request);
+        return [] {};
     }
-    ToastService::instance().showText({.text = text, .backgroundColor = Color(kRed)});
+    return showOnScreen(request);
+}
+
+VarnToast::CloseFunc VarnToast::showOnScreen(const ToastRequest& request) {
+    if (request.text.isEmpty()) return [] {};
+    pruneVarnToasts();
+    const QString key = freshToastKey();
+    varnToastLists().toasts.push_back(key);
+    return ToastService::instance().showText({.text = request.text,
+                                              .backgroundColor = Color(request.backgroundColor),
+                                              .textColor = toastTextStyle().color.value_or(Colors::white),
+                                              .fontSize = toastTextStyle().fontSize.value_or(17),
+                                              .duration = request.duration,
+                                              .closeOnRouteChange = false,
+                                              .closeWhenKeyboardOpens = true,
+                                              .groupKey = key,
+                                              .onClose = [key] { std::erase(varnToastLists().toasts, key); }});
 }
 
 std::uint32_t VarnToast::colorOfKind(const QString& kind) {
@@ -300,7 +208,7 @@ Size VarnToast::paintWidthWithTextStyle(const QString& text, double maxWidth) {
 }
 
 WidgetRef VarnToast::closeWhenKeyboardOpens(CloseFunc close, WidgetRef child) {
-    return std::make_shared<const KeyboardCloser>(std::move(close), std::move(child));
+    return kit::closeWhenKeyboardOpens(std::move(close), std::move(child));
 }
 
 int VarnToast::textToastCount() {

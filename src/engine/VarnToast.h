@@ -1,6 +1,7 @@
 #pragma once
-// The engine's toasts: stacked text toasts, loading overlays and attached views over the program's toast service.
-// Tests can install a sink that records text toasts instead of showing them.
+// The engine's toasts: text toasts in the toast service's one stack (with every other toast of the window), loading
+// overlays and attached views over the program's toast service. Tests can install a sink that records text toasts
+// instead of showing them.
 #include "engine/KitFwd.h"
 
 #include <QtCore/QString>
@@ -47,6 +48,7 @@ public:
     static constexpr std::uint32_t kOrange = 0xFFFF9800;
     static constexpr std::uint32_t kDefault = 0x8A000000;
     static constexpr std::chrono::milliseconds kTextDuration{3000};
+    static constexpr std::chrono::milliseconds kErrorDuration{2000};
 
     using CloseFunc = std::function<void()>;
     using Sink = std::function<void(const ToastRequest&)>;
@@ -56,6 +58,10 @@ public:
     static CloseFunc showText(const QString& text, std::uint32_t backgroundColor = kDefault);
     // The structural refusals of the engine: the toast service's own text toast, red, two seconds.
     static void showError(const QString& text);
+    // A text toast as asked: to the sink when one is installed, else on screen.
+    static CloseFunc show(const ToastRequest& request);
+    // On screen whatever sink is installed (a sink that reports a toast may still show it).
+    static CloseFunc showOnScreen(const ToastRequest& request);
     // Kind "e" red, "w" orange, anything else the default.
     static std::uint32_t colorOfKind(const QString& kind);
 

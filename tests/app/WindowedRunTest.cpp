@@ -10,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QLibrary>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -20,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -333,6 +338,138 @@ protected:
                                         << box.width() << "x" << box.height();
     }
 
+    // Signs in as the stand-in's administrator (Enter in the password field) and picks its first identity.
+    bool signInAsAdministrator() {
+        if (!waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); }) || !findWindow() ||
+            !focusWindow())
+            return false;
+        bool typed = false;
+        for (int attempt = 0; attempt < 5 && !typed && clientRunning(); ++attempt) {
+            if (!focusField(u"account"_s)) return false;
+            key(u"ctrl+a"_s);
+            key(u"BackSpace"_s);
+            type(u"admin"_s);
+            typed =
+                waitFor([&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000);
+        }
+        if (!typed || !focusField(u"password"_s)) return false;
+        type(u"admin-pass"_s);
+        key(u"Return"_s);
+        if (!waitFor([&] { return labelled(u"塔默平台管理"_s) || !clientRunning(); })) return false;
+        return clickUntil([&] { return labelled(u"塔默平台管理"_s); },
+                          [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); });
+    }
+    // The stand-in goes, and comes back on the same address.
+    void stopStandIn() {
+        standIn.terminate();
+        if (!standIn.waitForFinished(20000)) standIn.kill();
+        standIn.waitForFinished(5000);
+    }
+    bool restartStandIn() {
+        standIn.start(QString::fromUtf8(VARN_DEVSERVER),
+                      {u"--port"_s, base.section(u':', -1), u"--root"_s,
+                       QString::fromUtf8(VARN_SOURCE_DIR) + u"/fixtures/devserver"_s});
+        QByteArray said;
+        return waitFor([&] {
+                   said += standIn.readAllStandardOutput();
+                   return said.contains("listening on") || standIn.state() == QProcess::NotRunning;
+               }) &&
+               standIn.state() == QProcess::Running;
+    }
+    // The red of failure toasts, fading ones too, where their stack stands: the lower middle of the window.
+    static int redIn(const QImage& shot) {
+        int red = 0;
+        for (int y = shot.height() * 3 / 4; y < shot.height(); ++y)
+            for (int x = shot.width() * 3 / 20; x < shot.width() * 17 / 20; ++x) {
+                const QRgb p = shot.pixel(x, y);
+                red += qRed(p) > 150 && qRed(p) - qGreen(p) > 40 && qRed(p) - qBlue(p) > 40;
+            }
+        return red;
+    }
+    QImage windowShot() { return readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, kWindowSize)); }
+    // Scrolls the home page until the web application's entry is on screen and opens it.
+    bool openWebApplication() {
+        const auto onScreen = [](const std::optional<QRect>& r) { return r && r->top() > 200 && r->bottom() < 600; };
+        for (int turn = 0; turn < 40 && !onScreen(labelled(u"积分商城"_s)) && clientRunning(); ++turn) {
+            const auto before = labelled(u"积分商城"_s);
+            xdotool({u"mousemove"_s, QString::number(origin.x() + 500), QString::number(origin.y() + 400)});
+            xdotool({u"click"_s, u"5"_s});
+            waitFor([&] { return labelled(u"积分商城"_s) != before; }, 5000);
+        }
+        return onScreen(labelled(u"积分商城"_s)) &&
+               clickUntil([&] { return labelled(u"积分商城"_s); }, [&] { return !labelled(u"积分商城"_s); });
+    }
+    // The processes that `pid` started, and theirs.
+    static std::set<qint64> descendants(qint64 pid) {
+        std::map<qint64, qint64> parents;
+        for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 child = entry.toLongLong(&number);
+            if (!number) continue;
+            QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            // pid (name) state ppid ...: the name may hold spaces, the last ')' ends it.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (rest.size() > 1) parents[child] = rest[1].toLongLong();
+        }
+        std::set<qint64> found{pid};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const auto& [child, parent] : parents)
+                if (found.count(parent) && found.insert(child).second) grew = true;
+        }
+        found.erase(pid);
+        return found;
+    }
+    static bool alive(qint64 pid) {
+        QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+    }
+    // What a window manager sends when the window's close button is pressed (there is none on the bare display).
+    bool closeWindowAsTheDesktopDoes() {
+        QLibrary xcb(u"xcb"_s, 1);
+        struct Cookie {
+            unsigned int sequence;
+        };
+        struct AtomReply {
+            quint8 responseType, pad;
+            quint16 sequence;
+            quint32 length, atom;
+        };
+        const auto connect = reinterpret_cast<void* (*)(const char*, int*)>(xcb.resolve("xcb_connect"));
+        const auto intern =
+            reinterpret_cast<Cookie (*)(void*, quint8, quint16, const char*)>(xcb.resolve("xcb_intern_atom"));
+        const auto reply =
+            reinterpret_cast<AtomReply* (*)(void*, Cookie, void**)>(xcb.resolve("xcb_intern_atom_reply"));
+        const auto send =
+            reinterpret_cast<Cookie (*)(void*, quint8, quint32, quint32, const char*)>(xcb.resolve("xcb_send_event"));
+        const auto flush = reinterpret_cast<int (*)(void*)>(xcb.resolve("xcb_flush"));
+        const auto disconnect = reinterpret_cast<void (*)(void*)>(xcb.resolve("xcb_disconnect"));
+        if (!connect || !intern || !reply || !send || !flush || !disconnect) return false;
+        void* c = connect(displayName.toUtf8().constData(), nullptr);
+        if (!c) return false;
+        const auto atom = [&](const char* name) {
+            AtomReply* r = reply(c, intern(c, 0, quint16(std::strlen(name)), name), nullptr);
+            const quint32 a = r ? r->atom : 0;
+            std::free(r);
+            return a;
+        };
+        const quint32 protocols = atom("WM_PROTOCOLS"), deleteWindow = atom("WM_DELETE_WINDOW");
+        // A client message event: type 33, format 32, the window, its type and the protocol asked for.
+        char event[32] = {};
+        event[0] = 33;
+        event[1] = 32;
+        const quint32 fields[] = {window.toUInt(), protocols, deleteWindow};
+        std::memcpy(event + 4, fields, sizeof fields);
+        send(c, 0, window.toUInt(), 0, event);
+        flush(c);
+        disconnect(c);
+        return protocols && deleteWindow;
+    }
+
     QTemporaryDir dir;
     QProcess display, standIn, client;
     QString displayName, base, window;
@@ -419,6 +556,50 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     expectShows(web.copy(QRect(origin, kWindowSize)), heading, "web page text");
     spin(1000);
     EXPECT_TRUE(clientRunning());
+}
+
+// With the stand-in gone an entry shows the request's failure in a red toast that ends in its time; the stand-in back,
+// the entry opens again with its data. Then the window closes while the web application is open: the program ends,
+// with every process it started.
+TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebApplication) {
+    ASSERT_TRUE(signInAsAdministrator()) << "signing in did not reach the home page";
+    stopStandIn();
+    // The entry's application cannot be fetched: the request's failure shows in a red toast.
+    ASSERT_TRUE(clickUntil([&] { return labelled(u"商品列表"_s); }, [&] { return redIn(windowShot()) > 300; }))
+        << "no red toast for the failed request";
+    QElapsedTimer shown;
+    shown.start();
+    keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"dead-stand-in"_s);
+    ASSERT_TRUE(restartStandIn()) << "the stand-in did not start again";
+    // The entry's page says that it could not load; Escape leaves it.
+    key(u"Escape"_s);
+    ASSERT_TRUE(waitFor([&] { return labelled(u"商品列表"_s).has_value() || !clientRunning(); }, 30000))
+        << "the home page did not come back";
+    // Two seconds and its fade: a far bound for a loaded machine, far below the minute it once stayed.
+    EXPECT_TRUE(waitFor([&] { return redIn(windowShot()) < 50 || !clientRunning(); }, 30000))
+        << "the toast stayed " << shown.elapsed() << " ms";
+    keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"toast-gone"_s);
+    ASSERT_TRUE(clickUntil([&] { return labelled(u"商品列表"_s); }, [&] { return shownApp() == u"goodsList"_s; }));
+    ASSERT_TRUE(waitFor([&] { return layoutHas(u"data=\"共 \\d+ 件商品\""_s) || !clientRunning(); }) && clientRunning())
+        << "the entry did not show its goods once the stand-in was back";
+    keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"stand-in-back"_s);
+    EXPECT_LT(redIn(windowShot()), 50) << "a failure toast is still shown";
+    key(u"Escape"_s);
+    ASSERT_TRUE(waitFor([&] { return shownApp() == u"adminHome"_s && labelled(u"积分商城"_s); }));
+
+    ASSERT_TRUE(openWebApplication()) << "the web application did not open";
+    ASSERT_TRUE(waitFor([&] { return inkIn(windowShot(), QRect(100, 90, 800, 200)) > 150 || !clientRunning(); }) &&
+                clientRunning())
+        << "the web page did not draw";
+    keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"web-before-close"_s);
+    const std::set<qint64> started = descendants(client.processId());
+    EXPECT_FALSE(started.empty()) << "the web view runs its pages in processes of its own";
+    ASSERT_TRUE(closeWindowAsTheDesktopDoes()) << "no close request could be sent";
+    ASSERT_TRUE(client.waitForFinished(60000)) << "the client kept running after its window closed";
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }, 30000))
+        << "a process the client started outlived it";
 }
 
 } // namespace

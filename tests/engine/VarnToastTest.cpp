@@ -1,9 +1,12 @@
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Navigator.h"
+#include "kit/navigation/Routes.h"
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
+#include "norm/NormUi.h"
 #include "norm/TqNorm.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +133,65 @@ TEST(VarnToastText, ErrorsAreTheServicesRedToast) {
     t.host.pump(2000ms);
     t.host.pumpAndSettle();
     EXPECT_EQ(t.host.toasts().entryCount(), 0);
+}
+
+// Request failures (the utilities' toast, two seconds) and script reports (three seconds) shown in a burst, with a
+// change of page in the middle: one stack in which no box covers another, and each gone after its own time.
+TEST(VarnToastText, ABurstOfRequestFailuresAndScriptReportsFormOneStackAndEnds) {
+    ToastHost t;
+    const auto navigator = GlobalKey<NavigatorState>::create();
+    const auto page = [](Color color) {
+        return makePageRoute({.builder = [color](BuildContext&) { return make<ColoredBox>({.color = color}); }});
+    };
+    t.host.setRoot(make<Navigator>({.key = navigator,
+                                    .onGenerateRoute = [page](const RouteSettings&) { return page(Colors::white); },
+                                    .observers = {t.host.toasts().navigatorObserver()}}));
+    t.host.pump();
+    struct Shown {
+        QString text;
+        std::chrono::milliseconds at, lasts;
+    };
+    std::vector<Shown> shown;
+    std::chrono::milliseconds now{0};
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2 == 0) {
+            const QString text = u"(0)Connection refused "_s + QString::number(i);
+            normUi().toast(text, 0xFFF44336, 2000);
+            shown.push_back({text, now, 2000ms});
+        } else {
+            const QString text = u"脚本报告 "_s + QString::number(i);
+            VarnToast::showText(text, VarnToast::kRed);
+            shown.push_back({text, now, 3000ms});
+        }
+        if (i == 3) navigator->currentState()->push(page(Colors::black));
+        t.host.pump(150ms);
+        now += 150ms;
+    }
+    t.host.pump(300ms);
+    now += 300ms;
+    // Every box (its text and inner spacing) stands apart from every other.
+    std::vector<Rect> boxes;
+    for (const Shown& s : shown) {
+        const Rect r = t.textRect(s.text);
+        ASSERT_FALSE(r.isEmpty()) << s.text.toStdString();
+        boxes.push_back(Rect::fromLTRB(r.left - 14, r.top - 5, r.right + 14, r.bottom + 5));
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].overlaps(boxes[j]))
+                << shown[i].text.toStdString() << " and " << shown[j].text.toStdString();
+    EXPECT_LT(boxes.front().top, boxes.back().top) << "the newest lowest";
+    // Held time: each goes once its time and its fade are over, the others staying until theirs.
+    for (std::chrono::milliseconds step = 100ms; now < 4600ms; now += step) {
+        t.host.pump(step);
+        for (const Shown& s : shown) {
+            const auto end = s.at + s.lasts;
+            if (now < end) EXPECT_TRUE(t.shows(s.text)) << s.text.toStdString() << " at " << now.count();
+            if (now >= end + 400ms) EXPECT_FALSE(t.shows(s.text)) << s.text.toStdString() << " at " << now.count();
+        }
+    }
+    EXPECT_EQ(t.host.toasts().entryCount(), 0);
+    EXPECT_EQ(VarnToast::textToastCount(), 0);
 }
 
 TEST(VarnToastLoading, OverlappingOverlaysCloseEachItsOwn) {

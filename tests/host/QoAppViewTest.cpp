@@ -11,6 +11,7 @@
 #include "host/qoapplication/WebViewSurface.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Buttons.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/Basic.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 using testing_support::runTask;
@@ -357,6 +359,65 @@ TEST_F(QoAppView, BackRequestAsksThePage) {
             ASSERT_TRUE(pumpUntil([&] { return routeCount() == 1 && webView() == nullptr; }));
         }
         pumpUntil([&] { return webView() == nullptr; });
+    }
+}
+
+// What Qt logs meanwhile (the page's console messages among it).
+class LoggedMessages {
+public:
+    LoggedMessages() {
+        std::lock_guard lock(mutex());
+        seen().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            std::lock_guard lock(mutex());
+            seen() << message;
+        });
+    }
+    ~LoggedMessages() { qInstallMessageHandler(previous_); }
+    QStringList lines() const {
+        std::lock_guard lock(mutex());
+        return seen();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& seen() {
+        static QStringList s;
+        return s;
+    }
+    QtMessageHandler previous_;
+};
+
+// Escape and the mouse's back button (the back key) are the client's back request even while a field inside the
+// page has the focus; a page without canPop closes on it, and nothing complains that it has none.
+TEST_F(QoAppView, BackKeysGoBackWhateverHasTheFocusInThePage) {
+    const kit::BackKeyDispatcher back(host.binding(), navigatorKey);
+    install(u"1.0.1"_s);
+    testsupport::writeFile(root() + u"/demo/field.html"_s,
+                           R"(<html><head><title>ready</title></head><body style="margin:0">
+      <script>qoapp.config(false, false);</script>
+      <input id="field" style="position:absolute;left:20px;top:100px;width:200px;height:30px"></body></html>)");
+    for (const int key : {int(Qt::Key_Escape), int(Qt::Key_Back)}) {
+        SCOPED_TRACE(key);
+        const LoggedMessages logged;
+        open(u"qoapp://demo/field.html"_s);
+        ASSERT_TRUE(pumpUntil([&] { return routeCount() == 2 && webView() != nullptr; }));
+        ASSERT_TRUE(pumpUntil([&] { return host.findElementsOfType<WLoading>().empty(); }));
+        ASSERT_TRUE(pageShows(u"document.readyState"_s, base::Value(u"complete"_s)));
+        pumpFor(300);
+        host.tap({120, 115}, 1);
+        ASSERT_TRUE(pageShows(u"document.activeElement.id"_s, base::Value(u"field"_s)));
+        host.sendKey(key);
+        EXPECT_TRUE(pumpUntil([&] { return routeCount() == 1; })) << "the page kept the key";
+        pumpUntil([&] { return webView() == nullptr; });
+        EXPECT_TRUE(logged.lines().filter(u"canPop"_s).isEmpty()) << logged.lines().join(u'\n').toStdString();
+        if (routeCount() == 2) {
+            navigatorKey->currentState()->pop();
+            ASSERT_TRUE(pumpUntil([&] { return routeCount() == 1 && webView() == nullptr; }));
+        }
     }
 }
 

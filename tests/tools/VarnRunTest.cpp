@@ -97,6 +97,28 @@ TEST(VarnRun, TypedFieldsReachTheFormScript) {
     EXPECT_TRUE(shown) << all;
 }
 
+// A tip that a script shows is printed and drawn: the picture shows what a window would, the toast near the bottom.
+TEST(VarnRun, ThePictureHasTheToastsOfTheRun) {
+    QTemporaryDir dir;
+    const QString png = dir.filePath(u"toast.png"_s);
+    const RunOutput r =
+        varnRun({app("form-login.json"), u"--type"_s, u"account=zhang.san"_s, u"--type"_s, u"shop=1024"_s, u"--tap"_s,
+                 u"login"_s, u"--size"_s, u"400x700"_s, u"--wait"_s, u"300"_s, u"--png"_s, png});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    ASSERT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.has(u"toast: 账号 zhang.san，门店 1024"_s)) << all;
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(400, 700));
+    // The default kind's box: black at 54 % over the white page.
+    int box = 0;
+    for (int y = 560; y < 650; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            box += std::abs(c.red() - 117) < 8 && std::abs(c.green() - 117) < 8 && std::abs(c.blue() - 117) < 8;
+        }
+    EXPECT_GT(box, 1000) << "no toast in the picture";
+}
+
 // Fields in password mode type and lay out without what they hold; an ordinary field shows its text.
 TEST(VarnRun, TypedPasswordsStayOutOfTheOutput) {
     QTemporaryDir dir;

@@ -404,11 +404,10 @@ int main(int argc, char** argv) {
         registerComponentFamilies();
 
         // Toasts are printed and still shown, so that the PNG has them too.
-        auto shown = std::make_shared<VarnToast::Sink>();
-        *shown = VarnToast::setSink([shown](const ToastRequest& t) {
+        const VarnToast::Sink previousSink = VarnToast::setSink([](const ToastRequest& t) {
             const QString kind = kindOf(t.backgroundColor);
             out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + t.text);
-            if (*shown) (*shown)(t);
+            VarnToast::showOnScreen(t);
         });
         PrintingNormUi requestToasts;
         const NormUiOverride printed(requestToasts);
@@ -420,6 +419,7 @@ int main(int argc, char** argv) {
         });
         code = Runner(*options).run();
         TqNorm::removePrintLogListener(listener);
+        VarnToast::setSink(previousSink);
     });
     return code;
 }

@@ -3,8 +3,11 @@
 #include "base/Async.h"
 #include "base/Json.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QColor>
 #include <QtGui/QInputMethodQueryEvent>
 #include <QtQuick/QQuickItem>
@@ -89,8 +92,21 @@ QString channelScript() {
 } // namespace
 
 struct QoWebView::Impl {
-    QWebEngineProfile profile;
-    QoWebPage page{&profile};
+    explicit Impl(std::shared_ptr<QWebEngineProfile> shared)
+        : profile(std::move(shared)) {
+        channel.registerObject(u"qoappHost"_s, &transport);
+        page.setWebChannel(&channel, QWebEngineScript::MainWorld);
+        QWebEngineScript bridge;
+        bridge.setName(u"qoapp-channel"_s);
+        bridge.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        bridge.setWorldId(QWebEngineScript::MainWorld);
+        bridge.setSourceCode(channelScript());
+        page.scripts().insert(bridge);
+    }
+
+    // Before the page, which it must outlive; every view of the run shares it.
+    std::shared_ptr<QWebEngineProfile> profile;
+    QoWebPage page{profile.get()};
     QWebChannel channel;
     QoWebTransport transport;
     QoFrameWatch watch;
@@ -103,19 +119,60 @@ struct QoWebView::Impl {
     QPoint position;
 };
 
-QoWebView::QoWebView()
-    : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// The web engine of the run: its one profile, and a page started ahead in the background that the next web view
+// takes over, so that a page opens without waiting for the engine, its processes and its drawing to start.
+struct WebEngineAhead {
+    bool wanted = false;
+    // Held by every page and the spare: the profile goes with the last of them.
+    std::weak_ptr<QWebEngineProfile> profile;
+    std::unique_ptr<QoWebView::Impl> spare;
+    // Starts the next spare a while after a take-over; made by the first start ahead, owned by the application.
+    QPointer<QTimer> later;
+};
+
+WebEngineAhead& ahead() {
+    static WebEngineAhead a;
+    return a;
+}
+
+std::shared_ptr<QWebEngineProfile> sharedProfile() {
+    WebEngineAhead& a = ahead();
+    std::shared_ptr<QWebEngineProfile> profile = a.profile.lock();
+    if (!profile) {
+        // Off the record: nothing of a page is kept on disk.
+        profile = std::make_shared<QWebEngineProfile>();
+        a.profile = profile;
+    }
+    return profile;
+}
+
+std::unique_ptr<QWebEngineView> makeView(QWebEnginePage* page, QoFrameWatch* watch) {
+    auto view = std::make_unique<QWebEngineView>();
+    // Rendered and grabbed, never mapped: the client's window shows the frames. Nor does it keep the program
+    // running once the window has closed.
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->setAttribute(Qt::WA_QuitOnClose, false);
+    view->installEventFilter(watch);
+    view->setPage(page);
+    return view;
+}
+
+} // namespace
+
+QoWebView::QoWebView() {
+    WebEngineAhead& a = ahead();
+    impl_ = a.spare ? std::move(a.spare) : std::make_unique<Impl>(sharedProfile());
+    // The next one starts once this page has had its turn.
+    if (a.later) a.later->start();
     impl_->transport.received = [this](const QString& message) {
         if (onMessage) onMessage(message, impl_->page.url());
     };
-    impl_->channel.registerObject(u"qoappHost"_s, &impl_->transport);
-    impl_->page.setWebChannel(&impl_->channel, QWebEngineScript::MainWorld);
-    QWebEngineScript channel;
-    channel.setName(u"qoapp-channel"_s);
-    channel.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    channel.setWorldId(QWebEngineScript::MainWorld);
-    channel.setSourceCode(channelScript());
-    impl_->page.scripts().insert(channel);
+    impl_->watch.drawn = [this] {
+        impl_->stale = true;
+        if (onFrame) onFrame();
+    };
     QObject::connect(&impl_->page, &QWebEnginePage::titleChanged, [this](const QString& t) {
         if (onTitle) onTitle(t);
     });
@@ -132,19 +189,68 @@ QoWebView::QoWebView()
                      });
 }
 
+void QoWebView::startEngineAhead() {
+    WebEngineAhead& a = ahead();
+    if (!a.wanted || !canDraw()) return;
+    if (a.later) return;
+    a.later = new QTimer(QCoreApplication::instance());
+    a.later->setSingleShot(true);
+    a.later->setInterval(3000);
+    QObject::connect(a.later, &QTimer::timeout, [] { startSpare(); });
+    // Pages and their profile must go before the application object.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+        if (ahead().later) ahead().later->stop();
+        ahead().spare.reset();
+    });
+    // The first start waits for the page that asked for it to settle: the engine starts on this thread.
+    QTimer::singleShot(1000, a.later, [] { startSpare(); });
+}
+
+void QoWebView::startSpare() {
+    WebEngineAhead& a = ahead();
+    if (a.spare) return;
+    // An empty document in a view of a usual size: the engine, the page's process and the view's drawing start.
+    auto spare = std::make_unique<Impl>(sharedProfile());
+    spare->view = makeView(&spare->page, &spare->watch);
+    spare->view->resize(800, 600);
+    spare->page.load(QUrl(u"about:blank"_s));
+    spare->view->setVisible(true);
+    a.spare = std::move(spare);
+}
+
 QoWebView::~QoWebView() = default;
 
-void QoWebView::prepareProcess(bool headless) {
-    if (headless && qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
-    // Chromium refuses to start its sandbox as root and takes the whole process down with it.
+namespace {
+
+// Whether the machine offers a graphics device to draw with: Linux lists one render node per GPU.
+bool hasGpu() {
+    return !QDir(u"/dev/dri"_s).entryList({u"renderD*"_s}, QDir::System).isEmpty();
+}
+
+void addChromiumFlag(const QByteArray& flag) {
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (geteuid() == 0 && !flags.split(' ').contains("--no-sandbox")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.trimmed() + " --no-sandbox").trimmed());
+    if (!flags.split(' ').contains(flag))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.trimmed() + ' ' + flag).trimmed());
+}
+
+} // namespace
+
+void QoWebView::prepareProcess(bool headless) {
+    // Without a GPU, Chromium's GPU process can only fail (and say so) before it falls back: draw in software from
+    // the start, the page's compositor and the view's scene alike. A GPU choice or a backend set by hand stays.
+    if (headless || !hasGpu()) {
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("gpu") && !flags.contains("--use-gl")) addChromiumFlag("--disable-gpu");
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+    }
+    // Chromium refuses to start its sandbox as root and takes the whole process down with it.
+    if (geteuid() == 0 && !qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--no-sandbox")) {
+        addChromiumFlag("--no-sandbox");
         std::fputs("web view: running as root, so without the web view's sandbox (--no-sandbox)\n", stderr);
     }
-    if (headless && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A window's client starts the engine ahead once someone has signed in.
+    ahead().wanted = !headless;
 }
 
 bool QoWebView::canDraw() {
@@ -154,17 +260,8 @@ bool QoWebView::canDraw() {
 void QoWebView::setViewport(QSize size) {
     if (!canDraw() || size.isEmpty()) return;
     if (!impl_->view) {
-        auto view = std::make_unique<QWebEngineView>();
-        // Rendered and grabbed, never mapped: the client's window shows the frames.
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->installEventFilter(&impl_->watch);
-        impl_->watch.drawn = [this] {
-            impl_->stale = true;
-            if (onFrame) onFrame();
-        };
-        view->setPage(&impl_->page);
-        view->move(impl_->position);
-        impl_->view = std::move(view);
+        impl_->view = makeView(&impl_->page, &impl_->watch);
+        impl_->view->move(impl_->position);
     }
     if (impl_->view->size() != size) impl_->view->resize(size);
     if (impl_->view->isVisible() != impl_->shown) impl_->view->setVisible(impl_->shown);
@@ -234,11 +331,11 @@ void QoWebView::denyPopups() {
 }
 
 void QoWebView::disableCache() {
-    impl_->profile.setHttpCacheType(QWebEngineProfile::NoCache);
+    impl_->profile->setHttpCacheType(QWebEngineProfile::NoCache);
 }
 
 void QoWebView::setUserAgent(const QString& agent) {
-    impl_->profile.setHttpUserAgent(agent);
+    impl_->profile->setHttpUserAgent(agent);
 }
 
 void QoWebView::addScriptAtDocumentCreation(const QString& script) {

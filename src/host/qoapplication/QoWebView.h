@@ -61,12 +61,17 @@ public:
     // The cursor the page last asked for where the mouse was.
     Qt::CursorShape cursorShape() const;
 
-    // Set before the application object exists: the web view shares the window's GL contexts, headless runs
-    // (no sandbox, no GPU) get Qt WebEngine's flags for them, and a process run as root runs the web view without
-    // its sandbox (said once on standard error).
+    // Set before the application object exists: the web view shares the window's GL contexts, headless runs and
+    // machines without a GPU draw pages in software (Chromium without its GPU process, Qt Quick's software scene),
+    // and a process run as root runs the web view without its sandbox (said once on standard error).
     static void prepareProcess(bool headless);
+    // In a window's client (see prepareProcess): starts the web engine, its profile and a page in the background,
+    // which the next web view takes over; after each take-over another page is started a little later.
+    static void startEngineAhead();
+
+    struct Impl;
 
 private:
-    struct Impl;
+    static void startSpare();
     std::unique_ptr<Impl> impl_;
 };

@@ -128,7 +128,10 @@ private:
     QCoro::Task<bool> maybePop() {
         if (!isQoApp_ || !webview_) co_return true;
         try {
-            const QString script = u"qoapp.canPop();"_s;
+            // A page without canPop may be left; asking it without one would log the page's type error.
+            const QString script =
+                u"(function () { try { return typeof qoapp.canPop !== 'function' || qoapp.canPop(); }"
+                " catch (e) { return true; } })();"_s;
             const base::Value canPop = co_await webview_->runScript(script);
             co_return !canPop.isBool() || canPop.toBool();
         } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "host/qoapplication/QoWebView.h"
 #include "kit/host/WindowHost.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/MouseCursor.h"
 #include "kit/rendering/RenderObject.h"
@@ -220,8 +221,9 @@ private:
         }
     }
 
+    // The back keys are the client's, whatever has the focus inside the page: the back request asks the page.
     static bool sendKey(const std::shared_ptr<QoWebView>& view, const KeyEvent& k) {
-        if (!view) return false;
+        if (!view || isBackKey(k.key)) return false;
         QKeyEvent e(k.type == KeyEventType::up ? QEvent::KeyRelease : QEvent::KeyPress, k.key,
                     Qt::KeyboardModifiers(k.modifiers), k.text, k.type == KeyEventType::repeat);
         view->deliver(e);

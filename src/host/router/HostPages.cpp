@@ -9,6 +9,7 @@
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/qoapplication/QoApp.h"
+#include "host/qoapplication/QoWebView.h"
 #include "host/services/Manage.h"
 #include "host/services/QoHttp.h"
 #include "host/services/QoMenu.h"
@@ -254,6 +255,8 @@ kit::WidgetRef PageHome::build(const base::Value& arguments) {
                                       {.arguments = arguments, .onLoadFinish = [](const std::shared_ptr<AppT>& app) {
                                            if (auto* varn = ServiceLocator::find<QoVarn>()) varn->homeApp = app;
                                            loggedLoad(u"PageHome"_s)(app);
+                                           // Signed in: the web application's engine starts meanwhile.
+                                           QoWebView::startEngineAhead();
                                        }}));
 }
 

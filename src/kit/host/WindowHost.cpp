@@ -231,6 +231,9 @@ bool WindowHost::handleEvent(QEvent* e) {
     case QEvent::ScreenChangeInternal:
         configure();
         break;
+    case QEvent::Close:
+        if (onClose) onClose();
+        break;
     default:
         break;
     }

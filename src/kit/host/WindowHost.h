@@ -19,6 +19,9 @@ public:
     explicit WindowHost(QWindow* parent = nullptr);
     ~WindowHost() override;
 
+    // Runs when the window is closed from the desktop (its close button, the window manager).
+    std::function<void()> onClose;
+
     ViewBinding& binding() { return binding_; }
     ViewServices& services() { return services_; }
     TextInput& textInput() { return services_.textInput(); }

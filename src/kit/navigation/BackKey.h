@@ -8,6 +8,11 @@ namespace kit {
 
 class ViewBinding;
 
+// Escape and the back key that a mouse's back button sends: what a back request comes from.
+inline bool isBackKey(int key) {
+    return key == Qt::Key_Back || key == Qt::Key_Escape;
+}
+
 // Turns the window's back keys (Escape, and the back key that a mouse's back button sends) into back requests when
 // nothing focused took them: first `dismissPopup` may close the topmost pop-up; otherwise the navigator goes back as
 // its back button does (the innermost navigator of its current route first, each route's guards asked), which closes

@@ -14,12 +14,19 @@ namespace kit {
 struct ToastService::Entry {
     int id = 0;
     AnimatedEntryOptions options{};
-    // Text toasts stack at their alignment instead of filling the layer.
-    std::optional<Alignment> textAlign{};
+    // A toast in a column at an alignment instead of the window's stack.
+    std::optional<Alignment> columnAlign{};
+    // Its box's top in the window's stack, kept until a newer toast comes.
+    std::optional<double> stackTop{};
     bool loading = false;
     bool closing = false;
     base::ScopedTimer timer{};
     class ToastEntryState* view = nullptr;
+};
+
+struct ToastService::StackPlacement {
+    int newest = 0;
+    Size area{};
 };
 
 struct LoadingHandle::Model {
@@ -141,7 +148,83 @@ WidgetRef loadingContent(const std::shared_ptr<LoadingHandle::Model>& model) {
          }});
 }
 
+// Closes its entry once the on-screen keyboard covers part of the view.
+class KeyboardCloser : public StatefulWidget {
+public:
+    KeyboardCloser(CloseFunc close, WidgetRef child)
+        : close(std::move(close))
+        , child(std::move(child)) {}
+    const CloseFunc close;
+    const WidgetRef child;
+    std::unique_ptr<State> createState() const override;
+};
+
+class KeyboardCloserState : public StateOf<KeyboardCloser> {
+public:
+    WidgetRef build(BuildContext& context) override {
+        // Closing rebuilds the layer: it runs after this build.
+        const auto media = MediaQuery::maybeOf(context);
+        if (!posted_ && media && media->viewInsets.bottom > 0) {
+            posted_ = true;
+            timer_ = base::currentClock().post(widget().close);
+        }
+        return widget().child;
+    }
+
+private:
+    bool posted_ = false;
+    base::ScopedTimer timer_{};
+};
+
+std::unique_ptr<State> KeyboardCloser::createState() const {
+    return std::make_unique<KeyboardCloserState>();
+}
+
+QString stackId(int id) {
+    return QString::number(id);
+}
+
+// Places the window's stack of toasts, oldest first in `entries`.
+class ToastStackDelegate : public MultiChildLayoutDelegate {
+public:
+    ToastStackDelegate(std::vector<std::shared_ptr<ToastService::Entry>> entries,
+                       std::shared_ptr<ToastService::StackPlacement> placement)
+        : entries_(std::move(entries))
+        , placement_(std::move(placement)) {}
+
+    void performLayout(Size size) const override {
+        std::vector<Size> sizes;
+        for (const auto& e : entries_)
+            sizes.push_back(layoutChild(stackId(e->id), BoxConstraints(0, size.width * 0.8, 0, size.height)));
+        if (entries_.empty()) return;
+        // A newer toast (or another area) places them all again; one that went leaves the others where they are.
+        const int newest = entries_.back()->id;
+        const bool missing = std::any_of(entries_.begin(), entries_.end(), [](const auto& e) { return !e->stackTop; });
+        if (newest > placement_->newest || size != placement_->area || missing) {
+            placement_->newest = std::max(newest, placement_->newest);
+            placement_->area = size;
+            const double line = size.height * 0.9 + 10, highest = size.height * 0.1;
+            double above = 0;
+            for (size_t i = entries_.size(); i-- > 0;) {
+                entries_[i]->stackTop = std::max(highest, line - sizes[i].height - above);
+                above += sizes[i].height + 5;
+            }
+        }
+        for (size_t i = 0; i < entries_.size(); ++i)
+            positionChild(stackId(entries_[i]->id), {(size.width - sizes[i].width) / 2, *entries_[i]->stackTop});
+    }
+    bool shouldRelayout(const MultiChildLayoutDelegate&) const override { return true; }
+
+private:
+    std::vector<std::shared_ptr<ToastService::Entry>> entries_;
+    std::shared_ptr<ToastService::StackPlacement> placement_;
+};
+
 } // namespace
+
+WidgetRef closeWhenKeyboardOpens(CloseFunc close, WidgetRef child) {
+    return std::make_shared<const KeyboardCloser>(std::move(close), std::move(child));
+}
 
 class ToastEntryState : public StateOf<ToastEntryView> {
 public:
@@ -154,7 +237,13 @@ public:
         controller_->addStatusListener([this](AnimationStatus s) {
             if (s == AnimationStatus::dismissed && entry_->closing) widget().service->finish(entry_->id);
         });
-        controller_->forward();
+        // A view made again for an entry that is already going fades out from where it is shown.
+        if (entry_->closing) {
+            controller_->setValue(1);
+            animateOut();
+        } else {
+            controller_->forward();
+        }
     }
     void dispose() override {
         if (entry_->view == this) entry_->view = nullptr;
@@ -173,10 +262,12 @@ public:
         if (o.ignoreContentPointer) content = make<IgnorePointer>({.child = content});
         WidgetRef shown = o.wrapper ? o.wrapper(controller_, close, content)
                                     : make<FadeTransition>({.opacity = controller_, .child = content});
+        if (o.closeWhenKeyboardOpens) shown = closeWhenKeyboardOpens(close, shown);
+        // Stacks keep clear of the keyboard as a whole.
+        if (o.stacked || entry_->columnAlign) return shown;
         if (o.keepClearOfKeyboard)
             shown = make<Padding>(
                 {.padding = EdgeInsets::fromLTRB(0, 0, 0, MediaQuery::of(context).viewInsets.bottom), .child = shown});
-        if (entry_->textAlign) return shown;
         WidgetList layers;
         // Taps close on release: the pointer's targets must outlive the whole tap.
         if (!o.passThrough) {
@@ -226,29 +317,49 @@ public:
         // A layer that replaces this one takes the entries over.
         if (shown && !layers.empty() && layers.front()->mounted()) layers.front()->setState();
     }
-    WidgetRef build(BuildContext&) override {
+    WidgetRef build(BuildContext& context) override {
         ToastService* service = widget().service;
         WidgetRef child = widget().child ? widget().child : SizedBox::expand();
         // An outer (or older) layer of the same service shows the entries.
         if (!serviceAlive() || service->layers_.front() != this) return child;
         WidgetList children{child};
-        std::vector<std::pair<Alignment, WidgetList>> stacks;
+        WidgetList stackViews;
+        std::vector<std::shared_ptr<ToastService::Entry>> stacked;
+        std::vector<std::pair<Alignment, WidgetList>> columns;
         for (const auto& e : service->entries_) {
             WidgetRef view = std::make_shared<const ToastEntryView>(service, e);
-            if (!e->textAlign) {
+            if (e->options.stacked) {
+                // Keyed where it stands, so that a toast keeps its view (and its fade) when another goes.
+                stackViews.push_back(make<LayoutId>({.key = valueKey(e->id), .id = stackId(e->id), .child = view}));
+                stacked.push_back(e);
+            } else if (e->columnAlign) {
+                auto it = std::find_if(columns.begin(), columns.end(),
+                                       [&e](const auto& c) { return c.first == *e->columnAlign; });
+                if (it == columns.end()) it = columns.insert(columns.end(), {*e->columnAlign, {}});
+                it->second.push_back(
+                    make<Padding>({.key = valueKey(e->id), .padding = EdgeInsets::symmetric(0, 4), .child = view}));
+            } else {
                 children.push_back(view);
-                continue;
             }
-            auto it =
-                std::find_if(stacks.begin(), stacks.end(), [&e](const auto& s) { return s.first == *e->textAlign; });
-            if (it == stacks.end()) it = stacks.insert(stacks.end(), {*e->textAlign, {}});
-            it->second.push_back(make<Padding>({.padding = EdgeInsets::symmetric(0, 4), .child = view}));
         }
-        for (auto& [align, toasts] : stacks)
+        const auto media = MediaQuery::maybeOf(context);
+        const EdgeInsets clear =
+            media ? EdgeInsets::fromLTRB(media->padding.left, media->padding.top, media->padding.right,
+                                         std::max(media->padding.bottom, media->viewInsets.bottom))
+                  : EdgeInsets{};
+        for (auto& [align, toasts] : columns)
             children.push_back(make<IgnorePointer>(
-                {.child =
-                     make<Align>({.alignment = align,
-                                  .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = toasts})})}));
+                {.child = make<Padding>({.padding = clear,
+                                         .child = make<Align>({.alignment = align,
+                                                               .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                                                                      .children = toasts})})})}));
+        if (!stacked.empty())
+            children.push_back(make<IgnorePointer>(
+                {.child = make<Padding>(
+                     {.padding = clear,
+                      .child = make<CustomMultiChildLayout>(
+                          {.delegate = std::make_shared<ToastStackDelegate>(std::move(stacked), service->placement_),
+                           .children = std::move(stackViews)})})}));
         return make<Stack>({.fit = StackFit::expand, .children = children});
     }
 };
@@ -279,7 +390,8 @@ private:
 
 } // namespace
 
-ToastService::ToastService() = default;
+ToastService::ToastService()
+    : placement_(std::make_shared<StackPlacement>()) {}
 
 ToastService::~ToastService() {
     *alive_ = false;
@@ -318,11 +430,12 @@ void ToastService::changed() {
     if (!layers_.empty() && layers_.front()->mounted()) layers_.front()->setState();
 }
 
-int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> textAlign) {
+int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> columnAlign) {
     if (options.onlyOne) closeGroup(options.groupKey);
     auto e = std::make_shared<Entry>();
     e->id = nextId_++;
-    e->textAlign = textAlign;
+    e->columnAlign = columnAlign;
+    if (columnAlign) options.stacked = false;
     if (options.duration) e->timer = base::currentClock().singleShot(*options.duration, closer(e->id));
     e->options = std::move(options);
     entries_.push_back(e);
@@ -331,7 +444,7 @@ int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> te
 }
 
 CloseFunc ToastService::showAnimated(AnimatedEntryOptions options) {
-    return closer(show(std::move(options), std::nullopt));
+    return closer(show(std::move(options)));
 }
 
 CloseFunc ToastService::showText(TextToastOptions o) {
@@ -352,6 +465,8 @@ CloseFunc ToastService::showText(TextToastOptions o) {
               .animationDuration = o.animationDuration,
               .duration = o.duration,
               .closeOnRouteChange = o.closeOnRouteChange,
+              .closeWhenKeyboardOpens = o.closeWhenKeyboardOpens,
+              .stacked = !o.align,
               .groupKey = o.groupKey,
               .onlyOne = o.onlyOne,
               .onClose = o.onClose},
@@ -370,8 +485,7 @@ LoadingHandle ToastService::showLoading(LoadingOptions o) {
                       .passThrough = !o.blockInput,
                       .closeOnRouteChange = o.closeOnRouteChange,
                       .backgroundColor = o.backgroundColor,
-                      .onClose = o.onClose},
-                     std::nullopt);
+                      .onClose = o.onClose});
     entries_.back()->loading = true;
     LoadingHandle handle;
     handle.model_ = model;

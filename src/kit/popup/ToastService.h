@@ -32,6 +32,11 @@ struct AnimatedEntryOptions {
     bool closeOnRouteChange = false;
     // Lifts the content above the on-screen keyboard.
     bool keepClearOfKeyboard = true;
+    // Closes once the on-screen keyboard opens.
+    bool closeWhenKeyboardOpens = false;
+    // Joins the window's stack of toasts (see ToastService) instead of filling the layer; the wrapper wraps the
+    // content only in its fade.
+    bool stacked = false;
     // The content takes no pointer input.
     bool ignoreContentPointer = false;
     QString groupKey{};
@@ -50,9 +55,11 @@ struct TextToastOptions {
     double fontSize = 17;
     Duration animationDuration = std::chrono::milliseconds(256);
     std::chrono::milliseconds duration{2000};
-    // Toasts of one alignment stack, the newest last.
-    Alignment align{0, 0.8};
+    // Unset: the window's stack near the bottom. A toast at an alignment (a tip in the middle of the window) stacks
+    // with the others of that alignment, the newest last.
+    std::optional<Alignment> align{};
     bool closeOnRouteChange = false;
+    bool closeWhenKeyboardOpens = false;
     QString groupKey{};
     bool onlyOne = false;
     std::function<void()> onClose{};
@@ -92,6 +99,9 @@ struct AttachedOptions {
 
 class ToastService;
 
+// Runs `close` once the on-screen keyboard covers part of the view.
+WidgetRef closeWhenKeyboardOpens(CloseFunc close, WidgetRef child);
+
 // The handle of one loading indicator.
 class LoadingHandle {
 public:
@@ -112,6 +122,10 @@ private:
 // Toasts, loading indicators and attached pop-ups above every page: a layer that every host puts around its root
 // (overlayBuilder) and a navigator observer that reports route changes. Several views may each have their own
 // service; instance() is the program's, or the one a ToastServiceScope installed.
+// Every stacked toast of the layer, whoever showed it, stands in one stack: the newest box ends 10 below the line at
+// 90 % of the layer's height (clear of the keyboard), each older one ends 5 above the next newer one, none rises
+// above 10 % of the height (the oldest pile up there). The boxes are at most 0.8 of the width wide, centred. Older
+// toasts move up when a newer one comes; when one goes, the others keep their places until the next one comes.
 class ToastService {
 public:
     ToastService();
@@ -146,6 +160,8 @@ public:
     void routeChanged();
 
     struct Entry;
+    // The newest stacked toast that the stack was placed for, and the area it was placed in.
+    struct StackPlacement;
 
 private:
     friend class LoadingHandle;
@@ -156,12 +172,13 @@ private:
     void closeWhere(const std::function<bool(const Entry&)>& which);
     void finish(int id);
     void changed();
-    int show(AnimatedEntryOptions options, std::optional<Alignment> textAlign);
+    int show(AnimatedEntryOptions options, std::optional<Alignment> columnAlign = std::nullopt);
 
     std::vector<std::shared_ptr<Entry>> entries_{};
     // Its layers in the order they came; the first shows the entries.
     std::vector<State*> layers_{};
     int nextId_ = 1;
+    std::shared_ptr<StackPlacement> placement_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
