@@ -32,7 +32,6 @@ Component::Component(QString componentName, QString componentType, QString defau
     , componentAlias(std::move(componentAlias))
     , componentName(std::move(componentName))
     , componentType(std::move(componentType))
-    , dragCache(Value::map())
     , defaultChildKey_(std::move(defaultChildKey)) {}
 
 Component::~Component() = default;

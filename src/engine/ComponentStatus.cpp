@@ -21,20 +21,21 @@ struct ComponentStatusController::State {
     }
 };
 
-ComponentStatusController::ComponentStatusController()
-    : state_(std::make_shared<State>()) {}
+// The stream is made by its first listener: most components are never listened to or are built once.
+ComponentStatusController::ComponentStatusController() = default;
 
 ComponentStatusController::~ComponentStatusController() = default;
 
 ComponentStatusController::Subscription ComponentStatusController::listen(Listener listener) {
     auto sub = std::make_shared<Listener>(std::move(listener));
+    if (!state_) state_ = std::make_shared<State>();
     state_->prune();
     state_->listeners.push_back(sub);
     return sub;
 }
 
 void ComponentStatusController::add(ComponentStatus) {
-    if (state_->pending || !hasListener()) return;
+    if (!state_ || state_->pending || !hasListener()) return;
     state_->pending = true;
     std::weak_ptr<State> weak = state_;
     base::currentClock().post([weak] {
@@ -43,6 +44,6 @@ void ComponentStatusController::add(ComponentStatus) {
 }
 
 bool ComponentStatusController::hasListener() const {
-    return std::any_of(state_->listeners.begin(), state_->listeners.end(),
-                       [](const std::weak_ptr<Listener>& l) { return !l.expired(); });
+    return state_ && std::any_of(state_->listeners.begin(), state_->listeners.end(),
+                                 [](const std::weak_ptr<Listener>& l) { return !l.expired(); });
 }

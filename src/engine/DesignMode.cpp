@@ -141,7 +141,7 @@ bool targetEnter(Component& self, const std::optional<QString>& childKey, DragDa
 void targetLeave(Component& self) {
     AppT& app = *app_edit();
     if (app.dropTarget.lock().get() == &self) app.dropTarget.reset();
-    self.dragCache = Value::map();
+    self.dragCache = Value();
     self.update();
 }
 

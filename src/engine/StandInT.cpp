@@ -49,6 +49,12 @@ Value copyJson(const Value& v) {
     return v;
 }
 
+// The table's texts are static: a stand-in refers to them instead of copying them.
+QString rowText(const char16_t* text) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text),
+                                static_cast<qsizetype>(std::char_traits<char16_t>::length(text)));
+}
+
 bool pluralKey(const QString& key) {
     return key == u"children"_s || key.endsWith(u"Children"_s) || key.endsWith(u"List"_s);
 }
@@ -56,8 +62,7 @@ bool pluralKey(const QString& key) {
 } // namespace
 
 StandInT::StandInT(const ComponentTypeRow& row)
-    : Component(QString::fromUtf16(row.componentName), QString::fromUtf16(row.componentType),
-                QString::fromUtf16(row.defaultChildKey))
+    : Component(rowText(row.componentName), rowText(row.componentType), rowText(row.defaultChildKey))
     , row_(row)
     , node_(new base::Map) {
     if (!defaultChildKey().isEmpty()) slots_.push_back(Slot{defaultChildKey(), pluralKey(defaultChildKey())});

@@ -2,6 +2,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/text/FontLibrary.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -214,6 +215,50 @@ TEST(TextView, defaultStyleAndMaxLinesReachText) {
                                                                                  .overflow = TextOverflow::ellipsis,
                                                                                  .maxLines = 1})})})}));
     EXPECT_NEAR(host.sizeOf(kText).height, 28.96, 0.05);
+}
+
+TEST(TextView, textPartlyInsideTheClipPaints) {
+    // A red square 40 px large whose paragraph starts below, or ends above, the clip: the part inside shows.
+    struct Case {
+        const char* name;
+        double top;
+        int y;
+    };
+    for (const Case& k : {Case{"starts below the clip's middle", 40, 56}, Case{"ends in the clip", -30, 8}}) {
+        OffscreenHost host({200, 60});
+        host.setRoot(make<ClipRect>(
+            {.child = make<Stack>(
+                 {.children = {make<Positioned>(
+                      {.left = 0,
+                       .top = k.top,
+                       .child = make<RichText>(
+                           {.text = TextSpan{.text = u"■"_s,
+                                             .style = TextStyle{.color = Colors::red, .fontSize = 40}}})})}})}));
+        EXPECT_EQ(host.pixel(20, k.y), Colors::red.toQColor()) << k.name;
+    }
+}
+
+TEST(TextView, rebuildWithTheSameTextKeepsItsLayout) {
+    auto data = std::make_shared<ValueNotifier<QString>>(u"合计"_s);
+    auto tick = std::make_shared<ValueNotifier<int>>(0);
+    OffscreenHost host({200, 60});
+    host.setRoot(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<ValueListenableBuilder<int>>(
+             {.valueListenable = tick, .builder = [data](BuildContext&, const int&, const WidgetRef&) {
+                  return make<Text>({.key = kText, .data = data->value(), .style = TextStyle{.fontSize = 20}});
+              }})}));
+    const double width = host.sizeOf(kText).width;
+    auto& stats = host.binding().pipelineOwner().stats();
+    stats = {};
+    tick->setValue(1);
+    host.pump();
+    EXPECT_EQ(stats.layouts, 0) << "the same text is not laid out again";
+    data->setValue(u"合计金额"_s);
+    tick->setValue(2);
+    host.pump();
+    EXPECT_GT(stats.layouts, 0);
+    EXPECT_NEAR(host.sizeOf(kText).width, 2 * width, kUnit);
 }
 
 } // namespace

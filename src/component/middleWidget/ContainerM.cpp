@@ -5,7 +5,8 @@
 kit::WidgetRef ContainerM::build(kit::BuildContext&) const {
     // Rounded corners only over a border whose four sides agree: the painter cannot round sides that differ.
     const bool uniform = props.border && props.border->isUniform();
-    return kit::make<kit::Container>(
+    // Composed in place: the box's widgets without a container widget of their own between them and this view.
+    return kit::Container::compose(
         {.width = props.width,
          .height = props.height,
          .margin = props.margin,

@@ -91,6 +91,7 @@ std::optional<QString> FontLibrary::loadFontData(const QString& name, const QByt
 
 void FontLibrary::addAlias(const QString& name, const QString& family) {
     aliases_[name.toLower()] = family;
+    generation_.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool FontLibrary::isLoaded(const QString& family) const {

@@ -5,6 +5,8 @@
 #include <QtCore/QStringList>
 #include <QtGui/QPaintDevice>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -25,6 +27,8 @@ public:
     const QStringList& missing() const { return missing_; }
     // Adds an alias (a document's family name) for a loaded family.
     void addAlias(const QString& name, const QString& family);
+    // Counts the changes to what names resolve to, so that fonts made before one can be told apart.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
     // Loads a font (an icon font fetched at run time) from its bytes and makes `name` resolve to it; the loaded
     // family, or nothing when the bytes are no font.
     std::optional<QString> loadFontData(const QString& name, const QByteArray& bytes);
@@ -48,6 +52,7 @@ private:
     std::map<QString, QString> aliases_{}; // lower-case name -> loaded family
     QStringList loaded_{};
     QStringList missing_{};
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 // A paint device of 72 dpi that text is laid out for: a font's point size is then its size in logical pixels.

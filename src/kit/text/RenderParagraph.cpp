@@ -3,11 +3,55 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 namespace kit {
+
+namespace {
+
+// Whether two spans lay out and behave alike: plain text spans with equal texts and styles and no tap handlers.
+bool sameSpan(const InlineSpan& a, const InlineSpan& b) {
+    const TextSpan* x = a.textSpan();
+    const TextSpan* y = b.textSpan();
+    if (!x || !y || x->onTap || y->onTap || x->text != y->text || x->style != y->style ||
+        !(x->mouseCursor == y->mouseCursor) || x->children.size() != y->children.size())
+        return false;
+    for (std::size_t i = 0; i < x->children.size(); ++i)
+        if (!sameSpan(x->children[i], y->children[i])) return false;
+    return true;
+}
+
+bool sameConfig(const RenderParagraph::Config& a, const RenderParagraph::Config& b) {
+    return a.textAlign == b.textAlign && a.textDirection == b.textDirection && a.softWrap == b.softWrap &&
+           a.overflow == b.overflow && a.textScaleFactor == b.textScaleFactor && a.maxLines == b.maxLines &&
+           a.textWidthBasis == b.textWidthBasis && a.selectionColor == b.selectionColor && sameSpan(a.text, b.text);
+}
+
+bool hasShadows(const InlineSpan& span) {
+    const TextSpan* t = span.textSpan();
+    if (!t) return false;
+    if (t->style && t->style->shadows) return true;
+    return std::any_of(t->children.begin(), t->children.end(), hasShadows);
+}
+
+// Whether a paragraph drawn at `box` is wholly outside the canvas's clip. Measuring passes see every glyph; inline
+// widgets and shadows may reach further than the text.
+bool outsideClip(const Canvas& canvas, const Rect& box, const TextPainter& painter, const InlineSpan& text) {
+    if (canvas.boundsOnly() || hasShadows(text)) return false;
+    // Glyphs may overhang the box by part of a line: a margin of two lines covers them.
+    const double margin = 2 * painter.preferredLineHeight() + 8;
+    const Rect drawn = Rect::fromLTWH(box.left, box.top, std::max(box.width(), painter.width()),
+                                      std::max(box.height(), painter.height()));
+    return !canvas.getLocalClipBounds().overlaps(drawn.inflate(margin));
+}
+
+} // namespace
 
 RenderParagraph::RenderParagraph() = default;
 
 void RenderParagraph::setConfig(Config c) {
+    // A rebuild with the same text keeps its layout: text that does not change is laid out once.
+    if (painter_.props().text && sameConfig(c, config_)) return;
     config_ = std::move(c);
     const bool ellipsis = config_.overflow == TextOverflow::ellipsis;
     std::optional<int> maxLines = config_.maxLines;
@@ -63,6 +107,8 @@ void RenderParagraph::performLayout() {
 
 void RenderParagraph::paint(PaintingContext& context, Offset offset) {
     Canvas& canvas = context.canvas();
+    // Text scrolled far out of view costs nothing to draw.
+    if (children_.empty() && outsideClip(canvas, Rect::fromOffsetSize(offset, size_), painter_, config_.text)) return;
     const bool clip = overflowing_ && config_.overflow != TextOverflow::visible;
     if (clip) {
         canvas.save();

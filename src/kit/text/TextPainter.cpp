@@ -40,6 +40,8 @@ struct LaidLine {
     double ascent = 0;
     double descent = 0;
     double left = 0;
+    // The line's natural width, kept while its shapes are let go of.
+    double width = 0;
     double height() const { return ascent + descent; }
 };
 
@@ -73,6 +75,13 @@ void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, 
         flattenSpan(c, style, scale, text, runs, placeholders);
 }
 
+// The font of a painter without text, as every view's paragraph starts: made once, and kept past the end of the
+// application, whose font caches a font must not outlive.
+const QFont& plainFont() {
+    static const QFont* font = new QFont(TextStyle{}.toQFont(1));
+    return *font;
+}
+
 } // namespace
 
 struct TextPainter::Impl {
@@ -82,7 +91,9 @@ struct TextPainter::Impl {
     QFont baseFont{};
 
     QString text{};
-    std::vector<StyledRun> runs{};
+    // The runs laid out: the source's, or those of the text cut for an ellipsis.
+    const std::vector<StyledRun>* runs = &sourceRuns;
+    std::vector<StyledRun> cutRuns{};
     std::unique_ptr<QTextLayout> layout{};
     std::vector<LaidLine> lines{};
     std::vector<Rect> placeholderBoxes{};
@@ -90,6 +101,26 @@ struct TextPainter::Impl {
     double height = 0;
     bool exceeded = false;
     bool laidOut = false;
+    // The widths of the last layout.
+    double laidMin = 0;
+    double laidMax = 0;
+    // Once the glyphs were asked for (painted, hit, a caret placed), the shaped layout is kept with the measures.
+    bool keepShaped = false;
+
+    // Measured text lets its shaped layout go until something needs the glyphs, so that text out of view holds
+    // only its measures.
+    void releaseShapes() {
+        for (auto& ll : lines)
+            ll.line = QTextLine();
+        layout.reset();
+    }
+    // Shapes the text again as it was last laid out; the measures come out the same.
+    void ensureShaped(TextPainter& owner) {
+        keepShaped = true;
+        if (layout || !laidOut) return;
+        laidOut = false;
+        owner.layout(laidMin, laidMax);
+    }
     mutable std::optional<double> minIntrinsic{};
     mutable std::optional<double> maxIntrinsic{};
 
@@ -99,7 +130,7 @@ struct TextPainter::Impl {
         baseStyle = {};
         if (props.text)
             if (auto* t = props.text->textSpan(); t && t->style) baseStyle = TextStyle{}.merge(t->style);
-        baseFont = baseStyle.toQFont(props.textScaleFactor);
+        baseFont = props.text || props.textScaleFactor != 1 ? baseStyle.toQFont(props.textScaleFactor) : plainFont();
         int placeholders = 0;
         if (props.text) flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, placeholders);
         minIntrinsic.reset();
@@ -152,7 +183,7 @@ struct TextPainter::Impl {
     }
 
     const StyledRun* runAt(int offset) const {
-        for (const auto& r : runs)
+        for (const auto& r : *runs)
             if (offset >= r.start && offset < r.end()) return &r;
         return nullptr;
     }
@@ -177,7 +208,7 @@ struct TextPainter::Impl {
             d = std::max(d, rd);
             any = true;
         };
-        for (const auto& r : runs) {
+        for (const auto& r : *runs) {
             if (r.end() <= ll.start || r.start >= std::max(ll.end, ll.start + 1)) continue;
             if (r.placeholder >= 0)
                 boxes.push_back(&r);
@@ -236,7 +267,7 @@ struct TextPainter::Impl {
 
     void placeholderRects(const std::vector<PlaceholderDimensions>& dims) {
         placeholderBoxes.clear();
-        for (const auto& r : runs) {
+        for (const auto& r : *runs) {
             if (r.placeholder < 0 || r.placeholder >= int(dims.size())) continue;
             const auto& p = dims[size_t(r.placeholder)];
             for (const auto& ll : lines) {
@@ -274,7 +305,7 @@ struct TextPainter::Impl {
     // One pass of line breaking at `lineWidth`; returns whether any line wrapped softly.
     bool breakLines(double lineWidth, bool wrap, std::optional<int> maxLines, Qt::Alignment align, TextDirection dir,
                     const std::vector<PlaceholderDimensions>& dims) {
-        layout = makeLayout(text, runs, dims, wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
+        layout = makeLayout(text, *runs, dims, wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
                             align, dir);
         lines.clear();
         exceeded = false;
@@ -317,6 +348,10 @@ TextPainter::TextPainter(Props props)
 TextPainter::~TextPainter() = default;
 TextPainter::TextPainter(TextPainter&&) noexcept = default;
 TextPainter& TextPainter::operator=(TextPainter&&) noexcept = default;
+
+void TextPainter::shape() const {
+    d_->ensureShaped(const_cast<TextPainter&>(*this));
+}
 
 void TextPainter::markNeedsLayout() {
     d_->laidOut = false;
@@ -361,6 +396,7 @@ void TextPainter::setTextWidthBasis(TextWidthBasis b) {
 }
 
 void TextPainter::setPlaceholderDimensions(std::vector<PlaceholderDimensions> dims) {
+    if (dims.empty() && placeholders_.empty()) return;
     placeholders_ = std::move(dims);
     d_->minIntrinsic.reset();
     d_->maxIntrinsic.reset();
@@ -369,10 +405,13 @@ void TextPainter::setPlaceholderDimensions(std::vector<PlaceholderDimensions> di
 
 void TextPainter::layout(double minWidth, double maxWidth) {
     Impl& d = *d_;
+    // Nothing changed since the last layout at these widths: it stands.
+    if (d.laidOut && d.laidMin == minWidth && d.laidMax == maxWidth) return;
     const bool wrap = std::isfinite(maxWidth);
     const TextDirection dir = props_.textDirection;
     d.text = d.source;
-    d.runs = d.sourceRuns;
+    d.runs = &d.sourceRuns;
+    d.cutRuns = {};
     bool soft = d.breakLines(maxWidth, wrap, props_.maxLines, Qt::AlignLeft, dir, placeholders_);
 
     if (d.exceeded && props_.ellipsis && !d.lines.empty()) {
@@ -390,15 +429,17 @@ void TextPainter::layout(double minWidth, double maxWidth) {
         while (cut > last.start && !fits(cut))
             cut = d.layout->previousCursorPosition(cut);
         const bool exceeded = true;
-        std::erase_if(d.runs, [cut](const StyledRun& r) { return r.start >= cut; });
-        for (auto& r : d.runs)
+        d.cutRuns = d.sourceRuns;
+        std::erase_if(d.cutRuns, [cut](const StyledRun& r) { return r.start >= cut; });
+        for (auto& r : d.cutRuns)
             r.length = std::min(r.length, cut - r.start);
-        StyledRun tail = d.runs.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont} : d.runs.back();
+        StyledRun tail = d.cutRuns.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont} : d.cutRuns.back();
         tail.start = cut;
         tail.length = int(props_.ellipsis->size());
         tail.placeholder = -1;
         d.text = d.text.left(cut) + *props_.ellipsis;
-        d.runs.push_back(tail);
+        d.cutRuns.push_back(tail);
+        d.runs = &d.cutRuns;
         soft = d.breakLines(maxWidth, wrap, props_.maxLines, Qt::AlignLeft, dir, placeholders_) || soft;
         d.exceeded = exceeded;
     }
@@ -420,13 +461,17 @@ void TextPainter::layout(double minWidth, double maxWidth) {
         if (dir == TextDirection::rtl) align = TextAlign::right;
     }
     for (auto& ll : d.lines) {
-        const double free = d.width - ll.line.naturalTextWidth();
+        ll.width = ll.line.naturalTextWidth();
+        const double free = d.width - ll.width;
         const bool justified = props_.textAlign == TextAlign::justify && !ll.hardBreak;
         ll.left = justified ? 0 : align == TextAlign::right ? free : align == TextAlign::center ? free / 2 : 0;
         ll.line.setPosition(QPointF(ll.left, ll.top + ll.ascent - ll.line.ascent()));
     }
     d.placeholderRects(placeholders_);
     d.laidOut = true;
+    d.laidMin = minWidth;
+    d.laidMax = maxWidth;
+    if (!d.keepShaped) d.releaseShapes();
 }
 
 double TextPainter::width() const {
@@ -475,7 +520,7 @@ std::vector<LineMetrics> TextPainter::computeLineMetrics() const {
                        .ascent = ll.ascent,
                        .descent = ll.descent,
                        .height = ll.height(),
-                       .width = ll.line.naturalTextWidth(),
+                       .width = ll.width,
                        .left = ll.left,
                        .baseline = ll.top + ll.ascent});
     return out;
@@ -516,6 +561,7 @@ int cursorAt(const LaidLine& ll, const QTextLayout& layout, const QString& text,
 } // namespace
 
 TextPosition TextPainter::getPositionForOffset(Offset offset) const {
+    shape();
     const auto& lines = d_->lines;
     if (lines.empty()) return {};
     const LaidLine* hit = &lines.back();
@@ -531,6 +577,7 @@ TextPosition TextPainter::getPositionForOffset(Offset offset) const {
 }
 
 Offset TextPainter::getOffsetForCaret(TextPosition position) const {
+    shape();
     const auto& lines = d_->lines;
     if (lines.empty()) return {};
     const int o = std::clamp(position.offset, 0, int(d_->text.size()));
@@ -539,6 +586,7 @@ Offset TextPainter::getOffsetForCaret(TextPosition position) const {
 }
 
 std::pair<int, int> TextPainter::getLineBoundary(TextPosition position) const {
+    shape();
     const auto& lines = d_->lines;
     if (lines.empty()) return {0, 0};
     const int o = std::clamp(position.offset, 0, int(d_->text.size()));
@@ -549,6 +597,7 @@ std::pair<int, int> TextPainter::getLineBoundary(TextPosition position) const {
 }
 
 TextPosition TextPainter::getPositionOnLine(TextPosition from, int lines, double x) const {
+    shape();
     const auto& all = d_->lines;
     const int length = int(d_->text.size());
     if (all.empty()) return {lines < 0 ? 0 : length};
@@ -562,6 +611,7 @@ TextPosition TextPainter::getPositionOnLine(TextPosition from, int lines, double
 }
 
 double TextPainter::getFullHeightForCaret(TextPosition position) const {
+    shape();
     const auto& lines = d_->lines;
     if (lines.empty()) return preferredLineHeight();
     const int o = std::clamp(position.offset, 0, int(d_->text.size()));
@@ -578,6 +628,7 @@ bool isRightToLeft(QChar c) {
 } // namespace
 
 std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
+    shape();
     std::vector<TextBox> out;
     if (start > end) std::swap(start, end);
     const QString& text = d_->text;
@@ -640,6 +691,7 @@ std::vector<Rect> TextPainter::inlinePlaceholderBoxes() const {
 }
 
 std::pair<int, int> TextPainter::getWordBoundary(int offset) const {
+    shape();
     const QString& s = d_->text;
     if (s.isEmpty()) return {0, 0};
     QTextBoundaryFinder f(QTextBoundaryFinder::Word, s);
@@ -656,28 +708,32 @@ std::pair<int, int> TextPainter::getWordBoundary(int offset) const {
 const StyledRun* TextPainter::Impl::runAtPoint(Offset offset) const {
     for (const auto& ll : lines) {
         if (offset.dy < ll.top || offset.dy >= ll.top + ll.height()) continue;
-        if (offset.dx < ll.left || offset.dx > ll.left + ll.line.naturalTextWidth()) return nullptr;
+        if (offset.dx < ll.left || offset.dx > ll.left + ll.width) return nullptr;
         return runAt(ll.line.xToCursor(offset.dx, QTextLine::CursorOnCharacter));
     }
     return nullptr;
 }
 
 std::function<void()> TextPainter::tapHandlerAt(Offset offset) const {
+    shape();
     const StyledRun* r = d_->runAtPoint(offset);
     return r ? r->onTap : std::function<void()>{};
 }
 
 MouseCursor TextPainter::mouseCursorAt(Offset offset) const {
+    shape();
     const StyledRun* r = d_->runAtPoint(offset);
     return r ? r->cursor : MouseCursor::defer();
 }
 
 int TextPainter::nextCaretPosition(int offset) const {
+    shape();
     if (!d_->layout) return std::min(offset + 1, int(d_->text.size()));
     return d_->layout->nextCursorPosition(offset);
 }
 
 int TextPainter::previousCaretPosition(int offset) const {
+    shape();
     if (!d_->layout) return std::max(offset - 1, 0);
     return d_->layout->previousCursorPosition(offset);
 }
@@ -747,6 +803,7 @@ void drawBlurredGlyphs(QPainter* p, const QList<QGlyphRun>& glyphs, QPointF at, 
 } // namespace
 
 void TextPainter::paint(Canvas& canvas, Offset offset) const {
+    shape();
     QPainter* p = canvas.painter();
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
@@ -754,7 +811,7 @@ void TextPainter::paint(Canvas& canvas, Offset offset) const {
     const QPointF origin(offset.dx, offset.dy);
     for (const auto& ll : d_->lines) {
         const double base = ll.top + ll.ascent;
-        for (const auto& r : d_->runs) {
+        for (const auto& r : *d_->runs) {
             const int s = std::max(r.start, ll.start);
             const int e = std::min(r.end(), ll.end);
             if (s >= e || r.placeholder >= 0) continue;

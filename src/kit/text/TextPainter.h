@@ -116,6 +116,8 @@ public:
 private:
     struct Impl;
     void markNeedsLayout();
+    // Makes the glyphs of the last layout at hand again.
+    void shape() const;
     Props props_{};
     std::vector<PlaceholderDimensions> placeholders_{};
     std::unique_ptr<Impl> d_{};

@@ -2,11 +2,14 @@
 
 #include "kit/text/FontLibrary.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+
 namespace kit {
 
 namespace {
 
-template <class T> void take(std::optional<T>& into, const std::optional<T>& from) {
+template <class T> void take(T& into, const T& from) {
     if (from) into = from;
 }
 
@@ -44,6 +47,29 @@ TextStyle TextStyle::merge(const std::optional<TextStyle>& other) const {
 }
 
 QFont TextStyle::toQFont(double textScaleFactor) const {
+    // The texts of a page mostly share one style: the last font made on the main thread serves again while the
+    // font library has not changed. Kept past the end of the application, whose font caches a font must not outlive.
+    struct Last {
+        std::optional<TextStyle> style{};
+        double scale = 0;
+        std::uint64_t generation = 0;
+        QFont font{};
+    };
+    static Last* last = nullptr;
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool mainThread = app && QThread::currentThread() == app->thread();
+    const std::uint64_t generation = FontLibrary::instance().generation();
+    if (mainThread && last && last->scale == textScaleFactor && last->generation == generation && *last->style == *this)
+        return last->font;
+    QFont f = makeQFont(textScaleFactor);
+    if (mainThread) {
+        if (!last) last = new Last;
+        *last = {*this, textScaleFactor, generation, f};
+    }
+    return f;
+}
+
+QFont TextStyle::makeQFont(double textScaleFactor) const {
     QStringList wanted;
     if (fontFamily) wanted << *fontFamily;
     if (fontFamilyFallback) wanted << *fontFamilyFallback;

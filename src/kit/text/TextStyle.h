@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,27 @@ enum class TextAlign { left, right, center, justify, start, end };
 enum class TextOverflow { clip, fade, ellipsis, visible };
 enum class TextWidthBasis { parent, longestLine };
 
+// A paint that a style may carry, shared between the copies of the style: a style is copied at each step from a
+// text's widget to its painter, a paint is large, and most styles carry none. Reads like an optional paint.
+class StylePaint {
+public:
+    StylePaint() = default;
+    StylePaint(std::nullopt_t) {}
+    StylePaint(const Paint& paint)
+        : paint_(std::make_shared<const Paint>(paint)) {}
+    explicit operator bool() const { return paint_ != nullptr; }
+    bool has_value() const { return paint_ != nullptr; }
+    const Paint& operator*() const { return *paint_; }
+    const Paint* operator->() const { return paint_.get(); }
+    void reset() { paint_.reset(); }
+    bool operator==(const StylePaint& o) const {
+        return paint_ == o.paint_ || (paint_ && o.paint_ && *paint_ == *o.paint_);
+    }
+
+private:
+    std::shared_ptr<const Paint> paint_{};
+};
+
 // Every field is optional so that styles merge: the set fields of the outer style win in `merge`.
 // An OpenType feature by its four-letter tag ("smcp", "tnum") and value (0 off, 1 on).
 struct FontFeature {
@@ -91,8 +113,8 @@ struct TextStyle {
     std::optional<std::vector<Shadow>> shadows{};
     // Paints for the glyphs (its colour wins over `color`) and behind them (blended by its mode, so a darken
     // background tints what lies under the text); each excludes the plain colour field of its kind.
-    std::optional<Paint> foreground{};
-    std::optional<Paint> background{};
+    StylePaint foreground{};
+    StylePaint background{};
     // Qt here honours small capitals ("smcp") only; other features are kept and ignored.
     std::optional<std::vector<FontFeature>> fontFeatures{};
 
@@ -105,6 +127,9 @@ struct TextStyle {
     Color effectiveColor() const { return foreground ? foreground->color : color.value_or(Color(0xFF000000)); }
     // The Qt font for this style at the given text scale; families resolve through the font library.
     QFont toQFont(double textScaleFactor = 1) const;
+
+private:
+    QFont makeQFont(double textScaleFactor) const;
 };
 
 } // namespace kit

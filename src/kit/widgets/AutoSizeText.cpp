@@ -32,13 +32,15 @@ namespace {
 
 bool autoSizeTextFits(const AutoSizeTextProps& props, const TextStyle& style, double size, double scale,
                       const BoxConstraints& c) {
+    const bool wrap = props.softWrap.value_or(true);
+    // Wrapped text without a line limit fits any height that has no bound, whatever its size.
+    if (wrap && !props.maxLines && !std::isfinite(c.maxHeight)) return true;
     TextStyle s = style;
     s.fontSize = size;
     TextPainter painter({.text = TextSpan{.text = props.data, .style = s},
                          .textAlign = props.textAlign.value_or(TextAlign::start),
                          .textScaleFactor = scale,
                          .maxLines = props.maxLines});
-    const bool wrap = props.softWrap.value_or(true);
     painter.layout(0, wrap ? c.maxWidth : kInfinity);
     if (painter.didExceedMaxLines()) return false;
     if (!wrap && painter.width() > c.maxWidth + 1e-6) return false;

@@ -597,6 +597,8 @@ void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void MultiChildRenderObjectElement::unmount() {
+    // The box lets go of all its children at once: taken out one by one, each would close up the rest of the list.
+    if (renderObject_) renderObject_->setRenderChildren({});
     for (auto& c : children_)
         if (c) c->unmount();
     children_.clear();
