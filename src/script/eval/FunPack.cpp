@@ -472,6 +472,9 @@ void stopSync(bool blame) {
 }
 
 Value callOnStack(const Code& call, VarnAstVisitor& v) {
+    // Arguments that are calls nest here before any call's own check: a run by steps reports what is too deep.
+    if (!tStackFloor) tStackFloor = findStackFloor();
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < tStackFloor) stopSync(true);
     // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
     Value named;
     const Value* callee = nullptr;

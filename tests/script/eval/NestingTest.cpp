@@ -190,34 +190,31 @@ TEST_P(AtTheBound, GiveTheirValueWithoutReports) {
     EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').left(400).toStdString();
 }
 
-// Levels just inside the bound, for nesting that costs the parser `steps` levels each (a prefix operator and its
-// parentheses cost two).
-constexpr int inside(int steps) {
-    return dart::kMaxNesting / steps - 8;
-}
+// Levels just inside the bound.
+constexpr int kInside = dart::kMaxNesting - 8;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AtTheBound,
     ::testing::Values(
-        NestingCase{"parentheses", [] { return returning(nested("1 + (", "1", ")", inside(1))); },
-                    [] { return QString::number(inside(1) + 1); }},
-        NestingCase{"negations", [] { return returning(nested("-(", "1", ")", inside(2) / 2 * 2)); }, is("1")},
-        NestingCase{"calls", [] { return u"f(x) => x + 1;\n"_s + returning(nested("f(", "1", ")", inside(1))); },
-                    [] { return QString::number(inside(1) + 1); }},
-        NestingCase{"conditionals", [] { return returning(repeated("false ? 0 : ", inside(1)) + u"7"_s); }, is("7")},
+        NestingCase{"parentheses", [] { return returning(nested("1 + (", "1", ")", kInside)); },
+                    [] { return QString::number(kInside + 1); }},
+        NestingCase{"negations", [] { return returning(nested("-(", "1", ")", kInside / 2 * 2)); }, is("1")},
+        NestingCase{"calls", [] { return u"f(x) => x + 1;\n"_s + returning(nested("f(", "1", ")", kInside)); },
+                    [] { return QString::number(kInside + 1); }},
+        NestingCase{"conditionals", [] { return returning(repeated("false ? 0 : ", kInside) + u"7"_s); }, is("7")},
         NestingCase{"functions",
                     [] {
-                        return u"main() { var f = "_s + repeated("() => ", inside(1)) + u"5; return f"_s +
-                               repeated("()", inside(1)) + u"; }"_s;
+                        return u"main() { var f = "_s + repeated("() => ", kInside) + u"5; return f"_s +
+                               repeated("()", kInside) + u"; }"_s;
                     },
                     is("5")},
-        NestingCase{"lists", [] { return returning(nested("[", "1", "]", inside(1))); },
-                    [] { return nested("[", "1", "]", inside(1)); }},
-        NestingCase{"maps", [] { return returning(u"size("_s + nested("{'a': ", "1", "}", inside(1)) + u")"_s); },
+        NestingCase{"lists", [] { return returning(nested("[", "1", "]", kInside)); },
+                    [] { return nested("[", "1", "]", kInside); }},
+        NestingCase{"maps", [] { return returning(u"size("_s + nested("{'a': ", "1", "}", kInside) + u")"_s); },
                     is("1")},
-        NestingCase{"blocks", [] { return u"main() "_s + nested("{ ", "return 3;", " }", inside(1)); }, is("3")},
-        NestingCase{"strings", [] { return returning(nested("'${", "1", "}'", inside(1))); }, is("1")},
-        NestingCase{"indexes", [] { return returning(u"[1]"_s + repeated("[0]", inside(1))); }, is("null")}),
+        NestingCase{"blocks", [] { return u"main() "_s + nested("{ ", "return 3;", " }", kInside); }, is("3")},
+        NestingCase{"strings", [] { return returning(nested("'${", "1", "}'", kInside)); }, is("1")},
+        NestingCase{"indexes", [] { return returning(u"[1]"_s + repeated("[0]", kInside)); }, is("null")}),
     [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 // A part that the source lacks where it is wrong is reported with the parser's complaint and its line, not as a
