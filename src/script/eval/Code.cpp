@@ -1669,6 +1669,10 @@ private:
     const Code* binary(const Node* node) {
         // Operators outside the supported set yield null without evaluating their operands.
         if (!isPlainOperator(node->op)) return constant(node, Value());
+        const Node* first = node->child(Role::LeftOperand);
+        if (!first || first->kind != Kind::BinaryExpression || !isPlainOperator(first->op) ||
+            (!onStack_ && first->evalCode))
+            return link(node, need(node, Role::LeftOperand));
         std::vector<const Node*> spine{node};
         while (true) {
             const Node* left = spine.back()->child(Role::LeftOperand);

@@ -299,6 +299,32 @@ TEST_P(BeyondTheBound, LeaveATopLevelDeclarationUnrun) {
     EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').left(300).toStdString();
 }
 
+// A URL template too deep to follow gives no address at all, not one made of its shallow parts.
+TEST(UrlTemplates, TooDeepGiveNoAddress) {
+    int marks = 0;
+    ScriptApp app(countingFunctions(&marks));
+    app.load(u"var host = 'h';"_s);
+    const QString url = testing_support::runTask(
+        evalUrlTemplate(app.lib, base::Value(), app.top,
+                        u"http://${host}/a?q=${mark() ?? "_s + nested("(", "1", ")", kTooDeep) + u"}"_s));
+    EXPECT_EQ(url, QString());
+    EXPECT_EQ(marks, 0);
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(u"e|代码嵌套过深，未执行\n"_s))
+        << app.host->tipsSeen[0].left(80).toStdString();
+}
+
+// Within the bound the same template gives its address.
+TEST(UrlTemplates, WithinTheBoundGiveTheirAddress) {
+    ScriptApp app;
+    app.load(u"var host = 'h';"_s);
+    const QString url = testing_support::runTask(evalUrlTemplate(
+        app.lib, base::Value(), app.top,
+        u"http://${host}/a?q=${"_s + nested("(", "1", ")", 1000) + u" + "_s + chain("1", " + ", "1", 999) + u"}"_s));
+    EXPECT_EQ(url, u"http://h/a?q=1000"_s);
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').left(300).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, BeyondTheBound,
     ::testing::Values(TooDeepCase{"parentheses", [] { return nested("1 + (", "1", ")", kTooDeep); }},
