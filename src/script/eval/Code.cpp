@@ -365,13 +365,16 @@ Eval<Value> linkRest(const Code& link, VarnAstVisitor& v, Value left) {
 
 Eval<Value> chainStep(const Code& c, VarnAstVisitor& v) {
     const Code& first = *c.list[0];
-    Value value = co_await guard(v, kBinaryHead, first.node, [&first, &v] {
+    const auto firstLink = [&first, &v] {
         return bind(first.a->run(v), [&first, &v](Value left) { return linkRest(first, v, std::move(left)); });
-    });
+    };
+    Eval<Value> step = guard(v, kBinaryHead, first.node, firstLink);
+    Value value = co_await std::move(step);
     for (std::uint32_t i = 1; i < c.count; ++i) {
         const Code& link = *c.list[i];
-        value = co_await guard(v, kBinaryHead, link.node,
-                               [&link, &v, &value] { return linkRest(link, v, std::move(value)); });
+        const auto rest = [&link, &v, &value] { return linkRest(link, v, std::move(value)); };
+        Eval<Value> next = guard(v, kBinaryHead, link.node, rest);
+        value = co_await std::move(next);
     }
     co_return value;
 }

@@ -368,11 +368,6 @@ void FunPack::refuseTooDeep(const Node* declaration, std::uint32_t offset, int d
 Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
     if (app.expired()) throw RunCancelled();
     ScriptRunTimeLib* lib = appObject_;
-    if (tooDeep) [[unlikely]] {
-        VarnAstVisitor run(scope, lib, codeFile, bound.isNull() ? boundComponent : bound, event);
-        reportTooDeep(run.trace, tooDeep, {tooDeepOffset, tooDeepDepth});
-        return Eval<Value>::ready(Value());
-    }
     if (!args.empty() && args[0].isObject()) {
         if (auto target = lib->host().editMethodTarget(args[0])) {
             boundComponent = *target;
@@ -380,6 +375,11 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
         }
     }
     if (bound.isNull()) bound = boundComponent;
+    if (tooDeep) [[unlikely]] {
+        VarnAstVisitor run(scope, lib, codeFile, bound, event);
+        reportTooDeep(run.trace, tooDeep, {tooDeepOffset, tooDeepDepth});
+        return Eval<Value>::ready(Value());
+    }
     if (std::optional<Value> done = tryOnStack(*this, lib, args, bound)) return Eval<Value>::ready(std::move(*done));
     auto call = std::make_unique<CallRun>(this, args, lib, std::move(bound));
     CallRun* c = call.get();
