@@ -365,13 +365,16 @@ Eval<Value> linkRest(const Code& link, VarnAstVisitor& v, Value left) {
 
 Eval<Value> chainStep(const Code& c, VarnAstVisitor& v) {
     const Code& first = *c.list[0];
-    Value value = co_await guard(v, kBinaryHead, first.node, [&first, &v] {
+    const auto firstLink = [&first, &v] {
         return bind(first.a->run(v), [&first, &v](Value left) { return linkRest(first, v, std::move(left)); });
-    });
+    };
+    Eval<Value> step = guard(v, kBinaryHead, first.node, firstLink);
+    Value value = co_await std::move(step);
     for (std::uint32_t i = 1; i < c.count; ++i) {
         const Code& link = *c.list[i];
-        value = co_await guard(v, kBinaryHead, link.node,
-                               [&link, &v, &value] { return linkRest(link, v, std::move(value)); });
+        const auto rest = [&link, &v, &value] { return linkRest(link, v, std::move(value)); };
+        Eval<Value> next = guard(v, kBinaryHead, link.node, rest);
+        value = co_await std::move(next);
     }
     co_return value;
 }
@@ -1422,6 +1425,29 @@ private:
             return methodCall(node);
         case Kind::FunctionExpressionInvocation:
             return expressionCall(node);
+        case Kind::IndexExpression:
+            return walkedPair(node, Role::Target, Role::Index, indexPure);
+        case Kind::MapLiteralEntry:
+            return walkedPair(node, Role::Key, Role::Value, mapEntryPure);
+        case Kind::ListLiteral:
+            return walkedList(node, listPure);
+        case Kind::SetOrMapLiteral:
+            return walkedList(node, mapPure);
+        case Kind::PropertyAccess:
+        case Kind::PrefixedIdentifier:
+            return member(node);
+        case Kind::Block:
+            return block(node);
+        case Kind::ExpressionStatement:
+            return expressionStatement(node);
+        case Kind::IfStatement:
+            return ifStatement(node);
+        case Kind::ReturnStatement:
+            return returnStatement(node);
+        case Kind::BlockFunctionBody:
+            return blockBody(node);
+        case Kind::ExpressionFunctionBody:
+            return arrowBody(node);
         default:
             return buildOther(node);
         }
@@ -1485,46 +1511,82 @@ private:
         return finish(c);
     }
 
-    // The kinds that nest less: statements, members, collections.
+    [[gnu::noinline]] const Code* block(const Node* node) {
+        Code& c = arena_.make(node);
+        const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
+        c.flag = body || declaresAnything(node);
+        if (statements(c, node)) c.pure = c.flag ? blockPure : c.count == 1 ? oneStatementPure : statementsPure;
+        c.step = blockStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* expressionStatement(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Expression);
+        if (c.a->pure) c.pure = c.a->guarded ? guardedStatementPure : expressionStatementPure;
+        c.step = expressionStatementStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* ifStatement(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Condition);
+        c.b = need(node, Role::ThenStatement);
+        c.c = optional(node, Role::ElseStatement);
+        if (allPure({c.a, c.b, c.c})) c.pure = ifRoutine(c);
+        c.step = ifStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* returnStatement(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = optional(node, Role::Expression);
+        if (!c.a || c.a->pure) c.pure = c.a && c.a->pure == slotPure ? returnSlotPure : returnPure;
+        c.step = returnStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* blockBody(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Body);
+        if (c.a->pure) c.pure = blockBodyPure;
+        c.step = c.a->step == blockStep && c.a->flag ? ownBlockBodyStep : blockBodyStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* arrowBody(const Node* node) {
+        Code& c = arena_.make(node);
+        c.a = need(node, Role::Expression);
+        if (c.a->pure) c.pure = arrowBodyPure;
+        c.step = arrowBodyStep;
+        return finish(c);
+    }
+
+    [[gnu::noinline]] const Code* member(const Node* node) {
+        // Writes, and reads whose target waits, run in the tree walker; their name is kept here once.
+        Code& c = arena_.make(node);
+        const bool plain = node->kind == Kind::PrefixedIdentifier;
+        c.ref = node->child(plain ? Role::Identifier : Role::PropertyName);
+        if (c.ref) c.symbol = nodeSymbol(c.ref);
+        c.text = nameText(c.ref);
+        c.flag = plain;
+        c.named = !plain && node->op == Tok::QuestionDot;
+        c.a = need(node, plain ? Role::Prefix : Role::Target);
+        if (c.a->pure) c.pure = memberPure;
+        c.guarded = c.pure != nullptr;
+        c.step = fallbackStep;
+        return finish(c);
+    }
+
+    // The kinds that nest less: loops, switches, declarations.
     [[gnu::noinline]] const Code* buildOther(const Node* node) {
         switch (node->kind) {
-        case Kind::Block: {
-            Code& c = arena_.make(node);
-            const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
-            c.flag = body || declaresAnything(node);
-            if (statements(c, node)) c.pure = c.flag ? blockPure : c.count == 1 ? oneStatementPure : statementsPure;
-            c.step = blockStep;
-            return finish(c);
-        }
         case Kind::SwitchPatternCase:
         case Kind::SwitchDefault: {
             // A switch member's code runs its statements; the switch itself matches its patterns.
             Code& c = arena_.make(node);
             if (statements(c, node)) c.pure = statementsPure;
             c.step = statementsStep;
-            return finish(c);
-        }
-        case Kind::ExpressionStatement: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Expression);
-            if (c.a->pure) c.pure = c.a->guarded ? guardedStatementPure : expressionStatementPure;
-            c.step = expressionStatementStep;
-            return finish(c);
-        }
-        case Kind::IfStatement: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Condition);
-            c.b = need(node, Role::ThenStatement);
-            c.c = optional(node, Role::ElseStatement);
-            if (allPure({c.a, c.b, c.c})) c.pure = ifRoutine(c);
-            c.step = ifStep;
-            return finish(c);
-        }
-        case Kind::ReturnStatement: {
-            Code& c = arena_.make(node);
-            c.a = optional(node, Role::Expression);
-            if (!c.a || c.a->pure) c.pure = c.a && c.a->pure == slotPure ? returnSlotPure : returnPure;
-            c.step = returnStep;
             return finish(c);
         }
         case Kind::BreakStatement: {
@@ -1552,44 +1614,6 @@ private:
             return constant(node, Value());
         case Kind::VariableDeclarationList:
             return declarations(node);
-        case Kind::BlockFunctionBody: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Body);
-            if (c.a->pure) c.pure = blockBodyPure;
-            c.step = c.a->step == blockStep && c.a->flag ? ownBlockBodyStep : blockBodyStep;
-            return finish(c);
-        }
-        case Kind::ExpressionFunctionBody: {
-            Code& c = arena_.make(node);
-            c.a = need(node, Role::Expression);
-            if (c.a->pure) c.pure = arrowBodyPure;
-            c.step = arrowBodyStep;
-            return finish(c);
-        }
-        case Kind::PropertyAccess:
-        case Kind::PrefixedIdentifier: {
-            // Writes, and reads whose target waits, run in the tree walker; their name is kept here once.
-            Code& c = arena_.make(node);
-            const bool plain = node->kind == Kind::PrefixedIdentifier;
-            c.ref = node->child(plain ? Role::Identifier : Role::PropertyName);
-            if (c.ref) c.symbol = nodeSymbol(c.ref);
-            c.text = nameText(c.ref);
-            c.flag = plain;
-            c.named = !plain && node->op == Tok::QuestionDot;
-            c.a = need(node, plain ? Role::Prefix : Role::Target);
-            if (c.a->pure) c.pure = memberPure;
-            c.guarded = c.pure != nullptr;
-            c.step = fallbackStep;
-            return finish(c);
-        }
-        case Kind::IndexExpression:
-            return walkedPair(node, Role::Target, Role::Index, indexPure);
-        case Kind::MapLiteralEntry:
-            return walkedPair(node, Role::Key, Role::Value, mapEntryPure);
-        case Kind::ListLiteral:
-            return walkedList(node, listPure);
-        case Kind::SetOrMapLiteral:
-            return walkedList(node, mapPure);
         default: {
             Code& c = arena_.make(node);
             c.step = fallbackStep;
@@ -1648,6 +1672,10 @@ private:
     const Code* binary(const Node* node) {
         // Operators outside the supported set yield null without evaluating their operands.
         if (!isPlainOperator(node->op)) return constant(node, Value());
+        const Node* first = node->child(Role::LeftOperand);
+        if (!first || first->kind != Kind::BinaryExpression || !isPlainOperator(first->op) ||
+            (!onStack_ && first->evalCode))
+            return link(node, need(node, Role::LeftOperand));
         std::vector<const Node*> spine{node};
         while (true) {
             const Node* left = spine.back()->child(Role::LeftOperand);

@@ -252,8 +252,15 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
     }
 }
 
+// Stops a run on the native stack whose stack runs low; a run by steps reports it.
+[[gnu::always_inline]] inline void checkSyncStack() {
+    if (!script_eval::tStackFloor) script_eval::tStackFloor = script_eval::findStackFloor();
+    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < script_eval::tStackFloor)
+        script_eval::stopSync(true);
+}
+
 // A call of a function that runs on the native stack, its parameters bound. Counts as a step, as a call by steps
-// does, and stops where that call would wait or nest too deep. A call of the function that runs in `caller`, on
+// does, and stops where that call would wait or nest too deep (its caller has checked the stack). A call of the function that runs in `caller`, on
 // its behalf, runs in the caller's run with the caller's state kept aside.
 [[gnu::always_inline]] inline Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Value& bound,
                                                VarnAstVisitor* caller) {
@@ -264,9 +271,6 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
         script_eval::stopSync(false);
     }
     if (script_eval::tCallDepth >= kMaxEvalDepth) script_eval::stopSync(true);
-    if (!script_eval::tStackFloor) script_eval::tStackFloor = script_eval::findStackFloor();
-    if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < script_eval::tStackFloor)
-        script_eval::stopSync(true);
     StackCall call(f);
     if (caller && caller->function == &f && bound.isNull() && caller->trace.triggerComponent.isNull()) {
         VarnAstVisitor& v = *caller;
@@ -305,6 +309,7 @@ std::optional<Value> tryOnStack(FunPack& f, ScriptRunTimeLib* lib, std::span<Val
     if (script_eval::tSyncDepth || !runsOnStack(f)) return std::nullopt;
     Counting sync(script_eval::tSyncDepth);
     try {
+        checkSyncStack();
         StackFrame frame;
         bindFrame(f, frame, args.size(), [args](std::size_t i) { return args[i]; });
         return runOnStack(f, lib, frame, bound, nullptr);
@@ -368,11 +373,6 @@ void FunPack::refuseTooDeep(const Node* declaration, std::uint32_t offset, int d
 Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
     if (app.expired()) throw RunCancelled();
     ScriptRunTimeLib* lib = appObject_;
-    if (tooDeep) [[unlikely]] {
-        VarnAstVisitor run(scope, lib, codeFile, bound.isNull() ? boundComponent : bound, event);
-        reportTooDeep(run.trace, tooDeep, {tooDeepOffset, tooDeepDepth});
-        return Eval<Value>::ready(Value());
-    }
     if (!args.empty() && args[0].isObject()) {
         if (auto target = lib->host().editMethodTarget(args[0])) {
             boundComponent = *target;
@@ -380,6 +380,11 @@ Eval<Value> FunPack::invoke(std::span<Value> args, Value bound) {
         }
     }
     if (bound.isNull()) bound = boundComponent;
+    if (tooDeep) [[unlikely]] {
+        VarnAstVisitor run(scope, lib, codeFile, bound, event);
+        reportTooDeep(run.trace, tooDeep, {tooDeepOffset, tooDeepDepth});
+        return Eval<Value>::ready(Value());
+    }
     if (std::optional<Value> done = tryOnStack(*this, lib, args, bound)) return Eval<Value>::ready(std::move(*done));
     auto call = std::make_unique<CallRun>(this, args, lib, std::move(bound));
     CallRun* c = call.get();
@@ -472,6 +477,8 @@ void stopSync(bool blame) {
 }
 
 Value callOnStack(const Code& call, VarnAstVisitor& v) {
+    // Before the arguments, which may be calls that nest here: a run by steps reports what is too deep.
+    checkSyncStack();
     // The common callee, a function of the table, is read where it lies: nothing on the stack writes the table.
     Value named;
     const Value* callee = nullptr;

@@ -328,7 +328,7 @@ struct LineColumn {
 // types and patterns. Chains (a + b + c, arguments, elements, the parts of a string) add nothing per link. Each
 // level costs the parser and the evaluator some native stack; this bound keeps both well inside a thread's stack
 // also in debug and sanitizer builds.
-inline constexpr int kMaxNesting = 4000;
+inline constexpr int kMaxNesting = 1500;
 
 struct ParseOptions {
     int maxDepth = kMaxNesting;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -2192,8 +2193,13 @@ private:
     Node* unary() {
         Tok k = kind();
         if (k == Tok::Minus || k == Tok::Bang || k == Tok::Tilde || k == Tok::PlusPlus || k == Tok::MinusMinus) {
-            Deeper d(*this);
-            if (!d.ok) return nullptr;
+            // Only a run of operators (- - x) nests by itself; -(x) is as deep as its parentheses.
+            const Tok after = kind(1);
+            const bool run = after == Tok::Minus || after == Tok::Bang || after == Tok::Tilde ||
+                             after == Tok::PlusPlus || after == Tok::MinusMinus || isKw(Kw::Await, 1);
+            std::optional<Deeper> d;
+            if (run) d.emplace(*this);
+            if (d && !d->ok) return nullptr;
             Mark m = mark();
             next();
             Node* operand = unary();

@@ -190,34 +190,31 @@ TEST_P(AtTheBound, GiveTheirValueWithoutReports) {
     EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').left(400).toStdString();
 }
 
-// Levels just inside the bound, for nesting that costs the parser `steps` levels each (a prefix operator and its
-// parentheses cost two).
-constexpr int inside(int steps) {
-    return dart::kMaxNesting / steps - 8;
-}
+// Levels just inside the bound.
+constexpr int kInside = dart::kMaxNesting - 8;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AtTheBound,
     ::testing::Values(
-        NestingCase{"parentheses", [] { return returning(nested("1 + (", "1", ")", inside(1))); },
-                    [] { return QString::number(inside(1) + 1); }},
-        NestingCase{"negations", [] { return returning(nested("-(", "1", ")", inside(2) / 2 * 2)); }, is("1")},
-        NestingCase{"calls", [] { return u"f(x) => x + 1;\n"_s + returning(nested("f(", "1", ")", inside(1))); },
-                    [] { return QString::number(inside(1) + 1); }},
-        NestingCase{"conditionals", [] { return returning(repeated("false ? 0 : ", inside(1)) + u"7"_s); }, is("7")},
+        NestingCase{"parentheses", [] { return returning(nested("1 + (", "1", ")", kInside)); },
+                    [] { return QString::number(kInside + 1); }},
+        NestingCase{"negations", [] { return returning(nested("-(", "1", ")", kInside / 2 * 2)); }, is("1")},
+        NestingCase{"calls", [] { return u"f(x) => x + 1;\n"_s + returning(nested("f(", "1", ")", kInside)); },
+                    [] { return QString::number(kInside + 1); }},
+        NestingCase{"conditionals", [] { return returning(repeated("false ? 0 : ", kInside) + u"7"_s); }, is("7")},
         NestingCase{"functions",
                     [] {
-                        return u"main() { var f = "_s + repeated("() => ", inside(1)) + u"5; return f"_s +
-                               repeated("()", inside(1)) + u"; }"_s;
+                        return u"main() { var f = "_s + repeated("() => ", kInside) + u"5; return f"_s +
+                               repeated("()", kInside) + u"; }"_s;
                     },
                     is("5")},
-        NestingCase{"lists", [] { return returning(nested("[", "1", "]", inside(1))); },
-                    [] { return nested("[", "1", "]", inside(1)); }},
-        NestingCase{"maps", [] { return returning(u"size("_s + nested("{'a': ", "1", "}", inside(1)) + u")"_s); },
+        NestingCase{"lists", [] { return returning(nested("[", "1", "]", kInside)); },
+                    [] { return nested("[", "1", "]", kInside); }},
+        NestingCase{"maps", [] { return returning(u"size("_s + nested("{'a': ", "1", "}", kInside) + u")"_s); },
                     is("1")},
-        NestingCase{"blocks", [] { return u"main() "_s + nested("{ ", "return 3;", " }", inside(1)); }, is("3")},
-        NestingCase{"strings", [] { return returning(nested("'${", "1", "}'", inside(1))); }, is("1")},
-        NestingCase{"indexes", [] { return returning(u"[1]"_s + repeated("[0]", inside(1))); }, is("null")}),
+        NestingCase{"blocks", [] { return u"main() "_s + nested("{ ", "return 3;", " }", kInside); }, is("3")},
+        NestingCase{"strings", [] { return returning(nested("'${", "1", "}'", kInside)); }, is("1")},
+        NestingCase{"indexes", [] { return returning(u"[1]"_s + repeated("[0]", kInside)); }, is("null")}),
     [](const ::testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
 
 // A part that the source lacks where it is wrong is reported with the parser's complaint and its line, not as a
@@ -300,6 +297,32 @@ TEST_P(BeyondTheBound, LeaveATopLevelDeclarationUnrun) {
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("cut"))), QStringLiteral("<absent>"));
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("after"))), QStringLiteral("2"));
     EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').left(300).toStdString();
+}
+
+// A URL template too deep to follow gives no address at all, not one made of its shallow parts.
+TEST(UrlTemplates, TooDeepGiveNoAddress) {
+    int marks = 0;
+    ScriptApp app(countingFunctions(&marks));
+    app.load(u"var host = 'h';"_s);
+    const QString url = testing_support::runTask(
+        evalUrlTemplate(app.lib, base::Value(), app.top,
+                        u"http://${host}/a?q=${mark() ?? "_s + nested("(", "1", ")", kTooDeep) + u"}"_s));
+    EXPECT_EQ(url, QString());
+    EXPECT_EQ(marks, 0);
+    ASSERT_EQ(app.host->tipsSeen.size(), 1);
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(u"e|代码嵌套过深，未执行\n"_s))
+        << app.host->tipsSeen[0].left(80).toStdString();
+}
+
+// Within the bound the same template gives its address.
+TEST(UrlTemplates, WithinTheBoundGiveTheirAddress) {
+    ScriptApp app;
+    app.load(u"var host = 'h';"_s);
+    const QString url = testing_support::runTask(evalUrlTemplate(
+        app.lib, base::Value(), app.top,
+        u"http://${host}/a?q=${"_s + nested("(", "1", ")", 1000) + u" + "_s + chain("1", " + ", "1", 999) + u"}"_s));
+    EXPECT_EQ(url, u"http://h/a?q=1000"_s);
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').left(300).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
