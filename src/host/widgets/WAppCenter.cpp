@@ -6,9 +6,13 @@
 #include "host/widgets/WMenuItem.h"
 #include "host/widgets/WSearcherBoxEx.h"
 #include "kit/scroll/RenderSliverList.h"
+#include "kit/scroll/ScrollPhysics.h"
 #include "kit/scroll/ScrollView.h"
+#include "kit/scroll/Scrollbar.h"
 #include "kit/scroll/Slivers.h"
+#include "kit/material/Dialogs.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
@@ -31,24 +35,45 @@ WidgetRef centreText(const QString& text, double size, std::optional<FontWeight>
                        .maxLines = 1});
 }
 
-// Emptying the recent entries asks first. The texts come as arguments: literals in a coroutine body trip the
-// compiler.
-QCoro::Task<void> confirmClear(QoMenu& menu, QString message, QStringList actions, QString title) {
-    const std::vector<int> noDelays;
-    const auto pressed = co_await normUi().showDialog(message, actions, noDelays, title);
-    if (pressed == actions.last()) menu.clearMenuHistory();
+QCoro::Task<void> clearWhenConfirmed(base::Completer<RouteResult> chosen, QoMenu* menu, std::weak_ptr<int> alive) {
+    const RouteResult result = co_await chosen;
+    if (alive.expired() || !result.has_value() || !std::any_cast<bool>(result)) co_return;
+    menu->clearMenuHistory();
 }
 
-void askToClear(QoMenu& menu) {
-    TqNorm::spawn(confirmClear(menu, u"确定要清空最近使用记录吗？"_s, {u"取消"_s, u"确定"_s}, u"提示"_s));
+// Emptying the recent entries asks first, in a dialog that 取消 and a tap beside it close alike.
+void askToClear(BuildContext& context, QoMenu& menu) {
+    const auto answer = [](bool clear) {
+        return [clear](BuildContext& c) { Navigator::of(c).pop(clear); };
+    };
+    auto chosen = showDialog(context, {.builder = [answer](BuildContext&) -> WidgetRef {
+                                 return make<Builder>({.builder = [answer](BuildContext& c) -> WidgetRef {
+                                     BuildContext* at = &c;
+                                     return make<AlertDialog>(
+                                         {.title = make<Text>({.data = u"提示"_s}),
+                                          .content = make<Text>({.data = u"确定要清空最近使用记录吗？"_s}),
+                                          .actions = {make<TextButton>({.key = valueKey(u"appCentreClearCancel"_s),
+                                                                        .onPressed = [answer, at] { answer(false)(*at); },
+                                                                        .child = make<Text>({.data = u"取消"_s})}),
+                                                      make<TextButton>({.key = valueKey(u"appCentreClearConfirm"_s),
+                                                                        .onPressed = [answer, at] { answer(true)(*at); },
+                                                                        .child = make<Text>({.data = u"确定"_s})})}});
+                                 }});
+                             }});
+    TqNorm::spawn(clearWhenConfirmed(std::move(chosen), &menu, menu.lifetime()));
 }
 
 WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
     WidgetList row{make<Expanded>({.child = centreText(group.title, 16, FontWeight::w700())})};
     if (group.clearable)
-        row.push_back(make<GestureDetector>({.key = valueKey(u"appCentreClear"),
-                                             .onTap = [&menu] { askToClear(menu); },
-                                             .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))}));
+        row.push_back(make<Builder>({.builder = [&menu](BuildContext& c) -> WidgetRef {
+            BuildContext* at = &c;
+            const auto ask = [at, &menu] { askToClear(*at, menu); };
+            return make<TapFocus>({.onActivate = ask,
+                                   .child = make<GestureDetector>({.key = valueKey(u"appCentreClear"),
+                                                                   .onTap = ask,
+                                                                   .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))})});
+        }}));
     return make<ColoredBox>(
         {.color = Color(0xFFF2F3F5),
          .child = make<Padding>({.padding = EdgeInsets::symmetric(16, 8), .child = make<Row>({.children = row})})});
@@ -134,7 +159,7 @@ std::unique_ptr<State> RecentGroup::createState() const {
     return std::make_unique<RecentGroupState>();
 }
 
-WidgetRef centreBody(BuildContext& context);
+WidgetRef centreBody(BuildContext& context, const std::shared_ptr<ScrollController>& scroll);
 
 // Rebuilds whole on a general update of the menu service.
 class WAppCenterState : public StateOf<WAppCenter> {
@@ -146,13 +171,26 @@ public:
             },
             std::nullopt);
     }
-    WidgetRef build(BuildContext& context) override { return centreBody(context); }
+    WidgetRef build(BuildContext& context) override { return centreBody(context, scroll_); }
 
 private:
     MenuListening listening_;
+    // Shared by the list and its scroll bar, which reads the list's extent from it at the first frame.
+    std::shared_ptr<ScrollController> scroll_ = std::make_shared<ScrollController>();
 };
 
-WidgetRef centreBody(BuildContext& context) {
+// Always scrollable, with its scroll bar in sight.
+WidgetRef groupList(WidgetList slivers, const std::shared_ptr<ScrollController>& scroll) {
+    return make<Scrollbar>({.key = valueKey(u"appCentreScrollbar"_s),
+                            .controller = scroll,
+                            .thumbVisibility = true,
+                            .child = make<CustomScrollView>(
+                                {.scroll = {.controller = scroll,
+                                            .physics = std::make_shared<const AlwaysScrollableScrollPhysics>()},
+                                 .slivers = std::move(slivers)})});
+}
+
+WidgetRef centreBody(BuildContext& context, const std::shared_ptr<ScrollController>& scroll) {
     QoMenu& menu = QoMenu::it();
     const Size size = MediaQuery::of(context).size;
     WidgetList slivers;
@@ -182,7 +220,7 @@ WidgetRef centreBody(BuildContext& context) {
         {.color = Color(0xFFFFFFFF),
          .child = make<Column>(
              {.crossAxisAlignment = CrossAxisAlignment::stretch,
-              .children = {header, search, make<Expanded>({.child = make<CustomScrollView>({.slivers = slivers})}),
+              .children = {header, search, make<Expanded>({.child = groupList(slivers, scroll)}),
                            make<SizedBox>({.height = 8})}})});
 }
 

@@ -109,6 +109,12 @@ WidgetRef TooltipState::build(BuildContext&) {
     } else if (p.triggerMode == TooltipTriggerMode::tap) {
         touch.onPointerDown = [this](const PointerEvent&) { pressed_ = true; };
     }
+    // A mouse press on the child takes the tip away at once, so that it never covers what the press opens (a
+    // menu below the child).
+    touch.onPointerDown = [this, down = std::move(touch.onPointerDown)](const PointerEvent& e) {
+        if (e.kind == PointerDeviceKind::mouse) hide();
+        if (down) down(e);
+    };
     touch.onPointerUp = [this, hideLater](const PointerEvent&) {
         const bool tapped = pressed_;
         pressed_ = false;

@@ -42,6 +42,20 @@ TEST(Tooltip, HoverShowsAfterTheWaitAndExitHides) {
     EXPECT_FALSE(s.showing());
 }
 
+// A press that opens a menu under the child must not find the tip over the menu.
+TEST(Tooltip, AMousePressOnTheChildHidesTheTipAtOnce) {
+    TipScene s({.message = u"Hint"_s, .waitDuration = milliseconds(300)});
+    s.host.hover({150, 150});
+    s.host.pump(milliseconds(400));
+    ASSERT_TRUE(s.showing());
+    s.host.pointerDown({150, 150}, 1, PointerDeviceKind::mouse);
+    s.host.pump();
+    EXPECT_FALSE(s.showing());
+    s.host.pointerUp();
+    s.host.pump(milliseconds(400));
+    EXPECT_FALSE(s.showing());
+}
+
 TEST(Tooltip, TouchTriggers) {
     struct Case {
         const char* name;
