@@ -72,9 +72,11 @@ bool TooltipState::ensureTooltipVisible() {
             .constraints = BoxConstraints{0, kInfinity, p.height.value_or(desktop ? 24.0 : 32.0), kInfinity},
             .margin = p.margin,
             .padding = p.padding.value_or(desktop ? EdgeInsets::symmetric(8, 4) : EdgeInsets::symmetric(16, 4)),
-            .alignment = Alignment::center(),
             .decoration = Decoration{look},
-            .child = make<Text>({.data = p.message, .style = style}),
+            // Centred in the tip's height, without growing to the room the overlay leaves.
+            .child = make<Center>({.widthFactor = 1.0,
+                                   .heightFactor = 1.0,
+                                   .child = make<Text>({.data = p.message, .style = style})}),
         });
         return make<IgnorePointer>(
             {.child = make<CustomSingleChildLayout>(
