@@ -389,9 +389,11 @@ protected:
         const QString account = u"TextFieldT id=\\d+ alias=account [^\\n]*focused"_s;
         ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return layoutHas(account); })) << "Tab did not reach the account field";
         type(u"admin"_s);
-        ASSERT_TRUE(waitFor([&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000));
+        ASSERT_TRUE(
+            waitFor([&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000));
         const QString password = u"TextFieldT id=\\d+ alias=password [^\\n]*focused"_s;
-        ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return layoutHas(password); })) << "Tab did not reach the password field";
+        ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return layoutHas(password); }))
+            << "Tab did not reach the password field";
         type(u"admin-pass"_s);
         key(u"Return"_s);
         ASSERT_TRUE(waitFor([&] { return labelled(u"塔默平台管理"_s) || !clientRunning(); }) && clientRunning())
@@ -503,14 +505,18 @@ TEST_F(WindowedRun, KeyboardOnlyJourney) {
     // Home: Tab walks the search strip, then the tiles in reading order.
     const auto entry = waitForRect([&] { return labelled(u"会员卡"_s); });
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40)) << "Tab did not reach 会员卡";
+    ASSERT_TRUE(pressUntil(
+        u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40))
+        << "Tab did not reach 会员卡";
     expectShows(screenshot(u"keys-home"_s), *labelled(u"会员卡"_s), "focused tile");
     ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return shownApp() == u"memberCard"_s; }))
         << "Enter did not open the entry";
     ASSERT_TRUE(pressForEffect(u"Escape"_s, [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); }))
         << "Escape did not go back";
     // Back home (whose recent group now starts with the entry), Tab reaches the entry again.
-    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40)) << "Tab lost its way home";
+    ASSERT_TRUE(pressUntil(
+        u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40))
+        << "Tab lost its way home";
 
     openSignOutConfirm();
     if (HasFatalFailure()) return;
@@ -549,8 +555,9 @@ TEST_F(WindowedRun, TabNeverLeavesADialog) {
         const auto cancel = lastLabelled(u"取消"_s);
         const auto all = allLabelled(u"退出登录"_s);
         const bool onCancel = focusOn(cancel), onConfirm = all.size() >= 2 && focusOn(all.back());
-        EXPECT_TRUE(onCancel || onConfirm) << "Tab " << i << " left the dialog for "
-                                           << layoutText().section(u"focus:"_s, 1, 1).section(u'\n', 0, 0).toStdString();
+        EXPECT_TRUE(onCancel || onConfirm)
+            << "Tab " << i << " left the dialog for "
+            << layoutText().section(u"focus:"_s, 1, 1).section(u'\n', 0, 0).toStdString();
         stops.insert(onCancel ? 0 : onConfirm ? 1 : 2);
         if (i == 1) screenshot(u"dialog-focus"_s);
     }

@@ -439,8 +439,8 @@ TEST_F(Menu, CentreShowsItsGroups) {
         if (close == std::string("beside"))
             host.tap({4, 4});
         else
-            host.tapKey(kit::valueKey(close == std::string("cancel") ? u"appCentreClearCancel"_s
-                                                                      : u"appCentreClearConfirm"_s));
+            host.tapKey(
+                kit::valueKey(close == std::string("cancel") ? u"appCentreClearCancel"_s : u"appCentreClearConfirm"_s));
         host.pumpAndSettle();
         settle();
         EXPECT_FALSE(asks());

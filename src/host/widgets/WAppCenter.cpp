@@ -5,12 +5,12 @@
 #include "host/widgets/WAppSearcher.h"
 #include "host/widgets/WMenuItem.h"
 #include "host/widgets/WSearcherBoxEx.h"
+#include "kit/material/Dialogs.h"
 #include "kit/scroll/RenderSliverList.h"
 #include "kit/scroll/ScrollPhysics.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/scroll/Scrollbar.h"
 #include "kit/scroll/Slivers.h"
-#include "kit/material/Dialogs.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/FocusWidgets.h"
@@ -43,23 +43,21 @@ QCoro::Task<void> clearWhenConfirmed(base::Completer<RouteResult> chosen, QoMenu
 
 // Emptying the recent entries asks first, in a dialog that 取消 and a tap beside it close alike.
 void askToClear(BuildContext& context, QoMenu& menu) {
-    const auto answer = [](bool clear) {
-        return [clear](BuildContext& c) { Navigator::of(c).pop(clear); };
+    const auto button = [](const char16_t* key, bool clear, const QString& label) {
+        return make<Builder>({.builder = [key, clear, label](BuildContext& c) -> WidgetRef {
+            BuildContext* at = &c;
+            return make<TextButton>({.key = valueKey(QString::fromUtf16(key)),
+                                     .onPressed = [at, clear] { Navigator::of(*at).pop(clear); },
+                                     .child = make<Text>({.data = label})});
+        }});
     };
-    auto chosen = showDialog(context, {.builder = [answer](BuildContext&) -> WidgetRef {
-                                 return make<Builder>({.builder = [answer](BuildContext& c) -> WidgetRef {
-                                     BuildContext* at = &c;
-                                     return make<AlertDialog>(
-                                         {.title = make<Text>({.data = u"提示"_s}),
-                                          .content = make<Text>({.data = u"确定要清空最近使用记录吗？"_s}),
-                                          .actions = {make<TextButton>({.key = valueKey(u"appCentreClearCancel"_s),
-                                                                        .onPressed = [answer, at] { answer(false)(*at); },
-                                                                        .child = make<Text>({.data = u"取消"_s})}),
-                                                      make<TextButton>({.key = valueKey(u"appCentreClearConfirm"_s),
-                                                                        .onPressed = [answer, at] { answer(true)(*at); },
-                                                                        .child = make<Text>({.data = u"确定"_s})})}});
-                                 }});
-                             }});
+    auto chosen =
+        showDialog(context, {.builder = [button](BuildContext&) -> WidgetRef {
+                       return make<AlertDialog>({.title = make<Text>({.data = u"提示"_s}),
+                                                 .content = make<Text>({.data = u"确定要清空最近使用记录吗？"_s}),
+                                                 .actions = {button(u"appCentreClearCancel", false, u"取消"_s),
+                                                             button(u"appCentreClearConfirm", true, u"确定"_s)}});
+                   }});
     TqNorm::spawn(clearWhenConfirmed(std::move(chosen), &menu, menu.lifetime()));
 }
 
@@ -69,10 +67,11 @@ WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
         row.push_back(make<Builder>({.builder = [&menu](BuildContext& c) -> WidgetRef {
             BuildContext* at = &c;
             const auto ask = [at, &menu] { askToClear(*at, menu); };
-            return make<TapFocus>({.onActivate = ask,
-                                   .child = make<GestureDetector>({.key = valueKey(u"appCentreClear"),
-                                                                   .onTap = ask,
-                                                                   .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))})});
+            return make<TapFocus>(
+                {.onActivate = ask,
+                 .child = make<GestureDetector>({.key = valueKey(u"appCentreClear"),
+                                                 .onTap = ask,
+                                                 .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))})});
         }}));
     return make<ColoredBox>(
         {.color = Color(0xFFF2F3F5),
@@ -181,13 +180,13 @@ private:
 
 // Always scrollable, with its scroll bar in sight.
 WidgetRef groupList(WidgetList slivers, const std::shared_ptr<ScrollController>& scroll) {
-    return make<Scrollbar>({.key = valueKey(u"appCentreScrollbar"_s),
-                            .controller = scroll,
-                            .thumbVisibility = true,
-                            .child = make<CustomScrollView>(
-                                {.scroll = {.controller = scroll,
-                                            .physics = std::make_shared<const AlwaysScrollableScrollPhysics>()},
-                                 .slivers = std::move(slivers)})});
+    return make<Scrollbar>(
+        {.key = valueKey(u"appCentreScrollbar"_s),
+         .controller = scroll,
+         .thumbVisibility = true,
+         .child = make<CustomScrollView>(
+             {.scroll = {.controller = scroll, .physics = std::make_shared<const AlwaysScrollableScrollPhysics>()},
+              .slivers = std::move(slivers)})});
 }
 
 WidgetRef centreBody(BuildContext& context, const std::shared_ptr<ScrollController>& scroll) {
@@ -204,24 +203,24 @@ WidgetRef centreBody(BuildContext& context, const std::shared_ptr<ScrollControll
                                                         centreText(u"应用中心"_s, 18, FontWeight::w700())}})});
     // The strip only opens the searcher (a tap, or Enter with the focus on it): the box in it takes no input.
     const auto openSearcher = [&context] { WAppSearcher::open(context); };
-    const WidgetRef search = make<Padding>(
-        {.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
-         .child = make<TapFocus>(
-             {.key = valueKey(u"appCentreSearchFocus"),
-              .onActivate = openSearcher,
-              .indicatorRadius = BorderRadius::circular(20),
-              .child = make<GestureDetector>(
-                  {.key = valueKey(u"appCentreSearch"),
-                   .behavior = HitTestBehavior::opaque,
-                   .onTap = openSearcher,
-                   .child = make<IgnorePointer>({.child = make<WSearcherBoxEx>(
-                                                     {.hintText = u"搜索小程序、文档、解决方案..."_s, .inert = true})})})})});
+    const WidgetRef search =
+        make<Padding>({.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
+                       .child = make<TapFocus>(
+                           {.key = valueKey(u"appCentreSearchFocus"),
+                            .onActivate = openSearcher,
+                            .indicatorRadius = BorderRadius::circular(20),
+                            .child = make<GestureDetector>(
+                                {.key = valueKey(u"appCentreSearch"),
+                                 .behavior = HitTestBehavior::opaque,
+                                 .onTap = openSearcher,
+                                 .child = make<IgnorePointer>(
+                                     {.child = make<WSearcherBoxEx>(
+                                          {.hintText = u"搜索小程序、文档、解决方案..."_s, .inert = true})})})})});
     return make<ColoredBox>(
         {.color = Color(0xFFFFFFFF),
-         .child = make<Column>(
-             {.crossAxisAlignment = CrossAxisAlignment::stretch,
-              .children = {header, search, make<Expanded>({.child = groupList(slivers, scroll)}),
-                           make<SizedBox>({.height = 8})}})});
+         .child = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                .children = {header, search, make<Expanded>({.child = groupList(slivers, scroll)}),
+                                             make<SizedBox>({.height = 8})}})});
 }
 
 } // namespace

@@ -74,9 +74,8 @@ bool TooltipState::ensureTooltipVisible() {
             .padding = p.padding.value_or(desktop ? EdgeInsets::symmetric(8, 4) : EdgeInsets::symmetric(16, 4)),
             .decoration = Decoration{look},
             // Centred in the tip's height, without growing to the room the overlay leaves.
-            .child = make<Center>({.widthFactor = 1.0,
-                                   .heightFactor = 1.0,
-                                   .child = make<Text>({.data = p.message, .style = style})}),
+            .child = make<Center>(
+                {.widthFactor = 1.0, .heightFactor = 1.0, .child = make<Text>({.data = p.message, .style = style})}),
         });
         return make<IgnorePointer>(
             {.child = make<CustomSingleChildLayout>(

@@ -27,9 +27,9 @@ void RenderFocusIndicator::paint(PaintingContext& context, Offset offset) {
     RenderProxyBox::paint(context, offset);
     if (!shown_) return;
     const Rect ring = Rect::fromOffsetSize(offset, size()).deflate(kFocusIndicatorWidth / 2);
-    context.canvas().drawRRect(radius_.toRRect(ring), Paint{.color = kFocusIndicatorColor,
-                                                            .style = PaintingStyle::stroke,
-                                                            .strokeWidth = kFocusIndicatorWidth});
+    context.canvas().drawRRect(
+        radius_.toRRect(ring),
+        Paint{.color = kFocusIndicatorColor, .style = PaintingStyle::stroke, .strokeWidth = kFocusIndicatorWidth});
 }
 
 namespace {
