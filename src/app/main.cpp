@@ -11,6 +11,7 @@
 #include "engine/VarnAppBuild.h"
 #include "host/HostStart.h"
 #include "host/qoapplication/QoWebView.h"
+#include "kit/focus/Focus.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/host/WindowHost.h"
 #include "kit/navigation/BackKey.h"
@@ -118,16 +119,24 @@ private:
 // Rewritten whole (by rename) when it changes, so a reader never sees half of it.
 class LayoutFile {
 public:
-    LayoutFile(QString path, kit::ViewBinding& binding, const ShownApps& apps, const QWindow* window = nullptr)
+    LayoutFile(QString path, kit::ViewBinding& binding, const ShownApps& apps, const QWindow* window = nullptr,
+               const kit::FocusManager* focus = nullptr)
         : path_(std::move(path))
         , binding_(binding)
         , apps_(apps)
-        , window_(window) {}
+        , window_(window)
+        , focus_(focus) {}
 
     void update() {
         QStringList lines;
         const auto add = [&lines](const QString& line) { lines << line; };
         if (window_) lines << (window_->isActive() ? u"window: active"_s : u"window: inactive"_s);
+        // Where the keyboard focus is: the box of the focused control, for a test that drives the view by keys.
+        if (focus_) {
+            const kit::FocusNode* node = focus_->primaryFocus();
+            const auto at = node && node->rectOf ? node->rectOf() : std::nullopt;
+            lines << (at ? u"focus: rect="_s + rectText(*at) : u"focus: none"_s);
+        }
         if (const auto app = apps_.newest()) {
             lines << u"app: "_s + app->appId.value_or(QString());
             lines << u"layout:"_s;
@@ -157,6 +166,7 @@ private:
     kit::ViewBinding& binding_;
     const ShownApps& apps_;
     const QWindow* window_;
+    const kit::FocusManager* focus_;
     QByteArray written_;
 };
 
@@ -292,7 +302,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<LayoutFile> layout;
         QTimer layoutTimer;
         if (!options->layoutFile.isEmpty()) {
-            layout = std::make_unique<LayoutFile>(options->layoutFile, window->binding(), shown, window.get());
+            layout = std::make_unique<LayoutFile>(options->layoutFile, window->binding(), shown, window.get(),
+                                                  &window->services().focusManager());
             QObject::connect(&layoutTimer, &QTimer::timeout, [&layout] { layout->update(); });
             layoutTimer.start(200);
         }

@@ -470,6 +470,85 @@ protected:
         return protocols && deleteWindow;
     }
 
+    // Keyboard only: the box of the focused control as the client's layout file gives it ("focus: rect=...").
+    std::optional<QRect> focusRect() const { return rectOf(u"^focus:"_s); }
+    // A control's box, not that of a whole page (the scope of a route holds the focus when no control does).
+    bool focusOn(const std::optional<QRect>& target) const {
+        const auto f = focusRect();
+        return f && target && f->contains(target->center()) && f->height() < kWindowSize.height() / 2;
+    }
+    // Presses `keyName` until `done` holds, each press waiting for the focus to move (or `done`), at most `presses`
+    // times.
+    bool pressUntil(const QString& keyName, const std::function<bool()>& done, int presses = 30) {
+        for (int i = 0; i < presses && clientRunning(); ++i) {
+            if (done()) return true;
+            const auto before = focusRect();
+            key(keyName);
+            waitFor([&] { return done() || focusRect() != before || !clientRunning(); }, 10000);
+        }
+        return done() && clientRunning();
+    }
+    // Presses `keyName` until `effect` holds: as with a click, a press whose effect does not come (a busy client
+    // may drop it) is made again, at most three times.
+    bool pressForEffect(const QString& keyName, const std::function<bool()>& effect) {
+        for (int attempt = 0; attempt < 3 && clientRunning(); ++attempt) {
+            if (attempt) std::fprintf(stderr, "%s pressed again\n", keyName.toUtf8().constData());
+            key(keyName);
+            if (waitFor([&] { return effect() || !clientRunning(); }, 20000)) return clientRunning();
+        }
+        return false;
+    }
+    // Every labelled box of the view with this label, in the order of the layout file (the topmost route last).
+    std::vector<QRect> allLabelled(const QString& label) const {
+        std::vector<QRect> found;
+        const QRegularExpression line(u"^\\s*\""_s + QRegularExpression::escape(label) +
+                                          u"\"[^\\n]*?rect=\\((-?[\\d.]+), (-?[\\d.]+), ([\\d.]+)x([\\d.]+)\\)"_s,
+                                      QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(layoutText()); it.hasNext();) {
+            const auto m = it.next();
+            found.push_back(QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                   m.captured(4).toDouble())
+                                .toAlignedRect());
+        }
+        return found;
+    }
+    std::optional<QRect> lastLabelled(const QString& label) const {
+        const auto all = allLabelled(label);
+        return all.empty() ? std::nullopt : std::optional<QRect>(all.back());
+    }
+    // Signs in and picks the first identity with keys alone: Tab to each field, typing, Enter; Down to the identity
+    // and Enter.
+    void signInByKeyboard() {
+        ASSERT_TRUE(waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); }))
+            << "the sign-in application did not show";
+        ASSERT_TRUE(findWindow()) << "no window of the client on the display";
+        ASSERT_TRUE(focusWindow()) << "the client's window did not get the keyboard";
+        const QString account = u"TextFieldT id=\\d+ alias=account [^\\n]*focused"_s;
+        ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return layoutHas(account); })) << "Tab did not reach the account field";
+        type(u"admin"_s);
+        ASSERT_TRUE(
+            waitFor([&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000));
+        const QString password = u"TextFieldT id=\\d+ alias=password [^\\n]*focused"_s;
+        ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return layoutHas(password); }))
+            << "Tab did not reach the password field";
+        type(u"admin-pass"_s);
+        key(u"Return"_s);
+        ASSERT_TRUE(waitFor([&] { return labelled(u"塔默平台管理"_s) || !clientRunning(); }) && clientRunning())
+            << "the guide did not show after Enter";
+        ASSERT_TRUE(pressUntil(u"Down"_s, [&] { return focusOn(labelled(u"塔默平台管理"_s)); }))
+            << "the arrow keys did not reach the identity";
+        expectShows(screenshot(u"keys-identity"_s), *labelled(u"塔默平台管理"_s), "focused identity");
+        ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); }))
+            << "Enter on the identity did not open the home page";
+    }
+    // Opens the sign-out confirm from the home page's bar: Shift+Tab goes backwards to its button.
+    void openSignOutConfirm() {
+        ASSERT_TRUE(pressUntil(u"shift+Tab"_s, [&] { return focusOn(labelled(u"退出登录"_s)); }))
+            << "Shift+Tab did not reach 退出登录";
+        ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return labelled(u"确定退出当前账号吗？"_s).has_value(); }))
+            << "Enter did not open the confirm";
+    }
+
     QTemporaryDir dir;
     QProcess display, standIn, client;
     QString displayName, base, window;
@@ -600,6 +679,75 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
     EXPECT_EQ(client.exitCode(), 0);
     EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }, 30000))
         << "a process the client started outlived it";
+}
+
+// Keys alone, no mouse event at all: sign in, pick an identity, open an entry and go back, open the sign-out confirm
+// and cancel it, open it again and sign out.
+TEST_F(WindowedRun, KeyboardOnlyJourney) {
+    signInByKeyboard();
+    if (HasFatalFailure()) return;
+    // Home: Tab walks the search strip, then the tiles in reading order.
+    const auto entry = waitForRect([&] { return labelled(u"会员卡"_s); });
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(pressUntil(
+        u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40))
+        << "Tab did not reach 会员卡";
+    expectShows(screenshot(u"keys-home"_s), *labelled(u"会员卡"_s), "focused tile");
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return shownApp() == u"memberCard"_s; }))
+        << "Enter did not open the entry";
+    ASSERT_TRUE(pressForEffect(u"Escape"_s, [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); }))
+        << "Escape did not go back";
+    // Back home (whose recent group now starts with the entry), Tab reaches the entry again.
+    ASSERT_TRUE(pressUntil(
+        u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40))
+        << "Tab lost its way home";
+
+    openSignOutConfirm();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(lastLabelled(u"取消"_s)); })) << "Tab did not reach 取消";
+    screenshot(u"keys-confirm"_s);
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return !labelled(u"确定退出当前账号吗？"_s); }))
+        << "取消 did not close the confirm";
+    EXPECT_EQ(shownApp(), u"adminHome"_s);
+
+    openSignOutConfirm();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] {
+        const auto all = allLabelled(u"退出登录"_s);
+        return all.size() >= 2 && focusOn(all.back());
+    })) << "Tab did not reach the confirm's 退出登录";
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s).has_value(); }))
+        << "signing out did not lead back to the sign-in application";
+    ASSERT_TRUE(waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); }));
+    screenshot(u"keys-signed-out"_s);
+}
+
+// With the sign-out confirm open, Tab and Shift+Tab walk only its buttons, and Enter there never reaches the home
+// page under it.
+TEST_F(WindowedRun, TabNeverLeavesADialog) {
+    signInByKeyboard();
+    if (HasFatalFailure()) return;
+    openSignOutConfirm();
+    if (HasFatalFailure()) return;
+    const auto message = labelled(u"确定退出当前账号吗？"_s);
+    ASSERT_TRUE(message);
+    std::set<int> stops;
+    for (int i = 0; i < 8 && clientRunning(); ++i) {
+        const auto before = focusRect();
+        key(i % 4 == 3 ? u"shift+Tab"_s : u"Tab"_s);
+        waitFor([&] { return focusRect() != before; }, 5000);
+        const auto cancel = lastLabelled(u"取消"_s);
+        const auto all = allLabelled(u"退出登录"_s);
+        const bool onCancel = focusOn(cancel), onConfirm = all.size() >= 2 && focusOn(all.back());
+        EXPECT_TRUE(onCancel || onConfirm)
+            << "Tab " << i << " left the dialog for "
+            << layoutText().section(u"focus:"_s, 1, 1).section(u'\n', 0, 0).toStdString();
+        stops.insert(onCancel ? 0 : onConfirm ? 1 : 2);
+        if (i == 1) screenshot(u"dialog-focus"_s);
+    }
+    EXPECT_EQ(stops, (std::set<int>{0, 1}));
+    EXPECT_EQ(shownApp(), u"adminHome"_s);
+    EXPECT_TRUE(labelled(u"确定退出当前账号吗？"_s));
 }
 
 } // namespace

@@ -130,4 +130,28 @@ TEST(TipsAnimation, PlaysOnceThroughItsKeyAndRestsAtZero) {
     EXPECT_EQ(kAppCenterTipsAnimationState()->currentState(), nullptr);
 }
 
+// The home being left still shows its view while the next one builds its own: both live side by side, and the
+// newest is the one that plays.
+TEST(TipsAnimation, AnOlderViewStaysWhileTheNewestPlays) {
+    OffscreenHost host({400, 400});
+    const auto older = std::make_shared<AppCenterTipsAnimation>(WidgetList{});
+    host.setRoot(make<Row>({.children = {older}}));
+    host.pumpAndSettle();
+    auto* olderState = kAppCenterTipsAnimationState()->currentState();
+    ASSERT_NE(olderState, nullptr);
+    const auto newer = std::make_shared<AppCenterTipsAnimation>(WidgetList{});
+    host.setRoot(make<Row>({.children = {older, newer}}));
+    host.pumpAndSettle();
+    EXPECT_TRUE(host.errors().empty()) << host.errors().front().toStdString();
+    auto* newerState = kAppCenterTipsAnimationState()->currentState();
+    ASSERT_NE(newerState, nullptr);
+    EXPECT_NE(newerState, olderState);
+    newerState->playAnimation();
+    host.pump();
+    EXPECT_DOUBLE_EQ(newerState->value(), 180);
+    EXPECT_EQ(olderState->value(), 0);
+    host.setRoot(make<SizedBox>());
+    host.pumpAndSettle();
+}
+
 } // namespace

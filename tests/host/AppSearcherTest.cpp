@@ -15,6 +15,7 @@
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/EditableText.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
@@ -649,6 +650,29 @@ TEST_F(SearcherPage, TheCentreSearchStripOpensTheSearcher) {
     host->tapKey(kit::valueKey(u"searcherLocal:21"_s));
     ASSERT_TRUE(waitFor([this] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened, QStringList{u"report"_s});
+}
+
+// By keyboard: the first Tab stop is the strip itself (its field takes no focus and shows no caret), and Enter
+// opens the searcher.
+TEST_F(SearcherPage, TheCentreSearchStripOpensTheSearcherFromTheKeyboard) {
+    host = std::make_unique<kit::OffscreenHost>(kit::Size{480, 800});
+    host->setRoot(kit::make<kit::Navigator>(
+        {.routes = {{u"/"_s, [](kit::BuildContext&) -> kit::WidgetRef { return std::make_shared<WAppCenter>(); }}}}));
+    host->pumpAndSettle();
+    EXPECT_TRUE(host->sendKey(Qt::Key_Tab));
+    host->pump();
+    const kit::Rect strip = host->globalRect(kit::valueKey(u"appCentreSearch"_s));
+    const kit::FocusNode* focused = host->services().focusManager().primaryFocus();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_TRUE(focused->rectOf);
+    EXPECT_EQ(focused->rectOf(), std::optional<kit::Rect>(strip));
+    // The ring shows at the strip's left edge.
+    EXPECT_EQ(host->pixel(strip.left + 1, strip.center().dy).rgba(), kit::kFocusIndicatorColor.value);
+    host->sendKey(0, u"x"_s);
+    EXPECT_EQ(fieldTexts(), QStringList{QString()});
+    host->sendKey(Qt::Key_Return);
+    host->pumpAndSettle();
+    EXPECT_TRUE(texts().contains(u"本地应用"_s));
 }
 
 } // namespace

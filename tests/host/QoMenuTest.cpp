@@ -15,6 +15,7 @@
 #include "host/widgets/WAppCenter.h"
 #include "host/widgets/WMenuItem.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/Navigator.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 #include "norm/NormUi.h"
@@ -400,7 +401,8 @@ TEST_F(Menu, CentreShowsItsGroups) {
     ASSERT_TRUE(EngineStatics::appCache->put(u"0-80-11"_s, u"new-1"_s).ok);
     init();
     kit::OffscreenHost host({800, 600});
-    host.setRoot(std::make_shared<WAppCenter>());
+    host.setRoot(kit::make<kit::Navigator>(
+        {.routes = {{u"/"_s, [](kit::BuildContext&) -> kit::WidgetRef { return std::make_shared<WAppCenter>(); }}}}));
     host.pumpAndSettle();
     QStringList texts;
     for (auto* e : host.findElementsOfType<kit::Text>())
@@ -422,26 +424,57 @@ TEST_F(Menu, CentreShowsItsGroups) {
     EXPECT_TRUE(texts.contains(u"最近使用"_s));
     EXPECT_TRUE(texts.contains(u"清空"_s));
 
-    // Emptying asks first; only the confirming answer empties.
-    RecordingNormUi ui;
-    NormUiOverride installed(ui);
-    ui.dialogAnswers = {u"取消"_s, u"确定"_s};
+    // Emptying asks first; a tap beside the dialog and 取消 close it alike, and only 确定 empties.
     const kit::Offset at = host.globalRect(kit::valueKey(u"appCentreClear")).center();
-    host.tap(at);
-    host.pumpAndSettle();
-    EXPECT_EQ(menu->recentMenus.size(), 1u);
-    host.tap(at);
-    host.pumpAndSettle();
-    settle();
-    EXPECT_TRUE(menu->recentMenus.empty());
-    ASSERT_EQ(ui.countOf(u"dialog"_s), 2);
-    EXPECT_EQ(ui.callsOf(u"dialog"_s)[0].text, u"确定要清空最近使用记录吗？"_s);
+    const auto asks = [&host] {
+        for (auto* e : host.findElementsOfType<kit::Text>())
+            if (static_cast<const kit::Text&>(e->widget()).props.data == u"确定要清空最近使用记录吗？"_s) return true;
+        return false;
+    };
+    for (const char* close : {"beside", "cancel", "confirm"}) {
+        SCOPED_TRACE(close);
+        host.tap(at);
+        host.pumpAndSettle();
+        ASSERT_TRUE(asks());
+        if (close == std::string("beside"))
+            host.tap({4, 4});
+        else
+            host.tapKey(
+                kit::valueKey(close == std::string("cancel") ? u"appCentreClearCancel"_s : u"appCentreClearConfirm"_s));
+        host.pumpAndSettle();
+        settle();
+        EXPECT_FALSE(asks());
+        EXPECT_EQ(menu->recentMenus.empty(), close == std::string("confirm"));
+    }
     host.setRoot(kit::make<kit::SizedBox>());
 }
 
 } // namespace
 
 namespace {
+
+// The group list shows its scroll bar from the first frame, before any scrolling, and it follows the list.
+TEST_F(Menu, CentreShowsItsScrollBar) {
+    init();
+    kit::OffscreenHost host({320, 240});
+    host.setRoot(std::make_shared<WAppCenter>());
+    host.pumpAndSettle();
+    // The thumb's grey along the right edge, below the search strip.
+    const auto thumbRows = [&host] {
+        std::vector<int> rows;
+        for (int y = 100; y < 232; ++y)
+            if (host.pixel(317, y).red() < 200) rows.push_back(y);
+        return rows;
+    };
+    const auto before = thumbRows();
+    ASSERT_FALSE(before.empty());
+    host.scroll({160, 180}, {0, 200});
+    host.pumpAndSettle();
+    const auto after = thumbRows();
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(after.front(), before.front());
+    host.setRoot(kit::make<kit::SizedBox>());
+}
 
 TEST_F(Menu, CentreMessagesAnswerFromTheMenu) {
     menu->iconCodes[u"e601"_s] = 0xe601;

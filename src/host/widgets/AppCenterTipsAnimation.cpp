@@ -18,13 +18,25 @@ constexpr double kFullyShownAt = 50;
 
 } // namespace
 
-const std::shared_ptr<const GlobalKey<AppCenterTipsAnimationState>>& kAppCenterTipsAnimationState() {
-    static const auto key = GlobalKey<AppCenterTipsAnimationState>::create();
+namespace {
+std::shared_ptr<const GlobalKey<AppCenterTipsAnimationState>>& newestTipsKey() {
+    static auto key = GlobalKey<AppCenterTipsAnimationState>::create();
     return key;
+}
+// Each view handed out takes a key of its own and makes it the one that plays: the home being left may still show
+// its view while the next home builds its own.
+const std::shared_ptr<const GlobalKey<AppCenterTipsAnimationState>>& freshTipsKey() {
+    newestTipsKey() = GlobalKey<AppCenterTipsAnimationState>::create();
+    return newestTipsKey();
+}
+} // namespace
+
+const std::shared_ptr<const GlobalKey<AppCenterTipsAnimationState>>& kAppCenterTipsAnimationState() {
+    return newestTipsKey();
 }
 
 AppCenterTipsAnimation::AppCenterTipsAnimation(WidgetList children)
-    : StatefulWidget(kAppCenterTipsAnimationState())
+    : StatefulWidget(freshTipsKey())
     , children(std::move(children)) {}
 
 std::unique_ptr<State> AppCenterTipsAnimation::createState() const {

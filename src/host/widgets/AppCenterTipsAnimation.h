@@ -10,7 +10,7 @@ class AnimationController;
 }
 class AppCenterTipsAnimationState;
 
-// The one program-wide key of the shown tips animation, made on first use.
+// The key of the newest tips animation handed out: the one that plays.
 const std::shared_ptr<const kit::GlobalKey<AppCenterTipsAnimationState>>& kAppCenterTipsAnimationState();
 
 class AppCenterTipsAnimation : public kit::StatefulWidget {

@@ -5,10 +5,14 @@
 #include "host/widgets/WAppSearcher.h"
 #include "host/widgets/WMenuItem.h"
 #include "host/widgets/WSearcherBoxEx.h"
+#include "kit/material/Dialogs.h"
 #include "kit/scroll/RenderSliverList.h"
+#include "kit/scroll/ScrollPhysics.h"
 #include "kit/scroll/ScrollView.h"
+#include "kit/scroll/Scrollbar.h"
 #include "kit/scroll/Slivers.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
@@ -31,24 +35,44 @@ WidgetRef centreText(const QString& text, double size, std::optional<FontWeight>
                        .maxLines = 1});
 }
 
-// Emptying the recent entries asks first. The texts come as arguments: literals in a coroutine body trip the
-// compiler.
-QCoro::Task<void> confirmClear(QoMenu& menu, QString message, QStringList actions, QString title) {
-    const std::vector<int> noDelays;
-    const auto pressed = co_await normUi().showDialog(message, actions, noDelays, title);
-    if (pressed == actions.last()) menu.clearMenuHistory();
+QCoro::Task<void> clearWhenConfirmed(base::Completer<RouteResult> chosen, QoMenu* menu, std::weak_ptr<int> alive) {
+    const RouteResult result = co_await chosen;
+    if (alive.expired() || !result.has_value() || !std::any_cast<bool>(result)) co_return;
+    menu->clearMenuHistory();
 }
 
-void askToClear(QoMenu& menu) {
-    TqNorm::spawn(confirmClear(menu, u"确定要清空最近使用记录吗？"_s, {u"取消"_s, u"确定"_s}, u"提示"_s));
+// Emptying the recent entries asks first, in a dialog that 取消 and a tap beside it close alike.
+void askToClear(BuildContext& context, QoMenu& menu) {
+    const auto button = [](const char16_t* key, bool clear, const QString& label) {
+        return make<Builder>({.builder = [key, clear, label](BuildContext& c) -> WidgetRef {
+            BuildContext* at = &c;
+            return make<TextButton>({.key = valueKey(QString::fromUtf16(key)),
+                                     .onPressed = [at, clear] { Navigator::of(*at).pop(clear); },
+                                     .child = make<Text>({.data = label})});
+        }});
+    };
+    auto chosen =
+        showDialog(context, {.builder = [button](BuildContext&) -> WidgetRef {
+                       return make<AlertDialog>({.title = make<Text>({.data = u"提示"_s}),
+                                                 .content = make<Text>({.data = u"确定要清空最近使用记录吗？"_s}),
+                                                 .actions = {button(u"appCentreClearCancel", false, u"取消"_s),
+                                                             button(u"appCentreClearConfirm", true, u"确定"_s)}});
+                   }});
+    TqNorm::spawn(clearWhenConfirmed(std::move(chosen), &menu, menu.lifetime()));
 }
 
 WidgetRef groupTitle(QoMenu& menu, const AppCenterGroup& group) {
     WidgetList row{make<Expanded>({.child = centreText(group.title, 16, FontWeight::w700())})};
     if (group.clearable)
-        row.push_back(make<GestureDetector>({.key = valueKey(u"appCentreClear"),
-                                             .onTap = [&menu] { askToClear(menu); },
-                                             .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))}));
+        row.push_back(make<Builder>({.builder = [&menu](BuildContext& c) -> WidgetRef {
+            BuildContext* at = &c;
+            const auto ask = [at, &menu] { askToClear(*at, menu); };
+            return make<TapFocus>(
+                {.onActivate = ask,
+                 .child = make<GestureDetector>({.key = valueKey(u"appCentreClear"),
+                                                 .onTap = ask,
+                                                 .child = centreText(u"清空"_s, 13, {}, Color(0xFF1677FF))})});
+        }}));
     return make<ColoredBox>(
         {.color = Color(0xFFF2F3F5),
          .child = make<Padding>({.padding = EdgeInsets::symmetric(16, 8), .child = make<Row>({.children = row})})});
@@ -134,7 +158,7 @@ std::unique_ptr<State> RecentGroup::createState() const {
     return std::make_unique<RecentGroupState>();
 }
 
-WidgetRef centreBody(BuildContext& context);
+WidgetRef centreBody(BuildContext& context, const std::shared_ptr<ScrollController>& scroll);
 
 // Rebuilds whole on a general update of the menu service.
 class WAppCenterState : public StateOf<WAppCenter> {
@@ -146,13 +170,26 @@ public:
             },
             std::nullopt);
     }
-    WidgetRef build(BuildContext& context) override { return centreBody(context); }
+    WidgetRef build(BuildContext& context) override { return centreBody(context, scroll_); }
 
 private:
     MenuListening listening_;
+    // Shared by the list and its scroll bar, which reads the list's extent from it at the first frame.
+    std::shared_ptr<ScrollController> scroll_ = std::make_shared<ScrollController>();
 };
 
-WidgetRef centreBody(BuildContext& context) {
+// Always scrollable, with its scroll bar in sight.
+WidgetRef groupList(WidgetList slivers, const std::shared_ptr<ScrollController>& scroll) {
+    return make<Scrollbar>(
+        {.key = valueKey(u"appCentreScrollbar"_s),
+         .controller = scroll,
+         .thumbVisibility = true,
+         .child = make<CustomScrollView>(
+             {.scroll = {.controller = scroll, .physics = std::make_shared<const AlwaysScrollableScrollPhysics>()},
+              .slivers = std::move(slivers)})});
+}
+
+WidgetRef centreBody(BuildContext& context, const std::shared_ptr<ScrollController>& scroll) {
     QoMenu& menu = QoMenu::it();
     const Size size = MediaQuery::of(context).size;
     WidgetList slivers;
@@ -166,24 +203,24 @@ WidgetRef centreBody(BuildContext& context) {
                                                         centreText(u"应用中心"_s, 18, FontWeight::w700())}})});
     // The strip only opens the searcher (a tap, or Enter with the focus on it): the box in it takes no input.
     const auto openSearcher = [&context] { WAppSearcher::open(context); };
-    const WidgetRef search = make<Padding>(
-        {.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
-         .child = make<TapFocus>(
-             {.key = valueKey(u"appCentreSearchFocus"),
-              .onActivate = openSearcher,
-              .indicatorRadius = BorderRadius::circular(20),
-              .child = make<GestureDetector>(
-                  {.key = valueKey(u"appCentreSearch"),
-                   .behavior = HitTestBehavior::opaque,
-                   .onTap = openSearcher,
-                   .child = make<IgnorePointer>({.child = make<WSearcherBoxEx>(
-                                                     {.hintText = u"搜索小程序、文档、解决方案..."_s, .inert = true})})})})});
+    const WidgetRef search =
+        make<Padding>({.padding = EdgeInsets::fromLTRB(4, 4, 4, 0),
+                       .child = make<TapFocus>(
+                           {.key = valueKey(u"appCentreSearchFocus"),
+                            .onActivate = openSearcher,
+                            .indicatorRadius = BorderRadius::circular(20),
+                            .child = make<GestureDetector>(
+                                {.key = valueKey(u"appCentreSearch"),
+                                 .behavior = HitTestBehavior::opaque,
+                                 .onTap = openSearcher,
+                                 .child = make<IgnorePointer>(
+                                     {.child = make<WSearcherBoxEx>(
+                                          {.hintText = u"搜索小程序、文档、解决方案..."_s, .inert = true})})})})});
     return make<ColoredBox>(
         {.color = Color(0xFFFFFFFF),
-         .child = make<Column>(
-             {.crossAxisAlignment = CrossAxisAlignment::stretch,
-              .children = {header, search, make<Expanded>({.child = make<CustomScrollView>({.slivers = slivers})}),
-                           make<SizedBox>({.height = 8})}})});
+         .child = make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                .children = {header, search, make<Expanded>({.child = groupList(slivers, scroll)}),
+                                             make<SizedBox>({.height = 8})}})});
 }
 
 } // namespace

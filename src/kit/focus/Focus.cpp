@@ -52,10 +52,28 @@ bool FocusNode::isInside(const FocusNode& ancestor) const {
     return false;
 }
 
+namespace {
+
+// Inside the modal scope, or in a layer shown after it (a pop-up that lets input through opened over a dialog).
+bool reachableUnder(const FocusNode& node, const FocusScopeNode& modal) {
+    if (node.isInside(modal)) return true;
+    const FocusNode* outermost = &node;
+    for (const FocusNode* n = &node; n; n = n->parent())
+        if (n->isScope()) outermost = n;
+    return outermost->isScope() && outermost != &node &&
+           static_cast<const FocusScopeNode*>(outermost)->serial() > modal.serial();
+}
+
+} // namespace
+
 void FocusScopeNode::setModal(bool modal) {
     if (modal_ == modal) return;
     modal_ = modal;
-    if (manager()) manager()->keepInsideModal();
+    FocusManager* m = manager();
+    if (!m) return;
+    // A dialog that stops holding the focus (it is closing) gives it back to what had it before.
+    if (!modal && hasFocus()) m->restoreFocusOutside(*this);
+    m->keepInsideModal();
 }
 
 FocusManager::FocusManager(ViewBinding& binding)
@@ -87,13 +105,28 @@ void FocusManager::detach(FocusNode& node) {
             static_cast<FocusScopeNode*>(n)->focusedChild_ = nullptr;
     }
     if (node.isScope()) static_cast<FocusScopeNode&>(node).focusedChild_ = nullptr;
+    std::erase(history_, &node);
     const bool hadFocus = node.hasFocus();
-    if (primary_ == &node) primary_ = nullptr;
+    const bool hadPrimary = primary_ == &node;
+    if (hadPrimary) primary_ = nullptr;
     node.manager_ = nullptr;
     node.parent_ = nullptr;
     if (hadFocus) node.notifyListeners();
-    // The focus goes back to what had it in the modal scope now on top, as when a dialog closes.
+    // The focus goes back to what had it before, as when a dialog closes, and stays inside the modal scope on top.
+    if (hadPrimary) restoreFocusOutside(node);
     if (hadFocus || node.isScope()) keepInsideModal();
+}
+
+void FocusManager::restoreFocusOutside(const FocusNode& leaving) {
+    for (auto it = history_.rbegin(); it != history_.rend(); ++it) {
+        FocusNode* n = *it;
+        if (n->manager_ != this || !n->canRequestFocus || n->isInside(leaving)) continue;
+        if (FocusScopeNode* modal = modalScope(); modal && !reachableUnder(*n, *modal)) continue;
+        // One that is no longer shown (its page is going too) is no place for the focus.
+        if (n->rectOf && !n->rectOf()) continue;
+        setPrimaryFocus(n);
+        return;
+    }
 }
 
 FocusScopeNode* FocusManager::modalScope() const {
@@ -103,20 +136,6 @@ FocusScopeNode* FocusManager::modalScope() const {
             top = static_cast<FocusScopeNode*>(n);
     return top;
 }
-
-namespace {
-
-// Inside the modal scope, or in a layer shown after it (a pop-up that lets input through opened over a dialog).
-bool reachableUnder(const FocusNode& node, const FocusScopeNode& modal) {
-    if (node.isInside(modal)) return true;
-    const FocusNode* outermost = &node;
-    for (const FocusNode* n = &node; n; n = n->parent())
-        if (n->isScope()) outermost = n;
-    return outermost->isScope() && outermost != &node &&
-           static_cast<const FocusScopeNode*>(outermost)->serial() > modal.serial();
-}
-
-} // namespace
 
 void FocusManager::keepInsideModal() {
     FocusScopeNode* modal = modalScope();
@@ -143,6 +162,12 @@ void FocusManager::setPrimaryFocus(FocusNode* node) {
             changed.push_back(n);
         else
             std::erase(changed, n);
+    if (primary_) {
+        std::erase(history_, primary_);
+        history_.push_back(primary_);
+        // A short memory is enough to find the way back out of nested dialogs.
+        if (history_.size() > 32) history_.erase(history_.begin());
+    }
     primary_ = node;
     if (node)
         for (FocusScopeNode* s = node->enclosingScope(); s; s = s->enclosingScope())

@@ -103,11 +103,15 @@ private:
     std::vector<std::pair<FocusNode*, Rect>> traversalOrder() const;
     // Takes the focus into the modal scope when it lies outside.
     void keepInsideModal();
+    // Gives the focus to the node that had it most recently outside `leaving` (which is going or closing).
+    void restoreFocusOutside(const FocusNode& leaving);
 
     ViewBinding& binding_;
     int keyHandler_ = 0;
     std::vector<FocusNode*> nodes_{};
     FocusNode* primary_ = nullptr;
+    // Nodes that held the focus before, the latest last.
+    std::vector<FocusNode*> history_{};
     unsigned long nextSerial_ = 1;
 };
 

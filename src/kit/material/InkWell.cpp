@@ -271,7 +271,8 @@ WidgetRef InkResponseState::build(BuildContext& context) {
                 if (notify(widget().props.onFocusChange, f)) setState();
             },
         .showIndicator = enabled,
-        .indicatorRadius = p.borderRadius.value_or(BorderRadius::circular(p.highlightShape == BoxShapeHighlight::circle ? 1000 : 4)),
+        .indicatorRadius =
+            p.borderRadius.value_or(BorderRadius::circular(p.highlightShape == BoxShapeHighlight::circle ? 1000 : 4)),
         .child = make<MouseRegion>({
             .onEnter =
                 [this](const PointerEvent&) {

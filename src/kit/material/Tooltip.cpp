@@ -72,9 +72,10 @@ bool TooltipState::ensureTooltipVisible() {
             .constraints = BoxConstraints{0, kInfinity, p.height.value_or(desktop ? 24.0 : 32.0), kInfinity},
             .margin = p.margin,
             .padding = p.padding.value_or(desktop ? EdgeInsets::symmetric(8, 4) : EdgeInsets::symmetric(16, 4)),
-            .alignment = Alignment::center(),
             .decoration = Decoration{look},
-            .child = make<Text>({.data = p.message, .style = style}),
+            // Centred in the tip's height, without growing to the room the overlay leaves.
+            .child = make<Center>(
+                {.widthFactor = 1.0, .heightFactor = 1.0, .child = make<Text>({.data = p.message, .style = style})}),
         });
         return make<IgnorePointer>(
             {.child = make<CustomSingleChildLayout>(
@@ -109,6 +110,12 @@ WidgetRef TooltipState::build(BuildContext&) {
     } else if (p.triggerMode == TooltipTriggerMode::tap) {
         touch.onPointerDown = [this](const PointerEvent&) { pressed_ = true; };
     }
+    // A mouse press on the child takes the tip away at once, so that it never covers what the press opens (a
+    // menu below the child).
+    touch.onPointerDown = [this, down = std::move(touch.onPointerDown)](const PointerEvent& e) {
+        if (e.kind == PointerDeviceKind::mouse) hide();
+        if (down) down(e);
+    };
     touch.onPointerUp = [this, hideLater](const PointerEvent&) {
         const bool tapped = pressed_;
         pressed_ = false;

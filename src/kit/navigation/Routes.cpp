@@ -58,6 +58,13 @@ void ModalRoute::afterEntrance(std::function<void()> done) {
 
 void ModalRoute::didPush() {
     controller_->forward();
+    // The focus moves onto the new route once it is built (a page, a dialog).
+    std::weak_ptr<Route> self = weak_from_this();
+    navigator()->scheduler().addPostFrameCallback([self](Duration) {
+        auto route = std::static_pointer_cast<ModalRoute>(self.lock());
+        if (route && route->isCurrent() && !route->focusScope_->hasFocus()) route->focusScope_->requestFocus();
+    });
+    navigator()->scheduler().scheduleFrame();
 }
 
 void ModalRoute::didAdd() {
@@ -112,7 +119,9 @@ WidgetRef ModalRoute::buildPage(BuildContext& context) {
     return make<ModalScope>(
         {.route = this,
          .child = make<FocusScope>({.node = focusScope_,
-                                    .modal = !exiting_,
+                                    // Only a route with a barrier keeps the focus and the keys from what is under
+                                    // it; a page of a navigator inside part of a view leaves the rest of it alone.
+                                    .modal = options_.barrier && !exiting_,
                                     .child = make<IgnorePointer>({.ignoring = exiting_, .child = page})})});
 }
 
@@ -121,6 +130,8 @@ void ModalRoute::didChangeNext(const RouteRef& next) {
         secondary_->setParent(modal->animation());
         return;
     }
+    // The route above went: the focus comes back to what had it here.
+    if (!next && isCurrent() && !focusScope_->hasFocus()) focusScope_->requestFocus();
     // The route above was popped: follow its exit to the end, then stand still.
     const AnimationRef<double> leaving = secondary_->parent();
     if (!leaving || leaving->isDismissed()) return secondary_->setParent(nullptr);

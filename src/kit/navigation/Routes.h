@@ -57,8 +57,8 @@ public:
     QCoro::Task<RoutePopDisposition> willPop() override;
     // Rebuilds the page.
     void changedInternalState();
-    // The focus scope of the page: modal from the push until the pop, so that Tab and the keys stay in the route
-    // on top and the focus comes back to what had it in the route below when it goes.
+    // The focus scope of the page. It takes the focus when the route comes and gets it back when the route above
+    // goes; a route with a barrier holds it (and the keys) from the push until the pop.
     const std::shared_ptr<FocusScopeNode>& focusScope() const { return focusScope_; }
 
 protected:

@@ -27,9 +27,9 @@ void RenderFocusIndicator::paint(PaintingContext& context, Offset offset) {
     RenderProxyBox::paint(context, offset);
     if (!shown_) return;
     const Rect ring = Rect::fromOffsetSize(offset, size()).deflate(kFocusIndicatorWidth / 2);
-    context.canvas().drawRRect(radius_.toRRect(ring), Paint{.color = kFocusIndicatorColor,
-                                                            .style = PaintingStyle::stroke,
-                                                            .strokeWidth = kFocusIndicatorWidth});
+    context.canvas().drawRRect(
+        radius_.toRRect(ring),
+        Paint{.color = kFocusIndicatorColor, .style = PaintingStyle::stroke, .strokeWidth = kFocusIndicatorWidth});
 }
 
 namespace {
@@ -83,7 +83,11 @@ public:
         if (manager && node_->manager() != manager) {
             auto* parent = context.findAncestorStateOfType<FocusState>();
             manager->attach(*node_, parent ? parent->node_.get() : nullptr);
-            if (widget().props.autofocus && !manager->primaryFocus()) node_->requestFocus();
+            // Autofocus takes the focus where nothing holds it yet: nowhere, or only on a scope around the node
+            // (the route that has just come in).
+            const FocusNode* primary = manager->primaryFocus();
+            if (widget().props.autofocus && (!primary || (primary->isScope() && node_->isInside(*primary))))
+                node_->requestFocus();
         }
         if (!widget().props.showIndicator) return widget().props.child;
         return std::make_shared<const FocusIndicator>(node_->hasPrimaryFocus(), widget().props.indicatorRadius,

@@ -42,6 +42,33 @@ TEST(Tooltip, HoverShowsAfterTheWaitAndExitHides) {
     EXPECT_FALSE(s.showing());
 }
 
+// The tip is as large as its text, not the rest of the overlay below the child.
+TEST(Tooltip, TheTipTakesTheSizeOfItsText) {
+    TipScene s({.message = u"Hint"_s, .waitDuration = milliseconds(300)});
+    const QColor ground = s.host.pixel(150, 280);
+    s.host.hover({150, 150});
+    s.host.pump(milliseconds(400));
+    ASSERT_TRUE(s.showing());
+    // Just below the child: the tip's grey; far below it and at the far left: the ground as before.
+    EXPECT_NE(s.host.pixel(150, 190), ground);
+    EXPECT_EQ(s.host.pixel(150, 280), ground);
+    EXPECT_EQ(s.host.pixel(5, 190), ground);
+}
+
+// A press that opens a menu under the child must not find the tip over the menu.
+TEST(Tooltip, AMousePressOnTheChildHidesTheTipAtOnce) {
+    TipScene s({.message = u"Hint"_s, .waitDuration = milliseconds(300)});
+    s.host.hover({150, 150});
+    s.host.pump(milliseconds(400));
+    ASSERT_TRUE(s.showing());
+    s.host.pointerDown({150, 150}, 1, PointerDeviceKind::mouse);
+    s.host.pump();
+    EXPECT_FALSE(s.showing());
+    s.host.pointerUp();
+    s.host.pump(milliseconds(400));
+    EXPECT_FALSE(s.showing());
+}
+
 TEST(Tooltip, TouchTriggers) {
     struct Case {
         const char* name;

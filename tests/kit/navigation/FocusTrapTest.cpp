@@ -44,13 +44,15 @@ struct TrapScene {
     std::map<QString, int> hits;
 
     TrapScene() {
-        s.show({.routes = {{u"/"_s, [this](BuildContext&) {
-                                return make<Column>({.children = {control(u"pageA"_s, hits), control(u"pageB"_s, hits)}});
-                            }}}});
+        s.show(
+            {.routes = {{u"/"_s, [this](BuildContext&) {
+                             return make<Column>({.children = {control(u"pageA"_s, hits), control(u"pageB"_s, hits)}});
+                         }}}});
     }
     WidgetRef dialogContent() {
-        return make<Center>({.child = make<Row>({.mainAxisSize = MainAxisSize::min,
-                                                 .children = {control(u"dialogA"_s, hits), control(u"dialogB"_s, hits)}})});
+        return make<Center>(
+            {.child = make<Row>({.mainAxisSize = MainAxisSize::min,
+                                 .children = {control(u"dialogA"_s, hits), control(u"dialogB"_s, hits)}})});
     }
     FocusNode* primary() { return s.host.services().focusManager().primaryFocus(); }
     // The key of the control that holds the focus, or "-".
