@@ -294,8 +294,9 @@ int main(int argc, char** argv) {
         window->setTitle(AppShell::title);
         window->resize(int(options->size.width), int(options->size.height));
         window->setRoot(std::move(root));
-        // The program ends with its window, whatever else is open (the web view keeps widgets of its own).
-        window->onClose = [] { QCoreApplication::quit(); };
+        // The program ends with its window, whatever else is open. exit rather than quit: quit first asks every
+        // top-level window to close, and a hidden web view's widget may refuse, which leaves the program running.
+        window->onClose = [] { QCoreApplication::exit(0); };
         const auto back = backKeys(window->binding());
         window->show();
         const ShownApps shown;

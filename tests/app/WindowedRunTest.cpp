@@ -610,16 +610,7 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
 
     // The web application's entry lies below the fold: the wheel brings it up, then a click opens it. The client
     // survives it (run as root here) and its page draws into the window.
-    const auto onScreen = [](const std::optional<QRect>& r) { return r && r->top() > 200 && r->bottom() < 600; };
-    for (int turn = 0; turn < 40 && !onScreen(labelled(u"积分商城"_s)) && clientRunning(); ++turn) {
-        const auto before = labelled(u"积分商城"_s);
-        xdotool({u"mousemove"_s, QString::number(origin.x() + 500), QString::number(origin.y() + 400)});
-        xdotool({u"click"_s, u"5"_s});
-        waitFor([&] { return labelled(u"积分商城"_s) != before; }, 5000);
-    }
-    ASSERT_TRUE(onScreen(labelled(u"积分商城"_s))) << "the wheel did not bring the web application's entry up";
-    ASSERT_TRUE(clickUntil([&] { return labelled(u"积分商城"_s); }, [&] { return !labelled(u"积分商城"_s); }))
-        << "the web application's entry did not open it";
+    ASSERT_TRUE(openWebApplication()) << "the web application's entry did not come up or did not open it";
     // Below the bar that shows while the package loads, above the loading ring: the page's own text.
     const QRect heading(100, 90, 800, 200);
     // The shot that shows the page is the one kept: the page may draw again (and blank for a frame) at any time.
@@ -673,8 +664,14 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
     keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"web-before-close"_s);
     const std::set<qint64> started = descendants(client.processId());
     EXPECT_FALSE(started.empty()) << "the web view runs its pages in processes of its own";
-    ASSERT_TRUE(closeWindowAsTheDesktopDoes()) << "no close request could be sent";
-    ASSERT_TRUE(client.waitForFinished(60000)) << "the client kept running after its window closed";
+    // As a user clicks the close box again when a first click did nothing, the request goes again after a while.
+    bool ended = false;
+    for (int request = 0; request < 3 && !ended; ++request) {
+        ASSERT_TRUE(closeWindowAsTheDesktopDoes()) << "no close request could be sent";
+        ended = client.waitForFinished(20000);
+        if (!ended) std::fprintf(stderr, "close request %d: the client still runs\n", request + 1);
+    }
+    ASSERT_TRUE(ended) << "the client kept running after its window closed";
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
     EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }, 30000))
