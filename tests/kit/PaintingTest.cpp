@@ -185,6 +185,53 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"difference", BlendMode::difference, Color(0xFFFFFFFF), Color(0xFFFF0000), QColor(0, 255, 255)},
         BlendCase{"source", BlendMode::src, Color(0x80FF0000), Color(0xFF0000FF), QColor(255, 0, 0, 128)}));
 
+// A boundary's layer covers what its boxes paint: just past the box for a box that paints only itself, as far as
+// the shadow for one that casts a shadow below it.
+TEST(Painting, layerReachesAsFarAsItsBoxesPaint) {
+    struct Case {
+        const char* name;
+        BoxDecoration decoration;
+        double bottom; // the least bottom edge of the layer
+        bool shadowShows;
+    };
+    const Case cases[] = {
+        {"rounded box with an even border",
+         BoxDecoration{.color = Color(0xFF0000FF),
+                       .border = Border::all(Color(0xFF333333), 1),
+                       .borderRadius = BorderRadius::circular(4)},
+         31, false},
+        {"rounded box with a translucent border",
+         BoxDecoration{.color = Color(0xFF0000FF),
+                       .border = Border::all(Color(0x80333333), 2),
+                       .borderRadius = BorderRadius::circular(4)},
+         31, false},
+        {"rounded box casting a shadow",
+         BoxDecoration{.color = Color(0xFF0000FF),
+                       .border = Border::all(Color(0xFF333333), 1),
+                       .borderRadius = BorderRadius::circular(4),
+                       .boxShadow = {BoxShadow{.color = Color(0xFFFF0000), .offset = {0, 8}}}},
+         38, true},
+    };
+    for (const Case& c : cases) {
+        const KeyRef key = valueKey(1);
+        OffscreenHost host({100, 100});
+        host.setRoot(onWhite(make<Align>(
+            {.alignment = Alignment::topLeft(),
+             .child = make<RepaintBoundary>(
+                 {.key = key, .child = make<Container>({.width = 40, .height = 30, .decoration = c.decoration})})})));
+        auto* boundary = host.findRenderBox(key);
+        ASSERT_NE(boundary, nullptr);
+        ASSERT_NE(boundary->layer(), nullptr);
+        const Rect bounds = boundary->layer()->bounds;
+        EXPECT_LE(bounds.left, -1) << c.name;
+        EXPECT_LE(bounds.top, -1) << c.name;
+        EXPECT_GE(bounds.right, 41) << c.name;
+        EXPECT_GE(bounds.bottom, c.bottom) << c.name;
+        if (!c.shadowShows) EXPECT_EQ(bounds, Rect::fromLTRB(-1, -1, 41, 31)) << c.name;
+        EXPECT_EQ(near(host.pixel(20, 35), red), c.shadowShows) << c.name;
+    }
+}
+
 TEST(Painting, repaintBoundaryCapturesAtAPixelRatio) {
     const KeyRef key = valueKey(1);
     OffscreenHost host({100, 100});

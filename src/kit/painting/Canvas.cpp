@@ -406,6 +406,13 @@ struct Canvas::Impl {
     std::vector<Level> stack;
     // Reused for the outlines of boxes, so that a frame of many boxes does not allocate one path each.
     QPainterPath scratch;
+    // The pen of the last ring stroked, kept so that a frame of many alike borders neither builds nor sets one each.
+    QPen ringPen{Qt::NoPen};
+    void setRingPen(QPainter* p, const QColor& color, double width) {
+        if (ringPen.style() == Qt::NoPen || ringPen.widthF() != width || ringPen.color() != color)
+            ringPen = QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        p->setPen(ringPen);
+    }
     bool boundsOnly = false;
     QRectF* measured = nullptr;
     // The device bounds of what is drawn on the base painter, while asked for; lost (unknown) at the first drawing
@@ -665,6 +672,8 @@ void Canvas::drawRect(const Rect& r, const Paint& paint) {
 void Canvas::fillRect(const Rect& r, Color color) {
     const QRectF box = r.toQRectF();
     d_->drew(box);
+    // Gathered as the bounds-gathering engine would keep it, without the painter's pen and brush swaps of a fill.
+    if (d_->boundsOnly && d_->gatherBounds(r, Paint{.color = color})) return;
     d_->current()->fillRect(box, color.toQColor());
 }
 
@@ -721,19 +730,24 @@ bool Canvas::drawFilledRing(const RRect& outer, const RRect& inner, const Paint&
     d_->drewAnywhere();
     if (!isPlainFill(fill) || !isPlainFill(ring) || fill.isAntiAlias != ring.isAntiAlias) return false;
     const auto stroke = ringAsStroke(outer, inner);
-    if (!stroke || stroke->middle.isRect() || !uniformRadius(stroke->middle) ||
-        !(stroke->middle.scaledRadii() == stroke->middle))
-        return false;
-    const RRect& middle = stroke->middle;
+    return stroke && drawFilledRing(outer, *stroke, fill, ring);
+}
+
+bool Canvas::drawFilledRing(const RRect& outer, const RingStroke& stroke, const Paint& fill, const Paint& ring) {
+    d_->drewAnywhere();
+    if (!isPlainFill(fill) || !isPlainFill(ring) || fill.isAntiAlias != ring.isAntiAlias) return false;
+    const RRect& middle = stroke.middle;
+    if (middle.isRect() || !uniformRadius(middle) || !(middle.scaledRadii() == middle)) return false;
     if (d_->boundsOnly) {
-        d_->gatherBounds(middle.rect, fill);
+        // The middle lies inside the outer edge: the outer edge alone is what both would gather.
         d_->gatherBounds(outer.rect, ring);
         return true;
     }
     // QPainter fills and then strokes the one outline: the same pixels as a fill and a stroke drawn one by one.
     QPainter* p = d_->current();
-    p->setRenderHint(QPainter::Antialiasing, fill.isAntiAlias);
-    p->setPen(QPen(ring.color.toQColor(), stroke->width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    if (p->testRenderHint(QPainter::Antialiasing) != fill.isAntiAlias)
+        p->setRenderHint(QPainter::Antialiasing, fill.isAntiAlias);
+    d_->setRingPen(p, ring.color.toQColor(), stroke.width);
     p->setBrush(fill.color.toQColor());
     p->drawRoundedRect(middle.rect.toQRectF(), middle.tl.x, middle.tl.y, Qt::AbsoluteSize);
     return true;
@@ -746,7 +760,7 @@ bool Canvas::strokeRing(const RRect& outer, const RRect& inner, const Paint& pai
     if (!ring || ring->middle.isRect()) return false;
     QPainter* p = d_->current();
     p->setRenderHint(QPainter::Antialiasing, paint.isAntiAlias);
-    p->setPen(QPen(paint.color.toQColor(), ring->width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    d_->setRingPen(p, paint.color.toQColor(), ring->width);
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(ring->middle.rect.toQRectF(), ring->middle.tl.x, ring->middle.tl.y, Qt::AbsoluteSize);
     return true;

@@ -282,6 +282,8 @@ public:
         double width = 0;
     };
     static std::optional<RingStroke> ringAsStroke(const RRect& outer, const RRect& inner);
+    // As drawFilledRing above, with the ring between `outer` and its inner edge already found to be `stroke`.
+    bool drawFilledRing(const RRect& outer, const RingStroke& stroke, const Paint& fill, const Paint& ring);
 
     static QPainterPath rrectPath(const RRect& r);
     // Appends the outline of `r` to `path` as a closed subpath.

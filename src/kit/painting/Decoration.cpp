@@ -100,6 +100,14 @@ void paintUnevenSides(Canvas& canvas, const Rect& r, const Border& b) {
     side(b.left, {r.bottomLeft(), r.topLeft(), in.topLeft(), in.bottomLeft()});
 }
 
+// Every side that shows is of the top side's colour.
+bool ofOneColour(const Border& b) {
+    const Color c = b.top.color;
+    const BorderSide sides[] = {b.top, b.right, b.bottom, b.left};
+    return std::all_of(std::begin(sides), std::end(sides),
+                       [c](const BorderSide& s) { return s.paintedWidth() == 0 || s.color == c; });
+}
+
 RRect innerRRect(const RRect& outer, const EdgeInsets& w) {
     const RRect s = outer.scaledRadii();
     auto shrink = [](Radius r, double dx, double dy) {
@@ -122,7 +130,7 @@ Path BoxDecoration::outerPath(const Rect& rect) const {
     return p;
 }
 
-std::optional<RRect> BoxDecoration::fillUnderOpaqueBorder(const Rect& rect) const {
+std::optional<Canvas::RingStroke> BoxDecoration::opaqueBorderRing(const RRect& outer) const {
     // Under an opaque border of one colour drawn as one stroke, filling to the stroke's middle line shows the same
     // and spares the outer rim that the border covers anyway.
     if (shape != BoxShape::rectangle || !border || image) return std::nullopt;
@@ -131,10 +139,13 @@ std::optional<RRect> BoxDecoration::fillUnderOpaqueBorder(const Rect& rect) cons
     if (c.alpha() != 255 || !std::all_of(std::begin(sides), std::end(sides),
                                          [c](const BorderSide& s) { return s.paintedWidth() > 0 && s.color == c; }))
         return std::nullopt;
-    const RRect outer = borderRadius ? borderRadius->toRRect(rect) : RRect::fromRectAndRadius(rect, {});
-    const auto ring = Canvas::ringAsStroke(outer, innerRRect(outer, border->dimensions()));
-    if (!ring) return std::nullopt;
-    return ring->middle;
+    return Canvas::ringAsStroke(outer, innerRRect(outer, border->dimensions()));
+}
+
+bool BoxDecoration::paintsItsBox() const {
+    if (!color || gradient || image || !boxShadow.empty() || backgroundBlendMode || shape != BoxShape::rectangle)
+        return false;
+    return !border || ofOneColour(*border);
 }
 
 bool BoxDecoration::hitTest(Size size, Offset position) const {
@@ -149,6 +160,8 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
     if (color && !gradient && !image && !border && boxShadow.empty() && !backgroundBlendMode &&
         shape == BoxShape::rectangle && (!borderRadius || borderRadius->isZero()))
         return canvas.fillRect(rect, *color);
+    // Gathering bounds only, a decoration that covers just its box is that box, whatever its corners and border.
+    if (canvas.boundsOnly() && canvas.drawsOnBase() && paintsItsBox()) return canvas.fillRect(rect, *color);
     auto shapeOf = [this](const Rect& r) { return outerPath(r); };
     paintShadows(canvas, boxShadow, shapeOf, rect);
     const bool plainRect = shape == BoxShape::rectangle && (!borderRadius || borderRadius->isZero());
@@ -156,13 +169,11 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
         const Paint fill{.color = color.value_or(Colors::black),
                          .blendMode = backgroundBlendMode.value_or(BlendMode::srcOver),
                          .shader = gradient};
-        if (const auto hidden = fillUnderOpaqueBorder(rect); hidden && !gradient && !backgroundBlendMode) {
+        const RRect outer = borderRadius ? borderRadius->toRRect(rect) : RRect::fromRectAndRadius(rect, {});
+        if (const auto ring = opaqueBorderRing(outer); ring && !gradient && !backgroundBlendMode) {
             // Nothing comes between the fill and an even border here (no image): both go out as one shape.
-            const RRect outer = borderRadius ? borderRadius->toRRect(rect) : RRect::fromRectAndRadius(rect, {});
-            if (canvas.drawFilledRing(outer, innerRRect(outer, border->dimensions()), fill,
-                                      Paint{.color = border->top.color}))
-                return;
-            canvas.drawRRect(*hidden, fill);
+            if (canvas.drawFilledRing(outer, *ring, fill, Paint{.color = border->top.color})) return;
+            canvas.drawRRect(ring->middle, fill);
         } else if (plainRect)
             canvas.drawRect(rect, fill);
         else if (shape == BoxShape::rectangle)
@@ -180,9 +191,7 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect) const {
     const EdgeInsets w = border->dimensions();
     if (w == EdgeInsets{}) return;
     const Color c = border->top.color;
-    const BorderSide sides[] = {border->top, border->right, border->bottom, border->left};
-    const bool oneColour = std::all_of(std::begin(sides), std::end(sides),
-                                       [c](const BorderSide& s) { return s.paintedWidth() == 0 || s.color == c; });
+    const bool oneColour = ofOneColour(*border);
     if (shape == BoxShape::circle) {
         const double width = border->top.paintedWidth();
         const double radius = rect.shortestSide() / 2 - width / 2;

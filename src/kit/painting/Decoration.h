@@ -110,7 +110,10 @@ struct BoxDecoration {
     bool operator==(const BoxDecoration& o) const;
 
 private:
-    std::optional<RRect> fillUnderOpaqueBorder(const Rect& rect) const;
+    // The border as one even stroke, where it is opaque, of one colour and nothing comes between it and the fill.
+    std::optional<Canvas::RingStroke> opaqueBorderRing(const RRect& outer) const;
+    // Whether what the decoration paints covers exactly its box (a fill of one colour, a border of one colour).
+    bool paintsItsBox() const;
 };
 
 enum class ShapeKind { rectangle, roundedRectangle, circle, stadium, beveledRectangle };
