@@ -662,9 +662,8 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
                 return more;
             });
         } else if (c.contains("rows")) {
-            server_->sendMade(res, type, [text = pagedAnswer(c["rows"], params)](std::string& out) {
-                return text->next(out);
-            });
+            server_->sendMade(res, type,
+                              [text = pagedAnswer(c["rows"], params)](std::string& out) { return text->next(out); });
         } else if (c.value("echo", false)) {
             Json headers = Json::object();
             for (const auto& [key, value] : req.headers)
