@@ -279,4 +279,14 @@ TEST_F(DevServerTransport, LargePagesAreStreamedAsTheSameText) {
         EXPECT_EQ(r->get_header_value("Transfer-Encoding"), c.streamed ? "chunked" : "");
         EXPECT_EQ(r->get_header_value("Content-Encoding"), c.streamed ? "" : "br");
     }
+
+    // A client of HTTP/1.0 knows no chunks: its answer ends with the connection.
+    RawConnection old(server->port());
+    ASSERT_TRUE(old.connected());
+    old.send("GET /api/rows?per_page=40000 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::string answer = old.answer();
+    const auto bodyAt = answer.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos);
+    EXPECT_EQ(answer.substr(0, bodyAt).find("chunked"), std::string::npos) << answer.substr(0, bodyAt);
+    EXPECT_TRUE(answer.substr(bodyAt + 4) == goods(1, 40000).dump());
 }

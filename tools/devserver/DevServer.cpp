@@ -644,16 +644,16 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
             Json answer = tableAnswer(rows->second, fixture["table"], c, params);
             // A list's rows, paged or not, are what can make its answer large.
             std::vector<std::string> rowsAt;
-            const Json& data = answer.contains("data") ? answer.at("data") : Json();
-            if (data.is_array())
+            const Json* data = answer.contains("data") ? &answer.at("data") : nullptr;
+            if (data && data->is_array())
                 rowsAt = {"data"};
-            else if (data.is_object() && data.contains("data") && data.at("data").is_array())
+            else if (data && data->is_object() && data->contains("data") && data->at("data").is_array())
                 rowsAt = {"data", "data"};
             auto text = std::make_shared<RowsText>(std::move(answer), rowsAt);
             // Rows may name addresses on this server: "{origin}" is the address the request came to. A piece ends
             // between two values, so the mark never straddles two pieces.
             const std::string origin = "http://" + req.get_header_value("Host");
-            server_->sendMade(res, type, [text, origin](std::string& out) {
+            server_->sendMade(req, res, type, [text, origin](std::string& out) {
                 const std::size_t from = out.size();
                 const bool more = text->next(out);
                 for (auto at = out.find("{origin}", from); at != std::string::npos;
@@ -662,7 +662,7 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
                 return more;
             });
         } else if (c.contains("rows")) {
-            server_->sendMade(res, type,
+            server_->sendMade(req, res, type,
                               [text = pagedAnswer(c["rows"], params)](std::string& out) { return text->next(out); });
         } else if (c.value("echo", false)) {
             Json headers = Json::object();

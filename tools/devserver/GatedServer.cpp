@@ -305,7 +305,8 @@ httplib::Server::Handler GatedServer::sendingLargeAnswersPlain(Handler handler) 
     };
 }
 
-void GatedServer::sendMade(httplib::Response& res, const std::string& type, TextMaker make) const {
+void GatedServer::sendMade(const httplib::Request& req, httplib::Response& res, const std::string& type,
+                           TextMaker make) const {
     std::string text;
     bool more = true;
     while (more && text.size() <= limits_.plainAnswerBytes)
@@ -321,9 +322,11 @@ void GatedServer::sendMade(httplib::Response& res, const std::string& type, Text
     };
     auto making = std::make_shared<Making>(Making{std::move(make), std::move(text)});
     // Chunked by hand: the library compresses the chunked answers it frames, and a fast compression of a large
-    // answer is not on offer. Unlike an answer ended by closing, a cut one can be told from a whole one.
-    res.set_header("Transfer-Encoding", "chunked");
-    res.set_content_provider(type, [making](size_t, httplib::DataSink& sink) {
+    // answer is not on offer. Unlike an answer ended by closing, a cut one can be told from a whole one; a client
+    // of HTTP/1.0 knows no chunks and gets the answer ended by the close all the same.
+    const bool chunked = req.version != "HTTP/1.0";
+    if (chunked) res.set_header("Transfer-Encoding", "chunked");
+    res.set_content_provider(type, [making, chunked](size_t, httplib::DataSink& sink) {
         if (making->piece.empty() && making->more) {
             try {
                 making->more = making->make(making->piece);
@@ -334,14 +337,14 @@ void GatedServer::sendMade(httplib::Response& res, const std::string& type, Text
         }
         if (!making->piece.empty()) {
             char size[24];
-            const int n = std::snprintf(size, sizeof size, "%zx\r\n", making->piece.size());
-            making->piece += "\r\n";
-            if (!sink.write(size, std::size_t(n)) || !sink.write(making->piece.data(), making->piece.size()))
+            const int n = chunked ? std::snprintf(size, sizeof size, "%zx\r\n", making->piece.size()) : 0;
+            if (chunked) making->piece += "\r\n";
+            if ((n > 0 && !sink.write(size, std::size_t(n))) || !sink.write(making->piece.data(), making->piece.size()))
                 return false;
             making->piece.clear();
         }
         if (!making->more) {
-            if (!sink.write("0\r\n\r\n", 5)) return false;
+            if (chunked && !sink.write("0\r\n\r\n", 5)) return false;
             sink.done();
         }
         return true;

@@ -48,7 +48,7 @@ public:
     using TextMaker = std::function<bool(std::string&)>;
     // Sends the text `make` makes: whole (and so compressed as any other) when it is no larger than a plain answer,
     // otherwise in chunks as it is made, so that a large answer starts at once and is never held whole.
-    void sendMade(httplib::Response& res, const std::string& type, TextMaker make) const;
+    void sendMade(const httplib::Request& req, httplib::Response& res, const std::string& type, TextMaker make) const;
 
 private:
     struct Waiting {
