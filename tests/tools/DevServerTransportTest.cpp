@@ -177,3 +177,116 @@ TEST(GatedServer, HeadsHaveATimeAndASize) {
     server.stopServing();
     serving.join();
 }
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json envelope(Json rows, long long page, long long size, long long total, const Json& attach = nullptr) {
+    const long long last = total / size + (total % size != 0);
+    Json answer = {{"code", 200},
+                   {"message", "ok"},
+                   {"data",
+                    {{"data", std::move(rows)},
+                     {"current_page", page},
+                     {"last_page", std::max(1LL, last)},
+                     {"per_page", size},
+                     {"total", total}}}};
+    if (!attach.is_null()) answer["data"]["attach"] = attach;
+    return answer;
+}
+
+Json goodsRow(long long n) {
+    return {{"id", n},
+            {"name", "商品" + std::to_string(n)},
+            {"price", std::to_string(n) + ".00"},
+            {"tags", {{"k", "x" + std::to_string(n) + "y"}, {"on", true}}}};
+}
+
+} // namespace
+
+// Generated pages and table lists above the plain-answer size go out in chunks as they are made, with the very text
+// a whole answer has; smaller ones are still sent whole and compressed.
+TEST_F(DevServerTransport, LargePagesAreStreamedAsTheSameText) {
+    constexpr long long kTotal = 100000;
+    const Json attach = {{"varn", Json::array({{{"key", "id"}, {"title", "编号"}}})}};
+    QFile rows(root + u"/api/rows.json"_s);
+    ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
+    rows.write(QByteArray::fromStdString(Json{
+        {"cases",
+         Json::array(
+             {{{"rows",
+                {{"total", kTotal},
+                 {"row",
+                  {{"id", "{n}"}, {"name", "商品{n}"}, {"price", "{n}.00"}, {"tags", {{"k", "x{n}y"}, {"on", true}}}}},
+                 {"attach", attach}}}}})}}.dump()));
+    rows.close();
+    constexpr long long kTableRows = 30000;
+    QFile shelf(root + u"/api/shelf.json"_s);
+    ASSERT_TRUE(shelf.open(QIODevice::WriteOnly));
+    shelf.write(
+        R"({"table": {"key": "id", "generate": {"total": 30000, "row": {"id": "{n}", "img": "{origin}/p/{n}.png"}}},
+      "cases": [{"when": {"all": "*"}, "table": "list"}, {"table": "list", "paged": true, "message": "列表"}]})");
+    shelf.close();
+
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server->port());
+    const auto shelfRows = [&](long long from, long long to) {
+        Json out = Json::array();
+        for (long long n = from; n <= to; ++n)
+            out.push_back({{"id", n}, {"img", origin + "/p/" + std::to_string(n) + ".png"}});
+        return out;
+    };
+    const auto goods = [&](long long page, long long size) {
+        Json out = Json::array();
+        for (long long n = (page - 1) * size + 1; n <= std::min(kTotal, page * size); ++n)
+            out.push_back(goodsRow(n));
+        return envelope(std::move(out), page, size, kTotal, attach);
+    };
+    Json shelfPage = envelope(shelfRows(1, 20), 1, 20, kTableRows);
+    shelfPage["message"] = "列表";
+    Json shelfAll = envelope(shelfRows(1, kTableRows), 1, kTableRows, kTableRows);
+    shelfAll["message"] = "列表";
+
+    const struct {
+        std::string target;
+        Json expected;
+        bool streamed;
+    } cases[] = {
+        {"/api/rows?current_page=2", goods(2, 15), false},
+        {"/api/rows?per_page=40000", goods(1, 40000), true},
+        // The last page holds what is left.
+        {"/api/rows?per_page=40000&current_page=3", goods(3, 40000), true},
+        {"/api/rows?per_page=40000&current_page=4", goods(4, 40000), false},
+        {"/api/rows?per_page=1000000000000000000&current_page=1000000000000000000",
+         envelope(Json::array(), 1000000000000000000LL, 1000000000000000000LL, kTotal, attach), false},
+        {"/api/shelf?per_page=20", shelfPage, false},
+        {"/api/shelf?per_page=30000", shelfAll, true},
+        {"/api/shelf?all=1", Json{{"code", 200}, {"message", "ok"}, {"data", shelfRows(1, kTableRows)}}, true},
+    };
+    httplib::Client client("127.0.0.1", server->port());
+    client.set_read_timeout(60, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const auto r = client.Get(c.target, {{"Accept-Encoding", "br, gzip"}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        const std::string text = c.expected.dump();
+        EXPECT_EQ(text.size() > 1024 * 1024, c.streamed) << "the case is on the wrong side of the plain-answer size";
+        EXPECT_TRUE(r->body == text)
+            << r->body.size() << " bytes came of " << text.size() << "; first difference at "
+            << std::distance(text.begin(),
+                             std::mismatch(text.begin(), text.end(), r->body.begin(), r->body.end()).first);
+        EXPECT_EQ(r->get_header_value("Transfer-Encoding"), c.streamed ? "chunked" : "");
+        EXPECT_EQ(r->get_header_value("Content-Encoding"), c.streamed ? "" : "br");
+    }
+
+    // A client of HTTP/1.0 knows no chunks: its answer ends with the connection.
+    RawConnection old(server->port());
+    ASSERT_TRUE(old.connected());
+    old.send("GET /api/rows?per_page=40000 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::string answer = old.answer();
+    const auto bodyAt = answer.find("\r\n\r\n");
+    ASSERT_NE(bodyAt, std::string::npos);
+    EXPECT_EQ(answer.substr(0, bodyAt).find("chunked"), std::string::npos) << answer.substr(0, bodyAt);
+    EXPECT_TRUE(answer.substr(bodyAt + 4) == goods(1, 40000).dump());
+}

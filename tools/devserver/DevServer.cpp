@@ -19,7 +19,11 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace devserver {
 
@@ -208,21 +212,104 @@ Json pageEnvelope(Json rows, const PageAsked& asked, long long total, const Json
                    {"data",
                     {{"data", std::move(rows)},
                      {"current_page", asked.page},
-                     {"last_page", std::max(1LL, (total + asked.size - 1) / asked.size)},
+                     {"last_page", std::max(1LL, total / asked.size + (total % asked.size != 0))},
                      {"per_page", asked.size},
                      {"total", total}}}};
     if (attach) answer["data"]["attach"] = *attach;
     return answer;
 }
 
-// One page of generated rows.
-Json pagedAnswer(const Json& spec, const Json& params) {
+// The rows of the asked page among `total`, counted from 0 and to the one past the last: a page far out has none.
+std::pair<long long, long long> pageSpan(const PageAsked& asked, long long total) {
+    if (total <= 0 || asked.page - 1 >= total / asked.size + (total % asked.size != 0)) return {0, 0};
+    const long long from = (asked.page - 1) * asked.size;
+    return {from, from + std::min(asked.size, total - from)};
+}
+
+// The compact text of `value` with the elements of the array `rows` inside it left out: what comes before them goes
+// to `out`, which is then turned to `tail` for what comes after.
+void textAround(const Json& value, const Json* rows, std::string*& out, std::string& tail) {
+    if (&value == rows) {
+        *out += '[';
+        out = &tail;
+        tail += ']';
+        return;
+    }
+    if (!value.is_object()) {
+        *out += value.dump();
+        return;
+    }
+    *out += '{';
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+        if (!first) *out += ',';
+        first = false;
+        *out += Json(key).dump();
+        *out += ':';
+        textAround(member, rows, out, tail);
+    }
+    *out += '}';
+}
+
+// An answer's text made a few rows at a time, the same text as its dump(): the array at the member path `rowsAt`
+// (none: the answer has no rows) holds the rows, or stands empty for `count` rows that `row` writes when asked.
+class RowsText {
+public:
+    using RowWriter = std::function<void(long long, std::string&)>;
+
+    RowsText(Json answer, const std::vector<std::string>& rowsAt, long long count = -1, RowWriter row = {})
+        : answer_(std::move(answer))
+        , row_(std::move(row)) {
+        if (!rowsAt.empty()) {
+            rows_ = &answer_;
+            for (const std::string& key : rowsAt)
+                rows_ = &rows_->at(key);
+            count_ = count >= 0 ? count : static_cast<long long>(rows_->size());
+        }
+        std::string* out = &head_;
+        textAround(answer_, rows_, out, tail_);
+    }
+
+    bool next(std::string& out) {
+        constexpr std::size_t kPieceBytes = 64 * 1024;
+        if (!headDone_) {
+            out += head_;
+            headDone_ = true;
+        }
+        const std::size_t limit = out.size() + kPieceBytes;
+        for (; at_ < count_ && out.size() < limit; ++at_) {
+            if (at_ > 0) out += ',';
+            if (row_)
+                row_(at_, out);
+            else
+                out += (*rows_)[std::size_t(at_)].dump();
+        }
+        if (at_ < count_) return true;
+        out += tail_;
+        return false;
+    }
+
+private:
+    Json answer_;
+    const Json* rows_ = nullptr;
+    long long count_ = 0;
+    RowWriter row_;
+    std::string head_, tail_;
+    bool headDone_ = false;
+    long long at_ = 0;
+};
+
+// One page of generated rows, made as it is sent.
+std::shared_ptr<RowsText> pagedAnswer(const Json& spec, const Json& params) {
     const long long total = spec.value("total", 0LL);
     const PageAsked asked = pageAsked(spec, params);
-    Json rows = Json::array();
-    for (long long n = (asked.page - 1) * asked.size + 1; n <= std::min(total, asked.page * asked.size); ++n)
-        rows.push_back(fillRow(spec.value("row", Json::object()), n));
-    return pageEnvelope(std::move(rows), asked, total, spec.contains("attach") ? &spec["attach"] : nullptr);
+    const auto [from, to] = pageSpan(asked, total);
+    return std::make_shared<RowsText>(
+        pageEnvelope(Json::array(), asked, total, spec.contains("attach") ? &spec["attach"] : nullptr),
+        std::vector<std::string>{"data", "data"}, to - from,
+        [row = spec.value("row", Json::object()), first = from + 1](long long i, std::string& out) {
+            out += fillRow(row, first + i).dump();
+        });
 }
 
 // Rows of a fixture's "table": its "rows", then "generate" ("total" copies of "row" with "{n}" filled, each
@@ -343,9 +430,10 @@ Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& param
         if (!c.value("paged", false)) return ok(std::move(selected));
         const PageAsked asked = pageAsked(c, params);
         const long long total = static_cast<long long>(selected.size());
+        const auto [from, to] = pageSpan(asked, total);
         Json page = Json::array();
-        for (long long i = (asked.page - 1) * asked.size; i < std::min(total, asked.page * asked.size); ++i)
-            page.push_back(selected[std::size_t(i)]);
+        for (long long i = from; i < to; ++i)
+            page.push_back(std::move(selected[std::size_t(i)]));
         const Json* attach = c.contains("attach") ? &c["attach"] : table.contains("attach") ? &table["attach"] : nullptr;
         Json answer = pageEnvelope(std::move(page), asked, total, attach);
         answer["message"] = c.value("message", std::string("ok"));
@@ -553,14 +641,29 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             auto [rows, fresh] = tables_->rows.try_emplace(name);
             if (fresh) rows->second = seedRows(fixture["table"]);
-            // Rows may name addresses on this server: "{origin}" is the address the request came to.
-            std::string body = tableAnswer(rows->second, fixture["table"], c, params).dump();
+            Json answer = tableAnswer(rows->second, fixture["table"], c, params);
+            // A list's rows, paged or not, are what can make its answer large.
+            std::vector<std::string> rowsAt;
+            const Json* data = answer.contains("data") ? &answer.at("data") : nullptr;
+            if (data && data->is_array())
+                rowsAt = {"data"};
+            else if (data && data->is_object() && data->contains("data") && data->at("data").is_array())
+                rowsAt = {"data", "data"};
+            auto text = std::make_shared<RowsText>(std::move(answer), rowsAt);
+            // Rows may name addresses on this server: "{origin}" is the address the request came to. A piece ends
+            // between two values, so the mark never straddles two pieces.
             const std::string origin = "http://" + req.get_header_value("Host");
-            for (auto at = body.find("{origin}"); at != std::string::npos; at = body.find("{origin}", at + origin.size()))
-                body.replace(at, 8, origin);
-            res.set_content(body, type);
+            server_->sendMade(req, res, type, [text, origin](std::string& out) {
+                const std::size_t from = out.size();
+                const bool more = text->next(out);
+                for (auto at = out.find("{origin}", from); at != std::string::npos;
+                     at = out.find("{origin}", at + origin.size()))
+                    out.replace(at, 8, origin);
+                return more;
+            });
         } else if (c.contains("rows")) {
-            res.set_content(pagedAnswer(c["rows"], params).dump(), type);
+            server_->sendMade(req, res, type,
+                              [text = pagedAnswer(c["rows"], params)](std::string& out) { return text->next(out); });
         } else if (c.value("echo", false)) {
             Json headers = Json::object();
             for (const auto& [key, value] : req.headers)

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace devserver {
@@ -301,6 +303,52 @@ httplib::Server::Handler GatedServer::sendingLargeAnswersPlain(Handler handler) 
             return true;
         });
     };
+}
+
+void GatedServer::sendMade(const httplib::Request& req, httplib::Response& res, const std::string& type,
+                           TextMaker make) const {
+    std::string text;
+    bool more = true;
+    while (more && text.size() <= limits_.plainAnswerBytes)
+        more = make(text);
+    if (!more) {
+        res.set_content(std::move(text), type);
+        return;
+    }
+    struct Making {
+        TextMaker make;
+        std::string piece;
+        bool more = true;
+    };
+    auto making = std::make_shared<Making>(Making{std::move(make), std::move(text)});
+    // Chunked by hand: the library compresses the chunked answers it frames, and a fast compression of a large
+    // answer is not on offer. Unlike an answer ended by closing, a cut one can be told from a whole one; a client
+    // of HTTP/1.0 knows no chunks and gets the answer ended by the close all the same.
+    const bool chunked = req.version != "HTTP/1.0";
+    if (chunked) res.set_header("Transfer-Encoding", "chunked");
+    res.set_content_provider(type, [making, chunked](size_t, httplib::DataSink& sink) {
+        if (making->piece.empty() && making->more) {
+            try {
+                making->more = making->make(making->piece);
+            } catch (const std::exception&) {
+                // Half an answer is already out: it can only be cut short, and its missing last chunk says so.
+                return false;
+            }
+        }
+        if (!making->piece.empty()) {
+            char size[24];
+            const int n = chunked ? std::snprintf(size, sizeof size, "%zx\r\n", making->piece.size()) : 0;
+            if (chunked) making->piece += "\r\n";
+            if ((n > 0 && !sink.write(size, std::size_t(n))) || !sink.write(making->piece.data(), making->piece.size()))
+                return false;
+            making->piece.clear();
+        }
+        if (!making->more) {
+            if (chunked && !sink.write("0\r\n\r\n", 5)) return false;
+            sink.done();
+        }
+        return true;
+    });
 }
 
 } // namespace devserver

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +43,12 @@ public:
 
     // `handler` with its large answers sent uncompressed, as they are written out.
     Handler sendingLargeAnswersPlain(Handler handler) const;
+
+    // Appends the next piece of an answer's text to its argument; false once the text is complete.
+    using TextMaker = std::function<bool(std::string&)>;
+    // Sends the text `make` makes: whole (and so compressed as any other) when it is no larger than a plain answer,
+    // otherwise in chunks as it is made, so that a large answer starts at once and is never held whole.
+    void sendMade(const httplib::Request& req, httplib::Response& res, const std::string& type, TextMaker make) const;
 
 private:
     struct Waiting {
