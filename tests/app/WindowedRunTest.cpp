@@ -669,7 +669,11 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
     for (int request = 0; request < 3 && !ended; ++request) {
         ASSERT_TRUE(closeWindowAsTheDesktopDoes()) << "no close request could be sent";
         ended = client.waitForFinished(20000);
-        if (!ended) std::fprintf(stderr, "close request %d: the client still runs\n", request + 1);
+        if (!ended) {
+            std::fprintf(stderr, "close request %d: the client still runs\n", request + 1);
+            // The pointer moving over the window, as a user's hand on the way to the close box does.
+            xdotool({u"mousemove"_s, QString::number(origin.x() + 300 + 10 * request), QString::number(origin.y() + 300)});
+        }
     }
     ASSERT_TRUE(ended) << "the client kept running after its window closed";
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
