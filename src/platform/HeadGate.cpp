@@ -294,6 +294,12 @@ private:
                 at = data.size();
                 break;
             case Part::Idle:
+                // Bytes with no request out (a server giving up on an idle connection with a 408) belong to no
+                // request: handed on, the network layer could take them for the answer to its next one.
+                if (awaitingRequest_) {
+                    finish();
+                    return;
+                }
                 part_ = Part::Head;
                 head_.clear();
                 lineStart_ = 0;

@@ -282,6 +282,7 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     }
 
     impl->openGate();
+    const bool gated = scheme == u"http"_s && impl->gate->port() != 0;
     QNetworkRequest net(url);
     for (const auto& [name, value] : std::as_const(request.headers)) {
         if (hasLineBreak(name) || hasLineBreak(value)) {
@@ -333,7 +334,9 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     // Servers wait for a body on these methods unless told its length.
     const bool emptyBody = !body.present && (verb == "POST" || verb == "PUT" || verb == "PATCH");
     if (emptyBody) net.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    QNetworkReply* raw = multipart                   ? impl->manager.sendCustomRequest(net, verb, multipart.get())
+    // HEAD goes as itself: as a custom verb the network layer would wait for the body its length announces.
+    QNetworkReply* raw = verb == "HEAD" && !body.present ? impl->manager.head(net)
+                         : multipart                     ? impl->manager.sendCustomRequest(net, verb, multipart.get())
                          : device                    ? impl->manager.sendCustomRequest(net, verb, device.get())
                          : body.present || emptyBody ? impl->manager.sendCustomRequest(net, verb, body.bytes)
                                                      : impl->manager.sendCustomRequest(net, verb);
@@ -390,7 +393,9 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         qint64 bytes = 0;
         for (const auto& [name, value] : lines)
             bytes += name.size() + value.size();
-        if (lines.isEmpty() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        // Past the gate a head with no line at all is one the network layer could not read; the gate has seen
+        // every head it passed, so there an empty one is just empty.
+        if (!gated && lines.isEmpty() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             abortAs(ErrorKind::Other, u"answer headers unreadable: too many or too long"_s);
         else if (lines.size() > impl->options.maxHeaderCount)
             abortAs(ErrorKind::Other, HeadGate::tooManyLines(impl->options.maxHeaderCount));

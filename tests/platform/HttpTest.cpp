@@ -1,7 +1,9 @@
+#include "platform/HeadGate.h"
 #include "platform/HttpClient.h"
 
 #include "LoopbackServer.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include "base/Json.h"
 #include "base/Uncaught.h"
@@ -14,6 +16,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -540,6 +543,25 @@ TEST(HttpClient, AnswerHeadsFailAtTheirCapWhileTheyArrive) {
     }
 }
 
+// Answers that end with their head: a HEAD's, whose length names the body it leaves out, and a head with no header
+// line at all.
+TEST(HttpClient, AnswersThatEndWithTheirHeadAreTaken) {
+    LoopbackServer server;
+    Client client({.responseType = ResponseType::Text});
+    Request head;
+    head.method = u"HEAD"_s;
+    head.url = server.url("/big/1000");
+    const Response headed = runTask(client.send(head));
+    EXPECT_TRUE(headed.ok()) << text(headed.errorMessage);
+    EXPECT_EQ(headed.header(u"Content-Length"_s), std::optional<QString>(u"1000"_s));
+    EXPECT_TRUE(headed.body.isEmpty());
+
+    RawAnswerServer bare("HTTP/1.1 204 No Content\r\n\r\n");
+    const Response empty = runTask(client.get(bare.url()));
+    EXPECT_TRUE(empty.ok()) << text(empty.errorMessage);
+    EXPECT_EQ(empty.status, 204);
+}
+
 // Answers of every framing pass the head gate whole on one kept-alive connection, and the gate keeps step with
 // them: the head of the answer after them is still held to the caps.
 TEST(HttpClient, KeptAliveAnswersPassTheHeadGateWhole) {
@@ -701,4 +723,39 @@ TEST(HttpClient, DownloadsNeverLeaveAPartialFile) {
 
     const Response nowhere = runTask(client.download(server.url("/big/10"), dir.filePath(u"no/such/folder/f"_s)));
     EXPECT_EQ(nowhere.error, ErrorKind::Other);
+}
+
+// A server may give up on a connection that sent no request yet with an answer of its own (a 408) and close it. The
+// gate hands nothing of it on, only the close: the network layer, which may have opened that connection ahead for
+// a later request, could take those bytes for that request's answer.
+TEST(HeadGate, AnAnswerNoRequestAskedForIsNotHandedOn) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            socket->write("HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    HeadGate gate([] { return HeadLimits{}; });
+    ASSERT_NE(gate.port(), 0);
+    QTcpSocket client;
+    client.setProxy(QNetworkProxy::NoProxy);
+    client.connectToHost(QHostAddress::LocalHost, gate.port());
+    const QByteArray password = gate.password().toLatin1();
+    QByteArray toSend = QByteArray("\x05\x01\x02", 3) + '\x01' + char(1) + 'u' + char(password.size()) + password +
+                        QByteArray("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + char(server.serverPort() >> 8) +
+                        char(server.serverPort() & 0xff);
+    client.write(toSend);
+    QByteArray received;
+    bool closed = false;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    QObject::connect(&client, &QTcpSocket::disconnected, [&] { closed = true; });
+    ASSERT_TRUE(testsupport::spinUntil([&] { return closed; }));
+    received += client.readAll();
+    // The greeting's, the password's and the connection's replies, then nothing.
+    EXPECT_EQ(received.toHex().toStdString(), "0502"
+                                              "0100"
+                                              "05000001000000000000");
 }
