@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ranges>
+
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 using testing_support::runTask;
@@ -673,6 +675,47 @@ TEST_F(SearcherPage, TheCentreSearchStripOpensTheSearcherFromTheKeyboard) {
     host->sendKey(Qt::Key_Return);
     host->pumpAndSettle();
     EXPECT_TRUE(texts().contains(u"本地应用"_s));
+}
+
+} // namespace
+
+namespace {
+
+// Opening an entry from the recent group by keyboard moves it to the front; the focus moves with its tile.
+TEST_F(SearcherPage, TheFocusStaysOnAnEntryThatMovesToTheFrontOfTheRecentGroup) {
+    std::vector<MenuItemRef> openable;
+    for (const MenuItemRef& item : menu->menuMap | std::views::values)
+        if (item->openable && item->uri && item->id > 0 && openable.size() < 3) openable.push_back(item);
+    ASSERT_EQ(openable.size(), 3u);
+    menu->recentMenus.clear();
+    for (const MenuItemRef& item : openable)
+        runTask(menu->menuSelect(item));
+    const MenuItemRef second = menu->recentMenus.at(1);
+    const auto tileKey = [](const MenuItemRef& item) {
+        return kit::valueKey(u"appCentreTile"_s + QString::number(item->id));
+    };
+    host = std::make_unique<kit::OffscreenHost>(kit::Size{480, 800});
+    host->setRoot(kit::make<kit::Navigator>(
+        {.routes = {{u"/"_s, [](kit::BuildContext&) -> kit::WidgetRef { return std::make_shared<WAppCenter>(); }}}}));
+    host->pumpAndSettle();
+    const kit::Rect front = host->globalRect(tileKey(menu->recentMenus.front()));
+    const kit::Rect place = host->globalRect(tileKey(second));
+    const kit::FocusNode* focused = nullptr;
+    for (int tabs = 0; tabs < 20 && !focused; ++tabs) {
+        host->sendKey(Qt::Key_Tab);
+        host->pump();
+        const kit::FocusNode* now = host->services().focusManager().primaryFocus();
+        if (now && now->rectOf && now->rectOf() == std::optional<kit::Rect>(place)) focused = now;
+    }
+    ASSERT_NE(focused, nullptr) << "no Tab stop on the second recent entry";
+    host->sendKey(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+    host->pumpAndSettle();
+    ASSERT_EQ(menu->recentMenus.front(), second);
+    EXPECT_EQ(host->globalRect(tileKey(second)), front);
+    ASSERT_EQ(host->services().focusManager().primaryFocus(), focused);
+    ASSERT_TRUE(focused->rectOf);
+    EXPECT_EQ(focused->rectOf(), std::optional<kit::Rect>(front));
 }
 
 } // namespace

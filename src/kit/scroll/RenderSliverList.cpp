@@ -28,6 +28,19 @@ RenderBox* RenderSliverMultiBoxAdaptor::childAt(int index) const {
     return (it != children_.end() && data(*it).index == index) ? *it : nullptr;
 }
 
+void RenderSliverMultiBoxAdaptor::reindexChildren(const std::vector<std::pair<RenderBox*, int>>& moves) {
+    std::map<int, double> offsets;
+    for (const RenderBox* c : children_)
+        offsets[data(c).index] = data(c).layoutOffset;
+    for (const auto& [child, index] : moves)
+        data(child).index = index;
+    std::sort(children_.begin(), children_.end(),
+              [](const RenderBox* a, const RenderBox* b) { return data(a).index < data(b).index; });
+    for (RenderBox* c : children_)
+        data(c).layoutOffset = offsets[data(c).index];
+    markNeedsLayout();
+}
+
 void RenderSliverMultiBoxAdaptor::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
     for (RenderBox* c : children_)
         visitor(c);

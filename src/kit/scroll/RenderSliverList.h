@@ -28,6 +28,9 @@ public:
     size_t keptAliveCount() const { return keptAlive_.size(); }
     int indexOf(const RenderBox* child) const;
     RenderBox* childAt(int index) const;
+    // Gives laid-out children new indices among the ones they hold between them; each index keeps its layout
+    // offset until the next layout.
+    void reindexChildren(const std::vector<std::pair<RenderBox*, int>>& moves);
 
     void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
     // `slot` is the child's index.

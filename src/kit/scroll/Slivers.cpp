@@ -2,7 +2,9 @@
 
 #include "kit/widgets/Basic.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace kit {
 
@@ -25,8 +27,12 @@ void Viewport::updateRenderObject(BuildContext&, RenderObject& r) const {
 
 WidgetRef ChildWrapping::wrap(WidgetRef child) const {
     if (!child) return child;
-    if (addRepaintBoundaries) child = make<RepaintBoundary>({.child = std::move(child)});
-    if (addAutomaticKeepAlives) child = make<AutomaticKeepAlive>({.child = std::move(child)});
+    // The outermost wrapper carries the child's key, so that the sliver's element finds a moved child by it. A
+    // global key stays with its widget alone.
+    const KeyRef key = child->key() && !child->key()->isGlobal() ? child->key() : KeyRef();
+    if (addRepaintBoundaries)
+        child = make<RepaintBoundary>({.key = addAutomaticKeepAlives ? KeyRef() : key, .child = std::move(child)});
+    if (addAutomaticKeepAlives) child = make<AutomaticKeepAlive>({.key = key, .child = std::move(child)});
     return child;
 }
 
@@ -38,6 +44,17 @@ WidgetRef SliverChildBuilderDelegate::build(BuildContext& context, int index) co
 WidgetRef SliverChildListDelegate::build(BuildContext&, int index) const {
     if (index < 0 || index >= int(props.children.size())) return {};
     return ChildWrapping{props.addAutomaticKeepAlives, props.addRepaintBoundaries}.wrap(props.children[size_t(index)]);
+}
+
+std::optional<int> SliverChildListDelegate::indexOfKey(const Key& key, int hint) const {
+    const auto holds = [&](size_t i) {
+        const WidgetRef& c = props.children[i];
+        return c && c->key() && c->key()->equals(key);
+    };
+    if (hint >= 0 && size_t(hint) < props.children.size() && holds(size_t(hint))) return hint;
+    for (size_t i = 0; i < props.children.size(); ++i)
+        if (holds(i)) return int(i);
+    return std::nullopt;
 }
 
 // ---- lazy slivers ----
@@ -99,8 +116,60 @@ private:
         const auto& d = static_cast<const SliverMultiBoxAdaptorWidget&>(*widget_).delegate();
         return d ? *d : none;
     }
+    // A keyed child whose key the delegate now names at another index among the laid-out ones is moved there with
+    // its element; the other laid-out children keep their index where it is free and fill the rest in order.
+    void moveKeyedChildren() {
+        const std::vector<RenderBox*>& laid = adaptor().children();
+        if (laid.size() < 2) return;
+        std::vector<int> places;
+        for (const RenderBox* box : laid)
+            places.push_back(adaptor().indexOf(box));
+        std::map<int, int> to;
+        std::set<int> taken;
+        for (int index : places) {
+            const auto it = children_.find(index);
+            if (it == children_.end() || !it->second) return;
+            const KeyRef& key = it->second->widget().key();
+            if (!key) continue;
+            const std::optional<int> target = delegate().indexOfKey(*key, index);
+            if (!target || taken.contains(*target) || !std::binary_search(places.begin(), places.end(), *target))
+                continue;
+            to[index] = *target;
+            taken.insert(*target);
+        }
+        if (std::all_of(to.begin(), to.end(), [](const auto& m) { return m.first == m.second; })) return;
+        for (int index : places)
+            if (!to.contains(index) && !taken.contains(index)) {
+                to[index] = index;
+                taken.insert(index);
+            }
+        auto free = places.begin();
+        for (int index : places) {
+            if (to.contains(index)) continue;
+            while (taken.contains(*free))
+                ++free;
+            to[index] = *free;
+            taken.insert(*free);
+        }
+        std::map<int, std::unique_ptr<Element>> moved;
+        std::vector<std::pair<RenderBox*, int>> boxes;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const int target = to[places[i]];
+            std::unique_ptr<Element> child = std::move(children_[places[i]]);
+            children_.erase(places[i]);
+            if (target != places[i]) {
+                child->updateSlot(target);
+                boxes.emplace_back(laid[i], target);
+            }
+            moved[target] = std::move(child);
+        }
+        children_.merge(moved);
+        adaptor().reindexChildren(boxes);
+    }
+
     // A new delegate rebuilds the children it has built; those it no longer has go.
     void rebuildChildren() {
+        moveKeyedChildren();
         std::vector<int> gone;
         for (auto& [index, child] : children_) {
             WidgetRef w = delegate().build(*this, index);

@@ -34,6 +34,8 @@ public:
     virtual WidgetRef build(BuildContext& context, int index) const = 0;
     // Null when only building tells where the children end.
     virtual std::optional<int> childCount() const = 0;
+    // Where the child of this key now is, when the delegate can tell; `hint` is where it was.
+    virtual std::optional<int> indexOfKey(const Key&, int /*hint*/) const { return std::nullopt; }
 };
 using SliverChildDelegateRef = std::shared_ptr<const SliverChildDelegate>;
 
@@ -70,6 +72,7 @@ public:
     const Props props{};
     WidgetRef build(BuildContext& context, int index) const override;
     std::optional<int> childCount() const override { return int(props.children.size()); }
+    std::optional<int> indexOfKey(const Key& key, int hint) const override;
 };
 
 // The base of the lazy slivers: its element builds and drops children as the render sliver asks.

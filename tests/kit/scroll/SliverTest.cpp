@@ -328,3 +328,52 @@ TEST(StickyHeader, GroupsOfTilesAfterResizingAndScrolling) {
 }
 
 } // namespace
+
+namespace {
+
+// Keyed children of a list delegate that change places keep their elements (and with them their state and focus),
+// as children of a row do; unkeyed ones, and keyed ones whose place is not built, are matched by place as before.
+TEST(Slivers, KeyedChildrenThatMoveKeepTheirElements) {
+    const auto sliverOf = [](bool grid, const std::vector<int>& order) -> WidgetRef {
+        WidgetList children;
+        for (int n : order)
+            children.push_back(n < 0 ? make<SizedBox>({.height = 50})
+                                     : make<SizedBox>({.key = valueKey(n), .width = 50, .height = 50}));
+        auto delegate = std::make_shared<SliverChildListDelegate>(SliverChildListDelegate::Props{.children = children});
+        if (grid)
+            return make<SliverGrid>({.gridDelegate = std::make_shared<SliverGridDelegateWithFixedCrossAxisCount>(
+                                         SliverGridDelegateWithFixedCrossAxisCount::Props{.crossAxisCount = 2}),
+                                     .delegate = delegate});
+        return make<SliverList>({.delegate = delegate});
+    };
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid ? "grid" : "list");
+        Scene s({300, 600});
+        const auto show = [&](const std::vector<int>& order) {
+            s.show(make<CustomScrollView>({.slivers = {sliverOf(grid, order)}}));
+        };
+        show({1, 2, 3, 4});
+        std::map<int, const Element*> before;
+        for (int n : {1, 2, 3, 4})
+            before[n] = s.host.findElement(valueKey(n));
+        const Rect first = s.rect(1), second = s.rect(2), fourth = s.rect(4);
+
+        show({4, 1, 2, 3});
+        for (int n : {1, 2, 3, 4})
+            EXPECT_EQ(s.host.findElement(valueKey(n)), before[n]) << n;
+        EXPECT_EQ(s.rect(4), first);
+        EXPECT_EQ(s.rect(1), second);
+        EXPECT_EQ(s.rect(3), fourth);
+
+        // A new child takes a place; the one that left goes; an unkeyed one stays where it stands.
+        show({4, 5, -1, 1});
+        EXPECT_EQ(s.host.findElement(valueKey(4)), before[4]);
+        EXPECT_EQ(s.host.findElement(valueKey(1)), before[1]);
+        EXPECT_EQ(s.host.findElement(valueKey(2)), nullptr);
+        EXPECT_EQ(s.host.findElement(valueKey(3)), nullptr);
+        EXPECT_NE(s.host.findElement(valueKey(5)), nullptr);
+        EXPECT_EQ(s.rect(1), fourth);
+    }
+}
+
+} // namespace
