@@ -23,7 +23,10 @@ kit::WidgetRef focusAfterBuild(std::shared_ptr<kit::FocusNode> node, kit::Widget
 
 template <class T> using Answer = std::function<void(T)>;
 
-template <class T> QCoro::Task<T> show(std::function<kit::WidgetRef(const Answer<T>& answer)> content, T cancelled) {
+// `closeOnBack`: the back key closes it as its cancel would; otherwise only an answer does (the key goes nowhere).
+template <class T>
+QCoro::Task<T> show(std::function<kit::WidgetRef(const Answer<T>& answer)> content, T cancelled,
+                    bool closeOnBack = true) {
     base::Completer<T> done;
     auto close = std::make_shared<kit::CloseFunc>();
     // The answer comes first: closing may end the overlay at once, which reads as cancelled.
@@ -35,8 +38,7 @@ template <class T> QCoro::Task<T> show(std::function<kit::WidgetRef(const Answer
         .contentBuilder = [content, answer, gone](const kit::CloseFunc&) { return lifetime(gone, content(answer)); },
         .passThrough = false,
         .closeOnTapOutside = false,
-        // The back key closes it as its cancel would.
-        .closeOnBack = true,
+        .closeOnBack = closeOnBack,
         .onClose = gone};
     *close = kit::ToastService::instance().showAnimated(std::move(options));
     co_return co_await done;

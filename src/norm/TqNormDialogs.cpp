@@ -185,7 +185,8 @@ QCoro::Task<QString> TqNorm::showDialog(std::optional<QString> message, std::opt
                                   .action = labels,
                                   .onPressed = [answer](const QString& label) { answer(label); }});
     };
-    auto shown = prompt::show<QString>(std::move(content), QString());
+    // Only its buttons close it, so that the back key cannot pass over a button that is still counting down.
+    auto shown = prompt::show<QString>(std::move(content), QString(), false);
     co_return co_await std::move(shown);
 }
 

@@ -248,6 +248,11 @@ TEST_F(PromptTest, TheMessageBoxCountsDownItsDisabledButtons) {
     tapText(u"确定(3)"_s);
     host.pump(16ms);
     EXPECT_FALSE(run->done) << "a disabled button does nothing";
+    // Nor does the back key, which is taken and goes no further.
+    EXPECT_TRUE(kit::ToastService::instance().closeTopmost());
+    frames();
+    EXPECT_FALSE(run->done);
+    EXPECT_TRUE(shows(u"取消"_s));
     host.pump(1000ms);
     EXPECT_TRUE(shows(u"确定(2)"_s));
     host.pump(1000ms);
