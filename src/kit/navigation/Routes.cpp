@@ -110,19 +110,53 @@ QCoro::Task<RoutePopDisposition> ModalRoute::willPop() {
     co_return disposition;
 }
 
+namespace {
+
+// Lets pointers through to its child unless `closed` says otherwise, asked at each hit test, so that a tap in the
+// same frame as a push already misses the page below.
+class RenderRouteInputGate : public RenderProxyBox {
+public:
+    std::function<bool()> closed{};
+    bool hitTest(HitTestResult& result, Offset position) override {
+        return !(closed && closed()) && RenderProxyBox::hitTest(result, position);
+    }
+};
+
+struct RouteInputGateProps {
+    KeyRef key{};
+    std::function<bool()> closed{};
+    WidgetRef child{};
+};
+
+class RouteInputGate : public PropsWidget<SingleChildBoxWidget<RenderRouteInputGate>, RouteInputGateProps> {
+public:
+    using PropsWidget::PropsWidget;
+    void updateRenderObject(BuildContext&, RenderObject& r) const override {
+        static_cast<RenderRouteInputGate&>(r).closed = props.closed;
+    }
+};
+
+} // namespace
+
 WidgetRef ModalRoute::buildPage(BuildContext& context) {
     const AnimationRef<double> anim = controller_;
     WidgetRef page = options_.pageBuilder ? options_.pageBuilder(context, anim) : SizedBox::shrink();
     if (options_.transitionsBuilder) page = options_.transitionsBuilder(context, anim, page);
     if (options_.secondaryTransitionsBuilder) page = options_.secondaryTransitionsBuilder(context, secondary_, page);
-    // A page on its way out takes no more input.
+    // A page on its way out takes no more input, nor does one while the route above it comes in: a second tap on
+    // what opened that route would open it again.
+    const bool exiting = exiting_;
+    const std::shared_ptr<SwitchableAnimation> covering = secondary_;
+    WidgetRef guarded = make<RouteInputGate>(
+        {.closed = [exiting, covering] { return exiting || covering->status() == AnimationStatus::forward; },
+         .child = page});
     return make<ModalScope>(
         {.route = this,
          .child = make<FocusScope>({.node = focusScope_,
                                     // Only a route with a barrier keeps the focus and the keys from what is under
                                     // it; a page of a navigator inside part of a view leaves the rest of it alone.
                                     .modal = options_.barrier && !exiting_,
-                                    .child = make<IgnorePointer>({.ignoring = exiting_, .child = page})})});
+                                    .child = std::move(guarded)})});
 }
 
 void ModalRoute::didChangeNext(const RouteRef& next) {

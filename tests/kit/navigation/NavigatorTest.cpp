@@ -175,6 +175,39 @@ TEST(Navigator, TransitionsRunOnTheManualClock) {
     EXPECT_FALSE(s.shows(u"/slide"_s));
 }
 
+// Quick repeated taps on what opens a page open it once: while the page comes in, the page below takes no taps;
+// once it is in, or after it went again, taps reach what they land on.
+TEST(Navigator, APageComingInTakesTheTapsMeantForThePageBelow) {
+    NavScene s;
+    int opened = 0;
+    s.show({.routes = {{u"/"_s, [&](BuildContext& context) -> WidgetRef {
+                            NavigatorState* nav = Navigator::maybeOf(context);
+                            return make<GestureDetector>(
+                                {.behavior = HitTestBehavior::opaque,
+                                 .onTap =
+                                     [&opened, nav] {
+                                         ++opened;
+                                         nav->push(pageRoute(u"/next"_s, PageTransition::slideFromRight));
+                                     },
+                                 .child = page(u"/"_s)});
+                        }}}});
+    const Offset left{20, 150};
+    s.host.tap(left);
+    s.host.pump(16ms);
+    s.host.tap(left);
+    s.host.pump(16ms);
+    s.host.tap(left);
+    s.host.pump(16ms);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(s.stack(), (Names{"/", "/next"}));
+    s.host.pumpAndSettle();
+    s.nav().pop();
+    s.host.pumpAndSettle();
+    s.host.tap(left);
+    s.host.pump(16ms);
+    EXPECT_EQ(opened, 2);
+}
+
 TEST(Navigator, ReplacedPageStaysUnderTheEntranceThenGoes) {
     NavScene s;
     s.show({});
