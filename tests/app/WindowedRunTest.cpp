@@ -22,12 +22,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
+
+#include <signal.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -422,14 +426,24 @@ protected:
         found.erase(pid);
         return found;
     }
-    static bool alive(qint64 pid) {
+    // A process's state letter ('R', 'S', 'T' stopped, 'Z' ended), or 0 when there is no such process.
+    static char processState(qint64 pid) {
         QFile stat(u"/proc/"_s + QString::number(pid) + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly)) return false;
+        if (!stat.open(QIODevice::ReadOnly)) return 0;
         const QByteArray line = stat.readAll();
-        return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+        const qsizetype at = line.lastIndexOf(')') + 2;
+        return at > 1 && at < line.size() ? line.at(at) : 0;
+    }
+    static bool alive(qint64 pid) {
+        const char state = processState(pid);
+        return state && state != 'Z';
     }
     // What a window manager sends when the window's close button is pressed (there is none on the bare display).
-    bool closeWindowAsTheDesktopDoes() {
+    // A window manager's connection stays open; this one waits until the server has taken the request before it
+    // hangs up: a busy server that sees a request and the hang-up together drops the request with the connection.
+    // With `busyServer` the display server stands still for a second, as a loaded one may, while the request
+    // reaches it.
+    bool closeWindowAsTheDesktopDoes(bool busyServer = false) {
         QLibrary xcb(u"xcb"_s, 1);
         struct Cookie {
             unsigned int sequence;
@@ -444,11 +458,12 @@ protected:
             reinterpret_cast<Cookie (*)(void*, quint8, quint16, const char*)>(xcb.resolve("xcb_intern_atom"));
         const auto reply =
             reinterpret_cast<AtomReply* (*)(void*, Cookie, void**)>(xcb.resolve("xcb_intern_atom_reply"));
-        const auto send =
-            reinterpret_cast<Cookie (*)(void*, quint8, quint32, quint32, const char*)>(xcb.resolve("xcb_send_event"));
-        const auto flush = reinterpret_cast<int (*)(void*)>(xcb.resolve("xcb_flush"));
+        const auto send = reinterpret_cast<Cookie (*)(void*, quint8, quint32, quint32, const char*)>(
+            xcb.resolve("xcb_send_event_checked"));
+        // The server's answer to the request: an error, or none once it has carried it out.
+        const auto check = reinterpret_cast<void* (*)(void*, Cookie)>(xcb.resolve("xcb_request_check"));
         const auto disconnect = reinterpret_cast<void (*)(void*)>(xcb.resolve("xcb_disconnect"));
-        if (!connect || !intern || !reply || !send || !flush || !disconnect) return false;
+        if (!connect || !intern || !reply || !send || !check || !disconnect) return false;
         void* c = connect(displayName.toUtf8().constData(), nullptr);
         if (!c) return false;
         const auto atom = [&](const char* name) {
@@ -464,10 +479,21 @@ protected:
         event[1] = 32;
         const quint32 fields[] = {window.toUInt(), protocols, deleteWindow};
         std::memcpy(event + 4, fields, sizeof fields);
-        send(c, 0, window.toUInt(), 0, event);
-        flush(c);
+        std::thread resume;
+        if (busyServer) {
+            const auto server = pid_t(display.processId());
+            ::kill(server, SIGSTOP);
+            waitFor([&] { return processState(server) == 'T'; }, 30000);
+            resume = std::thread([server] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                ::kill(server, SIGCONT);
+            });
+        }
+        void* error = check(c, send(c, 0, window.toUInt(), 0, event));
+        if (resume.joinable()) resume.join();
+        std::free(error);
         disconnect(c);
-        return protocols && deleteWindow;
+        return protocols && deleteWindow && !error;
     }
 
     // Keyboard only: the box of the focused control as the client's layout file gives it ("focus: rect=...").
@@ -664,18 +690,9 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
     keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"web-before-close"_s);
     const std::set<qint64> started = descendants(client.processId());
     EXPECT_FALSE(started.empty()) << "the web view runs its pages in processes of its own";
-    // As a user clicks the close box again when a first click did nothing, the request goes again after a while.
-    bool ended = false;
-    for (int request = 0; request < 3 && !ended; ++request) {
-        ASSERT_TRUE(closeWindowAsTheDesktopDoes()) << "no close request could be sent";
-        ended = client.waitForFinished(20000);
-        if (!ended) {
-            std::fprintf(stderr, "close request %d: the client still runs\n", request + 1);
-            // The pointer moving over the window, as a user's hand on the way to the close box does.
-            xdotool({u"mousemove"_s, QString::number(origin.x() + 300 + 10 * request), QString::number(origin.y() + 300)});
-        }
-    }
-    ASSERT_TRUE(ended) << "the client kept running after its window closed";
+    // One close request ends the program, right after the page drew, even when the display server reads it late.
+    ASSERT_TRUE(closeWindowAsTheDesktopDoes(true)) << "no close request could be sent";
+    ASSERT_TRUE(client.waitForFinished(kLongWaitMs)) << "the client kept running after its window closed";
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
     EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }, 30000))
