@@ -164,6 +164,10 @@ TEST(GatedServer, HeadsHaveATimeAndASize) {
     }
     EXPECT_EQ(late.rfind("HTTP/1.1 408", 0), 0u) << late;
 
+    // A connection that asks nothing is closed without an answer nobody asked for.
+    RawConnection silent(port);
+    EXPECT_EQ(silent.answer(), "");
+
     RawConnection large(port);
     large.send("GET /x HTTP/1.1\r\nX-Big: " + std::string(8000, 'b') + "\r\n\r\n");
     const std::string refused = large.answer();

@@ -182,6 +182,15 @@ void GatedServer::refuse(int fd, int status) {
     closeSocket(fd);
 }
 
+void GatedServer::turnAway(const Waiting& w) {
+    // A connection that asked nothing (one a client opened ahead) is only closed: an answer there would be taken
+    // for the answer to the next request the client sends on it.
+    if (w.head.empty())
+        closeSocket(w.fd);
+    else
+        refuse(w.fd, 408);
+}
+
 void GatedServer::gate() {
     std::vector<Waiting> waiting;
     std::vector<pollfd> polled;
@@ -190,7 +199,7 @@ void GatedServer::gate() {
         // Heads that took too long are answered and closed.
         std::erase_if(waiting, [&](const Waiting& w) {
             if (w.deadline > now) return false;
-            refuse(w.fd, 408);
+            turnAway(w);
             return true;
         });
         int timeoutMs = -1;
@@ -238,7 +247,7 @@ void GatedServer::gate() {
             int fd;
             while ((fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
                 if (waiting.size() >= limits_.waitingHeads) {
-                    refuse(waiting.front().fd, 408);
+                    turnAway(waiting.front());
                     waiting.erase(waiting.begin());
                 }
                 waiting.push_back({fd, {}, Clock::now() + limits_.headTime});

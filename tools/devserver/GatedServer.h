@@ -17,7 +17,7 @@
 namespace devserver {
 
 struct TransportLimits {
-    // From the connection's start to the end of its request head.
+    // From the connection's start to the end of its request head; one that sent nothing by then is closed unanswered.
     std::chrono::milliseconds headTime{10000};
     std::size_t headBytes = 64 * 1024;
     // Clients still sending their heads at once; the one waiting longest is turned away for a newcomer.
@@ -56,6 +56,7 @@ private:
         std::string head;
         std::chrono::steady_clock::time_point deadline;
     };
+    void turnAway(const Waiting& w);
     void gate();
     void work();
     void hand(Waiting waiting);
