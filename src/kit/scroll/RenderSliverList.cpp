@@ -28,7 +28,7 @@ RenderBox* RenderSliverMultiBoxAdaptor::childAt(int index) const {
     return (it != children_.end() && data(*it).index == index) ? *it : nullptr;
 }
 
-void RenderSliverMultiBoxAdaptor::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderSliverMultiBoxAdaptor::visitChildren(RenderObjectVisitor visitor) const {
     for (RenderBox* c : children_)
         visitor(c);
     for (auto& [index, c] : keptAlive_)

@@ -29,7 +29,7 @@ public:
     int indexOf(const RenderBox* child) const;
     RenderBox* childAt(int index) const;
 
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     // `slot` is the child's index.
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;
