@@ -1,6 +1,9 @@
 // Build, layout and paint of a 10,000-box tree at 1280x800, and the frame after one setState deep inside it, against
 // QPainter alone drawing the same boxes into an image of the same size. Prints the ratio of the full frame to that
-// reference at the end.
+// reference at the end twice: by wall time (the median of the rounds), and by the CPU time of the whole process,
+// worker threads included, in each one's best round. The second is the one to go by on a loaded machine: waiting
+// for a processor adds wall time but no CPU time, and a round that met less contention is nearer the true cost.
+// Five rounds unless --benchmark_repetitions says otherwise.
 
 #include "kit/host/OffscreenHost.h"
 #include "kit/painting/StrokeRaster.h"
@@ -11,7 +14,10 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "../support/RatioReporter.h"
 
@@ -81,7 +87,7 @@ void fullFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(host.image().constBits());
     }
 }
-BENCHMARK(fullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(fullFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void incrementalFrame(benchmark::State& state) {
     OffscreenHost host({1280, 800});
@@ -117,7 +123,7 @@ void painterReference(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(painterReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(painterReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // One long stroke as a dense chart line draws it: across a plot of 1164 x 742 pixels, the given number of points to
 // a pixel column, swinging over most of the height, 2 pixels wide with round joins, blended into the image itself.
@@ -151,10 +157,17 @@ BENCHMARK(strokeDenseLine)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    static char rounds[] = "--benchmark_repetitions=5";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::string_view(a).starts_with("--benchmark_repetitions"); }))
+        args.push_back(rounds);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("full frame / QPainter alone", "fullFrame", "painterReference");
+    reporter.printRatio("full frame / QPainter alone, by wall time", "fullFrame", "painterReference");
+    reporter.printCpuRatio("full frame / QPainter alone", "fullFrame", "painterReference");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/GestureDetector.h"
 
 #include "support/NamedCase.h"
 #include <gtest/gtest.h>
@@ -66,6 +67,48 @@ TEST(ContainerLayout, childlessUnsizedContainerFillsBoundedSpace) {
     OffscreenHost host({300, 200});
     host.setRoot(make<Center>({.child = make<Container>({.key = key, .color = Colors::red})}));
     EXPECT_EQ(host.sizeOf(key), (Size{300, 200}));
+}
+
+// Where it has no bound a childless, unsized container takes its minimum only; it asks for no width of its own and
+// catches no pointer.
+TEST(ContainerLayout, childlessUnsizedContainerTakesOnlyBoundedSpace) {
+    struct Case {
+        const char* name;
+        std::function<WidgetRef(WidgetRef)> wrap;
+        Size expected;
+    };
+    const auto stretched = [](auto flex) {
+        return [flex](WidgetRef c) {
+            return flex(FlexProps{.crossAxisAlignment = CrossAxisAlignment::stretch, .children = {c}});
+        };
+    };
+    const Case cases[] = {
+        {"bounded both ways", [](WidgetRef c) { return make<Center>({.child = c}); }, {300, 200}},
+        {"unbounded along a row", stretched([](const FlexProps& p) { return make<Row>(p); }), {0, 200}},
+        {"unbounded down a column", stretched([](const FlexProps& p) { return make<Column>(p); }), {300, 0}},
+        {"unbounded both ways", [](WidgetRef c) { return make<UnconstrainedBox>({.child = c}); }, {0, 0}},
+        {"a minimum along a row",
+         stretched([](FlexProps p) {
+             p.children = {make<ConstrainedBox>(
+                 {.constraints = BoxConstraints(40, kInfinity, 0, kInfinity), .child = p.children[0]})};
+             return make<Row>(p);
+         }),
+         {40, 200}},
+        {"its intrinsic width",
+         [](WidgetRef c) { return make<Center>({.child = make<IntrinsicWidth>({.child = c})}); },
+         {0, 200}},
+    };
+    for (const Case& c : cases) {
+        OffscreenHost host({300, 200});
+        host.setRoot(c.wrap(make<Container>({.key = kBox})));
+        EXPECT_EQ(host.sizeOf(kBox), c.expected) << c.name;
+        EXPECT_TRUE(host.errors().empty()) << c.name;
+    }
+    int taps = 0;
+    OffscreenHost host({300, 200});
+    host.setRoot(make<GestureDetector>({.onTap = [&taps] { ++taps; }, .child = make<Container>({})}));
+    host.tap({150, 100});
+    EXPECT_EQ(taps, 0);
 }
 
 TEST(FlexLayout, expandedSharesRemainingSpace) {

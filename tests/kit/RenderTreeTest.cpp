@@ -105,6 +105,59 @@ TEST(RenderTree, reusedLayerPixelsStartClear) {
     EXPECT_EQ(shown, 0);
 }
 
+// A box that counts how often it joins and leaves a tree, and a widget for it.
+int joined = 0, left = 0;
+class CountingBox : public RenderProxyBox {
+public:
+    void attach(PipelineOwner* owner) override {
+        ++joined;
+        RenderProxyBox::attach(owner);
+    }
+    void detach() override {
+        ++left;
+        RenderProxyBox::detach();
+    }
+};
+struct CountedProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class Counted : public PropsWidget<SingleChildBoxWidget<CountingBox>, CountedProps> {
+public:
+    using PropsWidget::PropsWidget;
+};
+
+// Rows of boxes, each box a counted one around a counted one, for the rows given (by their keys).
+WidgetRef countedRows(const std::vector<int>& rows) {
+    WidgetList column;
+    for (int r : rows) {
+        WidgetList cells;
+        for (int c = 0; c < 3; ++c)
+            cells.push_back(make<Expanded>({.child = make<Counted>({.child = make<Counted>({})})}));
+        column.push_back(make<Expanded>(
+            {.key = valueKey(r),
+             .child = make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = cells})}));
+    }
+    return make<Column>({.crossAxisAlignment = CrossAxisAlignment::stretch, .children = column});
+}
+
+// Boxes that go with their parents leave the tree once each, whether the rows around them go or the whole tree
+// does; what stays is laid out again without them.
+TEST(RenderTree, boxesLeaveOnceAsTheirParentsGo) {
+    joined = left = 0;
+    OffscreenHost host({90, 60});
+    host.setRoot(countedRows({0, 1, 2}));
+    EXPECT_EQ(joined, 18);
+    EXPECT_EQ(left, 0);
+    host.setRoot(countedRows({0, 2}));
+    EXPECT_EQ(left, 6) << "the middle row's boxes";
+    EXPECT_EQ(host.globalRect(valueKey(2)), (Rect{0, 30, 90, 60})) << "the last row takes the half left";
+    host.setRoot(make<SizedBox>({}));
+    EXPECT_EQ(left, 18);
+    EXPECT_EQ(joined, 18);
+    EXPECT_TRUE(host.errors().empty());
+}
+
 // A builder that runs in layout may drop a subtree holding a box that waits for its own layout in the same frame:
 // the frame must pass over it (the memory checker runs this one too).
 class DroppedInner : public StatefulWidget {

@@ -1,4 +1,5 @@
 #include "kit/painting/Decoration.h"
+#include "kit/foundation/FunctionRef.h"
 
 #include <QtGui/QPainter>
 
@@ -74,7 +75,7 @@ void paintImage(Canvas& canvas, const Rect& rect, const QImage& image, BoxFit fi
 
 namespace {
 
-void paintShadows(Canvas& canvas, const std::vector<BoxShadow>& shadows, const std::function<Path(const Rect&)>& shape,
+void paintShadows(Canvas& canvas, const std::vector<BoxShadow>& shadows, FunctionRef<Path(const Rect&)> shape,
                   const Rect& rect) {
     for (const BoxShadow& s : shadows) {
         const Rect r = rect.shift(s.offset).inflate(s.spreadRadius);

@@ -77,6 +77,22 @@ void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
     }
 }
 
+namespace {
+
+// QRectF's union, without a call for the common case of an empty side.
+QRectF unite(const QRectF& a, const QRectF& b) {
+    if (b.isNull()) return a;
+    if (a.isNull()) return b;
+    return a | b;
+}
+
+// QTransform::mapRect, worked out in place for the translations that measuring meets almost always.
+QRectF mapRect(const QTransform& t, const QRectF& r) {
+    return t.type() <= QTransform::TxTranslate ? r.translated(t.dx(), t.dy()) : t.mapRect(r);
+}
+
+} // namespace
+
 void PaintingContext::measureChild(RenderObject* child, Offset offset) {
     // Only what goes straight to the recorder is in the boundary's coordinates; inside an offscreen layer the
     // child's extent stays unknown.
@@ -86,13 +102,13 @@ void PaintingContext::measureChild(RenderObject* child, Offset offset) {
     *measured_ = QRectF();
     paintChildNow(child, offset);
     const QRectF drawn = *measured_;
-    *measured_ = before.united(drawn);
+    *measured_ = unite(before, drawn);
     if (!direct) {
         child->paintedExtent_.reset();
         return;
     }
-    const QRectF box = recorder->deviceTransform().mapRect(child->paintBounds().shift(offset).toQRectF());
-    child->paintedExtent_ = Rect::fromQRectF(drawn.united(box));
+    const QRectF box = mapRect(recorder->deviceTransform(), child->paintBounds().shift(offset).toQRectF());
+    child->paintedExtent_ = Rect::fromQRectF(unite(drawn, box));
     child->extentBoundary_ = boundary_;
 }
 
@@ -183,7 +199,7 @@ void RenderObject::detach() {
     visitChildren([](RenderObject* c) { c->detach(); });
 }
 
-void RenderObject::visitChildren(const std::function<void(RenderObject*)>&) const {}
+void RenderObject::visitChildren(RenderObjectVisitor) const {}
 
 void RenderObject::setupParentData(RenderObject* child) {
     if (!child->parentData_) child->emplaceParentData<ParentData>();
@@ -216,10 +232,10 @@ void RenderObject::adoptChild(RenderObject* child) {
 }
 
 void RenderObject::dropChild(RenderObject* child) {
-    if (!child->subtreePaintsOffThread()) countUnsafeChild(-1);
+    if (!leaving_ && !child->subtreePaintsOffThread()) countUnsafeChild(-1);
     child->parent_ = nullptr;
     if (child->attached()) child->detach();
-    markNeedsLayout();
+    if (!leaving_) markNeedsLayout();
 }
 
 void RenderObject::markNeedsLayout() {
@@ -868,7 +884,7 @@ void RenderBoxWithChild::setChild(RenderBox* child) {
     if (child_) adoptChild(child_);
 }
 
-void RenderBoxWithChild::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderBoxWithChild::visitChildren(RenderObjectVisitor visitor) const {
     if (child_) visitor(child_);
 }
 
@@ -888,7 +904,7 @@ void RenderBoxWithChild::setRenderChildren(const std::vector<RenderObject*>& chi
 
 RenderBoxWithChildren::~RenderBoxWithChildren() = default;
 
-void RenderBoxWithChildren::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderBoxWithChildren::visitChildren(RenderObjectVisitor visitor) const {
     for (RenderBox* c : children_)
         if (c) visitor(c);
 }

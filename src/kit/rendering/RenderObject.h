@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/foundation/Blocks.h"
+#include "kit/foundation/FunctionRef.h"
 #include "kit/painting/Canvas.h"
 #include "kit/rendering/BoxConstraints.h"
 #include "kit/rendering/Events.h"
@@ -17,6 +18,9 @@ namespace kit {
 class RenderBox;
 class RenderObject;
 class PipelineOwner;
+
+// Called for each child during a walk, and only during it.
+using RenderObjectVisitor = FunctionRef<void(RenderObject*)>;
 
 // Data a parent keeps on each child (its offset, flex factor ...).
 class BoxParentData;
@@ -156,7 +160,7 @@ public:
 
     virtual void attach(PipelineOwner* owner);
     virtual void detach();
-    virtual void visitChildren(const std::function<void(RenderObject*)>& visitor) const;
+    virtual void visitChildren(RenderObjectVisitor visitor) const;
     // Gives a child the parent data type this parent uses.
     virtual void setupParentData(RenderObject* child);
 
@@ -164,6 +168,13 @@ public:
     virtual void insertRenderChild(RenderObject* child, int slot);
     virtual void removeRenderChild(RenderObject* child, int slot);
     virtual void setRenderChildren(const std::vector<RenderObject*>& children);
+    // Lets go of every child at once as this object goes too; each child then leaves the tree as its own element
+    // goes. By default as setRenderChildren({}) does.
+    virtual void releaseRenderChildren() { setRenderChildren({}); }
+    // Said by its element as both go: children taken out from now on leave no layout to do and no counts to keep
+    // in this object, which nothing lays out or paints again. Its parent, if it stays, does that work once as it
+    // takes this object out.
+    void setLeaving() { leaving_ = true; }
 
     // Layout.
     bool needsLayout() const { return needsLayout_; }
@@ -240,6 +251,7 @@ private:
     // In the batch flushLayout is working through: forgetting it there keeps a freed object out of that walk.
     bool inLayoutBatch_ = false;
     bool parentDataInPlace_ = false;
+    bool leaving_ = false;
     // Room for the parent data of boxes, flex children and list items: one allocation less per render object.
     static constexpr size_t kParentDataAlign = 16;
     alignas(kParentDataAlign) std::byte parentDataStore_[48];
@@ -350,7 +362,7 @@ public:
     ~RenderBoxWithChild() override;
     RenderBox* child() const { return child_; }
     void setChild(RenderBox* child);
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;
     void setRenderChildren(const std::vector<RenderObject*>& children) override;
@@ -364,10 +376,13 @@ class RenderBoxWithChildren : public RenderBox {
 public:
     ~RenderBoxWithChildren() override;
     const std::vector<RenderBox*>& children() const { return children_; }
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;
     void setRenderChildren(const std::vector<RenderObject*>& children) override;
+    // Only forgets them: they stay attached (with this parent) until their elements go right after, so that no walk
+    // over the whole subtree comes first.
+    void releaseRenderChildren() override { children_.clear(); }
 
 protected:
     // Paints children at their parent-data offsets, in order.

@@ -127,7 +127,7 @@ void RenderSliverSingleBoxAdapter::setChild(RenderBox* child) {
     if (child_) adoptChild(child_);
 }
 
-void RenderSliverSingleBoxAdapter::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderSliverSingleBoxAdapter::visitChildren(RenderObjectVisitor visitor) const {
     if (child_) visitor(child_);
 }
 
@@ -204,7 +204,7 @@ void RenderSliverWithSliverChild::setChild(RenderSliver* child) {
     if (child_) adoptChild(child_);
 }
 
-void RenderSliverWithSliverChild::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderSliverWithSliverChild::visitChildren(RenderObjectVisitor visitor) const {
     if (child_) visitor(child_);
 }
 
@@ -351,7 +351,7 @@ RenderSliverStickyHeader::~RenderSliverStickyHeader() {
     if (content_) dropChild(content_);
 }
 
-void RenderSliverStickyHeader::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderSliverStickyHeader::visitChildren(RenderObjectVisitor visitor) const {
     if (content_) visitor(content_);
     if (header_) visitor(header_);
 }

@@ -95,7 +95,7 @@ public:
     ~RenderSliverSingleBoxAdapter() override;
     RenderBox* child() const { return child_; }
     void setChild(RenderBox* child);
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;
     void setRenderChildren(const std::vector<RenderObject*>& children) override;
@@ -125,7 +125,7 @@ public:
     ~RenderSliverWithSliverChild() override;
     RenderSliver* child() const { return child_; }
     void setChild(RenderSliver* child);
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;
     void setRenderChildren(const std::vector<RenderObject*>& children) override;
@@ -172,7 +172,7 @@ public:
     ~RenderSliverStickyHeader() override;
     RenderBox* header() const { return header_; }
     RenderSliver* content() const { return content_; }
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     // Slot 0 is the header, slot 1 the content.
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;

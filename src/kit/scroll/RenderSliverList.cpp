@@ -41,7 +41,7 @@ void RenderSliverMultiBoxAdaptor::reindexChildren(const std::vector<std::pair<Re
     markNeedsLayout();
 }
 
-void RenderSliverMultiBoxAdaptor::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderSliverMultiBoxAdaptor::visitChildren(RenderObjectVisitor visitor) const {
     for (RenderBox* c : children_)
         visitor(c);
     for (auto& [index, c] : keptAlive_)

@@ -32,7 +32,7 @@ public:
     // offset until the next layout.
     void reindexChildren(const std::vector<std::pair<RenderBox*, int>>& moves);
 
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     // `slot` is the child's index.
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;

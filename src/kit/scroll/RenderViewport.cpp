@@ -69,7 +69,7 @@ void RenderViewport::setClipBehavior(Clip clip) {
     markNeedsPaint();
 }
 
-void RenderViewport::visitChildren(const std::function<void(RenderObject*)>& visitor) const {
+void RenderViewport::visitChildren(RenderObjectVisitor visitor) const {
     for (RenderSliver* s : slivers_)
         visitor(s);
 }

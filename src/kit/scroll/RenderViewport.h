@@ -42,7 +42,7 @@ public:
 
     const std::vector<RenderSliver*>& slivers() const { return slivers_; }
     void setupParentData(RenderObject* child) override;
-    void visitChildren(const std::function<void(RenderObject*)>& visitor) const override;
+    void visitChildren(RenderObjectVisitor visitor) const override;
     void insertRenderChild(RenderObject* child, int slot) override;
     void removeRenderChild(RenderObject* child, int slot) override;
     void setRenderChildren(const std::vector<RenderObject*>& children) override;

@@ -8,6 +8,32 @@ template <class R> R& as(RenderObject& r) {
     return static_cast<R&>(r);
 }
 
+// What a Container without a child or a size of its own holds: all of bounded space, none of unbounded space. The
+// sizes of a LimitedBox of no size around an expanding ConstrainedBox, worked out the same way by one render object
+// instead of two (a page of boxes has thousands of them).
+class RenderFillBox final : public RenderBox {
+public:
+    bool paintsOffThread() const override { return true; }
+    void performLayout() override { setSize(fill(constraints_)); }
+
+protected:
+    Size computeDryLayout(const BoxConstraints& c) override { return fill(c); }
+
+private:
+    static Size fill(const BoxConstraints& c) {
+        const BoxConstraints limited{c.minWidth, c.hasBoundedWidth() ? c.maxWidth : c.constrainWidth(0), c.minHeight,
+                                     c.hasBoundedHeight() ? c.maxHeight : c.constrainHeight(0)};
+        return c.constrain(BoxConstraints::expand().enforce(limited).constrain(Size::zero()));
+    }
+};
+
+class FillBox final : public LeafRenderObjectWidget {
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override {
+        return std::unique_ptr<RenderObject>(new RenderFillBox);
+    }
+};
+
 class StatefulBuilderState : public StateOf<StatefulBuilder> {
 public:
     WidgetRef build(BuildContext& context) override {
@@ -104,8 +130,7 @@ template <class P> WidgetRef composeContainer(P&& props) {
     if (!current && (!constraints || !constraints->isTight())) {
         // A childless box with no fixed size fills bounded space and collapses in unbounded space. One widget serves
         // every such box: none is made per build, and a rebuild finds its child unchanged.
-        static const WidgetRef filler = make<LimitedBox>(
-            {.maxWidth = 0, .maxHeight = 0, .child = make<ConstrainedBox>({.constraints = BoxConstraints::expand()})});
+        static const WidgetRef filler = std::make_shared<const FillBox>();
         current = filler;
     } else if (props.alignment) {
         current = make<Align>({.alignment = *props.alignment, .child = std::move(current)});

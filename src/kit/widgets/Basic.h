@@ -15,7 +15,8 @@ public:
     using SingleChildRenderObjectWidget::SingleChildRenderObjectWidget;
 
 protected:
-    std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<R>(); }
+    // `new R`: render objects initialize every member themselves, so clearing the object first is wasted.
+    std::unique_ptr<RenderObject> makeRenderObject() const override { return std::unique_ptr<RenderObject>(new R); }
 };
 
 struct DirectionalityProps {

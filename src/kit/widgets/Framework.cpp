@@ -32,14 +32,15 @@ struct Robbed {
     const BuildOwner* owner;
     QString type;
 };
+// Plain (no guard on each use): every element asks it as it builds, updates and goes, and it is most often empty.
+constinit std::vector<Robbed> robbed{};
 std::vector<Robbed>& robbedPlaces() {
-    static std::vector<Robbed> places;
-    return places;
+    return robbed;
 }
 // The place built again, or went.
-void forgetPlace(const Element* e) {
-    auto& places = robbedPlaces();
-    if (!places.empty()) std::erase_if(places, [e](const Robbed& r) { return r.place == e; });
+inline void forgetPlace(const Element* e) {
+    if (!robbed.empty()) [[unlikely]]
+        std::erase_if(robbed, [e](const Robbed& r) { return r.place == e; });
 }
 
 } // namespace
@@ -60,26 +61,28 @@ State* GlobalKeyBase::currentStateBase() const {
     return element_ ? element_->stateBase() : nullptr;
 }
 
+// Made with `new T` rather than make_unique: every member has its initializer, and value-initializing would first
+// clear the whole object, once for each of the thousands of elements a frame makes.
 std::unique_ptr<Element> StatelessWidget::createElement() const {
-    return std::make_unique<StatelessElement>();
+    return std::unique_ptr<Element>(new StatelessElement);
 }
 std::unique_ptr<Element> StatefulWidget::createElement() const {
-    return std::make_unique<StatefulElement>();
+    return std::unique_ptr<Element>(new StatefulElement);
 }
 std::unique_ptr<Element> InheritedWidget::createElement() const {
-    return std::make_unique<InheritedElement>();
+    return std::unique_ptr<Element>(new InheritedElement);
 }
 std::unique_ptr<Element> ParentDataWidget::createElement() const {
-    return std::make_unique<ParentDataElement>();
+    return std::unique_ptr<Element>(new ParentDataElement);
 }
 std::unique_ptr<Element> LeafRenderObjectWidget::createElement() const {
-    return std::make_unique<LeafRenderObjectElement>();
+    return std::unique_ptr<Element>(new LeafRenderObjectElement);
 }
 std::unique_ptr<Element> SingleChildRenderObjectWidget::createElement() const {
-    return std::make_unique<SingleChildRenderObjectElement>();
+    return std::unique_ptr<Element>(new SingleChildRenderObjectElement);
 }
 std::unique_ptr<Element> MultiChildRenderObjectWidget::createElement() const {
-    return std::make_unique<MultiChildRenderObjectElement>();
+    return std::unique_ptr<Element>(new MultiChildRenderObjectElement);
 }
 
 std::unique_ptr<RenderObject> RenderObjectWidget::createRenderObject(BuildContext& context) const {
@@ -508,6 +511,8 @@ void RenderObjectElement::performRebuild() {
 void RenderObjectElement::unmount() {
     Element::unmount();
     detachRenderObject();
+    // Let go of with its siblings by a parent that goes too (releaseRenderChildren): it leaves the tree now.
+    if (renderObject_ && renderObject_->attached() && renderObject_->parent()) renderObject_->detach();
     renderObject_.reset();
 }
 
@@ -559,6 +564,7 @@ void SingleChildRenderObjectElement::update(WidgetRef newWidget) {
 }
 
 void SingleChildRenderObjectElement::unmount() {
+    if (renderObject_) renderObject_->setLeaving();
     if (child_) {
         child_->unmount();
         child_.reset();
@@ -598,7 +604,10 @@ void MultiChildRenderObjectElement::update(WidgetRef newWidget) {
 
 void MultiChildRenderObjectElement::unmount() {
     // The box lets go of all its children at once: taken out one by one, each would close up the rest of the list.
-    if (renderObject_) renderObject_->setRenderChildren({});
+    if (renderObject_) {
+        renderObject_->setLeaving();
+        renderObject_->releaseRenderChildren();
+    }
     for (auto& c : children_)
         if (c) c->unmount();
     children_.clear();
