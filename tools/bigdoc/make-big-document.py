@@ -31,12 +31,12 @@ button = node('RaisedButtonT', 'readLast', child=node('TextT', data='读最后�
 rows = max(1, (args.components - 6) // 2)
 children = [button]
 for r in range(rows):
-    text = node('TextT', 'last' if r == rows - 1 else None, data='第%d行' % r)
+    text = node('TextT', 'lastText' if r == rows - 1 else None, data='第%d行' % r)
     children.append(node('ContainerT', child=text))
 column['children'] = children
 scroll['child'] = column
 page['child'] = scroll
-page['sourceCode'] = "__readLast_onPressed() {\n  print('最后一个：' + last.getValue('data'));\n}"
+page['sourceCode'] = "__readLast_onPressed() {\n  print('最后一个：' + lastText.data);\n}"
 app['pageList'] = [page]
 
 text = json.dumps(app, ensure_ascii=False, separators=(',', ':'))
