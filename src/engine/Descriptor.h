@@ -125,6 +125,7 @@ public:
     }
 
     const std::vector<KeySpec<Self>>& keys() const { return keys_; }
+    bool hasDuplicates() const { return duplicates_; }
     // The position in keys() of a node's entry, or -1 for a key outside the table, found by the hash the entry
     // already holds.
     std::ptrdiff_t position(const base::Map::Entry& e) const {
@@ -156,6 +157,7 @@ private:
     }
     KeyTable&& add(KeySpec<Self> k) {
         k.hash = base::hashString(k.key);
+        duplicates_ = duplicates_ || index_.contains(k.key);
         index_.insert(k.key, keys_.size());
         keys_.push_back(std::move(k));
         // Open addressing at most half full; tables are made once, so it is simply made again.
@@ -175,6 +177,8 @@ private:
     QHash<QString, std::size_t> index_;
     // Positions in keys_ + 1 by key hash (0 is empty).
     std::vector<std::uint32_t> byHash_;
+    // A key given twice is read twice, which one pass over a node's entries would not do.
+    bool duplicates_ = false;
 };
 
 namespace descriptor_detail {
@@ -354,7 +358,7 @@ protected:
         // are then read in the table's order (so the first bad value reported is the same).
         constexpr std::size_t kMaxKeys = 128;
         std::array<const base::Value*, kMaxKeys> found{};
-        const bool indexed = keys.size() <= kMaxKeys;
+        const bool indexed = keys.size() <= kMaxKeys && !keyTable().hasDuplicates();
         if (indexed)
             for (const auto& e : node.entries())
                 if (const auto at = keyTable().position(e); at >= 0) found[static_cast<std::size_t>(at)] = &e.value;
