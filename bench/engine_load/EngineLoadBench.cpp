@@ -1,10 +1,21 @@
 // Loading a generated document of 10,000 components (JSON text to component tree) and writing it back, each against
-// the plain JSON parse of the same text in the same run, so the figures show what the component model adds.
+// the plain JSON parse of the same text in the same run, so the figures show what the component model adds. The
+// model is measured twice: with the engine's stand-ins (which keep a node's JSON as it is) and with the component
+// families a document really gets. The contestants take turns in processes of their own (see IsolatedRounds), so
+// that a change of load on the machine falls on all of them alike; the scaling check runs after them.
 #include "base/Json.h"
+#include "component/ComponentFamilies.h"
 #include "engine/AppT.h"
 #include "engine/VarnToast.h"
 
+#include "../support/IsolatedRounds.h"
+
+#include <QtGui/QGuiApplication>
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <regex>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -56,16 +67,25 @@ const QByteArray& document() {
     return text;
 }
 
-void JsonParseOnly(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(base::jsonDecode(QByteArrayView(document())));
-    state.SetBytesProcessed(state.iterations() * document().size());
+// The real families take the place of the stand-ins; each contestant runs in a process of its own, so the
+// stand-in contestants never see them.
+void useFamilies() {
+    static const bool registered = (registerComponentFamilies(), true);
+    (void)registered;
 }
 
-void ParseAndBuild(benchmark::State& state) {
+void JsonParseOnly(benchmark::State& state) {
+    const QByteArray& text = document();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(base::jsonDecode(QByteArrayView(text)));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void parseAndBuild(benchmark::State& state) {
+    const QByteArray& text = document();
     std::size_t components = 0;
     for (auto _ : state) {
-        auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(document())), nullptr, {});
+        auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(text)), nullptr, {});
         auto* app = dynamic_cast<AppT*>(root.get());
         if (!app)
             state.SkipWithError("document refused");
@@ -73,20 +93,42 @@ void ParseAndBuild(benchmark::State& state) {
             components = static_cast<std::size_t>(app->componentMap.size());
     }
     state.counters["components"] = static_cast<double>(components);
-    state.SetBytesProcessed(state.iterations() * document().size());
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
-void ToJson(benchmark::State& state) {
+void toJson(benchmark::State& state) {
     auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(document())), nullptr, {});
     for (auto _ : state)
         benchmark::DoNotOptimize(root->toJson());
 }
 
-void ToJsonText(benchmark::State& state) {
+void toJsonText(benchmark::State& state) {
     auto root = Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(document())), nullptr, {});
     for (auto _ : state)
         benchmark::DoNotOptimize(base::jsonEncodeUtf8(root->toJson()));
     state.SetBytesProcessed(state.iterations() * document().size());
+}
+
+void ParseAndBuild(benchmark::State& state) {
+    parseAndBuild(state);
+}
+void ToJson(benchmark::State& state) {
+    toJson(state);
+}
+void ToJsonText(benchmark::State& state) {
+    toJsonText(state);
+}
+void ParseAndBuildFamilies(benchmark::State& state) {
+    useFamilies();
+    parseAndBuild(state);
+}
+void ToJsonFamilies(benchmark::State& state) {
+    useFamilies();
+    toJson(state);
+}
+void ToJsonTextFamilies(benchmark::State& state) {
+    useFamilies();
+    toJsonText(state);
 }
 
 // An application of many empty pages, half of them without a route path: each new page is checked against the
@@ -108,9 +150,30 @@ void ManyPages(benchmark::State& state) {
 BENCHMARK(ManyPages)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(JsonParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseAndBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseAndBuildFamilies)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToJsonFamilies)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToJsonText)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToJsonTextFamilies)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    VarnToast::setSink({});
+    benchsupport::IsolatedRounds rounds(argc, argv,
+                                        {"JsonParseOnly", "ParseAndBuild", "ParseAndBuildFamilies", "ToJson",
+                                         "ToJsonFamilies", "ToJsonText", "ToJsonTextFamilies"});
+    // Made before the rounds fork, so every contestant reads the same bytes at the same addresses.
+    std::printf("document: %lld bytes\n", static_cast<long long>(document().size()));
+    if (!rounds.run()) return 1;
+    rounds.printRatio("components to a tree, stand-ins / JSON parse", "ParseAndBuild", "JsonParseOnly");
+    rounds.printRatio("components to a tree, families / JSON parse", "ParseAndBuildFamilies", "JsonParseOnly");
+    // The scaling check compares sizes within one contestant: it runs here, when the filter takes it.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all" || std::regex_search("ManyPages", std::regex(filter)))
+        benchmark::RunSpecifiedBenchmarks("^ManyPages/");
+    benchmark::Shutdown();
+    return 0;
+}

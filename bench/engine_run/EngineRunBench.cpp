@@ -1,11 +1,17 @@
 // Document text to the first frame of a page of 1,000 components (decode, build the tree, run the application,
-// build, lay out and paint its root offscreen), against decoding and building the tree alone in the same run.
+// build, lay out and paint its root offscreen), against decoding and building the tree alone in the same run; with
+// the engine's stand-ins and with the component families a document really gets. The contestants take turns in
+// processes of their own (see IsolatedRounds).
 #include "base/Json.h"
+#include "component/ComponentFamilies.h"
 #include "engine/AppT.h"
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 #include <QCoro/QCoroTask>
+#include <QtGui/QGuiApplication>
+
+#include "../support/IsolatedRounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,23 +63,57 @@ void ParseAndBuild(benchmark::State& state) {
     }
 }
 
-void TextToFirstFrame(benchmark::State& state) {
+// One document from text to its first frame; false when it was refused.
+[[gnu::noinline]] bool firstFrame(kit::OffscreenHost& host) {
+    auto app = QCoro::waitFor(Component::runApp(base::jsonDecode(QByteArrayView(document())), {}));
+    if (!app) return false;
+    host.setRoot(app->builder());
+    return true;
+}
+
+void textToFirstFrame(benchmark::State& state) {
     VarnToast::setSink({});
     kit::OffscreenHost host({414, 736});
+    // Fonts and the kit's caches are made by the first page of a process: a first document pays for them here.
+    {
+        auto warm = QCoro::waitFor(Component::runApp(base::jsonDecode(QByteArrayView(document())), {}));
+        if (warm) host.setRoot(warm->builder());
+        host.setRoot(kit::make<kit::SizedBox>());
+    }
     for (auto _ : state) {
-        auto app = QCoro::waitFor(Component::runApp(base::jsonDecode(QByteArrayView(document())), {}));
-        if (!app) {
+        if (!firstFrame(host)) {
             state.SkipWithError("document refused");
             break;
         }
-        host.setRoot(app->builder());
         state.PauseTiming();
         host.setRoot(kit::make<kit::SizedBox>());
         state.ResumeTiming();
     }
 }
 
+void TextToFirstFrame(benchmark::State& state) {
+    textToFirstFrame(state);
+}
+
+// The real families take the place of the stand-ins; each contestant runs in a process of its own.
+void TextToFirstFrameFamilies(benchmark::State& state) {
+    registerComponentFamilies();
+    textToFirstFrame(state);
+}
+
 } // namespace
 
 BENCHMARK(ParseAndBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextToFirstFrameFamilies)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchsupport::IsolatedRounds rounds(argc, argv, {"ParseAndBuild", "TextToFirstFrame", "TextToFirstFrameFamilies"});
+    // Made before the rounds fork, so every contestant reads the same bytes at the same addresses.
+    std::printf("document: %lld bytes\n", static_cast<long long>(document().size()));
+    if (!rounds.run()) return 1;
+    benchmark::Shutdown();
+    return 0;
+}

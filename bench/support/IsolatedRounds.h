@@ -6,7 +6,9 @@
 // free and moves its mmap threshold as it goes, so a contestant that grows a big buffer pays page faults in some
 // iterations and not in others, and their cost in this virtual machine swings widely.
 // The contestants take turns over several rounds (each round in a fresh process, in rotated order), so that a
-// change of load on the machine falls on all of them alike; the median of the rounds stands for each.
+// change of load on the machine falls on all of them alike; the median of the rounds stands for each. Each round's
+// processor time is kept beside its wall time: on a loaded machine a process also waits for a processor, which the
+// wall time counts and the processor time does not.
 //
 // --benchmark_repetitions=N sets the number of rounds (default 5); --benchmark_filter picks contestants;
 // --benchmark_min_time defaults to 1 second a round.
@@ -66,45 +68,58 @@ public:
             std::printf("round %d:", round + 1);
             for (std::size_t i = 0; i < contestants_.size(); ++i) {
                 const std::string& name = contestants_[(i + static_cast<std::size_t>(round)) % contestants_.size()];
-                const double t = runIsolated(name);
-                if (t < 0) return false;
-                times_[name].push_back(t);
-                std::printf("  %s %.1f", name.c_str(), t * 1e3);
+                const Seconds t = runIsolated(name);
+                if (t.wall < 0) return false;
+                times_[name].push_back(t.wall);
+                cpuTimes_[name].push_back(t.cpu);
+                std::printf("  %s %.1f", name.c_str(), t.wall * 1e3);
             }
             std::printf(" ms\n");
             std::fflush(stdout);
         }
-        std::printf("%-28s %10s %10s %10s\n", "benchmark (ms/iteration)", "median", "min", "max");
+        std::printf("%-28s %10s %10s %10s %12s\n", "benchmark (ms/iteration)", "median", "min", "max", "CPU median");
         for (const std::string& name : contestants_) {
             const auto& t = times_[name];
-            std::printf("%-28s %10.1f %10.1f %10.1f\n", name.c_str(), median(name) * 1e3,
-                        *std::min_element(t.begin(), t.end()) * 1e3, *std::max_element(t.begin(), t.end()) * 1e3);
+            std::printf("%-28s %10.1f %10.1f %10.1f %12.1f\n", name.c_str(), median(name) * 1e3,
+                        *std::min_element(t.begin(), t.end()) * 1e3, *std::max_element(t.begin(), t.end()) * 1e3,
+                        median(name, cpuTimes_) * 1e3);
         }
         return true;
     }
 
     // Seconds per iteration: the median over the rounds, or the best round; negative when it did not run.
-    double median(const std::string& name) const {
-        const auto it = times_.find(name);
-        if (it == times_.end() || it->second.empty()) return -1;
-        std::vector<double> t = it->second;
-        std::sort(t.begin(), t.end());
-        const std::size_t n = t.size();
-        return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-    }
+    double median(const std::string& name) const { return median(name, times_); }
     double best(const std::string& name) const {
         const auto it = times_.find(name);
         if (it == times_.end() || it->second.empty()) return -1;
         return *std::min_element(it->second.begin(), it->second.end());
     }
 
-    // Prints the median of `numerator` over the median of `denominator`, and over its best round.
+    // Prints the median of `numerator` over the median of `denominator`, and over its best round, then the same
+    // ratio of their processor times.
     void printRatio(const char* label, const std::string& numerator, const std::string& denominator) const {
         const double n = median(numerator), d = median(denominator), b = best(denominator);
-        if (n > 0 && d > 0) std::printf("%s: %.2fx (%.2fx of its best round)\n", label, n / d, n / b);
+        const double cn = median(numerator, cpuTimes_), cd = median(denominator, cpuTimes_);
+        if (n > 0 && d > 0)
+            std::printf("%s: %.2fx (%.2fx of its best round; processor time %.2fx)\n", label, n / d, n / b,
+                        cd > 0 ? cn / cd : 0.0);
     }
 
 private:
+    struct Seconds {
+        double wall = -1;
+        double cpu = -1;
+    };
+
+    static double median(const std::string& name, const std::map<std::string, std::vector<double>>& times) {
+        const auto it = times.find(name);
+        if (it == times.end() || it->second.empty()) return -1;
+        std::vector<double> t = it->second;
+        std::sort(t.begin(), t.end());
+        const std::size_t n = t.size();
+        return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
+    }
+
     // Collects the time per iteration of the one run in the child.
     class Collector : public benchmark::BenchmarkReporter {
     public:
@@ -112,14 +127,15 @@ private:
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const Run& r : runs)
                 if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                    seconds = r.GetAdjustedRealTime() * secondsPerUnit(r.time_unit);
+                    seconds = {r.GetAdjustedRealTime() * secondsPerUnit(r.time_unit),
+                               r.GetAdjustedCPUTime() * secondsPerUnit(r.time_unit)};
         }
-        double seconds = -1;
+        Seconds seconds;
     };
 
-    static double runIsolated(const std::string& name) {
+    static Seconds runIsolated(const std::string& name) {
         int fds[2];
-        if (pipe(fds) != 0) return -1;
+        if (pipe(fds) != 0) return {};
         std::fflush(stdout);
         const pid_t pid = fork();
         if (pid == 0) {
@@ -132,12 +148,12 @@ private:
             _exit(written == sizeof collector.seconds ? 0 : 1);
         }
         close(fds[1]);
-        double seconds = -1;
-        if (pid < 0 || read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+        Seconds seconds;
+        if (pid < 0 || read(fds[0], &seconds, sizeof seconds) != sizeof seconds) seconds = {};
         close(fds[0]);
         int status = 0;
         if (pid > 0) waitpid(pid, &status, 0);
-        if (seconds < 0) std::fprintf(stderr, "%s did not report a time\n", name.c_str());
+        if (seconds.wall < 0) std::fprintf(stderr, "%s did not report a time\n", name.c_str());
         return seconds;
     }
 
@@ -146,6 +162,7 @@ private:
     std::vector<char*> argv_;
     int rounds_ = 5;
     std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::vector<double>> cpuTimes_;
 };
 
 } // namespace benchsupport

@@ -380,7 +380,17 @@ const Value* Map::find(const Value& key) const noexcept {
 }
 
 const Value* Map::findString(QStringView key) const noexcept {
-    const auto i = indexOf(key, hashString(key));
+    // A few entries are compared faster than the key is hashed.
+    if (entries_.size() <= 4) {
+        for (const Entry& e : entries_)
+            if (keyMatches(e, key)) return &e.value;
+        return nullptr;
+    }
+    return find(key, hashString(key));
+}
+
+const Value* Map::find(QStringView key, std::size_t keyHash) const noexcept {
+    const auto i = indexOf(key, keyHash);
     return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].value;
 }
 

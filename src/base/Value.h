@@ -290,6 +290,8 @@ public:
     Value* find(const Value& key) noexcept;
     // String keys are looked up without building a Value.
     template <StringKey S> const Value* find(const S& key) const noexcept { return findString(QStringView(key)); }
+    // The same, with hashString(key) already at hand (keys looked up again and again, as a family's key table).
+    const Value* find(QStringView key, std::size_t keyHash) const noexcept;
     template <StringKey S> Value* find(const S& key) noexcept {
         return const_cast<Value*>(std::as_const(*this).findString(QStringView(key)));
     }

@@ -151,15 +151,18 @@ const base::Map& nodeMap(const Value& json) {
 }
 
 void readIdentity(Component& c, const base::Map& json, bool withId, bool withAlias) {
+    // Every node is asked for these keys: their hashes are worked out once.
+    static const std::size_t idHash = base::hashString(u"componentId");
+    static const std::size_t aliasHash = base::hashString(u"componentAlias");
     if (withId) {
-        const Value id = json.value(QStringView(u"componentId"));
-        if (!id.isNull() && !id.isInt()) throwValueTypeError(id, u"int"_s);
-        c.componentId = id.isNull() ? std::nullopt : std::optional<std::int64_t>(id.toInt());
+        const Value* id = json.find(u"componentId", idHash);
+        if (id && !id->isNull() && !id->isInt()) throwValueTypeError(*id, u"int"_s);
+        c.componentId = id && id->isInt() ? std::optional<std::int64_t>(id->toInt()) : std::nullopt;
     }
     if (!withAlias) return;
-    const Value alias = json.value(QStringView(u"componentAlias"));
-    if (!alias.isNull() && !alias.isString()) throwValueTypeError(alias, u"String"_s);
-    c.componentAlias = alias.isNull() ? std::nullopt : std::optional<QString>(alias.toString());
+    const Value* alias = json.find(u"componentAlias", aliasHash);
+    if (alias && !alias->isNull() && !alias->isString()) throwValueTypeError(*alias, u"String"_s);
+    c.componentAlias = alias && alias->isString() ? std::optional<QString>(alias->toString()) : std::nullopt;
 }
 
 void writeIdentity(const Component& c, base::Map& out) {

@@ -15,6 +15,7 @@ using base::Value;
 namespace {
 
 const QString kDataSourceList = u"dataSourceList"_s;
+const Value kNoType;
 
 // Trees built in code have no reader to bound their depth: the builder stops where a JSON reader would have.
 thread_local int tParseDepth = 0;
@@ -34,33 +35,44 @@ void reportBadNode(const Value& json, const QString& error) {
                          base::textForm(json.get(u"componentId")) + u")："_s + error + u"，已跳过该组件！"_s);
 }
 
-void buildChild(AppT* app, const Value& node, Component* parent, const QString& key) {
+ComponentRef parseNode(AppT* app, const Value& json, Component* parent, const QString& key, bool& parentRegistered);
+
+// `parentRegistered` says that `parent` holds its id and alias in the application: set once a child has been put
+// into it (which registers the parent too), or when its own placing found them free.
+void buildChild(AppT* app, const Value& node, Component* parent, const QString& key, bool& parentRegistered) {
     if (!node.isMap()) {
         VarnToast::showError(u"组件数据有误->"_s + parent->componentType + u"."_s + key + u"："_s +
                              u"不是组件节点，已跳过！"_s);
         return;
     }
-    Component::parseJson(app, node, parent, key);
+    parseNode(app, node, parent, key, parentRegistered);
 }
 
-void buildChildren(AppT* app, const Value& value, Component* parent, const QString& key) {
+void buildChildren(AppT* app, const Value& value, Component* parent, const QString& key, bool& parentRegistered) {
     if (value.isNull()) return;
-    if (parent->getValueType(key) == ValueType::component) return buildChild(app, value, parent, key);
+    if (parent->getValueType(key) == ValueType::component) return buildChild(app, value, parent, key, parentRegistered);
     if (value.isMap()) {
         // One node where a list belongs: taking it as the only child would hide the mistake from the author.
         reportBadNode(value, parent->componentType + u'.' + key + u" 应为组件列表(List<Component>)，却是单个组件"_s);
         return;
     }
-    if (!value.isList()) return buildChild(app, value, parent, key);
+    if (!value.isList()) return buildChild(app, value, parent, key, parentRegistered);
     // Children appended while the document's list is walked must not disturb the walk.
     const base::Ref<base::List> items(value.asList());
     for (const auto& item : *items)
-        buildChild(app, item, parent, key);
+        buildChild(app, item, parent, key, parentRegistered);
 }
 
 } // namespace
 
 ComponentRef Component::parseJson(AppT* app, const Value& json, Component* parent, const QString& key) {
+    bool parentRegistered = false;
+    return parseNode(app, json, parent, key, parentRegistered);
+}
+
+namespace {
+
+ComponentRef parseNode(AppT* app, const Value& json, Component* parent, const QString& key, bool& parentRegistered) {
     const ParseDepth depth;
     if (tParseDepth == 1) tDepthReported = false;
     if (tParseDepth > base::kJsonMaxDepth) {
@@ -68,7 +80,9 @@ ComponentRef Component::parseJson(AppT* app, const Value& json, Component* paren
             VarnToast::showError(u"组件嵌套超过%1层，已跳过更深的组件！"_s.arg(base::kJsonMaxDepth));
         return nullptr;
     }
-    const Value type = json.get(u"componentType");
+    static const std::size_t typeHash = base::hashString(u"componentType");
+    const Value* typeEntry = json.isMap() ? json.asMap()->find(u"componentType", typeHash) : nullptr;
+    const Value& type = typeEntry ? *typeEntry : kNoType;
     ComponentRef component = type.isString() ? ComponentTypeTable::create(type.toString()) : nullptr;
     if (!component) {
         VarnToast::showError(u"遇到未受支持的type->"_s + base::textForm(type));
@@ -103,16 +117,21 @@ ComponentRef Component::parseJson(AppT* app, const Value& json, Component* paren
         return nullptr;
     }
 
+    bool registered = false;
     if (parent && !key.isEmpty()) {
         int index = 0;
         if (parent->getValueType(key) == ValueType::componentList)
             if (const auto* list = parent->slotList(key)) index = static_cast<int>(list->size());
-        addComponent(app, parent, key, component, index);
+        registered = addComponent(app, parent, key, component, index, parentRegistered);
+        parentRegistered = app != nullptr;
     }
 
     const base::Map& node = *json.asMap();
     for (const auto& [slotKey, slotType] : component->getKeyValueType(ComponentKeyType::widget))
-        buildChildren(app, node.value(QStringView(slotKey)), component.get(), slotKey);
-    if (newApp) buildChildren(app, node.value(QStringView(kDataSourceList)), component.get(), kDataSourceList);
+        buildChildren(app, node.value(QStringView(slotKey)), component.get(), slotKey, registered);
+    if (newApp)
+        buildChildren(app, node.value(QStringView(kDataSourceList)), component.get(), kDataSourceList, registered);
     return component;
 }
+
+} // namespace

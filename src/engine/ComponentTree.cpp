@@ -61,6 +61,33 @@ void unregister(AppT& app, Component* c) {
     });
 }
 
+// idProcessing, registerId, resolveAlias and registerAlias of one component, with one look-up each for its id and
+// alias where they are free (as they are in a document being read). True when the component holds both after.
+bool registerOne(AppT& app, Component* c) {
+    bool registeredId = false;
+    if (c->componentId) {
+        auto& slot = app.componentMap[*c->componentId];
+        const auto holder = slot.lock();
+        if (!holder) slot = c->weak_from_this();
+        registeredId = !holder || holder.get() == c;
+    }
+    if (!registeredId) {
+        idProcessing(&app, c);
+        registerId(app, c);
+        registeredId = registered(app, c);
+    }
+    while (c->componentAlias) {
+        auto& slot = app.aliasMap[*c->componentAlias];
+        const auto holder = slot.lock();
+        if (!holder || holder.get() == c) {
+            slot = c->weak_from_this();
+            break;
+        }
+        *c->componentAlias += u"_"_s + QString::number(*c->componentId);
+    }
+    return registeredId;
+}
+
 } // namespace
 
 void idProcessing(AppT* app, Component* component) {
@@ -103,8 +130,16 @@ bool hasPageRouterPath(AppT* app, PageT* page, const std::optional<QString>& pat
 }
 
 void addComponent(AppT* app, Component* parent, const QString& key, const ComponentRef& component, int index) {
+    addComponent(app, parent, key, component, index, false);
+}
+
+bool addComponent(AppT* app, Component* parent, const QString& key, const ComponentRef& component, int index,
+                  bool parentRegistered) {
     auto keepParent = parent->shared_from_this();
-    if (app) {
+    bool componentRegistered = false;
+    if (app && parentRegistered) {
+        componentRegistered = registerOne(*app, component.get());
+    } else if (app) {
         idProcessing(app, parent);
         idProcessing(app, component.get());
         registerId(*app, parent);
@@ -113,6 +148,8 @@ void addComponent(AppT* app, Component* parent, const QString& key, const Compon
         resolveAlias(*app, component.get());
         registerAlias(*app, parent);
         registerAlias(*app, component.get());
+    }
+    if (app) {
         if (auto* page = dynamic_cast<PageT*>(component.get())) {
             if (!page->routerPath) page->routerPath = u"/"_s;
             while (hasPageRouterPath(app, page, page->routerPath))
@@ -135,7 +172,8 @@ void addComponent(AppT* app, Component* parent, const QString& key, const Compon
             position = 0;
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(position), component);
     } else {
-        return updateTreeList();
+        updateTreeList();
+        return componentRegistered;
     }
     component->parent = keepParent;
     component->parentKey = key;
@@ -145,6 +183,7 @@ void addComponent(AppT* app, Component* parent, const QString& key, const Compon
     else if (cda() && cda() == app_note_edit())
         if (auto p = component->parent.lock()) p->update();
     updateTreeList();
+    return componentRegistered;
 }
 
 void clearTheSonInformationSavedInTheFather(Component* component) {

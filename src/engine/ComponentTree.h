@@ -12,6 +12,11 @@ class PageT;
 // clashes and takes the component out of its previous slot. `index` positions it in a list slot: negative
 // appends, beyond the end puts it first. Without an application the slot is filled and nothing is registered.
 void addComponent(AppT* app, Component* parent, const QString& key, const ComponentRef& component, int index);
+// The same, leaving the parent's id and alias alone when they are registered already (the document reader's
+// children of a parent it has just put in place). True when the component's id and alias were found free and are
+// now registered, so that its own children may pass true.
+bool addComponent(AppT* app, Component* parent, const QString& key, const ComponentRef& component, int index,
+                  bool parentRegistered);
 // Gives the component an id that is free in the application.
 void idProcessing(AppT* app, Component* component);
 // False when refused (the last page, a note block that keeps its child).

@@ -22,9 +22,11 @@ const base::Map* mapOrNull(const Value& json, const char16_t* codec) {
 
 // A number inside a composite map: absent or null is 0, otherwise its text form must read as a number.
 double number(const base::Map* map, QStringView key) {
-    if (!map) return 0;
-    const Value v = map->value(key);
-    if (v.isNull()) return 0;
+    const Value* found = map ? map->find(key) : nullptr;
+    if (!found || found->isNull()) return 0;
+    const Value& v = *found;
+    if (v.isDouble()) return v.toDouble();
+    if (v.isInt()) return static_cast<double>(v.toInt());
     const auto d = base::doubleTryParse(base::textForm(v));
     if (!d) throw ComponentTypeError(u"invalid number under \""_s + key.toString() + u"\": "_s + base::textForm(v));
     return *d;

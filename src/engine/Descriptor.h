@@ -25,6 +25,7 @@
 #include "engine/ComponentTree.h"
 #include "engine/KeyCodec.h"
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -53,6 +54,8 @@ enum class KeyRole { property, slot, listSlot, event, alias };
 
 template <typename Self> struct KeySpec {
     QString key;
+    // hashString(key), so that reading a document does not hash the table's keys again for every node.
+    std::size_t hash = 0;
     QString typeName;
     // What getValueType answers; the type name unless the family says otherwise.
     QString valueType;
@@ -122,7 +125,23 @@ public:
     }
 
     const std::vector<KeySpec<Self>>& keys() const { return keys_; }
+    bool hasDuplicates() const { return duplicates_; }
+    // The position in keys() of a node's entry, or -1 for a key outside the table, found by the hash the entry
+    // already holds.
+    std::ptrdiff_t position(const base::Map::Entry& e) const {
+        if (!e.key.isString()) return -1;
+        const std::size_t mask = byHash_.size() - 1;
+        for (std::size_t slot = e.hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t at = byHash_[slot];
+            if (at == 0) return -1;
+            const KeySpec<Self>& k = keys_[at - 1];
+            if (k.hash == e.hash && k.key == e.key.toString()) return at - 1;
+        }
+    }
     const KeySpec<Self>* find(const QString& key) const {
+        // The tree walks hand the table's own key strings back (from getKeyValueType): found without hashing.
+        for (const auto& k : keys_)
+            if (k.key.constData() == key.constData() && k.key.size() == key.size()) return &k;
         const auto it = index_.constFind(key);
         return it == index_.cend() ? nullptr : &keys_[*it];
     }
@@ -137,15 +156,34 @@ private:
         return k;
     }
     KeyTable&& add(KeySpec<Self> k) {
+        k.hash = base::hashString(k.key);
+        duplicates_ = duplicates_ || index_.contains(k.key);
         index_.insert(k.key, keys_.size());
         keys_.push_back(std::move(k));
+        // Open addressing at most half full; tables are made once, so it is simply made again.
+        std::size_t size = 4;
+        while (size < keys_.size() * 2)
+            size *= 2;
+        byHash_.assign(size, 0);
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            std::size_t slot = keys_[i].hash & (size - 1);
+            while (byHash_[slot] != 0)
+                slot = (slot + 1) & (size - 1);
+            byHash_[slot] = static_cast<std::uint32_t>(i + 1);
+        }
         return std::move(*this);
     }
     std::vector<KeySpec<Self>> keys_;
     QHash<QString, std::size_t> index_;
+    // Positions in keys_ + 1 by key hash (0 is empty).
+    std::vector<std::uint32_t> byHash_;
+    // A key given twice is read twice, which one pass over a node's entries would not do.
+    bool duplicates_ = false;
 };
 
 namespace descriptor_detail {
+// What a key missing from a node reads as.
+inline const base::Value absent;
 // The parts of the framework that do not depend on the family.
 // Families without an alias key in their table do not read one.
 void readIdentity(Component& c, const base::Map& json, bool withId, bool withAlias);
@@ -315,10 +353,21 @@ public:
 protected:
     void readProperties(const base::Map& node, unsigned needed) {
         Self& s = self();
-        for (const auto& k : keyTable().keys()) {
+        const auto& keys = keyTable().keys();
+        // A node holds a few of the table's keys: one pass over its entries finds them all, and the table's keys
+        // are then read in the table's order (so the first bad value reported is the same).
+        constexpr std::size_t kMaxKeys = 128;
+        std::array<const base::Value*, kMaxKeys> found{};
+        const bool indexed = keys.size() <= kMaxKeys && !keyTable().hasDuplicates();
+        if (indexed)
+            for (const auto& e : node.entries())
+                if (const auto at = keyTable().position(e); at >= 0) found[static_cast<std::size_t>(at)] = &e.value;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const auto& k = keys[i];
             if (k.role != KeyRole::property || !k.has(needed)) continue;
             try {
-                k.read(s, node.value(QStringView(k.key)));
+                const base::Value* v = indexed ? found[i] : node.find(k.key, k.hash);
+                k.read(s, v ? *v : descriptor_detail::absent);
             } catch (const ComponentTypeError& e) {
                 // The author has to find the value in the document.
                 throw ComponentTypeError(u'"' + k.key + QStringLiteral("\": ") + e.message());

@@ -45,6 +45,7 @@ template <> struct KeyCodec<std::optional<QString>> : PlainCodec<std::optional<Q
 template <> struct KeyCodec<std::optional<std::int64_t>> : PlainCodec<std::optional<std::int64_t>> {
     static QString typeName() { return QStringLiteral("int"); }
     static std::optional<std::int64_t> read(const base::Value& v) {
+        if (v.isInt()) return v.toInt();
         return v.isNull() ? std::nullopt : base::intTryParse(base::textForm(v));
     }
     static base::Value write(const std::optional<std::int64_t>& v) { return v ? base::Value(*v) : base::Value(); }
@@ -53,6 +54,9 @@ template <> struct KeyCodec<std::optional<std::int64_t>> : PlainCodec<std::optio
 template <> struct KeyCodec<std::optional<double>> : PlainCodec<std::optional<double>> {
     static QString typeName() { return QStringLiteral("double"); }
     static std::optional<double> read(const base::Value& v) {
+        // A number's text form parses back to the same double: skip the text.
+        if (v.isDouble()) return v.toDouble();
+        if (v.isInt()) return static_cast<double>(v.toInt());
         return v.isNull() ? std::nullopt : base::doubleTryParse(base::textForm(v));
     }
     static base::Value write(const std::optional<double>& v) { return v ? base::Value(*v) : base::Value(); }

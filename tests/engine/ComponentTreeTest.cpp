@@ -5,6 +5,7 @@
 #include "engine/ComponentTypeTable.h"
 #include "engine/ForLaYouT.h"
 
+#include <functional>
 #include <set>
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,6 +96,47 @@ TEST(ComponentTree, DuplicateDocumentIdsGetTheNextFreeCounterValue) {
     for (auto id : treeListComponent(app.get()))
         ids.insert(id.value());
     EXPECT_EQ(ids.size(), 4u);
+}
+
+// Siblings and nested children that clash with each other and with their parents by id and by alias: each ends
+// under an id and an alias of its own, and the application finds it by both.
+TEST(ComponentTree, ClashingChildrenOfOneParentAreEachRegisteredUnderTheirOwnIdAndAlias) {
+    auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,"pageList":[
+        {"componentType":"PageT","componentId":2,"routerPath":"/","child":
+          {"componentType":"ColumnT","componentId":3,"componentAlias":"col","children":[
+            {"componentType":"TextT","componentId":4,"componentAlias":"x"},
+            {"componentType":"TextT","componentId":4,"componentAlias":"x"},
+            {"componentType":"TextT","componentId":3,"componentAlias":"col"},
+            {"componentType":"ContainerT","componentId":5,"componentAlias":"box","child":
+              {"componentType":"ContainerT","componentId":5,"componentAlias":"box","child":
+                {"componentType":"TextT","componentId":4,"componentAlias":"x"}}},
+            {"componentType":"TextT"}]}}]})"));
+    std::vector<Component*> all;
+    std::function<void(Component*)> walk = [&](Component* c) {
+        all.push_back(c);
+        for (const auto& [key, type] : c->getKeyValueType(ComponentKeyType::widget)) {
+            if (auto child = c->slotChild(key)) walk(child.get());
+            if (auto* list = c->slotList(key))
+                for (const auto& item : *list)
+                    walk(item.get());
+        }
+    };
+    walk(app.get());
+    ASSERT_EQ(all.size(), 10u);
+    std::set<std::int64_t> ids;
+    std::set<QString> aliasSet;
+    for (Component* c : all) {
+        ASSERT_TRUE(c->componentId) << c->componentType.toStdString();
+        ids.insert(*c->componentId);
+        EXPECT_EQ(app->componentById(*c->componentId), c) << *c->componentId;
+        if (c->componentAlias) {
+            aliasSet.insert(*c->componentAlias);
+            EXPECT_EQ(app->componentByAlias(*c->componentAlias), c) << c->componentAlias->toStdString();
+        }
+    }
+    EXPECT_EQ(ids.size(), all.size());
+    EXPECT_EQ(aliasSet.size(), 7u);
+    EXPECT_EQ(app->componentByAlias(u"x"_s)->componentId, 4);
 }
 
 TEST(ComponentTree, RouterPathsAreMadeUnique) {

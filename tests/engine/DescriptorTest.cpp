@@ -89,3 +89,47 @@ TEST_F(BoxFamily, CloneCopiesPropertiesDeeplyAndTheSubtree) {
     EXPECT_EQ(copy->child->targetCpe.lock().get(), app->componentById(4));
     EXPECT_EQ(map.get(u"cpe4"_s), copy->child);
 }
+
+TEST_F(BoxFamily, NumbersReadAlikeFromNumbersAndFromTheirTextForms) {
+    struct Case {
+        const char* value;
+        std::optional<double> width;
+        std::optional<std::int64_t> count;
+    };
+    const Case cases[] = {
+        {"12", 12.0, 12},
+        {"12.5", 12.5, std::nullopt},
+        {"\"12\"", 12.0, 12},
+        {"-0.0", -0.0, std::nullopt},
+        {"\"abc\"", std::nullopt, std::nullopt},
+        {"null", std::nullopt, std::nullopt},
+        {"9007199254740993", 9007199254740992.0, 9007199254740993},
+        {"1e+21", 1e21, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto box = std::make_shared<BoxT>();
+        const QString text =
+            u"{\"width\":"_s + QString::fromUtf8(c.value) + u",\"count\":"_s + QString::fromUtf8(c.value) + u"}"_s;
+        box->fromJson(json(text.toUtf8().constData()));
+        EXPECT_EQ(box->width, c.width) << c.value;
+        EXPECT_EQ(box->count, c.count) << c.value;
+    }
+}
+
+TEST_F(BoxFamily, KeysAreReadWhateverTheirOrderAndTheFirstBadOneOfTheTableIsReported) {
+    auto box = std::make_shared<BoxT>();
+    box->fromJson(json(R"({"data":[1],"padding":{"top":3},"count":2,"width":1.5,"componentAlias":"b"})"));
+    EXPECT_EQ(box->width, 1.5);
+    EXPECT_EQ(box->count, 2);
+    EXPECT_EQ(box->padding->top, 3.0);
+    EXPECT_EQ(box->data.asList()->size(), 1);
+    EXPECT_EQ(box->componentAlias, u"b"_s);
+    EXPECT_FALSE(box->color) << "an absent key reads as null";
+    try {
+        auto bad = std::make_shared<BoxT>();
+        bad->fromJson(json(R"({"padding":{"top":"x"},"color":"red"})"));
+        ADD_FAILURE() << "bad values were taken";
+    } catch (const ComponentTypeError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"\"color\""_s)) << e.message().toStdString();
+    }
+}

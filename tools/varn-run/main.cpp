@@ -1,6 +1,6 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
 //         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]]
-//         [--design]
+//         [--design] [--timings]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
 // the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
@@ -9,7 +9,8 @@
 // code 0 when the application ran, 2 when it could not (with the loader's failure text). --stand-in-down stops the
 // stand-in before the application runs, so that its requests meet a closed port, as with a server that is down. With
 // --design the document's pages go into the design application instead and the page of --route (else the first) is
-// shown in design mode, where a tap selects a component.
+// shown in design mode, where a tap selects a component. --timings prints the time from the start to the first frame
+// that shows the application and, at the end, the time its closing took (the application, its views and the host).
 #include "AppDriver.h"
 #include "DevServer.h"
 #include "base/Json.h"
@@ -65,7 +66,11 @@ struct Options {
     QString standIn;
     bool standInDown = false;
     bool design = false;
+    bool timings = false;
 };
+
+// From the start of main(), for --timings.
+QElapsedTimer sinceStart;
 
 // Requests sent and not yet answered: a run settles only once the stand-in has answered them all.
 int requestsInFlight = 0;
@@ -120,7 +125,7 @@ int usage() {
         stderr,
         "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
         "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR "
-        "[--stand-in-down]] [--design]\n");
+        "[--stand-in-down]] [--design] [--timings]\n");
     return 2;
 }
 
@@ -135,6 +140,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
             o.layoutAfter.push_back(o.steps.size());
         } else if (a == u"--design"_s) {
             o.design = true;
+        } else if (a == u"--timings"_s) {
+            o.timings = true;
         } else if (a == u"--stand-in-down"_s) {
             o.standInDown = true;
         } else if (a == u"--route"_s && hasValue) {
@@ -223,6 +230,11 @@ public:
         }
         out(u"app: "_s + outcome_->app->appName.value_or(QString()) + u" route="_s +
             outcome_->app->initialRoute.value_or(QString()));
+        if (options_.timings) {
+            // The frame after the load shows the application's first page.
+            step();
+            out(u"timing: first frame %1 ms"_s.arg(sinceStart.elapsed()));
+        }
         settle();
         AppDriver driver(host_, out, [this] { step(); });
         layoutAfter(0, *outcome_->app);
@@ -359,6 +371,7 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinceStart.start();
     QGuiApplication app(argc, argv);
     const auto options = parseOptions(app.arguments());
     if (!options) return usage();
@@ -391,6 +404,7 @@ int main(int argc, char** argv) {
     platform::installServices(std::move(services));
 
     int code = 2;
+    QElapsedTimer closing;
     TqNorm::run([&] {
         // The runner's own engine box, so that nothing it does touches the user's.
         QTemporaryDir data;
@@ -417,7 +431,12 @@ int main(int argc, char** argv) {
             for (const QString& line : echo.fresh(*list))
                 out(u"log: "_s + line);
         });
-        code = Runner(*options).run();
+        {
+            Runner runner(*options);
+            code = runner.run();
+            closing.start();
+        }
+        if (options->timings) out(u"timing: closed %1 ms"_s.arg(closing.elapsed()));
         TqNorm::removePrintLogListener(listener);
         VarnToast::setSink(previousSink);
     });
