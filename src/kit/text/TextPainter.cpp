@@ -28,6 +28,8 @@ struct StyledRun {
     std::function<void()> onTap{};
     MouseCursor cursor{};
     int placeholder = -1;
+    // Set in the paragraph's own style and font, which the layout has without a format of its own.
+    bool base = false;
     int end() const { return start + length; }
 };
 
@@ -49,8 +51,9 @@ QFontMetricsF metricsOf(const QFont& f) {
     return QFontMetricsF(f, LayoutDevice::instance());
 }
 
+// `base` is the paragraph's font when `span` is the top span, whose style is the paragraph's own.
 void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, QString& text,
-                 std::vector<StyledRun>& runs, int& placeholders) {
+                 std::vector<StyledRun>& runs, int& placeholders, const QFont* base) {
     if (auto* w = span.widgetSpan()) {
         StyledRun r{.start = int(text.size()), .length = 1, .style = parent.merge(w->style)};
         r.font = r.style.toQFont(scale);
@@ -62,8 +65,8 @@ void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, 
     const TextSpan& t = *span.textSpan();
     const TextStyle style = parent.merge(t.style);
     if (!t.text.isEmpty()) {
-        StyledRun r{.start = int(text.size()), .length = int(t.text.size()), .style = style};
-        r.font = style.toQFont(scale);
+        StyledRun r{.start = int(text.size()), .length = int(t.text.size()), .style = style, .base = base != nullptr};
+        r.font = base ? *base : style.toQFont(scale);
         r.onTap = t.onTap;
         r.cursor = t.mouseCursor;
         QString piece = t.text;
@@ -72,7 +75,7 @@ void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, 
         runs.push_back(std::move(r));
     }
     for (const auto& c : t.children)
-        flattenSpan(c, style, scale, text, runs, placeholders);
+        flattenSpan(c, style, scale, text, runs, placeholders, nullptr);
 }
 
 // The font of a painter without text, as every view's paragraph starts: made once, and kept past the end of the
@@ -123,6 +126,8 @@ struct TextPainter::Impl {
     }
     mutable std::optional<double> minIntrinsic{};
     mutable std::optional<double> maxIntrinsic{};
+    // The preferred line height, found while measuring lines in the paragraph's font.
+    mutable std::optional<double> lineHeight{};
 
     void flatten(const Props& props) {
         source.clear();
@@ -132,9 +137,11 @@ struct TextPainter::Impl {
             if (auto* t = props.text->textSpan(); t && t->style) baseStyle = TextStyle{}.merge(t->style);
         baseFont = props.text || props.textScaleFactor != 1 ? baseStyle.toQFont(props.textScaleFactor) : plainFont();
         int placeholders = 0;
-        if (props.text) flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, placeholders);
+        if (props.text)
+            flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, placeholders, &baseFont);
         minIntrinsic.reset();
         maxIntrinsic.reset();
+        lineHeight.reset();
     }
 
     std::unique_ptr<QTextLayout> makeLayout(const QString& s, const std::vector<StyledRun>& rs,
@@ -152,6 +159,8 @@ struct TextPainter::Impl {
         opt.setTextDirection(dir == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
         opt.setUseDesignMetrics(true);
         l->setTextOption(opt);
+        // Text all in the paragraph's font shapes alike without formats, which cost as much again as its shaping.
+        if (std::all_of(rs.begin(), rs.end(), [](const StyledRun& r) { return r.base; })) return l;
         QList<QTextLayout::FormatRange> formats;
         for (const auto& r : rs) {
             QTextLayout::FormatRange f{.start = r.start, .length = r.length, .format = {}};
@@ -198,6 +207,7 @@ struct TextPainter::Impl {
         auto addText = [&](const StyledRun& r) {
             const QFontMetricsF fm = metricsOf(r.font);
             double ra = fm.ascent(), rd = fm.descent();
+            if (r.base && !lineHeight) lineHeight = r.style.height ? *r.style.height * r.font.pointSizeF() : ra + rd;
             if (r.style.height) {
                 const double want = *r.style.height * r.font.pointSizeF();
                 const double k = want / std::max(1e-6, ra + rd);
@@ -220,7 +230,7 @@ struct TextPainter::Impl {
             if (prev && prev->placeholder < 0)
                 addText(*prev);
             else if (boxes.empty())
-                addText(StyledRun{.style = baseStyle, .font = baseFont});
+                addText(StyledRun{.style = baseStyle, .font = baseFont, .base = true});
         }
         for (const auto* r : boxes) {
             if (r->placeholder >= int(dims.size())) continue;
@@ -433,7 +443,8 @@ void TextPainter::layout(double minWidth, double maxWidth) {
         std::erase_if(d.cutRuns, [cut](const StyledRun& r) { return r.start >= cut; });
         for (auto& r : d.cutRuns)
             r.length = std::min(r.length, cut - r.start);
-        StyledRun tail = d.cutRuns.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont} : d.cutRuns.back();
+        StyledRun tail =
+            d.cutRuns.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont, .base = true} : d.cutRuns.back();
         tail.start = cut;
         tail.length = int(props_.ellipsis->size());
         tail.placeholder = -1;
@@ -504,9 +515,12 @@ double TextPainter::computeDistanceToActualBaseline(TextBaseline baseline) const
 }
 
 double TextPainter::preferredLineHeight() const {
-    const QFontMetricsF fm = metricsOf(d_->baseFont);
-    if (d_->baseStyle.height) return *d_->baseStyle.height * d_->baseFont.pointSizeF();
-    return fm.ascent() + fm.descent();
+    if (!d_->lineHeight) {
+        const QFontMetricsF fm = metricsOf(d_->baseFont);
+        d_->lineHeight =
+            d_->baseStyle.height ? *d_->baseStyle.height * d_->baseFont.pointSizeF() : fm.ascent() + fm.descent();
+    }
+    return *d_->lineHeight;
 }
 
 std::vector<LineMetrics> TextPainter::computeLineMetrics() const {

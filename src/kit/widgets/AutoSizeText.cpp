@@ -2,7 +2,6 @@
 
 #include "kit/scheduler/Scheduler.h"
 #include "kit/text/TextPainter.h"
-#include "kit/widgets/Builders.h"
 #include "kit/widgets/MediaQuery.h"
 
 #include <cmath>
@@ -47,6 +46,54 @@ bool autoSizeTextFits(const AutoSizeTextProps& props, const TextStyle& style, do
     return painter.height() <= c.maxHeight + 1e-6;
 }
 
+// The paragraph of an auto-sized text: it fits the font to the constraints of each layout itself, so that the
+// text needs no builder and no second widget below it to learn them.
+class RenderFittedParagraph final : public RenderParagraph {
+public:
+    // The font size to draw at under the given constraints.
+    std::function<double(const BoxConstraints&)> fit{};
+    void performLayout() override {
+        if (fit) {
+            const double size = fit(constraints_);
+            const TextSpan& span = *text().textSpan();
+            if (span.style && span.style->fontSize != size) {
+                Config c = config();
+                TextSpan sized = span;
+                sized.style->fontSize = size;
+                c.text = std::move(sized);
+                applyConfig(std::move(c));
+            }
+        }
+        RenderParagraph::performLayout();
+    }
+};
+
+class FittedParagraph final : public RichText {
+public:
+    struct Props {
+        RichText::Props text{};
+        std::function<double(const BoxConstraints&)> fit{};
+    };
+    explicit FittedParagraph(Props p)
+        : RichText(std::move(p.text))
+        , fit_(std::move(p.fit)) {}
+    void updateRenderObject(BuildContext& context, RenderObject& r) const override {
+        RichText::updateRenderObject(context, r);
+        auto& paragraph = static_cast<RenderFittedParagraph&>(r);
+        paragraph.fit = fit_;
+        // A rebuild may follow a new group size: the fit is made again.
+        paragraph.markNeedsLayout();
+    }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override {
+        return std::make_unique<RenderFittedParagraph>();
+    }
+
+private:
+    std::function<double(const BoxConstraints&)> fit_{};
+};
+
 class AutoSizeTextState : public StateOf<AutoSizeText> {
 public:
     void initState() override { listen(); }
@@ -59,29 +106,23 @@ public:
     }
     void dispose() override { leave(widget().props.group); }
 
-    WidgetRef build(BuildContext&) override {
-        return make<LayoutBuilder>({.builder = [this](BuildContext& context, const BoxConstraints& constraints) {
-            const AutoSizeTextProps& p = widget().props;
-            TextStyle style = DefaultTextStyle::of(context).style.merge(p.style);
-            const double scale = p.textScaleFactor
-                                     ? *p.textScaleFactor
-                                     : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
-            double size = AutoSizeText::fittingFontSize(p, style, scale, constraints);
-            if (p.group) {
-                // The others hear of a new group size after this frame, not in the middle of its layout.
-                if (p.group->report(this, size)) notifyLater(p.group);
-                size = std::min(size, p.group->size());
-            }
-            style.fontSize = size;
-            return make<Text>({.data = p.data,
-                               .style = style,
-                               .textAlign = p.textAlign,
-                               .textDirection = p.textDirection,
-                               .softWrap = p.softWrap,
-                               .overflow = p.overflow,
-                               .textScaleFactor = scale,
-                               .maxLines = p.maxLines});
-        }});
+    WidgetRef build(BuildContext& context) override {
+        const AutoSizeTextProps& p = widget().props;
+        style_ = DefaultTextStyle::of(context).style.merge(p.style);
+        scale_ = p.textScaleFactor ? *p.textScaleFactor
+                                   : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
+        // Drawn at the size of the last fit until the next layout fits it again.
+        TextStyle shown = style_;
+        shown.fontSize = fitted_.value_or(style_.effectiveFontSize());
+        return make<FittedParagraph>({.text = Text::resolve(context, {.data = p.data,
+                                                                      .style = std::move(shown),
+                                                                      .textAlign = p.textAlign,
+                                                                      .textDirection = p.textDirection,
+                                                                      .softWrap = p.softWrap,
+                                                                      .overflow = p.overflow,
+                                                                      .textScaleFactor = scale_,
+                                                                      .maxLines = p.maxLines}),
+                                      .fit = [this](const BoxConstraints& c) { return fit(c); }});
     }
 
 private:
@@ -108,7 +149,22 @@ private:
             g->notifyListeners();
         }
     }
+    double fit(const BoxConstraints& constraints) {
+        const AutoSizeTextProps& p = widget().props;
+        double size = AutoSizeText::fittingFontSize(p, style_, scale_, constraints);
+        if (p.group) {
+            // The others hear of a new group size after this frame, not in the middle of its layout.
+            if (p.group->report(this, size)) notifyLater(p.group);
+            size = std::min(size, p.group->size());
+        }
+        fitted_ = size;
+        return size;
+    }
     int listener_ = 0;
+    // The resolved style and text scale of the last build, which fits start from.
+    TextStyle style_{};
+    double scale_ = 1;
+    std::optional<double> fitted_{};
 };
 
 } // namespace

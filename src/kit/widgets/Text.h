@@ -66,6 +66,8 @@ class Text : public PropsWidget<StatelessWidget, TextProps> {
 public:
     using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
+    // The rich text that `props` shows at `context`: the default style and line rules filled in.
+    static RichText::Props resolve(BuildContext& context, const TextProps& props);
 };
 
 } // namespace kit
