@@ -50,13 +50,13 @@ bool autoSizeTextFits(const AutoSizeTextProps& props, const TextStyle& style, do
 // text needs no builder and no second widget below it to learn them.
 class RenderFittedParagraph final : public RenderParagraph {
 public:
-    // The font size to draw at under the given constraints.
-    std::function<double(const BoxConstraints&)> fit{};
+    // The font size to draw at under the given constraints, for the style the text is shown in now.
+    std::function<double(const BoxConstraints&, const TextStyle&)> fit{};
     void performLayout() override {
-        if (fit) {
-            const double size = fit(constraints_);
-            const TextSpan& span = *text().textSpan();
-            if (span.style && span.style->fontSize != size) {
+        const TextSpan& span = *text().textSpan();
+        if (fit && span.style) {
+            const double size = fit(constraints_, *span.style);
+            if (span.style->fontSize != size) {
                 Config c = config();
                 TextSpan sized = span;
                 sized.style->fontSize = size;
@@ -72,7 +72,7 @@ class FittedParagraph final : public RichText {
 public:
     struct Props {
         RichText::Props text{};
-        std::function<double(const BoxConstraints&)> fit{};
+        std::function<double(const BoxConstraints&, const TextStyle&)> fit{};
     };
     explicit FittedParagraph(Props p)
         : RichText(std::move(p.text))
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    std::function<double(const BoxConstraints&)> fit_{};
+    std::function<double(const BoxConstraints&, const TextStyle&)> fit_{};
 };
 
 class AutoSizeTextState : public StateOf<AutoSizeText> {
@@ -108,21 +108,22 @@ public:
 
     WidgetRef build(BuildContext& context) override {
         const AutoSizeTextProps& p = widget().props;
-        style_ = DefaultTextStyle::of(context).style.merge(p.style);
+        TextStyle shown = DefaultTextStyle::of(context).style.merge(p.style);
         scale_ = p.textScaleFactor ? *p.textScaleFactor
                                    : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
+        start_ = shown.effectiveFontSize();
         // Drawn at the size of the last fit until the next layout fits it again.
-        TextStyle shown = style_;
-        shown.fontSize = fitted_.value_or(style_.effectiveFontSize());
-        return make<FittedParagraph>({.text = Text::resolve(context, {.data = p.data,
-                                                                      .style = std::move(shown),
-                                                                      .textAlign = p.textAlign,
-                                                                      .textDirection = p.textDirection,
-                                                                      .softWrap = p.softWrap,
-                                                                      .overflow = p.overflow,
-                                                                      .textScaleFactor = scale_,
-                                                                      .maxLines = p.maxLines}),
-                                      .fit = [this](const BoxConstraints& c) { return fit(c); }});
+        shown.fontSize = fitted_.value_or(start_);
+        return make<FittedParagraph>(
+            {.text = Text::resolve(context, {.data = p.data,
+                                             .style = std::move(shown),
+                                             .textAlign = p.textAlign,
+                                             .textDirection = p.textDirection,
+                                             .softWrap = p.softWrap,
+                                             .overflow = p.overflow,
+                                             .textScaleFactor = scale_,
+                                             .maxLines = p.maxLines}),
+             .fit = [this](const BoxConstraints& c, const TextStyle& shown) { return fit(c, shown); }});
     }
 
 private:
@@ -149,9 +150,11 @@ private:
             g->notifyListeners();
         }
     }
-    double fit(const BoxConstraints& constraints) {
+    double fit(const BoxConstraints& constraints, const TextStyle& shown) {
         const AutoSizeTextProps& p = widget().props;
-        double size = AutoSizeText::fittingFontSize(p, style_, scale_, constraints);
+        TextStyle style = shown;
+        style.fontSize = start_;
+        double size = AutoSizeText::fittingFontSize(p, style, scale_, constraints);
         if (p.group) {
             // The others hear of a new group size after this frame, not in the middle of its layout.
             if (p.group->report(this, size)) notifyLater(p.group);
@@ -161,8 +164,9 @@ private:
         return size;
     }
     int listener_ = 0;
-    // The resolved style and text scale of the last build, which fits start from.
-    TextStyle style_{};
+    // The font size and text scale of the last build, which fits start from; the shown text has the rest of
+    // the style.
+    double start_ = TextStyle::kDefaultFontSize;
     double scale_ = 1;
     std::optional<double> fitted_{};
 };
