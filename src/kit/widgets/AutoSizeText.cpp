@@ -46,21 +46,29 @@ bool autoSizeTextFits(const AutoSizeTextProps& props, const TextStyle& style, do
     return painter.height() <= c.maxHeight + 1e-6;
 }
 
+// Fits the font of a text to constraints: from the text's style at its start size and its text scale, the size
+// to draw at.
+using FontFit = std::function<double(const BoxConstraints&, const TextStyle&, double)>;
+
 // The paragraph of an auto-sized text: it fits the font to the constraints of each layout itself, so that the
 // text needs no builder and no second widget below it to learn them.
 class RenderFittedParagraph final : public RenderParagraph {
 public:
-    // The font size to draw at under the given constraints, for the style the text is shown in now.
-    std::function<double(const BoxConstraints&, const TextStyle&)> fit{};
+    FontFit fit{};
+    // The size the style asks for, which each fit starts from, and the size of the last fit.
+    double start = TextStyle::kDefaultFontSize;
+    std::optional<double> fitted{};
     void performLayout() override {
         const TextSpan& span = *text().textSpan();
         if (fit && span.style) {
-            const double size = fit(constraints_, *span.style);
+            TextStyle style = *span.style;
+            style.fontSize = start;
+            const double size = fit(constraints_, style, textPainter().props().textScaleFactor);
+            fitted = size;
             if (span.style->fontSize != size) {
                 Config c = config();
-                TextSpan sized = span;
-                sized.style->fontSize = size;
-                c.text = std::move(sized);
+                style.fontSize = size;
+                c.text = TextSpan{.text = span.text, .style = std::move(style)};
                 applyConfig(std::move(c));
             }
         }
@@ -68,19 +76,34 @@ public:
     }
 };
 
-class FittedParagraph final : public RichText {
+// The auto-sized text's paragraph, configured from the text's own widget.
+struct FittedParagraphProps {
+    KeyRef key{};
+    std::shared_ptr<const AutoSizeText> text{};
+    FontFit fit{};
+};
+class FittedParagraph final : public PropsWidget<LeafRenderObjectWidget, FittedParagraphProps> {
 public:
-    struct Props {
-        RichText::Props text{};
-        std::function<double(const BoxConstraints&, const TextStyle&)> fit{};
-    };
-    explicit FittedParagraph(Props p)
-        : RichText(std::move(p.text))
-        , fit_(std::move(p.fit)) {}
+    using PropsWidget::PropsWidget;
     void updateRenderObject(BuildContext& context, RenderObject& r) const override {
-        RichText::updateRenderObject(context, r);
         auto& paragraph = static_cast<RenderFittedParagraph&>(r);
-        paragraph.fit = fit_;
+        const AutoSizeTextProps& p = props.text->props;
+        TextStyle shown = DefaultTextStyle::of(context).style.merge(p.style);
+        paragraph.start = shown.effectiveFontSize();
+        // Drawn at the size of the last fit until the next layout fits it again.
+        shown.fontSize = paragraph.fitted.value_or(paragraph.start);
+        const double scale = p.textScaleFactor
+                                 ? *p.textScaleFactor
+                                 : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
+        paragraph.setConfig(RichText::config(context, Text::resolve(context, {.data = p.data,
+                                                                              .style = std::move(shown),
+                                                                              .textAlign = p.textAlign,
+                                                                              .textDirection = p.textDirection,
+                                                                              .softWrap = p.softWrap,
+                                                                              .overflow = p.overflow,
+                                                                              .textScaleFactor = scale,
+                                                                              .maxLines = p.maxLines})));
+        paragraph.fit = props.fit;
         // A rebuild may follow a new group size: the fit is made again.
         paragraph.markNeedsLayout();
     }
@@ -89,9 +112,6 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override {
         return std::make_unique<RenderFittedParagraph>();
     }
-
-private:
-    std::function<double(const BoxConstraints&, const TextStyle&)> fit_{};
 };
 
 class AutoSizeTextState : public StateOf<AutoSizeText> {
@@ -107,23 +127,12 @@ public:
     void dispose() override { leave(widget().props.group); }
 
     WidgetRef build(BuildContext& context) override {
-        const AutoSizeTextProps& p = widget().props;
-        TextStyle shown = DefaultTextStyle::of(context).style.merge(p.style);
-        scale_ = p.textScaleFactor ? *p.textScaleFactor
-                                   : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
-        start_ = shown.effectiveFontSize();
-        // Drawn at the size of the last fit until the next layout fits it again.
-        shown.fontSize = fitted_.value_or(start_);
+        // The paragraph reads the text's props from this element's widget, which it keeps alive.
         return make<FittedParagraph>(
-            {.text = Text::resolve(context, {.data = p.data,
-                                             .style = std::move(shown),
-                                             .textAlign = p.textAlign,
-                                             .textDirection = p.textDirection,
-                                             .softWrap = p.softWrap,
-                                             .overflow = p.overflow,
-                                             .textScaleFactor = scale_,
-                                             .maxLines = p.maxLines}),
-             .fit = [this](const BoxConstraints& c, const TextStyle& shown) { return fit(c, shown); }});
+            {.text = std::static_pointer_cast<const AutoSizeText>(static_cast<Element&>(context).widgetRef()),
+             .fit = [this](const BoxConstraints& c, const TextStyle& style, double scale) {
+                 return fit(c, style, scale);
+             }});
     }
 
 private:
@@ -150,25 +159,17 @@ private:
             g->notifyListeners();
         }
     }
-    double fit(const BoxConstraints& constraints, const TextStyle& shown) {
+    double fit(const BoxConstraints& constraints, const TextStyle& style, double scale) {
         const AutoSizeTextProps& p = widget().props;
-        TextStyle style = shown;
-        style.fontSize = start_;
-        double size = AutoSizeText::fittingFontSize(p, style, scale_, constraints);
+        double size = AutoSizeText::fittingFontSize(p, style, scale, constraints);
         if (p.group) {
             // The others hear of a new group size after this frame, not in the middle of its layout.
             if (p.group->report(this, size)) notifyLater(p.group);
             size = std::min(size, p.group->size());
         }
-        fitted_ = size;
         return size;
     }
     int listener_ = 0;
-    // The font size and text scale of the last build, which fits start from; the shown text has the rest of
-    // the style.
-    double start_ = TextStyle::kDefaultFontSize;
-    double scale_ = 1;
-    std::optional<double> fitted_{};
 };
 
 } // namespace

@@ -24,15 +24,18 @@ RichText::RichText(Props p)
 }
 
 void RichText::updateRenderObject(BuildContext& context, RenderObject& r) const {
-    static_cast<RenderParagraph&>(r).setConfig(
-        {.text = props.text,
-         .textAlign = props.textAlign,
-         .textDirection = props.textDirection.value_or(Directionality::of(context)),
-         .softWrap = props.softWrap,
-         .overflow = props.overflow,
-         .textScaleFactor = props.textScaleFactor,
-         .maxLines = props.maxLines,
-         .textWidthBasis = props.textWidthBasis});
+    static_cast<RenderParagraph&>(r).setConfig(config(context, Props(props)));
+}
+
+RenderParagraph::Config RichText::config(BuildContext& context, Props&& props) {
+    return {.text = std::move(props.text),
+            .textAlign = props.textAlign,
+            .textDirection = props.textDirection.value_or(Directionality::of(context)),
+            .softWrap = props.softWrap,
+            .overflow = props.overflow,
+            .textScaleFactor = props.textScaleFactor,
+            .maxLines = props.maxLines,
+            .textWidthBasis = props.textWidthBasis};
 }
 
 WidgetRef Text::build(BuildContext& context) const {

@@ -40,6 +40,8 @@ public:
     const Props props{};
     const WidgetList& childWidgets() const override { return children_; }
     void updateRenderObject(BuildContext& context, RenderObject& r) const override;
+    // The paragraph's config for `props` at `context`.
+    static RenderParagraph::Config config(BuildContext& context, Props&& props);
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderParagraph>(); }
