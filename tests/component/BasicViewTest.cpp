@@ -19,6 +19,7 @@
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 #include "platform/Services.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -224,8 +225,8 @@ TEST(TextView, AutoSizeShrinksToFitAndAGroupTakesItsMinimum) {
     scene.show();
     scene.host.pumpAndSettle();
     std::vector<double> sizes;
-    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
-        sizes.push_back(static_cast<const kit::Text&>(e->widget()).props.style->fontSize.value_or(-1));
+    for (const auto& t : testsupport::shownTexts(scene.host))
+        sizes.push_back(t.style->fontSize.value_or(-1));
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_LT(sizes[0], 24.0) << "the long text shrinks";
     EXPECT_GE(sizes[0], 12.0) << "not below the minimum";
@@ -248,8 +249,8 @@ namespace {
 
 std::vector<double> shownFontSizes(kit::OffscreenHost& host) {
     std::vector<double> sizes;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>())
-        sizes.push_back(static_cast<const kit::Text&>(e->widget()).props.style->fontSize.value_or(-1));
+    for (const auto& t : testsupport::shownTexts(host))
+        sizes.push_back(t.style->fontSize.value_or(-1));
     return sizes;
 }
 
@@ -306,8 +307,8 @@ TEST(TextView, AWholeTextThatIsAKeyOfTheLocaleIsTranslated) {
          .child = kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = scene.root->builder()})}));
     scene.host.pumpAndSettle();
     QStringList shown;
-    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
-        shown << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t : testsupport::shownTexts(scene.host))
+        shown << t.data;
     EXPECT_EQ(shown, (QStringList{u"OK"_s, u"确定吗"_s, QString()}));
 }
 
@@ -316,9 +317,9 @@ TEST(TextView, ALinkIsUnderlinedOnlyWhileHovered) {
         "textDecoration":"lineThrough","linkData":"https://example.com"})"_s);
     scene.show();
     auto decoration = [&] {
-        const auto texts = scene.host.findElementsOfType<kit::Text>();
+        const auto texts = testsupport::shownTexts(scene.host);
         EXPECT_EQ(texts.size(), 1u);
-        return static_cast<const kit::Text&>(texts.front()->widget()).props.style->decoration;
+        return texts.empty() ? std::nullopt : texts.front().style->decoration;
     };
     EXPECT_EQ(decoration(), kit::TextDecoration::none()) << "the document's decoration is not used for a link";
     scene.host.hover(scene.centre(3));

@@ -19,6 +19,7 @@
 #include "norm/TqNorm.h"
 #include "platform/HttpClient.h"
 #include "script/eval/EngineScripts.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -176,8 +177,8 @@ protected:
     }
     QStringList texts() const {
         QStringList out;
-        for (kit::Element* e : host.findElementsOfType<kit::Text>())
-            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        for (const auto& t : testsupport::shownTexts(host))
+            out << t.data;
         return out;
     }
     QStringList errorViews() const {
@@ -217,8 +218,9 @@ TEST_P(Compose, TapsAndRebuildsLeaveEveryRowBuilt) {
     const QStringList shown = texts();
     // A text listed n times is shown at least n times.
     for (const char* text : c.shown)
-        EXPECT_GE(shown.count(QString::fromUtf8(text)),
-                  std::count_if(c.shown.begin(), c.shown.end(), [text](const char* t) { return !std::strcmp(t, text); }))
+        EXPECT_GE(
+            shown.count(QString::fromUtf8(text)),
+            std::count_if(c.shown.begin(), c.shown.end(), [text](const char* t) { return !std::strcmp(t, text); }))
             << "not shown so often: " << text;
     for (const char* text : c.notShown)
         EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << text;
