@@ -52,6 +52,31 @@ QFontMetricsF metricsOf(const QFont& f) {
     return QFontMetricsF(f, LayoutDevice::instance());
 }
 
+struct VerticalMetrics {
+    double ascent = 0;
+    double descent = 0;
+};
+
+// The ascent and descent of a font, remembered for the last font asked about: most lines of a page are in one
+// font, and each question finds the font's engine anew. Fonts loaded since make it ask again.
+VerticalMetrics verticalMetricsOf(const QFont& f) {
+    // Kept past the end of the application, whose font caches a font must not outlive.
+    static QFont* last = nullptr;
+    static VerticalMetrics metrics{};
+    static std::uint64_t generation = 0;
+    const std::uint64_t now = FontLibrary::instance().generation();
+    if (!last || generation != now || !(*last == f)) {
+        const QFontMetricsF fm = metricsOf(f);
+        metrics = {fm.ascent(), fm.descent()};
+        if (last)
+            *last = f;
+        else
+            last = new QFont(f);
+        generation = now;
+    }
+    return metrics;
+}
+
 // The styles of a paragraph's runs but its own, kept once each.
 using RunStyles = std::vector<std::unique_ptr<const TextStyle>>;
 
@@ -230,8 +255,8 @@ struct TextPainter::Impl {
         bool any = false;
         std::vector<const StyledRun*> boxes;
         auto addText = [&](const StyledRun& r) {
-            const QFontMetricsF fm = metricsOf(r.font);
-            double ra = fm.ascent(), rd = fm.descent();
+            const VerticalMetrics fm = verticalMetricsOf(r.font);
+            double ra = fm.ascent, rd = fm.descent;
             if (r.base && !lineHeight) lineHeight = r.style->height ? *r.style->height * r.font.pointSizeF() : ra + rd;
             if (r.style->height) {
                 const double want = *r.style->height * r.font.pointSizeF();
