@@ -118,6 +118,34 @@ TEST(GestureDetectorView, EveryFamilyRunsItsFunction) {
     }
 }
 
+TEST(GestureDetectorView, ABoxThatDrawsNothingStillTakesTapsOverItsArea) {
+    struct Case {
+        const char* name;
+        QString box;
+        bool cornerTaken;
+    };
+    const Case cases[] = {
+        {"neither fill nor border", uR"("width":200.0,"height":100.0)"_s, true},
+        {"no fill, rounded corners", uR"("width":200.0,"height":100.0,"borderRadius":{"topLeft":40,"topRight":40,
+            "bottomLeft":40,"bottomRight":40})"_s,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppScene scene(uR"({"componentType":"GestureDetectorT","componentId":10,"componentAlias":"pad","child":
+            {"componentType":"ContainerT","componentId":11,)"_s +
+                       c.box + u"}}"_s);
+        auto* tapped = scene.lib->define(u"__pad_onTap"_s);
+        scene.show();
+        scene.host.tap(scene.centre(11));
+        scene.host.pump(std::chrono::milliseconds(400));
+        EXPECT_EQ(tapped->calls.size(), 1u) << "the middle of the box";
+        scene.host.tap(scene.rect(11).topLeft() + Offset{2, 2});
+        scene.host.pump(std::chrono::milliseconds(400));
+        EXPECT_EQ(tapped->calls.size(), c.cornerTaken ? 2u : 1u) << "the corner of the box";
+    }
+}
+
 TEST(GestureDetectorView, OnlyBoundFamiliesCompeteSoAListAroundStillScrolls) {
     AppScene scene(gestureDoc());
     auto* tapped = scene.lib->define(u"__pad_onTap"_s);
