@@ -624,9 +624,7 @@ TEST(TextFieldItemView, OneLineKeepsItsHeightWithALimitAndWithTheClearButton) {
     for (const QString& extra : {QString(), uR"(,"maxLength":5)"_s}) {
         AppScene s(itemFieldDoc(extra));
         s.show();
-        const auto inputHeight = [&] {
-            return elementRect(s.host.findElementsOfType<kit::TextField>().at(0)).height();
-        };
+        const auto inputHeight = [&] { return elementRect(s.host.findElementsOfType<kit::TextField>().at(0)).height(); };
         const double empty = inputHeight();
         EXPECT_LT(empty, 60) << extra.toStdString();
         fieldState(s).focusNode()->requestFocus();

@@ -144,8 +144,7 @@ std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString&
 }
 
 bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
-    if (!step.typed && step.name.startsWith(kTextPrefix))
-        return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
+    if (!step.typed && step.name.startsWith(kTextPrefix)) return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
     if (!step.typed && step.name.startsWith(kIconPrefix))
         return iconRect(host, step.name.mid(kIconPrefix.size())).has_value();
     const bool wheel = !step.typed && step.name.startsWith(kWheelPrefix);
