@@ -27,6 +27,7 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -41,8 +42,8 @@ kit::Rect adminBoxRect(kit::Element* e) {
 }
 
 kit::Rect adminTextRect(kit::OffscreenHost& host, const QString& data) {
-    for (kit::Element* e : host.findElementsOfType<kit::Text>())
-        if (static_cast<const kit::Text&>(e->widget()).props.data == data) return adminBoxRect(e);
+    for (const auto& t : testsupport::shownTexts(host))
+        if (t.data == data) return adminBoxRect(t.element);
     return {};
 }
 
@@ -834,8 +835,8 @@ QString cardDoc(const QString& record, const QString& extra = {}) {
 
 QStringList cardTexts(AppScene& scene) {
     QStringList out;
-    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
-        out << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t : testsupport::shownTexts(scene.host))
+        out << t.data;
     return out;
 }
 

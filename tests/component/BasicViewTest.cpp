@@ -19,6 +19,7 @@
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
 #include "platform/Services.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -114,6 +115,34 @@ TEST(GestureDetectorView, EveryFamilyRunsItsFunction) {
         scene.host.pump(std::chrono::milliseconds(400));
         ASSERT_FALSE(fn->calls.empty()) << c.event.toStdString();
         EXPECT_EQ(argumentType(fn->calls.front().args[0]), c.argument) << c.event.toStdString();
+    }
+}
+
+TEST(GestureDetectorView, ABoxThatDrawsNothingStillTakesTapsOverItsArea) {
+    struct Case {
+        const char* name;
+        QString box;
+        bool cornerTaken;
+    };
+    const Case cases[] = {
+        {"neither fill nor border", uR"("width":200.0,"height":100.0)"_s, true},
+        {"no fill, rounded corners", uR"("width":200.0,"height":100.0,"borderRadius":{"topLeft":40,"topRight":40,
+            "bottomLeft":40,"bottomRight":40})"_s,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppScene scene(uR"({"componentType":"GestureDetectorT","componentId":10,"componentAlias":"pad","child":
+            {"componentType":"ContainerT","componentId":11,)"_s +
+                       c.box + u"}}"_s);
+        auto* tapped = scene.lib->define(u"__pad_onTap"_s);
+        scene.show();
+        scene.host.tap(scene.centre(11));
+        scene.host.pump(std::chrono::milliseconds(400));
+        EXPECT_EQ(tapped->calls.size(), 1u) << "the middle of the box";
+        scene.host.tap(scene.rect(11).topLeft() + Offset{2, 2});
+        scene.host.pump(std::chrono::milliseconds(400));
+        EXPECT_EQ(tapped->calls.size(), c.cornerTaken ? 2u : 1u) << "the corner of the box";
     }
 }
 
@@ -224,8 +253,8 @@ TEST(TextView, AutoSizeShrinksToFitAndAGroupTakesItsMinimum) {
     scene.show();
     scene.host.pumpAndSettle();
     std::vector<double> sizes;
-    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
-        sizes.push_back(static_cast<const kit::Text&>(e->widget()).props.style->fontSize.value_or(-1));
+    for (const auto& t : testsupport::shownTexts(scene.host))
+        sizes.push_back(t.style->fontSize.value_or(-1));
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_LT(sizes[0], 24.0) << "the long text shrinks";
     EXPECT_GE(sizes[0], 12.0) << "not below the minimum";
@@ -248,8 +277,8 @@ namespace {
 
 std::vector<double> shownFontSizes(kit::OffscreenHost& host) {
     std::vector<double> sizes;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>())
-        sizes.push_back(static_cast<const kit::Text&>(e->widget()).props.style->fontSize.value_or(-1));
+    for (const auto& t : testsupport::shownTexts(host))
+        sizes.push_back(t.style->fontSize.value_or(-1));
     return sizes;
 }
 
@@ -306,8 +335,8 @@ TEST(TextView, AWholeTextThatIsAKeyOfTheLocaleIsTranslated) {
          .child = kit::make<kit::Theme>({.data = kit::ThemeData::light(), .child = scene.root->builder()})}));
     scene.host.pumpAndSettle();
     QStringList shown;
-    for (kit::Element* e : scene.host.findElementsOfType<kit::Text>())
-        shown << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t : testsupport::shownTexts(scene.host))
+        shown << t.data;
     EXPECT_EQ(shown, (QStringList{u"OK"_s, u"确定吗"_s, QString()}));
 }
 
@@ -316,9 +345,9 @@ TEST(TextView, ALinkIsUnderlinedOnlyWhileHovered) {
         "textDecoration":"lineThrough","linkData":"https://example.com"})"_s);
     scene.show();
     auto decoration = [&] {
-        const auto texts = scene.host.findElementsOfType<kit::Text>();
+        const auto texts = testsupport::shownTexts(scene.host);
         EXPECT_EQ(texts.size(), 1u);
-        return static_cast<const kit::Text&>(texts.front()->widget()).props.style->decoration;
+        return texts.empty() ? std::nullopt : texts.front().style->decoration;
     };
     EXPECT_EQ(decoration(), kit::TextDecoration::none()) << "the document's decoration is not used for a link";
     scene.host.hover(scene.centre(3));

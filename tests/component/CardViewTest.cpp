@@ -21,6 +21,7 @@
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -31,8 +32,8 @@ namespace {
 
 QStringList cardTextsShown(const kit::OffscreenHost& host) {
     QStringList out;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>())
-        out << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t : testsupport::shownTexts(host))
+        out << t.data;
     return out;
 }
 

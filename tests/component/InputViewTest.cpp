@@ -26,6 +26,7 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/TextField.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -42,9 +43,9 @@ kit::Rect boxRect(kit::Element* e) {
 // The on-screen box of the first (or the last) text that reads `data`; empty when none shows.
 kit::Rect textRect(kit::OffscreenHost& host, const QString& data, bool last = false) {
     kit::Rect found;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
-        if (static_cast<const kit::Text&>(e->widget()).props.data != data) continue;
-        found = boxRect(e);
+    for (const auto& t : testsupport::shownTexts(host)) {
+        if (t.data != data) continue;
+        found = boxRect(t.element);
         if (!last) break;
     }
     return found;
@@ -52,8 +53,8 @@ kit::Rect textRect(kit::OffscreenHost& host, const QString& data, bool last = fa
 
 QStringList shownTexts(kit::OffscreenHost& host) {
     QStringList out;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>())
-        out << static_cast<const kit::Text&>(e->widget()).props.data;
+    for (const auto& t : testsupport::shownTexts(host))
+        out << t.data;
     return out;
 }
 

@@ -23,6 +23,7 @@
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -41,10 +42,8 @@ kit::Rect elementRect(kit::Element* e) {
 // The shown texts and their elements, in tree order.
 std::vector<std::pair<QString, kit::Element*>> shownTextElements(kit::OffscreenHost& host) {
     std::vector<std::pair<QString, kit::Element*>> out;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>()) {
-        const auto& p = static_cast<const kit::Text&>(e->widget()).props;
-        out.emplace_back(p.textSpan ? p.textSpan->toPlainText() : p.data, e);
-    }
+    for (const auto& t : testsupport::shownTexts(host))
+        out.emplace_back(t.plain, t.element);
     return out;
 }
 

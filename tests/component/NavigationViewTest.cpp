@@ -13,6 +13,7 @@
 #include "kit/slidable/Slidable.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include "support/ShownTexts.h"
 #include <QtCore/QDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,8 +24,8 @@ namespace {
 
 std::vector<QString> textsShown(const kit::OffscreenHost& host) {
     std::vector<QString> out;
-    for (kit::Element* e : host.findElementsOfType<kit::Text>())
-        out.push_back(static_cast<const kit::Text&>(e->widget()).props.data);
+    for (const auto& t : testsupport::shownTexts(host))
+        out.push_back(t.data);
     return out;
 }
 

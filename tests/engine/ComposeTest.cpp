@@ -19,6 +19,7 @@
 #include "norm/TqNorm.h"
 #include "platform/HttpClient.h"
 #include "script/eval/EngineScripts.h"
+#include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -176,8 +177,8 @@ protected:
     }
     QStringList texts() const {
         QStringList out;
-        for (kit::Element* e : host.findElementsOfType<kit::Text>())
-            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        for (const auto& t : testsupport::shownTexts(host))
+            out << t.data;
         return out;
     }
     QStringList errorViews() const {

@@ -36,6 +36,7 @@
 #include "support/Fixtures.h"
 
 #include "support/RunTask.h"
+#include "support/ShownTexts.h"
 #include "support/SpinUntil.h"
 #include <QtCore/QFile>
 
@@ -90,14 +91,14 @@ protected:
         return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
     }
     kit::Element* findText(const QString& text) const {
-        for (auto* e : host.findElementsOfType<kit::Text>())
-            if (static_cast<const kit::Text&>(e->widget()).props.data == text) return e;
+        for (const auto& t : testsupport::shownTexts(host))
+            if (t.data == text) return t.element;
         return nullptr;
     }
     QStringList shownTexts() const {
         QStringList out;
-        for (auto* e : host.findElementsOfType<kit::Text>())
-            out << static_cast<const kit::Text&>(e->widget()).props.data;
+        for (const auto& t : testsupport::shownTexts(host))
+            out << t.data;
         return out;
     }
     void tapText(const QString& text) {

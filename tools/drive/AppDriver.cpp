@@ -9,6 +9,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/navigation/Routes.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/widgets/AutoSizeText.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
@@ -109,30 +110,37 @@ bool onCoveredRoute(const Component& c) {
 
 namespace {
 
-// The rectangle of the last widget of type W on screen that `matches` (the topmost: later routes come later).
-template <typename W>
-std::optional<kit::Rect> lastShown(const kit::OffscreenHost& host, const std::function<bool(const W&)>& matches) {
+// The rectangle of the last element on screen whose widget `matches` (the topmost: later routes come later).
+std::optional<kit::Rect> lastShown(const kit::OffscreenHost& host,
+                                   const std::function<bool(const kit::Widget&)>& matches) {
     std::optional<kit::Rect> found;
-    for (kit::Element* e : host.findElementsOfType<W>()) {
-        if (!matches(static_cast<const W&>(e->widget()))) continue;
-        auto* box = dynamic_cast<kit::RenderBox*>(e->findRenderObject());
-        if (!box || !box->attached()) continue;
+    host.visitAll([&](kit::Element& e) {
+        if (!matches(e.widget())) return true;
+        auto* box = dynamic_cast<kit::RenderBox*>(e.findRenderObject());
+        if (!box || !box->attached()) return true;
         const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
         if (r.width() > 0 && r.height() > 0) found = r;
-    }
+        return true;
+    });
     return found;
 }
 
 } // namespace
 
 std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
-    return lastShown<kit::Text>(host, [&label](const kit::Text& t) { return t.props.data == label; });
+    // A plain text, or an auto-sized one (every text component), showing the label.
+    return lastShown(host, [&label](const kit::Widget& w) {
+        if (typeid(w) == typeid(kit::Text)) return static_cast<const kit::Text&>(w).props.data == label;
+        return typeid(w) == typeid(kit::AutoSizeText) && static_cast<const kit::AutoSizeText&>(w).props.data == label;
+    });
 }
 
 std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString& name) {
     const std::optional<kit::IconData> wanted = iconDataFromJson(base::Value(name));
     if (!wanted) return std::nullopt;
-    return lastShown<kit::Icon>(host, [&wanted](const kit::Icon& i) { return i.props.icon == *wanted; });
+    return lastShown(host, [&wanted](const kit::Widget& w) {
+        return typeid(w) == typeid(kit::Icon) && static_cast<const kit::Icon&>(w).props.icon == *wanted;
+    });
 }
 
 bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {

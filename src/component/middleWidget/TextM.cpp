@@ -26,20 +26,24 @@ void openTextLink(const std::optional<QString>& linkData, const std::optional<QS
 }
 
 kit::WidgetRef TextM::build(kit::BuildContext&) const {
+    return compose(Props(props));
+}
+
+kit::WidgetRef TextM::compose(Props&& props) {
     kit::TextStyle style{.color = props.textColor,
                          .fontSize = props.textSize,
                          .fontWeight = props.fontWeight,
                          .letterSpacing = props.letterSpacing,
                          .wordSpacing = props.wordSpacing,
                          .height = props.height,
-                         .fontFamily = props.fontFamily,
+                         .fontFamily = std::move(props.fontFamily),
                          .decoration = props.textDecoration};
-    kit::AutoSizeTextProps text{.data = props.text,
-                                .style = style,
+    kit::AutoSizeTextProps text{.data = std::move(props.text),
+                                .style = std::move(style),
                                 .minFontSize = props.minTextSize.value_or(12),
                                 .maxFontSize = props.maxTextSize.value_or(kit::kInfinity),
                                 .stepGranularity = props.stepGranularity.value_or(1),
-                                .group = props.group,
+                                .group = std::move(props.group),
                                 .textAlign = props.textAlign,
                                 .textDirection = props.textDirection,
                                 .softWrap = props.softWrap,
@@ -47,14 +51,15 @@ kit::WidgetRef TextM::build(kit::BuildContext&) const {
                                 .textScaleFactor = props.textScaleFactor,
                                 .maxLines = props.maxLines ? std::optional<int>(static_cast<int>(*props.maxLines))
                                                            : std::nullopt,
-                                .semanticsLabel = props.semanticsLabel};
+                                .semanticsLabel = std::move(props.semanticsLabel)};
     if (!props.isLink) return kit::make<kit::AutoSizeText>(std::move(text));
 
     // The hover flag lives as long as this build of the view.
     auto hovered = std::make_shared<bool>(false);
     return kit::make<kit::StatefulBuilder>(
-        {.builder = [text = std::move(text), hovered, linkData = props.linkData, data = props.data,
-                     onLinkErr = props.onLinkErr](kit::BuildContext&, const kit::StateSetter& setState) {
+        {.builder = [text = std::move(text), hovered, linkData = std::move(props.linkData),
+                     data = std::move(props.data),
+                     onLinkErr = std::move(props.onLinkErr)](kit::BuildContext&, const kit::StateSetter& setState) {
             kit::AutoSizeTextProps shown = text;
             shown.style->decoration = *hovered ? kit::TextDecoration::underline() : kit::TextDecoration::none();
             auto hover = [hovered, setState](bool on) {

@@ -45,6 +45,8 @@ public:
         , props(std::move(p)) {}
     const Props props;
     kit::WidgetRef build(kit::BuildContext& context) const override;
+    // The widgets this view builds from `props`, for a descriptor that needs no view element of its own.
+    static kit::WidgetRef compose(Props&& props);
 };
 
 // Opens a link's address with the system; when that fails, the bound function hears of it with the address.

@@ -43,6 +43,8 @@ public:
     Element* findElement(const KeyRef& key) const;
     RenderBox* findRenderBox(const KeyRef& key) const;
     template <class W> std::vector<Element*> findElementsOfType() const;
+    // Every element in tree order, until `visit` answers false.
+    void visitAll(const std::function<bool(Element&)>& visit) const;
     template <class S> S* findState(const KeyRef& key) const {
         Element* e = findElement(key);
         return e ? dynamic_cast<S*>(e->stateBase()) : nullptr;
@@ -82,7 +84,6 @@ private:
         PointerDeviceKind kind = PointerDeviceKind::touch;
         int buttons = 0;
     };
-    void visitAll(const std::function<bool(Element&)>& visit) const;
     void send(PointerEventType type, Finger& finger, Offset at);
 
     base::ManualClock clock_;

@@ -21,10 +21,14 @@ bool sameSpan(const InlineSpan& a, const InlineSpan& b) {
     return true;
 }
 
-bool sameConfig(const RenderParagraph::Config& a, const RenderParagraph::Config& b) {
-    return a.textAlign == b.textAlign && a.textDirection == b.textDirection && a.softWrap == b.softWrap &&
-           a.overflow == b.overflow && a.textScaleFactor == b.textScaleFactor && a.maxLines == b.maxLines &&
-           a.textWidthBasis == b.textWidthBasis && a.selectionColor == b.selectionColor && sameSpan(a.text, b.text);
+// Whether a paragraph with `options` drawn by `painter` already shows config `c`.
+template <class Options>
+bool shows(const RenderParagraph::Config& c, const Options& options, const TextPainter& painter) {
+    const TextPainter::Props& p = painter.props();
+    return p.text && c.textAlign == p.textAlign && c.textDirection == p.textDirection &&
+           c.softWrap == options.softWrap && c.overflow == options.overflow && c.textScaleFactor == p.textScaleFactor &&
+           c.maxLines == options.maxLines && c.textWidthBasis == p.textWidthBasis &&
+           c.selectionColor == options.selectionColor && sameSpan(c.text, *p.text);
 }
 
 bool hasShadows(const InlineSpan& span) {
@@ -49,28 +53,52 @@ bool outsideClip(const Canvas& canvas, const Rect& box, const TextPainter& paint
 
 RenderParagraph::RenderParagraph() = default;
 
+const InlineSpan& RenderParagraph::text() const {
+    static const InlineSpan none = TextSpan{};
+    return painter_.props().text ? *painter_.props().text : none;
+}
+
+RenderParagraph::Config RenderParagraph::config() const {
+    const TextPainter::Props& p = painter_.props();
+    return {.text = text(),
+            .textAlign = p.textAlign,
+            .textDirection = p.textDirection,
+            .softWrap = options_.softWrap,
+            .overflow = options_.overflow,
+            .textScaleFactor = p.textScaleFactor,
+            .maxLines = options_.maxLines,
+            .textWidthBasis = p.textWidthBasis,
+            .selectionColor = options_.selectionColor};
+}
+
 void RenderParagraph::setConfig(Config c) {
+    if (applyConfig(std::move(c))) markNeedsLayout();
+}
+
+bool RenderParagraph::applyConfig(Config c) {
     // A rebuild with the same text keeps its layout: text that does not change is laid out once.
-    if (painter_.props().text && sameConfig(c, config_)) return;
-    config_ = std::move(c);
-    const bool ellipsis = config_.overflow == TextOverflow::ellipsis;
-    std::optional<int> maxLines = config_.maxLines;
+    if (shows(c, options_, painter_)) return false;
+    options_ = {
+        .softWrap = c.softWrap, .overflow = c.overflow, .maxLines = c.maxLines, .selectionColor = c.selectionColor};
+    const bool ellipsis = c.overflow == TextOverflow::ellipsis;
+    std::optional<int> maxLines = c.maxLines;
     // Without soft wrapping an ellipsis still needs a line to cut.
-    if (ellipsis && !config_.softWrap && !maxLines) maxLines = 1;
-    painter_ = TextPainter({.text = config_.text,
-                            .textAlign = config_.textAlign,
-                            .textDirection = config_.textDirection,
-                            .textScaleFactor = config_.textScaleFactor,
+    if (ellipsis && !c.softWrap && !maxLines) maxLines = 1;
+    // The painter holds the one copy of the text.
+    painter_ = TextPainter({.text = std::move(c.text),
+                            .textAlign = c.textAlign,
+                            .textDirection = c.textDirection,
+                            .textScaleFactor = c.textScaleFactor,
                             .maxLines = maxLines,
                             .ellipsis = ellipsis ? std::optional<QString>(QStringLiteral("\u2026")) : std::nullopt,
-                            .textWidthBasis = config_.textWidthBasis});
-    markNeedsLayout();
+                            .textWidthBasis = c.textWidthBasis});
+    return true;
 }
 
 void RenderParagraph::layoutText(double minWidth, double maxWidth, bool measureChildren) {
-    const bool wrap = config_.softWrap || config_.overflow == TextOverflow::ellipsis;
+    const bool wrap = options_.softWrap || options_.overflow == TextOverflow::ellipsis;
     std::vector<PlaceholderDimensions> dims;
-    const auto spans = config_.text.widgetSpans();
+    const auto spans = text().widgetSpans();
     for (size_t i = 0; i < children_.size() && i < spans.size(); ++i) {
         RenderBox* child = children_[i];
         Size s{};
@@ -96,7 +124,7 @@ void RenderParagraph::performLayout() {
     const bool tooWide = textSize.width > size_.width + 0.01;
     const bool tooTall = textSize.height > size_.height + 0.01;
     overflowing_ = tooWide || tooTall || painter_.didExceedMaxLines();
-    fade_ = overflowing_ && config_.overflow == TextOverflow::fade;
+    fade_ = overflowing_ && options_.overflow == TextOverflow::fade;
     const auto boxes = painter_.inlinePlaceholderBoxes();
     for (size_t i = 0; i < children_.size(); ++i) {
         auto* pd = children_[i]->parentDataAs<BoxParentData>();
@@ -108,8 +136,8 @@ void RenderParagraph::performLayout() {
 void RenderParagraph::paint(PaintingContext& context, Offset offset) {
     Canvas& canvas = context.canvas();
     // Text scrolled far out of view costs nothing to draw.
-    if (children_.empty() && outsideClip(canvas, Rect::fromOffsetSize(offset, size_), painter_, config_.text)) return;
-    const bool clip = overflowing_ && config_.overflow != TextOverflow::visible;
+    if (children_.empty() && outsideClip(canvas, Rect::fromOffsetSize(offset, size_), painter_, text())) return;
+    const bool clip = overflowing_ && options_.overflow != TextOverflow::visible;
     if (clip) {
         canvas.save();
         canvas.clipRect(Rect::fromOffsetSize(offset, size_));
@@ -124,7 +152,7 @@ void RenderParagraph::paint(PaintingContext& context, Offset offset) {
         QPainter* p = canvas.painter();
         const Rect r = Rect::fromOffsetSize(offset, size_);
         const double line = painter_.preferredLineHeight();
-        const bool oneLine = painter_.computeLineMetrics().size() <= 1 || !config_.softWrap;
+        const bool oneLine = painter_.computeLineMetrics().size() <= 1 || !options_.softWrap;
         QLinearGradient g = oneLine ? QLinearGradient(r.right - line * 3, 0, r.right, 0)
                                     : QLinearGradient(0, r.bottom - line, 0, r.bottom);
         g.setColorAt(0, QColor(0, 0, 0, 0));
@@ -183,9 +211,9 @@ std::optional<double> RenderParagraph::computeDistanceToActualBaseline(TextBasel
 }
 
 void RenderParagraph::describeSemantics(SemanticsConfiguration& config) const {
-    QString text = config_.text.toPlainText();
-    text.remove(kPlaceholderChar);
-    if (!text.isEmpty()) config.properties.label = text;
+    QString label = text().toPlainText();
+    label.remove(kPlaceholderChar);
+    if (!label.isEmpty()) config.properties.label = label;
 }
 
 } // namespace kit

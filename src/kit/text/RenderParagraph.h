@@ -25,7 +25,9 @@ public:
     };
     RenderParagraph();
     void setConfig(Config c);
-    const Config& config() const { return config_; }
+    Config config() const;
+    // The text of the last config, which the painter keeps.
+    const InlineSpan& text() const;
     const TextPainter& textPainter() const { return painter_; }
     bool didExceedMaxLines() const { return painter_.didExceedMaxLines(); }
     // Whether the text did not fit and is cut (clipped, faded or ellipsized).
@@ -36,6 +38,8 @@ public:
     void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;
 
 protected:
+    // Takes the config without asking for a layout (as during one); whether it changed what is laid out.
+    bool applyConfig(Config c);
     double computeMinIntrinsicWidth(double height) override;
     double computeMaxIntrinsicWidth(double height) override;
     double computeMinIntrinsicHeight(double width) override;
@@ -47,7 +51,14 @@ protected:
 
 private:
     void layoutText(double minWidth, double maxWidth, bool measureChildren);
-    Config config_{};
+    // What of the config the painter does not hold.
+    struct Options {
+        bool softWrap = true;
+        TextOverflow overflow = TextOverflow::clip;
+        std::optional<int> maxLines{};
+        std::optional<Color> selectionColor{};
+    };
+    Options options_{};
     TextPainter painter_{};
     bool overflowing_ = false;
     bool fade_ = false;

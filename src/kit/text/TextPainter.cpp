@@ -23,11 +23,14 @@ constexpr char16_t kPlaceholderStandIn = 0x4E00;
 struct StyledRun {
     int start = 0;
     int length = 0;
-    TextStyle style{};
+    // The paragraph's own style or one its painter keeps for this run.
+    const TextStyle* style = nullptr;
     QFont font{};
     std::function<void()> onTap{};
     MouseCursor cursor{};
     int placeholder = -1;
+    // Set in the paragraph's own style and font, which the layout has without a format of its own.
+    bool base = false;
     int end() const { return start + length; }
 };
 
@@ -49,11 +52,46 @@ QFontMetricsF metricsOf(const QFont& f) {
     return QFontMetricsF(f, LayoutDevice::instance());
 }
 
+struct VerticalMetrics {
+    double ascent = 0;
+    double descent = 0;
+};
+
+// The ascent and descent of a font, remembered for the last font asked about: most lines of a page are in one
+// font, and each question finds the font's engine anew. Fonts loaded since make it ask again.
+VerticalMetrics verticalMetricsOf(const QFont& f) {
+    // Kept past the end of the application, whose font caches a font must not outlive.
+    static QFont* last = nullptr;
+    static VerticalMetrics metrics{};
+    static std::uint64_t generation = 0;
+    const std::uint64_t now = FontLibrary::instance().generation();
+    if (!last || generation != now || !(*last == f)) {
+        const QFontMetricsF fm = metricsOf(f);
+        metrics = {fm.ascent(), fm.descent()};
+        if (last)
+            *last = f;
+        else
+            last = new QFont(f);
+        generation = now;
+    }
+    return metrics;
+}
+
+// The styles of a paragraph's runs but its own, kept once each.
+using RunStyles = std::vector<std::unique_ptr<const TextStyle>>;
+
+const TextStyle* keep(RunStyles& styles, TextStyle style) {
+    styles.push_back(std::make_unique<const TextStyle>(std::move(style)));
+    return styles.back().get();
+}
+
+// `baseStyle` and `base` are the paragraph's own style and font when `span` is the top span, whose style they are.
 void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, QString& text,
-                 std::vector<StyledRun>& runs, int& placeholders) {
+                 std::vector<StyledRun>& runs, RunStyles& styles, int& placeholders, const TextStyle* baseStyle,
+                 const QFont* base) {
     if (auto* w = span.widgetSpan()) {
-        StyledRun r{.start = int(text.size()), .length = 1, .style = parent.merge(w->style)};
-        r.font = r.style.toQFont(scale);
+        StyledRun r{.start = int(text.size()), .length = 1, .style = keep(styles, parent.merge(w->style))};
+        r.font = r.style->toQFont(scale);
         r.placeholder = placeholders++;
         text += QChar(kPlaceholderChar);
         runs.push_back(std::move(r));
@@ -62,8 +100,11 @@ void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, 
     const TextSpan& t = *span.textSpan();
     const TextStyle style = parent.merge(t.style);
     if (!t.text.isEmpty()) {
-        StyledRun r{.start = int(text.size()), .length = int(t.text.size()), .style = style};
-        r.font = style.toQFont(scale);
+        StyledRun r{.start = int(text.size()),
+                    .length = int(t.text.size()),
+                    .style = base ? baseStyle : keep(styles, style),
+                    .base = base != nullptr};
+        r.font = base ? *base : style.toQFont(scale);
         r.onTap = t.onTap;
         r.cursor = t.mouseCursor;
         QString piece = t.text;
@@ -72,7 +113,7 @@ void flattenSpan(const InlineSpan& span, const TextStyle& parent, double scale, 
         runs.push_back(std::move(r));
     }
     for (const auto& c : t.children)
-        flattenSpan(c, style, scale, text, runs, placeholders);
+        flattenSpan(c, style, scale, text, runs, styles, placeholders, nullptr, nullptr);
 }
 
 // The font of a painter without text, as every view's paragraph starts: made once, and kept past the end of the
@@ -82,13 +123,22 @@ const QFont& plainFont() {
     return *font;
 }
 
+// The style of a paragraph whose text has none.
+const TextStyle& plainStyle() {
+    static const TextStyle style{};
+    return style;
+}
+
 } // namespace
 
 struct TextPainter::Impl {
+    Props props{};
     QString source{};
     std::vector<StyledRun> sourceRuns{};
-    TextStyle baseStyle{};
+    // The top span's style, which its props keep.
+    const TextStyle* baseStyle = &plainStyle();
     QFont baseFont{};
+    RunStyles runStyles{};
 
     QString text{};
     // The runs laid out: the source's, or those of the text cut for an ellipsis.
@@ -123,18 +173,25 @@ struct TextPainter::Impl {
     }
     mutable std::optional<double> minIntrinsic{};
     mutable std::optional<double> maxIntrinsic{};
+    // The preferred line height, found while measuring lines in the paragraph's font.
+    mutable std::optional<double> lineHeight{};
 
-    void flatten(const Props& props) {
+    // Flattens the props' text into runs.
+    void flatten() {
         source.clear();
         sourceRuns.clear();
-        baseStyle = {};
+        runStyles.clear();
+        baseStyle = &plainStyle();
         if (props.text)
-            if (auto* t = props.text->textSpan(); t && t->style) baseStyle = TextStyle{}.merge(t->style);
-        baseFont = props.text || props.textScaleFactor != 1 ? baseStyle.toQFont(props.textScaleFactor) : plainFont();
+            if (auto* t = props.text->textSpan(); t && t->style) baseStyle = &*t->style;
+        baseFont = props.text || props.textScaleFactor != 1 ? baseStyle->toQFont(props.textScaleFactor) : plainFont();
         int placeholders = 0;
-        if (props.text) flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, placeholders);
+        if (props.text)
+            flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, runStyles, placeholders,
+                        baseStyle, &baseFont);
         minIntrinsic.reset();
         maxIntrinsic.reset();
+        lineHeight.reset();
     }
 
     std::unique_ptr<QTextLayout> makeLayout(const QString& s, const std::vector<StyledRun>& rs,
@@ -152,6 +209,8 @@ struct TextPainter::Impl {
         opt.setTextDirection(dir == TextDirection::rtl ? Qt::RightToLeft : Qt::LeftToRight);
         opt.setUseDesignMetrics(true);
         l->setTextOption(opt);
+        // Text all in the paragraph's font shapes alike without formats, which cost as much again as its shaping.
+        if (std::all_of(rs.begin(), rs.end(), [](const StyledRun& r) { return r.base; })) return l;
         QList<QTextLayout::FormatRange> formats;
         for (const auto& r : rs) {
             QTextLayout::FormatRange f{.start = r.start, .length = r.length, .format = {}};
@@ -196,10 +255,11 @@ struct TextPainter::Impl {
         bool any = false;
         std::vector<const StyledRun*> boxes;
         auto addText = [&](const StyledRun& r) {
-            const QFontMetricsF fm = metricsOf(r.font);
-            double ra = fm.ascent(), rd = fm.descent();
-            if (r.style.height) {
-                const double want = *r.style.height * r.font.pointSizeF();
+            const VerticalMetrics fm = verticalMetricsOf(r.font);
+            double ra = fm.ascent, rd = fm.descent;
+            if (r.base && !lineHeight) lineHeight = r.style->height ? *r.style->height * r.font.pointSizeF() : ra + rd;
+            if (r.style->height) {
+                const double want = *r.style->height * r.font.pointSizeF();
                 const double k = want / std::max(1e-6, ra + rd);
                 ra *= k;
                 rd *= k;
@@ -220,7 +280,7 @@ struct TextPainter::Impl {
             if (prev && prev->placeholder < 0)
                 addText(*prev);
             else if (boxes.empty())
-                addText(StyledRun{.style = baseStyle, .font = baseFont});
+                addText(StyledRun{.style = baseStyle, .font = baseFont, .base = true});
         }
         for (const auto* r : boxes) {
             if (r->placeholder >= int(dims.size())) continue;
@@ -340,9 +400,13 @@ TextPainter::TextPainter()
     : TextPainter(Props{}) {}
 
 TextPainter::TextPainter(Props props)
-    : props_(std::move(props))
-    , d_(std::make_unique<Impl>()) {
-    d_->flatten(props_);
+    : d_(std::make_unique<Impl>()) {
+    d_->props = std::move(props);
+    d_->flatten();
+}
+
+const TextPainter::Props& TextPainter::props() const {
+    return d_->props;
 }
 
 TextPainter::~TextPainter() = default;
@@ -358,40 +422,40 @@ void TextPainter::markNeedsLayout() {
 }
 
 void TextPainter::setText(std::optional<InlineSpan> text) {
-    props_.text = std::move(text);
-    d_->flatten(props_);
+    d_->props.text = std::move(text);
+    d_->flatten();
     markNeedsLayout();
 }
 
 void TextPainter::setTextAlign(TextAlign a) {
-    props_.textAlign = a;
+    d_->props.textAlign = a;
     markNeedsLayout();
 }
 
 void TextPainter::setTextDirection(TextDirection dir) {
-    props_.textDirection = dir;
+    d_->props.textDirection = dir;
     markNeedsLayout();
 }
 
 void TextPainter::setTextScaleFactor(double f) {
-    if (props_.textScaleFactor == f) return;
-    props_.textScaleFactor = f;
-    d_->flatten(props_);
+    if (d_->props.textScaleFactor == f) return;
+    d_->props.textScaleFactor = f;
+    d_->flatten();
     markNeedsLayout();
 }
 
 void TextPainter::setMaxLines(std::optional<int> n) {
-    props_.maxLines = n;
+    d_->props.maxLines = n;
     markNeedsLayout();
 }
 
 void TextPainter::setEllipsis(std::optional<QString> e) {
-    props_.ellipsis = std::move(e);
+    d_->props.ellipsis = std::move(e);
     markNeedsLayout();
 }
 
 void TextPainter::setTextWidthBasis(TextWidthBasis b) {
-    props_.textWidthBasis = b;
+    d_->props.textWidthBasis = b;
     markNeedsLayout();
 }
 
@@ -408,13 +472,13 @@ void TextPainter::layout(double minWidth, double maxWidth) {
     // Nothing changed since the last layout at these widths: it stands.
     if (d.laidOut && d.laidMin == minWidth && d.laidMax == maxWidth) return;
     const bool wrap = std::isfinite(maxWidth);
-    const TextDirection dir = props_.textDirection;
+    const TextDirection dir = d_->props.textDirection;
     d.text = d.source;
     d.runs = &d.sourceRuns;
     d.cutRuns = {};
-    bool soft = d.breakLines(maxWidth, wrap, props_.maxLines, Qt::AlignLeft, dir, placeholders_);
+    bool soft = d.breakLines(maxWidth, wrap, d_->props.maxLines, Qt::AlignLeft, dir, placeholders_);
 
-    if (d.exceeded && props_.ellipsis && !d.lines.empty()) {
+    if (d.exceeded && d_->props.ellipsis && !d.lines.empty()) {
         // Cut the last line where the rest of it and the ellipsis fit, at a grapheme boundary.
         const LaidLine& last = d.lines.back();
         int cut = last.end;
@@ -424,7 +488,7 @@ void TextPainter::layout(double minWidth, double maxWidth) {
             const StyledRun* r = d.runAt(std::max(0, k - 1));
             const QFont f = r ? r->font : d.baseFont;
             const double w = last.line.cursorToX(k) - last.line.cursorToX(last.start);
-            return w + metricsOf(f).horizontalAdvance(*props_.ellipsis) <= limit;
+            return w + metricsOf(f).horizontalAdvance(*d_->props.ellipsis) <= limit;
         };
         while (cut > last.start && !fits(cut))
             cut = d.layout->previousCursorPosition(cut);
@@ -433,37 +497,38 @@ void TextPainter::layout(double minWidth, double maxWidth) {
         std::erase_if(d.cutRuns, [cut](const StyledRun& r) { return r.start >= cut; });
         for (auto& r : d.cutRuns)
             r.length = std::min(r.length, cut - r.start);
-        StyledRun tail = d.cutRuns.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont} : d.cutRuns.back();
+        StyledRun tail =
+            d.cutRuns.empty() ? StyledRun{.style = d.baseStyle, .font = d.baseFont, .base = true} : d.cutRuns.back();
         tail.start = cut;
-        tail.length = int(props_.ellipsis->size());
+        tail.length = int(d_->props.ellipsis->size());
         tail.placeholder = -1;
-        d.text = d.text.left(cut) + *props_.ellipsis;
+        d.text = d.text.left(cut) + *d_->props.ellipsis;
         d.cutRuns.push_back(tail);
         d.runs = &d.cutRuns;
-        soft = d.breakLines(maxWidth, wrap, props_.maxLines, Qt::AlignLeft, dir, placeholders_) || soft;
+        soft = d.breakLines(maxWidth, wrap, d_->props.maxLines, Qt::AlignLeft, dir, placeholders_) || soft;
         d.exceeded = exceeded;
     }
 
     double longest = 0;
     for (const auto& ll : d.lines)
         longest = std::max(longest, ll.line.naturalTextWidth());
-    if (props_.textWidthBasis == TextWidthBasis::longestLine)
+    if (d_->props.textWidthBasis == TextWidthBasis::longestLine)
         d.width = longest;
     else
         d.width = std::clamp(soft && wrap ? maxWidth : longest, minWidth, std::max(minWidth, maxWidth));
 
-    TextAlign align = props_.textAlign;
+    TextAlign align = d_->props.textAlign;
     if (align == TextAlign::start) align = dir == TextDirection::ltr ? TextAlign::left : TextAlign::right;
     if (align == TextAlign::end) align = dir == TextDirection::ltr ? TextAlign::right : TextAlign::left;
     if (align == TextAlign::justify) {
-        d.breakLines(d.width, wrap, props_.maxLines, Qt::AlignJustify, dir, placeholders_);
+        d.breakLines(d.width, wrap, d_->props.maxLines, Qt::AlignJustify, dir, placeholders_);
         d.exceeded = d.exceeded || soft;
         if (dir == TextDirection::rtl) align = TextAlign::right;
     }
     for (auto& ll : d.lines) {
         ll.width = ll.line.naturalTextWidth();
         const double free = d.width - ll.width;
-        const bool justified = props_.textAlign == TextAlign::justify && !ll.hardBreak;
+        const bool justified = d_->props.textAlign == TextAlign::justify && !ll.hardBreak;
         ll.left = justified ? 0 : align == TextAlign::right ? free : align == TextAlign::center ? free / 2 : 0;
         ll.line.setPosition(QPointF(ll.left, ll.top + ll.ascent - ll.line.ascent()));
     }
@@ -504,9 +569,12 @@ double TextPainter::computeDistanceToActualBaseline(TextBaseline baseline) const
 }
 
 double TextPainter::preferredLineHeight() const {
-    const QFontMetricsF fm = metricsOf(d_->baseFont);
-    if (d_->baseStyle.height) return *d_->baseStyle.height * d_->baseFont.pointSizeF();
-    return fm.ascent() + fm.descent();
+    if (!d_->lineHeight) {
+        const QFontMetricsF fm = metricsOf(d_->baseFont);
+        d_->lineHeight =
+            d_->baseStyle->height ? *d_->baseStyle->height * d_->baseFont.pointSizeF() : fm.ascent() + fm.descent();
+    }
+    return *d_->lineHeight;
 }
 
 std::vector<LineMetrics> TextPainter::computeLineMetrics() const {
@@ -637,7 +705,7 @@ std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
         const int e = std::min(end, ll.end);
         if (s >= e) continue;
         const double top = ll.top, bottom = ll.top + ll.height();
-        bool mixed = props_.textDirection == TextDirection::rtl;
+        bool mixed = d_->props.textDirection == TextDirection::rtl;
         for (int i = s; i < e && !mixed; ++i)
             mixed = isRightToLeft(text.at(i));
         if (!mixed) {
@@ -817,13 +885,13 @@ void TextPainter::paint(Canvas& canvas, Offset offset) const {
             if (s >= e || r.placeholder >= 0) continue;
             const double x1 = ll.line.cursorToX(s), x2 = ll.line.cursorToX(e);
             const QRectF behind(QPointF(std::min(x1, x2), ll.top) + origin, QSizeF(std::abs(x2 - x1), ll.height()));
-            if (r.style.background)
-                canvas.drawRect(Rect::fromQRectF(behind), *r.style.background);
-            else if (r.style.backgroundColor)
-                p->fillRect(behind, r.style.backgroundColor->toQColor());
+            if (r.style->background)
+                canvas.drawRect(Rect::fromQRectF(behind), *r.style->background);
+            else if (r.style->backgroundColor)
+                p->fillRect(behind, r.style->backgroundColor->toQColor());
             const auto glyphs = ll.line.glyphRuns(s, e - s);
-            if (r.style.shadows)
-                for (const auto& sh : *r.style.shadows) {
+            if (r.style->shadows)
+                for (const auto& sh : *r.style->shadows) {
                     const QPointF at = origin + QPointF(sh.offset.dx, sh.offset.dy);
                     if (sh.blurRadius > 0) {
                         drawBlurredGlyphs(p, glyphs, at, sh.color.toQColor(), convertRadiusToSigma(sh.blurRadius));
@@ -833,15 +901,15 @@ void TextPainter::paint(Canvas& canvas, Offset offset) const {
                     for (const auto& g : glyphs)
                         p->drawGlyphRun(at, g);
                 }
-            p->setPen(r.style.effectiveColor().toQColor());
+            p->setPen(r.style->effectiveColor().toQColor());
             for (const auto& g : glyphs)
                 p->drawGlyphRun(origin, g);
-            const TextDecoration deco = r.style.decoration.value_or(TextDecoration::none());
+            const TextDecoration deco = r.style->decoration.value_or(TextDecoration::none());
             if (deco.mask == 0) continue;
             const QFontMetricsF fm = metricsOf(r.font);
-            const double thick = fm.lineWidth() * r.style.decorationThickness.value_or(1);
-            const QColor c = r.style.decorationColor.value_or(r.style.effectiveColor()).toQColor();
-            const auto style = r.style.decorationStyle.value_or(TextDecorationStyle::solid);
+            const double thick = fm.lineWidth() * r.style->decorationThickness.value_or(1);
+            const QColor c = r.style->decorationColor.value_or(r.style->effectiveColor()).toQColor();
+            const auto style = r.style->decorationStyle.value_or(TextDecorationStyle::solid);
             const double lx = std::min(x1, x2) + offset.dx, rx = std::max(x1, x2) + offset.dx;
             if (deco.contains(TextDecoration::underline()))
                 drawDecorationLine(p, lx, rx, offset.dy + base + fm.underlinePos(), thick, style, c);

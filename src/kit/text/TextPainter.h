@@ -63,7 +63,7 @@ public:
     TextPainter(TextPainter&&) noexcept;
     TextPainter& operator=(TextPainter&&) noexcept;
 
-    const Props& props() const { return props_; }
+    const Props& props() const;
     void setText(std::optional<InlineSpan> text);
     void setTextAlign(TextAlign a);
     void setTextDirection(TextDirection d);
@@ -118,7 +118,6 @@ private:
     void markNeedsLayout();
     // Makes the glyphs of the last layout at hand again.
     void shape() const;
-    Props props_{};
     std::vector<PlaceholderDimensions> placeholders_{};
     std::unique_ptr<Impl> d_{};
 };

@@ -2,7 +2,6 @@
 
 #include "kit/scheduler/Scheduler.h"
 #include "kit/text/TextPainter.h"
-#include "kit/widgets/Builders.h"
 #include "kit/widgets/MediaQuery.h"
 
 #include <cmath>
@@ -47,6 +46,74 @@ bool autoSizeTextFits(const AutoSizeTextProps& props, const TextStyle& style, do
     return painter.height() <= c.maxHeight + 1e-6;
 }
 
+// Fits the font of a text to constraints: from the text's style at its start size and its text scale, the size
+// to draw at.
+using FontFit = std::function<double(const BoxConstraints&, const TextStyle&, double)>;
+
+// The paragraph of an auto-sized text: it fits the font to the constraints of each layout itself, so that the
+// text needs no builder and no second widget below it to learn them.
+class RenderFittedParagraph final : public RenderParagraph {
+public:
+    FontFit fit{};
+    // The size the style asks for, which each fit starts from, and the size of the last fit.
+    double start = TextStyle::kDefaultFontSize;
+    std::optional<double> fitted{};
+    void performLayout() override {
+        const TextSpan& span = *text().textSpan();
+        if (fit && span.style) {
+            TextStyle style = *span.style;
+            style.fontSize = start;
+            const double size = fit(constraints_, style, textPainter().props().textScaleFactor);
+            fitted = size;
+            if (span.style->fontSize != size) {
+                Config c = config();
+                style.fontSize = size;
+                c.text = TextSpan{.text = span.text, .style = std::move(style)};
+                applyConfig(std::move(c));
+            }
+        }
+        RenderParagraph::performLayout();
+    }
+};
+
+// The auto-sized text's paragraph, configured from the text's own widget.
+struct FittedParagraphProps {
+    KeyRef key{};
+    std::shared_ptr<const AutoSizeText> text{};
+    FontFit fit{};
+};
+class FittedParagraph final : public PropsWidget<LeafRenderObjectWidget, FittedParagraphProps> {
+public:
+    using PropsWidget::PropsWidget;
+    void updateRenderObject(BuildContext& context, RenderObject& r) const override {
+        auto& paragraph = static_cast<RenderFittedParagraph&>(r);
+        const AutoSizeTextProps& p = props.text->props;
+        TextStyle shown = DefaultTextStyle::of(context).style.merge(p.style);
+        paragraph.start = shown.effectiveFontSize();
+        // Drawn at the size of the last fit until the next layout fits it again.
+        shown.fontSize = paragraph.fitted.value_or(paragraph.start);
+        const double scale = p.textScaleFactor
+                                 ? *p.textScaleFactor
+                                 : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
+        paragraph.setConfig(RichText::config(context, Text::resolve(context, {.data = p.data,
+                                                                              .style = std::move(shown),
+                                                                              .textAlign = p.textAlign,
+                                                                              .textDirection = p.textDirection,
+                                                                              .softWrap = p.softWrap,
+                                                                              .overflow = p.overflow,
+                                                                              .textScaleFactor = scale,
+                                                                              .maxLines = p.maxLines})));
+        paragraph.fit = props.fit;
+        // A rebuild may follow a new group size: the fit is made again.
+        paragraph.markNeedsLayout();
+    }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override {
+        return std::make_unique<RenderFittedParagraph>();
+    }
+};
+
 class AutoSizeTextState : public StateOf<AutoSizeText> {
 public:
     void initState() override { listen(); }
@@ -59,29 +126,13 @@ public:
     }
     void dispose() override { leave(widget().props.group); }
 
-    WidgetRef build(BuildContext&) override {
-        return make<LayoutBuilder>({.builder = [this](BuildContext& context, const BoxConstraints& constraints) {
-            const AutoSizeTextProps& p = widget().props;
-            TextStyle style = DefaultTextStyle::of(context).style.merge(p.style);
-            const double scale = p.textScaleFactor
-                                     ? *p.textScaleFactor
-                                     : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
-            double size = AutoSizeText::fittingFontSize(p, style, scale, constraints);
-            if (p.group) {
-                // The others hear of a new group size after this frame, not in the middle of its layout.
-                if (p.group->report(this, size)) notifyLater(p.group);
-                size = std::min(size, p.group->size());
-            }
-            style.fontSize = size;
-            return make<Text>({.data = p.data,
-                               .style = style,
-                               .textAlign = p.textAlign,
-                               .textDirection = p.textDirection,
-                               .softWrap = p.softWrap,
-                               .overflow = p.overflow,
-                               .textScaleFactor = scale,
-                               .maxLines = p.maxLines});
-        }});
+    WidgetRef build(BuildContext& context) override {
+        // The paragraph reads the text's props from this element's widget, which it keeps alive.
+        return make<FittedParagraph>(
+            {.text = std::static_pointer_cast<const AutoSizeText>(static_cast<Element&>(context).widgetRef()),
+             .fit = [this](const BoxConstraints& c, const TextStyle& style, double scale) {
+                 return fit(c, style, scale);
+             }});
     }
 
 private:
@@ -107,6 +158,16 @@ private:
         } else {
             g->notifyListeners();
         }
+    }
+    double fit(const BoxConstraints& constraints, const TextStyle& style, double scale) {
+        const AutoSizeTextProps& p = widget().props;
+        double size = AutoSizeText::fittingFontSize(p, style, scale, constraints);
+        if (p.group) {
+            // The others hear of a new group size after this frame, not in the middle of its layout.
+            if (p.group->report(this, size)) notifyLater(p.group);
+            size = std::min(size, p.group->size());
+        }
+        return size;
     }
     int listener_ = 0;
 };

@@ -157,7 +157,8 @@ template <class P> WidgetRef composeContainer(P&& props) {
                                       .position = DecorationPosition::foreground,
                                       .child = std::move(current)});
     if (constraints) current = make<ConstrainedBox>({.constraints = *constraints, .child = std::move(current)});
-    if (props.margin) current = make<Padding>({.padding = *props.margin, .child = std::move(current)});
+    if (props.margin && *props.margin != EdgeInsets{})
+        current = make<Padding>({.padding = *props.margin, .child = std::move(current)});
     if (props.transform)
         current = make<Transform>(
             {.transform = *props.transform, .alignment = props.transformAlignment, .child = std::move(current)});

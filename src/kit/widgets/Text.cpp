@@ -24,18 +24,25 @@ RichText::RichText(Props p)
 }
 
 void RichText::updateRenderObject(BuildContext& context, RenderObject& r) const {
-    static_cast<RenderParagraph&>(r).setConfig(
-        {.text = props.text,
-         .textAlign = props.textAlign,
-         .textDirection = props.textDirection.value_or(Directionality::of(context)),
-         .softWrap = props.softWrap,
-         .overflow = props.overflow,
-         .textScaleFactor = props.textScaleFactor,
-         .maxLines = props.maxLines,
-         .textWidthBasis = props.textWidthBasis});
+    static_cast<RenderParagraph&>(r).setConfig(config(context, Props(props)));
+}
+
+RenderParagraph::Config RichText::config(BuildContext& context, Props&& props) {
+    return {.text = std::move(props.text),
+            .textAlign = props.textAlign,
+            .textDirection = props.textDirection.value_or(Directionality::of(context)),
+            .softWrap = props.softWrap,
+            .overflow = props.overflow,
+            .textScaleFactor = props.textScaleFactor,
+            .maxLines = props.maxLines,
+            .textWidthBasis = props.textWidthBasis};
 }
 
 WidgetRef Text::build(BuildContext& context) const {
+    return make<RichText>(resolve(context, props));
+}
+
+RichText::Props Text::resolve(BuildContext& context, const TextProps& props) {
     const auto def = DefaultTextStyle::of(context);
     TextStyle style = def.style;
     if (props.style) style = style.merge(props.style);
@@ -44,15 +51,14 @@ WidgetRef Text::build(BuildContext& context) const {
                              : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
     std::vector<InlineSpan> children;
     if (props.textSpan) children.push_back(*props.textSpan);
-    return make<RichText>(
-        {.text = TextSpan{.text = props.textSpan ? QString() : props.data, .style = style, .children = children},
-         .textAlign = props.textAlign.value_or(def.textAlign.value_or(TextAlign::start)),
-         .textDirection = props.textDirection,
-         .softWrap = props.softWrap.value_or(def.softWrap),
-         .overflow = props.overflow.value_or(def.overflow),
-         .textScaleFactor = scale,
-         .maxLines = props.maxLines ? props.maxLines : def.maxLines,
-         .textWidthBasis = props.textWidthBasis});
+    return {.text = TextSpan{.text = props.textSpan ? QString() : props.data, .style = style, .children = children},
+            .textAlign = props.textAlign.value_or(def.textAlign.value_or(TextAlign::start)),
+            .textDirection = props.textDirection,
+            .softWrap = props.softWrap.value_or(def.softWrap),
+            .overflow = props.overflow.value_or(def.overflow),
+            .textScaleFactor = scale,
+            .maxLines = props.maxLines ? props.maxLines : def.maxLines,
+            .textWidthBasis = props.textWidthBasis};
 }
 
 } // namespace kit

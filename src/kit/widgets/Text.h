@@ -40,6 +40,8 @@ public:
     const Props props{};
     const WidgetList& childWidgets() const override { return children_; }
     void updateRenderObject(BuildContext& context, RenderObject& r) const override;
+    // The paragraph's config for `props` at `context`.
+    static RenderParagraph::Config config(BuildContext& context, Props&& props);
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderParagraph>(); }
@@ -66,6 +68,8 @@ class Text : public PropsWidget<StatelessWidget, TextProps> {
 public:
     using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
+    // The rich text that `props` shows at `context`: the default style and line rules filled in.
+    static RichText::Props resolve(BuildContext& context, const TextProps& props);
 };
 
 } // namespace kit
