@@ -54,6 +54,7 @@ private:
     }
 
     void toUpstream(const QByteArray& data) {
+        if (!upstream_) openUpstream();
         if (awaitingRequest_ && !data.isEmpty()) {
             method_ = data.left(data.indexOf(' '));
             awaitingRequest_ = false;
@@ -122,32 +123,52 @@ private:
             const quint16 port = qFromBigEndian<quint16>(pending_.constData() + at);
             pending_.remove(0, at + 2);
             stage_ = Stage::Connecting;
-            upstream_ = new QTcpSocket(this);
-            upstream_->setProxy(QNetworkProxy::NoProxy);
-            connect(upstream_, &QTcpSocket::connected, this, [this] {
-                stage_ = Stage::Open;
-                reply(0);
-                toUpstream(std::exchange(pending_, {}));
-            });
-            connect(upstream_, &QTcpSocket::readyRead, this, &Relay::fromUpstream);
-            connect(upstream_, &QTcpSocket::disconnected, this, &Relay::upstreamGone);
-            connect(upstream_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-                if (stage_ == Stage::Connecting) {
-                    reply(error == QAbstractSocket::HostNotFoundError        ? 4
-                          : error == QAbstractSocket::ConnectionRefusedError ? 5
-                                                                             : 1);
-                    finish();
-                } else {
-                    upstreamGone();
-                }
-            });
-            upstream_->connectToHost(host, port);
+            host_ = host;
+            port_ = port;
+            openUpstream();
         }
     }
 
+    // The connection to the server, made when the network layer asks for it and again for a request that follows
+    // a server's close between requests.
+    void openUpstream() {
+        upstream_ = new QTcpSocket(this);
+        upstream_->setProxy(QNetworkProxy::NoProxy);
+        connect(upstream_, &QTcpSocket::connected, this, [this] {
+            if (stage_ != Stage::Connecting) return;
+            stage_ = Stage::Open;
+            reply(0);
+            toUpstream(std::exchange(pending_, {}));
+        });
+        connect(upstream_, &QTcpSocket::readyRead, this, &Relay::fromUpstream);
+        connect(upstream_, &QTcpSocket::disconnected, this, &Relay::upstreamGone);
+        connect(upstream_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (stage_ == Stage::Connecting) {
+                reply(error == QAbstractSocket::HostNotFoundError        ? 4
+                      : error == QAbstractSocket::ConnectionRefusedError ? 5
+                                                                         : 1);
+                finish();
+            } else {
+                upstreamGone();
+            }
+        });
+        upstream_->connectToHost(host_, port_);
+    }
+
+    // The server closed its side with no request out: the network layer's connection stays open, since it may not
+    // notice the close before it sends its next request there, and that request goes on a new connection.
+    void dropUpstream() {
+        QTcpSocket* gone = std::exchange(upstream_, nullptr);
+        gone->disconnect(this);
+        gone->abort();
+        gone->deleteLater();
+    }
+
     void upstreamGone() {
-        if (stage_ == Stage::Closing) return;
+        if (stage_ == Stage::Closing || !upstream_) return;
         if (upstream_->bytesAvailable() > 0) fromUpstream();
+        if (stage_ == Stage::Closing || !upstream_) return;
+        if (stage_ == Stage::Open && awaitingRequest_ && part_ == Part::Idle) return dropUpstream();
         // What is held of an unfinished head goes on as it came, for the network layer to judge.
         if (part_ == Part::Head && !head_.isEmpty()) client_->write(head_);
         finish();
@@ -283,7 +304,7 @@ private:
     }
 
     void fromUpstream() {
-        if (stage_ == Stage::Closing) return;
+        if (stage_ == Stage::Closing || !upstream_) return;
         const QByteArray data = upstream_->readAll();
         QByteArray out;
         qsizetype at = 0;
@@ -297,7 +318,7 @@ private:
                 // Bytes with no request out (a server giving up on an idle connection with a 408) belong to no
                 // request: handed on, the network layer could take them for the answer to its next one.
                 if (awaitingRequest_) {
-                    finish();
+                    dropUpstream();
                     return;
                 }
                 part_ = Part::Head;
@@ -365,6 +386,8 @@ private:
 
     QTcpSocket* client_;
     QTcpSocket* upstream_ = nullptr;
+    QString host_;
+    quint16 port_ = 0;
     std::function<HeadLimits()> limits_;
     QByteArray token_;
     Stage stage_ = Stage::Greeting;

@@ -725,17 +725,27 @@ TEST(HttpClient, DownloadsNeverLeaveAPartialFile) {
     EXPECT_EQ(nowhere.error, ErrorKind::Other);
 }
 
-// A server may give up on a connection that sent no request yet with an answer of its own (a 408) and close it. The
-// gate hands nothing of it on, only the close: the network layer, which may have opened that connection ahead for
-// a later request, could take those bytes for that request's answer.
+// A server may give up on a connection that sent no request yet with an answer of its own (a 408) and close it.
+// The gate hands nothing of it on and keeps the network layer's connection open: that layer, which may have opened
+// the connection ahead for a later request, could take those bytes for that request's answer, or write the request
+// into a connection it has not yet seen closed. The request that comes goes to the server on a new connection.
 TEST(HeadGate, AnAnswerNoRequestAskedForIsNotHandedOn) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    bool firstGone = false;
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
-            socket->write("HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-            socket->disconnectFromHost();
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            const int n = ++connections;
+            if (n == 1) socket->write("HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (socket->readAll().contains("\r\n\r\n"))
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [&, socket, n] {
+                if (n == 1) firstGone = true;
+                socket->deleteLater();
+            });
         }
     });
     HeadGate gate([] { return HeadLimits{}; });
@@ -744,18 +754,23 @@ TEST(HeadGate, AnAnswerNoRequestAskedForIsNotHandedOn) {
     client.setProxy(QNetworkProxy::NoProxy);
     client.connectToHost(QHostAddress::LocalHost, gate.port());
     const QByteArray password = gate.password().toLatin1();
-    QByteArray toSend = QByteArray("\x05\x01\x02", 3) + '\x01' + char(1) + 'u' + char(password.size()) + password +
-                        QByteArray("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + char(server.serverPort() >> 8) +
-                        char(server.serverPort() & 0xff);
-    client.write(toSend);
+    client.write(QByteArray("\x05\x01\x02", 3) + '\x01' + char(1) + 'u' + char(password.size()) + password +
+                 QByteArray("\x05\x01\x00\x01\x7f\x00\x00\x01", 8) + char(server.serverPort() >> 8) +
+                 char(server.serverPort() & 0xff));
     QByteArray received;
     bool closed = false;
     QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
     QObject::connect(&client, &QTcpSocket::disconnected, [&] { closed = true; });
-    ASSERT_TRUE(testsupport::spinUntil([&] { return closed; }));
-    received += client.readAll();
+    // The gate lets go of the server's connection once it has its unasked answer.
+    ASSERT_TRUE(testsupport::spinUntil([&] { return firstGone; }));
     // The greeting's, the password's and the connection's replies, then nothing.
     EXPECT_EQ(received.toHex().toStdString(), "0502"
                                               "0100"
                                               "05000001000000000000");
+    EXPECT_FALSE(closed);
+    received.clear();
+    client.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(testsupport::spinUntil([&] { return received.endsWith("ok") || closed; }));
+    EXPECT_EQ(received.toStdString(), "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    EXPECT_EQ(connections, 2);
 }
