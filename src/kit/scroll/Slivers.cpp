@@ -116,11 +116,24 @@ private:
         const auto& d = static_cast<const SliverMultiBoxAdaptorWidget&>(*widget_).delegate();
         return d ? *d : none;
     }
+    // Whether the delegate names a laid-out keyed child's key at another index: what a rebuild of children that stay
+    // in place, the common case, asks and nothing more.
+    bool anyKeyedChildMoved(const std::vector<RenderBox*>& laid) const {
+        for (const RenderBox* box : laid) {
+            const int index = adaptor().indexOf(box);
+            const auto it = children_.find(index);
+            if (it == children_.end() || !it->second) return false;
+            if (const KeyRef& key = it->second->widget().key())
+                if (const auto target = delegate().indexOfKey(*key, index); target && *target != index) return true;
+        }
+        return false;
+    }
+
     // A keyed child whose key the delegate now names at another index among the laid-out ones is moved there with
     // its element; the other laid-out children keep their index where it is free and fill the rest in order.
     void moveKeyedChildren() {
         const std::vector<RenderBox*>& laid = adaptor().children();
-        if (laid.size() < 2) return;
+        if (laid.size() < 2 || !anyKeyedChildMoved(laid)) return;
         std::vector<int> places;
         for (const RenderBox* box : laid)
             places.push_back(adaptor().indexOf(box));
@@ -137,6 +150,7 @@ private:
             to[index] = *target;
             taken.insert(*target);
         }
+        // The keys that moved may all have gone where nothing is built.
         if (std::all_of(to.begin(), to.end(), [](const auto& m) { return m.first == m.second; })) return;
         for (int index : places)
             if (!to.contains(index) && !taken.contains(index)) {
