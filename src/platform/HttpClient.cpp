@@ -41,13 +41,17 @@ QCoro::Task<Next> Interceptor::onError(Response&) {
 namespace {
 
 // Plain-HTTP requests go through the head gate; TLS hides the head from it, so those go straight.
+bool passesGate(const QUrl& url) {
+    return url.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0;
+}
+
 class GateProxies : public QNetworkProxyFactory {
 public:
     GateProxies(quint16 port, QString password)
         : port_(port)
         , password_(std::move(password)) {}
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
-        if (query.url().scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0)
+        if (passesGate(query.url()))
             return {QNetworkProxy(QNetworkProxy::Socks5Proxy, u"127.0.0.1"_s, port_, u"client"_s, password_)};
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     }
@@ -282,7 +286,7 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     }
 
     impl->openGate();
-    const bool gated = scheme == u"http"_s && impl->gate->port() != 0;
+    const bool gated = passesGate(url) && impl->gate->port() != 0;
     QNetworkRequest net(url);
     for (const auto& [name, value] : std::as_const(request.headers)) {
         if (hasLineBreak(name) || hasLineBreak(value)) {
@@ -337,9 +341,9 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     // HEAD goes as itself: as a custom verb the network layer would wait for the body its length announces.
     QNetworkReply* raw = verb == "HEAD" && !body.present ? impl->manager.head(net)
                          : multipart                     ? impl->manager.sendCustomRequest(net, verb, multipart.get())
-                         : device                    ? impl->manager.sendCustomRequest(net, verb, device.get())
-                         : body.present || emptyBody ? impl->manager.sendCustomRequest(net, verb, body.bytes)
-                                                     : impl->manager.sendCustomRequest(net, verb);
+                         : device                        ? impl->manager.sendCustomRequest(net, verb, device.get())
+                         : body.present || emptyBody     ? impl->manager.sendCustomRequest(net, verb, body.bytes)
+                                                         : impl->manager.sendCustomRequest(net, verb);
     std::unique_ptr<QNetworkReply> reply(raw);
     if (multipart) multipart.release()->setParent(raw);
     if (device) device.release()->setParent(raw);
