@@ -2,7 +2,6 @@
 
 #include "kit/scheduler/Scheduler.h"
 #include "kit/text/TextPainter.h"
-#include "kit/widgets/MediaQuery.h"
 
 #include <cmath>
 
@@ -92,16 +91,14 @@ public:
         paragraph.start = shown.effectiveFontSize();
         // Drawn at the size of the last fit until the next layout fits it again.
         shown.fontSize = paragraph.fitted.value_or(paragraph.start);
-        const double scale = p.textScaleFactor
-                                 ? *p.textScaleFactor
-                                 : (MediaQuery::maybeOf(context) ? MediaQuery::of(context).textScaleFactor : 1.0);
+        // The text resolves the scale (its own, else the MediaQuery's) as a plain text does.
         paragraph.setConfig(RichText::config(context, Text::resolve(context, {.data = p.data,
                                                                               .style = std::move(shown),
                                                                               .textAlign = p.textAlign,
                                                                               .textDirection = p.textDirection,
                                                                               .softWrap = p.softWrap,
                                                                               .overflow = p.overflow,
-                                                                              .textScaleFactor = scale,
+                                                                              .textScaleFactor = p.textScaleFactor,
                                                                               .maxLines = p.maxLines})));
         paragraph.fit = props.fit;
         // A rebuild may follow a new group size: the fit is made again.
