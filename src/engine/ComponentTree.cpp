@@ -61,8 +61,9 @@ void unregister(AppT& app, Component* c) {
     });
 }
 
-// idProcessing, registerId, resolveAlias and registerAlias of one component, with one look-up each for its id and
-// alias where they are free (as they are in a document being read). True when the component holds both after.
+// idProcessing, registerId, resolveAlias and registerAlias of one component, with one look-up for its id where it
+// is free (as ids are in a document being read; every component has one, few an alias). True when the component
+// holds its id after.
 bool registerOne(AppT& app, Component* c) {
     bool registeredId = false;
     if (c->componentId) {
@@ -76,15 +77,8 @@ bool registerOne(AppT& app, Component* c) {
         registerId(app, c);
         registeredId = registered(app, c);
     }
-    while (c->componentAlias) {
-        auto& slot = app.aliasMap[*c->componentAlias];
-        const auto holder = slot.lock();
-        if (!holder || holder.get() == c) {
-            slot = c->weak_from_this();
-            break;
-        }
-        *c->componentAlias += u"_"_s + QString::number(*c->componentId);
-    }
+    resolveAlias(app, c);
+    registerAlias(app, c);
     return registeredId;
 }
 
