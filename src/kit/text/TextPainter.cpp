@@ -77,6 +77,11 @@ VerticalMetrics verticalMetricsOf(const QFont& f) {
     return metrics;
 }
 
+// The height a line of `style` in `font` asks for: its height factor of the font size, else the font's own.
+double preferredHeight(const TextStyle& style, const QFont& font, const VerticalMetrics& metrics) {
+    return style.height ? *style.height * font.pointSizeF() : metrics.ascent + metrics.descent;
+}
+
 // The styles of a paragraph's runs but its own, kept once each.
 using RunStyles = std::vector<std::unique_ptr<const TextStyle>>;
 
@@ -257,7 +262,7 @@ struct TextPainter::Impl {
         auto addText = [&](const StyledRun& r) {
             const VerticalMetrics fm = verticalMetricsOf(r.font);
             double ra = fm.ascent, rd = fm.descent;
-            if (r.base && !lineHeight) lineHeight = r.style->height ? *r.style->height * r.font.pointSizeF() : ra + rd;
+            if (r.base && !lineHeight) lineHeight = preferredHeight(*r.style, r.font, fm);
             if (r.style->height) {
                 const double want = *r.style->height * r.font.pointSizeF();
                 const double k = want / std::max(1e-6, ra + rd);
@@ -569,11 +574,8 @@ double TextPainter::computeDistanceToActualBaseline(TextBaseline baseline) const
 }
 
 double TextPainter::preferredLineHeight() const {
-    if (!d_->lineHeight) {
-        const QFontMetricsF fm = metricsOf(d_->baseFont);
-        d_->lineHeight =
-            d_->baseStyle->height ? *d_->baseStyle->height * d_->baseFont.pointSizeF() : fm.ascent() + fm.descent();
-    }
+    if (!d_->lineHeight)
+        d_->lineHeight = preferredHeight(*d_->baseStyle, d_->baseFont, verticalMetricsOf(d_->baseFont));
     return *d_->lineHeight;
 }
 
