@@ -33,6 +33,14 @@ void FocusNode::requestFocus() {
     manager_->setPrimaryFocus(target);
 }
 
+void FocusNode::autofocus() {
+    if (!manager_ || !canRequestFocus) return;
+    const FocusNode* primary = manager_->primaryFocus();
+    if (!primary || (primary->isScope() && isInside(*primary))) return requestFocus();
+    FocusScopeNode* scope = enclosingScope();
+    if (scope && !scope->focusedChild_ && !scope->hasFocus()) scope->focusedChild_ = this;
+}
+
 void FocusNode::unfocus() {
     if (!hasFocus()) return;
     FocusScopeNode* scope = enclosingScope();

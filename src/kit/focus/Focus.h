@@ -37,6 +37,9 @@ public:
     bool hasFocus() const;
     // Takes the focus; a scope passes it on to the node inside it that had it last.
     void requestFocus();
+    // Takes the focus when nothing in its scope holds it yet. While the focus is elsewhere (on the page a new route
+    // came from) the scope keeps this node as the one its focus goes to.
+    void autofocus();
     // Gives the focus up to the enclosing scope, or to no one when there is none.
     void unfocus();
     virtual bool isScope() const { return false; }

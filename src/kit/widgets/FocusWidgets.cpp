@@ -83,11 +83,7 @@ public:
         if (manager && node_->manager() != manager) {
             auto* parent = context.findAncestorStateOfType<FocusState>();
             manager->attach(*node_, parent ? parent->node_.get() : nullptr);
-            // Autofocus takes the focus where nothing holds it yet: nowhere, or only on a scope around the node
-            // (the route that has just come in).
-            const FocusNode* primary = manager->primaryFocus();
-            if (widget().props.autofocus && (!primary || (primary->isScope() && node_->isInside(*primary))))
-                node_->requestFocus();
+            if (widget().props.autofocus) node_->autofocus();
         }
         if (!widget().props.showIndicator) return widget().props.child;
         return std::make_shared<const FocusIndicator>(node_->hasPrimaryFocus(), widget().props.indicatorRadius,

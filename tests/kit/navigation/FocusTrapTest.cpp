@@ -100,6 +100,44 @@ TEST(FocusTrap, ADialogRouteHoldsTheFocusAndTheKeys) {
     expectTheFocusStaysInside(t, [&t] { t.s.nav().pop(); });
 }
 
+// A field that asks for the focus when it first shows takes it on a page or dialog opened from a focused control,
+// and the focus comes back to that control once it has gone.
+TEST(FocusTrap, WhatANewRouteAutofocusesTakesTheFocusFromThePageBelow) {
+    const std::vector<std::pair<const char*, std::function<void(TrapScene&, const WidgetRef&)>>> openers{
+        {"page",
+         [](TrapScene& t, const WidgetRef& content) {
+             t.s.nav().push(makePageRoute(
+                 {.settings = {.name = u"/next"_s}, .builder = [content](BuildContext&) { return content; }}));
+         }},
+        {"dialog",
+         [](TrapScene& t, const WidgetRef& content) {
+             showGeneralDialog(
+                 t.s.nav().context(),
+                 {.pageBuilder = [content](BuildContext&, const AnimationRef<double>&) { return content; }});
+         }},
+    };
+    for (const auto& [name, open] : openers) {
+        SCOPED_TRACE(name);
+        TrapScene t;
+        t.s.host.sendKey(Qt::Key_Tab);
+        t.s.host.sendKey(Qt::Key_Tab);
+        ASSERT_EQ(t.focused(), u"pageB"_s);
+        const auto field = std::make_shared<FocusNode>();
+        open(t,
+             make<Center>({.child = make<Row>(
+                               {.mainAxisSize = MainAxisSize::min,
+                                .children = {control(u"dialogA"_s, t.hits),
+                                             make<Focus>({.focusNode = field,
+                                                          .autofocus = true,
+                                                          .child = make<SizedBox>({.width = 40, .height = 40})})}})}));
+        t.s.host.pumpAndSettle();
+        EXPECT_TRUE(field->hasPrimaryFocus());
+        t.s.nav().pop();
+        t.s.host.pumpAndSettle();
+        EXPECT_EQ(t.focused(), u"pageB"_s);
+    }
+}
+
 TEST(FocusTrap, APopupThatBlocksInputHoldsTheFocusAndTheKeys) {
     TrapScene t;
     t.s.host.sendKey(Qt::Key_Tab);
