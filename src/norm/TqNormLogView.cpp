@@ -103,5 +103,6 @@ void TqNorm::showPrintLog(std::optional<LogList> entries) {
                                     blackLine(), make<Expanded>({.child = getPrintLogWidgetFromLogData(list)}),
                                     blackLine()}})})});
              },
-         .passThrough = false});
+         .passThrough = false,
+         .closeOnBack = true});
 }

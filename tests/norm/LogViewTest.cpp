@@ -190,6 +190,14 @@ TEST_F(LogViewTest, ViewerShowsTheLogOfItsMomentAndCloses) {
     host.pumpAndSettle();
     EXPECT_EQ(richTextEnding(u"before"_s), nullptr);
     EXPECT_EQ(ToastService::instance().entryCount(), 0);
+
+    // The window's back key (Escape) closes it as its close button does.
+    TqNorm::showPrintLog();
+    host.pumpAndSettle();
+    EXPECT_NE(richTextEnding(u"after"_s), nullptr);
+    EXPECT_TRUE(ToastService::instance().closeTopmost());
+    host.pumpAndSettle();
+    EXPECT_EQ(ToastService::instance().entryCount(), 0);
 }
 
 TEST(MapListTreeListCopy, ValuesJsonCannotHoldCopyAsText) {
