@@ -186,18 +186,17 @@ void FocusManager::setPrimaryFocus(FocusNode* node) {
 
 namespace {
 
-// Rows top to bottom, each left to right: a node is in the row of the first node of the row when its middle lies
-// within that node's height.
-void sortInReadingOrder(std::vector<std::pair<FocusNode*, Rect>>& nodes) {
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const auto& a, const auto& b) { return a.second.top < b.second.top; });
-    for (std::size_t first = 0; first < nodes.size();) {
-        const Rect& lead = nodes[first].second;
+// Rows top to bottom, each left to right: an item is in the row of the first item of the row when its middle lies
+// within that item's height.
+template <typename T, typename RectOf> void sortInReadingOrder(std::vector<T>& items, RectOf rectOf) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return rectOf(a).top < rectOf(b).top; });
+    for (std::size_t first = 0; first < items.size();) {
+        const Rect lead = rectOf(items[first]);
         std::size_t end = first + 1;
-        while (end < nodes.size() && nodes[end].second.center().dy <= lead.bottom)
+        while (end < items.size() && rectOf(items[end]).center().dy <= lead.bottom)
             ++end;
-        std::stable_sort(nodes.begin() + long(first), nodes.begin() + long(end),
-                         [](const auto& a, const auto& b) { return a.second.left < b.second.left; });
+        std::stable_sort(items.begin() + long(first), items.begin() + long(end),
+                         [&](const T& a, const T& b) { return rectOf(a).left < rectOf(b).left; });
         first = end;
     }
 }
@@ -209,8 +208,13 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
     const FocusNode* scope = primary_ && primary_->isScope() ? primary_
                              : primary_                      ? primary_->enclosingScope()
                                                              : modalScope();
-    std::vector<std::pair<FocusNode*, Rect>> placed;
-    std::vector<std::pair<FocusNode*, Rect>> unplaced;
+    struct Placed {
+        FocusNode* node;
+        Rect rect;
+        std::vector<FocusNode::ScrollView> views;
+    };
+    std::vector<Placed> placed;
+    std::vector<std::pair<FocusNode*, Rect>> order, unplaced;
     for (FocusNode* n : nodes_) {
         if (!n->canRequestFocus || n->skipTraversal || n->isScope() || (scope && !n->isInside(*scope))) continue;
         if (!n->rectOf) {
@@ -219,11 +223,45 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
         }
         // A node that is not shown (off stage, not laid out) is no stop.
         const std::optional<Rect> r = n->rectOf();
-        if (r) placed.emplace_back(n, *r);
+        if (r) placed.push_back({n, *r, n->scrollViewsOf ? n->scrollViewsOf() : std::vector<FocusNode::ScrollView>{}});
     }
-    sortInReadingOrder(placed);
-    placed.insert(placed.end(), unplaced.begin(), unplaced.end());
-    return placed;
+    // The nodes of `members` that lie `depth` scroll views deep stand alone; the deeper ones stand together at the
+    // place of their view at that depth.
+    const std::function<void(const std::vector<const Placed*>&, std::size_t)> arrange =
+        [&](const std::vector<const Placed*>& members, std::size_t depth) {
+            struct Item {
+                Rect rect;
+                const void* view = nullptr;
+                std::vector<const Placed*> members{};
+            };
+            std::vector<Item> items;
+            for (const Placed* p : members) {
+                if (p->views.size() <= depth) {
+                    items.push_back({p->rect, nullptr, {p}});
+                    continue;
+                }
+                const FocusNode::ScrollView& view = p->views[depth];
+                const auto it =
+                    std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.view == view.id; });
+                if (it == items.end())
+                    items.push_back({view.rect, view.id, {p}});
+                else
+                    it->members.push_back(p);
+            }
+            sortInReadingOrder(items, [](const Item& i) { return i.rect; });
+            for (const Item& item : items)
+                if (item.view)
+                    arrange(item.members, depth + 1);
+                else
+                    order.emplace_back(item.members.front()->node, item.members.front()->rect);
+        };
+    std::vector<const Placed*> all;
+    all.reserve(placed.size());
+    for (const Placed& p : placed)
+        all.push_back(&p);
+    arrange(all, 0);
+    order.insert(order.end(), unplaced.begin(), unplaced.end());
+    return order;
 }
 
 bool FocusManager::moveFocus(int step) {

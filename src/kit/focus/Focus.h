@@ -29,6 +29,14 @@ public:
     // Where the node lies in view coordinates, or nothing while it is not shown; traversal goes in reading order
     // of these boxes and leaves out nodes without one.
     std::function<std::optional<Rect>()> rectOf{};
+    // The scroll views that hold the node, the outermost first. The nodes of a scroll view take the view's place in
+    // reading order together, in their own order inside it, so that those laid out ahead of its visible part (above
+    // or below it) come neither before what lies above the view nor after what lies below it.
+    struct ScrollView {
+        const void* id = nullptr;
+        Rect rect{};
+    };
+    std::function<std::vector<ScrollView>()> scrollViewsOf{};
     // Runs when Tab or an arrow key brought the focus here (to reveal the node in its scroll views).
     std::function<void()> onTraversedTo{};
 

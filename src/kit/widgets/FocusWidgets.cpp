@@ -1,6 +1,7 @@
 #include "kit/widgets/FocusWidgets.h"
 
 #include "kit/rendering/RenderObject.h"
+#include "kit/scroll/RenderViewport.h"
 #include "kit/scroll/Scrollable.h"
 
 #include <QtCore/Qt>
@@ -65,6 +66,18 @@ std::optional<Rect> shownRect(BuildContext& context) {
     return box->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, box->size()));
 }
 
+// The scroll views around the context's box, the outermost first, with their visible parts in view coordinates.
+std::vector<FocusNode::ScrollView> scrollViewsAround(BuildContext& context) {
+    std::vector<FocusNode::ScrollView> views;
+    const RenderObject* box = context.findRenderObject();
+    for (const RenderObject* r = box ? box->parent() : nullptr; r; r = r->parent())
+        if (dynamic_cast<const RenderAbstractViewport*>(r))
+            if (const auto* view = dynamic_cast<const RenderBox*>(r); view && view->hasSize())
+                views.insert(views.begin(), {view, view->getTransformTo(nullptr).transformRect(
+                                                       Rect::fromOffsetSize({}, view->size()))});
+    return views;
+}
+
 class FocusState : public StateOf<Focus> {
 public:
     FocusNode& node() { return *node_; }
@@ -98,6 +111,7 @@ private:
             return handler && handler(e);
         };
         node_->rectOf = [this] { return shownRect(context()); };
+        node_->scrollViewsOf = [this] { return scrollViewsAround(context()); };
         node_->onTraversedTo = [this] {
             if (mounted()) Scrollable::ensureVisible(context());
         };

@@ -1,6 +1,7 @@
 #include "NavHarness.h"
 
 #include "kit/popup/ToastService.h"
+#include "kit/scroll/ScrollView.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/Layout.h"
 
@@ -220,6 +221,49 @@ TEST(FocusTraversal, ArrowKeysMoveToTheNearestControlThatWay) {
     EXPECT_EQ(g.focused(), u"00"_s);
     g.host.sendKey(Qt::Key_Return);
     EXPECT_EQ(g.hits[u"00"_s], 1);
+}
+
+// A control above a list longer than its view and one below it, as a page's back arrow, its rows and its action bar.
+// Tab walks the rows down, the list scrolling each into view, then the bar, then wraps to the control on top:
+// rows laid out ahead of the view, above or below it, take their places at its edges.
+TEST(FocusTraversal, TabThroughAScrolledListWrapsToTheTop) {
+    OffscreenHost host{{200, 300}};
+    std::map<QString, int> hits;
+    host.setRoot(make<Column>(
+        {.children = {control(u"back"_s, hits),
+                      make<Expanded>({.child = make<ListView>(
+                                          {.itemCount = 20,
+                                           .itemBuilder =
+                                               [&hits](BuildContext&, int i) {
+                                                   return control(u"row"_s + QString::number(i), hits, 40);
+                                               }})}),
+                      control(u"pay"_s, hits)}}));
+    const auto focused = [&host] {
+        FocusNode* p = host.services().focusManager().primaryFocus();
+        for (const QString& name : {u"back"_s, u"pay"_s})
+            if (FocusNode* node = nodeOf(host, name); node && node == p) return name;
+        for (int i = 0; i < 20; ++i)
+            if (FocusNode* node = nodeOf(host, u"row"_s + QString::number(i)); node && node == p)
+                return u"row"_s + QString::number(i);
+        return u"-"_s;
+    };
+    QStringList seen;
+    for (int i = 0; i < 23; ++i) {
+        host.sendKey(Qt::Key_Tab);
+        host.pumpAndSettle();
+        seen << focused();
+    }
+    QStringList expected{u"back"_s};
+    for (int i = 0; i < 20; ++i)
+        expected << u"row"_s + QString::number(i);
+    expected << u"pay"_s << u"back"_s;
+    EXPECT_EQ(seen.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    // And back the other way: the bar, then the list's last row.
+    for (const QString& name : {u"pay"_s, u"row19"_s, u"row18"_s}) {
+        host.sendKey(Qt::Key_Tab, {}, Qt::ShiftModifier);
+        host.pumpAndSettle();
+        EXPECT_EQ(focused().toStdString(), name.toStdString());
+    }
 }
 
 TEST(FocusTraversal, AFocusedControlShowsARing) {
