@@ -14,6 +14,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -214,4 +216,47 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
     EXPECT_EQ(names(data(client->Get("/api/shelf"))), "苹果,梨1,梨3,桃");
     // An address below a path without a fixture still finds nothing.
     EXPECT_EQ(client->Get("/api/nothing/1")->status, 404);
+}
+
+// A save whose unique fields another row already holds is refused with the case's answer and changes nothing; the
+// row itself may be saved again with its own values, and two such saves sent at once make one row.
+TEST_F(DevServerTest, ASaveOfATakenUniqueValueIsRefused) {
+    writeFile(root + u"/api/cards.json"_s, R"({
+      "table": {"key": "id", "rows": [{"id": 1, "name": "王芳", "phone": "138"}]},
+      "cases": [
+        {"method": "GET", "table": "list"},
+        {"method": "POST", "table": "save", "unique": ["phone"], "duplicate": {"code": 407, "message": "已有"}}
+      ]})");
+    const auto post = [this](const std::string& body) {
+        const auto r = client->Post("/api/cards", body, "application/json");
+        EXPECT_TRUE(r);
+        return r ? nlohmann::ordered_json::parse(r->body, nullptr, false) : nlohmann::ordered_json();
+    };
+    const struct {
+        const char* body;
+        int code;
+    } saves[] = {
+        {R"({"name": "李强", "phone": "138"})", 407}, {R"({"id": 1, "name": "王芳芳", "phone": "138"})", 200},
+        {R"({"name": "李强", "phone": "139"})", 200}, {R"({"name": "赵敏", "phone": "139"})", 407},
+        {R"({"id": 2, "phone": "138"})", 407},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.body);
+        const auto answer = post(s.body);
+        EXPECT_EQ(answer["code"], s.code) << answer.dump();
+        if (s.code == 407) EXPECT_EQ(answer["message"], "已有");
+    }
+    std::vector<std::thread> twice;
+    for (int i = 0; i < 2; ++i)
+        twice.emplace_back([this] {
+            httplib::Client c("127.0.0.1", server->port());
+            c.Post("/api/cards", R"({"name": "钱进", "phone": "137"})", "application/json");
+        });
+    for (auto& t : twice)
+        t.join();
+    const auto rows = nlohmann::ordered_json::parse(client->Get("/api/cards")->body)["data"];
+    std::string phones;
+    for (const auto& row : rows)
+        phones += row["phone"].get<std::string>() + row["name"].get<std::string>() + ",";
+    EXPECT_EQ(phones, "138王芳芳,139李强,137钱进,");
 }
