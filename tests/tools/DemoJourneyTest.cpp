@@ -5,6 +5,7 @@
 #include "support/Fixtures.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -82,8 +83,8 @@ struct Journey {
 
 // Runs a stand-in application with a layout print before the first step and after every one; `more` goes to
 // varn-run first (a window size of its own, --stand-in-down, --png).
-Journey journey(const QString& appId, const QStringList& steps, const QStringList& more = {}) {
-    const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
+Journey journeyIn(const QString& standIn, const QString& appId, const QStringList& steps,
+                  const QStringList& more = {}) {
     QStringList args{standIn + u"/TqCPEAPP/"_s + appId, u"--stand-in"_s, standIn};
     if (!more.contains(u"--size"_s)) args << u"--size"_s << u"414x736"_s;
     args << more << u"--layout-now"_s;
@@ -108,6 +109,22 @@ Journey journey(const QString& appId, const QStringList& steps, const QStringLis
     }
     if (inLayout) j.stages.push_back(current);
     return j;
+}
+
+Journey journey(const QString& appId, const QStringList& steps, const QStringList& more = {}) {
+    return journeyIn(testsupport::fixturesDir() + u"/devserver"_s, appId, steps, more);
+}
+
+// A copy of the stand-in's folder, for a test that changes its data.
+bool copyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
 }
 
 #define EXPECT_STAGE(j, i, cond) EXPECT_TRUE(j.at(i).cond) << "after step " << i << ":\n" << j.at(i).text().toStdString()
@@ -498,6 +515,72 @@ TEST(DemoJourney, ADeadStandInGivesEmptyListsAndOneToastPerRequest) {
         }
         EXPECT_FALSE(j.text().contains(u"view error"_s)) << j.text().toStdString();
         EXPECT_FALSE(j.text().contains(u"failure"_s)) << j.text().toStdString();
+    }
+}
+
+// Long names in the rows of fixed height (goods, counts, coupons and their redemptions) stay inside their rows.
+TEST(DemoJourney, LongNamesStayInsideTheirRows) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    const QString longer = u"（双十二年终大促销全场通用不限品类限时特惠活动专享）"_s;
+    // Each table's rows, by where they stand in the fixture, and the fields that get the longer text.
+    const struct {
+        const char* table;
+        QStringList path;
+        QStringList fields;
+    } tables[] = {
+        {"goods", {u"generate"_s, u"cycle"_s}, {u"name"_s}},
+        {"stock", {u"rows"_s}, {u"name"_s}},
+        {"coupons", {u"rows"_s}, {u"name"_s, u"rule"_s}},
+        {"coupon_uses", {u"rows"_s}, {u"coupon"_s, u"shop"_s, u"member"_s}},
+    };
+    for (const auto& t : tables) {
+        QFile file(standIn + u"/api/demo/"_s + QString::fromLatin1(t.table) + u".json"_s);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << t.table;
+        QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonObject table = fixture[u"table"_s].toObject();
+        const bool cycle = t.path.size() == 2;
+        QJsonObject holder = cycle ? table[t.path[0]].toObject()[t.path[1]].toObject() : QJsonObject();
+        QJsonArray rows = cycle ? QJsonArray() : table[t.path[0]].toArray();
+        for (const QString& field : t.fields) {
+            if (cycle) {
+                QJsonArray names = holder[field].toArray();
+                names[0] = names[0].toString() + longer;
+                holder[field] = names;
+            } else {
+                QJsonObject row = rows[0].toObject();
+                row[field] = row[field].toString() + longer;
+                rows[0] = row;
+            }
+        }
+        if (cycle) {
+            QJsonObject outer = table[t.path[0]].toObject();
+            outer[t.path[1]] = holder;
+            table[t.path[0]] = outer;
+        } else {
+            table[t.path[0]] = rows;
+        }
+        fixture[u"table"_s] = table;
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << t.table;
+        file.write(QJsonDocument(fixture).toJson());
+    }
+    const struct {
+        const char* app;
+        QStringList steps;
+        const char* alias; // a text that holds the longer name
+    } runs[] = {
+        {"goodsList", {}, "name"},           {"goodsCategory", {u"text:饮料"_s}, "goodsName"},
+        {"stockTake", {}, "stockName"},      {"coupons", {}, "couponRule"},
+        {"coupons", {u"nav"_s}, "useWhere"}, {"checkout", {u"tile:0"_s}, "tileName"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.app);
+        const Journey j = journeyIn(standIn, QString::fromLatin1(r.app), r.steps);
+        ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+        EXPECT_STAGE(j, r.steps.size(), shows(QString::fromLatin1(r.alias), longer));
+        EXPECT_TRUE(j.clean()) << j.text().toStdString();
     }
 }
 
