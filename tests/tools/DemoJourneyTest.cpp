@@ -282,6 +282,17 @@ TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
     EXPECT_TRUE(j.clean(noBrowser)) << j.text().toStdString();
 }
 
+// The report holds the days of the search panel's range: the first shop's 16 days at first, none for today (the
+// run's clock, long before the figures), as soon as the range changes and when queried again.
+TEST(DemoJourney, SalesReportKeepsToItsDateRange) {
+    const Journey j = journey(u"salesReport"_s, {u"text:今天"_s, u"query"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"报表 共16条"_s));
+    EXPECT_STAGE(j, 1, logged(u"报表 共0条"_s));
+    EXPECT_STAGE(j, 2, logged(u"报表 共0条"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
     const Journey j = journey(u"memberCard"_s, {u"submit"_s, u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s,
                                                 u"memberName=钱进"_s, u"phone=13800000000"_s, u"submit"_s,

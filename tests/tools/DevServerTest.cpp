@@ -218,6 +218,35 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
     EXPECT_EQ(client->Get("/api/nothing/1")->status, 404);
 }
 
+// A range holds the rows whose field lies between its bounds; a date-time bound holds a date field's whole day.
+TEST_F(DevServerTest, ARangeReadsItsBoundsAsLongAsTheField) {
+    writeFile(root + u"/api/days.json"_s, R"({
+      "table": {"key": "id", "rows": [{"id": 1, "day": "2026-12-01"}, {"id": 2, "day": "2026-12-02"},
+                                      {"id": 3, "day": "2026-12-03"}, {"id": 4}]},
+      "cases": [{"method": "GET", "table": "list", "range": {"field": "day", "from": "from", "to": "to"}}]})");
+    const struct {
+        const char* query;
+        const char* ids;
+    } ranges[] = {
+        {"", "1,2,3,4"},
+        {"from=2026-12-02", "2,3"},
+        {"to=2026-12-02", "1,2"},
+        {"from=2026-12-01%2000:00:00&to=2026-12-02%2000:00:00", "1,2"},
+        {"from=2026-12-02%2023:59:59&to=2026-12-03%2000:00:00", "2,3"},
+        {"from=2026-12-03&to=2026-12-01", ""},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.query);
+        const auto answer = client->Get(std::string("/api/days?") + r.query);
+        ASSERT_TRUE(answer);
+        const auto rows = nlohmann::ordered_json::parse(answer->body)["data"];
+        std::string ids;
+        for (const auto& row : rows)
+            ids += (ids.empty() ? "" : ",") + std::to_string(row["id"].get<int>());
+        EXPECT_EQ(ids, r.ids);
+    }
+}
+
 // A save whose unique fields another row already holds is refused with the case's answer and changes nothing; the
 // row itself may be saved again with its own values, and two such saves sent at once make one row.
 TEST_F(DevServerTest, ASaveOfATakenUniqueValueIsRefused) {

@@ -373,8 +373,13 @@ Json selectRows(const Json& rows, const Json& spec, const Json& params) {
         if (spec.contains("range")) {
             const Json& r = spec["range"];
             const std::string value = fieldText(row, r.value("field", std::string()));
-            if (const auto from = given(r.value("from", std::string()))) keep = keep && value >= *from;
-            if (const auto to = given(r.value("to", std::string()))) keep = keep && value <= *to;
+            // A bound is read as long as the field: a date-time bound ("2026-12-01 00:00:00") holds a date field's
+            // whole day. A row without the field lies outside every bound.
+            const auto bound = [&value](const std::string& b) { return b.substr(0, value.size()); };
+            if (const auto from = given(r.value("from", std::string())))
+                keep = keep && !value.empty() && value >= bound(*from);
+            if (const auto to = given(r.value("to", std::string())))
+                keep = keep && !value.empty() && value <= bound(*to);
         }
         if (keep) out.push_back(row);
     }
