@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -115,6 +117,34 @@ Journey journey(const QString& appId, const QStringList& steps, const QStringLis
     return journeyIn(testsupport::fixturesDir() + u"/devserver"_s, appId, steps, more);
 }
 
+// Changes `field` of row `index` of a demo table in a copy of the stand-in's folder (of a generated table: the
+// value at `index` of that field's cycle).
+bool changeRow(const QString& standIn, const QString& table, qsizetype index, const QString& field,
+               const std::function<QString(const QString&)>& change) {
+    QFile file(standIn + u"/api/demo/"_s + table + u".json"_s);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject rows = fixture[u"table"_s].toObject();
+    if (rows.contains(u"generate"_s)) {
+        QJsonObject generate = rows[u"generate"_s].toObject();
+        QJsonObject cycle = generate[u"cycle"_s].toObject();
+        QJsonArray values = cycle[field].toArray();
+        values[index] = change(values[index].toString());
+        cycle[field] = values;
+        generate[u"cycle"_s] = cycle;
+        rows[u"generate"_s] = generate;
+    } else {
+        QJsonArray list = rows[u"rows"_s].toArray();
+        QJsonObject row = list[index].toObject();
+        row[field] = change(row[field].toString());
+        list[index] = row;
+        rows[u"rows"_s] = list;
+    }
+    fixture[u"table"_s] = rows;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(fixture).toJson()) > 0;
+}
+
 // A copy of the stand-in's folder, for a test that changes its data.
 bool copyFolder(const QString& from, const QString& to) {
     if (!QDir().mkpath(to)) return false;
@@ -197,7 +227,7 @@ TEST(DemoJourney, GoodsEditorRefusesWhatIsNoGoods) {
             if (*f.price) EXPECT_STAGE(j, saved, shows(u"goodsPrice"_s, QString::fromUtf8(f.price)));
             EXPECT_TRUE(j.clean(QString::fromUtf8(f.refusal))) << j.text().toStdString();
         } else {
-            EXPECT_STAGE(j, saved, logged(u"已保存 矿泉水"_s));
+            EXPECT_STAGE(j, saved, logged(u"已保存 矿泉水 ￥3.50"_s));
             EXPECT_STAGE(j, saved, shows(u"caption"_s, u"共 1261 件商品"_s));
             EXPECT_TRUE(j.clean()) << j.text().toStdString();
         }
@@ -442,6 +472,20 @@ TEST(DemoJourney, CheckoutAddsGoodsAndPaysWithThePin) {
     EXPECT_TRUE(j.clean(u"请先选择商品"_s)) << j.text().toStdString();
 }
 
+// The checkout sums prices written with any number of decimals to the cent.
+TEST(DemoJourney, CheckoutSumsPricesOfAnyDecimals) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    ASSERT_TRUE(changeRow(standIn, u"goods"_s, 0, u"price"_s, [](const QString&) { return u"2.5"_s; }));
+    ASSERT_TRUE(changeRow(standIn, u"goods"_s, 1, u"price"_s, [](const QString&) { return u"3"_s; }));
+    const Journey j = journeyIn(standIn, u"checkout"_s, {u"tile:0"_s, u"tile:1"_s, u"tile:1"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, shows(u"cartText"_s, u"共 1 件  合计 ￥2.50"_s));
+    EXPECT_STAGE(j, 3, shows(u"cartText"_s, u"共 3 件  合计 ￥8.50"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, FinanceReconcileChecksOffADay) {
     const Journey j = journey(u"financeReconcile"_s, {u"check:4"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
@@ -535,48 +579,20 @@ TEST(DemoJourney, LongNamesStayInsideTheirRows) {
     const QString standIn = dir.filePath(u"devserver"_s);
     ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
     const QString longer = u"（双十二年终大促销全场通用不限品类限时特惠活动专享）"_s;
-    // Each table's rows, by where they stand in the fixture, and the fields that get the longer text.
     const struct {
         const char* table;
-        QStringList path;
         QStringList fields;
     } tables[] = {
-        {"goods", {u"generate"_s, u"cycle"_s}, {u"name"_s}},
-        {"stock", {u"rows"_s}, {u"name"_s}},
-        {"coupons", {u"rows"_s}, {u"name"_s, u"rule"_s}},
-        {"coupon_uses", {u"rows"_s}, {u"coupon"_s, u"shop"_s, u"member"_s}},
+        {"goods", {u"name"_s}},
+        {"stock", {u"name"_s}},
+        {"coupons", {u"name"_s, u"rule"_s}},
+        {"coupon_uses", {u"coupon"_s, u"shop"_s, u"member"_s}},
     };
-    for (const auto& t : tables) {
-        QFile file(standIn + u"/api/demo/"_s + QString::fromLatin1(t.table) + u".json"_s);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << t.table;
-        QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
-        file.close();
-        QJsonObject table = fixture[u"table"_s].toObject();
-        const bool cycle = t.path.size() == 2;
-        QJsonObject holder = cycle ? table[t.path[0]].toObject()[t.path[1]].toObject() : QJsonObject();
-        QJsonArray rows = cycle ? QJsonArray() : table[t.path[0]].toArray();
-        for (const QString& field : t.fields) {
-            if (cycle) {
-                QJsonArray names = holder[field].toArray();
-                names[0] = names[0].toString() + longer;
-                holder[field] = names;
-            } else {
-                QJsonObject row = rows[0].toObject();
-                row[field] = row[field].toString() + longer;
-                rows[0] = row;
-            }
-        }
-        if (cycle) {
-            QJsonObject outer = table[t.path[0]].toObject();
-            outer[t.path[1]] = holder;
-            table[t.path[0]] = outer;
-        } else {
-            table[t.path[0]] = rows;
-        }
-        fixture[u"table"_s] = table;
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << t.table;
-        file.write(QJsonDocument(fixture).toJson());
-    }
+    for (const auto& t : tables)
+        for (const QString& field : t.fields)
+            ASSERT_TRUE(changeRow(standIn, QString::fromLatin1(t.table), 0, field, [&](const QString& text) {
+                return text + longer;
+            })) << t.table;
     const struct {
         const char* app;
         QStringList steps;
