@@ -247,6 +247,16 @@ TEST(DemoJourney, GoodsListSaysWhenTheLastPageIsShown) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// Blanks typed around the words do not narrow the search.
+TEST(DemoJourney, GoodsListSearchesTheWordsTyped) {
+    const Journey j = journey(u"goodsList"_s, {u"find= 可乐 "_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, logged(u"商品列表 第1页 共70件"_s));
+    EXPECT_STAGE(j, 1, shows(u"caption"_s, u"“可乐” 共 70 件"_s));
+    EXPECT_STAGE(j, 1, shows(u"name"_s, u"可口可乐 330ml"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, GoodsCategoryShowsACategorysGoods) {
     const Journey j = journey(u"goodsCategory"_s, {u"text:饮料"_s, u"text:日化"_s, u"text:食品饮料"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
