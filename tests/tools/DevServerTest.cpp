@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "support/Fixtures.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -244,6 +245,38 @@ TEST_F(DevServerTest, ARangeReadsItsBoundsAsLongAsTheField) {
         for (const auto& row : rows)
             ids += (ids.empty() ? "" : ",") + std::to_string(row["id"].get<int>());
         EXPECT_EQ(ids, r.ids);
+    }
+}
+
+// The client sends its sign-in token with every request: the demo's tables keep it out of the rows they save, which
+// any signed-in user then lists.
+TEST(DevServerDemo, SavedRowsHoldNoToken) {
+    devserver::Config config;
+    config.root = testsupport::fixturesDir() + u"/devserver"_s;
+    devserver::DevServer server(config);
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    const char* const saves[][2] = {
+        {"goods", R"({"name": "矿泉水", "price": "2.00"})"},
+        {"member_cards", R"({"name": "赵敏", "phone": "13900002222"})"},
+        {"stock", R"({"id": 1, "counted": 119, "date": "2026-12-16"})"},
+        {"reconcile", R"({"id": 5, "state": "已核对"})"},
+        {"coupons", R"({"id": 1, "left": 47})"},
+        {"todos", R"({"id": 2, "done": true})"},
+        {"checkout", R"({"amount": "2.00", "count": 1, "password_pay": "123456"})"},
+    };
+    for (const auto& [table, fields] : saves) {
+        SCOPED_TRACE(table);
+        auto body = nlohmann::ordered_json::parse(fields);
+        body["token"] = "organization-token";
+        body["access_token"] = "access-token";
+        const auto saved = client.Post(std::string("/api/demo/") + table, body.dump(), "application/json");
+        ASSERT_TRUE(saved);
+        const auto answer = nlohmann::ordered_json::parse(saved->body, nullptr, false);
+        EXPECT_EQ(answer["code"], 200) << saved->body;
+        EXPECT_FALSE(answer["data"].contains("token")) << saved->body;
+        EXPECT_FALSE(answer["data"].contains("access_token")) << saved->body;
+        EXPECT_EQ(saved->body.find("-token"), std::string::npos) << saved->body;
     }
 }
 
