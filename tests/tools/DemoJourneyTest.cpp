@@ -1,8 +1,11 @@
 // The retail demo as its users go through it: each application of the stand-in's menu runs in varn-run against the
 // stand-in, driven along its main path, with what the log and the layout show checked after each step.
 #include "VarnRun.h"
+#include "base/Clock.h"
 #include "support/Fixtures.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -13,6 +16,8 @@
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,8 +85,8 @@ struct Journey {
 
 // Runs a stand-in application with a layout print before the first step and after every one; `more` goes to
 // varn-run first (a window size of its own, --stand-in-down, --png).
-Journey journey(const QString& appId, const QStringList& steps, const QStringList& more = {}) {
-    const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
+Journey journeyIn(const QString& standIn, const QString& appId, const QStringList& steps,
+                  const QStringList& more = {}) {
     QStringList args{standIn + u"/TqCPEAPP/"_s + appId, u"--stand-in"_s, standIn};
     if (!more.contains(u"--size"_s)) args << u"--size"_s << u"414x736"_s;
     args << more << u"--layout-now"_s;
@@ -108,11 +113,56 @@ Journey journey(const QString& appId, const QStringList& steps, const QStringLis
     return j;
 }
 
+Journey journey(const QString& appId, const QStringList& steps, const QStringList& more = {}) {
+    return journeyIn(testsupport::fixturesDir() + u"/devserver"_s, appId, steps, more);
+}
+
+// Changes `field` of row `index` of a demo table in a copy of the stand-in's folder (of a generated table: the
+// value at `index` of that field's cycle).
+bool changeRow(const QString& standIn, const QString& table, qsizetype index, const QString& field,
+               const std::function<QString(const QString&)>& change) {
+    QFile file(standIn + u"/api/demo/"_s + table + u".json"_s);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject rows = fixture[u"table"_s].toObject();
+    if (rows.contains(u"generate"_s)) {
+        QJsonObject generate = rows[u"generate"_s].toObject();
+        QJsonObject cycle = generate[u"cycle"_s].toObject();
+        QJsonArray values = cycle[field].toArray();
+        values[index] = change(values[index].toString());
+        cycle[field] = values;
+        generate[u"cycle"_s] = cycle;
+        rows[u"generate"_s] = generate;
+    } else {
+        QJsonArray list = rows[u"rows"_s].toArray();
+        QJsonObject row = list[index].toObject();
+        row[field] = change(row[field].toString());
+        list[index] = row;
+        rows[u"rows"_s] = list;
+    }
+    fixture[u"table"_s] = rows;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(fixture).toJson()) > 0;
+}
+
+// A copy of the stand-in's folder, for a test that changes its data.
+bool copyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to)) return false;
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
 #define EXPECT_STAGE(j, i, cond) EXPECT_TRUE(j.at(i).cond) << "after step " << i << ":\n" << j.at(i).text().toStdString()
 
 TEST(DemoJourney, GoodsListSearchesPagesEditsAndDeletes) {
-    const Journey j = journey(u"goodsList"_s, {u"find=可乐"_s, u"more"_s, u"edit:0"_s, u"goodsName= 特惠"_s, u"save"_s,
-                                               u"remove:0"_s, u"text:删除"_s, u"add"_s, u"goodsName=矿泉水"_s, u"save"_s});
+    const Journey j =
+        journey(u"goodsList"_s, {u"find=可乐"_s, u"more"_s, u"edit:0"_s, u"goodsName= 特惠"_s, u"save"_s, u"remove:0"_s,
+                                 u"text:删除"_s, u"add"_s, u"goodsName=矿泉水"_s, u"goodsPrice=2.00"_s, u"save"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, shows(u"caption"_s, u"共 1260 件商品"_s));
     EXPECT_STAGE(j, 0, shows(u"name"_s, u"农夫山泉 550ml"_s));
@@ -126,7 +176,7 @@ TEST(DemoJourney, GoodsListSearchesPagesEditsAndDeletes) {
     EXPECT_STAGE(j, 5, onScreen(u"caption"_s));
     EXPECT_STAGE(j, 7, logged(u"已删除 可口可乐 330ml 特惠"_s));
     EXPECT_STAGE(j, 7, shows(u"caption"_s, u"“可乐” 共 69 件"_s));
-    EXPECT_STAGE(j, 10, logged(u"已保存 矿泉水"_s));
+    EXPECT_STAGE(j, 11, logged(u"已保存 矿泉水"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -142,6 +192,68 @@ TEST(DemoJourney, GoodsListFollowsTheSearchBox) {
     EXPECT_STAGE(j, 3, shows(u"name"_s, u"农夫山泉"_s) == false);
     EXPECT_STAGE(j, 4, logged(u"商品列表 第1页 共70件"_s));
     EXPECT_STAGE(j, 4, shows(u"caption"_s, u"“雪饼” 共 70 件"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+// The editor keeps a price that is no amount (or none) and a name of blanks out of the store, says why and stays
+// open with what was typed; an empty stock counts as none.
+TEST(DemoJourney, GoodsEditorRefusesWhatIsNoGoods) {
+    const struct {
+        const char* name;
+        const char* price;
+        const char* stock;
+        const char* refusal; // or none: saved
+    } forms[] = {
+        {"矿泉水", "三块五", "", "售价须为数字，最多两位小数"},
+        {"矿泉水", "", "20", "售价须为数字，最多两位小数"},
+        {"矿泉水", "3.505", "20", "售价须为数字，最多两位小数"},
+        {"矿泉水", "3.5元", "20", "售价须为数字，最多两位小数"},
+        {"   ", "3.50", "20", "请输入商品名称"},
+        {" 矿泉水 ", "3.5", "", nullptr},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(std::string(f.name) + "|" + f.price + "|" + f.stock);
+        QStringList steps{u"add"_s, u"goodsName="_s + QString::fromUtf8(f.name)};
+        if (*f.price) steps << u"goodsPrice="_s + QString::fromUtf8(f.price);
+        if (*f.stock) steps << u"goodsStock="_s + QString::fromUtf8(f.stock);
+        steps << u"save"_s;
+        const Journey j = journey(u"goodsList"_s, steps);
+        ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+        const std::size_t saved = steps.size();
+        if (f.refusal) {
+            EXPECT_STAGE(j, saved, lines.contains(u"toast[e]: "_s + QString::fromUtf8(f.refusal)));
+            EXPECT_STAGE(j, saved, logged(u"已保存"_s) == false);
+            EXPECT_STAGE(j, saved, onScreen(u"goodsName"_s));
+            if (*f.price) EXPECT_STAGE(j, saved, shows(u"goodsPrice"_s, QString::fromUtf8(f.price)));
+            EXPECT_TRUE(j.clean(QString::fromUtf8(f.refusal))) << j.text().toStdString();
+        } else {
+            EXPECT_STAGE(j, saved, logged(u"已保存 矿泉水 ￥3.50"_s));
+            EXPECT_STAGE(j, saved, shows(u"caption"_s, u"共 1261 件商品"_s));
+            EXPECT_TRUE(j.clean()) << j.text().toStdString();
+        }
+    }
+}
+
+// "下一页" on the last page says so and asks for nothing beyond it.
+TEST(DemoJourney, GoodsListSaysWhenTheLastPageIsShown) {
+    const Journey j = journey(u"goodsList"_s, {u"find=雪饼"_s, u"more"_s, u"more"_s, u"more"_s, u"more"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, shows(u"caption"_s, u"“雪饼” 共 70 件"_s));
+    EXPECT_STAGE(j, 4, logged(u"商品列表 第4页"_s));
+    EXPECT_STAGE(j, 4, toasted(u"已经是最后一页了"_s) == false);
+    EXPECT_STAGE(j, 5, toasted(u"已经是最后一页了"_s));
+    EXPECT_STAGE(j, 5, logged(u"第5页"_s) == false);
+    EXPECT_STAGE(j, 5, shows(u"caption"_s, u"“雪饼” 共 70 件"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+// Blanks typed around the words do not narrow the search.
+TEST(DemoJourney, GoodsListSearchesTheWordsTyped) {
+    const Journey j = journey(u"goodsList"_s, {u"find= 可乐 "_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, logged(u"商品列表 第1页 共70件"_s));
+    EXPECT_STAGE(j, 1, shows(u"caption"_s, u"“可乐” 共 70 件"_s));
+    EXPECT_STAGE(j, 1, shows(u"name"_s, u"可口可乐 330ml"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -180,6 +292,18 @@ TEST(DemoJourney, StockTakeCountsGoodsInsideTheirAreas) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// A count goes down to none and no further: the button then says why it does nothing.
+TEST(DemoJourney, StockTakeStopsACountAtNone) {
+    const Journey j = journey(u"stockTake"_s, QStringList(9, u"minus:2:0"_s));
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 8, logged(u"盘点 金龙鱼调和油 5L 实盘 0"_s));
+    EXPECT_STAGE(j, 8, toasted(u"实盘已是 0"_s) == false);
+    EXPECT_STAGE(j, 9, toasted(u"金龙鱼调和油 5L 实盘已是 0"_s));
+    EXPECT_STAGE(j, 9, shows(u"stockCount"_s, u"账面 8 · 实盘 0"_s));
+    EXPECT_FALSE(j.text().contains(u"实盘 -1"_s)) << j.text().toStdString();
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
     const Journey j = journey(u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"export"_s,
                                                  u"text:继续导出"_s, u"charts"_s});
@@ -198,6 +322,17 @@ TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
     EXPECT_TRUE(j.clean(noBrowser)) << j.text().toStdString();
 }
 
+// The report holds the days of the search panel's range: the first shop's 16 days at first, none for today (the
+// run's clock, long before the figures), as soon as the range changes and when queried again.
+TEST(DemoJourney, SalesReportKeepsToItsDateRange) {
+    const Journey j = journey(u"salesReport"_s, {u"text:今天"_s, u"query"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"报表 共16条"_s));
+    EXPECT_STAGE(j, 1, logged(u"报表 共0条"_s));
+    EXPECT_STAGE(j, 2, logged(u"报表 共0条"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
     const Journey j = journey(u"memberCard"_s, {u"submit"_s, u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s,
                                                 u"memberName=钱进"_s, u"phone=13800000000"_s, u"submit"_s,
@@ -212,6 +347,31 @@ TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
     EXPECT_STAGE(j, 8, shows(u"count"_s, u"已开卡 3 张"_s));
     EXPECT_TRUE(j.at(1).lines.contains(u"toast[e]: 请填写会员姓名"_s)) << j.at(1).text().toStdString();
     EXPECT_TRUE(j.clean(u"请填写会员姓名"_s)) << j.text().toStdString();
+}
+
+// Any phone that already has a card is refused, those of the stand-in's own cards and one just given a card alike;
+// the refused form keeps what was typed.
+TEST(DemoJourney, MemberCardRefusesEveryPhoneThatHasACard) {
+    const Journey known =
+        journey(u"memberCard"_s, {u"memberName=钱进"_s, u"phone=13900001111"_s, u"submit"_s, u"text:知道了"_s});
+    ASSERT_EQ(known.run.exitCode, 0) << known.text().toStdString();
+    EXPECT_STAGE(known, 3, logged(u"已开卡 钱进"_s) == false);
+    EXPECT_STAGE(known, 4, logged(u"开卡未成功"_s));
+    EXPECT_STAGE(known, 4, shows(u"count"_s, u"已开卡 2 张"_s));
+    EXPECT_STAGE(known, 4, shows(u"memberName"_s, u"钱进"_s));
+    EXPECT_STAGE(known, 4, shows(u"phone"_s, u"13900001111"_s));
+    EXPECT_TRUE(known.clean()) << known.text().toStdString();
+    const Journey fresh =
+        journey(u"memberCard"_s, {u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s, u"memberName=孙丽"_s,
+                                  u"phone=13900002222"_s, u"submit"_s, u"text:知道了"_s});
+    ASSERT_EQ(fresh.run.exitCode, 0) << fresh.text().toStdString();
+    EXPECT_STAGE(fresh, 3, logged(u"已开卡 赵敏 13900002222"_s));
+    EXPECT_STAGE(fresh, 3, shows(u"count"_s, u"已开卡 3 张"_s));
+    EXPECT_STAGE(fresh, 6, logged(u"已开卡 孙丽"_s) == false);
+    EXPECT_STAGE(fresh, 7, logged(u"开卡未成功"_s));
+    EXPECT_STAGE(fresh, 7, shows(u"count"_s, u"已开卡 3 张"_s));
+    EXPECT_STAGE(fresh, 7, shows(u"memberName"_s, u"孙丽"_s));
+    EXPECT_TRUE(fresh.clean()) << fresh.text().toStdString();
 }
 
 TEST(DemoJourney, BusinessOverviewShowsTheDaysFigures) {
@@ -281,6 +441,25 @@ TEST(DemoJourney, ShiftRecordsListTheShiftsOfTheRange) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// The picker lets the end of the range come before its start: the page says so, and asks for no shifts of it.
+TEST(DemoJourney, ShiftRecordsRefuseARangeThatEndsBeforeItStarts) {
+    // "今天" is the day of the run's manual clock.
+    const QString today = QDateTime::fromMSecsSinceEpoch(base::ManualClock::kDefaultStartMs).toString(u"yyyy-MM-dd"_s);
+    const QString earlier =
+        QDateTime::fromMSecsSinceEpoch(base::ManualClock::kDefaultStartMs).addDays(-4).toString(u"yyyy-MM-dd"_s);
+    ASSERT_EQ(today.left(7), earlier.left(7)) << "the picker shows the month of the start";
+    const Journey j = journey(u"shiftRecords"_s, {u"text:今天"_s, u"text:"_s + today, u"text:"_s + earlier.right(2),
+                                                  u"text:确定"_s, u"text:近7天"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, shows(u"summary"_s, today + u" 至 "_s + today + u" 共 0 班"_s));
+    EXPECT_STAGE(j, 4, lines.contains(u"toast[e]: 结束日期不能早于开始日期"_s));
+    EXPECT_STAGE(j, 4, shows(u"summary"_s, u"结束日期 "_s + earlier + u" 早于开始日期 "_s + today + u"，请重新选择"_s));
+    EXPECT_STAGE(j, 4, logged(u"交接班"_s) == false);
+    // A range that holds again asks again.
+    EXPECT_STAGE(j, 5, logged(u"交接班 0 条"_s));
+    EXPECT_TRUE(j.clean(u"结束日期不能早于开始日期"_s)) << j.text().toStdString();
+}
+
 TEST(DemoJourney, CheckoutAddsGoodsAndPaysWithThePin) {
     const Journey j = journey(u"checkout"_s, {u"pay"_s, u"tile:0"_s, u"tile:0"_s, u"tile:2"_s, u"clear"_s, u"tile:1"_s,
                                               u"pay"_s, u"text:1"_s, u"text:9"_s, u"text:删除"_s, u"text:2"_s,
@@ -301,6 +480,20 @@ TEST(DemoJourney, CheckoutAddsGoodsAndPaysWithThePin) {
     EXPECT_STAGE(j, 16, shows(u"cartText"_s, u"共 0 件  合计 ￥0.00"_s));
     EXPECT_TRUE(j.at(1).lines.contains(u"toast[e]: 请先选择商品"_s)) << j.at(1).text().toStdString();
     EXPECT_TRUE(j.clean(u"请先选择商品"_s)) << j.text().toStdString();
+}
+
+// The checkout sums prices written with any number of decimals to the cent.
+TEST(DemoJourney, CheckoutSumsPricesOfAnyDecimals) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    ASSERT_TRUE(changeRow(standIn, u"goods"_s, 0, u"price"_s, [](const QString&) { return u"2.5"_s; }));
+    ASSERT_TRUE(changeRow(standIn, u"goods"_s, 1, u"price"_s, [](const QString&) { return u"3"_s; }));
+    const Journey j = journeyIn(standIn, u"checkout"_s, {u"tile:0"_s, u"tile:1"_s, u"tile:1"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, shows(u"cartText"_s, u"共 1 件  合计 ￥2.50"_s));
+    EXPECT_STAGE(j, 3, shows(u"cartText"_s, u"共 3 件  合计 ￥8.50"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
 TEST(DemoJourney, FinanceReconcileChecksOffADay) {
@@ -387,6 +580,44 @@ TEST(DemoJourney, ADeadStandInGivesEmptyListsAndOneToastPerRequest) {
         }
         EXPECT_FALSE(j.text().contains(u"view error"_s)) << j.text().toStdString();
         EXPECT_FALSE(j.text().contains(u"failure"_s)) << j.text().toStdString();
+    }
+}
+
+// Long names in the rows of fixed height (goods, counts, coupons and their redemptions) stay inside their rows.
+TEST(DemoJourney, LongNamesStayInsideTheirRows) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    const QString longer = u"（双十二年终大促销全场通用不限品类限时特惠活动专享）"_s;
+    const struct {
+        const char* table;
+        QStringList fields;
+    } tables[] = {
+        {"goods", {u"name"_s}},
+        {"stock", {u"name"_s}},
+        {"coupons", {u"name"_s, u"rule"_s}},
+        {"coupon_uses", {u"coupon"_s, u"shop"_s, u"member"_s}},
+    };
+    for (const auto& t : tables)
+        for (const QString& field : t.fields)
+            ASSERT_TRUE(changeRow(standIn, QString::fromLatin1(t.table), 0, field, [&](const QString& text) {
+                return text + longer;
+            })) << t.table;
+    const struct {
+        const char* app;
+        QStringList steps;
+        const char* alias; // a text that holds the longer name
+    } runs[] = {
+        {"goodsList", {}, "name"},           {"goodsCategory", {u"text:饮料"_s}, "goodsName"},
+        {"stockTake", {}, "stockName"},      {"coupons", {}, "couponRule"},
+        {"coupons", {u"nav"_s}, "useWhere"}, {"checkout", {u"tile:0"_s}, "tileName"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.app);
+        const Journey j = journeyIn(standIn, QString::fromLatin1(r.app), r.steps);
+        ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+        EXPECT_STAGE(j, r.steps.size(), shows(QString::fromLatin1(r.alias), longer));
+        EXPECT_TRUE(j.clean()) << j.text().toStdString();
     }
 }
 

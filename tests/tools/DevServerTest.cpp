@@ -1,4 +1,5 @@
 #include "DevServer.h"
+#include "support/Fixtures.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -214,4 +217,108 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
     EXPECT_EQ(names(data(client->Get("/api/shelf"))), "苹果,梨1,梨3,桃");
     // An address below a path without a fixture still finds nothing.
     EXPECT_EQ(client->Get("/api/nothing/1")->status, 404);
+}
+
+// A range holds the rows whose field lies between its bounds; a date-time bound holds a date field's whole day.
+TEST_F(DevServerTest, ARangeReadsItsBoundsAsLongAsTheField) {
+    writeFile(root + u"/api/days.json"_s, R"({
+      "table": {"key": "id", "rows": [{"id": 1, "day": "2026-12-01"}, {"id": 2, "day": "2026-12-02"},
+                                      {"id": 3, "day": "2026-12-03"}, {"id": 4}]},
+      "cases": [{"method": "GET", "table": "list", "range": {"field": "day", "from": "from", "to": "to"}}]})");
+    const struct {
+        const char* query;
+        const char* ids;
+    } ranges[] = {
+        {"", "1,2,3,4"},
+        {"from=2026-12-02", "2,3"},
+        {"to=2026-12-02", "1,2"},
+        {"from=2026-12-01%2000:00:00&to=2026-12-02%2000:00:00", "1,2"},
+        {"from=2026-12-02%2023:59:59&to=2026-12-03%2000:00:00", "2,3"},
+        {"from=2026-12-03&to=2026-12-01", ""},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.query);
+        const auto answer = client->Get(std::string("/api/days?") + r.query);
+        ASSERT_TRUE(answer);
+        const auto rows = nlohmann::ordered_json::parse(answer->body)["data"];
+        std::string ids;
+        for (const auto& row : rows)
+            ids += (ids.empty() ? "" : ",") + std::to_string(row["id"].get<int>());
+        EXPECT_EQ(ids, r.ids);
+    }
+}
+
+// The client sends its sign-in token with every request: the demo's tables keep it out of the rows they save, which
+// any signed-in user then lists.
+TEST(DevServerDemo, SavedRowsHoldNoToken) {
+    devserver::Config config;
+    config.root = testsupport::fixturesDir() + u"/devserver"_s;
+    devserver::DevServer server(config);
+    ASSERT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    const char* const saves[][2] = {
+        {"goods", R"({"name": "矿泉水", "price": "2.00"})"},
+        {"member_cards", R"({"name": "赵敏", "phone": "13900002222"})"},
+        {"stock", R"({"id": 1, "counted": 119, "date": "2026-12-16"})"},
+        {"reconcile", R"({"id": 5, "state": "已核对"})"},
+        {"coupons", R"({"id": 1, "left": 47})"},
+        {"todos", R"({"id": 2, "done": true})"},
+        {"checkout", R"({"amount": "2.00", "count": 1, "password_pay": "123456"})"},
+    };
+    for (const auto& [table, fields] : saves) {
+        SCOPED_TRACE(table);
+        auto body = nlohmann::ordered_json::parse(fields);
+        body["token"] = "organization-token";
+        body["access_token"] = "access-token";
+        const auto saved = client.Post(std::string("/api/demo/") + table, body.dump(), "application/json");
+        ASSERT_TRUE(saved);
+        const auto answer = nlohmann::ordered_json::parse(saved->body, nullptr, false);
+        EXPECT_EQ(answer["code"], 200) << saved->body;
+        EXPECT_FALSE(answer["data"].contains("token")) << saved->body;
+        EXPECT_FALSE(answer["data"].contains("access_token")) << saved->body;
+        EXPECT_EQ(saved->body.find("-token"), std::string::npos) << saved->body;
+    }
+}
+
+// A save whose unique fields another row already holds is refused with the case's answer and changes nothing; the
+// row itself may be saved again with its own values, and two such saves sent at once make one row.
+TEST_F(DevServerTest, ASaveOfATakenUniqueValueIsRefused) {
+    writeFile(root + u"/api/cards.json"_s, R"({
+      "table": {"key": "id", "rows": [{"id": 1, "name": "王芳", "phone": "138"}]},
+      "cases": [
+        {"method": "GET", "table": "list"},
+        {"method": "POST", "table": "save", "unique": ["phone"], "duplicate": {"code": 407, "message": "已有"}}
+      ]})");
+    const auto post = [this](const std::string& body) {
+        const auto r = client->Post("/api/cards", body, "application/json");
+        EXPECT_TRUE(r);
+        return r ? nlohmann::ordered_json::parse(r->body, nullptr, false) : nlohmann::ordered_json();
+    };
+    const struct {
+        const char* body;
+        int code;
+    } saves[] = {
+        {R"({"name": "李强", "phone": "138"})", 407}, {R"({"id": 1, "name": "王芳芳", "phone": "138"})", 200},
+        {R"({"name": "李强", "phone": "139"})", 200}, {R"({"name": "赵敏", "phone": "139"})", 407},
+        {R"({"id": 2, "phone": "138"})", 407},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.body);
+        const auto answer = post(s.body);
+        EXPECT_EQ(answer["code"], s.code) << answer.dump();
+        if (s.code == 407) EXPECT_EQ(answer["message"], "已有");
+    }
+    std::vector<std::thread> twice;
+    for (int i = 0; i < 2; ++i)
+        twice.emplace_back([this] {
+            httplib::Client c("127.0.0.1", server->port());
+            c.Post("/api/cards", R"({"name": "钱进", "phone": "137"})", "application/json");
+        });
+    for (auto& t : twice)
+        t.join();
+    const auto rows = nlohmann::ordered_json::parse(client->Get("/api/cards")->body)["data"];
+    std::string phones;
+    for (const auto& row : rows)
+        phones += row["phone"].get<std::string>() + row["name"].get<std::string>() + ",";
+    EXPECT_EQ(phones, "138王芳芳,139李强,137钱进,");
 }

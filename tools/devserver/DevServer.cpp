@@ -373,8 +373,13 @@ Json selectRows(const Json& rows, const Json& spec, const Json& params) {
         if (spec.contains("range")) {
             const Json& r = spec["range"];
             const std::string value = fieldText(row, r.value("field", std::string()));
-            if (const auto from = given(r.value("from", std::string()))) keep = keep && value >= *from;
-            if (const auto to = given(r.value("to", std::string()))) keep = keep && value <= *to;
+            // A bound is read as long as the field: a date-time bound ("2026-12-01 00:00:00") holds a date field's
+            // whole day. A row without the field lies outside every bound.
+            const auto bound = [&value](const std::string& b) { return b.substr(0, value.size()); };
+            if (const auto from = given(r.value("from", std::string())))
+                keep = keep && !value.empty() && value >= bound(*from);
+            if (const auto to = given(r.value("to", std::string())))
+                keep = keep && !value.empty() && value <= bound(*to);
         }
         if (keep) out.push_back(row);
     }
@@ -413,9 +418,18 @@ Json selectRows(const Json& rows, const Json& spec, const Json& params) {
     return out;
 }
 
+// Every one of `fields` is a parameter that the row holds in that field.
+bool holdsParams(const Json& row, const Json& fields, const Json& params) {
+    return std::all_of(fields.begin(), fields.end(), [&](const Json& f) {
+        const std::string field = f.get<std::string>();
+        return params.contains(field) && fieldText(row, field) == paramText(params[field]);
+    });
+}
+
 // A case's answer over a table: "list" (the selected rows, one page of them with "paged"), "find" (the first row
 // whose "by" fields equal the parameters), "save" (the parameters, less those in "ignore", update the row of the
-// same key or make a new row with the next key) and "remove" (the row of the key goes; the answer holds it).
+// same key or make a new row with the next key; with "unique" fields that another row already holds, nothing is
+// saved and "duplicate" answers) and "remove" (the row of the key goes; the answer holds it).
 Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& params) {
     const std::string key = table.value("key", std::string("id"));
     const std::string op = c["table"].get<std::string>();
@@ -442,17 +456,19 @@ Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& param
     if (op == "find") {
         const Json by = c.value("by", Json::array());
         for (const Json& row : rows)
-            if (std::all_of(by.begin(), by.end(), [&](const Json& f) {
-                    const std::string field = f.get<std::string>();
-                    return params.contains(field) && fieldText(row, field) == paramText(params[field]);
-                }))
-                return ok(row);
+            if (holdsParams(row, by, params)) return ok(row);
         return ok(nullptr);
     }
     if (op == "save") {
         Json fields = params;
         for (const Json& name : c.value("ignore", Json::array()))
             fields.erase(name.get<std::string>());
+        // Checked under the same lock as the save, so that a request sent twice at once saves once.
+        const Json unique = c.value("unique", Json::array());
+        const bool taken = !unique.empty() && std::any_of(rows.begin(), rows.end(), [&](const Json& row) {
+            return !sameKey(row) && holdsParams(row, unique, params);
+        });
+        if (taken) return c.value("duplicate", Json{{"code", 409}, {"message", "记录已存在"}});
         const auto found = std::find_if(rows.begin(), rows.end(), sameKey);
         if (found != rows.end()) {
             // The key keeps its own type: a key taken from the path is text.

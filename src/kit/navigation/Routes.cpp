@@ -110,34 +110,6 @@ QCoro::Task<RoutePopDisposition> ModalRoute::willPop() {
     co_return disposition;
 }
 
-namespace {
-
-// Lets pointers through to its child unless `closed` says otherwise, asked at each hit test, so that a tap in the
-// same frame as a push already misses the page below.
-class RenderRouteInputGate : public RenderProxyBox {
-public:
-    std::function<bool()> closed{};
-    bool hitTest(HitTestResult& result, Offset position) override {
-        return !(closed && closed()) && RenderProxyBox::hitTest(result, position);
-    }
-};
-
-struct RouteInputGateProps {
-    KeyRef key{};
-    std::function<bool()> closed{};
-    WidgetRef child{};
-};
-
-class RouteInputGate : public PropsWidget<SingleChildBoxWidget<RenderRouteInputGate>, RouteInputGateProps> {
-public:
-    using PropsWidget::PropsWidget;
-    void updateRenderObject(BuildContext&, RenderObject& r) const override {
-        static_cast<RenderRouteInputGate&>(r).closed = props.closed;
-    }
-};
-
-} // namespace
-
 WidgetRef ModalRoute::buildPage(BuildContext& context) {
     const AnimationRef<double> anim = controller_;
     WidgetRef page = options_.pageBuilder ? options_.pageBuilder(context, anim) : SizedBox::shrink();
@@ -147,8 +119,9 @@ WidgetRef ModalRoute::buildPage(BuildContext& context) {
     // what opened that route would open it again.
     const bool exiting = exiting_;
     const std::shared_ptr<SwitchableAnimation> covering = secondary_;
-    WidgetRef guarded = make<RouteInputGate>(
-        {.closed = [exiting, covering] { return exiting || covering->status() == AnimationStatus::forward; },
+    WidgetRef guarded = make<IgnorePointer>(
+        {.ignoring = false,
+         .ignoringWhen = [exiting, covering] { return exiting || covering->status() == AnimationStatus::forward; },
          .child = page});
     return make<ModalScope>(
         {.route = this,

@@ -322,7 +322,15 @@ public:
         WidgetRef child = widget().child ? widget().child : SizedBox::expand();
         // An outer (or older) layer of the same service shows the entries.
         if (!serviceAlive() || service->layers_.front() != this) return child;
-        WidgetList children{child};
+        // An entry that blocks input holds it back from the moment it is shown, before a frame has built it: the
+        // tap that sent a request and showed the loading indicator is not followed by a second one.
+        WidgetList children{make<IgnorePointer>({.ignoring = false,
+                                                 .ignoringWhen =
+                                                     [service, alive = widget().alive] {
+                                                         const auto a = alive.lock();
+                                                         return a && *a && service->blocksInput();
+                                                     },
+                                                 .child = child})};
         WidgetList stackViews;
         std::vector<std::shared_ptr<ToastService::Entry>> stacked;
         std::vector<std::pair<Alignment, WidgetList>> columns;
@@ -573,6 +581,11 @@ bool ToastService::closeTopmost() {
 
 void ToastService::closeAll() {
     closeWhere([](const Entry&) { return true; });
+}
+
+bool ToastService::blocksInput() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const auto& e) { return !e->options.passThrough && !e->closing; });
 }
 
 int ToastService::groupCount(const QString& groupKey) const {

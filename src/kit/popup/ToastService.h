@@ -151,6 +151,8 @@ public:
     // Entries shown and not yet gone (closing ones included).
     int entryCount() const { return int(entries_.size()); }
     int groupCount(const QString& groupKey) const;
+    // Whether an entry that blocks input below it is shown and not closing.
+    bool blocksInput() const;
 
     // Puts the layer above `child`. Only the outermost layer of a service shows its entries: an application may put
     // one around its navigator while the host has put one around the whole view.

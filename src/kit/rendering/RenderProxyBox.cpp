@@ -811,7 +811,7 @@ std::optional<double> RenderOffstage::computeDistanceToActualBaseline(TextBaseli
 }
 
 bool RenderPointerFilter::hitTest(HitTestResult& result, Offset position) {
-    if (ignoring) return false;
+    if (ignoring || (ignoringWhen && ignoringWhen())) return false;
     if (absorbing) return size_.contains(position);
     return RenderProxyBox::hitTest(result, position);
 }

@@ -372,6 +372,8 @@ class RenderPointerFilter : public RenderProxyBox {
 public:
     bool ignoring = false;
     bool absorbing = false;
+    // Asked at each hit test: what changes between two frames already keeps the next pointer from the child.
+    std::function<bool()> ignoringWhen{};
     bool hitTest(HitTestResult& result, Offset position) override;
 };
 

@@ -329,6 +329,7 @@ WidgetRef Visibility::build(BuildContext&) const {
 void IgnorePointer::updateRenderObject(BuildContext&, RenderObject& r) const {
     auto& f = as<RenderPointerFilter>(r);
     f.ignoring = props.ignoring;
+    f.ignoringWhen = props.ignoringWhen;
     f.absorbing = false;
 }
 

@@ -525,6 +525,8 @@ public:
 struct IgnorePointerProps {
     KeyRef key{};
     bool ignoring = true;
+    // Also ignoring while this answers true, asked at each hit test rather than at the last build.
+    std::function<bool()> ignoringWhen{};
     WidgetRef child{};
 };
 class IgnorePointer : public PropsWidget<SingleChildBoxWidget<RenderPointerFilter>, IgnorePointerProps> {

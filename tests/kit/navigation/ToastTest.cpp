@@ -154,6 +154,46 @@ TEST(Toast, LoadingShowsProgressBlocksInputAndClosesAll) {
     LoadingHandle{}.update(0.3); // an inert handle only keeps the value
 }
 
+// A tap that shows a loading indicator (a request sent) blocks the taps that follow at once, before the next frame
+// has built the indicator: a save pressed twice in quick succession is sent once. Once it closes, taps pass again.
+TEST(Toast, LoadingBlocksInputFromTheMomentItIsShown) {
+    ToastScene s;
+    int taps = 0;
+    LoadingHandle loading;
+    s.open();
+    s.nav().push(makePageRoute({.builder =
+                                    [&](BuildContext&) {
+                                        return make<GestureDetector>({.onTap =
+                                                                          [&] {
+                                                                              ++taps;
+                                                                              loading = s.service.showLoading();
+                                                                          },
+                                                                      .child = page(u"home"_s)});
+                                    },
+                                .transition = PageTransition::none}));
+    s.host.pump();
+    const Offset at{10, 10};
+    for (int i = 0; i < 3; ++i) {
+        s.host.pointerDown(at);
+        s.host.pump(20ms);
+        s.host.pointerUp();
+    }
+    s.host.pump();
+    EXPECT_EQ(taps, 1);
+    s.service.closeAllLoading();
+    s.host.pumpAndSettle();
+    s.host.tap(at);
+    EXPECT_EQ(taps, 2);
+    s.service.closeAllLoading();
+    s.host.pumpAndSettle();
+    // A text toast lets the taps right after it through.
+    s.service.showText({.text = u"saved"_s});
+    s.host.pointerDown(at);
+    s.host.pump(20ms);
+    s.host.pointerUp();
+    EXPECT_EQ(taps, 3);
+}
+
 TEST(Toast, RouteChangeClosesWhatDoesNotCrossPages) {
     ToastScene s;
     s.open();
