@@ -243,6 +243,7 @@ public:
             animateOut();
         } else {
             controller_->forward();
+            if (o.takeFocus) takeFocusOnceBuilt();
         }
     }
     void dispose() override {
@@ -250,8 +251,9 @@ public:
         controller_->dispose();
     }
     void animateOut() {
-        // A closing dialog hands the keys back at once.
+        // A closing dialog or menu hands the keys back at once.
         scope_->setModal(false);
+        scope_->returnFocus();
         controller_->reverse();
         if (controller_->isDismissed()) widget().service->finish(entry_->id);
     }
@@ -293,6 +295,14 @@ public:
     }
 
 private:
+    // The scope joins the view's focus tree as it is built.
+    void takeFocusOnceBuilt() {
+        context().scheduler()->addPostFrameCallback([scope = std::weak_ptr<FocusScopeNode>(scope_)](Duration) {
+            if (auto s = scope.lock(); s && !s->hasFocus()) s->requestFocus();
+        });
+        context().scheduler()->scheduleFrame();
+    }
+
     std::shared_ptr<FocusScopeNode> scope_ = std::make_shared<FocusScopeNode>();
     std::shared_ptr<ToastService::Entry> entry_{};
     std::shared_ptr<AnimationController> controller_{};
@@ -526,6 +536,7 @@ CloseFunc ToastService::showAttached(AttachedOptions o) {
          .closeOnTapOutside = o.closeOnTapOutside,
          .closeOnRouteChange = o.closeOnRouteChange,
          .keepClearOfKeyboard = o.keepClearOfKeyboard,
+         .takeFocus = o.takeFocus,
          .groupKey = o.groupKey,
          .onlyOne = o.onlyOne,
          .backgroundColor = o.backgroundColor,

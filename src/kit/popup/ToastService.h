@@ -39,6 +39,9 @@ struct AnimatedEntryOptions {
     bool stacked = false;
     // The content takes no pointer input.
     bool ignoreContentPointer = false;
+    // The entry takes the focus once shown, so that the keyboard reaches its controls (a menu); the focus goes back
+    // where it was as the entry closes. Otherwise it leaves the focus where it is.
+    bool takeFocus = false;
     QString groupKey{};
     // Showing it closes the other entries of its group.
     bool onlyOne = false;
@@ -89,6 +92,8 @@ struct AttachedOptions {
     bool closeOnTapOutside = true;
     bool closeOnRouteChange = true;
     bool keepClearOfKeyboard = false;
+    // As the entry's takeFocus: a menu takes it, a tip does not.
+    bool takeFocus = false;
     QString groupKey = QStringLiteral("attached");
     bool onlyOne = true;
     Duration animationDuration = std::chrono::milliseconds(150);
