@@ -20,6 +20,8 @@ struct ToastService::Entry {
     std::optional<double> stackTop{};
     bool loading = false;
     bool closing = false;
+    // The page it was shown over, for closeWithRoute.
+    std::weak_ptr<Route> over{};
     base::ScopedTimer timer{};
     class ToastEntryState* view = nullptr;
 };
@@ -385,14 +387,25 @@ public:
     ToastRouteObserver(ToastService* service, std::weak_ptr<bool> alive)
         : service_(service)
         , alive_(std::move(alive)) {}
-    void didPush(const RouteRef&, const RouteRef&) override { changed(); }
-    void didPop(const RouteRef&, const RouteRef&) override { changed(); }
-    void didRemove(const RouteRef&, const RouteRef&) override { changed(); }
-    void didReplace(const RouteRef&, const RouteRef&) override { changed(); }
+    void didPush(const RouteRef&, const RouteRef&) override { changed({}); }
+    void didPop(const RouteRef& route, const RouteRef&) override { changed(route); }
+    void didRemove(const RouteRef& route, const RouteRef&) override { changed(route); }
+    void didReplace(const RouteRef&, const RouteRef& old) override { changed(old); }
 
 private:
-    void changed() {
-        if (auto a = alive_.lock(); a && *a) service_->routeChanged();
+    void changed(const RouteRef& left) {
+        auto a = alive_.lock();
+        if (!a || !*a) return;
+        service_->pageOnTop(topPage());
+        if (left) service_->routeLeft(left);
+        service_->routeChanged();
+    }
+    // Prompts belong to the page on top rather than to a dialog or menu over it, which may close under them.
+    RouteRef topPage() const {
+        const std::vector<RouteRef> routes = navigator() ? navigator()->routes() : std::vector<RouteRef>{};
+        for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+            if ((*it)->opaque()) return *it;
+        return routes.empty() ? RouteRef{} : routes.back();
     }
     ToastService* service_;
     std::weak_ptr<bool> alive_;
@@ -447,6 +460,7 @@ int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> co
     e->columnAlign = columnAlign;
     if (columnAlign) options.stacked = false;
     if (options.duration) e->timer = base::currentClock().singleShot(*options.duration, closer(e->id));
+    e->over = topPage_;
     e->options = std::move(options);
     entries_.push_back(e);
     changed();
@@ -589,6 +603,14 @@ void ToastService::closeAll() {
 int ToastService::groupCount(const QString& groupKey) const {
     return int(std::count_if(entries_.begin(), entries_.end(),
                              [&groupKey](const auto& e) { return e->options.groupKey == groupKey; }));
+}
+
+void ToastService::pageOnTop(const RouteRef& route) {
+    topPage_ = route;
+}
+
+void ToastService::routeLeft(const RouteRef& route) {
+    closeWhere([&route](const Entry& e) { return e.options.closeWithRoute && e.over.lock() == route; });
 }
 
 void ToastService::routeChanged() {

@@ -30,6 +30,8 @@ struct AnimatedEntryOptions {
     // The window's back key closes the entry; unset, it does where a tap outside does.
     std::optional<bool> closeOnBack{};
     bool closeOnRouteChange = false;
+    // Closes when the page it was shown over leaves the navigator (a prompt whose application closed under it).
+    bool closeWithRoute = false;
     // Lifts the content above the on-screen keyboard.
     bool keepClearOfKeyboard = true;
     // Closes once the on-screen keyboard opens.
@@ -163,6 +165,10 @@ public:
     NavigatorObserverRef navigatorObserver();
     // Closes the entries that do not survive a change of route.
     void routeChanged();
+    // What the navigator's observer reports: the page now on top, and a route that has left (the entries shown over
+    // it close with it).
+    void pageOnTop(const RouteRef& route);
+    void routeLeft(const RouteRef& route);
 
     struct Entry;
     // The newest stacked toast that the stack was placed for, and the area it was placed in.
@@ -180,6 +186,7 @@ private:
     int show(AnimatedEntryOptions options, std::optional<Alignment> columnAlign = std::nullopt);
 
     std::vector<std::shared_ptr<Entry>> entries_{};
+    std::weak_ptr<Route> topPage_{};
     // Its layers in the order they came; the first shows the entries.
     std::vector<State*> layers_{};
     int nextId_ = 1;

@@ -113,7 +113,7 @@ TEST(FocusTrap, APopupThatBlocksInputHoldsTheFocusAndTheKeys) {
 }
 
 // An attached pop-up over the page: a menu takes the focus and keeps Tab among its rows until it closes, then gives
-// the focus back to the control that opened it; a tip leaves the focus where it is.
+// the focus back to the control that opened it; a tip, like a toast, leaves the focus where it is.
 TEST(FocusTrap, AnAttachedMenuTakesTheFocusAndGivesItBack) {
     for (const bool menu : {true, false}) {
         SCOPED_TRACE(menu ? "menu" : "tip");
@@ -125,6 +125,8 @@ TEST(FocusTrap, AnAttachedMenuTakesTheFocusAndGivesItBack) {
             {.attachedBuilder = [&t](const CloseFunc&) { return t.dialogContent(); },
              .target = Rect::fromLTWH(0, 0, 40, 40),
              .takeFocus = menu});
+        // A toast comes meanwhile: it never takes the focus either.
+        ToastService::instance().showText({.text = u"已保存"_s});
         t.s.host.pumpAndSettle();
         if (!menu) {
             EXPECT_EQ(t.focused(), u"pageB"_s);
