@@ -174,12 +174,6 @@ private:
 constexpr std::int64_t kSettleMs = 600;
 constexpr std::int64_t kStepPatienceMs = 5000;
 
-// Escape and the back key (the mouse's back button) close the topmost pop-up, else go back as the back button does.
-std::unique_ptr<kit::BackKeyDispatcher> backKeys(kit::ViewBinding& binding) {
-    return std::make_unique<kit::BackKeyDispatcher>(binding, AppShell::appShellRootNavigatorKey,
-                                                    [] { return kit::ToastService::instance().closeTopmost(); });
-}
-
 // A window needs a display: without one, say how to run headless instead of Qt's bare "could not connect".
 bool displayMissing() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -202,7 +196,7 @@ void ensureRuntimeFolder() {
 
 int runOffscreen(const Options& o, kit::WidgetRef root) {
     kit::OffscreenHost host(o.size);
-    const auto back = backKeys(host.binding());
+    const auto back = shellBackKeys(host.binding());
     // The host's frame clock starts at a fixed date; set it to now and keep it with the real time, so that dates
     // (request signatures, time stamps) and timers are those of a windowed run.
     host.clock().advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() - host.clock().nowMs()));
@@ -297,7 +291,7 @@ int main(int argc, char** argv) {
         // The program ends with its window, whatever else is open. exit rather than quit: quit first asks every
         // top-level window to close, and a hidden web view's widget may refuse, which leaves the program running.
         window->onClose = [] { QCoreApplication::exit(0); };
-        const auto back = backKeys(window->binding());
+        const auto back = shellBackKeys(window->binding());
         window->show();
         const ShownApps shown;
         std::unique_ptr<LayoutFile> layout;

@@ -77,6 +77,7 @@ private:
                                                             },
                                                         .target = target,
                                                         .preferDirection = PreferDirection::bottomRight,
+                                                        .takeFocus = true,
                                                         .onClose =
                                                             [this, alive, shown] {
                                                                 // A pop-up closes after its animation; a newer one may

@@ -1,6 +1,7 @@
 #pragma once
-// A prompt shown as a blocking overlay above every page: only its own buttons close it, and it answers with the
-// cancelled value when it goes away unanswered, so that nobody waits on it forever.
+// A prompt shown as a blocking overlay above every page: only its own buttons close it, or the page it was shown
+// over leaving, and it answers with the cancelled value when it goes away unanswered, so that nobody waits on it
+// forever.
 #include "base/Async.h"
 #include "kit/popup/ToastService.h"
 
@@ -39,6 +40,8 @@ QCoro::Task<T> show(std::function<kit::WidgetRef(const Answer<T>& answer)> conte
         .passThrough = false,
         .closeOnTapOutside = false,
         .closeOnBack = closeOnBack,
+        // A prompt whose page (its application) goes while it waits goes with it, answering cancelled.
+        .closeWithRoute = true,
         .onClose = gone};
     *close = kit::ToastService::instance().showAnimated(std::move(options));
     co_return co_await done;

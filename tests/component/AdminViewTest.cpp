@@ -33,6 +33,7 @@ using namespace Qt::Literals::StringLiterals;
 using base::Value;
 using component_test::AppScene;
 using component_test::RecordingFunction;
+using component_test::tabTo;
 
 namespace {
 
@@ -259,6 +260,28 @@ TEST(AdminLoginTextFieldView, AGrantedCodeCountsDownAndOnlyTrueGrants) {
     scene.host.setRoot(kit::make<kit::SizedBox>({}));
     scene.host.pump(std::chrono::seconds(31));
     EXPECT_TRUE(scene.host.errors().empty()) << "leaving the page stops the countdown";
+}
+
+TEST(AdminLoginTextFieldView, TheKeyboardAsksForACode) {
+    AppScene scene(loginDoc({}));
+    auto* fn = scene.lib->define(u"__phone_getVCode"_s);
+    fn->result = Value(true);
+    scene.show();
+    // The field around the button comes first.
+    const kit::Rect button = adminTextRect(scene.host, u"获取验证码"_s);
+    ASSERT_TRUE(tabTo(scene.host, button.center()));
+    if (component_test::focusedRect(scene.host).width() > 2 * button.width())
+        ASSERT_TRUE(tabTo(scene.host, button.center()));
+    EXPECT_LT(component_test::focusedRect(scene.host).width(), 2 * button.width());
+    scene.host.sendKey(Qt::Key_Return);
+    // A frame, not a settle: the caret blinks in the field that takes the focus back from the counting button.
+    scene.host.pump();
+    EXPECT_EQ(fn->calls.size(), 1u);
+    EXPECT_FALSE(adminTextRect(scene.host, u"（30 s）"_s).isEmpty());
+    const auto fields = scene.host.findElementsOfType<kit::EditableText>();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_TRUE(static_cast<const kit::EditableText&>(fields[0]->widget()).props.focusNode->hasPrimaryFocus())
+        << "the code is typed next";
 }
 
 TEST(AdminLoginTextFieldView, APendingRequestTakesNoSecondPress) {
@@ -564,6 +587,46 @@ TEST(AdminBottomSelectView, AGivenSelectionShowsItsCheckMark) {
     EXPECT_EQ(fn->calls.size(), 1u);
 }
 
+// A keyboard user reaches every control of the sheet with Tab and works it with Enter and Space: the rows, 完成 and
+// the close icon, whose rows and icon took only taps.
+TEST(AdminBottomSelectView, TheKeyboardWorksEveryControlOfTheSheet) {
+    {
+        AppScene scene(sheetDoc(uR"(,"isMulti":false)"_s), {400, 640});
+        auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        auto run = openSheet(scene);
+        ASSERT_TRUE(tabTo(scene.host, adminTextRect(scene.host, u"B"_s).center()));
+        scene.host.sendKey(Qt::Key_Return);
+        scene.host.pumpAndSettle();
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), u"2"_s);
+        EXPECT_EQ(fn->calls.size(), 1u);
+        EXPECT_TRUE(run->closed);
+    }
+    {
+        AppScene scene(sheetDoc(uR"(,"isMulti":true)"_s), {400, 640});
+        auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        openSheet(scene);
+        for (const QString& row : {u"B"_s, u"A"_s}) {
+            ASSERT_TRUE(tabTo(scene.host, adminTextRect(scene.host, row).center())) << row.toStdString();
+            scene.host.sendKey(Qt::Key_Space);
+        }
+        ASSERT_TRUE(tabTo(scene.host, adminTextRect(scene.host, u"完成"_s).center()));
+        scene.host.sendKey(Qt::Key_Return);
+        scene.host.pumpAndSettle();
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), u"[2,1]"_s);
+        EXPECT_EQ(fn->calls.size(), 1u);
+    }
+    AppScene scene(sheetDoc(uR"(,"isMulti":false)"_s), {400, 640});
+    auto run = openSheet(scene);
+    kit::Rect close;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.size == 24) close = adminBoxRect(e);
+    ASSERT_TRUE(tabTo(scene.host, close.center()));
+    scene.host.sendKey(Qt::Key_Space);
+    scene.host.pumpAndSettle();
+    EXPECT_TRUE(run->closed);
+    EXPECT_TRUE(run->result.isNull());
+}
+
 namespace {
 
 QString optionsDoc(const QString& extra) {
@@ -733,6 +796,26 @@ TEST(AdminExpansionPanelSelectView, AnEmptyZoneFlipsItsMarkAndPicksNothing) {
     tapLoginText(scene, u"第三个"_s);
     EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[31,32,34]"_s)
         << "the zone mark's picks are reported with the next desk tap, without duplicates";
+}
+
+TEST(AdminExpansionPanelSelectView, TheKeyboardReachesTheMarksAndTheDesks) {
+    AppScene scene(desksDoc({}), {400, 600});
+    auto* fn = scene.lib->define(u"__desks_onSelected"_s);
+    scene.show();
+    QList<kit::Rect> marks;
+    for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
+        if (static_cast<const kit::Icon&>(e->widget()).props.icon == iconDataFromJson(Value(u"check_circle"_s)))
+            marks << adminBoxRect(e);
+    ASSERT_EQ(marks.size(), 3);
+    ASSERT_TRUE(tabTo(scene.host, marks[1].center()));
+    scene.host.sendKey(Qt::Key_Space);
+    EXPECT_EQ(zoneMarks(scene), (QList<bool>{false, true, true}));
+    openZone(scene, 0);
+    ASSERT_TRUE(tabTo(scene.host, adminTextRect(scene.host, u"第二个"_s).center()));
+    scene.host.sendKey(Qt::Key_Return);
+    scene.host.pumpAndSettle();
+    EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedIdList"_s)), u"[34,32]"_s);
+    EXPECT_EQ(fn->calls.size(), 1u);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/AppT.h"
 #include "engine/PageT.h"
 #include "engine/RunTimeLib.h"
+#include "kit/focus/Focus.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Theme.h"
 #include "kit/widgets/Basic.h"
@@ -59,6 +60,23 @@ public:
     }
     std::map<QString, base::Ref<RecordingFunction>> functions;
 };
+
+// Where the keyboard focus is, in view coordinates; empty when nothing on screen holds it.
+inline kit::Rect focusedRect(kit::OffscreenHost& host) {
+    const kit::FocusNode* node = host.services().focusManager().primaryFocus();
+    const std::optional<kit::Rect> r = node && node->rectOf ? node->rectOf() : std::nullopt;
+    return r.value_or(kit::Rect{});
+}
+
+// Presses Tab until the focused control covers `at`, as a keyboard user goes to a control; false when a round of
+// `limit` presses never gets there.
+inline bool tabTo(kit::OffscreenHost& host, kit::Offset at, int limit = 24) {
+    for (int i = 0; i < limit; ++i) {
+        host.sendKey(Qt::Key_Tab);
+        if (focusedRect(host).contains(at)) return true;
+    }
+    return false;
+}
 
 // `content` (one component's JSON) as the first page of an application, at the top left of a host.
 struct AppScene {

@@ -152,6 +152,24 @@ TEST(DataTableSearchView, ChipsWriteTheSelection) {
     EXPECT_EQ(base::jsonEncode(DataTableSearchT::searchCondition(s.panel().listData).get(u"pay")), uR"(["支付宝"])"_s);
 }
 
+TEST(DataTableSearchView, TheKeyboardReachesAndPressesTheChips) {
+    PanelScene s;
+    s.show();
+    const auto at = [&s](const QString& text) {
+        for (kit::Element* e : s.scene.host.findElementsOfType<kit::Text>())
+            if (static_cast<const kit::Text&>(e->widget()).props.data == text) return searchBoxRect(e).center();
+        return kit::Offset{-1, -1};
+    };
+    ASSERT_TRUE(component_test::tabTo(s.scene.host, at(u"二店"_s), 40));
+    s.scene.host.sendKey(Qt::Key_Space);
+    s.scene.host.pumpAndSettle();
+    EXPECT_EQ(base::textForm(s.init(1)), u"[二店]"_s);
+    ASSERT_TRUE(component_test::tabTo(s.scene.host, at(u"全选"_s), 40));
+    s.scene.host.sendKey(Qt::Key_Return);
+    s.scene.host.pumpAndSettle();
+    EXPECT_EQ(base::textForm(s.init(2)), u"[现金, 微信, 支付宝]"_s);
+}
+
 TEST(DataTableSearchView, TextAndNumberBoxesWriteTheirTexts) {
     PanelScene s;
     s.show();

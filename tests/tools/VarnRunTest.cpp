@@ -164,6 +164,34 @@ TEST(VarnRun, NavigationTapsReachTheirScripts) {
     EXPECT_TRUE(r.has(u"log: 点击轮播 0"_s)) << all;
 }
 
+// A keyboard alone works the overlays an application opens: the script's popup menu and bottom menu are picked from
+// with Tab and Enter, Escape cancels the input dialog, and each time the focus comes back to the button that opened
+// it, where Shift+Tab goes on from.
+TEST(VarnRun, KeysWorkTheOverlaysOfAnApplication) {
+    QStringList args{app("overlays-keyboard.json")};
+    const auto keys = [&args](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            args << u"--tap"_s << u"key:"_s + QString::fromLatin1(name);
+    };
+    keys({"Tab", "Tab", "Tab", "Tab", "Return", "Tab", "Tab", "Return"});
+    keys({"Shift+Tab", "Return", "Tab", "Return"});
+    keys({"Shift+Tab", "Return", "a", "Escape", "Tab"});
+    const RunOutput r = varnRun(args);
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.has(u"log: 弹出菜单 乙"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: 底部菜单 拍照"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: 输入 null"_s)) << all;
+    // The buttons stand one under the other: after the input dialog the focus is on its button and Tab goes on to
+    // the bottom menu's.
+    QStringList focus;
+    for (const QString& line : r.lines)
+        if (line.startsWith(u"key: "_s)) focus << line.mid(line.indexOf(u"focus "_s) + 6);
+    ASSERT_EQ(focus.size(), 17) << all;
+    EXPECT_EQ(focus[8], focus[2]) << "back on the bottom menu's button";
+    EXPECT_EQ(focus[16], focus[2]) << "Tab from the input dialog's button";
+}
+
 TEST(VarnRun, EmbeddedApplicationsOpenFromTheirFolder) {
     const RunOutput r = varnRun({app("embedded.json"), u"--layout"_s});
     EXPECT_EQ(r.exitCode, 0);

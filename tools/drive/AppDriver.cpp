@@ -1,18 +1,23 @@
 #include "AppDriver.h"
 
 #include "component/staticConst/Icons.h"
+#include "engine/AppShell.h"
 #include "engine/AppT.h"
 #include "engine/Component.h"
 #include "engine/ForLaYouT.h"
 #include "engine/PageT.h"
 #include "kit/focus/Focus.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/navigation/Routes.h"
+#include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/AutoSizeText.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+
+#include <QtGui/QKeySequence>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -144,12 +149,19 @@ std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString&
 }
 
 bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
-    if (!step.typed && step.name.startsWith(kTextPrefix)) return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
+    if (!step.typed && step.name.startsWith(kKeyPrefix)) return true;
+    if (!step.typed && step.name.startsWith(kTextPrefix))
+        return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
     if (!step.typed && step.name.startsWith(kIconPrefix))
         return iconRect(host, step.name.mid(kIconPrefix.size())).has_value();
     const bool wheel = !step.typed && step.name.startsWith(kWheelPrefix);
     Component* c = findComponent(app, wheel ? step.name.mid(kWheelPrefix.size()) : step.name);
     return c && viewRect(*c) && !onCoveredRoute(*c);
+}
+
+std::unique_ptr<kit::BackKeyDispatcher> shellBackKeys(kit::ViewBinding& binding) {
+    return std::make_unique<kit::BackKeyDispatcher>(binding, AppShell::appShellRootNavigatorKey,
+                                                    [] { return kit::ToastService::instance().closeTopmost(); });
 }
 
 AppDriver::AppDriver(kit::OffscreenHost& host, Line line, std::function<void()> frame)
@@ -169,6 +181,10 @@ void AppDriver::run(AppT& app, const DriveStep& step) {
 }
 
 void AppDriver::tap(AppT& app, const QString& name) {
+    if (name.startsWith(kKeyPrefix)) {
+        key(name.mid(kKeyPrefix.size()));
+        return;
+    }
     if (name.startsWith(kTextPrefix) || name.startsWith(kIconPrefix)) {
         const bool text = name.startsWith(kTextPrefix);
         const auto r =
@@ -223,6 +239,31 @@ void AppDriver::type(AppT& app, const QString& name, const QString& text) {
         host_.sendKey(0, QString::fromUcs4(&cp, 1));
         frame_();
     }
+}
+
+void AppDriver::key(const QString& name) {
+    int qtKey = 0;
+    int modifiers = 0;
+    QString text;
+    if (name.size() == 1 && !name[0].isSpace()) {
+        text = name;
+    } else if (const QKeySequence sequence = QKeySequence::fromString(name); sequence.count() == 1) {
+        qtKey = sequence[0].key();
+        modifiers = sequence[0].keyboardModifiers().toInt();
+        if (qtKey == Qt::Key_Space) text = u" "_s;
+    }
+    if (qtKey == 0 && text.isEmpty()) {
+        line_(u"key: "_s + name + u" is no key"_s);
+        return;
+    }
+    const bool taken = host_.sendKey(qtKey, text, modifiers);
+    frame_();
+    const kit::FocusNode* focus = host_.services().focusManager().primaryFocus();
+    const std::optional<kit::Rect> at = focus && focus->rectOf ? focus->rectOf() : std::nullopt;
+    line_(u"key: "_s + name + (taken ? QString() : u" (not taken)"_s) + u", focus "_s +
+          (!focus ? u"nowhere"_s
+           : at   ? rectText(*at)
+                  : u"off screen"_s));
 }
 
 QString rectText(const kit::Rect& r) {

@@ -27,6 +27,7 @@
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/painting/ImageProvider.h"
 #include "norm/LogEcho.h"
 #include "norm/NormUi.h"
@@ -216,6 +217,7 @@ public:
                                        return varnAppBuild(link, {.initialRoute = route, .loadFailAllowBack = true});
                                    }}};
         host_.setRoot(AppShell::create({.routes = std::move(routes)}));
+        const auto back = shellBackKeys(host_.binding());
         QElapsedTimer real;
         real.start();
         while (!outcome_ && real.elapsed() < 20000)

@@ -81,8 +81,7 @@ public:
 
 private:
     static kit::WidgetRef tappable(std::function<void()> onTap, kit::WidgetRef child) {
-        return kit::make<kit::GestureDetector>(
-            {.behavior = kit::HitTestBehavior::opaque, .onTap = std::move(onTap), .child = std::move(child)});
+        return kit::make<kit::TapTarget>({.onActivate = std::move(onTap), .child = std::move(child)});
     }
 
     static void close(kit::BuildContext& context, bool chosen) {

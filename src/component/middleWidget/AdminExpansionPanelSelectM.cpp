@@ -77,9 +77,8 @@ private:
         const ZoneEntry& z = zones_[i];
         return kit::make<kit::Row>(
             {.children = {kit::make<kit::SizedBox>({.width = 16}),
-                          kit::make<kit::GestureDetector>(
-                              {.behavior = kit::HitTestBehavior::opaque,
-                               .onTap = [this, i] { zoneMarkTapped(i); },
+                          kit::make<kit::TapTarget>(
+                              {.onActivate = [this, i] { zoneMarkTapped(i); },
                                .child = kit::make<kit::Icon>(
                                    {.icon = iconDataFromJson(Value(u"check_circle"_s)),
                                     .color = z.allPicked ? kit::Color(0xFF2196F3) : kit::Color(0xFFE0E0E0)})}),
@@ -91,9 +90,8 @@ private:
         kit::WidgetList cells;
         for (std::size_t d = 0; d < z.desks.size(); ++d) {
             const bool on = has(z.desks[d].id);
-            cells.push_back(kit::make<kit::GestureDetector>(
-                {.behavior = kit::HitTestBehavior::opaque,
-                 .onTap = [this, i, d] { deskTapped(i, d); },
+            cells.push_back(kit::make<kit::TapTarget>(
+                {.onActivate = [this, i, d] { deskTapped(i, d); },
                  .child = kit::make<kit::Container>(
                      {.alignment = kit::Alignment::center(),
                       .color = on ? kit::Color(0xFF2196F3) : kit::Color(0xFFEEEEEE),

@@ -113,9 +113,8 @@ public:
                                                        .textAlign = kit::TextAlign::center})}),
                                              kit::make<kit::Positioned>(
                                                  {.right = 16,
-                                                  .child = kit::make<kit::GestureDetector>(
-                                                      {.behavior = kit::HitTestBehavior::opaque,
-                                                       .onTap = [ctx] { closePanel(*ctx); },
+                                                  .child = kit::make<kit::TapTarget>(
+                                                      {.onActivate = [ctx] { closePanel(*ctx); },
                                                        .child = kit::make<kit::Icon>(
                                                            {.icon = iconDataFromJson(Value(u"close"_s)),
                                                             .size = 16,
@@ -162,9 +161,8 @@ private:
                 {.icon = iconDataFromJson(Value(u"check"_s)), .size = 20, .color = kit::Color(0xFF2196F3)}));
         }
         kit::BuildContext* ctx = &context;
-        return kit::make<kit::GestureDetector>(
-            {.behavior = kit::HitTestBehavior::opaque,
-             .onTap = [this, ctx, r, record] { rowTapped(*ctx, r, record); },
+        return kit::make<kit::TapTarget>(
+            {.onActivate = [this, ctx, r, record] { rowTapped(*ctx, r, record); },
              .child = kit::make<kit::Padding>({.padding = kit::EdgeInsets::symmetric(16, 0),
                                                .child = kit::make<kit::Row>({.children = std::move(parts)})})});
     }

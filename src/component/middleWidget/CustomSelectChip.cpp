@@ -13,10 +13,10 @@ kit::WidgetRef SelectChoiceChip::build(kit::BuildContext&) const {
     const SelectChoiceChipProps& p = props;
     const auto onSelected = p.onSelected;
     const bool selected = p.selected;
-    return kit::make<kit::GestureDetector>(
-        {.behavior = kit::HitTestBehavior::opaque,
-         .onTap = onSelected ? std::function<void()>([onSelected, selected] { onSelected(!selected); })
-                             : std::function<void()>(),
+    return kit::make<kit::TapTarget>(
+        {.onActivate = onSelected ? std::function<void()>([onSelected, selected] { onSelected(!selected); })
+                                  : std::function<void()>(),
+         .indicatorRadius = kit::BorderRadius::circular(p.radius),
          .child = kit::make<kit::Container>(
              {.padding = p.padding,
               .decoration =

@@ -69,9 +69,8 @@ public:
     kit::WidgetRef build(kit::BuildContext&) override {
         const TTextFieldProps& p = widget().props;
         kit::InputDecoration decoration{
-            .suffixIcon = kit::make<kit::GestureDetector>({.behavior = kit::HitTestBehavior::opaque,
-                                                           .onTap = [this] { clear(); },
-                                                           .child = searchIcon("clear", 14, kit::Color(0x8A000000))}),
+            .suffixIcon = kit::make<kit::TapTarget>(
+                {.onActivate = [this] { clear(); }, .child = searchIcon("clear", 14, kit::Color(0x8A000000))}),
             .contentPadding = kit::EdgeInsets::symmetric(12, 7)};
         decoration.border = kit::InputBorder{.kind = kit::InputBorderKind::outline, .radius = 24};
         return kit::make<kit::Container>({.height = 36,

@@ -35,9 +35,8 @@ public:
                 }
                 TqNorm::spawn(request(widget().props.getVCode, widget().props.answerMustBeBool, alive_));
             };
-        return kit::make<kit::GestureDetector>(
-            {.behavior = kit::HitTestBehavior::opaque,
-             .onTap = std::move(onTap),
+        return kit::make<kit::TapTarget>(
+            {.onActivate = std::move(onTap),
              .child = kit::make<kit::Container>(
                  {.height = 26,
                   .constraints =

@@ -80,8 +80,12 @@ void FocusScopeNode::setModal(bool modal) {
     FocusManager* m = manager();
     if (!m) return;
     // A dialog that stops holding the focus (it is closing) gives it back to what had it before.
-    if (!modal && hasFocus()) m->restoreFocusOutside(*this);
+    if (!modal) returnFocus();
     m->keepInsideModal();
+}
+
+void FocusScopeNode::returnFocus() {
+    if (FocusManager* m = manager(); m && hasFocus()) m->restoreFocusOutside(*this);
 }
 
 FocusManager::FocusManager(ViewBinding& binding)

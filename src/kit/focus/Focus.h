@@ -77,6 +77,8 @@ public:
     // scope of its view: nothing outside it takes the focus or a key.
     bool modal() const { return modal_; }
     void setModal(bool modal);
+    // When the focus lies inside, gives it back to the node outside that had it last (the scope is closing).
+    void returnFocus();
 
 private:
     friend class FocusManager;

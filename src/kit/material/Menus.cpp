@@ -73,6 +73,8 @@ base::Completer<RouteResult> showMenuAt(BuildContext& context, std::vector<MenuE
             const int index = int(i);
             rows.push_back(make<InkWell>({
                 .key = e.key,
+                // The keyboard starts on the selected row, as the mouse finds it over the opener.
+                .autofocus = o.selectedIndex == index,
                 .onTap = e.enabled ? std::function<void()>([navigator, index] { navigator->pop(index); })
                                    : std::function<void()>{},
                 .child = make<ConstrainedBox>({

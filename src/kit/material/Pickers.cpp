@@ -125,7 +125,9 @@ private:
             .key = valueKey(u"day-"_s + d.toString(u"yyyy-MM-dd"_s)),
             .width = 40,
             .height = 40,
+            // The chosen day takes the focus as the picker opens, so that the arrow keys move on from it.
             .child = make<InkResponse>({.radius = 20,
+                                        .autofocus = d == p.selectedStart,
                                         .onTap = enabled && p.onDateChanged
                                                      ? std::function<void()>([f = p.onDateChanged, d] { f(d); })
                                                      : std::function<void()>{},

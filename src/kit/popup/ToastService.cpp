@@ -20,6 +20,8 @@ struct ToastService::Entry {
     std::optional<double> stackTop{};
     bool loading = false;
     bool closing = false;
+    // The page it was shown over, for closeWithRoute.
+    std::weak_ptr<Route> over{};
     base::ScopedTimer timer{};
     class ToastEntryState* view = nullptr;
 };
@@ -243,6 +245,7 @@ public:
             animateOut();
         } else {
             controller_->forward();
+            if (o.takeFocus) takeFocusOnceBuilt();
         }
     }
     void dispose() override {
@@ -250,8 +253,9 @@ public:
         controller_->dispose();
     }
     void animateOut() {
-        // A closing dialog hands the keys back at once.
+        // A closing dialog or menu hands the keys back at once.
         scope_->setModal(false);
+        scope_->returnFocus();
         controller_->reverse();
         if (controller_->isDismissed()) widget().service->finish(entry_->id);
     }
@@ -293,6 +297,14 @@ public:
     }
 
 private:
+    // The scope joins the view's focus tree as it is built.
+    void takeFocusOnceBuilt() {
+        context().scheduler()->addPostFrameCallback([scope = std::weak_ptr<FocusScopeNode>(scope_)](Duration) {
+            if (auto s = scope.lock(); s && !s->hasFocus()) s->requestFocus();
+        });
+        context().scheduler()->scheduleFrame();
+    }
+
     std::shared_ptr<FocusScopeNode> scope_ = std::make_shared<FocusScopeNode>();
     std::shared_ptr<ToastService::Entry> entry_{};
     std::shared_ptr<AnimationController> controller_{};
@@ -383,14 +395,25 @@ public:
     ToastRouteObserver(ToastService* service, std::weak_ptr<bool> alive)
         : service_(service)
         , alive_(std::move(alive)) {}
-    void didPush(const RouteRef&, const RouteRef&) override { changed(); }
-    void didPop(const RouteRef&, const RouteRef&) override { changed(); }
-    void didRemove(const RouteRef&, const RouteRef&) override { changed(); }
-    void didReplace(const RouteRef&, const RouteRef&) override { changed(); }
+    void didPush(const RouteRef&, const RouteRef&) override { changed({}); }
+    void didPop(const RouteRef& route, const RouteRef&) override { changed(route); }
+    void didRemove(const RouteRef& route, const RouteRef&) override { changed(route); }
+    void didReplace(const RouteRef&, const RouteRef& old) override { changed(old); }
 
 private:
-    void changed() {
-        if (auto a = alive_.lock(); a && *a) service_->routeChanged();
+    void changed(const RouteRef& left) {
+        auto a = alive_.lock();
+        if (!a || !*a) return;
+        service_->pageOnTop(topPage());
+        if (left) service_->routeLeft(left);
+        service_->routeChanged();
+    }
+    // Prompts belong to the page on top rather than to a dialog or menu over it, which may close under them.
+    RouteRef topPage() const {
+        const std::vector<RouteRef> routes = navigator() ? navigator()->routes() : std::vector<RouteRef>{};
+        for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+            if ((*it)->opaque()) return *it;
+        return routes.empty() ? RouteRef{} : routes.back();
     }
     ToastService* service_;
     std::weak_ptr<bool> alive_;
@@ -445,6 +468,7 @@ int ToastService::show(AnimatedEntryOptions options, std::optional<Alignment> co
     e->columnAlign = columnAlign;
     if (columnAlign) options.stacked = false;
     if (options.duration) e->timer = base::currentClock().singleShot(*options.duration, closer(e->id));
+    e->over = topPage_;
     e->options = std::move(options);
     entries_.push_back(e);
     changed();
@@ -534,6 +558,7 @@ CloseFunc ToastService::showAttached(AttachedOptions o) {
          .closeOnTapOutside = o.closeOnTapOutside,
          .closeOnRouteChange = o.closeOnRouteChange,
          .keepClearOfKeyboard = o.keepClearOfKeyboard,
+         .takeFocus = o.takeFocus,
          .groupKey = o.groupKey,
          .onlyOne = o.onlyOne,
          .backgroundColor = o.backgroundColor,
@@ -591,6 +616,14 @@ bool ToastService::blocksInput() const {
 int ToastService::groupCount(const QString& groupKey) const {
     return int(std::count_if(entries_.begin(), entries_.end(),
                              [&groupKey](const auto& e) { return e->options.groupKey == groupKey; }));
+}
+
+void ToastService::pageOnTop(const RouteRef& route) {
+    topPage_ = route;
+}
+
+void ToastService::routeLeft(const RouteRef& route) {
+    closeWhere([&route](const Entry& e) { return e.options.closeWithRoute && e.over.lock() == route; });
 }
 
 void ToastService::routeChanged() {

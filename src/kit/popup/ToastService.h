@@ -30,6 +30,8 @@ struct AnimatedEntryOptions {
     // The window's back key closes the entry; unset, it does where a tap outside does.
     std::optional<bool> closeOnBack{};
     bool closeOnRouteChange = false;
+    // Closes when the page it was shown over leaves the navigator (a prompt whose application closed under it).
+    bool closeWithRoute = false;
     // Lifts the content above the on-screen keyboard.
     bool keepClearOfKeyboard = true;
     // Closes once the on-screen keyboard opens.
@@ -39,6 +41,9 @@ struct AnimatedEntryOptions {
     bool stacked = false;
     // The content takes no pointer input.
     bool ignoreContentPointer = false;
+    // The entry takes the focus once shown, so that the keyboard reaches its controls (a menu); the focus goes back
+    // where it was as the entry closes. Otherwise it leaves the focus where it is.
+    bool takeFocus = false;
     QString groupKey{};
     // Showing it closes the other entries of its group.
     bool onlyOne = false;
@@ -89,6 +94,8 @@ struct AttachedOptions {
     bool closeOnTapOutside = true;
     bool closeOnRouteChange = true;
     bool keepClearOfKeyboard = false;
+    // As the entry's takeFocus: a menu takes it, a tip does not.
+    bool takeFocus = false;
     QString groupKey = QStringLiteral("attached");
     bool onlyOne = true;
     Duration animationDuration = std::chrono::milliseconds(150);
@@ -160,6 +167,10 @@ public:
     NavigatorObserverRef navigatorObserver();
     // Closes the entries that do not survive a change of route.
     void routeChanged();
+    // What the navigator's observer reports: the page now on top, and a route that has left (the entries shown over
+    // it close with it).
+    void pageOnTop(const RouteRef& route);
+    void routeLeft(const RouteRef& route);
 
     struct Entry;
     // The newest stacked toast that the stack was placed for, and the area it was placed in.
@@ -177,6 +188,7 @@ private:
     int show(AnimatedEntryOptions options, std::optional<Alignment> columnAlign = std::nullopt);
 
     std::vector<std::shared_ptr<Entry>> entries_{};
+    std::weak_ptr<Route> topPage_{};
     // Its layers in the order they came; the first shows the entries.
     std::vector<State*> layers_{};
     int nextId_ = 1;

@@ -206,4 +206,14 @@ WidgetRef GestureDetector::build(BuildContext&) const {
     return make<Semantics>({.properties = std::move(semantics), .child = detector});
 }
 
+WidgetRef TapTarget::build(BuildContext&) const {
+    WidgetRef detector =
+        make<GestureDetector>({.behavior = HitTestBehavior::opaque, .onTap = props.onActivate, .child = props.child});
+    if (!props.onActivate) return detector;
+    TapFocusProps focus = props;
+    focus.key = {};
+    focus.child = std::move(detector);
+    return make<TapFocus>(std::move(focus));
+}
+
 } // namespace kit

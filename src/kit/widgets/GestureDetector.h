@@ -2,6 +2,7 @@
 
 #include "kit/gestures/Recognizers.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
 
 #include <map>
 #include <string>
@@ -137,6 +138,15 @@ public:
         : StatelessWidget(p.key)
         , props(std::move(p)) {}
     const Props props{};
+    WidgetRef build(BuildContext& context) const override;
+};
+
+// A plain control of a view (a row, a chip, a small button drawn by hand): an opaque tap detector that the keyboard
+// reaches with Tab and presses with Enter or Space, with the focus ring; `onActivate` runs on each. Without it the
+// target takes neither taps nor the focus.
+class TapTarget : public PropsWidget<StatelessWidget, TapFocusProps> {
+public:
+    using PropsWidget::PropsWidget;
     WidgetRef build(BuildContext& context) const override;
 };
 

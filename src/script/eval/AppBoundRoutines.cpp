@@ -340,6 +340,8 @@ Value popupMenu(script::CallContext& context, const script::Args& a) {
     options.target = kit::Rect::fromLTWH(topLeft.dx, topLeft.dy, size.width, size.height);
     options.preferDirection = kit::PreferDirection::bottomLeft;
     options.onlyOne = true;
+    // A menu: the keyboard works it as the mouse does.
+    options.takeFocus = true;
     options.attachedBuilder = [items = list->items(), onSelect = a[2], anyChecked, width,
                                available](const kit::CloseFunc& close) -> kit::WidgetRef {
         using namespace kit;

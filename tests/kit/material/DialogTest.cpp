@@ -115,6 +115,28 @@ TEST(DatePicker, ReturnsTheChosenDateOrNothingOnCancel) {
     }
 }
 
+// The keyboard starts on the chosen day: the arrows move by a day and a week, Enter chooses.
+TEST(DatePicker, TheArrowKeysMoveFromTheChosenDay) {
+    DialogScene s;
+    auto done = showDatePicker(s.context(), {.initialDate = QDate(2024, 3, 10)});
+    s.host.pumpAndSettle();
+    const auto focusedOn = [&s](const QString& day) {
+        const FocusNode* node = s.host.services().focusManager().primaryFocus();
+        const std::optional<Rect> r = node && node->rectOf ? node->rectOf() : std::nullopt;
+        return r && r->contains(s.host.globalRect(valueKey(u"day-"_s + day)).center());
+    };
+    EXPECT_TRUE(focusedOn(u"2024-03-10"_s));
+    s.host.sendKey(Qt::Key_Right);
+    s.host.sendKey(Qt::Key_Down);
+    EXPECT_TRUE(focusedOn(u"2024-03-18"_s));
+    s.host.sendKey(Qt::Key_Return);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(s.text(u"picker-headline"_s), u"Mar 18, 2024"_s);
+    EXPECT_TRUE(focusedOn(u"2024-03-18"_s)) << "choosing keeps the focus on the day";
+    s.tapKey(u"picker-confirm"_s);
+    EXPECT_EQ(s.result<QDate>(done), std::optional<QDate>(QDate(2024, 3, 18)));
+}
+
 TEST(DatePicker, DaysOutsideTheRangeCannotBeChosen) {
     DialogScene s;
     auto done = showDatePicker(

@@ -144,9 +144,8 @@ TEST(PopupMenuButton, TheOpenMenuCoversAnElevatedButtonBesideIt) {
     }
 }
 
-TEST(DropdownButton, ShowsTheValueAndReportsANewChoice) {
-    MenuScene s;
-    std::optional<int> chosen;
+// A 200-wide field of "Item 1" to "Item 3" (keys 1 to 3) that shows 2 and reports a choice into `chosen`.
+void showItems(MenuScene& s, std::optional<int>& chosen) {
     std::vector<DropdownMenuItem<int>> items;
     for (int i = 1; i <= 3; ++i)
         items.push_back(
@@ -156,6 +155,12 @@ TEST(DropdownButton, ShowsTheValueAndReportsANewChoice) {
          .width = 200,
          .child = make<DropdownButton<int>>(
              {.items = items, .value = 2, .isExpanded = true, .onChanged = [&](const int& v) { chosen = v; }})}));
+}
+
+TEST(DropdownButton, ShowsTheValueAndReportsANewChoice) {
+    MenuScene s;
+    std::optional<int> chosen;
+    showItems(s, chosen);
     EXPECT_EQ(s.host.sizeOf(valueKey(u"field")).height, 48);
     s.tapKey(valueKey(u"field"));
     ASSERT_EQ(s.routes(), 2u);
@@ -166,6 +171,31 @@ TEST(DropdownButton, ShowsTheValueAndReportsANewChoice) {
     s.tapKey(valueKey(3));
     EXPECT_EQ(chosen, std::optional<int>(3));
     EXPECT_EQ(s.routes(), 1u);
+}
+
+// Opened from the keyboard, the list starts on the selected row: Down goes to the next, Enter chooses it, and the
+// focus is back on the field.
+TEST(DropdownButton, TheKeyboardStartsOnTheSelectedRow) {
+    MenuScene s;
+    std::optional<int> chosen;
+    showItems(s, chosen);
+    const auto focusedOn = [&s](const KeyRef& key) {
+        const FocusNode* node = s.host.services().focusManager().primaryFocus();
+        const std::optional<Rect> r = node && node->rectOf ? node->rectOf() : std::nullopt;
+        return r && r->contains(s.host.globalRect(key).center());
+    };
+    s.host.sendKey(Qt::Key_Tab);
+    ASSERT_TRUE(focusedOn(valueKey(u"field")));
+    s.host.sendKey(Qt::Key_Return);
+    s.host.pumpAndSettle();
+    ASSERT_EQ(s.routes(), 2u);
+    EXPECT_TRUE(focusedOn(valueKey(2)));
+    s.host.sendKey(Qt::Key_Down);
+    s.host.sendKey(Qt::Key_Return);
+    s.host.pumpAndSettle();
+    EXPECT_EQ(chosen, std::optional<int>(3));
+    EXPECT_EQ(s.routes(), 1u);
+    EXPECT_TRUE(focusedOn(valueKey(u"field")));
 }
 
 TEST(DropdownButton, DisabledWithoutAHandler) {

@@ -151,6 +151,47 @@ TEST(FocusTrap, APopupThatBlocksInputHoldsTheFocusAndTheKeys) {
     expectTheFocusStaysInside(t, close);
 }
 
+// An attached pop-up over the page: a menu takes the focus and keeps Tab among its rows until it closes, then gives
+// the focus back to the control that opened it; a tip, like a toast, leaves the focus where it is.
+TEST(FocusTrap, AnAttachedMenuTakesTheFocusAndGivesItBack) {
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "menu" : "tip");
+        TrapScene t;
+        t.s.host.sendKey(Qt::Key_Tab);
+        t.s.host.sendKey(Qt::Key_Tab);
+        ASSERT_EQ(t.focused(), u"pageB"_s);
+        const CloseFunc close = ToastService::instance().showAttached(
+            {.attachedBuilder = [&t](const CloseFunc&) { return t.dialogContent(); },
+             .target = Rect::fromLTWH(0, 0, 40, 40),
+             .takeFocus = menu});
+        // A toast comes meanwhile: it never takes the focus either.
+        ToastService::instance().showText({.text = u"已保存"_s});
+        t.s.host.pumpAndSettle();
+        if (!menu) {
+            EXPECT_EQ(t.focused(), u"pageB"_s);
+            t.s.host.sendKey(Qt::Key_Tab);
+            EXPECT_EQ(t.focused(), u"pageA"_s);
+            continue;
+        }
+        std::set<QString> visited;
+        for (int i = 0; i < 4; ++i) {
+            t.s.host.sendKey(Qt::Key_Tab);
+            visited.insert(t.focused());
+        }
+        EXPECT_EQ(visited, (std::set<QString>{u"dialogA"_s, u"dialogB"_s}));
+        t.s.host.sendKey(Qt::Key_Return);
+        EXPECT_EQ(t.hits[u"dialogA"_s] + t.hits[u"dialogB"_s], 1);
+        // The focus is back at once, while the menu fades out.
+        close();
+        t.s.host.pump();
+        EXPECT_EQ(t.focused(), u"pageB"_s);
+        t.s.host.pumpAndSettle();
+        EXPECT_EQ(t.focused(), u"pageB"_s);
+        t.s.host.sendKey(Qt::Key_Space);
+        EXPECT_EQ(t.hits[u"pageB"_s], 1);
+    }
+}
+
 TEST(FocusTrap, ThePageBelowADialogTakesNoWheel) {
     NavScene s;
     int wheels = 0;

@@ -208,6 +208,56 @@ TEST(Toast, RouteChangeClosesWhatDoesNotCrossPages) {
     EXPECT_EQ(s.texts(), (std::vector<QString>{u"stays"_s}));
 }
 
+// A prompt belongs to the page it was shown over: a dialog over that page closing, or another page coming and going,
+// leave it; the page leaving the navigator closes it (its application closed under it), as pushing a page that
+// replaces the whole stack does.
+TEST(Toast, APromptGoesWithThePageItWasShownOver) {
+    const std::vector<std::pair<const char*, std::function<void(NavigatorState&)>>> leavings{
+        {"popped", [](NavigatorState& n) { n.pop(); }},
+        {"removed under a dialog",
+         [](NavigatorState& n) {
+             showGeneralDialog(n.context(), {.pageBuilder = [](BuildContext&, const AnimationRef<double>&) {
+                                   return make<SizedBox>({.width = 10, .height = 10});
+                               }});
+             n.removeRoute(n.routes().at(1));
+         }},
+        {"replaced with the whole stack",
+         [](NavigatorState& n) { n.pushNamedAndRemoveUntil(u"/signIn"_s, [](Route&) { return false; }); }},
+    };
+    for (const auto& [how, leave] : leavings) {
+        SCOPED_TRACE(how);
+        ToastScene s;
+        s.open();
+        s.nav().pushNamed(u"/app"_s);
+        s.host.pumpAndSettle();
+        int prompts = 0;
+        const auto prompt = [&s, &prompts](bool withRoute) {
+            s.service.showAnimated({.contentBuilder = [](const CloseFunc&) { return make<Text>({.data = u"问"_s}); },
+                                    .passThrough = false,
+                                    .closeWithRoute = withRoute,
+                                    .onClose = [&prompts] { ++prompts; }});
+        };
+        prompt(true);
+        prompt(false);
+        s.host.pumpAndSettle();
+        // A dialog over the page, and a page over it, come and go.
+        showGeneralDialog(s.nav().context(), {.pageBuilder = [](BuildContext&, const AnimationRef<double>&) {
+                              return make<SizedBox>({.width = 10, .height = 10});
+                          }});
+        s.host.pumpAndSettle();
+        s.nav().pop();
+        s.nav().pushNamed(u"/other"_s);
+        s.host.pumpAndSettle();
+        s.nav().pop();
+        s.host.pumpAndSettle();
+        EXPECT_EQ(s.service.entryCount(), 2);
+        leave(s.nav());
+        s.host.pumpAndSettle();
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(s.service.entryCount(), 1) << "the prompt that does not close with its page stays";
+    }
+}
+
 TEST(Toast, AttachedViewSitsAtItsTargetAndClosesOnATapOutside) {
     ToastScene s;
     s.open();

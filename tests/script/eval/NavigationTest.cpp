@@ -413,8 +413,6 @@ TEST_F(Navigation, ClosingTheApplicationUnderAnOpenPromptLogsNoError) {
             close(root());
             host.pumpAndSettle();
             EXPECT_EQ(root().routes().size(), 1u) << "the application is gone";
-            // The tips box stays over the shell until it is answered.
-            if (texts().contains(c.shown)) tapText(c.shown);
             EXPECT_FALSE(texts().contains(c.shown)) << "so is its prompt";
             for (const Log& entry : *TqNorm::printLogList())
                 EXPECT_FALSE(base::textForm(entry.log).contains(u"拦截到错误"_s))
