@@ -463,15 +463,20 @@ Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
     return c.node->kind == Kind::PrefixExpression ? written : old;
 }
 
-Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
-    return bind(c.a->run(v), [&c, &v](Value old) {
-        if (c.op != Tok::PlusPlus && c.op != Tok::MinusMinus) return ready(unaryRest(c, v, old));
-        Value updated = increment(c, old);
-        // A missing operand already failed above: null has no + or -.
-        return bind(writeTarget(v, c.ref, std::move(updated)), [&c, old = std::move(old)](Value written) {
-            return ready(c.node->kind == Kind::PrefixExpression ? written : old);
-        });
+// ++ and --: the operand read and written once.
+Eval<Value> countStep(const Code& c, VarnAstVisitor& v) {
+    Value old;
+    // A missing operand fails here: null has no + or -.
+    Value written = co_await updateTarget(v, *c.a, c.ref, [&c, &old](const Value& value) {
+        old = value;
+        return increment(c, value);
     });
+    co_return c.node->kind == Kind::PrefixExpression ? written : old;
+}
+
+Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
+    if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus) return countStep(c, v);
+    return bind(c.a->run(v), [&c, &v](Value old) { return ready(unaryRest(c, v, old)); });
 }
 
 // Assignments: a is the right-hand side, b the target.
@@ -574,14 +579,12 @@ Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
                 return writeTarget(v, left, std::move(right));
             case Tok::PlusEq:
             case Tok::MinusEq:
-                return bind(c.b->run(v), [&c, &v, left, right = std::move(right)](Value current) {
-                    const Tok op = c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus;
-                    return writeTarget(v, left, binaryOperator(op, current, right));
+                return updateTarget(v, *c.b, left, [&c, right = std::move(right)](const Value& current) {
+                    return binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, current, right);
                 });
             case Tok::QuestionQuestionEq:
-                return bind(c.b->run(v), [&v, left, right = std::move(right)](Value current) {
-                    if (!current.isNull()) return ready();
-                    return writeTarget(v, left, right);
+                return updateTarget(v, *c.b, left, [right = std::move(right)](const Value& current) {
+                    return current.isNull() ? std::optional<Value>(right) : std::nullopt;
                 });
             default:
                 return ready(unsupportedAssignment(c, v));

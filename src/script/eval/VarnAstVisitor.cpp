@@ -267,18 +267,56 @@ Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value new
     });
 }
 
+// The member of a target already evaluated, read or written.
+Value memberValue(VarnAstVisitor& v, const Node* node, const Value& target, bool isSet, const Value& newData) {
+    const Code& code = codeOf(node);
+    const bool nullSafe = node->kind == Kind::PropertyAccess && node->op == Tok::QuestionDot;
+    return getOrSetTargetIdentifierValue(target, code.text, v.trace, node->parent ? node->parent : node, isSet, newData,
+                                         nullSafe, code.symbol);
+}
+
+Role memberTargetRole(const Node* node) {
+    return node->kind == Kind::PrefixedIdentifier ? Role::Prefix : Role::Target;
+}
+
 // t.m and t?.m on an expression, a.m on a plain name.
 Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
     const bool plain = node->kind == Kind::PrefixedIdentifier;
-    return guard(v, memberHead(isSet, plain), node, [&v, node, plain, isSet, &newData] {
-        return bind(evalChild(v, node, plain ? Role::Prefix : Role::Target),
-                    [&v, node, plain, isSet, newData = std::move(newData)](Value target) {
-                        const Code& code = codeOf(node);
-                        const bool nullSafe = !plain && node->op == Tok::QuestionDot;
-                        return ready(getOrSetTargetIdentifierValue(target, code.text, v.trace,
-                                                                   node->parent ? node->parent : node, isSet, newData,
-                                                                   nullSafe, code.symbol));
+    return guard(v, memberHead(isSet, plain), node, [&v, node, isSet, &newData] {
+        return bind(evalChild(v, node, memberTargetRole(node)),
+                    [&v, node, isSet, newData = std::move(newData)](Value target) {
+                        return ready(memberValue(v, node, target, isSet, newData));
                     });
+    });
+}
+
+// A compound write through an index or a member: its parts once, then the read, the update and the write, each
+// under the handler that a plain read or write has.
+Eval<Value> updatePlace(VarnAstVisitor& v, const Node* node, TargetUpdate update) {
+    const bool index = node->kind == Kind::IndexExpression;
+    const bool plain = node->kind == Kind::PrefixedIdentifier;
+    Value target;
+    Value key;
+    bool placed = false;
+    Value old = co_await guard(v, index ? kIndexHead : memberHead(false, plain), node, [&] {
+        return bind(evalChild(v, node, index ? Role::Target : memberTargetRole(node)), [&](Value t) {
+            target = std::move(t);
+            if (!index) {
+                placed = true;
+                return ready(memberValue(v, node, target, false, {}));
+            }
+            if (!target.isList() && !target.isMap()) return ready();
+            return bind(evalChild(v, node, Role::Index), [&](Value i) {
+                key = std::move(i);
+                placed = true;
+                return ready(indexValue(target, key, false, {}));
+            });
+        });
+    });
+    const std::optional<Value> next = update(old);
+    if (!next || !placed) co_return Value();
+    co_return co_await guard(v, index ? kIndexHead : memberHead(true, plain), node, [&] {
+        return ready(index ? indexValue(target, key, true, *next) : memberValue(v, node, target, true, *next));
     });
 }
 
@@ -461,6 +499,25 @@ Eval<Value> script_eval::writeTarget(VarnAstVisitor& v, const Node* target, Valu
         // run lets the event loop turn and stops when its application closes.
         return bind(loopStep(v), [&v, target](Value) { return getAstTypeValue(v, target); });
     }
+}
+
+Eval<Value> script_eval::updateTarget(VarnAstVisitor& v, const Code& read, const Node* target, TargetUpdate update) {
+    if (target) {
+        switch (target->kind) {
+        case Kind::IndexExpression:
+        case Kind::PropertyAccess:
+        case Kind::PrefixedIdentifier:
+            return updatePlace(v, target, std::move(update));
+        default:
+            break;
+        }
+    }
+    // A missing target reads as null and takes no write.
+    return bind(read.run(v), [&v, target, update = std::move(update)](Value old) {
+        std::optional<Value> next = update(old);
+        if (!next || !target) return ready();
+        return writeTarget(v, target, std::move(*next));
+    });
 }
 
 Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitializer, bool isSet, Value newData) {
