@@ -467,10 +467,12 @@ Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
 Eval<Value> countStep(const Code& c, VarnAstVisitor& v) {
     Value old;
     // A missing operand fails here: null has no + or -.
-    Value written = co_await updateTarget(v, *c.a, c.ref, [&c, &old](const Value& value) {
+    TargetUpdate count = [&c, &old](const Value& value) {
         old = value;
         return increment(c, value);
-    });
+    };
+    Eval<Value> step = updateTarget(v, *c.a, c.ref, std::move(count));
+    const Value written = co_await std::move(step);
     co_return c.node->kind == Kind::PrefixExpression ? written : old;
 }
 

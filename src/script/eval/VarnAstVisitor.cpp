@@ -298,7 +298,9 @@ Eval<Value> updatePlace(VarnAstVisitor& v, const Node* node, TargetUpdate update
     Value target;
     Value key;
     bool placed = false;
-    Value old = co_await guard(v, index ? kIndexHead : memberHead(false, plain), node, [&] {
+    const char16_t* readHead = index ? kIndexHead : memberHead(false, plain);
+    const char16_t* writeHead = index ? kIndexHead : memberHead(true, plain);
+    Eval<Value> read = guard(v, readHead, node, [&] {
         return bind(evalChild(v, node, index ? Role::Target : memberTargetRole(node)), [&](Value t) {
             target = std::move(t);
             if (!index) {
@@ -313,11 +315,13 @@ Eval<Value> updatePlace(VarnAstVisitor& v, const Node* node, TargetUpdate update
             });
         });
     });
+    const Value old = co_await std::move(read);
     const std::optional<Value> next = update(old);
     if (!next || !placed) co_return Value();
-    co_return co_await guard(v, index ? kIndexHead : memberHead(true, plain), node, [&] {
+    Eval<Value> write = guard(v, writeHead, node, [&] {
         return ready(index ? indexValue(target, key, true, *next) : memberValue(v, node, target, true, *next));
     });
+    co_return co_await std::move(write);
 }
 
 // ---- functions
