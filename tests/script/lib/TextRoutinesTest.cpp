@@ -120,6 +120,18 @@ TEST(TextRoutines, RegularExpressionFlags) {
                           {"stringRegExpHasMatch", {u"a.b", u"a\nb"}, false},
                           {"stringRegExpHasMatch", {u"a.b", u"a\nb", false, true, false, true}, true},
                           {"stringRegExpHasMatch", {u"\\d{3}", u"电话123"}, true},
+                          // Property escapes in Unicode mode; outside it \p is the letter p.
+                          {"stringRegExpHasMatch", {u"^\\p{L}+$", u"张三abc", false, true, true}, true},
+                          {"stringRegExpHasMatch", {u"^\\p{Script=Han}+$", u"张三丰", false, true, true}, true},
+                          {"stringRegExpHasMatch", {u"^\\p{sc=Han}+$", u"张3", false, true, true}, false},
+                          {"stringRegExpHasMatch", {u"^[\\p{L}\\p{Nd}_]+$", u"a中1_", false, true, true}, true},
+                          {"stringRegExpHasMatch", {u"^[^\\p{L}]+$", u"12", false, true, true}, true},
+                          {"stringRegExpHasMatch", {u"\\P{L}", u"中文", false, true, true}, false},
+                          {"stringRegExpHasMatch", {u"^\\p{Lu}", u"abc", false, false, true}, true},
+                          {"stringRegExpHasMatch", {u"^\\p{Emoji_Presentation}$", u"😀", false, true, true}, true},
+                          {"stringRegExpHasMatch", {u"\\p{L}", u"p{L}"}, true},
+                          {"stringRegExpHasMatch", {u"\\p{Nope}", u"a", false, true, true}, fails},
+                          {"stringRegExpHasMatch", {u"\\p{L", u"a", false, true, true}, fails},
                           {"stringRegExpHasMatch", {u"(", u"x"}, fails},
                           {"stringRegExpHasMatch", {u"a", u"a", null}, fails},
                       });
