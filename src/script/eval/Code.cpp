@@ -463,21 +463,9 @@ Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
     return c.node->kind == Kind::PrefixExpression ? written : old;
 }
 
-// ++ and --: the operand read and written once.
-Eval<Value> countStep(const Code& c, VarnAstVisitor& v) {
-    Value old;
-    // A missing operand fails here: null has no + or -.
-    TargetUpdate count = [&c, &old](const Value& value) {
-        old = value;
-        return increment(c, value);
-    };
-    Eval<Value> step = updateTarget(v, *c.a, c.ref, std::move(count));
-    const Value written = co_await std::move(step);
-    co_return c.node->kind == Kind::PrefixExpression ? written : old;
-}
-
 Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
-    if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus) return countStep(c, v);
+    if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus)
+        return updateTarget(v, *c.a, c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
     return bind(c.a->run(v), [&c, &v](Value old) { return ready(unaryRest(c, v, old)); });
 }
 
@@ -581,13 +569,8 @@ Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
                 return writeTarget(v, left, std::move(right));
             case Tok::PlusEq:
             case Tok::MinusEq:
-                return updateTarget(v, *c.b, left, [&c, right = std::move(right)](const Value& current) {
-                    return binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, current, right);
-                });
             case Tok::QuestionQuestionEq:
-                return updateTarget(v, *c.b, left, [right = std::move(right)](const Value& current) {
-                    return current.isNull() ? std::optional<Value>(right) : std::nullopt;
-                });
+                return updateTarget(v, *c.b, left, {c.op, std::move(right)}, false);
             default:
                 return ready(unsupportedAssignment(c, v));
             }
