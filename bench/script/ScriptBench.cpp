@@ -236,6 +236,16 @@ const Program kMembers{
     "local s = 0 for i = 0, 99999 do s = s + page.count + nexus['label'].data end",
     "local page = {count = 3} local nexus = {label = {data = 4}}", "700000"};
 
+// Counting through indexes: compound writes to map entries and list elements.
+const Program kTally{"main() { var counts = {}; var hist = [0, 0, 0, 0, 0, 0, 0];\n"
+                     "  for (var i = 0; i < 100000; i++) {\n"
+                     "    var k = 'k${i % 10}'; counts[k] ??= 0; counts[k] += 1; hist[i % 7]++; }\n"
+                     "  return hist; }",
+                     "local counts = {} local hist = {0, 0, 0, 0, 0, 0, 0}\n"
+                     "for i = 0, 99999 do local k = 'k' .. (i % 10) if counts[k] == nil then counts[k] = 0 end\n"
+                     "  counts[k] = counts[k] + 1 hist[i % 7 + 1] = hist[i % 7 + 1] + 1 end",
+                     "", "[14286, 14286, 14286, 14286, 14286, 14285, 14285]"};
+
 void runScript(benchmark::State& state, const Program& program) {
     stayOnThisProcessor();
     auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
@@ -279,9 +289,9 @@ struct Named {
     const Program* program;
 };
 
-constexpr Named kPrograms[] = {{"fib25", &kFib},       {"loop1M", &kLoop},    {"for1M", &kFor},
-                               {"sort10k", &kSort},    {"map100k", &kMap},    {"text100k", &kText},
-                               {"rows10k", &kRows},    {"json1MB", &kJson},   {"members100k", &kMembers}};
+constexpr Named kPrograms[] = {
+    {"fib25", &kFib},     {"loop1M", &kLoop},  {"for1M", &kFor},    {"sort10k", &kSort},        {"map100k", &kMap},
+    {"text100k", &kText}, {"rows10k", &kRows}, {"json1MB", &kJson}, {"members100k", &kMembers}, {"tally100k", &kTally}};
 
 } // namespace
 
@@ -289,9 +299,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     for (const Named& p : kPrograms) {
         const Program* program = p.program;
-        benchmark::RegisterBenchmark((std::string("script/") + p.name).c_str(),
-                                     [program](benchmark::State& s) { runScript(s, *program); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("script/") + p.name).c_str(), [program](benchmark::State& s) {
+            runScript(s, *program);
+        })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(),
                                      [program](benchmark::State& s) { runLua(s, *program); })
             ->UseManualTime()

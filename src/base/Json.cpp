@@ -839,11 +839,16 @@ template <typename F> JsonResult attempt(F&& f) {
 } // namespace
 
 JsonResult jsonDecodeTry(QStringView text) {
-    return attempt([&] { return jsonDecode(text.trimmed()); });
+    return attempt([&] { return jsonDecode(trimScriptSpace(text)); });
 }
 
 JsonResult jsonDecodeTry(QByteArrayView utf8) {
-    return attempt([&] { return jsonDecode(utf8.trimmed()); });
+    const QByteArrayView trimmed = utf8.trimmed();
+    // Other white space, a byte-order mark among it, is trimmed as text.
+    const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (!trimmed.isEmpty() && (!plain(trimmed.front()) || !plain(trimmed.back())))
+        return jsonDecodeTry(QStringView(QString::fromUtf8(trimmed)));
+    return attempt([&] { return jsonDecode(trimmed); });
 }
 
 JsonResult jsonEncodeTry(const Value& v, JsonEncodeOptions options) {

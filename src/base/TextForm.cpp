@@ -99,16 +99,6 @@ private:
     std::vector<const Shared*> visiting_;
 };
 
-QStringView trimmed(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].isSpace())
-        ++begin;
-    while (end > begin && text[end - 1].isSpace())
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 int digitValue(char16_t c, int radix) {
     int d = -1;
     if (c >= u'0' && c <= u'9')
@@ -125,6 +115,22 @@ bool isDigit(char16_t c) {
 }
 
 } // namespace
+
+bool isScriptSpace(char16_t c) noexcept {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+           c == 0xFEFF;
+}
+
+QStringView trimScriptSpace(QStringView text) noexcept {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isScriptSpace(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isScriptSpace(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin);
+}
 
 QString textForm(const Value& v) {
     if (v.isString()) return v.toString();
@@ -293,7 +299,7 @@ QString doubleToString(double d) {
 }
 
 std::optional<std::int64_t> intTryParse(QStringView text) {
-    QStringView s = trimmed(text);
+    QStringView s = trimScriptSpace(text);
     bool negative = false;
     if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
         negative = s[0] == u'-';
@@ -320,7 +326,7 @@ std::optional<std::int64_t> intTryParse(QStringView text) {
 }
 
 std::optional<double> doubleTryParse(QStringView text) {
-    QStringView s = trimmed(text);
+    QStringView s = trimScriptSpace(text);
     bool negative = false;
     if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) {
         negative = s[0] == u'-';

@@ -30,6 +30,12 @@ void appendDouble(std::string& out, double d);
 inline constexpr std::size_t kDoubleTextMax = 32;
 char* writeDouble(char* out, double d);
 
+// White space as the script language trims it (String.trim, int.parse, double.parse): the Unicode spaces and line
+// breaks, and the byte-order mark U+FEFF that a text saved by a Windows editor begins with.
+bool isScriptSpace(char16_t c) noexcept;
+// The text without such white space at either end.
+QStringView trimScriptSpace(QStringView text) noexcept;
+
 // Decimal integer with an optional sign, or hexadecimal after "0x"; blanks at both ends ignored. Out-of-range
 // decimals give nothing; hexadecimal up to 64 bits wraps into the signed range.
 std::optional<std::int64_t> intTryParse(QStringView text);

@@ -298,6 +298,10 @@ TEST(Json, TryFormsNeverThrow) {
     EXPECT_FALSE(unfinished.error.isEmpty());
 
     EXPECT_TRUE(base::jsonDecodeTry(QByteArrayView(" [1] ")).success);
+    // A byte-order mark, as a Windows editor saves it, and other white space are trimmed as well.
+    EXPECT_EQ(base::jsonDecodeTry(u"\uFEFF{\"a\": 1}\u3000").data.get(u"a"), Value(1));
+    EXPECT_EQ(base::jsonDecodeTry(QByteArrayView("\xEF\xBB\xBF [1]")).data.at(0), Value(1));
+    EXPECT_FALSE(base::jsonDecodeTry(QByteArrayView("\xEF\xBB [1]")).success);
     EXPECT_FALSE(base::jsonDecodeTry(u"").success);
 
     const auto encoded = base::jsonEncodeTry(Value::map({{"a", 1}, {"b", 2.0}}));

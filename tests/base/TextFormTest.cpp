@@ -124,6 +124,9 @@ TEST(TextForm, IntTryParse) {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
         {"12", 12},
         {"  -12\t", -12},
+        {"\uFEFF42", 42},
+        {"\u3000\u00A042\u2028", 42},
+        {"\u200B42", std::nullopt},
         {"+7", 7},
         {"0x1F", 31},
         {"-0x10", -16},
@@ -151,6 +154,7 @@ TEST(TextForm, DoubleTryParse) {
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"3.14", 3.14},
         {"  3.14 \n", 3.14},
+        {"\uFEFF3.14\u3000", 3.14},
         {"12", 12.0},
         {"0.", 0.0},
         {".5", 0.5},

@@ -464,14 +464,9 @@ Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
 }
 
 Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
-    return bind(c.a->run(v), [&c, &v](Value old) {
-        if (c.op != Tok::PlusPlus && c.op != Tok::MinusMinus) return ready(unaryRest(c, v, old));
-        Value updated = increment(c, old);
-        // A missing operand already failed above: null has no + or -.
-        return bind(writeTarget(v, c.ref, std::move(updated)), [&c, old = std::move(old)](Value written) {
-            return ready(c.node->kind == Kind::PrefixExpression ? written : old);
-        });
-    });
+    if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus)
+        return updateTarget(v, *c.a, c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
+    return bind(c.a->run(v), [&c, &v](Value old) { return ready(unaryRest(c, v, old)); });
 }
 
 // Assignments: a is the right-hand side, b the target.
@@ -574,15 +569,8 @@ Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
                 return writeTarget(v, left, std::move(right));
             case Tok::PlusEq:
             case Tok::MinusEq:
-                return bind(c.b->run(v), [&c, &v, left, right = std::move(right)](Value current) {
-                    const Tok op = c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus;
-                    return writeTarget(v, left, binaryOperator(op, current, right));
-                });
             case Tok::QuestionQuestionEq:
-                return bind(c.b->run(v), [&v, left, right = std::move(right)](Value current) {
-                    if (!current.isNull()) return ready();
-                    return writeTarget(v, left, right);
-                });
+                return updateTarget(v, *c.b, left, {c.op, std::move(right)}, false);
             default:
                 return ready(unsupportedAssignment(c, v));
             }

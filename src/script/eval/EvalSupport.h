@@ -15,6 +15,7 @@
 namespace script_eval {
 
 using base::Value;
+struct Code;
 
 inline Eval<Value> ready(Value v = {}) {
     return Eval<Value>::ready(std::move(v));
@@ -92,6 +93,16 @@ inline bool loopEnds(VarnAstVisitor& v) {
 Eval<Value> walkNode(VarnAstVisitor& v, const dart::Node* node, bool isSet = false, Value newData = {});
 // Writes through a target node (name, member or index); other nodes are only evaluated.
 Eval<Value> writeTarget(VarnAstVisitor& v, const dart::Node* target, Value value);
+// A compound write: its operator (+=, -=, ??=, ++ or --) and, but for ++ and --, the right side's value.
+struct TargetUpdate {
+    dart::Tok op;
+    Value right;
+};
+// Reads the target with `read`, its compiled form, and writes what the operator makes of the value. The target and
+// index of an index, and the target of a member, are evaluated once, so that l[i++] += 1 counts i once. Yields the
+// value read when `yieldOld` is set (x++), else what the write yields, null when nothing is written.
+Eval<Value> updateTarget(VarnAstVisitor& v, const Code& read, const dart::Node* target, TargetUpdate update,
+                         bool yieldOld);
 
 // Index reads and writes on a list or map target, with the range and index-type failures.
 inline constexpr const char16_t* kIndexHead = u"访问list或map的索引出错\n";

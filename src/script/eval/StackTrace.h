@@ -3,6 +3,7 @@
 #include "base/Value.h"
 #include "script/eval/ListVariableStack.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -56,16 +57,19 @@ private:
     const ScriptHost& host_;
 };
 
-// A failure of a script step; reporting handlers show its text.
+// A failure of a script step; reporting handlers show its text, and so does the log of a failure that escapes
+// every script handler.
 class ScriptFailure : public std::exception {
 public:
     explicit ScriptFailure(QString text)
-        : text_(std::move(text)) {}
+        : text_(std::move(text))
+        , utf8_(text_.toUtf8()) {}
     const QString& text() const noexcept { return text_; }
-    const char* what() const noexcept override { return "script failure"; }
+    const char* what() const noexcept override { return utf8_.constData(); }
 
 private:
     QString text_;
+    QByteArray utf8_;
 };
 
 // The run's application was closed: the run stops quietly.

@@ -267,19 +267,126 @@ Eval<Value> evalIndex(VarnAstVisitor& v, const Node* node, bool isSet, Value new
     });
 }
 
+// The member of a target already evaluated, read or written.
+Value memberValue(VarnAstVisitor& v, const Node* node, const Value& target, bool isSet, const Value& newData) {
+    const Code& code = codeOf(node);
+    const bool nullSafe = node->kind == Kind::PropertyAccess && node->op == Tok::QuestionDot;
+    return getOrSetTargetIdentifierValue(target, code.text, v.trace, node->parent ? node->parent : node, isSet, newData,
+                                         nullSafe, code.symbol);
+}
+
+Role memberTargetRole(const Node* node) {
+    return node->kind == Kind::PrefixedIdentifier ? Role::Prefix : Role::Target;
+}
+
 // t.m and t?.m on an expression, a.m on a plain name.
 Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value newData) {
     const bool plain = node->kind == Kind::PrefixedIdentifier;
-    return guard(v, memberHead(isSet, plain), node, [&v, node, plain, isSet, &newData] {
-        return bind(evalChild(v, node, plain ? Role::Prefix : Role::Target),
-                    [&v, node, plain, isSet, newData = std::move(newData)](Value target) {
-                        const Code& code = codeOf(node);
-                        const bool nullSafe = !plain && node->op == Tok::QuestionDot;
-                        return ready(getOrSetTargetIdentifierValue(target, code.text, v.trace,
-                                                                   node->parent ? node->parent : node, isSet, newData,
-                                                                   nullSafe, code.symbol));
+    return guard(v, memberHead(isSet, plain), node, [&v, node, isSet, &newData] {
+        return bind(evalChild(v, node, memberTargetRole(node)),
+                    [&v, node, isSet, newData = std::move(newData)](Value target) {
+                        return ready(memberValue(v, node, target, isSet, newData));
                     });
     });
+}
+
+// What a compound write's operator makes of the value read; nothing to write for ??= on a value.
+std::optional<Value> updated(const TargetUpdate& u, const Value& old) {
+    switch (u.op) {
+    case Tok::PlusEq:
+        return binaryOperator(Tok::Plus, old, u.right);
+    case Tok::MinusEq:
+        return binaryOperator(Tok::Minus, old, u.right);
+    case Tok::QuestionQuestionEq:
+        if (!old.isNull()) return std::nullopt;
+        return u.right;
+    case Tok::PlusPlus:
+        return binaryOperator(Tok::Plus, old, Value(1));
+    default:
+        return binaryOperator(Tok::Minus, old, Value(1));
+    }
+}
+
+// An index or a member that a compound write reads and writes: its parts, evaluated once, and its handlers' heads.
+struct Place {
+    const Node* node;
+    bool index;
+    const char16_t* readHead;
+    const char16_t* writeHead;
+    Value target;
+    Value key;
+    bool found = false; // the parts were evaluated: there is something to write to
+};
+
+Place placeOf(const Node* node) {
+    const bool index = node->kind == Kind::IndexExpression;
+    const bool plain = node->kind == Kind::PrefixedIdentifier;
+    return {.node = node,
+            .index = index,
+            .readHead = index ? kIndexHead : memberHead(false, plain),
+            .writeHead = index ? kIndexHead : memberHead(true, plain)};
+}
+
+Role targetRole(const Place& p) {
+    return p.index ? Role::Target : memberTargetRole(p.node);
+}
+
+// The read, once the target (and the key of an index) are known.
+Value readPlace(VarnAstVisitor& v, Place& p) {
+    p.found = true;
+    return p.index ? indexValue(p.target, p.key, false, {}) : memberValue(v, p.node, p.target, false, {});
+}
+
+// The update and the write after the read, under the write's handler.
+Value writePlace(VarnAstVisitor& v, const Place& p, const TargetUpdate& u, const Value& old, bool yieldOld) {
+    const std::optional<Value> next = updated(u, old);
+    Value written;
+    if (next && p.found)
+        written = pureGuard(v, p.writeHead, p.node, [&] {
+            return p.index ? indexValue(p.target, p.key, true, *next) : memberValue(v, p.node, p.target, true, *next);
+        });
+    return yieldOld ? old : written;
+}
+
+// Parts whose code never waits: the whole write at once, without a frame.
+Value updatePlaceNow(VarnAstVisitor& v, Place p, const Code& target, const Code* key, const TargetUpdate& u,
+                     bool yieldOld) {
+    const Value old = pureGuard(v, p.readHead, p.node, [&] {
+        p.target = target.pure(target, v);
+        if (p.index) {
+            if (!p.target.isList() && !p.target.isMap()) return Value();
+            p.key = key->pure(*key, v);
+        }
+        return readPlace(v, p);
+    });
+    return writePlace(v, p, u, old, yieldOld);
+}
+
+Eval<Value> updatePlaceByStep(VarnAstVisitor& v, Place p, TargetUpdate u, bool yieldOld) {
+    Eval<Value> read = guard(v, p.readHead, p.node, [&] {
+        return bind(evalChild(v, p.node, targetRole(p)), [&](Value t) {
+            p.target = std::move(t);
+            if (!p.index) return ready(readPlace(v, p));
+            if (!p.target.isList() && !p.target.isMap()) return ready();
+            return bind(evalChild(v, p.node, Role::Index), [&](Value i) {
+                p.key = std::move(i);
+                return ready(readPlace(v, p));
+            });
+        });
+    });
+    const Value old = co_await std::move(read);
+    co_return writePlace(v, p, u, old, yieldOld);
+}
+
+Eval<Value> updatePlace(VarnAstVisitor& v, const Node* node, TargetUpdate u, bool yieldOld) {
+    Place p = placeOf(node);
+    const Node* targetNode = node->child(targetRole(p));
+    const Node* keyNode = p.index ? node->child(Role::Index) : nullptr;
+    const Code* target = targetNode ? &codeOf(targetNode) : nullptr;
+    const Code* key = keyNode ? &codeOf(keyNode) : nullptr;
+    if (target && target->pure && (!p.index || (key && key->pure)))
+        return ready(updatePlaceNow(v, std::move(p), *target, key, u, yieldOld));
+    return updatePlaceByStep(v, std::move(p), std::move(u), yieldOld);
 }
 
 // ---- functions
@@ -461,6 +568,27 @@ Eval<Value> script_eval::writeTarget(VarnAstVisitor& v, const Node* target, Valu
         // run lets the event loop turn and stops when its application closes.
         return bind(loopStep(v), [&v, target](Value) { return getAstTypeValue(v, target); });
     }
+}
+
+Eval<Value> script_eval::updateTarget(VarnAstVisitor& v, const Code& read, const Node* target, TargetUpdate update,
+                                      bool yieldOld) {
+    if (target) {
+        switch (target->kind) {
+        case Kind::IndexExpression:
+        case Kind::PropertyAccess:
+        case Kind::PrefixedIdentifier:
+            return updatePlace(v, target, std::move(update), yieldOld);
+        default:
+            break;
+        }
+    }
+    // A missing target reads as null and takes no write.
+    return bind(read.run(v), [&v, target, update = std::move(update), yieldOld](Value old) {
+        std::optional<Value> next = updated(update, old);
+        if (!next || !target) return ready(yieldOld ? old : Value());
+        return bind(writeTarget(v, target, std::move(*next)),
+                    [yieldOld, old = std::move(old)](Value written) { return ready(yieldOld ? old : written); });
+    });
 }
 
 Eval<Value> getAstTypeValue(VarnAstVisitor& v, const Node* node, bool isInitializer, bool isSet, Value newData) {

@@ -31,12 +31,6 @@ int sign(std::int64_t n) {
     return n < 0 ? -1 : n > 0 ? 1 : 0;
 }
 
-bool isDartSpace(char16_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
-           c == 0xFEFF;
-}
-
 // Dart's double-to-int: truncation that saturates; non-finite values are refused.
 std::int64_t truncateToInt(double d) {
     if (!std::isfinite(d)) failCall(QStringLiteral("Unsupported operation: Infinity or NaN toInt"));
@@ -122,14 +116,7 @@ Value stringRight(CallContext&, const Args& a) {
 }
 
 Value stringTrim(CallContext&, const Args& a) {
-    const QString& s = text(a, 0);
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && isDartSpace(s[begin].unicode()))
-        ++begin;
-    while (end > begin && isDartSpace(s[end - 1].unicode()))
-        --end;
-    return s.mid(begin, end - begin);
+    return base::trimScriptSpace(text(a, 0)).toString();
 }
 
 Value stringReplaceAll(CallContext&, const Args& a) {

@@ -1,5 +1,7 @@
 #include "ScriptFixture.h"
 
+#include "base/Uncaught.h"
+
 #include <gtest/gtest.h>
 
 using base::Value;
@@ -129,6 +131,47 @@ TEST(Evaluator, WritesAndCompoundAssignments) {
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("z"))), QStringLiteral("4"));
     EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
 }
+
+// A compound write through an index or a member evaluates the target's parts once, as the script language does:
+// the value, the list, the map, i and how often at() and pick() ran.
+struct UpdateCase {
+    const char* expr;
+    const char* result; // [r, l, m, i, calls]
+    int tips;           // red reports
+};
+
+class CompoundWrites : public ::testing::TestWithParam<UpdateCase> {};
+
+TEST_P(CompoundWrites, EvaluateTheirTargetOnce) {
+    const UpdateCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var calls = 0; at(k) { calls = calls + 1; return k; }\n"
+                            "pick(x) { calls = calls + 1; return x; }\n"
+                            "main() { var l = [10, 20]; var m = {'a': 1}; var i = 0;\n"
+                            "  var r = (%1);\n  return [r, l, m, i, calls]; }")
+                 .arg(QString::fromUtf8(c.expr)));
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(c.result)) << c.expr;
+    EXPECT_EQ(app.host->tipsSeen.size(), c.tips) << c.expr << ": " << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompoundWrites,
+    ::testing::Values(UpdateCase{"l[i++] += 1", "[11, [11, 20], {a: 1}, 1, 0]", 0},
+                      UpdateCase{"l[at(1)] -= 5", "[15, [10, 15], {a: 1}, 0, 1]", 0},
+                      UpdateCase{"l[at(0)]++", "[10, [11, 20], {a: 1}, 0, 1]", 0},
+                      UpdateCase{"--l[at(1)]", "[19, [10, 19], {a: 1}, 0, 1]", 0},
+                      UpdateCase{"m[at('b')] ?\?= 2", "[2, [10, 20], {a: 1, b: 2}, 0, 1]", 0},
+                      UpdateCase{"m[at('a')] ?\?= 2", "[null, [10, 20], {a: 1}, 0, 1]", 0},
+                      UpdateCase{"pick(l)[at(1)] += 1", "[21, [10, 21], {a: 1}, 0, 2]", 0},
+                      UpdateCase{"pick(m).a += 1", "[null, [10, 20], {a: 2}, 0, 1]", 0},
+                      UpdateCase{"pick(m).a++", "[1, [10, 20], {a: 2}, 0, 1]", 0},
+                      UpdateCase{"pick(m).z ?\?= 'n'", "[null, [10, 20], {a: 1, z: n}, 0, 1]", 0},
+                      UpdateCase{"m.a += 2", "[null, [10, 20], {a: 3}, 0, 0]", 0},
+                      // The read and the write each report that the index is out of range.
+                      UpdateCase{"l[at(5)] ?\?= 1", "[null, [10, 20], {a: 1}, 0, 1]", 2},
+                      // The read reports; null has no +, which the assignment reports; nothing is written.
+                      UpdateCase{"l[at(5)] += 1", "[null, [10, 20], {a: 1}, 0, 1]", 2},
+                      UpdateCase{"pick(null)[at(0)] += 1", "[null, [10, 20], {a: 1}, 0, 1]", 1}));
 
 TEST(Evaluator, NullishAssignmentStillEvaluatesItsRightSide) {
     ScriptApp app;
@@ -447,6 +490,22 @@ TEST(Evaluator, RecursionLetsTheEventLoopTurnAndEndsWhenItsApplicationCloses) {
     EXPECT_TRUE(turned);
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("done"))), QStringLiteral("0"));
     EXPECT_EQ(evalDepth(), 0);
+}
+
+// What no handler inside an event handler caught reaches the engine's guarded zone, whose log shows its text.
+TEST(Evaluator, AFailureLeavingAnEventHandlerCarriesItsText) {
+    ScriptApp app;
+    app.load(QStringLiteral("handler() { var l = [1]; for (var e in l) { listAdd(l, 2); } }"));
+    const base::Ref<ScriptFunction> handler = app.lib->function(QStringLiteral("handler"));
+    ASSERT_TRUE(handler);
+    QString escaped;
+    try {
+        testing_support::runTask(handler->invoke(scriptArgs(), nullptr));
+    } catch (...) {
+        escaped = base::describeError(std::current_exception());
+    }
+    EXPECT_EQ(escaped,
+              QStringLiteral("Concurrent modification during iteration: Instance(length:2) of '_GrowableList'."));
 }
 
 TEST(Evaluator, DeeplyNestedSourceEndsInAReport) {
