@@ -465,6 +465,13 @@ TEST_F(NoteView, InEditModeTypingGoesThroughTheSpansAndCtrlZStepsBack) {
     host.sendKey(Qt::Key_Z, {}, Qt::ControlModifier | Qt::ShiftModifier);
     host.pumpAndSettle();
     EXPECT_EQ(field->controller->text(), u"abxycd"_s);
+
+    // A block made read-only keeps its text: undo is an edit too.
+    field->setValue(u"readOnly"_s, true);
+    host.pumpAndSettle();
+    host.sendKey(Qt::Key_Z, {}, Qt::ControlModifier);
+    host.pumpAndSettle();
+    EXPECT_EQ(field->controller->text(), u"abxycd"_s);
 }
 
 TEST_F(NoteView, TheDragPreviewShowsACopyOfTheBlock) {

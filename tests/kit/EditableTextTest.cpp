@@ -291,6 +291,50 @@ TEST(EditableTextView, mouseDragsDoubleClicksAndShiftClicksSelect) {
     EXPECT_EQ(f.first->selection(), (TextSelection{2, 2}));
 }
 
+TEST(EditableTextView, doubleAndTripleClicksSelectTheWordAndTheLineUnderThePointer) {
+    Form f;
+    f.first->setText(u"hello world\nsecond line"_s);
+    f.host.pump();
+    const TextPainter& painter = f.state(kFirst)->renderEditable()->textPainter();
+    const Offset origin = f.host.globalRect(kFirst).topLeft();
+    // On the right half of a character, where the nearest caret position lies after it.
+    auto rightHalf = [&](int index) {
+        const Offset left = painter.getOffsetForCaret({index});
+        const double right = painter.getOffsetForCaret({index + 1}).dx;
+        return origin + Offset{(left.dx + 3 * right) / 4, left.dy + 10};
+    };
+    auto clicks = [&](Offset at, int n) {
+        f.host.pump(std::chrono::milliseconds(400));
+        for (int i = 0; i < n; ++i) {
+            f.host.pointerDown(at, 1, PointerDeviceKind::mouse);
+            f.host.pointerUp();
+            f.host.pump(std::chrono::milliseconds(50));
+        }
+    };
+    const struct {
+        int index;
+        int clicks;
+        TextSelection selected;
+    } cases[] = {
+        {4, 2, {0, 5}},                    // the last letter of a word
+        {10, 2, {6, 11}},                  // the last letter of a line
+        {2, 3, {0, 11}},                   // a line, without its break
+        {14, 3, {12, 23}}, {2, 4, {3, 3}}, // a fourth click starts over
+    };
+    for (const auto& c : cases) {
+        clicks(rightHalf(c.index), c.clicks);
+        EXPECT_EQ(f.first->selection(), c.selected) << c.index << " x" << c.clicks;
+    }
+    // Held after a double click, the press drags the selection on by whole words, either way.
+    clicks(rightHalf(7), 1);
+    f.host.pointerDown(rightHalf(7), 1, PointerDeviceKind::mouse);
+    f.host.pointerMove(rightHalf(14));
+    EXPECT_EQ(f.first->selection(), (TextSelection{6, 18}));
+    f.host.pointerMove(rightHalf(1));
+    EXPECT_EQ(f.first->selection(), (TextSelection{11, 0}));
+    f.host.pointerUp();
+}
+
 TEST(EditableTextView, withoutInteractiveSelectionAPointerOnlyPlacesTheCaret) {
     Field f({.enableInteractiveSelection = false});
     f.controller->setText(u"一二三四五"_s);

@@ -26,6 +26,10 @@ struct Step {
 Step key(int k, int mods = 0) {
     return {.key = k, .modifiers = mods};
 }
+// A key that also gives text, as Windows reports AltGr+Q (Ctrl+Alt) for "@".
+Step keyText(int k, int mods, const QString& s) {
+    return {.key = k, .modifiers = mods, .text = s};
+}
 Step type(const QString& s) {
     return {.text = s};
 }
@@ -42,6 +46,7 @@ struct EditCase {
     TextSelection expected;
     TextRange composing = TextRange::empty();
     bool multiline = false;
+    bool obscure = false;
 };
 
 void run(TextEditingRules& rules, TextEditingValue& v, const std::vector<Step>& steps) {
@@ -59,7 +64,7 @@ class Editing : public testing::TestWithParam<EditCase> {};
 
 TEST_P(Editing, keysAndPreeditGiveTextAndSelection) {
     const auto& c = GetParam();
-    TextEditingRules rules{.multiline = c.multiline};
+    TextEditingRules rules{.multiline = c.multiline, .obscureText = c.obscure};
     TextEditingValue v{c.start, c.selection, TextRange::empty()};
     run(rules, v, c.steps);
     EXPECT_EQ(v.text, c.text) << c.name;
@@ -143,6 +148,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {3, 3}},
         EditCase{
             "pre-edit over a selection replaces it", u"abc"_s, {0, 3}, {ime(u""_s, u"x"_s)}, u"x"_s, {1, 1}, {0, 1}},
+        EditCase{"hidden text moves by word to its ends",
+                 u"ab cd"_s,
+                 {5, 5},
+                 {key(Qt::Key_Left, Qt::ControlModifier)},
+                 u"ab cd"_s,
+                 {0, 0},
+                 TextRange::empty(),
+                 false,
+                 true},
+        EditCase{"hidden text deletes by word to its start",
+                 u"ab cd"_s,
+                 {5, 5},
+                 {key(Qt::Key_Backspace, Qt::ControlModifier)},
+                 u""_s,
+                 {0, 0},
+                 TextRange::empty(),
+                 false,
+                 true},
+        EditCase{"altgr types its character",
+                 u"a"_s,
+                 {1, 1},
+                 {keyText(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, u"@"_s)},
+                 u"a@"_s,
+                 {2, 2}},
+        EditCase{"pasted line ends become line breaks",
+                 u""_s,
+                 {0, 0},
+                 {type(u"a\r\nb\rc"_s)},
+                 u"a\nb\nc"_s,
+                 {5, 5},
+                 TextRange::empty(),
+                 true},
+        EditCase{
+            "pasted line ends become spaces in one line", u""_s, {0, 0}, {type(u"a\r\nb\rc"_s)}, u"a b c"_s, {5, 5}},
         EditCase{"backspace during composition keeps pairs",
                  u"\U0001F600"_s,
                  {2, 2},
@@ -158,6 +197,8 @@ struct FormatCase {
     std::vector<Step> steps;
     QString text;
     TextRange composing = TextRange::empty();
+    std::optional<TextSelection> selection{}; // the caret at the end when unset
+    std::optional<TextSelection> expected{};
 };
 
 class Formatting : public testing::TestWithParam<FormatCase> {};
@@ -165,10 +206,14 @@ class Formatting : public testing::TestWithParam<FormatCase> {};
 TEST_P(Formatting, formattersShapeTheValue) {
     const auto& c = GetParam();
     TextEditingRules rules{.formatters = {c.formatter()}};
-    TextEditingValue v{c.start, TextSelection::collapsed(int(c.start.size())), TextRange::empty()};
+    TextEditingValue v{c.start, c.selection.value_or(TextSelection::collapsed(int(c.start.size()))),
+                       TextRange::empty()};
     run(rules, v, c.steps);
     EXPECT_EQ(v.text, c.text) << c.name;
     EXPECT_EQ(v.composing, c.composing) << c.name;
+    if (c.expected)
+        EXPECT_EQ(v.selection, *c.expected)
+            << c.name << " got " << v.selection.baseOffset << "," << v.selection.extentOffset;
     EXPECT_LE(v.selection.end(), v.text.size()) << c.name;
 }
 
@@ -203,6 +248,47 @@ INSTANTIATE_TEST_SUITE_P(
                    u"a"_s,
                    {ime(u""_s, u"nihao"_s), ime(u"你好"_s, u""_s)},
                    u"a你"_s},
+        // What lies after the caret was typed before: only the new text is cut.
+        FormatCase{"length limit keeps the text after a paste in the middle",
+                   [] { return lengthLimitingFormatter(4); },
+                   u"ab"_s,
+                   {type(u"XYZ"_s)},
+                   u"aXYb"_s,
+                   TextRange::empty(),
+                   TextSelection::collapsed(1),
+                   TextSelection::collapsed(3)},
+        FormatCase{"length limit trims typing over a selection",
+                   [] { return lengthLimitingFormatter(3); },
+                   u"abc"_s,
+                   {type(u"XY"_s)},
+                   u"aXc"_s,
+                   TextRange::empty(),
+                   TextSelection{1, 2},
+                   TextSelection::collapsed(2)},
+        FormatCase{"a commit in the middle keeps the text after it",
+                   [] { return lengthLimitingFormatter(3); },
+                   u"ab"_s,
+                   {ime(u""_s, u"nihao"_s), ime(u"你好"_s, u""_s)},
+                   u"a你b"_s,
+                   TextRange::empty(),
+                   TextSelection::collapsed(1),
+                   TextSelection::collapsed(2)},
+        FormatCase{"a strict limit cuts composing text in the middle",
+                   [] { return lengthLimitingFormatter(3, MaxLengthEnforcement::enforced); },
+                   u"ab"_s,
+                   {ime(u""_s, u"ni"_s)},
+                   u"anb"_s,
+                   {1, 2},
+                   TextSelection::collapsed(1),
+                   TextSelection::collapsed(2)},
+        FormatCase{"a pasted pair that does not fit is left out whole",
+                   [] { return lengthLimitingFormatter(3); },
+                   u"ab"_s,
+                   {type(u"x\U0001F600"_s)},
+                   u"axb"_s,
+                   TextRange::empty(),
+                   TextSelection::collapsed(1),
+                   TextSelection::collapsed(2)},
         FormatCase{"digits only", [] { return digitsOnlyFormatter(); }, u"1"_s, {type(u"2a3 "_s)}, u"123"_s},
         FormatCase{"deny pattern with replacement",
                    [] { return filteringFormatter(QRegularExpression(u"\\s"_s), false, u"_"_s); },
@@ -230,8 +316,22 @@ TEST(Editing, clipboardCopyCutPasteAndObscuredText) {
     TextEditingValue pin{u"1234"_s, {0, 4}, {}};
     hidden.handleKey(pin, KeyEvent{.key = Qt::Key_C, .modifiers = Qt::ControlModifier});
     hidden.handleKey(pin, KeyEvent{.key = Qt::Key_X, .modifiers = Qt::ControlModifier});
+    hidden.handleKey(pin, KeyEvent{.key = Qt::Key_Insert, .modifiers = Qt::ControlModifier});
+    hidden.handleKey(pin, KeyEvent{.key = Qt::Key_Delete, .modifiers = Qt::ShiftModifier});
     EXPECT_EQ(pin.text, u"1234"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"hell"_s);
+
+    // Ctrl+Insert copies, Shift+Delete cuts and Shift+Insert pastes, as on Windows and X11.
+    TextEditingValue w{u"abc"_s, {0, 1}, {}};
+    rules.handleKey(w, KeyEvent{.key = Qt::Key_Insert, .modifiers = Qt::ControlModifier});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a"_s);
+    w.selection = {1, 2};
+    rules.handleKey(w, KeyEvent{.key = Qt::Key_Delete, .modifiers = Qt::ShiftModifier});
+    EXPECT_EQ(w.text, u"ac"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"b"_s);
+    rules.handleKey(w, KeyEvent{.key = Qt::Key_End});
+    rules.handleKey(w, KeyEvent{.key = Qt::Key_Insert, .modifiers = Qt::ShiftModifier});
+    EXPECT_EQ(w.text, u"acb"_s);
 }
 
 TEST(Editing, readOnlyMovesButNeverEdits) {

@@ -36,6 +36,22 @@ int stepWord(const QString& t, int o, bool forward) {
     }
 }
 
+// The part of `next` that an edit put in place of part of `previous`, as [start, end) of `next`: what lies
+// around it is the same in both. It ends at the caret where it can, and never splits a surrogate pair.
+std::pair<int, int> insertedRange(const QString& previous, const QString& next, int caret) {
+    const int shorter = int(std::min(previous.size(), next.size()));
+    int after = 0;
+    const int afterCaret = caret >= 0 ? int(next.size()) - std::min(caret, int(next.size())) : shorter;
+    while (after < std::min(shorter, afterCaret) &&
+           previous.at(previous.size() - 1 - after) == next.at(next.size() - 1 - after))
+        ++after;
+    int before = 0;
+    while (before < shorter - after && previous.at(before) == next.at(before))
+        ++before;
+    int end = int(next.size()) - after;
+    return {snapOffset(next, before), end > 0 && end < next.size() && next.at(end).isLowSurrogate() ? end + 1 : end};
+}
+
 int lineEdge(const QString& t, int o, bool forward) {
     if (forward) {
         const qsizetype n = t.indexOf(QLatin1Char('\n'), o);
@@ -111,24 +127,37 @@ TextInputFormatter lengthLimitingFormatter(int maxLength, MaxLengthEnforcement e
         if (maxLength < 0 || characterCount(newValue.text) <= maxLength) return newValue;
         const bool strict = enforcement == MaxLengthEnforcement::enforced;
         if (newValue.composing.isValid() && !strict) return newValue;
-        // A full field refuses more text, composed or not when the limit is strict.
+        // A full field refuses more text, composed or not when the limit is strict; typing over a selection
+        // replaces what fits of it below.
         if (characterCount(oldValue.text) >= maxLength && oldValue.text.size() <= newValue.text.size() &&
-            (strict || !oldValue.composing.isValid())) {
+            oldValue.selection.isCollapsed() && (strict || !oldValue.composing.isValid())) {
             // A commit still ends the composition of what fits.
             TextEditingValue kept = oldValue;
             if (!newValue.composing.isValid()) kept.composing = TextRange::empty();
             return kept;
         }
-        int cut = 0;
-        for (int i = 0; i < maxLength; ++i)
-            cut = stepGrapheme(newValue.text, cut, true);
+        // Only what the edit put in is cut, so that the text after a paste or a commit in the middle stays.
+        const QString& t = newValue.text;
+        auto [from, to] = insertedRange(oldValue.text, t, newValue.selection.extentOffset);
+        int room = maxLength - characterCount(t.left(from) + t.mid(to));
+        if (room < 0) {
+            // Text that was already too long before the edit is cut at its end.
+            from = 0;
+            to = int(t.size());
+            room = maxLength;
+        }
+        int cut = from;
+        for (int i = 0; i < room && cut < to; ++i)
+            cut = std::min(stepGrapheme(t, cut, true), to);
+        auto moved = [cut, to](int o) { return o <= cut ? o : o <= to ? cut : o - (to - cut); };
         TextRange composing = TextRange::empty();
-        if (strict && newValue.composing.isValid() && newValue.composing.start < cut)
-            composing = {newValue.composing.start, std::min(newValue.composing.end, cut)};
-        TextEditingValue v{newValue.text.left(cut), newValue.selection, composing};
-        v.selection.baseOffset = std::min(v.selection.baseOffset, cut);
-        v.selection.extentOffset = std::min(v.selection.extentOffset, cut);
-        return v;
+        if (strict && newValue.composing.isValid())
+            composing = {moved(newValue.composing.start), moved(newValue.composing.end)};
+        TextEditingValue v{
+            t.left(cut) + t.mid(to),
+            {moved(newValue.selection.baseOffset), moved(newValue.selection.extentOffset), newValue.selection.affinity},
+            composing};
+        return v.normalized();
     };
 }
 
@@ -233,7 +262,9 @@ std::vector<TextEditAction> TextEditingRules::availableActions(const TextEditing
 bool TextEditingRules::insertText(TextEditingValue& value, const QString& text) const {
     if (readOnly) return false;
     QString typed = text;
-    if (!multiline) typed.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    // Line ends from other systems become one line break, or one space in a single line.
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!multiline) typed.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const TextRange range = value.composing.isValid()   ? value.composing
                             : value.selection.isValid() ? TextRange{value.selection.start(), value.selection.end()}
                                                         : TextRange{int(value.text.size()), int(value.text.size())};
@@ -268,6 +299,9 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
     const bool shift = event.modifiers & Qt::ShiftModifier;
     const bool word = event.modifiers & (Qt::ControlModifier | Qt::AltModifier);
     const bool control = event.modifiers & Qt::ControlModifier;
+    // Windows reports AltGr as Ctrl+Alt: a key that gives a character with both types it.
+    const bool altGr = control && (event.modifiers & Qt::AltModifier) && !event.text.isEmpty() &&
+                       QChar::isPrint(event.text.toUcs4().value(0));
     TextSelection sel = value.selection.isValid() ? value.selection : TextSelection::collapsed(int(t.size()));
     const bool vertical = event.key == Qt::Key_Up || event.key == Qt::Key_Down;
     if (verticalX && !vertical) verticalX->reset();
@@ -284,12 +318,17 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
         value = next.normalized();
         return EditResult{true, changed, false};
     };
+    // Hidden text shows no words, so a word step goes to the end of the line.
+    auto wordStep = [&](int o, bool forward) {
+        if (obscureText) return forward ? lineEdge(t, o, true) : lineEdge(t, o, false);
+        return stepWord(t, o, forward);
+    };
     auto remove = [&](bool forward) {
         if (readOnly) return EditResult{true, false, false};
         TextRange r{sel.start(), sel.end()};
         if (sel.isCollapsed()) {
             const int o = sel.extentOffset;
-            const int other = word ? stepWord(t, o, forward) : stepGrapheme(t, o, forward);
+            const int other = word ? wordStep(o, forward) : stepGrapheme(t, o, forward);
             r = {std::min(o, other), std::max(o, other)};
         }
         return EditResult{true, commit(value, value.replaced(r, {})), false};
@@ -298,9 +337,9 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
 
     switch (event.key) {
     case Qt::Key_Left:
-        return moveTo(word ? stepWord(t, sel.extentOffset, false) : stepGrapheme(t, sel.extentOffset, false), !word);
+        return moveTo(word ? wordStep(sel.extentOffset, false) : stepGrapheme(t, sel.extentOffset, false), !word);
     case Qt::Key_Right:
-        return moveTo(word ? stepWord(t, sel.extentOffset, true) : stepGrapheme(t, sel.extentOffset, true), !word);
+        return moveTo(word ? wordStep(sel.extentOffset, true) : stepGrapheme(t, sel.extentOffset, true), !word);
     case Qt::Key_Home:
         if (control) return moveTo(0, false);
         if (layout) return moveTo(layout->getLineBoundary(caret).first, false);
@@ -324,7 +363,13 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
     case Qt::Key_Backspace:
         return remove(false);
     case Qt::Key_Delete:
+        // Shift+Delete, Ctrl+Insert and Shift+Insert: cut, copy and paste as on Windows and X11.
+        if (shift && !control) return perform(value, TextEditAction::cut);
         return remove(true);
+    case Qt::Key_Insert:
+        if (control && !shift) return perform(value, TextEditAction::copy);
+        if (shift && !control) return perform(value, TextEditAction::paste);
+        return {};
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (multiline && !(event.modifiers & Qt::ControlModifier))
@@ -333,7 +378,7 @@ EditResult TextEditingRules::handleKey(TextEditingValue& value, const KeyEvent& 
     default:
         break;
     }
-    if (control) {
+    if (control && !altGr) {
         std::optional<TextEditAction> action{};
         switch (event.key) {
         case Qt::Key_A:

@@ -253,6 +253,8 @@ struct TextPainter::Impl {
     }
     // The run under a point of the laid-out paragraph.
     const StyledRun* runAtPoint(Offset offset) const;
+    // The line under a height: the first above the text, the last below it.
+    const LaidLine* lineAt(double y) const;
 
     // Ascent and descent of a line from its runs' styles; inline widgets make room for themselves.
     void measureLine(LaidLine& ll, const std::vector<PlaceholderDimensions>& dims) const {
@@ -630,17 +632,19 @@ int cursorAt(const LaidLine& ll, const QTextLayout& layout, const QString& text,
 
 } // namespace
 
+const LaidLine* TextPainter::Impl::lineAt(double y) const {
+    if (lines.empty()) return nullptr;
+    if (y < 0) return &lines.front();
+    for (const auto& ll : lines)
+        if (y >= ll.top && y < ll.top + ll.height()) return &ll;
+    return &lines.back();
+}
+
 TextPosition TextPainter::getPositionForOffset(Offset offset) const {
     shape();
     const auto& lines = d_->lines;
     if (lines.empty()) return {};
-    const LaidLine* hit = &lines.back();
-    if (offset.dy < 0) hit = &lines.front();
-    for (const auto& ll : lines)
-        if (offset.dy >= ll.top && offset.dy < ll.top + ll.height()) {
-            hit = &ll;
-            break;
-        }
+    const LaidLine* hit = d_->lineAt(offset.dy);
     const int pos = cursorAt(*hit, *d_->layout, d_->text, offset.dx);
     const bool upstream = pos == hit->end && &lines.back() != hit && !hit->hardBreak;
     return {pos, upstream ? TextAffinity::upstream : TextAffinity::downstream};
@@ -758,6 +762,16 @@ std::vector<TextBox> TextPainter::getBoxesForRange(int start, int end) const {
 
 std::vector<Rect> TextPainter::inlinePlaceholderBoxes() const {
     return d_->placeholderBoxes;
+}
+
+int TextPainter::getCharacterAt(Offset offset) const {
+    shape();
+    const LaidLine* hit = d_->lineAt(offset.dy);
+    if (!hit) return 0;
+    int last = hit->end;
+    if (last > hit->start && d_->text.at(last - 1) == QChar::LineSeparator) --last;
+    const int pos = hit->line.xToCursor(offset.dx, QTextLine::CursorOnCharacter);
+    return pos >= last && last > hit->start ? d_->layout->previousCursorPosition(last) : std::max(pos, hit->start);
 }
 
 std::pair<int, int> TextPainter::getWordBoundary(int offset) const {

@@ -96,6 +96,8 @@ public:
     std::vector<Rect> inlinePlaceholderBoxes() const;
     // The word around an offset, as [start, end).
     std::pair<int, int> getWordBoundary(int offset) const;
+    // The character under a point, as the offset where it starts; past a line's end, that line's last one.
+    int getCharacterAt(Offset offset) const;
     // The tap callback of the span under an offset in the paragraph, if any.
     std::function<void()> tapHandlerAt(Offset offset) const;
     // The cursor of the span under an offset; defer where there is no text.

@@ -320,31 +320,58 @@ QVariant EditableTextState::inputMethodQuery(Qt::InputMethodQuery query) const {
     }
 }
 
-bool EditableTextState::isDoubleTap(const PointerEvent& e) {
-    const bool twice = lastTap_ && e.timeStamp - lastTap_->timeStamp <= kDoubleTapTimeout &&
+int EditableTextState::countTap(const PointerEvent& e) {
+    const bool again = lastTap_ && e.timeStamp - lastTap_->timeStamp <= kDoubleTapTimeout &&
                        (e.position - lastTap_->position).distance() <= kDoubleTapSlop;
-    // A third press starts over.
-    lastTap_ = twice ? std::nullopt : std::optional<PointerEvent>(e);
-    return twice;
+    // A fourth press starts over.
+    taps_ = again && taps_ < 3 ? taps_ + 1 : 1;
+    lastTap_ = e;
+    return taps_;
 }
 
-void EditableTextState::selectAt(Offset local, bool extend, bool word) {
+std::pair<int, int> EditableTextState::rangeAt(Offset local, SelectionUnit unit) const {
+    RenderEditable* box = renderEditable();
+    const QString& text = controller().text();
+    if (unit == SelectionUnit::position) {
+        const int at = box->positionAt(local).offset;
+        return {at, at};
+    }
+    // Hidden text shows neither words nor lines.
+    if (widget().props.obscureText) return {0, int(text.size())};
+    // The character under the pointer, not the caret position nearest to it: a double click on the right half of
+    // a word's last letter selects that word.
+    const int at = box->textPainter().getCharacterAt(local + box->scrollOffset());
+    if (unit == SelectionUnit::word) return box->textPainter().getWordBoundary(at);
+    const qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+    return {at > 0 ? int(text.lastIndexOf(QLatin1Char('\n'), at - 1) + 1) : 0, end < 0 ? int(text.size()) : int(end)};
+}
+
+void EditableTextState::selectAt(Offset local, bool extend, SelectionUnit unit) {
     RenderEditable* box = renderEditable();
     if (!box) return;
-    const TextPosition at = box->positionAt(local);
     const TextSelection sel = controller().selection();
     TextEditingValue v = controller().value();
-    if (word) {
-        const auto [start, end] = widget().props.obscureText ? std::pair<int, int>{0, int(v.text.size())}
-                                                             : box->textPainter().getWordBoundary(at.offset);
+    if (unit != SelectionUnit::position) {
+        const auto [start, end] = rangeAt(local, unit);
         v.selection = {start, end};
-    } else if (extend && sel.isValid()) {
-        v.selection = {sel.baseOffset, at.offset, at.affinity};
     } else {
-        v.selection = {at.offset, at.offset, at.affinity};
+        const TextPosition at = box->positionAt(local);
+        v.selection = extend && sel.isValid() ? TextSelection{sel.baseOffset, at.offset, at.affinity}
+                                              : TextSelection{at.offset, at.offset, at.affinity};
     }
     verticalX_.reset();
     controller().setValue(v);
+    restartBlink();
+}
+
+void EditableTextState::dragTo(Offset local) {
+    RenderEditable* box = renderEditable();
+    if (!box) return;
+    if (dragUnit_ == SelectionUnit::position) return selectAt(local, true, SelectionUnit::position);
+    // After a double or triple click the selection grows by whole words or lines, keeping the first one.
+    const auto [start, end] = rangeAt(local, dragUnit_);
+    const auto [first, last] = dragAnchor_;
+    controller().setSelection(start < first ? TextSelection{last, start} : TextSelection{first, std::max(end, last)});
     restartBlink();
 }
 
@@ -352,8 +379,14 @@ void EditableTextState::press(const PointerEvent& e) {
     requestFocus();
     const bool interactive = widget().props.enableInteractiveSelection;
     const bool extend = interactive && (shiftDown_ || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
-    const bool word = isDoubleTap(e) && interactive && !extend;
-    selectAt(e.localPosition, extend, word);
+    const int taps = countTap(e);
+    dragUnit_ = !interactive || extend ? SelectionUnit::position
+                : taps == 2            ? SelectionUnit::word
+                : taps == 3            ? SelectionUnit::line
+                                       : SelectionUnit::position;
+    selectAt(e.localPosition, extend, dragUnit_);
+    const TextSelection sel = controller().selection();
+    dragAnchor_ = {sel.start(), sel.end()};
 }
 
 // A mouse places the caret at once and drags a selection; a touch places it only when its tap wins, so that a
@@ -368,7 +401,8 @@ void EditableTextState::pointerDown(const PointerEvent& e) {
         RenderEditable* box = renderEditable();
         if (box && widget().props.enableInteractiveSelection) {
             const int at = box->positionAt(e.localPosition).offset;
-            if (!sel.isValid() || at < sel.start() || at > sel.end()) selectAt(e.localPosition, false, false);
+            if (!sel.isValid() || at < sel.start() || at > sel.end())
+                selectAt(e.localPosition, false, SelectionUnit::position);
         }
         if (widget().props.onContextMenu) widget().props.onContextMenu(*this, e.position);
         return;
@@ -378,7 +412,7 @@ void EditableTextState::pointerDown(const PointerEvent& e) {
 }
 
 void EditableTextState::pointerMove(const PointerEvent& e) {
-    if (dragging_) selectAt(e.localPosition, true, false);
+    if (dragging_) dragTo(e.localPosition);
 }
 
 void EditableTextState::pointerUp(const PointerEvent& e) {

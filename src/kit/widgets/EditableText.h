@@ -14,7 +14,7 @@ class EditableTextState;
 // A text the user edits: keys through its focus node (or the view's TextInput where the view has no focus
 // manager), input methods through the TextInput while focused, a blinking caret on the frame clock, selection and
 // composing painting. Focus is taken by a tap or `autofocus`; a mouse drags a selection, a double click selects a
-// word and a shift click extends the selection.
+// word, a triple click a line (dragging on by words or lines) and a shift click extends the selection.
 class EditableText : public StatefulWidget {
 public:
     struct Props {
@@ -106,9 +106,15 @@ private:
     void gainFocus();
     void loseFocus();
     void adoptNode();
-    // Where a press at `local` puts the selection; `word` selects the word there.
-    void selectAt(Offset local, bool extend, bool word);
-    bool isDoubleTap(const PointerEvent& e);
+    // What a press selects: a caret (one click), a word (two) or a line (three).
+    enum class SelectionUnit { position, word, line };
+    // The unit's range under a point; a position is a collapsed range.
+    std::pair<int, int> rangeAt(Offset local, SelectionUnit unit) const;
+    // Where a press at `local` puts the selection; `extend` moves only the extent of a position.
+    void selectAt(Offset local, bool extend, SelectionUnit unit);
+    void dragTo(Offset local);
+    // How many presses in a row, close in time and place, this one makes.
+    int countTap(const PointerEvent& e);
     void press(const PointerEvent& e);
     void pointerDown(const PointerEvent& e);
     void pointerMove(const PointerEvent& e);
@@ -127,6 +133,9 @@ private:
     bool mousePress_ = false;
     std::optional<double> verticalX_{};
     std::optional<PointerEvent> lastTap_{};
+    int taps_ = 0;
+    SelectionUnit dragUnit_ = SelectionUnit::position;
+    std::pair<int, int> dragAnchor_{}; // what the press that began a drag selected
     std::optional<PointerEvent> lastUp_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // post-frame callbacks outlive no state
     bool caretOn_ = false;

@@ -42,11 +42,12 @@ kit::WidgetRef RichFieldM::build(kit::BuildContext&) const {
     auto& block = *props.block;
     std::weak_ptr<RichFieldTBlock> weak = props.block;
     std::weak_ptr<RichInputFormatter> formatter = block.formatter;
+    const bool readOnly = block.readOnly.value_or(false) || block.enabled == false;
     auto editor = kit::make<kit::EditableText>({.controller = block.controller,
                                                 .focusNode = block.focusNode,
                                                 .style = TextController::defaultTextStyle(),
                                                 .textAlign = block.textAlign.value_or(kit::TextAlign::start),
-                                                .readOnly = block.readOnly.value_or(false) || block.enabled == false,
+                                                .readOnly = readOnly,
                                                 .maxLines = std::nullopt,
                                                 .inputFormatters = {block.formatter->inputFormatter()},
                                                 .onChanged =
@@ -63,10 +64,11 @@ kit::WidgetRef RichFieldM::build(kit::BuildContext&) const {
                                                         if (auto b = weak.lock())
                                                             richRunEvent(b, u"onFocusChanged"_s, focused);
                                                     }});
+    // Undo and redo are edits too: a read-only block keeps its text.
     return kit::make<kit::Focus>({.onKeyEvent =
-                                      [formatter](const kit::KeyEvent& e) {
+                                      [formatter, readOnly](const kit::KeyEvent& e) {
                                           auto f = formatter.lock();
-                                          return f && richHistoryKey(*f, e);
+                                          return f && !readOnly && richHistoryKey(*f, e);
                                       },
                                   .child = editor});
 }
