@@ -756,7 +756,8 @@ void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
         else
             own.push_back(&job);
     }
-    const int helpers = std::min(int(batch->layers.size()) - 1, layerPool().maxThreadCount());
+    // This thread paints too: a helper fewer than the pool's threads keeps the painters to one a processor.
+    const int helpers = std::min(int(batch->layers.size()) - 1, layerPool().maxThreadCount() - 1);
     if (helpers <= 0) {
         for (LayerJob& job : jobs)
             job.node->repaintLayer(dpr, job.damage);
