@@ -8,54 +8,66 @@ template <class R> R& as(RenderObject& r) {
     return static_cast<R&>(r);
 }
 
-// What a Container without a child or a size of its own holds: all of bounded space, none of unbounded space, and
-// at least its padding (its border's too). The sizes of a padding around a LimitedBox of no size around an
-// expanding ConstrainedBox, worked out the same way by one render object instead of three (a page of boxes has
-// thousands of them).
-class RenderFillBox final : public RenderBox {
+// What a Container without a child or a size of its own holds: all of bounded space, none of unbounded space. The
+// sizes of a LimitedBox of no size around an expanding ConstrainedBox, worked out the same way by one render object
+// instead of two (a page of boxes has thousands of them).
+class RenderFillBox : public RenderBox {
 public:
     bool paintsOffThread() const override { return true; }
     bool paintsInsideBox() const override { return true; }
+    void performLayout() override { setSize(computeDryLayout(constraints_)); }
+
+protected:
+    Size computeDryLayout(const BoxConstraints& c) override { return fill(c); }
+    static Size fill(const BoxConstraints& c) {
+        const BoxConstraints limited{c.minWidth, c.hasBoundedWidth() ? c.maxWidth : c.constrainWidth(0), c.minHeight,
+                                     c.hasBoundedHeight() ? c.maxHeight : c.constrainHeight(0)};
+        return c.constrain(BoxConstraints::expand().enforce(limited).constrain(Size::zero()));
+    }
+};
+
+// The same inside the container's padding (its border's too), as a padding lays out a filling child, in one render
+// object instead of two. A type of its own, so that a box without padding keeps to the smaller size.
+class RenderPaddedFillBox final : public RenderFillBox {
+public:
     void setPadding(const EdgeInsets& p) {
         if (p == padding_) return;
         padding_ = p;
         markNeedsLayout();
     }
-    void performLayout() override { setSize(sizeFor(constraints_)); }
 
 protected:
-    Size computeDryLayout(const BoxConstraints& c) override { return sizeFor(c); }
+    Size computeDryLayout(const BoxConstraints& c) override {
+        const Size inner = fill(c.deflate(padding_));
+        return c.constrain({inner.width + padding_.horizontal(), inner.height + padding_.vertical()});
+    }
     double computeMinIntrinsicWidth(double) override { return padding_.horizontal(); }
     double computeMaxIntrinsicWidth(double) override { return padding_.horizontal(); }
     double computeMinIntrinsicHeight(double) override { return padding_.vertical(); }
     double computeMaxIntrinsicHeight(double) override { return padding_.vertical(); }
 
 private:
-    static Size fill(const BoxConstraints& c) {
-        const BoxConstraints limited{c.minWidth, c.hasBoundedWidth() ? c.maxWidth : c.constrainWidth(0), c.minHeight,
-                                     c.hasBoundedHeight() ? c.maxHeight : c.constrainHeight(0)};
-        return c.constrain(BoxConstraints::expand().enforce(limited).constrain(Size::zero()));
-    }
-    // As a padding lays out a filling child.
-    Size sizeFor(const BoxConstraints& c) const {
-        if (padding_ == EdgeInsets{}) return fill(c);
-        const Size inner = fill(c.deflate(padding_));
-        return c.constrain({inner.width + padding_.horizontal(), inner.height + padding_.vertical()});
-    }
     EdgeInsets padding_{};
 };
 
 class FillBox final : public LeafRenderObjectWidget {
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override {
+        return std::unique_ptr<RenderObject>(new RenderFillBox);
+    }
+};
+
+class PaddedFillBox final : public LeafRenderObjectWidget {
 public:
-    explicit FillBox(EdgeInsets padding = {})
+    explicit PaddedFillBox(EdgeInsets padding)
         : padding_(padding) {}
     void updateRenderObject(BuildContext&, RenderObject& r) const override {
-        as<RenderFillBox>(r).setPadding(padding_);
+        as<RenderPaddedFillBox>(r).setPadding(padding_);
     }
 
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override {
-        return std::unique_ptr<RenderObject>(new RenderFillBox);
+        return std::unique_ptr<RenderObject>(new RenderPaddedFillBox);
     }
 
 private:
@@ -168,8 +180,9 @@ template <class P> WidgetRef composeContainer(P&& props) {
         // which the one widget takes in. One widget serves every such box without padding: none is made per build,
         // and a rebuild finds its child unchanged.
         static const WidgetRef filler = std::make_shared<const FillBox>();
-        current =
-            padding == EdgeInsets{} ? filler : std::allocate_shared<const FillBox>(BlockAllocator<FillBox>{}, padding);
+        current = padding == EdgeInsets{}
+                      ? filler
+                      : std::allocate_shared<const PaddedFillBox>(BlockAllocator<PaddedFillBox>{}, padding);
         padding = {};
     } else if (props.alignment) {
         current = make<Align>({.alignment = *props.alignment, .child = std::move(current)});
