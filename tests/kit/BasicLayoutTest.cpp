@@ -111,6 +111,45 @@ TEST(ContainerLayout, childlessUnsizedContainerTakesOnlyBoundedSpace) {
     EXPECT_EQ(taps, 0);
 }
 
+// A childless, unsized container with padding and a border takes, wherever it is placed, the size that the same
+// padding around a childless container takes.
+TEST(ContainerLayout, childlessUnsizedContainerTakesAtLeastItsPadding) {
+    struct Case {
+        const char* name;
+        std::function<WidgetRef(WidgetRef)> wrap;
+    };
+    const auto stretched = [](auto flex) {
+        return [flex](WidgetRef c) {
+            return flex(FlexProps{.crossAxisAlignment = CrossAxisAlignment::stretch, .children = {c}});
+        };
+    };
+    const Case cases[] = {
+        {"bounded both ways", [](WidgetRef c) { return make<Center>({.child = c}); }},
+        {"unbounded along a row", stretched([](const FlexProps& p) { return make<Row>(p); })},
+        {"unbounded down a column", stretched([](const FlexProps& p) { return make<Column>(p); })},
+        {"unbounded both ways", [](WidgetRef c) { return make<UnconstrainedBox>({.child = c}); }},
+        {"less room than its padding",
+         [](WidgetRef c) { return make<Center>({.child = make<SizedBox>({.width = 5, .height = 30, .child = c})}); }},
+        {"its intrinsic width",
+         [](WidgetRef c) { return make<Center>({.child = make<IntrinsicWidth>({.child = c})}); }},
+        {"its intrinsic height",
+         [](WidgetRef c) { return make<Center>({.child = make<IntrinsicHeight>({.child = c})}); }},
+    };
+    const BoxDecoration bordered{.color = Colors::red, .border = Border::all(Colors::black, 2)};
+    for (const Case& c : cases) {
+        OffscreenHost host({300, 200});
+        host.setRoot(c.wrap(
+            make<Container>({.key = kBox, .padding = EdgeInsets::fromLTRB(3, 4, 5, 6), .decoration = bordered})));
+        OffscreenHost composed({300, 200});
+        composed.setRoot(c.wrap(make<DecoratedBox>(
+            {.key = kBox,
+             .decoration = bordered,
+             .child = make<Padding>({.padding = EdgeInsets::fromLTRB(5, 6, 7, 8), .child = make<Container>({})})})));
+        EXPECT_EQ(host.sizeOf(kBox), composed.sizeOf(kBox)) << c.name;
+        EXPECT_TRUE(host.errors().empty()) << c.name;
+    }
+}
+
 TEST(FlexLayout, expandedSharesRemainingSpace) {
     const KeyRef a = valueKey(1), b = valueKey(2);
     OffscreenHost host({300, 100});

@@ -232,6 +232,51 @@ TEST(Painting, layerReachesAsFarAsItsBoxesPaint) {
     }
 }
 
+// A boundary of boxes that paint only inside themselves is painted at its box without measuring it first; where a
+// box lies past its parent, or a layer inside reaches past its box, the boundary's layer still holds all of it.
+TEST(Painting, layerReachesBoxesPlacedPastTheirParents) {
+    const auto redBox = [](double w, double h) {
+        return make<ColoredBox>({.color = Colors::red, .child = make<SizedBox>({.width = w, .height = h})});
+    };
+    const auto overflowingRow = [&redBox] {
+        return make<Row>({.children = {make<SizedBox>({.width = 30}), redBox(30, 30)}});
+    };
+    struct Case {
+        const char* name;
+        WidgetRef content; // in a boundary of 40 x 30 at the top left of the view
+        Offset red;        // a point that shows red
+        double right;      // the least right edge of the layer
+    };
+    const Case cases[] = {
+        {"boxes inside the box", make<Padding>({.padding = EdgeInsets::all(5), .child = redBox(30, 20)}), {20, 15}, 41},
+        {"a row's child past the row's end", overflowingRow(), {55, 15}, 60},
+        {"a padding's child past the padding",
+         make<Padding>({.padding = EdgeInsets::all(5),
+                        .child = make<OverflowBox>(
+                            {.maxWidth = 80, .alignment = Alignment::centerLeft(), .child = redBox(70, 20)})}),
+         {70, 15},
+         75},
+        {"a boundary inside whose layer reaches past its box",
+         make<RepaintBoundary>({.child = overflowingRow()}),
+         {55, 15},
+         60},
+    };
+    for (const Case& c : cases) {
+        const KeyRef key = valueKey(1);
+        OffscreenHost host({100, 100});
+        host.setRoot(make<ColoredBox>(
+            {.color = Colors::white,
+             .child = make<Align>(
+                 {.alignment = Alignment::topLeft(),
+                  .child = make<RepaintBoundary>(
+                      {.key = key, .child = make<SizedBox>({.width = 40, .height = 30, .child = c.content})})})}));
+        EXPECT_TRUE(near(host.pixel(c.red.dx, c.red.dy), Colors::red.toQColor())) << c.name;
+        EXPECT_TRUE(near(host.pixel(90, 15), white)) << c.name;
+        const Rect bounds = host.findRenderBox(key)->layer()->bounds;
+        EXPECT_GE(bounds.right, c.right) << c.name;
+    }
+}
+
 TEST(Painting, repaintBoundaryCapturesAtAPixelRatio) {
     const KeyRef key = valueKey(1);
     OffscreenHost host({100, 100});

@@ -262,5 +262,9 @@ std::optional<double> RenderFlex::computeDistanceToActualBaseline(TextBaseline b
 bool RenderFlex::paintsOffThread() const {
     return typeid(*this) == typeid(RenderFlex);
 }
+// Overflowing children are checked one by one as they paint.
+bool RenderFlex::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderFlex);
+}
 
 } // namespace kit

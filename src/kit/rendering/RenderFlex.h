@@ -22,6 +22,7 @@ bool startIsTopLeft(Axis axis, TextDirection text, VerticalDirection vertical);
 class RenderFlex : public RenderBoxWithChildren {
 public:
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     struct Config {
         Axis direction = Axis::horizontal;
         MainAxisAlignment mainAxisAlignment = MainAxisAlignment::start;

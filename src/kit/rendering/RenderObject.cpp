@@ -48,12 +48,38 @@ bool HitTestResult::addWithPaintTransform(const Matrix4& transform, Offset posit
     return r;
 }
 
+namespace {
+
+// Whether `inner` lies wholly inside `outer`, edges meeting or not.
+bool encloses(const Rect& outer, const Rect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+} // namespace
+
 void PaintingContext::paintChild(RenderObject* child, Offset offset) {
     if (!child) return;
     // A part repainted in place skips what, as last measured, lies wholly outside it.
     if (cull_ && !child->needsPaint_ && child->extentIn(boundary_) && !child->paintedExtent_->overlaps(*cull_)) return;
     if (measured_) return measureChild(child, offset);
+    if (confined_) return paintConfined(child, offset);
     paintChildNow(child, offset);
+}
+
+void PaintingContext::paintConfined(RenderObject* child, Offset offset) {
+    if (escaped_) return;
+    const Rect box = child->paintBounds().shift(offset);
+    if (!child->paintsInsideBox() || !encloses(confinedTo_, box)) {
+        escaped_ = true;
+        return;
+    }
+    // All it paints lies in its box, which is what measuring would have found.
+    child->paintedExtent_ = box.shift(origin_);
+    child->extentBoundary_ = boundary_;
+    const Rect parentBox = std::exchange(confinedTo_, box);
+    paintChildNow(child, offset);
+    confinedTo_ = parentBox;
 }
 
 void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
@@ -67,6 +93,13 @@ void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
     const bool stale = !measured_ && (layer && (layer->devicePixelRatio != dpr_ || layer->damage));
     if (child->needsPaint() || !layer || stale) child->repaintLayer(dpr_, std::nullopt);
     const Rect shown = child->layer()->bounds.shift(offset);
+    if (confined_) {
+        // Its layer may hold the pixel past its box, as this one does, and no more.
+        if (!encloses(confinedTo_.inflate(1), shown)) {
+            escaped_ = true;
+            return;
+        }
+    }
     canvas_.drawImage(child->layer()->image, shown.topLeft(), Paint{});
     if (!measured_ && canvas_.drawsOnBase()) {
         const QRectF device = canvas_.deviceTransform().mapRect(shown.toQRectF());
@@ -510,7 +543,23 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     if (!layer_) layer_ = std::make_unique<PaintLayer>();
     PaintLayer& layer = *layer_;
     // A damaged part is repainted in place, inside the bounds measured at the last full paint.
-    const Rect bounds = damage && layer.image.size().isValid() ? layer.bounds : measurePaintedBounds();
+    if (damage && layer.image.size().isValid()) {
+        paintLayer(dpr, damage, layer.bounds, false);
+        return;
+    }
+    // A layer whose objects all paint inside their boxes, each box inside its parent's, covers its box and the
+    // pixel past it that measuring allows for antialiased edges: it is painted without measuring first, and
+    // measured and painted again only where something reached further. Not at a fractional pixel ratio, where
+    // that pixel is no whole device pixel and would move what the layer holds off the grid measuring keeps.
+    const bool wholePixels = dpr == std::floor(dpr);
+    if (!layer.measureFirst && wholePixels && paintsInsideBox() &&
+        paintLayer(dpr, std::nullopt, paintBounds().inflate(1), true))
+        return;
+    paintLayer(dpr, std::nullopt, measurePaintedBounds(), false);
+}
+
+bool RenderObject::paintLayer(double dpr, std::optional<Rect> damage, const Rect& bounds, bool confined) {
+    PaintLayer& layer = *layer_;
     const Size size = bounds.size();
     const QSize pixels(std::max(1, int(std::ceil(size.width * dpr))), std::max(1, int(std::ceil(size.height * dpr))));
     if (layer.image.size() != pixels || layer.devicePixelRatio != dpr) {
@@ -535,10 +584,8 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(local, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (owner_) std::atomic_ref<int>(owner_->stats_.damagedRepaints).fetch_add(1, std::memory_order_relaxed);
     } else {
         clearDrawn(layer);
-        if (owner_) std::atomic_ref<int>(owner_->stats_.layerRepaints).fetch_add(1, std::memory_order_relaxed);
     }
     Canvas canvas(&painter);
     // Known only where the last paint's extent was and this one's is: a part repainted in place leaves the rest.
@@ -548,8 +595,20 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     context.origin_ = bounds.topLeft();
     context.cull_ = damage;
     context.boundary_ = this;
+    context.confined_ = confined;
+    context.confinedTo_ = paintBounds().shift(Offset{} - bounds.topLeft());
     needsPaint_ = false;
     paint(context, Offset{} - bounds.topLeft());
+    if (context.escaped_) {
+        // What it drew is cleared and painted again as a whole.
+        layer.drawn.reset();
+        layer.measureFirst = true;
+        return false;
+    }
+    if (owner_) {
+        int& count = damage ? owner_->stats_.damagedRepaints : owner_->stats_.layerRepaints;
+        std::atomic_ref<int>(count).fetch_add(1, std::memory_order_relaxed);
+    }
     const std::optional<QRectF> drawn = extentKnown ? canvas.drawnExtent() : std::nullopt;
     if (!drawn) {
         layer.drawn.reset();
@@ -560,6 +619,7 @@ void RenderObject::repaintLayer(double dpr, std::optional<Rect> damage) {
     } else if (!damage) {
         layer.drawn = QRect();
     }
+    return true;
 }
 
 void RenderObject::handleEvent(const PointerEvent&, const HitTestEntry&) {}
@@ -696,7 +756,8 @@ void PipelineOwner::paintLayers(std::vector<LayerJob>& jobs, double dpr) {
         else
             own.push_back(&job);
     }
-    const int helpers = std::min(int(batch->layers.size()) - 1, layerPool().maxThreadCount());
+    // This thread paints too: a helper fewer than the pool's threads keeps the painters to one a processor.
+    const int helpers = std::min(int(batch->layers.size()) - 1, layerPool().maxThreadCount() - 1);
     if (helpers <= 0) {
         for (LayerJob& job : jobs)
             job.node->repaintLayer(dpr, job.damage);

@@ -91,6 +91,7 @@ private:
     friend class RenderObject;
     void paintChildNow(RenderObject* child, Offset offset);
     void measureChild(RenderObject* child, Offset offset);
+    void paintConfined(RenderObject* child, Offset offset);
 
     Canvas& canvas_;
     double dpr_{};
@@ -102,6 +103,12 @@ private:
     Offset origin_{};
     // The boundary whose layer this context paints or measures.
     const RenderObject* boundary_ = nullptr;
+    // While a layer paints at its box alone, unmeasured: the box of the object whose children paint now, in the
+    // layer's coordinates. `escaped_` once a child may reach outside it: the rest is left out and the layer is
+    // measured and painted again.
+    bool confined_ = false;
+    bool escaped_ = false;
+    Rect confinedTo_{};
 };
 
 // The cached pixels of a repaint boundary.
@@ -114,6 +121,8 @@ struct PaintLayer {
     std::optional<Rect> damage{}; // a part to repaint in place, in the boundary's coordinates
     // The device pixels the paints since the last clear may have drawn (none known: any of them).
     std::optional<QRect> drawn{};
+    // A paint at the box alone found something reaching past it: the next ones measure first.
+    bool measureFirst = false;
 };
 
 // The base of every render object (boxes now, slivers later): tree links, dirty flags, layout protocol,
@@ -209,6 +218,9 @@ public:
     virtual bool paintsOffThread() const { return false; }
     // True where this object and everything under it paint off the UI thread safely.
     bool subtreePaintsOffThread() const { return unsafeChildren_ == 0 && paintsOffThread(); }
+    // True where this object draws nothing outside paintBounds() and paints its children, untransformed, at their
+    // offsets: a layer of such objects, each child inside its parent, is its box and needs no measuring first.
+    virtual bool paintsInsideBox() const { return false; }
     // This object's box together with what its painting reaches outside it (a recorded paint).
     Rect measurePaintedBounds();
 
@@ -234,6 +246,9 @@ private:
     void countUnsafeChild(int change);
 
     void clearParentData();
+    // Paints the whole layer over `bounds` (or only `damage` of it); false, with the layer to paint again, where a
+    // `confined` paint found something reaching past its box.
+    bool paintLayer(double devicePixelRatio, std::optional<Rect> damage, const Rect& bounds, bool confined);
 
     // What layout, child changes and teardown touch comes first, close together; what painting keeps comes last.
     RenderObject* parent_ = nullptr;

@@ -291,9 +291,22 @@ bool decorationStaysInBox(const Decoration& d) {
 
 } // namespace
 
+RenderDecoratedBox::RenderDecoratedBox() {
+    static const auto none = std::make_shared<const Decoration>();
+    decoration_ = none;
+}
+
 void RenderDecoratedBox::setDecoration(const Decoration& d, DecorationPosition position) {
-    const bool inBox = decorationStaysInBox(decoration_) && decorationStaysInBox(d) && position == position_;
-    if (!(assign(decoration_, d) | assign(position_, position))) return;
+    if (*decoration_ == d && position == position_) return;
+    setDecoration(std::make_shared<const Decoration>(d), position);
+}
+
+void RenderDecoratedBox::setDecoration(std::shared_ptr<const Decoration> d, DecorationPosition position) {
+    const bool inBox = decorationStaysInBox(*decoration_) && decorationStaysInBox(*d) && position == position_;
+    const bool changed = decoration_ != d && !(*decoration_ == *d);
+    // An equal one is taken too: the widget that held the old one may go.
+    decoration_ = std::move(d);
+    if (!(changed | bool(assign(position_, position)))) return;
     if (inBox)
         markNeedsPaintInBox();
     else
@@ -302,13 +315,13 @@ void RenderDecoratedBox::setDecoration(const Decoration& d, DecorationPosition p
 
 void RenderDecoratedBox::paint(PaintingContext& context, Offset offset) {
     const Rect rect = Rect::fromOffsetSize(offset, size_);
-    if (position_ == DecorationPosition::background) paintDecoration(context.canvas(), decoration_, rect);
+    if (position_ == DecorationPosition::background) paintDecoration(context.canvas(), *decoration_, rect);
     RenderProxyBox::paint(context, offset);
-    if (position_ == DecorationPosition::foreground) paintDecoration(context.canvas(), decoration_, rect);
+    if (position_ == DecorationPosition::foreground) paintDecoration(context.canvas(), *decoration_, rect);
 }
 
 bool RenderDecoratedBox::hitTestSelf(Offset position) {
-    return std::visit([&](const auto& deco) { return deco.hitTest(size_, position); }, decoration_);
+    return std::visit([&](const auto& deco) { return deco.hitTest(size_, position); }, *decoration_);
 }
 
 void RenderColoredBox::setColor(Color c) {
@@ -993,6 +1006,26 @@ bool RenderOffstage::paintsOffThread() const {
 }
 bool RenderIntrinsicBox::paintsOffThread() const {
     return typeid(*this) == typeid(RenderIntrinsicBox);
+}
+
+// Each of these draws only inside its box; a child placed past it is found as it paints.
+bool RenderConstrainedBox::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderConstrainedBox);
+}
+bool RenderPadding::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderPadding);
+}
+bool RenderPositionedBox::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderPositionedBox);
+}
+bool RenderDecoratedBox::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderDecoratedBox) && decorationStaysInBox(*decoration_);
+}
+bool RenderColoredBox::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderColoredBox);
+}
+bool RenderRepaintBoundary::paintsInsideBox() const {
+    return typeid(*this) == typeid(RenderRepaintBoundary);
 }
 
 } // namespace kit

@@ -60,6 +60,7 @@ public:
 class RenderConstrainedBox : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     explicit RenderConstrainedBox(BoxConstraints additional = {})
         : additional_(additional) {}
     const BoxConstraints& additionalConstraints() const { return additional_; }
@@ -94,6 +95,7 @@ private:
 class RenderPadding : public RenderShiftedBox {
 public:
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     void setPadding(const EdgeInsets& p);
     void performLayout() override;
 
@@ -112,6 +114,7 @@ private:
 class RenderPositionedBox : public RenderShiftedBox {
 public:
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     void setAlignment(Alignment a);
     void setFactors(std::optional<double> widthFactor, std::optional<double> heightFactor);
     void performLayout() override;
@@ -136,21 +139,27 @@ enum class DecorationPosition { background, foreground };
 
 class RenderDecoratedBox : public RenderProxyBox {
 public:
+    RenderDecoratedBox();
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     void setDecoration(const Decoration& d, DecorationPosition position);
+    // Keeps `d` itself, so that a widget hands over its own decoration rather than a copy.
+    void setDecoration(std::shared_ptr<const Decoration> d, DecorationPosition position);
     void paint(PaintingContext& context, Offset offset) override;
 
 protected:
     bool hitTestSelf(Offset position) override;
 
 private:
-    Decoration decoration_{};
+    // Never null; shared with the widget that set it.
+    std::shared_ptr<const Decoration> decoration_;
     DecorationPosition position_ = DecorationPosition::background;
 };
 
 class RenderColoredBox : public RenderProxyBoxWithHitTestBehavior {
 public:
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     RenderColoredBox() { behavior = HitTestBehavior::opaque; }
     void setColor(Color c);
     void paint(PaintingContext& context, Offset offset) override;
@@ -162,6 +171,7 @@ private:
 class RenderRepaintBoundary : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
+    bool paintsInsideBox() const override;
     bool isRepaintBoundary() const override { return true; }
     // Paints the subtree afresh into an image at the given ratio of device pixels to logical pixels.
     QImage toImage(double pixelRatio = 1);

@@ -11,15 +11,14 @@ template <class R> R& as(RenderObject& r) {
 // What a Container without a child or a size of its own holds: all of bounded space, none of unbounded space. The
 // sizes of a LimitedBox of no size around an expanding ConstrainedBox, worked out the same way by one render object
 // instead of two (a page of boxes has thousands of them).
-class RenderFillBox final : public RenderBox {
+class RenderFillBox : public RenderBox {
 public:
     bool paintsOffThread() const override { return true; }
-    void performLayout() override { setSize(fill(constraints_)); }
+    bool paintsInsideBox() const override { return true; }
+    void performLayout() override { setSize(computeDryLayout(constraints_)); }
 
 protected:
     Size computeDryLayout(const BoxConstraints& c) override { return fill(c); }
-
-private:
     static Size fill(const BoxConstraints& c) {
         const BoxConstraints limited{c.minWidth, c.hasBoundedWidth() ? c.maxWidth : c.constrainWidth(0), c.minHeight,
                                      c.hasBoundedHeight() ? c.maxHeight : c.constrainHeight(0)};
@@ -27,11 +26,52 @@ private:
     }
 };
 
+// The same inside the container's padding (its border's too), as a padding lays out a filling child, in one render
+// object instead of two. A type of its own, so that a box without padding keeps to the smaller size.
+class RenderPaddedFillBox final : public RenderFillBox {
+public:
+    void setPadding(const EdgeInsets& p) {
+        if (p == padding_) return;
+        padding_ = p;
+        markNeedsLayout();
+    }
+
+protected:
+    Size computeDryLayout(const BoxConstraints& c) override {
+        const Size inner = fill(c.deflate(padding_));
+        return c.constrain({inner.width + padding_.horizontal(), inner.height + padding_.vertical()});
+    }
+    double computeMinIntrinsicWidth(double) override { return padding_.horizontal(); }
+    double computeMaxIntrinsicWidth(double) override { return padding_.horizontal(); }
+    double computeMinIntrinsicHeight(double) override { return padding_.vertical(); }
+    double computeMaxIntrinsicHeight(double) override { return padding_.vertical(); }
+
+private:
+    EdgeInsets padding_{};
+};
+
 class FillBox final : public LeafRenderObjectWidget {
 protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override {
         return std::unique_ptr<RenderObject>(new RenderFillBox);
     }
+};
+
+class PaddedFillBox final : public LeafRenderObjectWidget {
+public:
+    explicit PaddedFillBox(EdgeInsets padding)
+        : padding_(padding) {}
+    void updateRenderObject(BuildContext&, RenderObject& r) const override {
+        as<RenderPaddedFillBox>(r).setPadding(padding_);
+    }
+
+protected:
+    std::unique_ptr<RenderObject> makeRenderObject() const override {
+        return std::unique_ptr<RenderObject>(new RenderPaddedFillBox);
+    }
+
+private:
+    EdgeInsets padding_{};
 };
 
 class StatefulBuilderState : public StateOf<StatefulBuilder> {
@@ -98,8 +138,14 @@ void ColoredBox::updateRenderObject(BuildContext&, RenderObject& r) const {
     as<RenderColoredBox>(r).setColor(props.color);
 }
 
-void DecoratedBox::updateRenderObject(BuildContext&, RenderObject& r) const {
-    as<RenderDecoratedBox>(r).setDecoration(props.decoration, props.position);
+void DecoratedBox::updateRenderObject(BuildContext& context, RenderObject& r) const {
+    // Every context is an element; the one holding this widget lets the box share its decoration.
+    const WidgetRef& self = static_cast<Element&>(context).widgetRef();
+    if (self.get() == this)
+        as<RenderDecoratedBox>(r).setDecoration(std::shared_ptr<const Decoration>(self, &props.decoration),
+                                                props.position);
+    else
+        as<RenderDecoratedBox>(r).setDecoration(props.decoration, props.position);
 }
 
 Container::Container(Props&& p)
@@ -127,16 +173,20 @@ template <class P> WidgetRef composeContainer(P&& props) {
         constraints = constraints ? constraints->tighten(props.width, props.height)
                                   : BoxConstraints::tightFor(props.width, props.height);
     WidgetRef current = pass(props.child);
+    EdgeInsets padding = props.padding.value_or(EdgeInsets{});
+    if (props.decoration) padding = padding + decorationPadding(*props.decoration);
     if (!current && (!constraints || !constraints->isTight())) {
-        // A childless box with no fixed size fills bounded space and collapses in unbounded space. One widget serves
-        // every such box: none is made per build, and a rebuild finds its child unchanged.
+        // A childless box with no fixed size fills bounded space and collapses in unbounded space to its padding,
+        // which the one widget takes in. One widget serves every such box without padding: none is made per build,
+        // and a rebuild finds its child unchanged.
         static const WidgetRef filler = std::make_shared<const FillBox>();
-        current = filler;
+        current = padding == EdgeInsets{}
+                      ? filler
+                      : std::allocate_shared<const PaddedFillBox>(BlockAllocator<PaddedFillBox>{}, padding);
+        padding = {};
     } else if (props.alignment) {
         current = make<Align>({.alignment = *props.alignment, .child = std::move(current)});
     }
-    EdgeInsets padding = props.padding.value_or(EdgeInsets{});
-    if (props.decoration) padding = padding + decorationPadding(*props.decoration);
     if (padding != EdgeInsets{}) current = make<Padding>({.padding = padding, .child = std::move(current)});
     if (props.color) current = make<ColoredBox>({.color = *props.color, .child = std::move(current)});
     if (props.clipBehavior != Clip::none && props.decoration) {

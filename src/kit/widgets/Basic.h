@@ -3,6 +3,7 @@
 // The basic layout, painting and composition widgets. Props fields follow one order everywhere: key, sizes,
 // spacing, alignment, look, behaviour, callbacks, child or children last.
 
+#include "kit/foundation/SharedOptional.h"
 #include "kit/rendering/RenderFlex.h"
 #include "kit/rendering/RenderProxyBox.h"
 #include "kit/widgets/Framework.h"
@@ -143,8 +144,9 @@ public:
         std::optional<Alignment> alignment{};
         std::optional<Color> color{};
         std::optional<Decoration> decoration{};
-        std::optional<Decoration> foregroundDecoration{};
-        std::optional<Matrix4> transform{};
+        // Held apart: few containers have them, and every container is built again with each build of its parent.
+        SharedOptional<Decoration> foregroundDecoration{};
+        SharedOptional<Matrix4> transform{};
         std::optional<Alignment> transformAlignment{};
         Clip clipBehavior = Clip::none;
         WidgetRef child{};

@@ -145,8 +145,9 @@ struct ContainerTraits {
                  .padding = lerpValue(a.padding, b.padding, t),
                  .alignment = lerpValue(a.alignment, b.alignment, t),
                  .decoration = lerpValue(a.decoration, b.decoration, t),
-                 .foregroundDecoration = lerpValue(a.foregroundDecoration, b.foregroundDecoration, t),
-                 .transform = lerpValue(a.transform, b.transform, t),
+                 .foregroundDecoration =
+                     lerpValue(a.foregroundDecoration.toOptional(), b.foregroundDecoration.toOptional(), t),
+                 .transform = lerpValue(a.transform.toOptional(), b.transform.toOptional(), t),
                  .transformAlignment = lerpValue(a.transformAlignment, b.transformAlignment, t)}};
     }
     static Container::Props& withWidgetsOwn(const AnimatedContainer& w, Value& v) {
