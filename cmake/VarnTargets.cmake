@@ -52,11 +52,11 @@ else()
   set(VARN_TEST_TIMEOUT 600)
 endif()
 
-# varn_test(name SOURCES ... DEPS ... [GUI | WIDGETS])
-# One GoogleTest binary per folder, registered with CTest as one test that runs offscreen. WIDGETS gives it a widget
-# application (for the web view).
+# varn_test(name SOURCES ... DEPS ... [GUI | WIDGETS] [ARGS ...])
+# One GoogleTest binary per folder, registered with CTest as one test that runs offscreen, with ARGS on its command
+# line. WIDGETS gives it a widget application (for the web view).
 function(varn_test name)
-  cmake_parse_arguments(A "GUI;WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI;WIDGETS" "" "SOURCES;DEPS;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_WIDGETS)
     target_link_libraries(${name} PRIVATE varn_test_main_widgets)
@@ -73,7 +73,13 @@ function(varn_test name)
   if(VARN_UNITY AND source_count GREATER 4)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=yes)
+  varn_test_run(${name} ${name} ${A_ARGS})
+endfunction()
+
+# varn_test_run(name binary [ARGS ...]): one more CTest entry for a test binary, e.g. a share of its cases by filter,
+# so that the long ones of one binary run beside each other.
+function(varn_test_run name binary)
+  add_test(NAME ${name} COMMAND ${binary} --gtest_color=yes ${ARGN})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
 endfunction()
 
