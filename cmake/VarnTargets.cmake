@@ -73,14 +73,20 @@ function(varn_test name)
   if(VARN_UNITY AND source_count GREATER 4)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARN_UNITY_BATCH})
   endif()
-  varn_test_run(${name} ${name} ${A_ARGS})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=yes ${A_ARGS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
 endfunction()
 
-# varn_test_run(name binary [ARGS ...]): one more CTest entry for a test binary, e.g. a share of its cases by filter,
-# so that the long ones of one binary run beside each other.
-function(varn_test_run name binary)
-  add_test(NAME ${name} COMMAND ${binary} --gtest_color=yes ${ARGN})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
+# varn_test_shards(name binary count [ARGS ...]): more CTest entries for a test binary, name_0 … name_<count-1>, each
+# running one share of the cases that ARGS select, so that the long cases of one binary run beside each other.
+function(varn_test_shards name binary count)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}_${index} COMMAND ${binary} --gtest_color=yes ${ARGN})
+    set_tests_properties(${name}_${index} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT ${VARN_TEST_TIMEOUT})
+  endforeach()
 endfunction()
 
 # varn_memcheck(name TARGET binary [TIMEOUT seconds] [ARGS ...] [VALGRIND_ARGS ...]): runs a test binary under
