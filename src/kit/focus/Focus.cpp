@@ -190,19 +190,58 @@ void FocusManager::setPrimaryFocus(FocusNode* node) {
 
 namespace {
 
+// A node that traversal may stop at, with its box and the scroll views around it, the outermost first.
+struct Placed {
+    FocusNode* node;
+    Rect rect;
+    std::vector<FocusNode::ScrollView> views;
+};
+
+// One place of a reading order: a node, or the nodes of one scroll view at the view's place.
+struct ReadingItem {
+    Rect rect;
+    const void* view = nullptr;
+    std::vector<const Placed*> members{};
+};
+
 // Rows top to bottom, each left to right: an item is in the row of the first item of the row when its middle lies
 // within that item's height.
-template <typename T, typename RectOf> void sortInReadingOrder(std::vector<T>& items, RectOf rectOf) {
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return rectOf(a).top < rectOf(b).top; });
+void sortInReadingOrder(std::vector<ReadingItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.rect.top < b.rect.top; });
     for (std::size_t first = 0; first < items.size();) {
-        const Rect lead = rectOf(items[first]);
+        const Rect& lead = items[first].rect;
         std::size_t end = first + 1;
-        while (end < items.size() && rectOf(items[end]).center().dy <= lead.bottom)
+        while (end < items.size() && items[end].rect.center().dy <= lead.bottom)
             ++end;
         std::stable_sort(items.begin() + long(first), items.begin() + long(end),
-                         [&](const T& a, const T& b) { return rectOf(a).left < rectOf(b).left; });
+                         [](const auto& a, const auto& b) { return a.rect.left < b.rect.left; });
         first = end;
     }
+}
+
+// Appends `members` to `order` in reading order: those that lie `depth` scroll views deep stand alone, the deeper
+// ones stand together at the place of their view at that depth.
+void arrange(const std::vector<const Placed*>& members, std::size_t depth,
+             std::vector<std::pair<FocusNode*, Rect>>& order) {
+    std::vector<ReadingItem> items;
+    for (const Placed* p : members) {
+        if (p->views.size() <= depth) {
+            items.push_back({p->rect, nullptr, {p}});
+            continue;
+        }
+        const FocusNode::ScrollView& view = p->views[depth];
+        const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.view == view.id; });
+        if (it == items.end())
+            items.push_back({view.rect, view.id, {p}});
+        else
+            it->members.push_back(p);
+    }
+    sortInReadingOrder(items);
+    for (const ReadingItem& item : items)
+        if (item.view)
+            arrange(item.members, depth + 1, order);
+        else
+            order.emplace_back(item.members.front()->node, item.members.front()->rect);
 }
 
 } // namespace
@@ -212,11 +251,6 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
     const FocusNode* scope = primary_ && primary_->isScope() ? primary_
                              : primary_                      ? primary_->enclosingScope()
                                                              : modalScope();
-    struct Placed {
-        FocusNode* node;
-        Rect rect;
-        std::vector<FocusNode::ScrollView> views;
-    };
     std::vector<Placed> placed;
     std::vector<std::pair<FocusNode*, Rect>> order, unplaced;
     for (FocusNode* n : nodes_) {
@@ -229,41 +263,11 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
         const std::optional<Rect> r = n->rectOf();
         if (r) placed.push_back({n, *r, n->scrollViewsOf ? n->scrollViewsOf() : std::vector<FocusNode::ScrollView>{}});
     }
-    // The nodes of `members` that lie `depth` scroll views deep stand alone; the deeper ones stand together at the
-    // place of their view at that depth.
-    const std::function<void(const std::vector<const Placed*>&, std::size_t)> arrange =
-        [&](const std::vector<const Placed*>& members, std::size_t depth) {
-            struct Item {
-                Rect rect;
-                const void* view = nullptr;
-                std::vector<const Placed*> members{};
-            };
-            std::vector<Item> items;
-            for (const Placed* p : members) {
-                if (p->views.size() <= depth) {
-                    items.push_back({p->rect, nullptr, {p}});
-                    continue;
-                }
-                const FocusNode::ScrollView& view = p->views[depth];
-                const auto it =
-                    std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.view == view.id; });
-                if (it == items.end())
-                    items.push_back({view.rect, view.id, {p}});
-                else
-                    it->members.push_back(p);
-            }
-            sortInReadingOrder(items, [](const Item& i) { return i.rect; });
-            for (const Item& item : items)
-                if (item.view)
-                    arrange(item.members, depth + 1);
-                else
-                    order.emplace_back(item.members.front()->node, item.members.front()->rect);
-        };
     std::vector<const Placed*> all;
     all.reserve(placed.size());
     for (const Placed& p : placed)
         all.push_back(&p);
-    arrange(all, 0);
+    arrange(all, 0, order);
     order.insert(order.end(), unplaced.begin(), unplaced.end());
     return order;
 }
