@@ -469,6 +469,26 @@ TEST(DemoJourney, SalesReportKeepsToItsDateRange) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// The report fills a wide window: its columns reach the right end of the table (the last one's figures lie in its
+// last fifth), where a narrow one scrolls them.
+TEST(DemoJourney, SalesReportUsesTheWidth) {
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(u"report.png"_s);
+    const Journey j = journey(u"salesReport"_s, {}, {u"--size"_s, u"1280x800"_s, u"--png"_s, shot});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    const QRect table = j.at(0).rectOf(u"report"_s);
+    ASSERT_GT(table.width(), 1200) << j.at(0).text().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // Dark text pixels in the right fifth of the table, below its header.
+    int ink = 0;
+    for (int y = table.top() + 70; y < table.bottom() - 40; ++y)
+        for (int x = table.left() + table.width() * 4 / 5; x < table.right() - 16; ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++ink;
+    EXPECT_GT(ink, 200);
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
     const Journey j =
         journey(u"memberCard"_s, {u"submit"_s, u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s,
@@ -518,6 +538,8 @@ TEST(DemoJourney, BusinessOverviewShowsTheDaysFigures) {
     EXPECT_STAGE(j, 0, shows(u"notice"_s, u"西湖店营业额位列第一"_s));
     EXPECT_STAGE(j, 0, onScreen(u"card3"_s));
     EXPECT_STAGE(j, 1, logged(u"经营概况 已刷新"_s));
+    EXPECT_STAGE(j, 0, toasted(u"已刷新"_s) == false);
+    EXPECT_STAGE(j, 1, toasted(u"已刷新"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -637,7 +659,7 @@ TEST(DemoJourney, CheckoutSumsPricesOfAnyDecimals) {
 }
 
 TEST(DemoJourney, FinanceReconcileChecksOffADay) {
-    const Journey j = journey(u"financeReconcile"_s, {u"check:4"_s});
+    const Journey j = journey(u"financeReconcile"_s, {u"check:4"_s, u"check:0"_s, u"check:4"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, logged(u"财务对账 7 天 待核对2"_s));
     EXPECT_STAGE(j, 0, shows(u"reconTotals"_s, u"应收 ￥102046 · 实收 ￥101746 · 差额 ￥-300 · 待核对 2 天"_s));
@@ -645,6 +667,10 @@ TEST(DemoJourney, FinanceReconcileChecksOffADay) {
     EXPECT_STAGE(j, 1, logged(u"已核对 2026-12-14"_s));
     EXPECT_STAGE(j, 1, shows(u"reconTotals"_s, u"待核对 1 天"_s));
     EXPECT_STAGE(j, 1, shows(u"reconDay"_s, u"2026-12-14  已核对"_s));
+    // A day with nothing to check says so.
+    EXPECT_STAGE(j, 2, toasted(u"2026-12-10 已对平，无需核对"_s));
+    EXPECT_STAGE(j, 3, toasted(u"2026-12-14 已核对，无需核对"_s));
+    EXPECT_STAGE(j, 3, logged(u"已核对"_s) == false);
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
