@@ -3,10 +3,10 @@
 //         [--design] [--timings]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
 // into text fields by alias or id (in the order given; --taps taps N times, two frames apart, without waiting for
-// answers in between), prints the in-app log and the toasts as they come, and at
-// the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
-// the layout at that point of the steps. With --stand-in the
-// platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
+// answers in between), prints the in-app log and the toasts as they come, and at the end the component layout
+// (with the text each component holds) and a PNG of the window; --layout-now prints the layout at that point of the
+// steps. With --stand-in the platform stand-in serves DIR on a free local port, requests to addresses that begin
+// with "/" go to it and applications opened by a link load from its bucket. Exit
 // code 0 when the application ran, 2 when it could not (with the loader's failure text). --stand-in-down stops the
 // stand-in before the application runs, so that its requests meet a closed port, as with a server that is down. With
 // --design the document's pages go into the design application instead and the page of --route (else the first) is
@@ -126,8 +126,7 @@ void out(const QString& line) {
 int usage() {
     std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
                          "[--tap ALIAS|ID]... [--taps N ALIAS]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] "
-                         "[--dev-mode N] [--stand-in DIR "
-                         "[--stand-in-down]] [--design] [--timings]\n");
+                         "[--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] [--timings]\n");
     return 2;
 }
 
