@@ -56,7 +56,8 @@ std::optional<std::int64_t> menuDateMillis(const QString& text) {
 // Once what an entry opened has closed, the home shows again: its pages hear their return event, so that what they
 // show of the recent entries follows them without asking for them again and again.
 QCoro::Task<void> pageReturned(std::shared_ptr<Component> page) {
-    (void)co_await page->run(u"onPageReturn"_s);
+    const QString event = u"onPageReturn"_s;
+    (void)co_await page->run(event);
 }
 
 void homeShownAgain() {
