@@ -72,6 +72,31 @@ TEST(SeriesPaint, splineIsOneStrokeInItsColour) {
     EXPECT_EQ(opsOf(ops, PaintOp::fill).size(), 3u) << "the marker discs";
 }
 
+// A series whose markers are shown only where they can be told apart draws them while its points lie a marker's
+// width and ring apart, and none once they lie closer; a series without that setting draws them all.
+TEST(SeriesPaint, markersOnlyWhereApartLeaveDenseSeriesBare) {
+    const auto rows = [](int n) {
+        Rows out;
+        for (int i = 0; i < n; ++i)
+            out.push_back({QString::number(i), double(i % 7)});
+        return out;
+    };
+    const struct {
+        int points;
+        bool onlyWhereApart;
+        bool marked;
+    } cases[] = {{12, true, true}, {400, true, false}, {400, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + (c.onlyWhereApart ? " only where apart" : " always"));
+        kit::OffscreenHost host({420, 320});
+        host.setRoot(chart({makeSeries<SplineSeries>(
+            {.data = rowsData(rows(c.points)), .markerSettings = {.onlyWhereApart = c.onlyWhereApart}})}));
+        const auto ops = paintSeries(host, 0);
+        // The line is strokes (and, dense, an image of them); the markers' discs are its only fills.
+        EXPECT_EQ(!opsOf(ops, PaintOp::fill).empty(), c.marked);
+    }
+}
+
 TEST(ChartScreenshot, barAndLineCharts) {
     struct Case {
         QString file;

@@ -147,6 +147,49 @@ TEST_F(HostStart, StoredSignInGoesStraightHome) {
     EXPECT_FALSE(toasts.contains(u"图标资源加载失败"_s)) << toasts.join(u"; "_s).toStdString();
 }
 
+// The home asks for the recent entries when it shows and when it shows again after an entry opened from the menu
+// has closed, not on a timer: the log gains no line of it while the home stands, and the line names the entry once
+// the entry's application has gone.
+TEST_F(HostStart, HomeAsksForRecentEntriesWhenShownAgain) {
+    const auto asked = [] {
+        std::int64_t n = 0;
+        if (const TqNorm::LogList logs = TqNorm::printLogList())
+            for (const Log& l : *logs)
+                if (base::textForm(l.log).contains(u"wm_user_history"_s)) n += l.num;
+        return n;
+    };
+    const auto recentLine = [this] {
+        for (const QString& t : shownTexts())
+            if (t.startsWith(u"最近使用："_s)) return t;
+        return QString();
+    };
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded() && !recentLine().isEmpty(); })) << currentRoute().toStdString();
+    const std::int64_t first = asked();
+    EXPECT_GE(first, 1);
+    for (int frame = 0; frame < 300; ++frame)
+        host.pump(std::chrono::milliseconds(16));
+    EXPECT_EQ(asked(), first) << "asked again while the home stood still";
+
+    MenuItemRef card;
+    for (const auto& [id, item] : QoMenu::it().menuMap)
+        if (item->text == u"会员卡"_s) card = item;
+    ASSERT_TRUE(card);
+    bool closed = false;
+    TqNorm::spawn([](MenuItemRef item, bool* closed) -> QCoro::Task<void> {
+        co_await QoMenu::it().menuSelect(item);
+        *closed = true;
+    }(card, &closed));
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() != u"/home"_s || findText(u"提交开卡"_s); }));
+    ASSERT_TRUE(pumpUntil([&] { return findText(u"提交开卡"_s) != nullptr; }));
+    EXPECT_FALSE(recentLine().startsWith(u"最近使用：  会员卡"_s)) << recentLine().toStdString();
+    AppShell::appShellRootNavigatorKey->currentState()->pop();
+    ASSERT_TRUE(pumpUntil([&] { return closed && recentLine().startsWith(u"最近使用：  会员卡"_s); }))
+        << recentLine().toStdString();
+    EXPECT_EQ(asked(), first + 1);
+}
+
 TEST_F(HostStart, PausedHomeStopsTheWebApplicationServer) {
     storeSignIn();
     host.setRoot(root);

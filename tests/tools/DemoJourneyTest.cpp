@@ -63,6 +63,18 @@ struct Stage {
                         .toRect();
         return {};
     }
+    // The line of the component of that alias in row `row` of a repeating list on screen; empty when none.
+    QString inRow(int row, const QString& alias) const {
+        const QString head = u"row "_s + QString::number(row) + u':';
+        for (qsizetype i = 0; i < layout.size(); ++i) {
+            if (layout[i].trimmed() != head) continue;
+            const qsizetype indent = layout[i].indexOf(u'r');
+            for (qsizetype j = i + 1; j < layout.size() && layout[j].indexOf(QRegularExpression(u"\\S"_s)) > indent;
+                 ++j)
+                if (isOf(layout[j], alias)) return layout[j];
+        }
+        return {};
+    }
     QString text() const { return (lines + layout).join(u'\n'); }
 };
 
@@ -84,15 +96,21 @@ struct Journey {
 };
 
 // Runs a stand-in application with a layout print before the first step and after every one; `more` goes to
-// varn-run first (a window size of its own, --stand-in-down, --png).
+// varn-run first (a window size of its own, --stand-in-down, --png). A step "N*ALIAS" taps ALIAS N times in quick
+// succession, "ALIAS=TEXT" types.
 Journey journeyIn(const QString& standIn, const QString& appId, const QStringList& steps,
                   const QStringList& more = {}) {
     QStringList args{standIn + u"/TqCPEAPP/"_s + appId, u"--stand-in"_s, standIn};
     if (!more.contains(u"--size"_s)) args << u"--size"_s << u"414x736"_s;
     args << more << u"--layout-now"_s;
+    static const QRegularExpression quick(uR"(^(\d+)\*(.+)$)"_s);
     for (const QString& s : steps) {
         const qsizetype eq = s.indexOf(u'=');
-        args << (eq > 0 ? u"--type"_s : u"--tap"_s) << s << u"--layout-now"_s;
+        if (const auto m = quick.match(s); m.hasMatch() && eq < 0)
+            args << u"--taps"_s << m.captured(1) << m.captured(2);
+        else
+            args << (eq > 0 ? u"--type"_s : u"--tap"_s) << s;
+        args << u"--layout-now"_s;
     }
     Journey j{varnRun(args, 120000), {}};
     Stage current;
@@ -143,6 +161,29 @@ bool changeRow(const QString& standIn, const QString& table, qsizetype index, co
     }
     fixture[u"table"_s] = rows;
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(fixture).toJson()) > 0;
+}
+
+// Changes the cases of a demo table's fixture in a copy of the stand-in's folder: `change` gets each case.
+bool changeCases(const QString& standIn, const QString& table, const std::function<void(QJsonArray&)>& change) {
+    QFile file(standIn + u"/api/demo/"_s + table + u".json"_s);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray cases = fixture[u"cases"_s].toArray();
+    change(cases);
+    fixture[u"cases"_s] = cases;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(fixture).toJson()) > 0;
+}
+
+// The saves (POST) of a demo table answer `ms` late.
+bool slowSaves(const QString& standIn, const QString& table, int ms) {
+    return changeCases(standIn, table, [ms](QJsonArray& cases) {
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            QJsonObject c = cases[i].toObject();
+            if (c[u"method"_s].toString() == u"POST"_s) c[u"delayMs"_s] = ms;
+            cases[i] = c;
+        }
+    });
 }
 
 // A copy of the stand-in's folder, for a test that changes its data.
@@ -247,6 +288,36 @@ TEST(DemoJourney, GoodsListSaysWhenTheLastPageIsShown) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// 下一页 and 上一页 show the page asked for from its top, alone and with its number.
+TEST(DemoJourney, GoodsListShowsThePageAskedFor) {
+    const Journey j = journey(u"goodsList"_s, {u"more"_s, u"more"_s, u"less"_s, u"less"_s, u"less"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    const struct {
+        std::size_t stage;
+        const char* pageNo;
+        const char* first; // the name in the list's first row
+    } pages[] = {{0, "第 1/63 页", "农夫山泉 550ml"},
+                 {1, "第 2/63 页", "康师傅冰红茶"},
+                 {2, "第 3/63 页", "奥利奥夹心饼干"},
+                 {3, "第 2/63 页", "康师傅冰红茶"},
+                 {4, "第 1/63 页", "农夫山泉 550ml"}};
+    const int top = j.at(0).rectOf(u"list"_s).top();
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.stage);
+        EXPECT_STAGE(j, p.stage, shows(u"pageNo"_s, QString::fromUtf8(p.pageNo)));
+        const QString first = j.at(p.stage).inRow(0, u"name"_s);
+        EXPECT_TRUE(first.endsWith(u"data=\""_s + QString::fromUtf8(p.first) + u'"')) << first.toStdString();
+        // The first row shows at the top of the list, and no row of another page is there.
+        EXPECT_LT(j.at(p.stage).rectOf(u"name_"_s + first.section(u"alias=name_"_s, 1).section(u' ', 0, 0)).top(),
+                  top + 76)
+            << j.at(p.stage).text().toStdString();
+        EXPECT_TRUE(j.at(p.stage).inRow(20, u"name"_s).isEmpty()) << j.at(p.stage).text().toStdString();
+    }
+    EXPECT_STAGE(j, 2, logged(u"商品列表 第3页 共1260件"_s));
+    EXPECT_STAGE(j, 5, toasted(u"已经是第一页了"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 // Blanks typed around the words do not narrow the search.
 TEST(DemoJourney, GoodsListSearchesTheWordsTyped) {
     const Journey j = journey(u"goodsList"_s, {u"find= 可乐 "_s});
@@ -304,6 +375,70 @@ TEST(DemoJourney, StockTakeStopsACountAtNone) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// Taps made faster than the stand-in answers (each save takes it 200 ms) all count: 30 taps within a second on
+// ＋1 and on －1 move what the stand-in holds by 30 each (read back from it by choosing another day), and as many
+// taps on a checkout tile or on 完成一项待办 count as many.
+TEST(DemoJourney, QuickTapsAllCount) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    ASSERT_TRUE(slowSaves(standIn, u"stock"_s, 200));
+    ASSERT_TRUE(slowSaves(standIn, u"todos"_s, 200));
+
+    const Journey stock =
+        journeyIn(standIn, u"stockTake"_s,
+                  {u"30*plus:0:0"_s, u"30*minus:0:1"_s, u"text:2026-12-16"_s, u"text:15"_s, u"text:确定"_s});
+    ASSERT_EQ(stock.run.exitCode, 0) << stock.text().toStdString();
+    EXPECT_STAGE(stock, 0, shows(u"stockCount"_s, u"账面 120 · 实盘 118"_s));
+    EXPECT_STAGE(stock, 0, shows(u"stockCount"_s, u"账面 86 · 实盘 86"_s));
+    EXPECT_STAGE(stock, 1, shows(u"stockCount"_s, u"账面 120 · 实盘 148"_s));
+    EXPECT_STAGE(stock, 2, shows(u"stockCount"_s, u"账面 86 · 实盘 56"_s));
+    // What the stand-in holds, read afresh.
+    EXPECT_STAGE(stock, 5, logged(u"2026-12-15 实盘589 账面595"_s));
+    EXPECT_STAGE(stock, 5, shows(u"stockCount"_s, u"账面 120 · 实盘 148"_s));
+    EXPECT_STAGE(stock, 5, shows(u"stockCount"_s, u"账面 86 · 实盘 56"_s));
+    EXPECT_STAGE(stock, 5, shows(u"totals"_s, u"账面 595 件 · 实盘 589 件 · 差异 -6 件"_s));
+    EXPECT_TRUE(stock.clean()) << stock.text().toStdString();
+
+    const Journey cart = journeyIn(standIn, u"checkout"_s, {u"30*tile:0"_s, u"3*tile:1"_s});
+    ASSERT_EQ(cart.run.exitCode, 0) << cart.text().toStdString();
+    EXPECT_STAGE(cart, 1, shows(u"tileQty"_s, u"× 30"_s));
+    EXPECT_STAGE(cart, 2, shows(u"cartText"_s, u"共 33 件"_s));
+    EXPECT_TRUE(cart.clean()) << cart.text().toStdString();
+
+    const Journey todos = journeyIn(standIn, u"workbench"_s, {u"3*finish"_s, u"finish"_s});
+    ASSERT_EQ(todos.run.exitCode, 0) << todos.text().toStdString();
+    EXPECT_STAGE(todos, 0, shows(u"doneText"_s, u"1/4"_s));
+    EXPECT_STAGE(todos, 1, shows(u"doneText"_s, u"4/4"_s));
+    for (const QString& todo : {u"处理 2 笔退款"_s, u"补货：五常大米"_s, u"更新促销价签"_s})
+        EXPECT_STAGE(todos, 1, logged(u"完成待办 "_s + todo));
+    EXPECT_STAGE(todos, 2, toasted(u"已全部完成"_s));
+    EXPECT_TRUE(todos.clean()) << todos.text().toStdString();
+}
+
+// A count whose save the stand-in refuses goes back to the figure the stand-in holds, and the page says so.
+TEST(DemoJourney, StockTakePutsBackACountThatWasNotSaved) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    ASSERT_TRUE(changeCases(standIn, u"stock"_s, [](QJsonArray& cases) {
+        cases.prepend(QJsonObject{
+            {u"method"_s, u"POST"_s},
+            {u"when"_s, QJsonObject{{u"id"_s, 3}}},
+            {u"answer"_s, QJsonObject{{u"code"_s, 500}, {u"message"_s, u"盘点服务暂不可用"_s}, {u"data"_s, {}}}}});
+    }));
+    const Journey j = journeyIn(standIn, u"stockTake"_s, {u"3*plus:0:2"_s, u"plus:0:0"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, toasted(u"康师傅冰红茶 的盘点未能保存，实盘已恢复为 44"_s));
+    EXPECT_STAGE(j, 1, shows(u"stockCount"_s, u"账面 45 · 实盘 44"_s));
+    EXPECT_STAGE(j, 1, shows(u"totals"_s, u"实盘 589 件"_s));
+    EXPECT_STAGE(j, 1, logged(u"盘点 康师傅冰红茶"_s) == false);
+    // The other goods still save.
+    EXPECT_STAGE(j, 2, logged(u"盘点 农夫山泉 550ml 实盘 119"_s));
+    EXPECT_STAGE(j, 2, shows(u"stockCount"_s, u"账面 45 · 实盘 44"_s));
+    EXPECT_FALSE(j.text().contains(u"view error"_s)) << j.text().toStdString();
+}
+
 TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
     const Journey j = journey(u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"export"_s,
                                                  u"text:继续导出"_s, u"charts"_s});
@@ -330,6 +465,26 @@ TEST(DemoJourney, SalesReportKeepsToItsDateRange) {
     EXPECT_STAGE(j, 0, logged(u"报表 共16条"_s));
     EXPECT_STAGE(j, 1, logged(u"报表 共0条"_s));
     EXPECT_STAGE(j, 2, logged(u"报表 共0条"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
+// The report fills a wide window: its columns reach the right end of the table (the last one's figures lie in its
+// last fifth), where a narrow one scrolls them.
+TEST(DemoJourney, SalesReportUsesTheWidth) {
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(u"report.png"_s);
+    const Journey j = journey(u"salesReport"_s, {}, {u"--size"_s, u"1280x800"_s, u"--png"_s, shot});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    const QRect table = j.at(0).rectOf(u"report"_s);
+    ASSERT_GT(table.width(), 1200) << j.at(0).text().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // Dark text pixels in the right fifth of the table, below its header.
+    int ink = 0;
+    for (int y = table.top() + 70; y < table.bottom() - 40; ++y)
+        for (int x = table.left() + table.width() * 4 / 5; x < table.right() - 16; ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++ink;
+    EXPECT_GT(ink, 200);
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -382,10 +537,13 @@ TEST(DemoJourney, BusinessOverviewShowsTheDaysFigures) {
     EXPECT_STAGE(j, 0, shows(u"notice"_s, u"西湖店营业额位列第一"_s));
     EXPECT_STAGE(j, 0, onScreen(u"card3"_s));
     EXPECT_STAGE(j, 1, logged(u"经营概况 已刷新"_s));
+    EXPECT_STAGE(j, 0, toasted(u"已刷新"_s) == false);
+    EXPECT_STAGE(j, 1, toasted(u"已刷新"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
-// The greeting, the ring and the refund card count the same to-dos after every tick.
+// The greeting, the ring and the refund card count the same to-dos after every tick; a quick entry opens its
+// application.
 TEST(DemoJourney, WorkbenchTicksOffATodo) {
     const Journey j = journey(u"workbench"_s, {u"finish"_s, u"finish"_s, u"q1"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
@@ -399,7 +557,10 @@ TEST(DemoJourney, WorkbenchTicksOffATodo) {
     EXPECT_STAGE(j, 2, logged(u"完成待办 补货：五常大米"_s));
     EXPECT_STAGE(j, 2, shows(u"doneText"_s, u"3/4"_s));
     EXPECT_STAGE(j, 2, shows(u"welcome"_s, u"今天还有 1 项待办需要处理"_s));
-    EXPECT_STAGE(j, 3, toasted(u"入库"_s));
+    // A quick entry opens the application it names over the workbench.
+    EXPECT_STAGE(j, 3, logged(u"快捷入口 盘点"_s));
+    EXPECT_STAGE(j, 3, logged(u"盘点 2026-12-16 实盘589 账面595"_s));
+    EXPECT_STAGE(j, 3, layout.value(0).contains(u"AppT id=1 rect=(0, 0, 414x736) covered"_s));
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
@@ -497,7 +658,7 @@ TEST(DemoJourney, CheckoutSumsPricesOfAnyDecimals) {
 }
 
 TEST(DemoJourney, FinanceReconcileChecksOffADay) {
-    const Journey j = journey(u"financeReconcile"_s, {u"check:4"_s});
+    const Journey j = journey(u"financeReconcile"_s, {u"check:4"_s, u"check:0"_s, u"check:4"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, logged(u"财务对账 7 天 待核对2"_s));
     EXPECT_STAGE(j, 0, shows(u"reconTotals"_s, u"应收 ￥102046 · 实收 ￥101746 · 差额 ￥-300 · 待核对 2 天"_s));
@@ -505,6 +666,10 @@ TEST(DemoJourney, FinanceReconcileChecksOffADay) {
     EXPECT_STAGE(j, 1, logged(u"已核对 2026-12-14"_s));
     EXPECT_STAGE(j, 1, shows(u"reconTotals"_s, u"待核对 1 天"_s));
     EXPECT_STAGE(j, 1, shows(u"reconDay"_s, u"2026-12-14  已核对"_s));
+    // A day with nothing to check says so.
+    EXPECT_STAGE(j, 2, toasted(u"2026-12-10 已对平，无需核对"_s));
+    EXPECT_STAGE(j, 3, toasted(u"2026-12-14 已核对，无需核对"_s));
+    EXPECT_STAGE(j, 3, logged(u"已核对"_s) == false);
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 

@@ -219,6 +219,28 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
     EXPECT_EQ(client->Get("/api/nothing/1")->status, 404);
 }
 
+// A list without a sort field asked for comes in the order of the sort's default field; one asked for wins.
+TEST_F(DevServerTest, AListSortsByItsDefaultFieldUnlessAskedOtherwise) {
+    writeFile(root + u"/api/days.json"_s, R"({
+      "table": {"key": "id", "rows": [{"id": 1, "day": "2026-12-01", "n": "3"}, {"id": 2, "day": "2026-12-04", "n": "1"},
+                                      {"id": 3, "day": "2026-12-02", "n": "2"}]},
+      "cases": [{"method": "GET", "table": "list", "sort": {"field": "sort", "order": "order", "default": "day"}}]})");
+    const struct {
+        const char* query;
+        std::vector<int> ids;
+    } lists[] = {{"", {1, 3, 2}}, {"order=desc", {2, 3, 1}}, {"sort=n", {2, 3, 1}}};
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.query);
+        const auto r = client->Get(std::string("/api/days?") + c.query);
+        ASSERT_TRUE(r);
+        const auto rows = nlohmann::ordered_json::parse(r->body)["data"];
+        std::vector<int> ids;
+        for (const auto& row : rows)
+            ids.push_back(row["id"].get<int>());
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 // A range holds the rows whose field lies between its bounds; a date-time bound holds a date field's whole day.
 TEST_F(DevServerTest, ARangeReadsItsBoundsAsLongAsTheField) {
     writeFile(root + u"/api/days.json"_s, R"({

@@ -345,7 +345,8 @@ bool sortsBefore(const std::string& a, const std::string& b) {
 
 // The rows a "list" case shows: "search" (parameter to the fields one of which holds its text), "match"
 // (parameter to the field, or to the fields one of which, that equals it), "range" (a field between the "from" and "to"
-// parameters), "sort" (the parameters naming the field and "asc" or "desc") and "group" (rows gathered by a field).
+// parameters), "sort" (the parameters naming the field and "asc" or "desc", and the "default" field) and "group"
+// (rows gathered by a field).
 Json selectRows(const Json& rows, const Json& spec, const Json& params) {
     const auto given = [&params](const std::string& name) -> std::optional<std::string> {
         if (!params.contains(name) || params[name].is_null() || paramText(params[name]).empty()) return std::nullopt;
@@ -383,8 +384,15 @@ Json selectRows(const Json& rows, const Json& spec, const Json& params) {
         }
         if (keep) out.push_back(row);
     }
+    // Without a sort field asked for, the rows come in the order of the sort's "default" field, if it names one.
+    const auto sortField = [&]() -> std::optional<std::string> {
+        if (const auto asked = given(spec["sort"].value("field", std::string()))) return asked;
+        if (const std::string byDefault = spec["sort"].value("default", std::string()); !byDefault.empty())
+            return byDefault;
+        return std::nullopt;
+    };
     if (spec.contains("sort"))
-        if (const auto field = given(spec["sort"].value("field", std::string()))) {
+        if (const auto field = sortField()) {
             const bool desc = lower(given(spec["sort"].value("order", std::string())).value_or("asc")) == "desc";
             // Equal rows keep their order.
             std::vector<std::size_t> order(out.size());

@@ -174,10 +174,17 @@ bool hidesItsText(Component& c) {
 }
 
 void AppDriver::run(AppT& app, const DriveStep& step) {
-    if (step.typed)
+    if (step.typed) {
         type(app, step.name, *step.typed);
-    else
+        return;
+    }
+    for (int i = 0; i < step.times; ++i) {
+        if (i > 0) {
+            frame_();
+            frame_();
+        }
         tap(app, step.name);
+    }
 }
 
 void AppDriver::tap(AppT& app, const QString& name) {

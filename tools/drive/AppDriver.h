@@ -27,6 +27,9 @@ class ViewBinding;
 struct DriveStep {
     QString name;
     std::optional<QString> typed;
+    // A tap made this many times in quick succession, two frames apart, as a person taps a button again and again
+    // without waiting for what the taps before did.
+    int times = 1;
 };
 
 // Reads the value of "--type": "ALIAS=TEXT"; null without a name before "=".

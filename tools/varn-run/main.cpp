@@ -1,11 +1,12 @@
-// varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]...
+// varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]... [--taps N ALIAS]...
 //         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]]
 //         [--design] [--timings]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
-// into text fields by alias or id (in the order given), prints the in-app log and the toasts as they come, and at
-// the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
-// the layout at that point of the steps. With --stand-in the
-// platform stand-in serves DIR on a free local port and requests to addresses that begin with "/" go to it. Exit
+// into text fields by alias or id (in the order given; --taps taps N times, two frames apart, without waiting for
+// answers in between), prints the in-app log and the toasts as they come, and at the end the component layout
+// (with the text each component holds) and a PNG of the window; --layout-now prints the layout at that point of the
+// steps. With --stand-in the platform stand-in serves DIR on a free local port, requests to addresses that begin
+// with "/" go to it and applications opened by a link load from its bucket. Exit
 // code 0 when the application ran, 2 when it could not (with the loader's failure text). --stand-in-down stops the
 // stand-in before the application runs, so that its requests meet a closed port, as with a server that is down. With
 // --design the document's pages go into the design application instead and the page of --route (else the first) is
@@ -36,6 +37,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Opener.h"
 #include "platform/Services.h"
+#include "platform/Settings.h"
 #include "script/eval/EngineScripts.h"
 
 #include <QtCore/QDir>
@@ -122,11 +124,9 @@ void out(const QString& line) {
 }
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-        "[--tap ALIAS|ID]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR "
-        "[--stand-in-down]] [--design] [--timings]\n");
+    std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
+                         "[--tap ALIAS|ID]... [--taps N ALIAS]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] "
+                         "[--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] [--timings]\n");
     return 2;
 }
 
@@ -151,6 +151,11 @@ std::optional<Options> parseOptions(const QStringList& args) {
             o.png = args[++i];
         } else if (a == u"--tap"_s && hasValue) {
             o.steps.push_back({args[++i], std::nullopt});
+        } else if (a == u"--taps"_s && i + 2 < args.size()) {
+            bool ok = false;
+            const int times = args[++i].toInt(&ok);
+            if (!ok || times < 1) return std::nullopt;
+            o.steps.push_back({args[++i], std::nullopt, times});
         } else if (a == u"--type"_s && hasValue) {
             const auto step = typeStep(args[++i]);
             if (!step) return std::nullopt;
@@ -390,6 +395,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         TqNorm::httpInterceptor = std::make_shared<StandInAddress>(standIn->baseUrl());
+        // Applications opened by a link (a push of "varn://...") load from the stand-in's bucket.
+        platform::Settings settings = platform::Settings::loadDefault();
+        settings.set(QString::fromLatin1(platform::keys::bucketBaseUrl), standIn->baseUrl() + u'/');
+        platform::installSettings(std::move(settings));
         out(u"stand-in: "_s + standIn->baseUrl());
         if (options->standInDown) {
             standIn->stop();

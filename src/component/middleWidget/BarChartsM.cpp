@@ -90,8 +90,13 @@ CartesianSeriesList cartesianSeries(const CartesianChartValues& v, bool bar) {
                 [](const CategoryPoint& p, int) { return p.x ? ChartValue(*p.x) : ChartValue(); },
                 [](const CategoryPoint& p, int) { return ChartValue(p.y.value_or(0.0)); }),
             .name = chart_document::text(entry, u"name"),
-            .markerSettings =
-                {.isVisible = true, .width = 8, .height = 8, .shape = DataMarkerType::circle, .borderWidth = 2},
+            // A series too dense for its markers to be told apart (a year of hours) shows its line alone.
+            .markerSettings = {.isVisible = true,
+                               .width = 8,
+                               .height = 8,
+                               .shape = DataMarkerType::circle,
+                               .borderWidth = 2,
+                               .onlyWhereApart = true},
             .dataLabelSettings = {.isVisible = v.dataLabelSettingsBool.value_or(false),
                                   .labelAlignment = v.chartDataLabelAlignment.value_or(ChartDataLabelAlignment::top),
                                   .useSeriesColor = v.useSeriesColorBool.value_or(false)},

@@ -5,6 +5,7 @@
 #include "engine/AppShell.h"
 #include "engine/AppT.h"
 #include "engine/HostWidgetT.h"
+#include "engine/PageT.h"
 #include "engine/RunTimeLib.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
@@ -50,6 +51,21 @@ std::optional<std::int64_t> menuDateMillis(const QString& text) {
     const QDateTime t = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss"_s);
     if (t.isValid()) return t.toMSecsSinceEpoch();
     return std::nullopt;
+}
+
+// Once what an entry opened has closed, the home shows again: its pages hear their return event, so that what they
+// show of the recent entries follows them without asking for them again and again.
+QCoro::Task<void> pageReturned(std::shared_ptr<Component> page) {
+    const QString event = u"onPageReturn"_s;
+    (void)co_await page->run(event);
+}
+
+void homeShownAgain() {
+    auto* varn = ServiceLocator::find<QoVarn>();
+    const std::shared_ptr<AppT> app = varn ? varn->homeApp.lock() : nullptr;
+    if (!app) return;
+    for (PageT* page : app->pages())
+        TqNorm::spawn(pageReturned(page->shared_from_this()));
 }
 
 // Calls a function of the home application's scripts; a missing function is an error of the message.
@@ -246,6 +262,7 @@ QCoro::Task<void> QoMenu::menuSelect(MenuItemRef item) {
             co_await openWebApp(uri);
         else
             co_await QoApp::openApp(uri);
+        homeShownAgain();
         co_return;
     }
     std::optional<base::Value> arguments;
@@ -258,6 +275,7 @@ QCoro::Task<void> QoMenu::menuSelect(MenuItemRef item) {
         co_await openVarnApp(address, arguments);
     else
         co_await QoVarn::it().openApp(address, std::nullopt, arguments);
+    homeShownAgain();
 }
 
 void QoMenu::clearMenuHistory() {

@@ -46,6 +46,9 @@ struct MarkerSettings {
     double height = 8;
     DataMarkerType shape = DataMarkerType::circle;
     double borderWidth = 2;
+    // Markers only while the points in view lie at least a marker's width (with its ring) apart: those of a dense
+    // series would run together into one band.
+    bool onlyWhereApart = false;
 };
 
 struct ConnectorLineSettings {

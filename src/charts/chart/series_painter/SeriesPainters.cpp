@@ -40,6 +40,17 @@ std::pair<size_t, size_t> visibleIndexRange(const CartesianSeriesRenderer& r) {
     return {from > 0 ? from - 1 : 0, std::min(n, to + 1)};
 }
 
+// Whether the points of [from, to) that lie in the plot area are, on average, at least a marker's width and ring
+// apart along the category axis.
+bool markersApart(const PointList& points, size_t from, size_t to, const kit::Rect& clip, const MarkerSettings& m,
+                  bool transposed) {
+    size_t shown = 0;
+    for (size_t j = from; j < to; ++j)
+        if (points[j].location && withInRect(*points[j].location, clip)) ++shown;
+    const double extent = transposed ? clip.height() : clip.width();
+    return shown < 2 || extent / double(shown - 1) >= (transposed ? m.height : m.width) + 2 * m.borderWidth;
+}
+
 // Of the points `run` in index order, those that a paint draws: every point that has a pixel column of its own along
 // the category axis, and of several that share one, the first, the last, the lowest and the highest. `column`
 // gives a point's pixel position along the category axis and `reach` its lowest and highest across it; `kept` gets
@@ -350,6 +361,10 @@ void SeriesPainter::renderSeriesElements(kit::Canvas& canvas) const {
     // One look for every stamp of the paint.
     const std::pair<kit::Paint, kit::Paint> paints = markerPaints(settings, r, v);
     thread_local MarkerStamps stamps;
+    if (settings.onlyWhereApart && !markersApart(points, from, to, clip, settings, transposed)) {
+        canvas.restore();
+        return;
+    }
     PixelImages onPixels(canvas);
     const auto stampAt = [&](size_t j) {
         const CartesianChartPoint& p = points[j];
