@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -50,6 +51,16 @@ void sqliteExec(const QString& path, const char* sql) {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A box under `folder` holding keys k0, k1 ... with the values `value` gives for them, closed again; its file.
+QString writtenBox(const QString& folder, const QString& name, int count, const std::function<Value(int)>& value) {
+    BoxStore store(folder);
+    auto box = store.open(name);
+    EXPECT_TRUE(box);
+    for (int i = 0; box && i < count; ++i)
+        EXPECT_TRUE(box->put(u"k%1"_s.arg(i), value(i)));
+    return box ? box->filePath() : QString();
 }
 
 } // namespace
@@ -327,15 +338,7 @@ TEST(Box, AFileThatMustNotBeWrittenIsReadWholeAndRefusesWrites) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
-        QString path;
-        {
-            BoxStore store(dir.path());
-            auto box = store.open(u"shared"_s);
-            ASSERT_TRUE(box);
-            path = box->filePath();
-            for (int i = 0; i < 50; ++i)
-                ASSERT_TRUE(box->put(u"k%1"_s.arg(i), Value(i)));
-        }
+        const QString path = writtenBox(dir.path(), u"shared"_s, 50, [](int i) { return Value(i); });
         if (!c.make(path)) continue;
         const QStringList before = filesIn(dir.path());
         BoxStore store(dir.path());
@@ -387,19 +390,11 @@ TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
-        QString path;
-        {
-            BoxStore store(dir.path());
-            auto box = store.open(u"zeVided"_s);
-            ASSERT_TRUE(box);
-            path = box->filePath();
-            for (int i = 0; i < 200; ++i)
-                ASSERT_TRUE(box->put(u"k%1"_s.arg(i), QString(40, u'v')));
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(path).constData(), &db);
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-            sqlite3_close(db);
-        }
+        const QString path = writtenBox(dir.path(), u"zeVided"_s, 200, [](int) { return Value(QString(40, u'v')); });
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close(db);
         c.damage(path);
 
         BoxStore store(dir.path());

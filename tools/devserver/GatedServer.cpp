@@ -375,17 +375,19 @@ void GatedServer::gate() {
         waiting = std::move(still);
 
         if (polled[1].revents) {
-            int fd = -1;
-            while (waiting.size() < limits_.waitingHeads &&
-                   (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+            while (waiting.size() < limits_.waitingHeads) {
+                const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) {
+                    // Out of descriptors: the queue keeps the connection; try again once some may have been closed.
+                    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                        acceptFrom = Clock::now() + std::chrono::milliseconds(50);
+                    break;
+                }
                 Waiting w;
                 w.fd = fd;
                 w.deadline = Clock::now() + limits_.headTime;
                 waiting.push_back(std::move(w));
             }
-            // Out of descriptors: the queue keeps the connection; try again once some may have been closed.
-            if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM))
-                acceptFrom = Clock::now() + std::chrono::milliseconds(50);
         }
     }
     for (const Waiting& w : waiting)
