@@ -219,6 +219,11 @@ constexpr std::size_t kLibraryLineBytes = 8000;
 
 } // namespace
 
+GatedServer::Progress GatedServer::refuseUpload(const Waiting& w) const {
+    refuse(w.fd, 413, "uploads are limited to " + std::to_string(limits_.uploadBytes) + " bytes");
+    return Progress::Refused;
+}
+
 GatedServer::Progress GatedServer::startBody(Waiting& w) {
     const std::size_t end = w.head.find("\r\n\r\n");
     const std::string body = w.head.substr(end + 4);
@@ -252,7 +257,6 @@ GatedServer::Progress GatedServer::startBody(Waiting& w) {
     w.headEnd = head.size();
     w.head = head + body;
     w.chunkAt = w.headEnd;
-    const std::string cap = "uploads are limited to " + std::to_string(limits_.uploadBytes) + " bytes";
     if (!w.chunked && length) {
         char* stop = nullptr;
         errno = 0;
@@ -262,10 +266,7 @@ GatedServer::Progress GatedServer::startBody(Waiting& w) {
             return Progress::Refused;
         }
         // Refused before a byte of the body is read: the announced length is enough to know.
-        if (announced > limits_.uploadBytes) {
-            refuse(w.fd, 413, cap);
-            return Progress::Refused;
-        }
+        if (announced > limits_.uploadBytes) return refuseUpload(w);
         w.bodyLength = std::size_t(announced);
     }
     if (expectContinue && (w.chunked || w.bodyLength > 0)) {
@@ -299,10 +300,7 @@ GatedServer::Progress GatedServer::readBody(Waiting& w) {
             if (trailersEnd != std::string::npos) return Progress::Whole;
             return w.head.size() - lineEnd > limits_.headBytes ? malformed() : Progress::More;
         }
-        if (size > limits_.uploadBytes - w.bodyBytes) {
-            refuse(w.fd, 413, "uploads are limited to " + std::to_string(limits_.uploadBytes) + " bytes");
-            return Progress::Refused;
-        }
+        if (size > limits_.uploadBytes - w.bodyBytes) return refuseUpload(w);
         const std::size_t next = lineEnd + 2 + size + 2;
         if (w.head.size() < next) return Progress::More;
         if (w.head.compare(next - 2, 2, "\r\n") != 0) return malformed();

@@ -76,6 +76,7 @@ private:
     // Takes the whole head: its framing, long lines and an expected "100 Continue".
     Progress startBody(Waiting& w);
     Progress readBody(Waiting& w);
+    Progress refuseUpload(const Waiting& w) const;
     void work();
     void hand(Waiting waiting);
     static void refuse(int fd, int status, const std::string& text = {});
