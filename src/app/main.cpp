@@ -18,6 +18,7 @@
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/Semantics.h"
 #include "norm/LogEcho.h"
+#include "norm/SecretMask.h"
 #include "norm/TqNorm.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Settings.h"
@@ -157,7 +158,8 @@ public:
 private:
     static void addNode(const kit::SemanticsNode& node, int depth, QStringList& lines) {
         if (!node.label.isEmpty()) {
-            QString line = QString(depth * 2, u' ') + u'"' + node.label + u"\" rect="_s + rectText(node.rect);
+            QString line = QString(depth * 2, u' ') + u'"' + secretMask::maskText(node.label) + u"\" rect="_s +
+                           rectText(node.rect);
             if (node.hasAction(kit::SemanticsAction::tap)) line += u" tap"_s;
             lines << line;
         }
