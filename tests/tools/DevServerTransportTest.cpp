@@ -58,6 +58,33 @@ private:
     bool connected_ = false;
 };
 
+// `slow` connections, each opened with `opening`, go on sending `more` every 200 ms while an ordinary GET of `path`
+// is made; its status, or 0 without an answer.
+int statusWhileTrickling(int port, int slowCount, const std::string& opening, const std::string& more,
+                         const std::string& path) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < slowCount; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        if (!slow.back()->connected()) return 0;
+        slow.back()->send(opening);
+    }
+    std::atomic<bool> done = false;
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& c : slow)
+                c->send(more);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    httplib::Client client("127.0.0.1", port);
+    // A bound only against a hang: the answer is expected at once.
+    client.set_read_timeout(60, 0);
+    const auto r = client.Get(path);
+    done = true;
+    trickle.join();
+    return r ? r->status : 0;
+}
+
 class DevServerTransport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,28 +108,9 @@ protected:
 
 // Clients that trickle their heads hold no worker: an ordinary request is answered while forty of them go on.
 TEST_F(DevServerTransport, SlowClientsDoNotHoldUpOthers) {
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 40; ++i) {
-        slow.push_back(std::make_unique<RawConnection>(server->port()));
-        ASSERT_TRUE(slow.back()->connected());
-        slow.back()->send("GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    }
-    std::atomic<bool> done = false;
-    std::thread trickle([&] {
-        while (!done) {
-            for (auto& c : slow)
-                c->send("X-Slow: 1\r\n");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
-    httplib::Client client("127.0.0.1", server->port());
-    // A bound only against a hang: the answer is expected at once.
-    client.set_read_timeout(60, 0);
-    const auto r = client.Get("/api/echo");
-    done = true;
-    trickle.join();
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(statusWhileTrickling(server->port(), 40, "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: 1\r\n",
+                                   "/api/echo"),
+              200);
 }
 
 // An upload over the limit is refused from the length it announces, before any of its body is sent.
@@ -227,28 +235,9 @@ TEST(GatedServer, SlowBodiesDoNotHoldUpOthers) {
     limits.workers = 2;
     Served s(limits);
     ASSERT_GT(s.port, 0);
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 8; ++i) {
-        slow.push_back(std::make_unique<RawConnection>(s.port));
-        ASSERT_TRUE(slow.back()->connected());
-        slow.back()->send("POST /up HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n");
-    }
-    std::atomic<bool> done = false;
-    std::thread trickle([&] {
-        while (!done) {
-            for (auto& c : slow)
-                c->send("b");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
-    httplib::Client client("127.0.0.1", s.port);
-    // A bound only against a hang: the answer is expected at once.
-    client.set_read_timeout(60, 0);
-    const auto r = client.Get("/x");
-    done = true;
-    trickle.join();
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(statusWhileTrickling(s.port, 8, "POST /up HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n",
+                                   "b", "/x"),
+              200);
 }
 
 // A burst of connections larger than the gate holds at once waits to be accepted: every one is answered.
