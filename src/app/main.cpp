@@ -18,7 +18,10 @@
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/Semantics.h"
 #include "norm/LogEcho.h"
+#include "norm/SecretMask.h"
 #include "norm/TqNorm.h"
+#include "platform/DataFolderLock.h"
+#include "platform/Settings.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -26,6 +29,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 
 #include <cstdio>
 
@@ -154,7 +158,8 @@ public:
 private:
     static void addNode(const kit::SemanticsNode& node, int depth, QStringList& lines) {
         if (!node.label.isEmpty()) {
-            QString line = QString(depth * 2, u' ') + u'"' + node.label + u"\" rect="_s + rectText(node.rect);
+            QString line = QString(depth * 2, u' ') + u'"' + secretMask::maskText(node.label) + u"\" rect="_s +
+                           rectText(node.rect);
             if (node.hasAction(kit::SemanticsAction::tap)) line += u" tap"_s;
             lines << line;
         }
@@ -188,7 +193,7 @@ void ensureRuntimeFolder() {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
     const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(uint(geteuid()));
     ::mkdir(dir.constData(), 0700);
-    struct stat st {};
+    struct stat st{};
     if (::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
         (st.st_mode & 0777) == 0700)
         qputenv("XDG_RUNTIME_DIR", dir);
@@ -268,6 +273,13 @@ int main(int argc, char** argv) {
             "usage: varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] "
             "[--size WxH] [--dev-mode N] [--layout-file PATH]\n");
         return 2;
+    }
+    // A second client on the same boxes would overwrite the first one's changes with its own older copy.
+    platform::DataFolderLock folderLock(platform::settings().dataFolder());
+    if (const platform::Status locked = folderLock.acquire(); !locked) {
+        std::fprintf(stderr, "varn-client: %s\n", qUtf8Printable(locked.message));
+        if (!options->offscreen) QMessageBox::warning(nullptr, u"varn-client"_s, locked.message);
+        return 3;
     }
     // The in-app log goes to the terminal too.
     LogEcho echo;

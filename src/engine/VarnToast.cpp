@@ -7,6 +7,7 @@
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
 #include "kit/widgets/Transitions.h"
+#include "norm/SecretMask.h"
 #include "norm/TqNorm.h"
 
 #include <utility>
@@ -107,8 +108,11 @@ void VarnToast::showError(const QString& text) {
     show(ToastRequest{text, kRed, kErrorDuration});
 }
 
-VarnToast::CloseFunc VarnToast::show(const ToastRequest& request) {
-    if (request.text.isEmpty()) return [] {};
+VarnToast::CloseFunc VarnToast::show(const ToastRequest& shown) {
+    if (shown.text.isEmpty()) return [] {};
+    // A failure's text can quote what failed, secrets included; a toast is read over the user's shoulder.
+    ToastRequest request = shown;
+    request.text = secretMask::maskText(shown.text);
     if (auto& sink = varnToastSink()) {
         sink(request);
         return [] {};

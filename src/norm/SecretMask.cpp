@@ -51,22 +51,33 @@ base::Value maskValue(const base::Value& value) {
 QString maskText(QString text) {
     const QString words =
         QStringLiteral("[A-Za-z_]*(?:") + QString::fromLatin1(kSecretWords) + QStringLiteral(")[A-Za-z_]*");
+    // A quoted value in either quote, as JSON, a script's source and the text forms of its maps write it.
+    const QString quoted = QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"|'(?:[^'\\\\]|\\\\.)*'");
     // key=value in query and form text.
     static const QRegularExpression pair(QStringLiteral("(^|[?&\\s;])(code|") + words + QStringLiteral(")=([^&\\s;]*)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    // "key": value in JSON text; an integer "code" is a result code and stays.
-    static const QRegularExpression json(QStringLiteral("(\"(?:") + words +
-                                             QStringLiteral(")\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]+)"),
+    // "key": value and 'key': value in JSON text and source; an integer "code" is a result code and stays.
+    static const QRegularExpression json(QStringLiteral("((?:\"(?:") + words + QStringLiteral(")\"|'(?:") + words +
+                                             QStringLiteral(")')\\s*:\\s*)(") + quoted +
+                                             QStringLiteral("|[^,}\\]\\s]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression jsonCode(QStringLiteral("(\"code\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\")"),
+    static const QRegularExpression jsonCode(QStringLiteral("((?:\"code\"|'code')\\s*:\\s*)(") + quoted +
+                                                 QStringLiteral(")"),
                                              QRegularExpression::CaseInsensitiveOption);
-    // key: value in text forms of maps, where a "code" cannot be told from a result code.
-    static const QRegularExpression form(QStringLiteral("([{,]\\s*)(") + words + QStringLiteral("): ([^,}\\]]*)"),
+    // key: value in text forms of maps and named arguments, where a "code" cannot be told from a result code.
+    static const QRegularExpression form(QStringLiteral("([{,(]\\s*)(") + words + QStringLiteral("): ([^,})\\]]*)"),
                                          QRegularExpression::CaseInsensitiveOption);
+    // An HTTP authorization header as written in a message, and a bearer token anywhere.
+    static const QRegularExpression header(QStringLiteral("\\b((?:proxy-)?authorization\\s*[:=]\\s*)[^\\r\\n\"',}]+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bearer(QStringLiteral("\\b(bearer)\\s+[A-Za-z0-9._~+/=-]+"),
+                                           QRegularExpression::CaseInsensitiveOption);
     text.replace(pair, QStringLiteral("\\1\\2=***"));
     text.replace(json, QStringLiteral("\\1\"***\""));
     text.replace(jsonCode, QStringLiteral("\\1\"***\""));
     text.replace(form, QStringLiteral("\\1\\2: ***"));
+    text.replace(header, QStringLiteral("\\1***"));
+    text.replace(bearer, QStringLiteral("\\1 ***"));
     return platform::settings().maskSecrets(std::move(text));
 }
 

@@ -14,8 +14,9 @@ bool isSecretEntry(QStringView key, const base::Value& value);
 // A deep copy of maps and lists with secret entries replaced; texts are masked as by maskText; other values as
 // they are.
 base::Value maskValue(const base::Value& value);
-// Masks key=value pairs (query and form text), "key":"value" pairs (JSON text) and key: value pairs (text forms
-// of maps) of secret keys, and every configured secret value.
+// Masks key=value pairs (query and form text), "key":"value" and 'key': 'value' pairs (JSON text, scripts'
+// source) and key: value pairs (text forms of maps, named arguments) of secret keys, authorization headers and
+// bearer tokens, and every configured secret value.
 QString maskText(QString text);
 
 } // namespace secretMask

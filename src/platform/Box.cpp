@@ -7,8 +7,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
 
 #include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -38,17 +44,47 @@ bool isScalar(const base::Value& v) {
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
 
+bool ownedByUser(const QFileInfo& info) {
+#ifdef Q_OS_UNIX
+    return info.ownerId() == ::geteuid();
+#else
+    Q_UNUSED(info);
+    return true;
+#endif
+}
+
 // Boxes hold sign-in tokens: a new file is the owner's alone from its first byte, and one an older client left
-// readable to others is closed to them. What cannot be changed (another user's file, something that is no file)
-// is left for the opening to judge.
+// readable to others is closed to them; the owner's own rights stay as the owner set them. What cannot be changed
+// (another user's file, something that is no file) is left for the opening to judge.
 void keepFileToOwner(const QString& path, bool create) {
     const QFileInfo info(path);
     if (info.isFile()) {
-        QFile::setPermissions(path, kOwnerFile);
+        constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                     QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (ownedByUser(info) && (info.permissions() & kOthers))
+            QFile::setPermissions(path, info.permissions() & kOwnerFolder);
     } else if (create && !info.exists()) {
         QFile file(path);
         (void)file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile);
     }
+}
+
+// Why a box file must be read only, or nothing: it is another user's (whose rights are not ours to change), its
+// owner made it read-only, or its folder takes no new files (a read-only file system), which its journal needs.
+QString whyReadOnly(const QString& path) {
+    const QFileInfo info(path);
+#ifdef Q_OS_UNIX
+    struct statvfs fs{};
+    if (info.exists() && ::statvfs(QFile::encodeName(info.absolutePath()).constData(), &fs) == 0 &&
+        (fs.f_flag & ST_RDONLY))
+        return u"the file system is read-only"_s;
+#endif
+    if (info.exists() && !ownedByUser(info)) return u"the file belongs to another user"_s;
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) return u"the file is read-only"_s;
+    if (info.exists() && !info.isWritable()) return u"the file cannot be written"_s;
+    if (info.exists() && !QFileInfo(info.absolutePath()).isWritable()) return u"its folder cannot be written"_s;
+    return {};
 }
 
 bool keepFolderToOwner(const QString& folder) {
@@ -286,7 +322,16 @@ Status Box::checkOpen() const {
     return Status::success();
 }
 
+Status Box::checkWritable() const {
+    if (Status s = checkOpen(); !s) return s;
+    if (!readOnly_.isEmpty())
+        return Status::failure(u"box \"%1\" is read-only (%2): writes are refused"_s.arg(name_, readOnly_));
+    return Status::success();
+}
+
 Box::Opening Box::openFile(QString* error) {
+    readOnly_ = whyReadOnly(path_);
+    if (!readOnly_.isEmpty()) return openReadOnly(error);
     // Only a file that SQLite or our own checks find damaged is moved aside; a busy, locked or unreachable file
     // is left as it is, since another client may be using it.
     const auto fail = [&](const QString& why, bool damaged = false) {
@@ -305,18 +350,14 @@ Box::Opening Box::openFile(QString* error) {
     // Another process may hold the box for a moment (a second client window); wait rather than fail.
     sqlite3_busy_timeout(db_, 2000);
 
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &stmt, nullptr) != SQLITE_OK)
-        return fail(sqliteMessage(db_));
-    int appId = 0;
-    if (sqlite3_step(stmt) == SQLITE_ROW) appId = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
-    if (appId != 0 && appId != kApplicationId) return fail(u"not a box file"_s, true);
+    if (const int appId = pragmaInt(db_, "PRAGMA application_id"); appId != 0 && appId != kApplicationId)
+        return fail(u"not a box file"_s, true);
 
     // NORMAL keeps every committed write through a killed process; FULL would only add power-loss safety for
     // the last commits at the price of one disk flush per write.
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
         if (Status s = exec(sql); !s) return fail(s.message);
+    sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) return fail(sqliteMessage(db_));
     QString check;
     if (sqlite3_step(stmt) == SQLITE_ROW)
@@ -326,19 +367,72 @@ Box::Opening Box::openFile(QString* error) {
         return fail(u"damaged file: "_s + (check.isEmpty() ? sqliteMessage(db_) : check), !check.isEmpty());
 
     if (Status s = exec(schemaSql().constData()); !s) return fail(s.message);
+    QString why;
+    bool damaged = false;
+    if (!loadEntries(&why, &damaged)) return fail(why, damaged);
 
-    if (sqlite3_prepare_v2(db_, "SELECT id, key, value FROM entries", -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_,
+                           "INSERT INTO entries(key, value) VALUES(?1, ?2) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                           -1, &upsert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "DELETE FROM entries WHERE key = ?1", -1, &delete_, nullptr) != SQLITE_OK)
         return fail(sqliteMessage(db_));
+    return Opening::Opened;
+}
+
+Box::Opening Box::openReadOnly(QString* error) {
+    // Nothing here writes: a damaged file cannot be moved aside either, so every failure leaves it as it is.
+    const QString reason = readOnly_;
+    // A box that no client has open (no journal beside it) is read as a file nobody changes: reading it as a
+    // journalled one would create journal files beside it, which would then be ours in another user's folder. A
+    // box with a journal is read through it, and as unchanging where that cannot be done (a read-only file system).
+    const QByteArray plain = QFile::encodeName(path_);
+    const QByteArray unchanging = QUrl::fromLocalFile(path_).toEncoded() + "?immutable=1";
+    const bool journalled = QFileInfo::exists(path_ + u"-wal"_s);
+    QString why;
+    for (int attempt = journalled ? 0 : 1; attempt < 2; ++attempt) {
+        const bool immutable = attempt == 1;
+        const QByteArray& name = immutable ? unchanging : plain;
+        const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+        bool damaged = false;
+        if (sqlite3_open_v2(name.constData(), &db_, flags, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, 2000);
+            const int appId = pragmaInt(db_, "PRAGMA application_id");
+            if (appId != 0 && appId != kApplicationId) {
+                why = u"not a box file"_s;
+            } else if (loadEntries(&why, &damaged)) {
+                readOnly_ = reason;
+                return Opening::Opened;
+            }
+        } else {
+            why = sqliteMessage(db_);
+        }
+        close();
+    }
+    readOnly_ = reason;
+    *error = u"%1 (read-only: %2)"_s.arg(why, reason);
+    return Opening::Failed;
+}
+
+bool Box::loadEntries(QString* why, bool* damaged) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT id, key, value FROM entries", -1, &stmt, nullptr) != SQLITE_OK) {
+        *why = sqliteMessage(db_);
+        return false;
+    }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
         const QString key = BoxCodec::textFromBytes(keyText, sqlite3_column_bytes(stmt, 1));
         const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(stmt, 2)), sqlite3_column_bytes(stmt, 2));
-        QString why;
-        const auto value = BoxCodec::decode(bytes, &why);
+        QString undecoded;
+        const auto value = BoxCodec::decode(bytes, &undecoded);
         if (!value) {
             sqlite3_finalize(stmt);
-            return fail(u"entry \"%1\" cannot be read: %2"_s.arg(key, why), true);
+            *why = u"entry \"%1\" cannot be read: %2"_s.arg(key, undecoded);
+            *damaged = true;
+            return false;
         }
         Slot slot{sqlite3_column_int64(stmt, 0), {}, {}};
         if (isScalar(*value))
@@ -348,15 +442,9 @@ Box::Opening Box::openFile(QString* error) {
         entries_.insert(key, std::move(slot));
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return fail(sqliteMessage(db_));
-
-    if (sqlite3_prepare_v2(db_,
-                           "INSERT INTO entries(key, value) VALUES(?1, ?2) "
-                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                           -1, &upsert_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM entries WHERE key = ?1", -1, &delete_, nullptr) != SQLITE_OK)
-        return fail(sqliteMessage(db_));
-    return Opening::Opened;
+    if (rc == SQLITE_DONE) return true;
+    *why = sqliteMessage(db_);
+    return false;
 }
 
 std::optional<base::Value> Box::find(const QString& key) const {
@@ -402,12 +490,12 @@ Status Box::writeOne(const QString& key, const base::Value& value, QHash<QString
 }
 
 Status Box::put(const QString& key, const base::Value& value) {
-    if (Status s = checkOpen(); !s) return s;
+    if (Status s = checkWritable(); !s) return s;
     return writeOne(key, value, entries_);
 }
 
 Status Box::putAll(const base::Map& entries) {
-    if (Status s = checkOpen(); !s) return s;
+    if (Status s = checkWritable(); !s) return s;
     if (Status s = exec("BEGIN IMMEDIATE"); !s) return failure(u"cannot begin"_s);
     QHash<QString, Slot> written;
     for (const auto& e : entries) {
@@ -429,7 +517,7 @@ Status Box::putAll(const base::Map& entries) {
 }
 
 Status Box::remove(const QString& key) {
-    if (Status s = checkOpen(); !s) return s;
+    if (Status s = checkWritable(); !s) return s;
     // Delete on the file even when this box never saw the key: another process may have written it.
     bindText(delete_, 1, key);
     if (!stepDone(delete_)) return failure(u"cannot delete \"%1\""_s.arg(key));
@@ -438,7 +526,7 @@ Status Box::remove(const QString& key) {
 }
 
 std::optional<int> Box::clear(QString* error) {
-    Status s = checkOpen();
+    Status s = checkWritable();
     if (s) s = exec("DELETE FROM entries");
     if (!s) {
         if (error) *error = s.message;
@@ -509,6 +597,12 @@ std::shared_ptr<Box> BoxStore::open(const QString& name, QString* error, QString
                 : u"box \"%1\" was unreadable (%2); it was moved to %3 and opened with the %4 entries that could "
                   u"still be read"_s.arg(name, why, aside)
                       .arg(box->length());
+        qWarning("%s", qUtf8Printable(message));
+        if (notice) *notice = message;
+    } else if (!box->readOnlyReason().isEmpty()) {
+        const QString message = u"box \"%1\" is opened for reading only (%2): its %3 entries are read, writes to "
+                                u"it are refused"_s.arg(name, box->readOnlyReason())
+                                    .arg(box->length());
         qWarning("%s", qUtf8Printable(message));
         if (notice) *notice = message;
     }

@@ -28,6 +28,9 @@ public:
     const QString& name() const { return name_; }
     const QString& filePath() const { return path_; }
     bool isOpen() const { return db_ != nullptr; }
+    // Why the box was opened for reading only (a file of another user or made read-only, a read-only file
+    // system); empty when it takes writes.
+    const QString& readOnlyReason() const { return readOnly_; }
 
     // Null when absent.
     base::Value get(const QString& key) const;
@@ -60,10 +63,15 @@ private:
     enum class Opening { Opened, Damaged, Failed };
     // Opens the file and loads it; on failure `error` says why and the box stays closed.
     Opening openFile(QString* error);
+    // Opens a file that must not be written, for reading only, and loads it.
+    Opening openReadOnly(QString* error);
+    // Loads every entry; false with `why` when one cannot be read (`damaged` then says whether the file is).
+    bool loadEntries(QString* why, bool* damaged);
     Status writeOne(const QString& key, const base::Value& value, QHash<QString, Slot>& into);
     Status exec(const char* sql);
     Status failure(const QString& what) const;
     Status checkOpen() const;
+    Status checkWritable() const;
 
     QString name_;
     QString path_;
@@ -71,6 +79,7 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     QHash<QString, Slot> entries_;
+    QString readOnly_;
 };
 
 // Opens boxes by name under one folder; the same name gives the same open box.
@@ -86,7 +95,8 @@ public:
     static bool isValidName(const QString& name);
 
     // The open box, or nothing with `error` set (a refused name, an unwritable folder). A box file that cannot be
-    // read is moved aside as "<file>.corrupt-<time>" and a fresh box is opened; `notice` then says so.
+    // read is moved aside as "<file>.corrupt-<time>" and a fresh box is opened; `notice` then says so. A file that
+    // must not be written is opened for reading only, and `notice` says that its writes are refused.
     std::shared_ptr<Box> open(const QString& name, QString* error = nullptr, QString* notice = nullptr);
     bool isOpen(const QString& name) const;
     void closeAll();

@@ -126,9 +126,7 @@ TEST_F(QoAppPackages, FailedDownloadsAndBrokenArchivesKeepTheInstalledPackage) {
         {"missing archive", [&] { QFile::remove(remote(u"demo/demo-1.0.0.zip"_s)); }},
         {"broken archive", [&] { testsupport::writeFile(remote(u"demo/demo-1.0.0.zip"_s), "PK\x03\x04 truncated"); }},
         {"hostile archive",
-         [&] {
-             testsupport::writeZip(remote(u"demo/demo-1.0.0.zip"_s), {{u"../../escape.html"_s, "x"}});
-         }},
+         [&] { testsupport::writeZip(remote(u"demo/demo-1.0.0.zip"_s), {{u"../../escape.html"_s, "x"}}); }},
         {"file name climbing out",
          [&] { testsupport::writeFile(remote(u"demo/demo.json"_s), R"({"version":"3","file":"../demo-1.0.0.zip"})"); }},
         {"manifest without file", [&] { testsupport::writeFile(remote(u"demo/demo.json"_s), R"({"version":"3"})"); }},
@@ -145,6 +143,26 @@ TEST_F(QoAppPackages, FailedDownloadsAndBrokenArchivesKeepTheInstalledPackage) {
         EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
         EXPECT_FALSE(QFile::exists(docs.filePath(u"escape.html"_s)));
         EXPECT_FALSE(QFile::exists(local(u"demo-1.0.0.zip"_s)));
+    }
+}
+
+TEST_F(QoAppPackages, APackageWritesOnlyItsOwnFiles) {
+    // Application "good" is installed; "demo"'s manifest names good's manifest and folder as its package file.
+    testsupport::writeFile(local(u"good.json"_s), R"({"version":"1","file":"good-1.zip"})");
+    testsupport::writeFile(local(u"good/index.html"_s), "<html>good</html>");
+    for (const char* file : {"good.json", "good", "assets"}) {
+        SCOPED_TRACE(file);
+        testsupport::writeFile(remote(u"demo/demo.json"_s), QByteArray(R"({"version":"2","file":")") + file + R"("})");
+        testsupport::writeZip(remote(u"demo/"_s + QString::fromLatin1(file)), {{u"index.html"_s, "<html>v2</html>"}});
+        QoApp::reset();
+        auto c = open();
+        ASSERT_TRUE(c);
+        runTask(c->initApp({}, {}));
+        EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v2</html>");
+        EXPECT_EQ(readAll(local(u"good.json"_s)), R"({"version":"1","file":"good-1.zip"})");
+        EXPECT_EQ(readAll(local(u"good/index.html"_s)), "<html>good</html>");
+        EXPECT_TRUE(QFileInfo(local(u"assets"_s)).isDir());
+        QFile::remove(local(u"demo.json"_s));
     }
 }
 
@@ -179,6 +197,15 @@ TEST_F(QoAppServer, ServesPackageFoldersAndFontsOnlyWithGzip) {
     auto c = open();
     runTask(c->initApp({}, {}));
     testsupport::writeFile(local(u"demo/big.js"_s), QByteArray(20000, 'x'));
+    // Links inside a package that lead out of its folder: to a file, a folder, another package, and a package
+    // folder that is itself a link.
+    testsupport::writeFile(docs.filePath(u"outside/secret.txt"_s), "secret");
+    testsupport::writeFile(local(u"other/index.html"_s), "<html>other</html>");
+    ASSERT_TRUE(QFile::link(docs.filePath(u"outside/secret.txt"_s), local(u"demo/plink"_s)));
+    ASSERT_TRUE(QFile::link(docs.filePath(u"outside"_s), local(u"demo/dlink"_s)));
+    ASSERT_TRUE(QFile::link(local(u"other/index.html"_s), local(u"demo/olink.html"_s)));
+    ASSERT_TRUE(QFile::link(docs.filePath(u"outside"_s), local(u"linked"_s)));
+    ASSERT_TRUE(QFile::link(local(u"demo/index.html"_s), local(u"demo/inner.html"_s)));
     httplib::Client http("127.0.0.1", *QoApp::it().port);
     struct Case {
         const char* path;
@@ -193,6 +220,11 @@ TEST_F(QoAppServer, ServesPackageFoldersAndFontsOnlyWithGzip) {
         {"/demo/../demo.json", 404, nullptr},
         {"/%2E%2E/", 404, nullptr},
         {"/nothere/index.html", 404, nullptr},
+        {"/demo/plink", 404, nullptr},
+        {"/demo/dlink/secret.txt", 404, nullptr},
+        {"/demo/olink.html", 404, nullptr},
+        {"/linked/secret.txt", 404, nullptr},
+        {"/demo/inner.html", 200, "<html>v1</html>"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.path);

@@ -119,13 +119,10 @@ protected:
     QString update(const QString& name) const { return serverRoot.path() + u"/update/"_s + name; }
 
     // The version record, the archive and its checksum file on the stand-in.
-    void publish(const QString& version, const std::vector<ZipEntry>& entries, bool checksum = true) {
+    void publish(const QString& version, const std::vector<ZipEntry>& entries) {
         writeFile(update(u"upd.windows.txt"_s), version.toUtf8());
         writeZip(update(version + u".zip"_s), entries);
-        if (checksum)
-            writeFile(update(version + u".zip.sha256"_s), update::sha256OfFile(update(version + u".zip"_s)) + "\n");
-        else
-            QFile::remove(update(version + u".zip.sha256"_s));
+        writeFile(update(version + u".zip.sha256"_s), update::sha256OfFile(update(version + u".zip"_s)) + "\n");
     }
 
     QoPlatform makePlatform(std::optional<QString> updateBase = std::nullopt) {
@@ -228,15 +225,13 @@ TEST_F(Update, FailedChecksReportAndAnswerFalse) {
 }
 
 TEST_F(Update, DownloadPutsTheCheckedArchiveBesideTheProgram) {
-    for (bool checksum : {true, false}) {
-        publish(u"6.0.8"_s, {{u"varn-client"_s, "#!/bin/sh\n", 0755}}, checksum);
-        QoPlatform p = makePlatform();
-        const Download d = download(p, base() + u"6.0.8.zip?t=1"_s);
-        EXPECT_TRUE(d.answer) << checksum;
-        EXPECT_TRUE(d.errors.isEmpty()) << (d.errors.isEmpty() ? "" : d.errors[0].toStdString());
-        EXPECT_EQ(d.path, folder + u"/6.0.8.zip"_s);
-        EXPECT_EQ(readFile(d.path), readFile(update(u"6.0.8.zip"_s)));
-    }
+    publish(u"6.0.8"_s, {{u"varn-client"_s, "#!/bin/sh\n", 0755}});
+    QoPlatform p = makePlatform();
+    const Download d = download(p, base() + u"6.0.8.zip?t=1"_s);
+    EXPECT_TRUE(d.answer);
+    EXPECT_TRUE(d.errors.isEmpty()) << (d.errors.isEmpty() ? "" : d.errors[0].toStdString());
+    EXPECT_EQ(d.path, folder + u"/6.0.8.zip"_s);
+    EXPECT_EQ(readFile(d.path), readFile(update(u"6.0.8.zip"_s)));
 }
 
 TEST_F(Update, RefusedDownloadsLeaveNothingToInstall) {
@@ -253,23 +248,18 @@ TEST_F(Update, RefusedDownloadsLeaveNothingToInstall) {
          u"校验值不符"_s},
         {"checksum file malformed", [this] { writeFile(update(u"6.0.8.zip.sha256"_s), "not a hash"); }, url,
          u"格式不对"_s},
+        {"checksum file missing", [this] { QFile::remove(update(u"6.0.8.zip.sha256"_s)); }, url,
+         u"没有安装包的校验值"_s},
         {"archive cut off",
          [this] {
              const QByteArray whole = readFile(update(u"6.0.8.zip"_s));
              writeFile(update(u"6.0.8.zip"_s), whole.left(whole.size() / 2));
-             QFile::remove(update(u"6.0.8.zip.sha256"_s));
+             writeFile(update(u"6.0.8.zip.sha256"_s), update::sha256OfFile(update(u"6.0.8.zip"_s)));
          },
          url, u"校验失败"_s},
         {"entry outside the folder",
-         [this] {
-             publish(u"6.0.8"_s, {{u"varn-client"_s, "x", 0755}, {u"../evil"_s, "x"}}, false);
-         },
-         url, u"unsafe path"_s},
-        {"no program in it",
-         [this] {
-             publish(u"6.0.8"_s, {{u"other"_s, "x"}}, false);
-         },
-         url, u"varn-client"_s},
+         [this] { publish(u"6.0.8"_s, {{u"varn-client"_s, "x", 0755}, {u"../evil"_s, "x"}}); }, url, u"unsafe path"_s},
+        {"no program in it", [this] { publish(u"6.0.8"_s, {{u"other"_s, "x"}}); }, url, u"varn-client"_s},
         {"another server", [] {}, u"http://127.0.0.1:1/update/6.0.8.zip"_s, u"不在更新服务器上"_s},
         {"not a version's archive", [] {}, base() + u"tool.exe"_s, u"安装包名不对"_s},
     };
@@ -364,6 +354,46 @@ TEST_F(Install, ABrokenArchiveIsNeverInstalled) {
     EXPECT_TRUE(runner->calls.empty());
     EXPECT_FALSE(QFileInfo::exists(updateStagingFolder(folder)));
     EXPECT_EQ(readFile(folder + u"/varn-client"_s), "old");
+}
+
+TEST(UpdateArchive, ArchivesBeyondTheBoundsAreRefusedBeforeTheyFillTheDisk) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(u"6.0.8.zip"_s);
+    const qoapp::ExtractLimits limits{.maxTotalBytes = 6000, .maxEntryBytes = 4000, .maxEntries = 3};
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        const char* errorPart;
+    };
+    const QByteArray zeros(3000, '\0');
+    const std::vector<Case> cases{
+        {"one entry too large", {{u"varn-client"_s, "x", 0755}, {u"zeros"_s, QByteArray(5000, '\0')}}, "too large"},
+        {"all entries too large", {{u"varn-client"_s, "x", 0755}, {u"a"_s, zeros}, {u"b"_s, zeros}}, "too large"},
+        {"too many entries",
+         {{u"varn-client"_s, "x", 0755}, {u"a"_s, "a"}, {u"b"_s, "b"}, {u"c"_s, "c"}},
+         "too many entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive, c.entries);
+        const QString stage = dir.filePath(u"stage"_s);
+        QDir(stage).removeRecursively();
+        for (const bool unpack : {false, true}) {
+            try {
+                if (unpack)
+                    update::extractArchive(archive, u"varn-client"_s, stage, limits);
+                else
+                    update::checkArchive(archive, u"varn-client"_s, limits);
+                ADD_FAILURE() << "accepted, unpack " << unpack;
+            } catch (const std::runtime_error& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.errorPart))) << e.what();
+            }
+        }
+    }
+    // Within the bounds, the same archive unpacks whole.
+    writeZip(archive, {{u"varn-client"_s, "x", 0755}, {u"a"_s, zeros}});
+    EXPECT_NO_THROW(update::extractArchive(archive, u"varn-client"_s, dir.filePath(u"fits"_s), limits));
+    EXPECT_EQ(readFile(dir.filePath(u"fits/a"_s)), zeros);
 }
 
 TEST(UpdateFixture, TheStandInOffersNothingByDefaultAndAValidNewerVersionApart) {

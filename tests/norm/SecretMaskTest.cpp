@@ -18,6 +18,16 @@ TEST(SecretMaskTest, Texts) {
         {u"{\"code\": \"4321\", \"appSecret\": 7}"_s, u"{\"code\": \"***\", \"appSecret\": \"***\"}"_s},
         {u"{user: li, password: abc, page: 1}"_s, u"{user: li, password: ***, page: 1}"_s},
         {u"nothing secret here, code 200"_s, u"nothing secret here, code 200"_s},
+        // Single quotes, as a script's source and its printed texts write maps.
+        {u"{'password': 'secret-pw-123', 'token': 'tok-xyz'}"_s, u"{'password': \"***\", 'token': \"***\"}"_s},
+        {u"var m = {'user': 'li', 'password': 'it\\'s'};"_s, u"var m = {'user': 'li', 'password': \"***\"};"_s},
+        {u"{'code': '4321', 'code2': 200}"_s, u"{'code': \"***\", 'code2': 200}"_s},
+        {u"print(\"{'password': 'pw-sq-2'}\")"_s, u"print(\"{'password': \"***\"}\")"_s},
+        {u"login(account: a, password: 'pw')"_s, u"login(account: a, password: ***)"_s},
+        {u"Authorization: Bearer tk-123.abc"_s, u"Authorization: ***"_s},
+        {u"print('Authorization: Bearer tk-1')"_s, u"print('Authorization: ***')"_s},
+        {u"headers {authorization: Basic QWxhZGRpbjpvcGVu}"_s, u"headers {authorization: ***}"_s},
+        {u"sent with bearer eyJhbGciOi.x-y_z and more"_s, u"sent with bearer *** and more"_s},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(secretMask::maskText(in), out) << in.toStdString();

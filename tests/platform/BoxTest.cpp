@@ -9,8 +9,10 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -49,6 +51,16 @@ void sqliteExec(const QString& path, const char* sql) {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A box under `folder` holding keys k0, k1 ... with the values `value` gives for them, closed again; its file.
+QString writtenBox(const QString& folder, const QString& name, int count, const std::function<Value(int)>& value) {
+    BoxStore store(folder);
+    auto box = store.open(name);
+    EXPECT_TRUE(box);
+    for (int i = 0; box && i < count; ++i)
+        EXPECT_TRUE(box->put(u"k%1"_s.arg(i), value(i)));
+    return box ? box->filePath() : QString();
 }
 
 } // namespace
@@ -150,8 +162,8 @@ TEST(Box, EntriesSurviveReopening) {
 
 TEST(Box, TextsWithLoneSurrogatesSurviveReopening) {
     const QString texts[] = {
-        QString(QChar(0xD800)), u"a"_s + QChar(0xDC01) + u"b"_s,
-        u"x"_s + QChar(0xDBFF), QString(QChar(0xDC00)) + QChar(0xD800),
+        QString(QChar(0xD800)),  u"a"_s + QChar(0xDC01) + u"b"_s,
+        u"x"_s + QChar(0xDBFF),  QString(QChar(0xDC00)) + QChar(0xD800),
         u"😀 흐름 ok"_s, // a pair, and Hangul whose UTF-8 also starts with 0xED
         u"😀"_s + QChar(0xD83D),
     };
@@ -302,6 +314,59 @@ TEST(Box, FilesAndTheirFolderAreTheOwnersOnly) {
         EXPECT_EQ(mode(QDir(folder).filePath(file)), ownerFile) << file.toStdString();
 }
 
+TEST(Box, AFileThatMustNotBeWrittenIsReadWholeAndRefusesWrites) {
+    struct Case {
+        const char* what;
+        // Makes the box file one that must not be written; false when this system cannot.
+        std::function<bool(const QString& path)> make;
+        const char* reason;
+        QFileDevice::Permissions mode;
+    };
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const std::vector<Case> cases{
+        {"made read-only by its owner",
+         [](const QString& path) { return QFile::setPermissions(path, QFileDevice::ReadOwner); },
+         "the file is read-only", QFileDevice::ReadOwner},
+        {"another user's, readable to all",
+         [readable](const QString& path) {
+             // Only the superuser can give a file away; elsewhere this case is left out.
+             return ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0 &&
+                    QFile::setPermissions(path, readable | QFileDevice::WriteOwner);
+         },
+         "another user", readable | QFileDevice::WriteOwner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = writtenBox(dir.path(), u"shared"_s, 50, [](int i) { return Value(i); });
+        if (!c.make(path)) continue;
+        const QStringList before = filesIn(dir.path());
+        BoxStore store(dir.path());
+        QString error, notice;
+        auto box = store.open(u"shared"_s, &error, &notice);
+        ASSERT_TRUE(box) << error.toStdString();
+        EXPECT_EQ(box->length(), 50);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(box->get(u"k%1"_s.arg(i)), Value(i)) << i;
+        EXPECT_TRUE(box->readOnlyReason().contains(QLatin1String(c.reason))) << box->readOnlyReason().toStdString();
+        EXPECT_TRUE(notice.contains(u"writes to it are refused"_s)) << notice.toStdString();
+        const platform::Status put = box->put(u"k0"_s, Value(-1));
+        EXPECT_FALSE(put);
+        EXPECT_TRUE(put.message.contains(u"writes are refused"_s)) << put.message.toStdString();
+        EXPECT_FALSE(box->remove(u"k1"_s));
+        EXPECT_FALSE(box->putAll(base::Map()));
+        EXPECT_FALSE(box->clear());
+        EXPECT_EQ(box->get(u"k0"_s), Value(0));
+        EXPECT_EQ(box->length(), 50);
+        // The file keeps the rights it was given, and nothing was added beside it.
+        const auto ownerAndOthers =
+            QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        EXPECT_EQ(ownerAndOthers, c.mode);
+        store.closeAll();
+        EXPECT_EQ(filesIn(dir.path()), before);
+    }
+}
+
 TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
     const struct {
         const char* name;
@@ -325,19 +390,11 @@ TEST(Box, UnreadableFilesAreMovedAsideAndAFreshBoxOpens) {
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
-        QString path;
-        {
-            BoxStore store(dir.path());
-            auto box = store.open(u"zeVided"_s);
-            ASSERT_TRUE(box);
-            path = box->filePath();
-            for (int i = 0; i < 200; ++i)
-                ASSERT_TRUE(box->put(u"k%1"_s.arg(i), QString(40, u'v')));
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(path).constData(), &db);
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-            sqlite3_close(db);
-        }
+        const QString path = writtenBox(dir.path(), u"zeVided"_s, 200, [](int) { return Value(QString(40, u'v')); });
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close(db);
         c.damage(path);
 
         BoxStore store(dir.path());

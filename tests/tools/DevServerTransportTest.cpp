@@ -58,6 +58,33 @@ private:
     bool connected_ = false;
 };
 
+// `slow` connections, each opened with `opening`, go on sending `more` every 200 ms while an ordinary GET of `path`
+// is made; its status, or 0 without an answer.
+int statusWhileTrickling(int port, int slowCount, const std::string& opening, const std::string& more,
+                         const std::string& path) {
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < slowCount; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        if (!slow.back()->connected()) return 0;
+        slow.back()->send(opening);
+    }
+    std::atomic<bool> done = false;
+    std::thread trickle([&] {
+        while (!done) {
+            for (auto& c : slow)
+                c->send(more);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    httplib::Client client("127.0.0.1", port);
+    // A bound only against a hang: the answer is expected at once.
+    client.set_read_timeout(60, 0);
+    const auto r = client.Get(path);
+    done = true;
+    trickle.join();
+    return r ? r->status : 0;
+}
+
 class DevServerTransport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,28 +108,9 @@ protected:
 
 // Clients that trickle their heads hold no worker: an ordinary request is answered while forty of them go on.
 TEST_F(DevServerTransport, SlowClientsDoNotHoldUpOthers) {
-    std::vector<std::unique_ptr<RawConnection>> slow;
-    for (int i = 0; i < 40; ++i) {
-        slow.push_back(std::make_unique<RawConnection>(server->port()));
-        ASSERT_TRUE(slow.back()->connected());
-        slow.back()->send("GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    }
-    std::atomic<bool> done = false;
-    std::thread trickle([&] {
-        while (!done) {
-            for (auto& c : slow)
-                c->send("X-Slow: 1\r\n");
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
-    httplib::Client client("127.0.0.1", server->port());
-    // A bound only against a hang: the answer is expected at once.
-    client.set_read_timeout(60, 0);
-    const auto r = client.Get("/api/echo");
-    done = true;
-    trickle.join();
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(statusWhileTrickling(server->port(), 40, "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n", "X-Slow: 1\r\n",
+                                   "/api/echo"),
+              200);
 }
 
 // An upload over the limit is refused from the length it announces, before any of its body is sent.
@@ -180,6 +188,120 @@ TEST(GatedServer, HeadsHaveATimeAndASize) {
 
     server.stopServing();
     serving.join();
+}
+
+namespace {
+
+// A gated server on a free port of its own, serving on a thread until it goes.
+class Served {
+public:
+    explicit Served(devserver::TransportLimits limits)
+        : server(limits) {
+        server.Get("/x", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("x " + std::to_string(req.get_header_value("X-Long").size()), "text/plain");
+        });
+        server.Post("/up", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("got " + std::to_string(req.body.size()), "text/plain");
+        });
+        port = server.bindLoopback(0);
+        serving = std::thread([this] { server.serve(); });
+    }
+    ~Served() {
+        server.stopServing();
+        serving.join();
+    }
+    devserver::GatedServer server;
+    int port = -1;
+    std::thread serving;
+};
+
+std::string chunked(std::size_t bytes, std::size_t piece) {
+    std::string out;
+    for (std::size_t sent = 0; sent < bytes; sent += piece) {
+        const std::size_t n = std::min(piece, bytes - sent);
+        char size[24];
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        out += size + std::string(n, 'c') + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+} // namespace
+
+// Clients that trickle their bodies hold no worker either: with every worker's worth of them and more going on,
+// another request is answered.
+TEST(GatedServer, SlowBodiesDoNotHoldUpOthers) {
+    devserver::TransportLimits limits;
+    limits.workers = 2;
+    Served s(limits);
+    ASSERT_GT(s.port, 0);
+    EXPECT_EQ(statusWhileTrickling(s.port, 8, "POST /up HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000000\r\n\r\n",
+                                   "b", "/x"),
+              200);
+}
+
+// A burst of connections larger than the gate holds at once waits to be accepted: every one is answered.
+TEST(GatedServer, ABurstIsQueuedNotDropped) {
+    devserver::TransportLimits limits;
+    limits.waitingHeads = 32;
+    Served s(limits);
+    ASSERT_GT(s.port, 0);
+    constexpr int kBurst = 400;
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        burst.push_back(std::make_unique<RawConnection>(s.port));
+        ASSERT_TRUE(burst.back()->connected()) << i;
+    }
+    // All are connected before any asks: the gate has been offered every one of them.
+    for (auto& c : burst)
+        c->send("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    int answered = 0;
+    for (auto& c : burst)
+        answered += c->answer().rfind("HTTP/1.1 200", 0) == 0;
+    EXPECT_EQ(answered, kBurst);
+}
+
+// One cap on a body however it comes: announced, or in chunks that pass it; one within it is taken whole.
+TEST(GatedServer, OneUploadCapForAnnouncedAndChunkedBodies) {
+    devserver::TransportLimits limits;
+    limits.uploadBytes = 64 * 1024;
+    Served s(limits);
+    ASSERT_GT(s.port, 0);
+    const std::string head = "POST /up HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* answer;
+    };
+    const std::vector<Case> cases{
+        {"announced over", head + "Content-Length: 70000\r\n\r\n", "HTTP/1.1 413"},
+        {"chunked over", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(100 * 1024, 8192), "HTTP/1.1 413"},
+        {"one chunk over", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(70000, 70000), "HTTP/1.1 413"},
+        {"chunked within", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(60 * 1024, 5000), "got 61440"},
+        {"announced within", head + "Content-Length: 65536\r\n\r\n" + std::string(65536, 'a'), "got 65536"},
+        {"expecting continue", head + "Content-Length: 3\r\nExpect: 100-continue\r\n\r\nabc", "got 3"},
+        {"chunks that are none", head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "HTTP/1.1 400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection raw(s.port);
+        ASSERT_TRUE(raw.connected());
+        raw.send(c.request);
+        const std::string answer = raw.answer();
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << answer.substr(0, 300);
+    }
+}
+
+// The head's limit holds for its lines too: one long line within it is read, the handler sees it whole.
+TEST(GatedServer, AHeaderLineAsLongAsTheHeadAllows) {
+    Served s(devserver::TransportLimits{});
+    ASSERT_GT(s.port, 0);
+    RawConnection raw(s.port);
+    ASSERT_TRUE(raw.connected());
+    raw.send("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(60 * 1024, 'l') + "\r\n\r\n");
+    const std::string answer = raw.answer();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer.substr(0, 300);
+    EXPECT_NE(answer.find("x 61440"), std::string::npos) << answer.substr(0, 300);
 }
 
 namespace {

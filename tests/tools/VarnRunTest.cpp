@@ -153,6 +153,31 @@ TEST(VarnRun, TypedPasswordsStayOutOfTheOutput) {
     EXPECT_EQ(r.lines.filter(u"pw123"_s).size(), 2) << "only the plain field's typing and layout lines\n" << all;
 }
 
+// No secret reaches the log, a toast or the layout, however a script quotes it: printed, shown, held by a text, or
+// in the source of a statement whose failure is reported.
+TEST(VarnRun, SecretsStayOutOfLogToastsAndLayout) {
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(u"secrets.json"_s);
+    QFile file(doc);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"componentType":"AppT","componentId":1,"appName":"secrets","initialRoute":"/",
+     "sourceCode":"__go_onTap() {\n  print(\"{'password': 'pw-sq-2'}\");\n  print('Authorization: Bearer tk-abc');\n  tips(\"{'token': 'tok-toast'}\");\n  notDefined({'password': 'secret-pw-123', 'token': 'tok-xyz'});\n}",
+     "pageList":[
+      {"componentType":"PageT","componentId":2,"routerPath":"/","child":{"componentType":"ColumnT","componentId":3,
+       "children":[
+        {"componentType":"GestureDetectorT","componentId":4,"componentAlias":"go","child":
+          {"componentType":"ContainerT","componentId":5,"height":48.0,"width":200.0,"color":4293454582}},
+        {"componentType":"TextT","componentId":6,"componentAlias":"shown","data":"{'password': 'lay-pw-1'}"}]}}]})");
+    file.close();
+    const RunOutput r = varnRun({doc, u"--tap"_s, u"go"_s, u"--wait"_s, u"300"_s, u"--layout"_s});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.hasPrefix(u"toast: "_s)) << all;
+    EXPECT_FALSE(r.lines.filter(u"notDefined"_s).isEmpty()) << "the failure is reported\n" << all;
+    for (const char* secret : {"pw-sq-2", "tk-abc", "tok-toast", "secret-pw-123", "tok-xyz", "lay-pw-1"})
+        EXPECT_TRUE(r.lines.filter(QString::fromLatin1(secret)).isEmpty()) << secret << "\n" << all;
+}
+
 TEST(VarnRun, NavigationTapsReachTheirScripts) {
     const RunOutput r = varnRun({app("navigation.json"), u"--tap"_s, u"39"_s, u"--tap"_s, u"nav"_s, u"--tap"_s,
                                  u"banner"_s, u"--wait"_s, u"600"_s});

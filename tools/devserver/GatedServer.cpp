@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace devserver {
 namespace {
@@ -109,20 +112,18 @@ private:
 
 } // namespace
 
+// The header lines of the request a worker is reading that the gate took out of its head.
+thread_local const std::vector<std::pair<std::string, std::string>>* tLongHeaders = nullptr;
+
 GatedServer::GatedServer(TransportLimits limits)
     : limits_(limits) {
     set_payload_max_length(limits_.uploadBytes);
-    // Refused before a byte of the body is read: the announced length is enough to know.
-    set_pre_routing_handler([max = limits_.uploadBytes](const httplib::Request& req, httplib::Response& res) {
-        const std::string length = req.get_header_value("Content-Length");
-        if (length.empty()) return HandlerResponse::Unhandled;
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long announced = std::strtoull(length.c_str(), &end, 10);
-        if (*end == '\0' && errno == 0 && announced <= max) return HandlerResponse::Unhandled;
-        res.status = 413;
-        res.set_content("uploads are limited to " + std::to_string(max) + " bytes", "text/plain");
-        return HandlerResponse::Handled;
+    set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        // The request is the library's own, not a const one: its headers are only handed in as const.
+        if (tLongHeaders)
+            for (const auto& [name, value] : *tLongHeaders)
+                const_cast<httplib::Request&>(req).headers.emplace(name, value);
+        return HandlerResponse::Unhandled;
     });
 }
 
@@ -143,8 +144,9 @@ int GatedServer::bindLoopback(int port) {
     address.sin_port = htons(std::uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    // A deep listening queue: a burst waits there while the gate is full.
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 128) != 0 ||
+        ::listen(listenFd_, SOMAXCONN) != 0 ||
         ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         ::pipe2(wake_, O_CLOEXEC) != 0) {
         ::close(listenFd_);
@@ -174,10 +176,15 @@ void GatedServer::stopServing() {
     ready_.notify_all();
 }
 
-void GatedServer::refuse(int fd, int status) {
-    const char* reason = status == 408 ? "Request Timeout" : "Request Header Fields Too Large";
+void GatedServer::refuse(int fd, int status, const std::string& text) {
+    const char* reason = status == 408   ? "Request Timeout"
+                         : status == 413 ? "Payload Too Large"
+                         : status == 400 ? "Bad Request"
+                                         : "Request Header Fields Too Large";
     const std::string answer =
-        "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        "HTTP/1.1 " + std::to_string(status) + " " + reason +
+        "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
+        "\r\n\r\n" + text;
     (void)!::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     closeSocket(fd);
 }
@@ -191,23 +198,139 @@ void GatedServer::turnAway(const Waiting& w) {
         refuse(w.fd, 408);
 }
 
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The library refuses a header line longer than this; the head as a whole may still be up to its own limit.
+constexpr std::size_t kLibraryLineBytes = 8000;
+
+} // namespace
+
+GatedServer::Progress GatedServer::refuseUpload(const Waiting& w) const {
+    refuse(w.fd, 413, "uploads are limited to " + std::to_string(limits_.uploadBytes) + " bytes");
+    return Progress::Refused;
+}
+
+GatedServer::Progress GatedServer::startBody(Waiting& w) {
+    const std::size_t end = w.head.find("\r\n\r\n");
+    const std::string body = w.head.substr(end + 4);
+    std::string head;
+    std::optional<std::string> length;
+    bool expectContinue = false;
+    std::size_t at = 0;
+    for (bool first = true; at < end + 2; first = false) {
+        const std::size_t lineEnd = w.head.find("\r\n", at);
+        const std::string_view line(w.head.data() + at, lineEnd - at);
+        at = lineEnd + 2;
+        const std::size_t colon = line.find(':');
+        const std::string_view name = colon == std::string_view::npos ? std::string_view() : line.substr(0, colon);
+        const std::string_view value =
+            colon == std::string_view::npos ? std::string_view() : trimmed(line.substr(colon + 1));
+        if (!first && sameName(name, "Content-Length")) length = std::string(value);
+        if (!first && sameName(name, "Transfer-Encoding") && value.find("chunked") != std::string_view::npos)
+            w.chunked = true;
+        // The gate answers the expectation itself, since it reads the body; the library would answer it again.
+        if (!first && sameName(name, "Expect")) {
+            expectContinue = sameName(value, "100-continue");
+            continue;
+        }
+        if (!first && !name.empty() && line.size() + 2 > kLibraryLineBytes) {
+            w.longHeaders.emplace_back(name, value);
+            continue;
+        }
+        head.append(line).append("\r\n");
+    }
+    head += "\r\n";
+    w.headEnd = head.size();
+    w.head = head + body;
+    w.chunkAt = w.headEnd;
+    if (!w.chunked && length) {
+        char* stop = nullptr;
+        errno = 0;
+        const unsigned long long announced = std::strtoull(length->c_str(), &stop, 10);
+        if (length->empty() || *stop != '\0' || errno != 0) {
+            refuse(w.fd, 400, "a Content-Length that is no length");
+            return Progress::Refused;
+        }
+        // Refused before a byte of the body is read: the announced length is enough to know.
+        if (announced > limits_.uploadBytes) return refuseUpload(w);
+        w.bodyLength = std::size_t(announced);
+    }
+    if (expectContinue && (w.chunked || w.bodyLength > 0)) {
+        constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        (void)!::send(w.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    w.deadline = Clock::now() + limits_.bodyTime;
+    return readBody(w);
+}
+
+GatedServer::Progress GatedServer::readBody(Waiting& w) {
+    if (!w.chunked) return w.head.size() - w.headEnd >= w.bodyLength ? Progress::Whole : Progress::More;
+    const auto malformed = [&] {
+        refuse(w.fd, 400, "a chunked body that is not chunked");
+        return Progress::Refused;
+    };
+    for (;;) {
+        const std::size_t lineEnd = w.head.find("\r\n", w.chunkAt);
+        if (lineEnd == std::string::npos) return w.head.size() - w.chunkAt > 1024 ? malformed() : Progress::More;
+        std::size_t size = 0;
+        std::size_t digits = 0;
+        for (std::size_t i = w.chunkAt; i < lineEnd && std::isxdigit(static_cast<unsigned char>(w.head[i])); ++i) {
+            const char c = char(std::tolower(static_cast<unsigned char>(w.head[i])));
+            size = size * 16 + std::size_t(c <= '9' ? c - '0' : c - 'a' + 10);
+            if (++digits > 12) return malformed();
+        }
+        if (digits == 0) return malformed();
+        if (size == 0) {
+            // The last chunk, then trailer lines up to an empty one.
+            const std::size_t trailersEnd = w.head.find("\r\n\r\n", lineEnd);
+            if (trailersEnd != std::string::npos) return Progress::Whole;
+            return w.head.size() - lineEnd > limits_.headBytes ? malformed() : Progress::More;
+        }
+        if (size > limits_.uploadBytes - w.bodyBytes) return refuseUpload(w);
+        const std::size_t next = lineEnd + 2 + size + 2;
+        if (w.head.size() < next) return Progress::More;
+        if (w.head.compare(next - 2, 2, "\r\n") != 0) return malformed();
+        w.bodyBytes += size;
+        w.chunkAt = next;
+    }
+}
+
 void GatedServer::gate() {
     std::vector<Waiting> waiting;
     std::vector<pollfd> polled;
+    auto acceptFrom = Clock::now();
     for (;;) {
         const auto now = Clock::now();
-        // Heads that took too long are answered and closed.
+        // Requests that took too long are answered and closed.
         std::erase_if(waiting, [&](const Waiting& w) {
             if (w.deadline > now) return false;
             turnAway(w);
             return true;
         });
-        int timeoutMs = -1;
+        // New connections are taken only while there is room for them; the rest wait in the listening queue.
+        const bool accepting = waiting.size() < limits_.waitingHeads && acceptFrom <= now;
+        int timeoutMs = accepting || waiting.size() >= limits_.waitingHeads
+                            ? -1
+                            : int(std::chrono::duration_cast<std::chrono::milliseconds>(acceptFrom - now).count() + 1);
         for (const Waiting& w : waiting) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now).count() + 1;
             timeoutMs = timeoutMs < 0 ? int(left) : std::min(timeoutMs, int(left));
         }
-        polled.assign({{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}});
+        polled.assign({{wake_[0], POLLIN, 0}, {listenFd_, short(accepting ? POLLIN : 0), 0}});
         for (const Waiting& w : waiting)
             polled.push_back({w.fd, POLLIN, 0});
         if (::poll(polled.data(), polled.size(), timeoutMs) < 0 && errno != EINTR) break;
@@ -232,25 +355,36 @@ void GatedServer::gate() {
             }
             const std::size_t from = w.head.size() > 3 ? w.head.size() - 3 : 0;
             w.head.append(chunk, std::size_t(n));
-            const std::size_t end = w.head.find("\r\n\r\n", from);
-            if (end != std::string::npos && end + 4 <= limits_.headBytes) {
-                hand(std::move(w));
+            Progress progress = Progress::More;
+            if (w.headEnd > 0) {
+                progress = readBody(w);
+            } else if (const std::size_t end = w.head.find("\r\n\r\n", from);
+                       end != std::string::npos && end + 4 <= limits_.headBytes) {
+                progress = startBody(w);
             } else if (w.head.size() > limits_.headBytes) {
                 refuse(w.fd, 431);
-            } else {
-                still.push_back(std::move(w));
+                progress = Progress::Refused;
             }
+            if (progress == Progress::Whole)
+                hand(std::move(w));
+            else if (progress == Progress::More)
+                still.push_back(std::move(w));
         }
         waiting = std::move(still);
 
         if (polled[1].revents) {
-            int fd;
-            while ((fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
-                if (waiting.size() >= limits_.waitingHeads) {
-                    turnAway(waiting.front());
-                    waiting.erase(waiting.begin());
+            while (waiting.size() < limits_.waitingHeads) {
+                const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (fd < 0) {
+                    // Out of descriptors: the queue keeps the connection; try again once some may have been closed.
+                    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                        acceptFrom = Clock::now() + std::chrono::milliseconds(50);
+                    break;
                 }
-                waiting.push_back({fd, {}, Clock::now() + limits_.headTime});
+                Waiting w;
+                w.fd = fd;
+                w.deadline = Clock::now() + limits_.headTime;
+                waiting.push_back(std::move(w));
             }
         }
     }
@@ -293,7 +427,9 @@ void GatedServer::work() {
         }
         GatedStream stream(next.fd, std::move(next.head));
         bool closed = true;
+        tLongHeaders = &next.longHeaders;
         process_request(stream, true, closed, nullptr);
+        tLongHeaders = nullptr;
         closeSocket(next.fd);
     }
 }

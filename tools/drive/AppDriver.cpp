@@ -16,6 +16,7 @@
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
+#include "norm/SecretMask.h"
 
 #include <QtGui/QKeySequence>
 
@@ -291,7 +292,7 @@ void printLayout(Component& c, int depth, const std::function<void(const QString
         line += u" focused"_s;
     // The text a component shows or holds, so that a run can be checked by its output; hidden entries stay hidden.
     if (const base::Value data = c.getValue(u"data"_s); data.isString())
-        line += hidesItsText(c) ? u" data=(hidden)"_s : u" data=\""_s + data.toString() + u'"';
+        line += hidesItsText(c) ? u" data=(hidden)"_s : u" data=\""_s + secretMask::maskText(data.toString()) + u'"';
     out(line);
     // A repeating list's rows are copies outside its slots: those on screen follow its template.
     if (auto* list = dynamic_cast<ForLaYouT*>(&c)) {

@@ -81,8 +81,23 @@ bool isPlainName(const QString& name) {
 
 } // namespace qoapp
 
+namespace {
+
+// True when the real path of `file`, links followed, lies inside the real folder `folder`, which must itself be
+// no link; a file that does not exist is left for the server to answer as missing.
+bool liesInside(const QString& file, const QString& folder) {
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || dir.isSymLink()) return false;
+    const QString realFolder = dir.canonicalFilePath();
+    const QFileInfo info(file);
+    if (!info.exists()) return !info.isSymLink();
+    return info.canonicalFilePath().startsWith(realFolder + u'/');
+}
+
+} // namespace
+
 // The static server: only package folders and the shared fonts are served, never the manifests and archives
-// that lie beside them in the root.
+// that lie beside them in the root, nor what links inside them point to elsewhere.
 class QoAppServer {
 public:
     explicit QoAppServer(QString root)
@@ -98,8 +113,9 @@ public:
             const QStringList parts = path.split(u'/');
             const QString first = parts.value(1);
             const bool climbs = parts.contains(u".."_s) || path.contains(u'\\');
-            const bool allowed = !climbs && (first == u"assets"_s ||
-                                             (qoapp::isPlainName(first) && QFileInfo(root + u'/' + first).isDir()));
+            const bool allowed =
+                !climbs && (first == u"assets"_s || qoapp::isPlainName(first)) &&
+                liesInside(root + path + (path.endsWith(u'/') ? u"index.html"_s : QString()), root + u'/' + first);
             if (allowed) return httplib::Server::HandlerResponse::Unhandled;
             res.status = 404;
             return httplib::Server::HandlerResponse::Handled;
@@ -237,7 +253,11 @@ QCoro::Task<void> QoAppController::downloadApp(QString manifestPath, QString man
         manifest = co_await checkVersion(manifestName);
     const QString file = manifestText(manifest, u"file");
     if (!qoapp::isPlainName(file)) failWith(u"manifest names a package file that is not a plain name: "_s + file);
-    const QString archive = QoApp::appRoot() + u'/' + file;
+    // Into a folder of this package's own, which no application id can name: a file named like another
+    // application's manifest or folder must not land on it.
+    const QString downloads = QoApp::appRoot() + u"/.downloads/"_s + appId;
+    if (!QDir().mkpath(downloads)) failWith(u"cannot create "_s + downloads);
+    const QString archive = downloads + u'/' + file;
     const QString source = remoteBase() + u'/' + file;
     co_await downloadTo(source, archive, onProgress);
     QDir().mkpath(QFileInfo(manifestPath).path());

@@ -2,18 +2,12 @@
 // Package archives of web applications. Archives come from outside: an entry that would land outside the
 // destination (a "..", an absolute path, a link) is refused, sizes are bounded, and a broken archive changes
 // nothing in the destination because entries are first unpacked into a staging folder beside it.
+#include "host/qoappruntime/ExtractLimits.h"
+
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
-#include <cstdint>
-
 namespace qoapp {
-
-struct ExtractLimits {
-    std::int64_t maxTotalBytes = std::int64_t(1) << 30;
-    std::int64_t maxEntryBytes = std::int64_t(512) << 20;
-    int maxEntries = 20000;
-};
 
 // Unpacks `archive` into `destination`, replacing files of the same name and leaving other files in place.
 // Throws std::runtime_error with the reason; the destination is then as it was.

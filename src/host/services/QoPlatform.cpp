@@ -58,10 +58,11 @@ QCoro::Task<platform::http::Response> fetchText(QString address) {
     co_return co_await client.send(std::move(request));
 }
 
-// The archive's expected SHA-256 from "<archive>.sha256" beside it; none when the server keeps no such file.
-QCoro::Task<std::optional<QByteArray>> expectedChecksum(QString address) {
+// The archive's expected SHA-256 from "<archive>.sha256" beside it. Downloaded code is never run unchecked: an
+// archive without one is refused.
+QCoro::Task<QByteArray> expectedChecksum(QString address) {
     const platform::http::Response r = co_await fetchText(address);
-    if (!r.ok() && r.status == 404) co_return std::nullopt;
+    if (!r.ok() && r.status == 404) fail(u"更新服务器上没有安装包的校验值"_s);
     if (!r.ok()) fail(u"读取安装包校验值失败："_s + r.errorMessage);
     const QString text = r.data.toString().trimmed().section(u' ', 0, 0).toLower();
     static const QRegularExpression hex(u"^[0-9a-f]{64}$"_s);
@@ -135,9 +136,8 @@ QCoro::Task<bool> QoPlatformWindowsImp::downloadVersion(QString url, std::functi
         QUrl sidecar = parsed;
         sidecar.setPath(parsed.path() + u".sha256"_s);
         const QString sidecarUrl = sidecar.toString();
-        if (const auto expected = co_await expectedChecksum(sidecarUrl)) {
-            if (update::sha256OfFile(path) != *expected) fail(u"安装包与校验值不符"_s);
-        }
+        const QByteArray expected = co_await expectedChecksum(sidecarUrl);
+        if (update::sha256OfFile(path) != expected) fail(u"安装包与校验值不符"_s);
         update::checkArchive(path, target_.programFile);
     } catch (...) {
         // A package that failed its check is never left where the install step could take it.

@@ -37,7 +37,7 @@ QString safeName(const QString& raw) {
     return name;
 }
 
-void walk(const QString& path, const QString& requiredFile, const QString* folder) {
+void walk(const QString& path, const QString& requiredFile, const QString* folder, const qoapp::ExtractLimits& limits) {
     std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(a.get());
     if (archive_read_open_filename(a.get(), QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
@@ -45,6 +45,7 @@ void walk(const QString& path, const QString& requiredFile, const QString* folde
     if (folder && !QDir().mkpath(*folder)) fail(u"cannot create "_s + *folder);
     bool found = false;
     int entries = 0;
+    std::int64_t total = 0;
     archive_entry* entry = nullptr;
     for (;;) {
         const int r = archive_read_next_header(a.get(), &entry);
@@ -54,7 +55,10 @@ void walk(const QString& path, const QString& requiredFile, const QString* folde
             archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry) : archive_entry_pathname(entry)));
         const auto type = archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR) fail(u"the archive holds a link or device: "_s + name);
-        ++entries;
+        if (++entries > limits.maxEntries) fail(u"the archive has too many entries"_s);
+        // An entry that announces more than it may hold is refused before a byte of it is unpacked.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.maxEntryBytes)
+            fail(u"the archive is too large to unpack: "_s + name);
         if (type == AE_IFREG && name == requiredFile) found = true;
         std::unique_ptr<QFile> out;
         if (folder) {
@@ -70,10 +74,15 @@ void walk(const QString& path, const QString& requiredFile, const QString* folde
         }
         // Reading the data to its end is what checks each entry's CRC.
         char buffer[64 * 1024];
+        std::int64_t entryBytes = 0;
         for (;;) {
             const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
             if (n == 0) break;
             if (n < 0) fail(u"damaged archive entry "_s + name + u": "_s + archiveError(a.get()));
+            entryBytes += n;
+            total += n;
+            if (entryBytes > limits.maxEntryBytes || total > limits.maxTotalBytes)
+                fail(u"the archive is too large to unpack: "_s + name);
             if (out && out->write(buffer, n) != n) fail(u"cannot write "_s + out->fileName());
         }
         if (out) {
@@ -92,13 +101,14 @@ void walk(const QString& path, const QString& requiredFile, const QString* folde
 
 } // namespace
 
-void checkArchive(const QString& path, const QString& requiredFile) {
-    walk(path, requiredFile, nullptr);
+void checkArchive(const QString& path, const QString& requiredFile, const qoapp::ExtractLimits& limits) {
+    walk(path, requiredFile, nullptr, limits);
 }
 
-void extractArchive(const QString& path, const QString& requiredFile, const QString& folder) {
+void extractArchive(const QString& path, const QString& requiredFile, const QString& folder,
+                    const qoapp::ExtractLimits& limits) {
     if (QFileInfo::exists(folder)) fail(folder + u" exists already"_s);
-    walk(path, requiredFile, &folder);
+    walk(path, requiredFile, &folder, limits);
 }
 
 QByteArray sha256OfFile(const QString& path) {
