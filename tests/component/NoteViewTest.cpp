@@ -15,6 +15,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Theme.h"
 #include "kit/navigation/Overlay.h"
+#include "kit/popup/ToastService.h"
 #include "kit/widgets/DragAndDrop.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -314,14 +315,48 @@ TEST_F(NoteView, ADropBelowAnExpandedBlockWithSubBlocksIsRefused) {
                 ->currentContext()
                 ->findRenderObject());
         ASSERT_TRUE(box);
-        auto* context =
-            dynamic_cast<const kit::GlobalKeyBase*>(asNoteBlock(block(*note, 1))->rowKey.get())->currentContext();
-        DragTools::showDragInserLine(block(*note, 1), box, {5, box->size().height - 1}, context);
+        DragTools::showDragInserLine(block(*note, 1), box, {5, box->size().height - 1});
         EXPECT_EQ(NoteDragState::dropTarget.expired(), expanded) << expanded;
         EXPECT_EQ(noteBlockDrop(), !expanded);
         EXPECT_EQ(ids(*note), expanded ? (QList<std::int64_t>{4, 5, 6}) : (QList<std::int64_t>{5, 4, 6}));
         DragTools::removeInserLine();
     }
+}
+
+QStringList& loggedMessages() {
+    static QStringList lines;
+    return lines;
+}
+
+// The insertion line stands in the toast layer's group of its own, at the row's edge, as wide as the row, and goes
+// with removeInserLine; the log names the block and the text it holds.
+TEST_F(NoteView, TheInsertionLineIsAnAttachedViewAtTheRowsEdge) {
+    auto note = load(uR"({"componentType":"NoteT","componentId":3,"uuid":"f","children":[)"_s + rich(4, "甲") + u","_s +
+                     rich(5, "乙") + u"]}"_s);
+    NoteDragState::dragBlock = note->children->at(0);
+    show({note->builder()});
+    auto* box = dynamic_cast<kit::RenderBox*>(
+        dynamic_cast<const kit::GlobalKeyBase*>(asNoteBlock(block(*note, 1))->rowKey.get())
+            ->currentContext()
+            ->findRenderObject());
+    ASSERT_TRUE(box);
+    const kit::Rect row = rowOf(block(*note, 1));
+    loggedMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { loggedMessages() << text; });
+    DragTools::showDragInserLine(block(*note, 1), box, {5, box->size().height - 1});
+    qInstallMessageHandler(previous);
+    host.pump();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 1);
+    EXPECT_TRUE(loggedMessages().contains(u"拖到["_s + block(*note, 1)->componentName + u" 乙]的下部"_s))
+        << loggedMessages().join(u'\n').toStdString();
+    // The red bar, 5 high, with its top-left corner at the row's bottom-left corner.
+    EXPECT_EQ(host.pixel(row.left + row.width() / 2, row.bottom + 2), QColor(0xFF, 0x52, 0x52));
+    EXPECT_NE(host.pixel(row.left + row.width() / 2, row.bottom + 7), QColor(0xFF, 0x52, 0x52));
+    DragTools::removeInserLine();
+    host.pumpAndSettle();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 0);
+    EXPECT_NE(host.pixel(row.left + row.width() / 2, row.bottom + 2), QColor(0xFF, 0x52, 0x52));
 }
 
 TEST_F(NoteView, TickingAToDoStoresItAndRebuildsItsContent) {
