@@ -240,24 +240,10 @@ std::vector<const kit::RenderBox*> iconBoxes(const kit::OffscreenHost& host, con
     });
 }
 
-std::optional<kit::Rect> lastRect(const std::vector<const kit::RenderBox*>& boxes) {
-    if (boxes.empty()) return std::nullopt;
-    return globalBox(*boxes.back());
-}
-
 } // namespace
-
-std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
-    return lastRect(textBoxes(host, label));
-}
-
-std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString& name) {
-    return lastRect(iconBoxes(host, name));
-}
 
 Matches findShown(kit::OffscreenHost& host, const QString& name) {
     Matches out;
-    QString wanted;
     std::vector<const kit::RenderBox*> boxes;
     const auto lookUp = [&](const QString& key) {
         if (name.startsWith(kTextPrefix)) {
@@ -270,8 +256,7 @@ Matches findShown(kit::OffscreenHost& host, const QString& name) {
             boxes = labelledBoxes(host, key);
         }
     };
-    const qsizetype colon = name.indexOf(u':');
-    wanted = name.mid(colon + 1);
+    const QString wanted = name.mid(name.indexOf(u':') + 1);
     lookUp(wanted);
     // "LABEL#N" picks the Nth of several matches, unless a label reads so itself.
     if (const qsizetype hash = wanted.lastIndexOf(u'#'); boxes.empty() && hash > 0) {

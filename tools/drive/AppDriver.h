@@ -50,11 +50,6 @@ inline const QString kKeyPrefix = QStringLiteral("key:");
 inline const QString kLabelPrefix = QStringLiteral("label:");
 
 Component* findComponent(AppT& app, const QString& name);
-// The rectangle of the last text on screen that reads `label` (dialogs come after the pages they cover).
-std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label);
-// The rectangle of the last icon on screen of that icon name.
-std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString& name);
-
 // Where a person would press a box: `at` when they can, else why not ("is scrolled out of view ...", "is covered
 // ...", "is off screen").
 struct PressPoint {
