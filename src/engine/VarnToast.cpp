@@ -200,7 +200,7 @@ VarnToast::CloseFunc VarnToast::showAttachedAt(AttachedBuilder builder, Offset o
          .animationDuration = std::chrono::milliseconds(0),
          .passThrough = true,
          .closeOnTapOutside = how.closeOnClick,
-         .closeOnRouteChange = false,
+         .closeOnRouteChange = !how.keptAcrossPages,
          .keepClearOfKeyboard = true,
          .groupKey = how.groupKey});
 }

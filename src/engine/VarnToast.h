@@ -73,12 +73,13 @@ public:
 
     // Shows what `builder` makes above the window point `offset` until the result is called.
     static CloseFunc showAttachedWidget(AttachedBuilder builder, kit::Offset offset);
-    // How a view attached at a point stands: its entries' group, where it goes from the point, and whether a click
-    // anywhere closes it.
+    // How a view attached at a point stands: its entries' group, where it goes from the point, whether a click
+    // anywhere closes it and whether it stays when another page comes.
     struct AttachedAt {
         QString groupKey;
         kit::PreferDirection preferDirection;
         bool closeOnClick = false;
+        bool keptAcrossPages = true;
     };
     // Shows what `builder` makes at the window point `offset`, without animation, passing clicks through to what
     // lies below, clear of the on-screen keyboard and closing once the keyboard opens.

@@ -393,6 +393,14 @@ TEST_F(NoteView, TheInsertionLineIsAnAttachedViewAtTheRowsEdge) {
     host.pumpAndSettle();
     EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 0);
     EXPECT_NE(host.pixel(row.left + row.width() / 2, row.bottom + 2), QColor(0xFF, 0x52, 0x52));
+    // Nor is it kept when another page comes.
+    DragTools::showDragInserLine(block(*note, 1), box, {5, 1});
+    host.pump();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 1);
+    kit::ToastService::instance().routeChanged();
+    host.pumpAndSettle();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 0);
+    DragTools::removeInserLine();
 }
 
 TEST_F(NoteView, TickingAToDoStoresItAndRebuildsItsContent) {

@@ -86,9 +86,12 @@ void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Of
 
 std::function<void()> DragTools::showAttachedWidget(std::function<kit::WidgetRef()> builder, kit::Offset at) {
     // The toast layer's "right" extent starts the view at the point and turns it back only where there is no room.
-    return VarnToast::showAttachedAt(
-        [builder = std::move(builder)](const VarnToast::CloseFunc&) { return builder(); }, at,
-        {.groupKey = kDragToolsLineKey, .preferDirection = kit::PreferDirection::bottomRight, .closeOnClick = true});
+    return VarnToast::showAttachedAt([builder = std::move(builder)](const VarnToast::CloseFunc&) { return builder(); },
+                                     at,
+                                     {.groupKey = kDragToolsLineKey,
+                                      .preferDirection = kit::PreferDirection::bottomRight,
+                                      .closeOnClick = true,
+                                      .keptAcrossPages = false});
 }
 
 void DragTools::removeInserLine() {
