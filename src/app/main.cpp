@@ -1,9 +1,9 @@
-// varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] [--size WxH]
-//             [--dev-mode N] [--layout-file PATH]
+// varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...
+//             [--drag ALIAS:DX,DY]...] [--size WxH] [--dev-mode N] [--layout-file PATH]
 // The desktop client in its window. With --offscreen it runs headless on a frame clock for MS milliseconds and
-// writes what the window would show to OUT.png; --type and --tap drive the newest application on screen (in the
-// order given, each once its component shows), as varn-run does. --dev-mode stores DEV_MODE before it is read. Every
-// in-app log line is also written to standard output. --layout-file keeps PATH saying what the window shows (the
+// writes what the window would show to OUT.png; --type, --tap and --drag drive the newest application on screen (in
+// the order given, each once its component shows), as varn-run does. --dev-mode stores DEV_MODE before it is read.
+// Every in-app log line is also written to standard output. --layout-file keeps PATH saying what the window shows (the
 // newest application's components and the view's labelled boxes with their rectangles), for tests that drive a window.
 #include "AppDriver.h"
 #include "base/TextForm.h"
@@ -48,7 +48,7 @@ struct Options {
     std::optional<int> devMode;
     // Kept up to date with what the window shows (component layout and labelled boxes), for a test that drives it.
     QString layoutFile;
-    // Taps and typing into the first application, in command-line order.
+    // Taps, drags and typing into the first application, in command-line order.
     std::vector<DriveStep> steps;
 };
 
@@ -66,6 +66,10 @@ std::optional<Options> parseOptions(const QStringList& args) {
             o.devMode = args[++i].toInt(&ok);
         } else if (a == u"--tap"_s && hasValue) {
             o.steps.push_back({args[++i], std::nullopt});
+        } else if (a == u"--drag"_s && hasValue) {
+            const auto step = dragStep(args[++i]);
+            ok = step.has_value();
+            if (ok) o.steps.push_back(*step);
         } else if (a == u"--type"_s && hasValue) {
             const auto step = typeStep(args[++i]);
             ok = step.has_value();
@@ -270,8 +274,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(
             stderr,
-            "usage: varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]...] "
-            "[--size WxH] [--dev-mode N] [--layout-file PATH]\n");
+            "usage: varn-client [--offscreen --quit-after MS --png OUT.png [--type ALIAS=TEXT]... [--tap ALIAS]... "
+            "[--drag ALIAS:DX,DY]...] [--size WxH] [--dev-mode N] [--layout-file PATH]\n");
         return 2;
     }
     // A second client on the same boxes would overwrite the first one's changes with its own older copy.

@@ -48,9 +48,9 @@ Value numbers(std::initializer_list<std::pair<const char16_t*, double>> entries)
 std::optional<kit::Color> ConfigDataColor::fromJson(const Value& json) {
     if (json.isNull()) return std::nullopt;
     // Scripts hand over the colour that color() makes as well as its integer.
-    if (const auto* c = json.asObject<script::Color>()) return kit::Color{c->argb()};
-    if (!json.isInt()) throw ComponentTypeError(u"colour: expected an integer or a Color, got "_s + json.typeName());
-    return kit::Color{static_cast<std::uint32_t>(json.toInt())};
+    const std::optional<std::uint32_t> argb = script::colourArgb(json);
+    if (!argb) throw ComponentTypeError(u"colour: expected an integer or a Color, got "_s + json.typeName());
+    return kit::Color{*argb};
 }
 
 Value ConfigDataColor::toJson(const std::optional<kit::Color>& color) {

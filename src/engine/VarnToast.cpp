@@ -185,22 +185,28 @@ void VarnToast::loadingClose(const ToastWaitRef& data) {
 }
 
 VarnToast::CloseFunc VarnToast::showAttachedWidget(AttachedBuilder builder, Offset offset) {
+    return showAttachedAt(std::move(builder), offset,
+                          {.groupKey = u"hideKeyboardIcon"_s, .preferDirection = PreferDirection::topCenter});
+}
+
+VarnToast::CloseFunc VarnToast::showAttachedAt(AttachedBuilder builder, Offset offset, const AttachedAt& how) {
     return ToastService::instance().showAnimated(
         {.contentBuilder = [builder](const CloseFunc& close) { return builder ? builder(close) : SizedBox::shrink(); },
          .wrapper =
-             [offset](const std::shared_ptr<AnimationController>& controller, const CloseFunc& close,
-                      const WidgetRef& content) {
+             [offset, direction = how.preferDirection](const std::shared_ptr<AnimationController>& controller,
+                                                       const CloseFunc& close, const WidgetRef& content) {
                  return closeWhenKeyboardOpens(
                      close, make<AttachedPosition>(
                                 {.target = Rect::fromLTWH(offset.dx, offset.dy, 0, 0),
-                                 .preferDirection = PreferDirection::topCenter,
+                                 .preferDirection = direction,
                                  .child = make<FadeTransition>({.opacity = controller, .child = content})}));
              },
          .animationDuration = std::chrono::milliseconds(0),
          .passThrough = true,
-         .closeOnRouteChange = false,
+         .closeOnTapOutside = how.closeOnClick,
+         .closeOnRouteChange = !how.keptAcrossPages,
          .keepClearOfKeyboard = true,
-         .groupKey = u"hideKeyboardIcon"_s});
+         .groupKey = how.groupKey});
 }
 
 Size VarnToast::paintWidthWithTextStyle(const QString& text, double maxWidth) {

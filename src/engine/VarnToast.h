@@ -15,6 +15,7 @@
 namespace kit {
 struct Offset;
 struct Size;
+enum class PreferDirection;
 } // namespace kit
 
 struct ToastRequest {
@@ -72,6 +73,17 @@ public:
 
     // Shows what `builder` makes above the window point `offset` until the result is called.
     static CloseFunc showAttachedWidget(AttachedBuilder builder, kit::Offset offset);
+    // How a view attached at a point stands: its entries' group, where it goes from the point, whether a click
+    // anywhere closes it and whether it stays when another page comes.
+    struct AttachedAt {
+        QString groupKey;
+        kit::PreferDirection preferDirection;
+        bool closeOnClick = false;
+        bool keptAcrossPages = true;
+    };
+    // Shows what `builder` makes at the window point `offset`, without animation, passing clicks through to what
+    // lies below, clear of the on-screen keyboard and closing once the keyboard opens.
+    static CloseFunc showAttachedAt(AttachedBuilder builder, kit::Offset offset, const AttachedAt& how);
 
     // The size of `text` in the toast's style laid out at most `maxWidth` wide.
     static kit::Size paintWidthWithTextStyle(const QString& text, double maxWidth);

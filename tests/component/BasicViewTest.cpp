@@ -13,6 +13,7 @@
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
 #include "kit/navigation/Localizations.h"
+#include "kit/rendering/Semantics.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/AutoSizeText.h"
@@ -402,6 +403,21 @@ TEST(IconView, NameOutsideTheTablesGivesAnEmptySquare) {
     EXPECT_EQ(r.width(), 30.0);
     EXPECT_EQ(r.height(), 30.0);
     EXPECT_TRUE(scene.host.findElementsOfType<kit::RichText>().empty()) << "no glyph drawn";
+}
+
+// What a screen reader meets: the label, once, over the icon's box; the glyph's own character never.
+TEST(IconView, ItsSemanticLabelReachesTheAccessibilityTree) {
+    for (const char* icon : {"search", "no_such_icon"}) {
+        SCOPED_TRACE(icon);
+        AppScene scene(uR"({"componentType":"IconT","componentId":3,"icon":")"_s + QString::fromLatin1(icon) +
+                       uR"(","size":30.0,"semanticLabel":"搜索"})"_s);
+        scene.show();
+        kit::SemanticsTree& tree = scene.host.binding().updateSemantics();
+        const kit::SemanticsNode* node = tree.findByLabel(u"搜索"_s);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->rect, scene.rect(3));
+        EXPECT_TRUE(node->children.empty());
+    }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
 #include "kit/widgets/GestureDetector.h"
+#include "kit/widgets/SystemChrome.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString scaffoldDoc(bool imply, bool endDrawer, bool leading) {
+QString scaffoldDoc(bool imply, bool endDrawer, bool leading, const QString& barExtra = {}) {
     return uR"({"componentType":"ScaffoldT","componentAlias":"sc","primary":false,"extendBody":false,
         "extendBodyBehindAppBar":false,"drawerEnableOpenDragGesture":true,"endDrawerEnableOpenDragGesture":true,
         "appBar":{"componentType":"AppBarT","componentAlias":"bar","automaticallyImplyLeading":)"_s +
            (imply ? u"true"_s : u"false"_s) +
            (leading ? uR"(,"leading":{"componentType":"SizedBoxT","componentAlias":"lead","width":24})"_s : QString()) +
-           uR"(},"body":{"componentType":"ContainerT","color":4294967295})"_s +
+           barExtra + uR"(},"body":{"componentType":"ContainerT","color":4294967295})"_s +
            (endDrawer ? uR"(,"endDrawer":{"componentType":"ContainerT","width":100})"_s : QString()) + u"}"_s;
 }
 
@@ -46,9 +47,9 @@ struct BackCase {
 
 // The bar's page on top of the application's navigator, which may itself stand over a host page.
 struct BackScene {
-    explicit BackScene(const BackCase& c, bool design = false, bool leading = false) {
+    explicit BackScene(const BackCase& c, bool design = false, bool leading = false, const QString& barExtra = {}) {
         registerComponentFamilies();
-        const QString scaffold = scaffoldDoc(c.imply, c.endDrawer, leading);
+        const QString scaffold = scaffoldDoc(c.imply, c.endDrawer, leading, barExtra);
         if (design) {
             AppT* edit = app_edit();
             root = Component::parseJson(edit, base::jsonDecode(scaffold), edit->editCpe(), u"child"_s);
@@ -145,6 +146,32 @@ TEST(AppBarBack, DecisionIsTakenOnceAndNeverInTheDesigner) {
     BackScene led({2, 1, true, false, false, 2, 1}, false, true);
     EXPECT_FALSE(led.hasOwnButton()) << "a leading component takes the place of the button";
     EXPECT_FALSE(led.host.globalRect(kit::objectKey(led.bar->leading.get())).isEmpty()) << "and is shown";
+}
+
+// The bar's own style of the system bars reaches the window; without one the bar's colour decides.
+TEST(AppBarT, PassesItsSystemBarStyleToTheWindow) {
+    const struct {
+        const char* name;
+        QString bar;
+        kit::SystemUiOverlayStyle expected;
+    } cases[] = {
+        {"a white bar without a style of its own: dark icons", uR"(,"backgroundColor":4294967295)"_s,
+         kit::SystemUiOverlayStyle::dark()},
+        {"the bar's own style, light icons over the white bar", uR"(,"backgroundColor":4294967295,
+             "systemOverlayStyle":{"statusBarColor":4294198070,"statusBarIconBrightness":"light"})"_s,
+         kit::SystemUiOverlayStyle{.statusBarColor = kit::Color(4294198070u),
+                                   .statusBarIconBrightness = kit::Brightness::light}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::SystemChrome::reset();
+        BackScene s({1, 1, true, false, false, 1, 1}, false, false, c.bar);
+        ASSERT_TRUE(s.bar);
+        const auto style = kit::SystemChrome::latestStyle();
+        ASSERT_TRUE(style);
+        EXPECT_EQ(style->statusBarColor, c.expected.statusBarColor);
+        EXPECT_EQ(style->statusBarIconBrightness, c.expected.statusBarIconBrightness);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Theme.h"
 #include "kit/navigation/Overlay.h"
+#include "kit/popup/ToastService.h"
 #include "kit/widgets/DragAndDrop.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -106,6 +107,7 @@ struct NoteView : ::testing::Test {
     static Component* block(NoteTBlock& note, std::size_t i) { return note.children->at(i).get(); }
     kit::Rect rectOf(Component* c) { return host.globalRect(asNoteBlock(c)->blockKey); }
     kit::Rect rowOf(Component* c) { return host.globalRect(asNoteBlock(c)->rowKey); }
+    kit::RenderBox* rowBox(Component* c) { return host.findRenderBox(asNoteBlock(c)->rowKey); }
     static QList<std::int64_t> ids(const NoteTBlock& note) {
         QList<std::int64_t> out;
         for (const auto& c : *note.children)
@@ -148,6 +150,47 @@ TEST_F(NoteView, ScreenshotOfTheSampleNote) {
     ASSERT_FALSE(expected.isNull()) << "no reference image; run once with KIT_UPDATE_REFERENCE=1";
     EXPECT_LT(differingShare(shot, expected, 24), 0.005)
         << "this run's image is note_page_actual.png in the temp folder";
+}
+
+// Every span with a line through it is struck, alone in its block or beside other spans (also with an underline):
+// each block differs from the same block without the line-through, and the two differ by a line across it only.
+TEST_F(NoteView, ALineThroughIsDrawnWhateverTheSpansBesideIt) {
+    QFile f(testsupport::fixturesDir() + u"/apps/note-struck-spans.json"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString struck = QString::fromUtf8(f.readAll());
+    QString plain = struck;
+    plain.replace(u"\"throughLine\": true, "_s, QString());
+    ASSERT_NE(plain, struck);
+    const auto shot = [this](const QString& doc, QList<kit::Rect>& rows) {
+        app =
+            std::dynamic_pointer_cast<AppT>(Component::parseJson(nullptr, base::jsonDecode(doc.toUtf8()), nullptr, {}));
+        EXPECT_TRUE(app);
+        auto note = std::dynamic_pointer_cast<NoteTBlock>(app->componentByAlias(u"note"_s)->shared_from_this());
+        show({note->builder()});
+        rows.clear();
+        for (std::size_t i = 0; i < note->children->size(); ++i)
+            rows << rowOf(block(*note, i));
+        return host.image().convertToFormat(QImage::Format_RGB32);
+    };
+    QList<kit::Rect> rows, plainRows;
+    const QImage withLines = shot(struck, rows);
+    const QImage withoutLines = shot(plain, plainRows);
+    ASSERT_EQ(rows, plainRows);
+    ASSERT_EQ(rows.size(), 3);
+    for (const kit::Rect& row : rows) {
+        SCOPED_TRACE(testing::Message() << "block at " << row.top);
+        // The rows of pixels that differ and how many pixels differ in the widest of them.
+        int rowsDiffering = 0, widest = 0;
+        for (int y = int(row.top); y < int(row.bottom); ++y) {
+            int differing = 0;
+            for (int x = int(row.left); x < int(row.right); ++x)
+                differing += withLines.pixel(x, y) != withoutLines.pixel(x, y);
+            rowsDiffering += differing > 0;
+            widest = std::max(widest, differing);
+        }
+        EXPECT_GT(widest, 20) << "a line through a span";
+        EXPECT_LE(rowsDiffering, 4) << "nothing but that line";
+    }
 }
 
 TEST_F(NoteView, ALongNoteIsCappedUntilTheUserAsksForAllOfIt) {
@@ -309,19 +352,55 @@ TEST_F(NoteView, ADropBelowAnExpandedBlockWithSubBlocksIsRefused) {
         asNoteBlock(block(*note, 1))->isExpand = expanded;
         NoteDragState::dragBlock = note->children->at(0);
         show({note->builder()});
-        auto* box = dynamic_cast<kit::RenderBox*>(
-            dynamic_cast<const kit::GlobalKeyBase*>(asNoteBlock(block(*note, 1))->rowKey.get())
-                ->currentContext()
-                ->findRenderObject());
+        kit::RenderBox* box = rowBox(block(*note, 1));
         ASSERT_TRUE(box);
-        auto* context =
-            dynamic_cast<const kit::GlobalKeyBase*>(asNoteBlock(block(*note, 1))->rowKey.get())->currentContext();
-        DragTools::showDragInserLine(block(*note, 1), box, {5, box->size().height - 1}, context);
+        DragTools::showDragInserLine(block(*note, 1), box, {5, box->size().height - 1});
         EXPECT_EQ(NoteDragState::dropTarget.expired(), expanded) << expanded;
         EXPECT_EQ(noteBlockDrop(), !expanded);
         EXPECT_EQ(ids(*note), expanded ? (QList<std::int64_t>{4, 5, 6}) : (QList<std::int64_t>{5, 4, 6}));
         DragTools::removeInserLine();
     }
+}
+
+QStringList& loggedMessages() {
+    static QStringList lines;
+    return lines;
+}
+
+// The insertion line stands in the toast layer's group of its own, at the row's edge, as wide as the row, and goes
+// with removeInserLine; the log names the block and the text it holds.
+TEST_F(NoteView, TheInsertionLineIsAnAttachedViewAtTheRowsEdge) {
+    auto note = load(uR"({"componentType":"NoteT","componentId":3,"uuid":"f","children":[)"_s + rich(4, "甲") + u","_s +
+                     rich(5, "乙") + u"]}"_s);
+    NoteDragState::dragBlock = note->children->at(0);
+    show({note->builder()});
+    kit::RenderBox* box = rowBox(block(*note, 1));
+    ASSERT_TRUE(box);
+    const kit::Rect row = rowOf(block(*note, 1));
+    loggedMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { loggedMessages() << text; });
+    DragTools::showDragInserLine(block(*note, 1), box, {5, box->size().height - 1});
+    qInstallMessageHandler(previous);
+    host.pump();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 1);
+    EXPECT_TRUE(loggedMessages().contains(u"拖到["_s + block(*note, 1)->componentName + u" 乙]的下部"_s))
+        << loggedMessages().join(u'\n').toStdString();
+    // The red bar, 5 high, with its top-left corner at the row's bottom-left corner.
+    EXPECT_EQ(host.pixel(row.left + row.width() / 2, row.bottom + 2), QColor(0xFF, 0x52, 0x52));
+    EXPECT_NE(host.pixel(row.left + row.width() / 2, row.bottom + 7), QColor(0xFF, 0x52, 0x52));
+    DragTools::removeInserLine();
+    host.pumpAndSettle();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 0);
+    EXPECT_NE(host.pixel(row.left + row.width() / 2, row.bottom + 2), QColor(0xFF, 0x52, 0x52));
+    // Nor is it kept when another page comes.
+    DragTools::showDragInserLine(block(*note, 1), box, {5, 1});
+    host.pump();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 1);
+    kit::ToastService::instance().routeChanged();
+    host.pumpAndSettle();
+    EXPECT_EQ(kit::ToastService::instance().groupCount(u"dragToolsDragInserLine"_s), 0);
+    DragTools::removeInserLine();
 }
 
 TEST_F(NoteView, TickingAToDoStoresItAndRebuildsItsContent) {

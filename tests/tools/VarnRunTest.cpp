@@ -55,6 +55,14 @@ TEST(VarnRun, ScriptColoursReachTheComponents) {
     EXPECT_EQ(image.pixel(left + 150, top + 70), 0xFF2196F3u);
 }
 
+// A colour property reads back as its integer; a tip given that integer shows in that colour (red here), not grey.
+TEST(VarnRun, AColourReadBackFromAComponentColoursATip) {
+    const RunOutput r = varnRun({app("script-colours.json"), u"--tap"_s, u"check"_s});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.has(u"toast[e]: 应付金额有误"_s)) << all;
+}
+
 TEST(VarnRun, ARouteStacksItsPageAboveHome) {
     const RunOutput r = varnRun({app("two-pages.json"), u"--route"_s, u"/second/"_s, u"--layout"_s});
     EXPECT_EQ(r.exitCode, 0);
@@ -254,6 +262,77 @@ TEST(VarnRun, ARowsCopyOfAComponentIsTappedByAliasAndRow) {
     EXPECT_TRUE(secondRow) << r.lines.join(u'\n').toStdString();
     EXPECT_TRUE(r.has(u"tap: title:99 not found"_s));
     EXPECT_TRUE(r.has(u"tap: nosuch:1 not found"_s));
+}
+
+// Taps press only what a person could: a label scrolled out of its list and a button under a box drawn over it are
+// reported and not pressed (a press there would land on what lies there), a label that reads the same twice is
+// listed, the topmost taken and "#N" picks another; a row only partly in view is pressed where it shows.
+TEST(VarnRun, TapsPressOnlyWhatShowsAndIsOnTop) {
+    QStringList args{app("taps-reach.json")};
+    for (const char* tap :
+         {"text:第5行", "row5", "under", "text:底下", "text:第3行", "text:保存", "text:保存#1", "text:保存#3"})
+        args << u"--tap"_s << QString::fromUtf8(tap);
+    const RunOutput r = varnRun(args << u"--wait"_s << u"50"_s);
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    EXPECT_TRUE(r.has(u"tap: text:第5行 is scrolled out of view (clipped by its scroll view)"_s)) << all;
+    EXPECT_TRUE(r.has(u"tap: row5 is scrolled out of view (clipped by its scroll view)"_s)) << all;
+    EXPECT_TRUE(r.has(u"tap: under is covered by something drawn over it"_s)) << all;
+    EXPECT_TRUE(r.has(u"tap: text:底下 is covered by something drawn over it"_s)) << all;
+    // The list is 120 high and the third row's text begins near 110: pressed in the middle of what shows of it.
+    EXPECT_TRUE(r.hasPrefix(u"tap: text:第3行 at (207, 11"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: 第3行"_s)) << all;
+    EXPECT_TRUE(r.hasPrefix(u"tap: text:保存 matches 2 times: #1 ("_s)) << all;
+    EXPECT_EQ(r.lines.filter(u"log: "_s), (QStringList{u"log: 第3行"_s, u"log: B 保存"_s, u"log: A 保存"_s})) << all;
+    EXPECT_TRUE(r.has(u"tap: text:保存#3 has no match of that number"_s)) << all;
+}
+
+// What a person can press without a text or component of its own is found too: a chart's legend entry by the text
+// it draws, the desk panel's drawn chevron by what it says aloud, and an embedded application's components by their
+// own aliases.
+TEST(VarnRun, TapsFindLegendEntriesChevronsAndEmbeddedComponents) {
+    const RunOutput legend = varnRun({app("charts.json"), u"--tap"_s, u"text:一店"_s, u"--wait"_s, u"50"_s});
+    EXPECT_TRUE(legend.hasPrefix(u"tap: text:一店 at ("_s)) << legend.lines.join(u'\n').toStdString();
+
+    // The desks show once the panel has opened (600 ms of the clock after each step).
+    const RunOutput desks =
+        varnRun({app("admin-select.json"), u"--tap"_s, u"label:展开#1"_s, u"--tap"_s, u"text:A1"_s});
+    const std::string all = desks.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(desks.hasPrefix(u"tap: label:展开#1 matches 2 times: "_s)) << all;
+    EXPECT_TRUE(desks.has(u"log: 台桌 [2, 1]"_s)) << all;
+
+    const RunOutput inner = varnRun({app("embedded.json"), u"--tap"_s, u"next"_s});
+    EXPECT_TRUE(inner.has(u"log: 打开第二页 1"_s)) << inner.lines.join(u'\n').toStdString();
+}
+
+// A drag presses its target, moves at an even pace and lets go after a rest: a list pulled down refreshes, a row
+// slid to the left shows its actions, which then take taps, and a zoomed chart pans.
+TEST(VarnRun, DragsPullSlideAndPan) {
+    const RunOutput pulled = varnRun({app("interaction-buttons.json"), u"--drag"_s, u"pull:0,300"_s});
+    EXPECT_TRUE(pulled.hasPrefix(u"drag: pull from ("_s)) << pulled.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(pulled.has(u"log: 刷新"_s)) << pulled.lines.join(u'\n').toStdString();
+
+    const RunOutput slid = varnRun({app("navigation.json"), u"--tap"_s, u"del0"_s, u"--drag"_s, u"row0:-200,0"_s,
+                                    u"--tap"_s, u"del0"_s, u"--wait"_s, u"50"_s});
+    EXPECT_TRUE(slid.has(u"tap: del0 is not shown"_s)) << slid.lines.join(u'\n').toStdString();
+    EXPECT_EQ(slid.lines.filter(u"log: 删除订单"_s), QStringList{u"log: 删除订单 1001"_s});
+
+    QTemporaryDir dir;
+    const auto chart = [&dir](bool pan) {
+        const QString png = dir.filePath(pan ? u"panned.png"_s : u"zoomed.png"_s);
+        QStringList args{app("charts.json"), u"--png"_s, png};
+        for (int i = 0; i < 3; ++i)
+            args << u"--tap"_s << u"wheel:lines"_s;
+        if (pan) args << u"--drag"_s << u"lines:120,0"_s;
+        EXPECT_EQ(varnRun(args << u"--wait"_s << u"1500"_s).exitCode, 0);
+        return QImage(png);
+    };
+    const QImage zoomed = chart(false), panned = chart(true);
+    ASSERT_FALSE(zoomed.isNull());
+    EXPECT_EQ(zoomed.copy(0, 0, 414, 300), panned.copy(0, 0, 414, 300)) << "the bar chart above stays";
+    EXPECT_NE(zoomed.copy(0, 380, 414, 200), panned.copy(0, 380, 414, 200)) << "the zoomed line chart moved";
+
+    EXPECT_EQ(varnRun({app("navigation.json"), u"--drag"_s, u"row0"_s}).exitCode, 2) << "a drag without its offset";
 }
 
 // In design mode the pages go into the design application: nothing runs, and a tap selects instead of pressing.

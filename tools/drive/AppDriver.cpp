@@ -12,6 +12,9 @@
 #include "kit/navigation/Routes.h"
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
+#include "kit/rendering/RenderProxyBox.h"
+#include "kit/rendering/Semantics.h"
+#include "kit/scroll/RenderViewport.h"
 #include "kit/widgets/AutoSizeText.h"
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/Icon.h"
@@ -20,13 +23,11 @@
 
 #include <QtGui/QKeySequence>
 
+#include <set>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-kit::Offset centre(const kit::Rect& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
 
 // The components that take typing: a field, or a row or box around one whose centre falls in it.
 bool isTypable(const Component& c) {
@@ -52,6 +53,16 @@ std::optional<DriveStep> typeStep(const QString& value) {
     const qsizetype eq = value.indexOf(u'=');
     if (eq <= 0) return std::nullopt;
     return DriveStep{value.left(eq), value.mid(eq + 1)};
+}
+
+std::optional<DriveStep> dragStep(const QString& value) {
+    const qsizetype colon = value.lastIndexOf(u':');
+    const QStringList by = value.mid(colon + 1).split(u',');
+    if (colon <= 0 || by.size() != 2) return std::nullopt;
+    bool okX = false, okY = false;
+    const kit::Offset delta{by[0].toDouble(&okX), by[1].toDouble(&okY)};
+    if (!okX || !okY) return std::nullopt;
+    return DriveStep{.name = value.left(colon), .dragBy = delta};
 }
 
 namespace {
@@ -116,48 +127,174 @@ bool onCoveredRoute(const Component& c) {
 
 namespace {
 
-// The rectangle of the last element on screen whose widget `matches` (the topmost: later routes come later).
-std::optional<kit::Rect> lastShown(const kit::OffscreenHost& host,
-                                   const std::function<bool(const kit::Widget&)>& matches) {
-    std::optional<kit::Rect> found;
+kit::Rect globalBox(const kit::RenderBox& box) {
+    return box.getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box.size()));
+}
+
+bool isAncestorOf(const kit::RenderObject* ancestor, const kit::RenderObject* of) {
+    for (const kit::RenderObject* up = of; up; up = up->parent())
+        if (up == ancestor) return true;
+    return false;
+}
+
+// Where a press at `at` lands is the box or inside it, or a box around it with nothing more particular there (an
+// ancestor that takes the taps of its content): not something drawn over it.
+bool pressReaches(kit::OffscreenHost& host, const kit::RenderBox& box, kit::Offset at) {
+    const kit::HitTestResult hit = host.binding().hitTest(at);
+    if (hit.contains(&box)) return true;
+    return hit.path().empty() || isAncestorOf(hit.path().front().target, &box);
+}
+
+} // namespace
+
+PressPoint pressPointOf(kit::OffscreenHost& host, const kit::RenderBox& box) {
+    PressPoint out;
+    out.rect = globalBox(box);
+    if (!box.attached() || out.rect.isEmpty()) {
+        out.failure = u"is not shown"_s;
+        return out;
+    }
+    // What the window, the scroll views and the clips around the box leave of it; a box kept off stage is not seen.
+    kit::Rect seen = out.rect;
+    QString cut;
+    for (const kit::RenderObject* up = box.parent(); up; up = up->parent()) {
+        if (const auto* offstage = dynamic_cast<const kit::RenderOffstage*>(up); offstage && offstage->offstage()) {
+            out.failure = u"is not shown"_s;
+            return out;
+        }
+        const auto* upBox = dynamic_cast<const kit::RenderBox*>(up);
+        const bool scrolls = dynamic_cast<const kit::RenderAbstractViewport*>(up) != nullptr;
+        const bool clips = dynamic_cast<const kit::RenderClipBox*>(up) != nullptr;
+        if (!upBox || !(scrolls || clips || !up->parent())) continue;
+        const kit::Rect left = seen.intersect(globalBox(*upBox));
+        if (left.isEmpty() && cut.isEmpty())
+            cut = !up->parent() ? u"is off screen"_s
+                  : scrolls     ? u"is scrolled out of view (clipped by its scroll view)"_s
+                                : u"is clipped out of view"_s;
+        seen = left;
+    }
+    if (!cut.isEmpty()) {
+        out.failure = cut;
+        return out;
+    }
+    // The middle of what is seen first, then a grid over it, as a person aims at what shows of it.
+    std::vector<kit::Offset> tries{seen.center()};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            tries.push_back({seen.left + seen.width() * (j + 0.5) / 5, seen.top + seen.height() * (i + 0.5) / 5});
+    for (const kit::Offset at : tries)
+        if (pressReaches(host, box, at)) {
+            out.at = at;
+            return out;
+        }
+    out.failure = u"is covered by something drawn over it"_s;
+    return out;
+}
+
+namespace {
+
+// The boxes on screen, in tree order (later ones are drawn over earlier ones), of the elements whose widget
+// `matches`.
+std::vector<const kit::RenderBox*> shownBoxes(const kit::OffscreenHost& host,
+                                              const std::function<bool(const kit::Widget&)>& matches) {
+    std::vector<const kit::RenderBox*> found;
     host.visitAll([&](kit::Element& e) {
         if (!matches(e.widget())) return true;
         auto* box = dynamic_cast<kit::RenderBox*>(e.findRenderObject());
-        if (!box || !box->attached()) return true;
-        const kit::Rect r = box->getTransformTo(nullptr).transformRect(kit::Rect::fromOffsetSize({}, box->size()));
-        if (r.width() > 0 && r.height() > 0) found = r;
+        if (box && box->attached() && !box->size().isEmpty()) found.push_back(box);
         return true;
     });
     return found;
 }
 
-} // namespace
+// The boxes whose accessibility label is `label`: what a screen reader names (a chart's legend entry, a labelled
+// icon or button), in tree order.
+std::vector<const kit::RenderBox*> labelledBoxes(const kit::OffscreenHost& host, const QString& label) {
+    std::vector<const kit::RenderBox*> found;
+    std::set<const kit::RenderObject*> seen;
+    host.visitAll([&](kit::Element& e) {
+        auto* box = dynamic_cast<kit::RenderBox*>(e.findRenderObject());
+        if (!box || !seen.insert(box).second || !box->attached() || box->size().isEmpty()) return true;
+        const auto* annotator = dynamic_cast<const kit::SemanticsAnnotator*>(box);
+        if (!annotator) return true;
+        kit::SemanticsConfiguration config;
+        annotator->describeSemantics(config);
+        if (config.properties.label == label) found.push_back(box);
+        return true;
+    });
+    return found;
+}
 
-std::optional<kit::Rect> textRect(const kit::OffscreenHost& host, const QString& label) {
+std::vector<const kit::RenderBox*> textBoxes(const kit::OffscreenHost& host, const QString& label) {
     // A plain text, or an auto-sized one (every text component), showing the label.
-    return lastShown(host, [&label](const kit::Widget& w) {
+    return shownBoxes(host, [&label](const kit::Widget& w) {
         if (typeid(w) == typeid(kit::Text)) return static_cast<const kit::Text&>(w).props.data == label;
         return typeid(w) == typeid(kit::AutoSizeText) && static_cast<const kit::AutoSizeText&>(w).props.data == label;
     });
 }
 
-std::optional<kit::Rect> iconRect(const kit::OffscreenHost& host, const QString& name) {
+std::vector<const kit::RenderBox*> iconBoxes(const kit::OffscreenHost& host, const QString& name) {
     const std::optional<kit::IconData> wanted = iconDataFromJson(base::Value(name));
-    if (!wanted) return std::nullopt;
-    return lastShown(host, [&wanted](const kit::Widget& w) {
+    if (!wanted) return {};
+    return shownBoxes(host, [&wanted](const kit::Widget& w) {
         return typeid(w) == typeid(kit::Icon) && static_cast<const kit::Icon&>(w).props.icon == *wanted;
     });
 }
 
+} // namespace
+
+Matches findShown(kit::OffscreenHost& host, const QString& name) {
+    Matches out;
+    std::vector<const kit::RenderBox*> boxes;
+    const auto lookUp = [&](const QString& key) {
+        if (name.startsWith(kTextPrefix)) {
+            boxes = textBoxes(host, key);
+            // Text that is drawn rather than laid out as a text (a chart's legend) is found by what it says aloud.
+            if (boxes.empty()) boxes = labelledBoxes(host, key);
+        } else if (name.startsWith(kIconPrefix)) {
+            boxes = iconBoxes(host, key);
+        } else {
+            boxes = labelledBoxes(host, key);
+        }
+    };
+    const QString wanted = name.mid(name.indexOf(u':') + 1);
+    lookUp(wanted);
+    // "LABEL#N" picks the Nth of several matches, unless a label reads so itself.
+    if (const qsizetype hash = wanted.lastIndexOf(u'#'); boxes.empty() && hash > 0) {
+        bool numeric = false;
+        const int n = wanted.mid(hash + 1).toInt(&numeric);
+        if (numeric && n > 0) {
+            lookUp(wanted.left(hash));
+            out.picked = n - 1;
+        }
+    }
+    for (const kit::RenderBox* box : boxes)
+        out.all.push_back(pressPointOf(host, *box));
+    return out;
+}
+
+std::optional<std::size_t> Matches::chosen() const {
+    if (picked) return *picked < all.size() ? std::optional(*picked) : std::nullopt;
+    // The topmost that a person can press: later ones are drawn over earlier ones.
+    for (std::size_t i = all.size(); i-- > 0;)
+        if (all[i].at) return i;
+    return all.empty() ? std::nullopt : std::optional(all.size() - 1);
+}
+
 bool readyFor(kit::OffscreenHost& host, AppT& app, const DriveStep& step) {
     if (!step.typed && step.name.startsWith(kKeyPrefix)) return true;
-    if (!step.typed && step.name.startsWith(kTextPrefix))
-        return textRect(host, step.name.mid(kTextPrefix.size())).has_value();
-    if (!step.typed && step.name.startsWith(kIconPrefix))
-        return iconRect(host, step.name.mid(kIconPrefix.size())).has_value();
+    if (!step.typed && isShownName(step.name)) {
+        const Matches m = findShown(host, step.name);
+        const auto i = m.chosen();
+        return i && m.all[*i].at.has_value();
+    }
     const bool wheel = !step.typed && step.name.startsWith(kWheelPrefix);
     Component* c = findComponent(app, wheel ? step.name.mid(kWheelPrefix.size()) : step.name);
     return c && viewRect(*c) && !onCoveredRoute(*c);
+}
+
+bool isShownName(const QString& name) {
+    return name.startsWith(kTextPrefix) || name.startsWith(kIconPrefix) || name.startsWith(kLabelPrefix);
 }
 
 std::unique_ptr<kit::BackKeyDispatcher> shellBackKeys(kit::ViewBinding& binding) {
@@ -175,6 +312,10 @@ bool hidesItsText(Component& c) {
 }
 
 void AppDriver::run(AppT& app, const DriveStep& step) {
+    if (step.dragBy) {
+        drag(app, step.name, *step.dragBy);
+        return;
+    }
     if (step.typed) {
         type(app, step.name, *step.typed);
         return;
@@ -188,60 +329,102 @@ void AppDriver::run(AppT& app, const DriveStep& step) {
     }
 }
 
+Component* AppDriver::find(AppT& app, const QString& name) const {
+    if (Component* c = findComponent(app, name)) return c;
+    // An embedded application's components by their own aliases and ids.
+    if (otherApps_)
+        for (AppT* other : otherApps_())
+            if (Component* c = other && other != &app ? findComponent(*other, name) : nullptr) return c;
+    return nullptr;
+}
+
+std::optional<kit::Offset> AppDriver::locate(AppT& app, const QString& verb, const QString& name) {
+    if (isShownName(name)) {
+        const Matches m = findShown(host_, name);
+        const std::optional<std::size_t> chosen = m.chosen();
+        if (!chosen) {
+            line_(verb + name + (m.picked ? u" has no match of that number"_s : u" not found"_s));
+            return std::nullopt;
+        }
+        if (m.all.size() > 1) {
+            QStringList each;
+            for (std::size_t i = 0; i < m.all.size(); ++i)
+                each << u"#%1 "_s.arg(i + 1) + rectText(m.all[i].rect) +
+                            (m.all[i].failure.isEmpty() ? QString() : u" "_s + m.all[i].failure);
+            line_(verb + name + u" matches %1 times: "_s.arg(m.all.size()) + each.join(u", "_s) +
+                  (m.picked ? QString() : u"; taking #%1"_s.arg(*chosen + 1)));
+        }
+        const PressPoint& p = m.all[*chosen];
+        if (!p.at) line_(verb + name + u" "_s + p.failure);
+        return p.at;
+    }
+    Component* c = find(app, name);
+    if (!c) {
+        line_(verb + name + u" not found"_s);
+        return std::nullopt;
+    }
+    auto* box =
+        c->context && c->context->mounted() ? dynamic_cast<kit::RenderBox*>(c->context->findRenderObject()) : nullptr;
+    if (!box || onCoveredRoute(*c)) {
+        line_(verb + name + (box ? u" is covered by another page"_s : u" is not shown"_s));
+        return std::nullopt;
+    }
+    const PressPoint p = pressPointOf(host_, *box);
+    if (!p.at) line_(verb + name + u" "_s + p.failure);
+    return p.at;
+}
+
 void AppDriver::tap(AppT& app, const QString& name) {
     if (name.startsWith(kKeyPrefix)) {
         key(name.mid(kKeyPrefix.size()));
         return;
     }
-    if (name.startsWith(kTextPrefix) || name.startsWith(kIconPrefix)) {
-        const bool text = name.startsWith(kTextPrefix);
-        const auto r =
-            text ? textRect(host_, name.mid(kTextPrefix.size())) : iconRect(host_, name.mid(kIconPrefix.size()));
-        if (!r) {
-            line_(u"tap: "_s + name + u" not found"_s);
-            return;
-        }
-        const kit::Offset at = centre(*r);
-        line_(u"tap: "_s + name + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
-        host_.tap(at);
-        return;
-    }
     const bool wheel = name.startsWith(kWheelPrefix);
     const QString verb = wheel ? u"wheel: "_s : u"tap: "_s;
     const QString target = wheel ? name.mid(kWheelPrefix.size()) : name;
-    Component* c = findComponent(app, target);
-    if (!c) {
-        line_(verb + target + u" not found"_s);
-        return;
-    }
-    const auto r = viewRect(*c);
-    if (!r || onCoveredRoute(*c)) {
-        line_(verb + target + (r ? u" is covered by another page"_s : u" is not shown"_s));
-        return;
-    }
-    const kit::Offset at = centre(*r);
-    line_(verb + target + u" at (%1, %2)"_s.arg(at.dx).arg(at.dy));
+    const std::optional<kit::Offset> at = locate(app, verb, target);
+    if (!at) return;
+    line_(verb + target + u" at (%1, %2)"_s.arg(at->dx).arg(at->dy));
     // One notch of a mouse wheel turned away from the user.
     if (wheel)
-        host_.scroll(at, {0, -120});
+        host_.scroll(*at, {0, -120});
     else
-        host_.tap(at);
+        host_.tap(*at);
+}
+
+void AppDriver::drag(AppT& app, const QString& name, kit::Offset by) {
+    const std::optional<kit::Offset> from = locate(app, u"drag: "_s, name);
+    if (!from) return;
+    line_(u"drag: "_s + name + u" from (%1, %2) by (%3, %4)"_s.arg(from->dx).arg(from->dy).arg(by.dx).arg(by.dy));
+    // A finger moving at an even pace, one step a frame, that rests at the end before it lifts: what the drag
+    // reaches decides, not a fling.
+    constexpr int kSteps = 12;
+    constexpr int kRestFrames = 8;
+    host_.pointerDown(*from);
+    frame_();
+    for (int i = 1; i <= kSteps; ++i) {
+        host_.pointerMove(*from + by * (double(i) / kSteps));
+        frame_();
+    }
+    for (int i = 0; i < kRestFrames; ++i)
+        frame_();
+    host_.pointerMove(*from + by);
+    frame_();
+    host_.pointerUp();
+    frame_();
 }
 
 void AppDriver::type(AppT& app, const QString& name, const QString& text) {
-    Component* c = findComponent(app, name);
+    Component* c = find(app, name);
     if (!c || !isTypable(*c)) {
         line_(u"type: "_s + name + (c ? u" is a "_s + c->componentType + u", not a text field"_s : u" not found"_s));
         return;
     }
-    const auto r = viewRect(*c);
-    if (!r || onCoveredRoute(*c)) {
-        line_(u"type: "_s + name + (r ? u" is covered by another page"_s : u" is not shown"_s));
-        return;
-    }
+    const std::optional<kit::Offset> at = locate(app, u"type: "_s, name);
+    if (!at) return;
     const bool hidden = hidesItsText(*c);
     line_(u"type: "_s + name + (hidden ? u" (hidden)"_s : u" \""_s + text + u"\""_s));
-    host_.tap(centre(*r));
+    host_.tap(*at);
     frame_();
     for (const char32_t cp : text.toUcs4()) {
         host_.sendKey(0, QString::fromUcs4(&cp, 1));

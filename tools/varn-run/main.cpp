@@ -1,12 +1,12 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]... [--taps N ALIAS]...
-//         [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]]
-//         [--design] [--timings]
-// Runs an application offscreen in the host shell, pumps frames on the manual clock, taps components and types
-// into text fields by alias or id (in the order given; --taps taps N times, two frames apart, without waiting for
-// answers in between), prints the in-app log and the toasts as they come, and at the end the component layout
-// (with the text each component holds) and a PNG of the window; --layout-now prints the layout at that point of the
-// steps. With --stand-in the platform stand-in serves DIR on a free local port, requests to addresses that begin
-// with "/" go to it and applications opened by a link load from its bucket. Exit
+//         [--drag FROM:DX,DY]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N]
+//         [--stand-in DIR [--stand-in-down]] [--design] [--timings]
+// Runs an application offscreen in the host shell, pumps frames on the manual clock, taps and drags components and
+// types into text fields by alias or id (in the order given; only what a person could press; --taps taps N times,
+// two frames apart, without waiting for answers in between), prints the in-app log and the toasts as they come, and
+// at the end the component layout (with the text each component holds) and a PNG of the window; --layout-now prints
+// the layout at that point of the steps. With --stand-in the platform stand-in serves DIR on a free local port,
+// requests to addresses that begin with "/" go to it and applications opened by a link load from its bucket. Exit
 // code 0 when the application ran, 2 when it could not (with the loader's failure text). --stand-in-down stops the
 // stand-in before the application runs, so that its requests meet a closed port, as with a server that is down. With
 // --design the document's pages go into the design application instead and the page of --route (else the first) is
@@ -124,9 +124,11 @@ void out(const QString& line) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                         "[--tap ALIAS|ID]... [--taps N ALIAS]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] "
-                         "[--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] [--timings]\n");
+    std::fprintf(stderr,
+                 "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
+                 "[--tap ALIAS|ID]... [--taps N ALIAS]... [--drag FROM:DX,DY]... [--type ALIAS=TEXT]... "
+                 "[--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] "
+                 "[--timings]\n");
     return 2;
 }
 
@@ -155,7 +157,11 @@ std::optional<Options> parseOptions(const QStringList& args) {
             bool ok = false;
             const int times = args[++i].toInt(&ok);
             if (!ok || times < 1) return std::nullopt;
-            o.steps.push_back({args[++i], std::nullopt, times});
+            o.steps.push_back(DriveStep{.name = args[++i], .times = times});
+        } else if (a == u"--drag"_s && hasValue) {
+            const auto step = dragStep(args[++i]);
+            if (!step) return std::nullopt;
+            o.steps.push_back(*step);
         } else if (a == u"--type"_s && hasValue) {
             const auto step = typeStep(args[++i]);
             if (!step) return std::nullopt;
@@ -216,6 +222,7 @@ public:
         }
         setAppLoadListener([this, link](const AppLoadOutcome& o) {
             if (o.link == link && !outcome_) outcome_ = o;
+            if (o.app) loaded_.push_back(o.app);
         });
         const std::optional<QString> route = options_.route;
         AppShellRouteTable routes{{AppShell::initialRoute, [link, route](const base::Value&) {
@@ -244,6 +251,12 @@ public:
         }
         settle();
         AppDriver driver(host_, out, [this] { step(); });
+        driver.setOtherApps([this] {
+            std::vector<AppT*> apps;
+            for (const auto& weak : loaded_)
+                if (auto app = weak.lock()) apps.push_back(app.get());
+            return apps;
+        });
         layoutAfter(0, *outcome_->app);
         for (std::size_t i = 0; i < options_.steps.size(); ++i) {
             driver.run(*outcome_->app, options_.steps[i]);
@@ -371,6 +384,8 @@ private:
     Options options_;
     kit::OffscreenHost host_;
     std::optional<AppLoadOutcome> outcome_;
+    // Every application that loaded, embedded ones too, whose components steps find.
+    std::vector<std::weak_ptr<AppT>> loaded_;
     AppT* designed_ = nullptr;
 };
 

@@ -129,6 +129,7 @@ kit::WidgetRef AppBarT::build() {
                                        .toolbarOpacity = s.toolbarOpacity.value_or(1.0),
                                        .bottomOpacity = s.bottomOpacity.value_or(1.0),
                                        .toolbarHeight = s.toolbarHeight,
-                                       .leadingWidth = s.leadingWidth});
+                                       .leadingWidth = s.leadingWidth,
+                                       .systemOverlayStyle = s.systemOverlayStyle});
     }});
 }

@@ -20,5 +20,6 @@ KeyTable<IconT> IconT::describe() {
 
 kit::WidgetRef IconT::build() {
     // An icon the tables lack draws nothing in a box of the icon's size.
-    return kit::make<kit::Icon>({.icon = icon, .size = size, .color = color, .textDirection = textDirection});
+    return kit::make<kit::Icon>(
+        {.icon = icon, .size = size, .color = color, .semanticLabel = semanticLabel, .textDirection = textDirection});
 }

@@ -3,7 +3,9 @@
 #include "kit/animation/AnimationController.h"
 #include "kit/animation/Tween.h"
 #include "kit/material/Buttons.h"
+#include "kit/navigation/Localizations.h"
 #include "kit/widgets/ImplicitAnimations.h"
+#include "kit/widgets/SemanticsWidgets.h"
 
 namespace kit {
 
@@ -126,6 +128,8 @@ WidgetRef expandChevron(double turns, Color color, double size) {
 
 WidgetRef ExpansionPanelList::build(BuildContext& context) const {
     const ThemeData& theme = Theme::of(context);
+    // The drawn chevron says aloud what a press on it does.
+    const KitLocalizations texts = KitLocalizations::of(context);
     WidgetList column{};
     for (size_t i = 0; i < props.children.size(); ++i) {
         const ExpansionPanel& panel = props.children[i];
@@ -139,7 +143,9 @@ WidgetRef ExpansionPanelList::build(BuildContext& context) const {
         WidgetRef button = make<IconButton>({
             .key = valueKey(QStringLiteral("expand-") + QString::number(i)),
             .onPressed = panel.canTapOnHeader ? std::function<void()>{} : toggle,
-            .icon = expandChevron(panel.isExpanded ? 0.5 : 0, theme.unselectedWidgetColor),
+            .icon = make<Semantics>(
+                {.properties = {.label = panel.isExpanded ? texts.expandedIconTapHint : texts.collapsedIconTapHint},
+                 .child = expandChevron(panel.isExpanded ? 0.5 : 0, theme.unselectedWidgetColor)}),
         });
         WidgetRef row = make<AnimatedPadding>({
             .padding = panel.isExpanded ? props.expandedHeaderPadding : EdgeInsets::zero(),

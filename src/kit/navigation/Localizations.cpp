@@ -114,12 +114,12 @@ const void* Localizations::resource(BuildContext& context, std::type_index type)
 
 KitLocalizations KitLocalizations::forLocale(const Locale& locale) {
     if (locale.languageCode == u"zh")
-        return {QStringLiteral("返回"), QStringLiteral("关闭"), QStringLiteral("关闭"),
-                QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("剪切"),
-                QStringLiteral("复制"), QStringLiteral("粘贴"), QStringLiteral("全选")};
-    return {QStringLiteral("Back"), QStringLiteral("Close"),  QStringLiteral("Dismiss"),
-            QStringLiteral("OK"),   QStringLiteral("Cancel"), QStringLiteral("Cut"),
-            QStringLiteral("Copy"), QStringLiteral("Paste"),  QStringLiteral("Select all")};
+        return {QStringLiteral("返回"), QStringLiteral("关闭"), QStringLiteral("关闭"), QStringLiteral("确定"),
+                QStringLiteral("取消"), QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+                QStringLiteral("全选"), QStringLiteral("展开"), QStringLiteral("收起")};
+    return {QStringLiteral("Back"),       QStringLiteral("Close"),  QStringLiteral("Dismiss"), QStringLiteral("OK"),
+            QStringLiteral("Cancel"),     QStringLiteral("Cut"),    QStringLiteral("Copy"),    QStringLiteral("Paste"),
+            QStringLiteral("Select all"), QStringLiteral("Expand"), QStringLiteral("Collapse")};
 }
 
 LocalizationsDelegateRef KitLocalizations::delegate() {

@@ -73,6 +73,9 @@ struct KitLocalizations {
     QString copyButtonLabel{};
     QString pasteButtonLabel{};
     QString selectAllButtonLabel{};
+    // What a screen reader calls the chevron that opens a closed panel, and the one that closes an open panel.
+    QString collapsedIconTapHint{};
+    QString expandedIconTapHint{};
     // Chinese for "zh", English otherwise.
     static KitLocalizations forLocale(const Locale& locale);
     static LocalizationsDelegateRef delegate();

@@ -1,6 +1,7 @@
 #include "kit/widgets/Icon.h"
 
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
@@ -22,7 +23,12 @@ IconThemeData IconTheme::of(BuildContext& context) {
 WidgetRef Icon::build(BuildContext& context) const {
     const IconThemeData theme = IconTheme::of(context);
     const double size = props.size.value_or(*theme.size);
-    if (!props.icon) return make<SizedBox>({.width = size, .height = size});
+    // One node with the label stands for the whole icon.
+    const auto labelled = [this](WidgetRef child) {
+        return make<Semantics>(
+            {.properties = {.label = props.semanticLabel}, .excludeSemantics = true, .child = std::move(child)});
+    };
+    if (!props.icon) return labelled(make<SizedBox>({.width = size, .height = size}));
     const IconData& icon = *props.icon;
     Color color = props.color.value_or(*theme.color);
     color = color.withOpacity(color.opacity() * theme.opacity.value_or(1));
@@ -40,7 +46,7 @@ WidgetRef Icon::build(BuildContext& context) const {
     if (icon.matchTextDirection && dir == TextDirection::rtl)
         glyph = make<Transform>(
             {.transform = Matrix4::diagonal3Values(-1, 1), .alignment = Alignment::center(), .child = glyph});
-    return make<SizedBox>({.width = size, .height = size, .child = make<Center>({.child = glyph})});
+    return labelled(make<SizedBox>({.width = size, .height = size, .child = make<Center>({.child = glyph})}));
 }
 
 } // namespace kit

@@ -54,6 +54,8 @@ struct IconProps {
     std::optional<IconData> icon{};
     std::optional<double> size{};
     std::optional<Color> color{};
+    // What a screen reader says for the icon; the glyph itself is never read out.
+    std::optional<QString> semanticLabel{};
     std::optional<TextDirection> textDirection{};
 };
 class Icon : public PropsWidget<StatelessWidget, IconProps> {

@@ -153,10 +153,8 @@ QCoro::Task<Value> pagePushAndClose(script::CallContext& context, script::Args a
         navigator.pop(Value());
         return pushGuarded([&] { return navigator.pushNamed(*name, a[1]); });
     }
-    return pushGuarded([&] {
-        return navigator.pushNamedAndRemoveUntil(
-            *name, [](kit::Route&) { return false; }, a[1]);
-    });
+    return pushGuarded(
+        [&] { return navigator.pushNamedAndRemoveUntil(*name, [](kit::Route&) { return false; }, a[1]); });
 }
 
 bool truthy(const Value& v) {
@@ -454,8 +452,7 @@ Value colorFromColorTypeRoutine(script::CallContext& context, const script::Args
     const std::optional<EColorType> kind = a[0].isNull() ? std::nullopt : eColorTypeFromJson(a[0]);
     if (!kind) script::failCall(u"Invalid argument(s): "_s + base::textForm(a[0]) + u" is no colour kind"_s);
     std::optional<kit::Color> custom;
-    if (const auto* colour = a[1].asObject<script::Color>()) custom = kit::Color(colour->argb());
-    if (a[1].isInt()) custom = kit::Color(static_cast<std::uint32_t>(a[1].toInt()));
+    if (const auto colour = script::colourArgb(a[1])) custom = kit::Color(*colour);
     return script::Color::make(colorFromColorType(navigatorContext(*app), *kind, custom).value);
 }
 

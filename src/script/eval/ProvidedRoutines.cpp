@@ -42,12 +42,7 @@ std::unique_ptr<platform::BoxStore>& scriptBoxStore() {
 
 // The value's text, as the newest entry of the in-app log; a colour value or an ARGB integer colours it.
 Value print(script::CallContext&, const script::Args& a) {
-    std::uint32_t colour = logColor::blue;
-    if (const auto* c = a[1].asObject<script::Color>())
-        colour = c->argb();
-    else if (a[1].isInt())
-        colour = static_cast<std::uint32_t>(a[1].toInt());
-    TqNorm::printLog(a[0], colour);
+    TqNorm::printLog(a[0], script::colourArgb(a[1]).value_or(logColor::blue));
     return {};
 }
 
@@ -65,8 +60,7 @@ Value showPrintLog(script::CallContext&, const script::Args& a) {
         if (!map) script::failCall(u"type '"_s + item.typeName() + u"' is not a subtype of type 'Log'"_s);
         Log entry;
         entry.log = map->value(QStringView(u"log"));
-        if (const Value c = map->value(QStringView(u"color")); c.isInt())
-            entry.color = static_cast<std::uint32_t>(c.toInt());
+        if (const auto c = script::colourArgb(map->value(QStringView(u"color")))) entry.color = *c;
         if (const Value n = map->value(QStringView(u"num")); n.isInt()) entry.num = n.toInt();
         if (const Value t = map->value(QStringView(u"time")); t.isInt()) entry.time = t.toInt() * 1000;
         entries->push_back(std::move(entry));
@@ -205,13 +199,14 @@ Value nothing(script::CallContext&, const script::Args&) {
 
 // ---- feedback and the host
 
-// A text toast for 3 seconds: a colour value as it is, "w" orange, "e" red, anything else grey.
+// A text toast for 3 seconds: a colour (a colour value or its integer) as it is, "w" orange, "e" red, anything else
+// grey.
 Value tips(script::CallContext& context, const script::Args& a) {
     if (a[0].isNull()) return {};
     const QString text = base::textForm(a[0]);
     if (text.isEmpty()) return {};
-    if (const auto* c = a[1].asObject<script::Color>())
-        VarnToast::showText(text, c->argb());
+    if (const auto colour = script::colourArgb(a[1]))
+        VarnToast::showText(text, *colour);
     else
         context.tips(Value(text), a[1].isString() ? a[1].toString() : QString());
     return {};

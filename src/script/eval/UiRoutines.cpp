@@ -109,8 +109,7 @@ Value showArrowBubble(script::CallContext&, const script::Args& a) {
     if (!c || !c->context) script::failCall(u"The component is not on screen"_s);
     ArrowBubbleOptions options;
     options.groupKey = u"VarnTips"_s;
-    if (a[2].isInt()) options.backgroundColor = kit::Color(static_cast<std::uint32_t>(a[2].toInt()));
-    if (const auto* colour = a[2].asObject<script::Color>()) options.backgroundColor = kit::Color(colour->argb());
+    if (const auto colour = script::colourArgb(a[2])) options.backgroundColor = kit::Color(*colour);
     const Value content = a[1];
     Bubble::showArrowBubble(
         [content](const Bubble::CloseFunc&) -> kit::WidgetRef {

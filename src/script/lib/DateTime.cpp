@@ -173,4 +173,10 @@ QString Color::textForm() const {
     return QStringLiteral("Color(0x%1)").arg(value_, 8, 16, QLatin1Char('0'));
 }
 
+std::optional<std::uint32_t> colourArgb(const base::Value& v) {
+    if (const auto* c = v.asObject<Color>()) return c->argb();
+    if (v.isInt()) return static_cast<std::uint32_t>(v.toInt());
+    return std::nullopt;
+}
+
 } // namespace script

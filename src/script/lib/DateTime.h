@@ -89,6 +89,10 @@ public:
     QString textForm() const override;
 };
 
+// The ARGB value of a colour argument in either form a script holds one: a colour value (`color(...)`) or the
+// integer that a component's colour property reads back as. Null for anything else.
+std::optional<std::uint32_t> colourArgb(const base::Value& v);
+
 // Days since 1970-01-01 of a proleptic Gregorian date (months and days may be out of range: they carry over).
 std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
 

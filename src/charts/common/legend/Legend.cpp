@@ -7,6 +7,7 @@
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MouseRegion.h"
+#include "kit/widgets/SemanticsWidgets.h"
 
 #include <cmath>
 
@@ -235,14 +236,22 @@ kit::WidgetRef renderLegend(const LegendChartRef& chart, size_t index, kit::Size
     const bool fullWidth = legend.effectiveOrientation == LegendItemOrientation::vertical &&
                            legend.itemOverflowMode != LegendItemOverflowMode::wrap;
     const kit::Size box{fullWidth ? chartLegend.legendSize.width : size.width, size.height};
-    return kit::make<kit::MouseRegion>({
-        .opaque = true,
-        .child = kit::make<kit::GestureDetector>({
-            .behavior = kit::HitTestBehavior::opaque,
-            .onTapUp = [chart, index](const kit::TapUpDetails&) { chart->toggleLegendItem(index); },
-            .child = kit::make<kit::CustomPaint>({.size = box,
-                                                  .painter = std::make_shared<const ChartLegendPainter>(
-                                                      chart, index, chartLegend.legendRepaintNotifier)}),
+    // The entry's text is drawn, not laid out: a screen reader gets it as the label of a button that toggles it.
+    const QString text = chartLegend.legendCollections && index < chartLegend.legendCollections->size()
+                             ? (*chartLegend.legendCollections)[index].text
+                             : QString();
+    return kit::make<kit::Semantics>({
+        .properties = {.label = text, .button = true, .onTap = [chart, index] { chart->toggleLegendItem(index); }},
+        .excludeSemantics = true,
+        .child = kit::make<kit::MouseRegion>({
+            .opaque = true,
+            .child = kit::make<kit::GestureDetector>({
+                .behavior = kit::HitTestBehavior::opaque,
+                .onTapUp = [chart, index](const kit::TapUpDetails&) { chart->toggleLegendItem(index); },
+                .child = kit::make<kit::CustomPaint>({.size = box,
+                                                      .painter = std::make_shared<const ChartLegendPainter>(
+                                                          chart, index, chartLegend.legendRepaintNotifier)}),
+            }),
         }),
     });
 }
@@ -341,9 +350,9 @@ kit::WidgetRef getElements(const LegendChartRef& self, kit::WidgetRef chartWidge
     return kit::make<kit::SizedBox>(
         {.width = maxW,
          .height = maxH,
-         .child = kit::make<kit::Padding>(
-             {.padding = shift,
-              .child = kit::make<kit::Stack>({.clipBehavior = kit::Clip::hardEdge, .children = std::move(children)})})});
+         .child = kit::make<kit::Padding>({.padding = shift,
+                                           .child = kit::make<kit::Stack>({.clipBehavior = kit::Clip::hardEdge,
+                                                                           .children = std::move(children)})})});
 }
 
 } // namespace charts

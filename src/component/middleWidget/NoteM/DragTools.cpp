@@ -1,15 +1,17 @@
 #include "component/middleWidget/NoteM/DragTools.h"
 
+#include "component/middleWidget/NoteM/RichEditingController.h"
 #include "component/widget/NoteT/NoteBlock.h"
-#include "engine/ComponentTree.h"
-#include "kit/navigation/Overlay.h"
+#include "component/widget/NoteT/RichFieldT.h"
+#include "engine/VarnToast.h"
+#include "kit/popup/AttachedLayout.h"
+#include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Layout.h"
 
 #include <QtCore/QDebug>
 
 #include <cmath>
-#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,39 +22,17 @@ std::optional<kit::Offset> DragTools::showOffset;
 
 namespace {
 
-std::map<QString, std::vector<std::weak_ptr<kit::OverlayEntry>>>& dragToolsEntries() {
-    static std::map<QString, std::vector<std::weak_ptr<kit::OverlayEntry>>> entries;
-    return entries;
-}
-
 const QString kDragToolsLineKey = u"dragToolsDragInserLine"_s;
 const QString kDragToolsCancelKey = u"dragToolsCacel"_s;
 
-void removeDragToolsEntries(const QString& key) {
-    auto& entries = dragToolsEntries()[key];
-    for (const auto& weak : entries)
-        if (auto entry = weak.lock()) entry->remove();
-    entries.clear();
-}
-
-// The entry stays alive as long as its overlay holds it.
-void dragToolsShowLine(kit::BuildContext* context, kit::Offset at, double width) {
-    kit::OverlayState* overlay = context ? kit::Overlay::maybeOf(*context, true) : nullptr;
-    if (!overlay) return;
-    auto entry = kit::OverlayEntry::create({.builder = [at, width](kit::BuildContext&) {
-        return kit::make<kit::Stack>(
-            {.children = {kit::make<kit::Positioned>(
-                 {.left = at.dx,
-                  .top = at.dy,
-                  .child = kit::make<kit::IgnorePointer>(
-                      {.child = kit::make<kit::Container>(
-                           {.width = width,
-                            .height = 5,
-                            .decoration = kit::BoxDecoration{.color = kit::Color(0xFFFF5252),
-                                                             .borderRadius = kit::BorderRadius::circular(10)}})})})}});
-    }});
-    overlay->insert(entry);
-    dragToolsEntries()[kDragToolsLineKey].push_back(entry);
+// A bar that ignores the pointer, as wide as the block's row.
+kit::WidgetRef dragToolsLine(double width) {
+    return kit::make<kit::IgnorePointer>(
+        {.child = kit::make<kit::Container>(
+             {.width = width,
+              .height = 5,
+              .decoration = kit::BoxDecoration{.color = kit::Color(0xFFFF5252),
+                                               .borderRadius = kit::BorderRadius::circular(10)}})});
 }
 
 // The dragged block itself or a block anywhere below it.
@@ -62,14 +42,15 @@ bool dragToolsInsideDragged(Component* block, Component* dragged) {
     return false;
 }
 
+// The block's display name and, for a paragraph, the text it holds now.
 QString dragToolsBlockLabel(Component* block) {
-    return block->componentName + u" "_s + componentGetShowName(block);
+    const auto* rich = dynamic_cast<RichFieldTBlock*>(block);
+    return block->componentName + u" "_s + (rich && rich->controller ? rich->controller->text() : QString());
 }
 
 } // namespace
 
-void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Offset local,
-                                  kit::BuildContext* context) {
+void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Offset local) {
     auto dragged = NoteDragState::dragBlock.lock();
     if (!dragged || !block || !box) return;
     const kit::Size size = box->size();
@@ -79,7 +60,6 @@ void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Of
         position = {topLeft.dx, topLeft.dy + size.height};
         NoteDragState::dropAbove = false;
         NoteDragState::dropTarget = block->weak_from_this();
-        // Block ids only: the log must not carry what the user wrote.
         qInfo().noquote() << u"拖到["_s + dragToolsBlockLabel(block) + u"]的下部"_s;
         if (auto* nb = asNoteBlock(block); nb && nb->hasOutlineBlock() && nb->isExpand) {
             removeInserLine();
@@ -100,14 +80,25 @@ void DragTools::showDragInserLine(Component* block, kit::RenderBox* box, kit::Of
     if (showOffset && *showOffset == position) return;
     removeInserLine();
     showOffset = position;
-    dragToolsShowLine(context, position, size.width);
+    const double width = size.width;
+    showAttachedWidget([width] { return dragToolsLine(width); }, position);
+}
+
+std::function<void()> DragTools::showAttachedWidget(std::function<kit::WidgetRef()> builder, kit::Offset at) {
+    // The toast layer's "right" extent starts the view at the point and turns it back only where there is no room.
+    return VarnToast::showAttachedAt([builder = std::move(builder)](const VarnToast::CloseFunc&) { return builder(); },
+                                     at,
+                                     {.groupKey = kDragToolsLineKey,
+                                      .preferDirection = kit::PreferDirection::bottomRight,
+                                      .closeOnClick = true,
+                                      .keptAcrossPages = false});
 }
 
 void DragTools::removeInserLine() {
     showOffset.reset();
-    removeDragToolsEntries(kDragToolsLineKey);
+    kit::ToastService::instance().closeGroup(kDragToolsLineKey);
 }
 
 void DragTools::removeCacel() {
-    removeDragToolsEntries(kDragToolsCancelKey);
+    kit::ToastService::instance().closeGroup(kDragToolsCancelKey);
 }

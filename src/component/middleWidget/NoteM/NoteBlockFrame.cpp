@@ -142,10 +142,8 @@ kit::WidgetRef frameDropTarget(const std::weak_ptr<Component>& weak, const kit::
                                                    qInfo().noquote() << u"box 获取为空"_s;
                                                    return;
                                                }
-                                               auto* global = dynamic_cast<const kit::GlobalKeyBase*>(rowKey.get());
                                                DragTools::showDragInserLine(c.get(), box,
-                                                                            box->globalToLocal(details.offset),
-                                                                            global->currentContext());
+                                                                            box->globalToLocal(details.offset));
                                            },
                                        .onLeave =
                                            [](const std::any&) {
