@@ -32,8 +32,8 @@
 #include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
 #include "script/eval/FunPack.h"
-#include "script/lib/DateTime.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/HostCall.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

@@ -23,7 +23,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <QtCore/QUrl>
 

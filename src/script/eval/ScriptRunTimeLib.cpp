@@ -10,7 +10,7 @@
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "script/eval/EvalSupport.h"
-#include "script/lib/HostTable.h"
+#include "base/routines/HostTable.h"
 #include "script/parser/Ast.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/RunTimeLib.h"
 #include "script/eval/ListVariableStack.h"
 #include "script/eval/Symbols.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <QtCore/QString>
 
