@@ -34,8 +34,6 @@ public:
     // A map, or null when either argument is null or the request fails.
     static QCoro::Task<base::Value> oauthDecrypted(base::Value appId, base::Value code);
 
-    // The account service's address of an operation, test or production as the engine's environment says.
-    static QString accountUrl(const QString& operation);
     // The full privacy notice of the sheet.
     static QString privacyNotice();
 
