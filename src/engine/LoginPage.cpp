@@ -16,7 +16,7 @@
 #include "kit/widgets/Image.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/AliCloudOSS.h"
 #include "norm/NoteSync.h"
 #include "norm/TqNorm.h"

@@ -16,7 +16,7 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "kit/widgets/Transitions.h"
 
 using namespace Qt::Literals::StringLiterals;

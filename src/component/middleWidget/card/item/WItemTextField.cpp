@@ -9,7 +9,7 @@
 #include "kit/material/Theme.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 
