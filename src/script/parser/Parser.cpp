@@ -6,17 +6,17 @@ const Node* Parser::compilationUnit() {
     Mark m{0, 0};
     if (is(Tok::ScriptTag)) add(Role::Directive, leaf(Kind::ScriptTag));
     while (!is(Tok::Eof)) {
-        std::size_t before = p_;
+        std::size_t before = pos_;
         topLevel();
-        if (p_ == before) {
+        if (pos_ == before) {
             // one token at a time, reporting a run of junk once
             if (before != lastSkipped_ + 1) error("Expected a declaration.");
-            lastSkipped_ = p_;
+            lastSkipped_ = pos_;
             next();
         }
     }
     Node* n = finish(m, Kind::CompilationUnit);
-    n->end = static_cast<std::uint32_t>(u_.source().size());
+    n->end = static_cast<std::uint32_t>(unit_.source().size());
     return n;
 }
 

@@ -84,10 +84,10 @@ enum class PatternContext { Matching, Declaration, Assignment };
 class Parser {
 public:
     Parser(Unit& unit, int maxDepth)
-        : u_(unit)
-        , s_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
+        : unit_(unit)
+        , source_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
         , maxDepth_(maxDepth) {
-        t_ = Lexer(unit, maxDepth).run();
+        tokens_ = Lexer(unit, maxDepth).run();
         scratch_.reserve(256);
     }
 
@@ -102,30 +102,30 @@ private:
     // A left-nested chain (a + b + c, a.b.c) deepens the tree by one node per link.
     struct Chain {
         explicit Chain(Parser& p)
-            : p_(p) {}
-        ~Chain() { p_.depth_ -= added_; }
+            : parser_(p) {}
+        ~Chain() { parser_.depth_ -= added_; }
         Chain(const Chain&) = delete;
         Chain& operator=(const Chain&) = delete;
         bool grow() {
             ++added_;
-            if (++p_.depth_ <= p_.maxDepth_ && p_.stackLeft()) return true;
-            p_.tooDeep();
+            if (++parser_.depth_ <= parser_.maxDepth_ && parser_.stackLeft()) return true;
+            parser_.tooDeep();
             return false;
         }
-        Parser& p_;
+        Parser& parser_;
         int added_ = 0;
     };
 
     struct Deeper {
         explicit Deeper(Parser& p)
-            : p_(p)
+            : parser_(p)
             , ok(++p.depth_ <= p.maxDepth_ && p.stackLeft()) {
             if (!ok) p.tooDeep();
         }
-        ~Deeper() { --p_.depth_; }
+        ~Deeper() { --parser_.depth_; }
         Deeper(const Deeper&) = delete;
         Deeper& operator=(const Deeper&) = delete;
-        Parser& p_;
+        Parser& parser_;
         const bool ok;
     };
 
@@ -134,30 +134,30 @@ private:
 
     // ---- tokens
 
-    const Token& tok(std::size_t k = 0) const { return t_[std::min(p_ + k, t_.size() - 1)]; }
+    const Token& tok(std::size_t k = 0) const { return tokens_[std::min(pos_ + k, tokens_.size() - 1)]; }
     Tok kind(std::size_t k = 0) const { return tok(k).kind; }
     bool is(Tok k) const { return kind() == k; }
     bool isKw(Kw w, std::size_t k = 0) const { return tok(k).kind == Tok::Identifier && tok(k).kw == w; }
     bool isWord(std::size_t k = 0) const { return kind(k) == Tok::Identifier; }
     bool isIdent(std::size_t k = 0) const { return isWord(k) && !isReserved(tok(k).kw); }
     bool isIdentAt(std::size_t i) const {
-        return i < t_.size() && t_[i].kind == Tok::Identifier && !isReserved(t_[i].kw);
+        return i < tokens_.size() && tokens_[i].kind == Tok::Identifier && !isReserved(tokens_[i].kw);
     }
-    Tok kindAt(std::size_t i) const { return i < t_.size() ? t_[i].kind : Tok::Eof; }
+    Tok kindAt(std::size_t i) const { return i < tokens_.size() ? tokens_[i].kind : Tok::Eof; }
     bool adjacent(std::size_t k) const { return tok(k).begin == tok(k - 1).end; }
     QStringView text(const Token& t) const {
-        return QStringView(reinterpret_cast<const QChar*>(s_) + t.begin, t.end - t.begin);
+        return QStringView(reinterpret_cast<const QChar*>(source_) + t.begin, t.end - t.begin);
     }
 
     void next() {
-        if (p_ + 1 < t_.size()) {
-            lastEnd_ = t_[p_].end;
-            ++p_;
+        if (pos_ + 1 < tokens_.size()) {
+            lastEnd_ = tokens_[pos_].end;
+            ++pos_;
         }
     }
     void jumpPast(std::size_t i) {
-        lastEnd_ = t_[i].end;
-        p_ = std::min(i + 1, t_.size() - 1);
+        lastEnd_ = tokens_[i].end;
+        pos_ = std::min(i + 1, tokens_.size() - 1);
     }
     bool eat(Tok k) {
         if (!is(k)) return false;
@@ -178,8 +178,8 @@ private:
     void close(std::size_t open, Tok k) {
         if (eat(k)) return;
         errorAt(tok().begin, QStringLiteral("Expected to find '%1'.").arg(tokenText(k)));
-        std::size_t m = t_[open].match;
-        if (m > p_ && t_[m].kind == k) jumpPast(m);
+        std::size_t m = tokens_[open].match;
+        if (m > pos_ && tokens_[m].kind == k) jumpPast(m);
     }
     void expectSemicolon() { expect(Tok::Semicolon); }
 
@@ -199,21 +199,21 @@ private:
 
     void error(const char* message) { errorAt(tok().begin, QString::fromLatin1(message)); }
     void errorAt(std::uint32_t offset, QString message) {
-        if (offset == lastErrorOffset_ && u_.errorCount() > 0) return;
+        if (offset == lastErrorOffset_ && unit_.errorCount() > 0) return;
         lastErrorOffset_ = offset;
-        u_.addError(offset, std::move(message));
+        unit_.addError(offset, std::move(message));
     }
 
     // What lies deeper is left out whole, brackets and all, up to the end of the construct that reached the bound,
     // so that the constructs around it still close where they should.
     void tooDeep() {
-        u_.markTooDeep(tok().begin, depth_ - 1);
+        unit_.markTooDeep(tok().begin, depth_ - 1);
         error("Nesting too deep.");
         while (!is(Tok::Eof) && !is(Tok::Semicolon) && !is(Tok::Comma) && !is(Tok::RParen) && !is(Tok::RBracket) &&
                !is(Tok::RBrace) && !is(Tok::InterpClose)) {
             const std::size_t partner = tok().match;
             const bool opens = is(Tok::LParen) || is(Tok::LBracket) || is(Tok::LBrace) || is(Tok::InterpOpen);
-            if (opens && partner > p_)
+            if (opens && partner > pos_)
                 jumpPast(partner);
             else
                 next();
@@ -228,12 +228,12 @@ private:
         if (n) scratch_.push_back({role, n});
     }
     Node* finish(Mark m, Kind k) {
-        Node* n = u_.newNode(k);
+        Node* n = unit_.newNode(k);
         n->begin = m.begin;
         n->end = std::max(lastEnd_, m.begin);
         std::size_t count = scratch_.size() - m.slot;
         if (count) {
-            Slot* childSlots = u_.newSlots(count);
+            Slot* childSlots = unit_.newSlots(count);
             for (std::size_t i = 0; i < count; ++i) {
                 childSlots[i] = scratch_[m.slot + i];
                 const_cast<Node*>(childSlots[i].node)->parent = n;
@@ -310,7 +310,7 @@ private:
     // Inside a body that never closes, a declaration at the start of a line most likely ends it.
     bool atLineStart() const {
         std::uint32_t b = tok().begin;
-        return (b == 0 || s_[b - 1] == u'\n') && isWord();
+        return (b == 0 || source_[b - 1] == u'\n') && isWord();
     }
 
     // ---- literals
@@ -476,10 +476,12 @@ private:
     // ( fields ) of record and object patterns
     Node* recordPattern(Mark m, PatternContext ctx, Node* t, Kind k);
     Node* collectionPattern(Mark m, PatternContext ctx, bool isList);
-    Unit& u_;
-    const char16_t* s_;
-    std::vector<Token> t_;
-    std::size_t p_ = 0;
+    // The unit that receives the nodes and errors, its source text and the source's tokens.
+    Unit& unit_;
+    const char16_t* source_;
+    std::vector<Token> tokens_;
+    // The index in tokens_ of the token being read.
+    std::size_t pos_ = 0;
     std::uint32_t lastEnd_ = 0;
     std::uint32_t lastErrorOffset_ = 0;
     std::vector<Slot> scratch_;

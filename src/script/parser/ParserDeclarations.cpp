@@ -30,14 +30,14 @@ void Parser::metadata() {
 
 Node* Parser::formalParameters(bool inFunctionType) {
     Mark m = mark();
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next(); // (
     std::uint32_t group = 0;
     std::size_t groupOpen = 0;
     while (!is(Tok::RParen) && !is(Tok::Eof)) {
         if (group == 0 && (is(Tok::LBracket) || is(Tok::LBrace))) {
             group = is(Tok::LBracket) ? OptionalPositional : NamedParameter;
-            groupOpen = p_;
+            groupOpen = pos_;
             next();
             continue;
         }
@@ -46,9 +46,9 @@ Node* Parser::formalParameters(bool inFunctionType) {
             group = 0;
             continue;
         }
-        std::size_t before = p_;
+        std::size_t before = pos_;
         add(Role::Parameter, formalParameter(group, inFunctionType));
-        if (p_ == before) break;
+        if (pos_ == before) break;
         if (!eat(Tok::Comma) && !(group && (is(Tok::RBracket) || is(Tok::RBrace)))) break;
     }
     if (group) close(groupOpen, group == OptionalPositional ? Tok::RBracket : Tok::RBrace);
@@ -60,7 +60,7 @@ Node* Parser::formalParameter(std::uint32_t group, bool inFunctionType) {
     Deeper d(*this);
     if (!d.ok) return nullptr;
     Mark m = mark();
-    std::size_t start = p_;
+    std::size_t start = pos_;
     metadata();
     std::uint32_t flags = group;
     Kw keyword = Kw::None;
@@ -82,10 +82,10 @@ Node* Parser::formalParameter(std::uint32_t group, bool inFunctionType) {
     Node* t = nullptr;
     bool thisOrSuper = isKw(Kw::This) || isKw(Kw::Super);
     if (!thisOrSuper) {
-        std::size_t j = skipType(p_);
-        bool typed = j != kNone &&
-                     (isIdentAt(j) || (kindAt(j) == Tok::Identifier &&
-                                       (t_[j].kw == Kw::This || t_[j].kw == Kw::Super) && kindAt(j + 1) == Tok::Dot));
+        std::size_t j = skipType(pos_);
+        bool typed = j != kNone && (isIdentAt(j) || (kindAt(j) == Tok::Identifier &&
+                                                     (tokens_[j].kw == Kw::This || tokens_[j].kw == Kw::Super) &&
+                                                     kindAt(j + 1) == Tok::Dot));
         if (typed || (inFunctionType && j != kNone) || isKw(Kw::Function) || is(Tok::LParen)) t = type();
     }
     Kind k = Kind::SimpleFormalParameter;
@@ -110,7 +110,7 @@ Node* Parser::formalParameter(std::uint32_t group, bool inFunctionType) {
             flags |= Nullable;
         }
     }
-    if (p_ == start) {
+    if (pos_ == start) {
         error("Expected a parameter.");
         return nullptr;
     }
@@ -131,7 +131,7 @@ Node* Parser::formalParameter(std::uint32_t group, bool inFunctionType) {
 
 Node* Parser::argumentList() {
     Mark m = mark();
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     while (!is(Tok::RParen) && !is(Tok::Eof)) {
         Node* a = nullptr;
@@ -160,7 +160,7 @@ Node* Parser::label() {
 bool Parser::atFunctionBody(std::size_t i) const {
     Tok k = kindAt(i);
     if (k == Tok::LBrace || k == Tok::Arrow) return true;
-    if (k == Tok::Identifier && (t_[i].kw == Kw::Async || t_[i].kw == Kw::Sync)) {
+    if (k == Tok::Identifier && (tokens_[i].kw == Kw::Async || tokens_[i].kw == Kw::Sync)) {
         Tok n = kindAt(i + 1);
         return n == Tok::LBrace || n == Tok::Arrow || n == Tok::Star;
     }
@@ -214,24 +214,25 @@ void Parser::topLevel() {
         return importOrExport(m);
     if (isKw(Kw::Part) && (isKw(Kw::Of, 1) || kind(1) == Tok::String)) return partDirective(m);
     std::uint32_t classFlags = 0;
-    std::size_t i = p_;
-    while (isWord(i - p_)) {
-        Kw w = t_[i].kw;
+    std::size_t i = pos_;
+    while (isWord(i - pos_)) {
+        Kw w = tokens_[i].kw;
         std::uint32_t f = w == Kw::Abstract    ? Abstract
                           : w == Kw::Base      ? Base
                           : w == Kw::Interface ? Interface
                           : w == Kw::Final     ? Final
                           : w == Kw::Sealed    ? Sealed
                           : w == Kw::Augment   ? 0u
-                          : (w == Kw::Mixin && kindAt(i + 1) == Tok::Identifier && t_[i + 1].kw == Kw::Class)
+                          : (w == Kw::Mixin && kindAt(i + 1) == Tok::Identifier && tokens_[i + 1].kw == Kw::Class)
                               ? MixinModifier
                               : ~0u;
         if (f == ~0u) break;
         classFlags |= f;
         ++i;
     }
-    if (kindAt(i) == Tok::Identifier && (t_[i].kw == Kw::Class || (t_[i].kw == Kw::Mixin && isIdentAt(i + 1)))) {
-        while (p_ < i)
+    if (kindAt(i) == Tok::Identifier &&
+        (tokens_[i].kw == Kw::Class || (tokens_[i].kw == Kw::Mixin && isIdentAt(i + 1)))) {
+        while (pos_ < i)
             next();
         if (isKw(Kw::Class)) return classDeclaration(m, classFlags);
         return mixinDeclaration(m, classFlags);
@@ -275,7 +276,7 @@ void Parser::importOrExport(Mark m) {
     while (isKw(Kw::If) && kind(1) == Tok::LParen) {
         Mark cm = mark();
         next();
-        std::size_t open = p_;
+        std::size_t open = pos_;
         next();
         add(Role::Name, dottedName());
         if (eat(Tok::EqEq) && atString()) add(Role::Value, stringLiteral());
@@ -411,7 +412,7 @@ void Parser::extensionType(Mark m) {
         add(Role::ConstructorName, finish(cm, Kind::RepresentationConstructorName));
     }
     if (is(Tok::LParen)) {
-        std::size_t open = p_;
+        std::size_t open = pos_;
         next();
         metadata();
         add(Role::Type, type());
@@ -440,7 +441,7 @@ void Parser::enumDeclaration(Mark m) {
         add(Role::Declaration, finish(m, Kind::EnumDeclaration));
         return;
     }
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     while (!is(Tok::RBrace) && !is(Tok::Semicolon) && !is(Tok::Eof)) {
         Mark cm = mark();
@@ -475,14 +476,15 @@ void Parser::typedefDeclaration(Mark m) {
     if (isWord() && kind(1) == Tok::Eq) {
         generic = true;
     } else if (isWord() && kind(1) == Tok::Lt) {
-        std::size_t j = skipTypeArguments(p_ + 1, 0);
+        std::size_t j = skipTypeArguments(pos_ + 1, 0);
         generic = j != kNone && kindAt(j) == Tok::Eq;
         if (!generic && j == kNone) {
             // type parameters with metadata or bounds that the quick scan refuses
-            std::size_t close = p_ + 1;
+            std::size_t close = pos_ + 1;
             int angle = 0;
-            for (; close < t_.size() && t_[close].kind != Tok::Semicolon && t_[close].kind != Tok::Eof; ++close) {
-                angle += t_[close].kind == Tok::Lt ? 1 : t_[close].kind == Tok::Gt ? -1 : 0;
+            for (; close < tokens_.size() && tokens_[close].kind != Tok::Semicolon && tokens_[close].kind != Tok::Eof;
+                 ++close) {
+                angle += tokens_[close].kind == Tok::Lt ? 1 : tokens_[close].kind == Tok::Gt ? -1 : 0;
                 if (angle == 0) break;
             }
             generic = kindAt(close + 1) == Tok::Eq;
@@ -497,7 +499,7 @@ void Parser::typedefDeclaration(Mark m) {
         add(Role::Declaration, finish(m, Kind::GenericTypeAlias));
         return;
     }
-    std::size_t j = skipType(p_);
+    std::size_t j = skipType(pos_);
     if (j != kNone && isIdentAt(j)) add(Role::ReturnType, type());
     add(Role::Name, expectIdentifier());
     if (is(Tok::Lt)) add(Role::TypeParameters, typeParameters());
@@ -514,20 +516,20 @@ void Parser::classBody(QStringView className) {
         error("Expected to find '{'.");
         return;
     }
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
-    members(className, t_[open].match == 0);
+    members(className, tokens_[open].match == 0);
     close(open, Tok::RBrace);
 }
 
 void Parser::members(QStringView className, bool unclosed) {
     while (!is(Tok::RBrace) && !is(Tok::Eof)) {
         if (startsOnlyDeclaration() || (unclosed && atLineStart())) break;
-        std::size_t before = p_;
+        std::size_t before = pos_;
         Mark m = mark();
         metadata();
         member(m, className, true);
-        if (p_ == before) {
+        if (pos_ == before) {
             error("Expected a class member.");
             next();
         }
@@ -597,8 +599,8 @@ void Parser::member(Mark m, QStringView className, bool inClass) {
     }
     Node* returnType = nullptr;
     if (!atAccessorOrOperator()) {
-        std::size_t j = skipType(p_);
-        if (j != kNone && (isIdentAt(j) || (kindAt(j) == Tok::Identifier && t_[j].kw == Kw::Operator)))
+        std::size_t j = skipType(pos_);
+        if (j != kNone && (isIdentAt(j) || (kindAt(j) == Tok::Identifier && tokens_[j].kw == Kw::Operator)))
             returnType = type();
     }
     bool getter = false, setter = false, op = false;
@@ -648,7 +650,7 @@ void Parser::member(Mark m, QStringView className, bool inClass) {
         return;
     }
     Node* name = identifier();
-    if (getter || setter || op || is(Tok::LParen) || is(Tok::Lt) || atFunctionBody(p_)) {
+    if (getter || setter || op || is(Tok::LParen) || is(Tok::Lt) || atFunctionBody(pos_)) {
         Kw accessor = getter ? Kw::Get : setter ? Kw::Set : op ? Kw::Operator : Kw::None;
         if (inClass)
             method(m, flags, returnType, name, accessor, Tok::None);
@@ -810,7 +812,7 @@ std::size_t Parser::openParen() {
         error("Expected to find '('.");
         return kNone;
     }
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     return open;
 }

@@ -32,34 +32,34 @@ QString Parser::decode(const Token& t, bool firstPart, bool lastPart) {
     if (e < b) e = b;
     if (firstPart && triple) {
         std::uint32_t q = b;
-        while (q < e && (s_[q] == u' ' || s_[q] == u'\t'))
+        while (q < e && (source_[q] == u' ' || source_[q] == u'\t'))
             ++q;
-        if (q < e && s_[q] == u'\n')
+        if (q < e && source_[q] == u'\n')
             b = q + 1;
-        else if (q + 1 < e && s_[q] == u'\r' && s_[q + 1] == u'\n')
+        else if (q + 1 < e && source_[q] == u'\r' && source_[q + 1] == u'\n')
             b = q + 2;
-        else if (q < e && s_[q] == u'\r')
+        else if (q < e && source_[q] == u'\r')
             b = q + 1;
     }
-    const QChar* base = reinterpret_cast<const QChar*>(s_);
-    if (raw || std::char_traits<char16_t>::find(s_ + b, e - b, u'\\') == nullptr) return QString(base + b, e - b);
+    const QChar* base = reinterpret_cast<const QChar*>(source_);
+    if (raw || std::char_traits<char16_t>::find(source_ + b, e - b, u'\\') == nullptr) return QString(base + b, e - b);
     QString out;
     out.reserve(e - b);
     for (std::uint32_t i = b; i < e; ++i) {
-        char16_t c = s_[i];
+        char16_t c = source_[i];
         if (c != u'\\' || i + 1 >= e) {
             out.append(QChar(c));
             continue;
         }
-        char16_t d = s_[++i];
+        char16_t d = source_[++i];
         if (const auto k = kEscapeLetters.find(d); k != std::u16string_view::npos) {
             out.append(QChar(kEscapedChars[k]));
             continue;
         }
         switch (d) {
         case u'x': {
-            int h1 = i + 1 < e ? hexValue(s_[i + 1]) : -1;
-            int h2 = i + 2 < e ? hexValue(s_[i + 2]) : -1;
+            int h1 = i + 1 < e ? hexValue(source_[i + 1]) : -1;
+            int h2 = i + 2 < e ? hexValue(source_[i + 2]) : -1;
             if (h1 < 0 || h2 < 0) {
                 errorAt(i - 1, QStringLiteral("An escape sequence starting with '\\x' must be followed by 2 "
                                               "hexadecimal digits."));
@@ -72,19 +72,19 @@ QString Parser::decode(const Token& t, bool firstPart, bool lastPart) {
         case u'u': {
             char32_t v = 0;
             bool ok = true;
-            if (i + 1 < e && s_[i + 1] == u'{') {
+            if (i + 1 < e && source_[i + 1] == u'{') {
                 std::uint32_t q = i + 2;
                 int digits = 0;
-                while (q < e && hexValue(s_[q]) >= 0 && digits < 7) {
-                    v = v * 16 + char32_t(hexValue(s_[q]));
+                while (q < e && hexValue(source_[q]) >= 0 && digits < 7) {
+                    v = v * 16 + char32_t(hexValue(source_[q]));
                     ++q;
                     ++digits;
                 }
-                ok = digits >= 1 && digits <= 6 && q < e && s_[q] == u'}' && v <= 0x10FFFF;
+                ok = digits >= 1 && digits <= 6 && q < e && source_[q] == u'}' && v <= 0x10FFFF;
                 if (ok) i = q;
             } else {
                 for (int k = 1; k <= 4 && ok; ++k) {
-                    int h = i + k < e ? hexValue(s_[i + k]) : -1;
+                    int h = i + k < e ? hexValue(source_[i + k]) : -1;
                     ok = h >= 0;
                     v = v * 16 + char32_t(h);
                 }
@@ -119,13 +119,14 @@ std::string Parser::digitsOf(const Token& t, std::uint32_t skip) const {
     std::string d;
     d.reserve(t.end - t.begin);
     for (std::uint32_t i = t.begin + skip; i < t.end; ++i)
-        if (s_[i] != u'_') d.push_back(static_cast<char>(s_[i]));
+        if (source_[i] != u'_') d.push_back(static_cast<char>(source_[i]));
     return d;
 }
 
 Node* Parser::integerLiteral() {
     const Token& t = tok();
-    bool hex = t.end - t.begin > 2 && s_[t.begin] == u'0' && (s_[t.begin + 1] == u'x' || s_[t.begin + 1] == u'X');
+    bool hex = t.end - t.begin > 2 && source_[t.begin] == u'0' &&
+               (source_[t.begin + 1] == u'x' || source_[t.begin + 1] == u'X');
     std::string d = digitsOf(t, hex ? 2 : 0);
     std::uint64_t v = 0;
     auto r = std::from_chars(d.data(), d.data() + d.size(), v, hex ? 16 : 10);
@@ -156,7 +157,7 @@ bool Parser::atString() const {
 Node* Parser::stringPart(bool first, bool last) {
     const Token& t = tok();
     Node* n = leaf(first && last ? Kind::SimpleStringLiteral : Kind::InterpolationString);
-    n->value.text = u_.keepString(decode(t, first, last));
+    n->value.text = unit_.keepString(decode(t, first, last));
     if (t.str & StrRaw) n->flags |= Raw;
     if (t.str & StrTriple) n->flags |= Multiline;
     return n;
@@ -171,7 +172,7 @@ Node* Parser::singleString() {
         if (is(Tok::InterpIdent)) {
             Mark e = mark();
             const Token& t = tok();
-            Node* id = u_.newNode(t.kw == Kw::This ? Kind::ThisExpression : Kind::SimpleIdentifier);
+            Node* id = unit_.newNode(t.kw == Kw::This ? Kind::ThisExpression : Kind::SimpleIdentifier);
             id->begin = t.begin + 1;
             id->end = t.end;
             next();
@@ -179,7 +180,7 @@ Node* Parser::singleString() {
             add(Role::Element, finish(e, Kind::InterpolationExpression));
         } else if (is(Tok::InterpOpen)) {
             Mark e = mark();
-            std::size_t open = p_;
+            std::size_t open = pos_;
             next();
             add(Role::Expression, expression());
             close(open, Tok::InterpClose);
@@ -411,7 +412,7 @@ Node* Parser::unary() {
 
 // Type arguments here start a generic call or reference, not a comparison.
 bool Parser::atTypeArgumentsInExpression() const {
-    std::size_t j = skipTypeArguments(p_, 0);
+    std::size_t j = skipTypeArguments(pos_, 0);
     if (j == kNone) return false;
     switch (kindAt(j)) {
     case Tok::LParen:
@@ -437,7 +438,7 @@ bool Parser::atTypeArgumentsInExpression() const {
 Node* Parser::memberSuffix(Mark m, Node* target, Tok op, Node* name) {
     add(Role::Target, target);
     bool typeArgs = is(Tok::Lt) && atTypeArgumentsInExpression();
-    if (is(Tok::LParen) || (typeArgs && kindAt(skipTypeArguments(p_, 0)) == Tok::LParen)) {
+    if (is(Tok::LParen) || (typeArgs && kindAt(skipTypeArguments(pos_, 0)) == Tok::LParen)) {
         add(Role::MethodName, name);
         if (typeArgs) add(Role::TypeArguments, typeArguments());
         add(Role::ArgumentList, argumentList());
@@ -460,7 +461,7 @@ Node* Parser::memberSuffix(Mark m, Node* target, Tok op, Node* name) {
 
 Node* Parser::indexSuffix(Mark m, Node* target, Tok op) {
     add(Role::Target, target);
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next(); // [
     add(Role::Index, expression());
     close(open, Tok::RBracket);
@@ -502,10 +503,10 @@ Node* Parser::selectors(Node* e) {
             break;
         case Tok::Lt: {
             if (!atTypeArgumentsInExpression()) return e;
-            std::size_t after = skipTypeArguments(p_, 0);
+            std::size_t after = skipTypeArguments(pos_, 0);
             if (kindAt(after) == Tok::LParen) {
                 e = invocation(m, e, typeArguments());
-            } else if (kindAt(after) == Tok::Dot && isWord(after - p_ + 1) && kindAt(after + 2) == Tok::LParen &&
+            } else if (kindAt(after) == Tok::Dot && isWord(after - pos_ + 1) && kindAt(after + 2) == Tok::LParen &&
                        (e->kind == Kind::SimpleIdentifier || e->kind == Kind::PrefixedIdentifier)) {
                 e = creation(m, e, Kw::None);
             } else {
@@ -534,8 +535,8 @@ Node* Parser::selectors(Node* e) {
 
 // a?[ is an index unless it is the condition of a conditional expression whose branch is a list
 bool Parser::nullAwareIndex() const {
-    std::size_t open = p_ + 1;
-    std::size_t m = t_[open].match;
+    std::size_t open = pos_ + 1;
+    std::size_t m = tokens_[open].match;
     if (!m) return true;
     // c ? [x] : y  has a ':' after the list at the same level
     return kindAt(m + 1) != Tok::Colon;
@@ -631,7 +632,7 @@ Node* Parser::dotShorthand(Mark m) {
     const bool constructor = isKw(Kw::New);
     Node* name = identifier();
     bool typeArgs = is(Tok::Lt) && atTypeArgumentsInExpression();
-    if (is(Tok::LParen) || (typeArgs && kindAt(skipTypeArguments(p_, 0)) == Tok::LParen)) {
+    if (is(Tok::LParen) || (typeArgs && kindAt(skipTypeArguments(pos_, 0)) == Tok::LParen)) {
         add(Role::MethodName, name);
         if (typeArgs) add(Role::TypeArguments, typeArguments());
         add(Role::ArgumentList, argumentList());
@@ -660,7 +661,7 @@ Node* Parser::primary() {
     case Tok::LBrace:
         return setOrMapLiteral(m, nullptr);
     case Tok::Lt: {
-        std::size_t j = skipTypeArguments(p_, 0);
+        std::size_t j = skipTypeArguments(pos_, 0);
         if (j != kNone && kindAt(j) == Tok::LBracket) return listLiteral(m, typeArguments());
         if (j != kNone && kindAt(j) == Tok::LBrace) return setOrMapLiteral(m, typeArguments());
         // <T>(T x) => x
@@ -716,7 +717,7 @@ Node* Parser::primary() {
 }
 
 Node* Parser::parenthesized(Mark m) {
-    std::size_t open = p_;
+    std::size_t open = pos_;
     std::size_t close = tok().match;
     if (close && atFunctionBody(close + 1)) {
         add(Role::Parameters, formalParameters(false));
@@ -751,7 +752,7 @@ Node* Parser::parenthesized(Mark m) {
 
 Node* Parser::listLiteral(Mark m, Node* typeArgs) {
     add(Role::TypeArguments, typeArgs);
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     elements(Tok::RBracket);
     close(open, Tok::RBracket);
@@ -760,7 +761,7 @@ Node* Parser::listLiteral(Mark m, Node* typeArgs) {
 
 Node* Parser::setOrMapLiteral(Mark m, Node* typeArgs) {
     add(Role::TypeArguments, typeArgs);
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     elements(Tok::RBrace);
     close(open, Tok::RBrace);
@@ -823,7 +824,7 @@ Node* Parser::element(bool inBraces) {
 Node* Parser::switchExpression(Mark m) {
     next(); // switch
     if (is(Tok::LParen)) {
-        std::size_t open = p_;
+        std::size_t open = pos_;
         next();
         add(Role::Expression, expression());
         close(open, Tok::RParen);
@@ -834,13 +835,13 @@ Node* Parser::switchExpression(Mark m) {
         error("Expected to find '{'.");
         return finish(m, Kind::SwitchExpression);
     }
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     while (!is(Tok::RBrace) && !is(Tok::Eof)) {
         Mark cm = mark();
-        std::size_t before = p_;
+        std::size_t before = pos_;
         add(Role::GuardedPattern, guardedPattern());
-        if (p_ == before) {
+        if (pos_ == before) {
             scratch_.resize(cm.slot);
             break;
         }

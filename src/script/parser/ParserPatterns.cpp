@@ -76,7 +76,7 @@ Node* Parser::variablePattern(Mark m, Kw keyword, Node* t, PatternContext ctx) {
 }
 
 bool Parser::isGuardWord(std::size_t i) const {
-    return t_[i].kw == Kw::When || t_[i].kw == Kw::As;
+    return tokens_[i].kw == Kw::When || tokens_[i].kw == Kw::As;
 }
 
 Node* Parser::constantPattern(Mark m, Node* e) {
@@ -90,7 +90,7 @@ Node* Parser::primaryPattern(PatternContext ctx) {
         Kw keyword = tok().kw;
         next();
         Node* t = nullptr;
-        std::size_t j = skipType(p_);
+        std::size_t j = skipType(pos_);
         // In `var x when ...` and `final x as ...` the name comes last: when and as are no names here.
         if (j != kNone && isIdentAt(j) && !isGuardWord(j)) t = type();
         return variablePattern(m, keyword, t, ctx);
@@ -98,8 +98,8 @@ Node* Parser::primaryPattern(PatternContext ctx) {
     if (is(Tok::LParen)) return recordPattern(m, ctx, nullptr, Kind::RecordPattern);
     if (is(Tok::LBracket) || is(Tok::LBrace) ||
         (is(Tok::Lt) &&
-         (kindAt(skipTypeArguments(p_, 0)) == Tok::LBracket || kindAt(skipTypeArguments(p_, 0)) == Tok::LBrace))) {
-        std::size_t j = is(Tok::Lt) ? skipTypeArguments(p_, 0) : p_;
+         (kindAt(skipTypeArguments(pos_, 0)) == Tok::LBracket || kindAt(skipTypeArguments(pos_, 0)) == Tok::LBrace))) {
+        std::size_t j = is(Tok::Lt) ? skipTypeArguments(pos_, 0) : pos_;
         bool isList = kindAt(j) == Tok::LBracket;
         if (is(Tok::Lt)) add(Role::TypeArguments, typeArguments());
         return collectionPattern(m, ctx, isList);
@@ -110,7 +110,7 @@ Node* Parser::primaryPattern(PatternContext ctx) {
         is(Tok::Hash))
         return constantPattern(m, primary());
     if (isIdent() || isKw(Kw::Void) || isKw(Kw::Function)) {
-        std::size_t j = skipType(p_);
+        std::size_t j = skipType(pos_);
         if (j != kNone && isIdentAt(j) && !isGuardWord(j)) {
             Node* t = type();
             return variablePattern(m, Kw::None, t, ctx);
@@ -137,7 +137,7 @@ Node* Parser::primaryPattern(PatternContext ctx) {
 // ( fields ) of record and object patterns
 Node* Parser::recordPattern(Mark m, PatternContext ctx, Node* t, Kind k) {
     add(Role::Type, t);
-    std::size_t open = p_;
+    std::size_t open = pos_;
     if (!eat(Tok::LParen)) {
         error("Expected to find '('.");
         return finish(m, k);
@@ -153,10 +153,10 @@ Node* Parser::recordPattern(Mark m, PatternContext ctx, Node* t, Kind k) {
             next(); // :
             add(Role::Name, finish(nm, Kind::PatternFieldName));
         }
-        std::size_t before = p_;
+        std::size_t before = pos_;
         Node* sub = pattern(ctx);
         add(Role::Pattern, sub);
-        if (!sub && p_ == before && scratch_.size() == fm.slot) break;
+        if (!sub && pos_ == before && scratch_.size() == fm.slot) break;
         add(Role::Field, finish(fm, Kind::PatternField));
         ++count;
         if (!eat(Tok::Comma)) break;
@@ -175,7 +175,7 @@ Node* Parser::recordPattern(Mark m, PatternContext ctx, Node* t, Kind k) {
 
 Node* Parser::collectionPattern(Mark m, PatternContext ctx, bool isList) {
     Tok end = isList ? Tok::RBracket : Tok::RBrace;
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     while (!is(end) && !is(Tok::Eof)) {
         Node* e = nullptr;

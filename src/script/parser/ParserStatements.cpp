@@ -4,12 +4,12 @@ namespace dart {
 
 Node* Parser::block() {
     Mark m = mark();
-    std::size_t open = p_;
+    std::size_t open = pos_;
     if (!eat(Tok::LBrace)) {
         error("Expected to find '{'.");
         return nullptr;
     }
-    statements(Tok::RBrace, t_[open].match == 0);
+    statements(Tok::RBrace, tokens_[open].match == 0);
     close(open, Tok::RBrace);
     return finish(m, Kind::Block);
 }
@@ -19,9 +19,9 @@ void Parser::statements(Tok end, bool unclosed) {
     while (!is(end) && !is(Tok::Eof)) {
         if (startsOnlyDeclaration() || (unclosed && atLineStart())) break;
         if (end == Tok::None && (isKw(Kw::Case) || isKw(Kw::Default) || is(Tok::RBrace) || atSwitchLabel())) break;
-        std::size_t before = p_;
+        std::size_t before = pos_;
         add(Role::Statement, statement());
-        if (p_ == before) {
+        if (pos_ == before) {
             error("Expected a statement.");
             next();
         }
@@ -29,10 +29,10 @@ void Parser::statements(Tok end, bool unclosed) {
 }
 
 bool Parser::atSwitchLabel() const {
-    std::size_t i = p_;
+    std::size_t i = pos_;
     while (isIdentAt(i) && kindAt(i + 1) == Tok::Colon)
         i += 2;
-    return i != p_ && kindAt(i) == Tok::Identifier && (t_[i].kw == Kw::Case || t_[i].kw == Kw::Default);
+    return i != pos_ && kindAt(i) == Tok::Identifier && (tokens_[i].kw == Kw::Case || tokens_[i].kw == Kw::Default);
 }
 
 Node* Parser::statement() {
@@ -135,34 +135,34 @@ Node* Parser::statement() {
 bool Parser::atLocalDeclaration() const {
     if (isIdent() && (kind(1) == Tok::LParen || kind(1) == Tok::Lt)) {
         // name(...) { or name<T>(...) => : a local function without a return type
-        std::size_t i = p_ + 1;
+        std::size_t i = pos_ + 1;
         if (kindAt(i) == Tok::Lt) {
             i = skipTypeArguments(i, 0);
             if (i == kNone) return startsTypedName();
         }
-        if (kindAt(i) == Tok::LParen && t_[i].match && atFunctionBody(t_[i].match + 1)) return true;
+        if (kindAt(i) == Tok::LParen && tokens_[i].match && atFunctionBody(tokens_[i].match + 1)) return true;
     }
     return startsTypedName();
 }
 
 bool Parser::startsTypedName() const {
     if (isKw(Kw::Await) || isKw(Kw::Yield)) return false;
-    std::size_t j = skipType(p_);
+    std::size_t j = skipType(pos_);
     if (j == kNone || !isIdentAt(j)) return false;
     Tok after = kindAt(j + 1);
     if (after == Tok::Eq || after == Tok::Semicolon || after == Tok::Comma) return true;
-    if (after == Tok::Identifier && (t_[j + 1].kw == Kw::In)) return true;
+    if (after == Tok::Identifier && (tokens_[j + 1].kw == Kw::In)) return true;
     std::size_t i = j + 1;
     if (after == Tok::Lt) {
         i = skipTypeArguments(i, 0);
         if (i == kNone) return false;
     }
-    return kindAt(i) == Tok::LParen && t_[i].match && atFunctionBody(t_[i].match + 1);
+    return kindAt(i) == Tok::LParen && tokens_[i].match && atFunctionBody(tokens_[i].match + 1);
 }
 
 Node* Parser::localFunctionOrVariable(Mark m) {
     Node* t = nullptr;
-    std::size_t j = skipType(p_);
+    std::size_t j = skipType(pos_);
     if (j != kNone && isIdentAt(j)) t = type();
     Node* name = expectIdentifier();
     if (name && (is(Tok::LParen) || is(Tok::Lt))) {
@@ -185,7 +185,7 @@ bool Parser::atPatternDeclaration() const {
     if (startsTypedName()) return false; // final (int, int) pair = ...
     if (is(Tok::LParen) || is(Tok::LBracket) || is(Tok::LBrace)) return true;
     if (!isIdent()) return false;
-    std::size_t j = skipType(p_);
+    std::size_t j = skipType(pos_);
     return j != kNone && kindAt(j) == Tok::LParen;
 }
 
@@ -207,7 +207,7 @@ bool Parser::constDeclares() const {
     if (!isIdent(1)) return false;
     const Tok after = kind(2);
     if (after == Tok::Eq || after == Tok::Semicolon || after == Tok::Comma) return true;
-    const std::size_t j = skipType(p_ + 1);
+    const std::size_t j = skipType(pos_ + 1);
     return j != kNone && isIdentAt(j);
 }
 
@@ -230,7 +230,7 @@ Node* Parser::localDeclaration(Mark m) {
         return finish(m, Kind::PatternVariableDeclarationStatement);
     }
     Node* t = nullptr;
-    std::size_t j = skipType(p_);
+    std::size_t j = skipType(pos_);
     if (j != kNone && isIdentAt(j)) t = type();
     Node* list = variableList(m.begin, flags, keyword, t, expectIdentifier());
     expectSemicolon();
@@ -327,7 +327,7 @@ Node* Parser::forParts() {
         error("Expected to find '('.");
         return nullptr;
     }
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     Mark m = mark();
     Node* parts = nullptr;
@@ -363,7 +363,7 @@ Node* Parser::forParts() {
         }
     } else if (declared || (startsTypedName() && !isKw(Kw::In, 1))) {
         Node* t = nullptr;
-        std::size_t j = skipType(p_);
+        std::size_t j = skipType(pos_);
         if (j != kNone && isIdentAt(j)) t = type();
         Node* name = expectIdentifier();
         if (isKw(Kw::In)) {
@@ -417,7 +417,7 @@ Node* Parser::switchStatement(Mark m) {
         error("Expected to find '{'.");
         return finish(m, Kind::SwitchStatement);
     }
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     while (!is(Tok::RBrace) && !is(Tok::Eof)) {
         Mark cm = mark();
@@ -433,9 +433,9 @@ Node* Parser::switchStatement(Mark m) {
             scratch_.resize(cm.slot);
             if (startsOnlyDeclaration()) break;
             error("Expected to find 'case'.");
-            std::size_t before = p_;
+            std::size_t before = pos_;
             statement();
-            if (p_ == before) next();
+            if (pos_ == before) next();
             continue;
         }
         expect(Tok::Colon);
@@ -454,7 +454,7 @@ Node* Parser::tryStatement(Mark m) {
         if (eatKw(Kw::On)) add(Role::ExceptionType, type());
         if (eatKw(Kw::Catch)) {
             if (is(Tok::LParen)) {
-                std::size_t open = p_;
+                std::size_t open = pos_;
                 next();
                 Mark pm = mark();
                 add(Role::Name, expectIdentifier());

@@ -4,8 +4,8 @@ namespace dart {
 
 // Index after a type starting at token i, or kNone when none starts there.
 std::size_t Parser::skipType(std::size_t i, int depth) const {
-    if (depth > maxDepth_ || i >= t_.size()) return kNone;
-    const Token& t = t_[i];
+    if (depth > maxDepth_ || i >= tokens_.size()) return kNone;
+    const Token& t = tokens_[i];
     if (t.kind == Tok::LParen) {
         if (t.match == 0) return kNone;
         i = t.match + 1;
@@ -26,15 +26,15 @@ std::size_t Parser::skipType(std::size_t i, int depth) const {
     } else {
         return kNone;
     }
-    while (i < t_.size() && t_[i].kind == Tok::Identifier && t_[i].kw == Kw::Function &&
+    while (i < tokens_.size() && tokens_[i].kind == Tok::Identifier && tokens_[i].kw == Kw::Function &&
            (kindAt(i + 1) == Tok::LParen || kindAt(i + 1) == Tok::Lt)) {
         ++i;
         if (kindAt(i) == Tok::Lt) {
             i = skipTypeArguments(i, depth + 1);
             if (i == kNone) return kNone;
         }
-        if (kindAt(i) != Tok::LParen || t_[i].match == 0) return kNone;
-        i = t_[i].match + 1;
+        if (kindAt(i) != Tok::LParen || tokens_[i].match == 0) return kNone;
+        i = tokens_[i].match + 1;
         if (kindAt(i) == Tok::Question) ++i;
     }
     return i;
@@ -47,7 +47,7 @@ std::size_t Parser::skipTypeArguments(std::size_t i, int depth) const {
             return kNone;
         i = skipType(i, depth + 1);
         if (i == kNone) return kNone;
-        if (kindAt(i) == Tok::Identifier && t_[i].kw == Kw::Extends) { // type parameters
+        if (kindAt(i) == Tok::Identifier && tokens_[i].kw == Kw::Extends) { // type parameters
             i = skipType(i + 1, depth + 1);
             if (i == kNone) return kNone;
         }
@@ -113,7 +113,7 @@ Node* Parser::functionTypeSuffix(Node* returnType) {
 
 Node* Parser::recordType() {
     Mark m = mark();
-    std::size_t open = p_;
+    std::size_t open = pos_;
     next();
     auto field = [&](Kind k) {
         Mark f = mark();
@@ -125,20 +125,20 @@ Node* Parser::recordType() {
     while (!is(Tok::RParen) && !is(Tok::Eof)) {
         if (is(Tok::LBrace)) {
             Mark nm = mark();
-            std::size_t nopen = p_;
+            std::size_t nopen = pos_;
             next();
             while (!is(Tok::RBrace) && !is(Tok::Eof)) {
-                std::size_t before = p_;
+                std::size_t before = pos_;
                 add(Role::Field, field(Kind::RecordTypeAnnotationNamedField));
-                if (p_ == before || !eat(Tok::Comma)) break;
+                if (pos_ == before || !eat(Tok::Comma)) break;
             }
             close(nopen, Tok::RBrace);
             add(Role::NamedFields, finish(nm, Kind::RecordTypeAnnotationNamedFields));
             break;
         }
-        std::size_t before = p_;
+        std::size_t before = pos_;
         add(Role::Field, field(Kind::RecordTypeAnnotationPositionalField));
-        if (p_ == before || !eat(Tok::Comma)) break;
+        if (pos_ == before || !eat(Tok::Comma)) break;
     }
     close(open, Tok::RParen);
     return nullable(finish(m, Kind::RecordTypeAnnotation));
