@@ -84,11 +84,6 @@ bool onPlatformHost(const QString& url) {
                        [&](const QString& h) { return platform::http::sameOrigin(QUrl(h), target); });
 }
 
-Oauth2::SignInPageBuilder& signInPageBuilder() {
-    static Oauth2::SignInPageBuilder builder;
-    return builder;
-}
-
 // The engine's logo over a plain circle, which stays where the picture cannot be loaded.
 kit::WidgetRef engineLogo(double size) {
     using namespace kit;
@@ -283,13 +278,8 @@ QString Oauth2::privacyNotice() {
            platform::settings().value(QString::fromLatin1(platform::keys::complaintPhone)) + u"进行投诉。"_s;
 }
 
-Oauth2::SignInPageBuilder Oauth2::setSignInPage(SignInPageBuilder builder) {
-    return std::exchange(signInPageBuilder(), std::move(builder));
-}
-
 kit::WidgetRef Oauth2::signInPage() {
-    const SignInPageBuilder& builder = signInPageBuilder();
-    return builder ? builder() : LoginPage();
+    return LoginPage();
 }
 
 kit::WidgetRef Oauth2::getAuthorizationWidget(kit::BuildContext&, std::shared_ptr<AppT> app) {

@@ -63,11 +63,6 @@ public:
     }
 
 private:
-    static kit::WidgetRef textOrNone(const std::optional<QString>& text) {
-        if (!text) return nullptr;
-        return kit::make<kit::Text>({.data = *text, .style = kit::TextStyle{.fontSize = 14}});
-    }
-
     kit::WidgetRef field(const AdminDialogTextField::Props& p) const {
         const bool oneLine = p.maxLines && *p.maxLines == 1;
         const kit::TextInputType keyboard =

@@ -312,14 +312,6 @@ double DataTableM::rowHeight(const Value& row) const {
     return tableRowNumber(row, u"height").value_or(rowDefaultHeight);
 }
 
-double DataTableM::tableDataHeightOnlyBody() const {
-    double h = 0;
-    if (const base::List* rows = tableData.asList())
-        for (const Value& row : *rows)
-            h += rowHeight(row);
-    return h;
-}
-
 double DataTableM::paintWidthWithTextStyle(const kit::TextStyle& style, const QString& text) {
     return laidOutText(style, text, true) + 15;
 }

@@ -81,7 +81,6 @@ public:
     double tableDataWidth() const;
     double headerRowHeight(std::int64_t row) const;
     double tableDataHeightOnlyHeader();
-    double tableDataHeightOnlyBody() const;
     double rowHeight(const base::Value& row) const;
 
     // The text of a cell laid out unbounded in the style: width + 15 and height + 5.

@@ -267,28 +267,6 @@ private:
 
     // ---- recovery
 
-    bool startsTopLevel() const {
-        if (!isWord()) return is(Tok::At);
-        switch (tok().kw) {
-        case Kw::Class:
-        case Kw::Enum:
-        case Kw::Typedef:
-        case Kw::Mixin:
-        case Kw::Extension:
-        case Kw::Abstract:
-        case Kw::Sealed:
-        case Kw::Base:
-        case Kw::Interface:
-            return isWord(1);
-        case Kw::Import:
-        case Kw::Export:
-        case Kw::Part:
-        case Kw::Library:
-            return kind(1) == Tok::String || kind(1) == Tok::StringHead || isWord(1) || kind(1) == Tok::Semicolon;
-        default:
-            return false;
-        }
-    }
     // A word that only opens a declaration of a library, where a statement cannot continue.
     bool startsOnlyDeclaration() const {
         if (!isWord()) return false;
