@@ -149,11 +149,9 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
     if (!self->hasDataSource) {
         base::Ref<ScriptFunction> fn = self->onLoadPage;
         self.reset();
-        if (fn) {
-            const std::vector<Value> args{Value(pageNumber), Value(rowCount), text(key), text(type)};
-            const ScriptArgs given = scriptArgs(args);
-            co_await fn->invoke(given, nullptr);
-        }
+        QCoro::Task<void> firing =
+            loadPageByEvent(std::move(fn), {Value(pageNumber), Value(rowCount), text(key), text(type)});
+        co_await std::move(firing);
         co_return;
     }
     std::shared_ptr<DataSourceT> source = self->dataSource.lock();
@@ -162,19 +160,18 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
     if (const base::Map* condition = self->searchCondition.asMap())
         for (const auto& e : *condition)
             sent->insert(e.key, e.value);
-    sent->insert(tableNexusName(self->keyNexus, u"currentPage"_s), Value(pageNumber));
-    sent->insert(tableNexusName(self->keyNexus, u"pageRowNum"_s), Value(rowCount));
+    const Value keyNexus = self->keyNexus;
+    insertPageFigures(
+        *sent, [&keyNexus](const QString& figure) { return tableNexusName(keyNexus, figure); }, pageNumber, rowCount);
     sent->insert(tableNexusName(self->keyNexus, u"orderKey"_s), text(key));
     sent->insert(tableNexusName(self->keyNexus, u"orderType"_s), text(type));
-    const std::uint64_t sequence = ++self->loadSequence;
+    const std::uint64_t ticket = self->pageLoads.start();
     std::weak_ptr<DataTableM> weak = self;
     self.reset();
-    DataSourceRequestArgs args;
-    args.params = Value(sent);
-    const bool ok = co_await DataSourceT::request(source, std::move(args));
+    const bool ok = co_await requestPage(source, std::move(sent));
     self = weak.lock();
     // A reply to a load that a newer one overtook is not shown.
-    if (!ok || !self || sequence != self->loadSequence) co_return;
+    if (!ok || !self || !self->pageLoads.isNewest(ticket)) co_return;
 
     // The whole reply is read before anything changes, so that a bad reply leaves the table as it was.
     const Value reply = source->data;
