@@ -103,10 +103,10 @@ kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
                                 .leading = p.leading,
                                 .childValue = std::move(input),
                                 .action = p.action,
-                                .tooltip = p.tooltip,
-                                .borderColor = p.borderColor,
-                                .indent = p.indent,
-                                .endIndent = p.endIndent,
-                                .itemHeight = p.itemHeight,
-                                .onTap = p.onTap});
+                                .row = {.tooltip = p.tooltip,
+                                        .borderColor = p.borderColor,
+                                        .indent = p.indent,
+                                        .endIndent = p.endIndent,
+                                        .itemHeight = p.itemHeight,
+                                        .onTap = p.onTap}});
 }
