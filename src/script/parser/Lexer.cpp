@@ -303,169 +303,205 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
 
 void Lexer::code() {
     while (true) {
-        while (p_ < n_) {
-            char16_t c = s_[p_];
-            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF || c == u'\f' || c == u'\v')
-                ++p_;
-            else if (!comment())
-                break;
-        }
+        skipSpaceAndComments();
         if (p_ >= n_) return;
-        std::uint32_t start = p_;
-        char16_t c = s_[p_];
-        auto next = [&](std::uint32_t k) { return at(p_ + k); };
-        auto op = [&](Tok kind, std::uint32_t len) {
-            p_ += len;
-            emit(kind, start, p_);
-        };
-        if (isIdentStart(c)) {
-            if (c == u'r' && (next(1) == u'\'' || next(1) == u'"')) {
-                ++p_;
-                c = s_[p_];
-            } else {
-                identifier(start);
-                continue;
-            }
-        }
-        if (c == u'\'' || c == u'"') {
-            std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != p_ ? StrRaw : 0);
-            if (next(1) == c && next(2) == c) {
-                str |= StrTriple;
-                p_ += 3;
-            } else {
-                ++p_;
-            }
-            stringBody(str, true);
-            continue;
-        }
-        if (isDigit(c) || (c == u'.' && isDigit(next(1)))) {
-            number(start);
-            continue;
-        }
-        switch (c) {
-        case u'(':
-            op(Tok::LParen, 1);
-            break;
-        case u')':
-            op(Tok::RParen, 1);
-            break;
-        case u'[':
-            op(Tok::LBracket, 1);
-            break;
-        case u']':
-            op(Tok::RBracket, 1);
-            break;
-        case u'{':
-            if (!interps_.empty()) ++interps_.back().braces;
-            op(Tok::LBrace, 1);
-            break;
-        case u'}':
-            if (!interps_.empty() && interps_.back().braces == 0) {
-                op(Tok::InterpClose, 1);
-                std::uint8_t str = interps_.back().str;
-                interps_.pop_back();
-                stringBody(str, false);
-                break;
-            }
-            if (!interps_.empty()) --interps_.back().braces;
-            op(Tok::RBrace, 1);
-            break;
-        case u';':
-            op(Tok::Semicolon, 1);
-            break;
-        case u',':
-            op(Tok::Comma, 1);
-            break;
-        case u':':
-            op(Tok::Colon, 1);
-            break;
-        case u'@':
-            op(Tok::At, 1);
-            break;
-        case u'#':
-            op(Tok::Hash, 1);
-            break;
-        case u'.':
-            if (next(1) == u'.' && next(2) == u'.')
-                op(next(3) == u'?' ? Tok::DotDotDotQuestion : Tok::DotDotDot, next(3) == u'?' ? 4 : 3);
-            else if (next(1) == u'.')
-                op(Tok::DotDot, 2);
-            else
-                op(Tok::Dot, 1);
-            break;
-        case u'?':
-            if (next(1) == u'.' && next(2) == u'.')
-                op(Tok::QuestionDotDot, 3);
-            else if (next(1) == u'.' && !isDigit(next(2)))
-                op(Tok::QuestionDot, 2);
-            else if (next(1) == u'?')
-                next(2) == u'=' ? op(Tok::QuestionQuestionEq, 3) : op(Tok::QuestionQuestion, 2);
-            else
-                op(Tok::Question, 1);
-            break;
-        case u'=':
-            if (next(1) == u'=')
-                op(Tok::EqEq, 2);
-            else if (next(1) == u'>')
-                op(Tok::Arrow, 2);
-            else
-                op(Tok::Eq, 1);
-            break;
-        case u'!':
-            next(1) == u'=' ? op(Tok::BangEq, 2) : op(Tok::Bang, 1);
-            break;
-        case u'<':
-            if (next(1) == u'<')
-                next(2) == u'=' ? op(Tok::LtLtEq, 3) : op(Tok::LtLt, 2);
-            else
-                next(1) == u'=' ? op(Tok::LtEq, 2) : op(Tok::Lt, 1);
-            break;
-        case u'>':
-            op(Tok::Gt, 1);
-            break; // the parser joins >> >= >>= >>> so that type arguments can close
-        case u'+':
-            next(1) == u'+' ? op(Tok::PlusPlus, 2) : next(1) == u'=' ? op(Tok::PlusEq, 2) : op(Tok::Plus, 1);
-            break;
-        case u'-':
-            next(1) == u'-' ? op(Tok::MinusMinus, 2) : next(1) == u'=' ? op(Tok::MinusEq, 2) : op(Tok::Minus, 1);
-            break;
-        case u'*':
-            next(1) == u'=' ? op(Tok::StarEq, 2) : op(Tok::Star, 1);
-            break;
-        case u'/':
-            next(1) == u'=' ? op(Tok::SlashEq, 2) : op(Tok::Slash, 1);
-            break;
-        case u'%':
-            next(1) == u'=' ? op(Tok::PercentEq, 2) : op(Tok::Percent, 1);
-            break;
-        case u'^':
-            next(1) == u'=' ? op(Tok::CaretEq, 2) : op(Tok::Caret, 1);
-            break;
-        case u'~':
-            if (next(1) == u'/')
-                next(2) == u'=' ? op(Tok::TildeSlashEq, 3) : op(Tok::TildeSlash, 2);
-            else
-                op(Tok::Tilde, 1);
-            break;
-        case u'&':
-            if (next(1) == u'&')
-                next(2) == u'=' ? op(Tok::AmpAmpEq, 3) : op(Tok::AmpAmp, 2);
-            else
-                next(1) == u'=' ? op(Tok::AmpEq, 2) : op(Tok::Amp, 1);
-            break;
-        case u'|':
-            if (next(1) == u'|')
-                next(2) == u'=' ? op(Tok::BarBarEq, 3) : op(Tok::BarBar, 2);
-            else
-                next(1) == u'=' ? op(Tok::BarEq, 2) : op(Tok::Bar, 1);
-            break;
-        default:
-            error(start, "Unexpected character.");
-            ++p_;
-            if (QChar::isHighSurrogate(c) && p_ < n_ && QChar::isLowSurrogate(s_[p_])) ++p_;
-            break;
-        }
+        const std::uint32_t start = p_;
+        if (word(start) || stringAt(start) || numberAt(start)) continue;
+        if (!bracket(start) && !dotOrQuestion(start) && !operatorAt(start)) unexpected(start);
     }
+}
+
+void Lexer::skipSpaceAndComments() {
+    while (p_ < n_) {
+        char16_t c = s_[p_];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF || c == u'\f' || c == u'\v')
+            ++p_;
+        else if (!comment())
+            break;
+    }
+}
+
+void Lexer::op(Tok kind, std::uint32_t start, std::uint32_t len) {
+    p_ += len;
+    emit(kind, start, p_);
+}
+
+// An identifier or keyword; an r that opens a raw string is left to stringAt().
+bool Lexer::word(std::uint32_t start) {
+    const char16_t c = s_[p_];
+    if (!isIdentStart(c) || (c == u'r' && (at(p_ + 1) == u'\'' || at(p_ + 1) == u'"'))) return false;
+    identifier(start);
+    return true;
+}
+
+bool Lexer::stringAt(std::uint32_t start) {
+    if (s_[p_] == u'r' && (at(p_ + 1) == u'\'' || at(p_ + 1) == u'"')) ++p_;
+    const char16_t c = s_[p_];
+    if (c != u'\'' && c != u'"') return false;
+    std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != p_ ? StrRaw : 0);
+    if (at(p_ + 1) == c && at(p_ + 2) == c) {
+        str |= StrTriple;
+        p_ += 3;
+    } else {
+        ++p_;
+    }
+    stringBody(str, true);
+    return true;
+}
+
+bool Lexer::numberAt(std::uint32_t start) {
+    const char16_t c = s_[p_];
+    if (!isDigit(c) && !(c == u'.' && isDigit(at(p_ + 1)))) return false;
+    number(start);
+    return true;
+}
+
+// Brackets and separators; a closing brace may end an interpolation and go on with its string.
+bool Lexer::bracket(std::uint32_t start) {
+    switch (s_[p_]) {
+    case u'(':
+        op(Tok::LParen, start, 1);
+        return true;
+    case u')':
+        op(Tok::RParen, start, 1);
+        return true;
+    case u'[':
+        op(Tok::LBracket, start, 1);
+        return true;
+    case u']':
+        op(Tok::RBracket, start, 1);
+        return true;
+    case u'{':
+        if (!interps_.empty()) ++interps_.back().braces;
+        op(Tok::LBrace, start, 1);
+        return true;
+    case u'}':
+        if (!interps_.empty() && interps_.back().braces == 0) {
+            op(Tok::InterpClose, start, 1);
+            std::uint8_t str = interps_.back().str;
+            interps_.pop_back();
+            stringBody(str, false);
+            return true;
+        }
+        if (!interps_.empty()) --interps_.back().braces;
+        op(Tok::RBrace, start, 1);
+        return true;
+    case u';':
+        op(Tok::Semicolon, start, 1);
+        return true;
+    case u',':
+        op(Tok::Comma, start, 1);
+        return true;
+    case u':':
+        op(Tok::Colon, start, 1);
+        return true;
+    case u'@':
+        op(Tok::At, start, 1);
+        return true;
+    case u'#':
+        op(Tok::Hash, start, 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Lexer::dotOrQuestion(std::uint32_t start) {
+    auto next = [&](std::uint32_t k) { return at(p_ + k); };
+    switch (s_[p_]) {
+    case u'.':
+        if (next(1) == u'.' && next(2) == u'.')
+            op(next(3) == u'?' ? Tok::DotDotDotQuestion : Tok::DotDotDot, start, next(3) == u'?' ? 4 : 3);
+        else if (next(1) == u'.')
+            op(Tok::DotDot, start, 2);
+        else
+            op(Tok::Dot, start, 1);
+        return true;
+    case u'?':
+        if (next(1) == u'.' && next(2) == u'.')
+            op(Tok::QuestionDotDot, start, 3);
+        else if (next(1) == u'.' && !isDigit(next(2)))
+            op(Tok::QuestionDot, start, 2);
+        else if (next(1) == u'?')
+            next(2) == u'=' ? op(Tok::QuestionQuestionEq, start, 3) : op(Tok::QuestionQuestion, start, 2);
+        else
+            op(Tok::Question, start, 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The operators; the parser joins >> >= >>= >>> itself, so that type arguments can close.
+bool Lexer::operatorAt(std::uint32_t start) {
+    auto next = [&](std::uint32_t k) { return at(p_ + k); };
+    // One character, or that character and '=' after it.
+    auto withEq = [&](Tok plain, Tok eq) { next(1) == u'=' ? op(eq, start, 2) : op(plain, start, 1); };
+    // One character, itself doubled, or either with '=' after it.
+    auto doubled = [&](Tok plain, Tok eq, Tok two, Tok twoEq) {
+        if (next(1) == s_[p_])
+            next(2) == u'=' ? op(twoEq, start, 3) : op(two, start, 2);
+        else
+            withEq(plain, eq);
+    };
+    switch (s_[p_]) {
+    case u'=':
+        if (next(1) == u'=')
+            op(Tok::EqEq, start, 2);
+        else if (next(1) == u'>')
+            op(Tok::Arrow, start, 2);
+        else
+            op(Tok::Eq, start, 1);
+        return true;
+    case u'!':
+        withEq(Tok::Bang, Tok::BangEq);
+        return true;
+    case u'<':
+        doubled(Tok::Lt, Tok::LtEq, Tok::LtLt, Tok::LtLtEq);
+        return true;
+    case u'>':
+        op(Tok::Gt, start, 1);
+        return true;
+    case u'+':
+        next(1) == u'+' ? op(Tok::PlusPlus, start, 2) : withEq(Tok::Plus, Tok::PlusEq);
+        return true;
+    case u'-':
+        next(1) == u'-' ? op(Tok::MinusMinus, start, 2) : withEq(Tok::Minus, Tok::MinusEq);
+        return true;
+    case u'*':
+        withEq(Tok::Star, Tok::StarEq);
+        return true;
+    case u'/':
+        withEq(Tok::Slash, Tok::SlashEq);
+        return true;
+    case u'%':
+        withEq(Tok::Percent, Tok::PercentEq);
+        return true;
+    case u'^':
+        withEq(Tok::Caret, Tok::CaretEq);
+        return true;
+    case u'~':
+        if (next(1) == u'/')
+            next(2) == u'=' ? op(Tok::TildeSlashEq, start, 3) : op(Tok::TildeSlash, start, 2);
+        else
+            op(Tok::Tilde, start, 1);
+        return true;
+    case u'&':
+        doubled(Tok::Amp, Tok::AmpEq, Tok::AmpAmp, Tok::AmpAmpEq);
+        return true;
+    case u'|':
+        doubled(Tok::Bar, Tok::BarEq, Tok::BarBar, Tok::BarBarEq);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Lexer::unexpected(std::uint32_t start) {
+    const char16_t c = s_[p_];
+    error(start, "Unexpected character.");
+    ++p_;
+    if (QChar::isHighSurrogate(c) && p_ < n_ && QChar::isLowSurrogate(s_[p_])) ++p_;
 }
 
 } // namespace dart

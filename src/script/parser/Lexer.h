@@ -35,6 +35,16 @@ private:
         int braces;
     };
     void code();
+    void skipSpaceAndComments();
+    void op(Tok kind, std::uint32_t start, std::uint32_t len);
+    // Each reads one token where the code's next character starts one of its kind; false, reading nothing, if not.
+    bool word(std::uint32_t start);
+    bool stringAt(std::uint32_t start);
+    bool numberAt(std::uint32_t start);
+    bool bracket(std::uint32_t start);
+    bool dotOrQuestion(std::uint32_t start);
+    bool operatorAt(std::uint32_t start);
+    void unexpected(std::uint32_t start);
     void stringBody(std::uint8_t str, bool first);
     void identifier(std::uint32_t start);
     void number(std::uint32_t start);
