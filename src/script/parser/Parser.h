@@ -10,6 +10,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace dart {
 
@@ -294,6 +295,9 @@ private:
     // ---- literals
 
     QString decode(const Token& t, bool firstPart, bool lastPart);
+    std::pair<std::uint32_t, std::uint32_t> stringContent(const Token& t, bool firstPart, bool lastPart) const;
+    std::uint32_t hexEscape(std::uint32_t i, std::uint32_t e, QString& out);
+    std::uint32_t unicodeEscape(std::uint32_t i, std::uint32_t e, QString& out);
 
     std::string digitsOf(const Token& t, std::uint32_t skip) const;
 
@@ -353,6 +357,13 @@ private:
     void members(QStringView className, bool unclosed = false);
     // A function, getter, setter, operator, constructor or variable of a library or class body.
     void member(Mark m, QStringView className, bool inClass);
+    // The modifiers before a member, read; the flags they set, and in `keyword` the last of final, const and var.
+    std::uint32_t memberModifiers(bool inClass, Kw* keyword);
+    bool atConstructorName(QStringView className) const;
+    void topLevelPatternVariables(std::uint32_t start, Kw keyword);
+    Node* memberReturnType();
+    Kw accessorWord();
+    void operatorMethod(Mark m, std::uint32_t flags, Node* returnType);
     bool atAccessorOrOperator() const;
     // `start`: where the declaration begins after its metadata
     void variables(Mark m, std::uint32_t start, std::uint32_t flags, Kw keyword, Node* t, Node* firstName,
@@ -376,6 +387,13 @@ private:
     void statements(Tok end, bool unclosed = false);
     bool atSwitchLabel() const;
     Node* statement();
+    Node* whileStatement(Mark m);
+    Node* doStatement(Mark m);
+    Node* returnStatement(Mark m);
+    Node* breakOrContinue(Mark m);
+    bool atYieldStatement() const;
+    Node* yieldStatement(Mark m);
+    Node* labeledStatement(Mark m);
     // A type and a name that open a local variable or function.
     bool atLocalDeclaration() const;
     bool startsTypedName() const;

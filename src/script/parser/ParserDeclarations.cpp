@@ -538,9 +538,57 @@ void Parser::members(QStringView className, bool unclosed) {
 
 // A function, getter, setter, operator, constructor or variable of a library or class body.
 void Parser::member(Mark m, QStringView className, bool inClass) {
-    std::uint32_t start = tok().begin;
-    std::uint32_t flags = 0;
+    const std::uint32_t start = tok().begin;
     Kw keyword = Kw::None;
+    const std::uint32_t flags = memberModifiers(inClass, &keyword);
+    if (inClass && (flags & Factory || atConstructorName(className))) {
+        constructor(m, flags);
+        return;
+    }
+    if ((keyword == Kw::Final || keyword == Kw::Var) && !inClass && atPatternDeclaration()) {
+        topLevelPatternVariables(start, keyword);
+        return;
+    }
+    Node* returnType = memberReturnType();
+    const Kw accessor = accessorWord();
+    const bool getter = accessor == Kw::Get, setter = accessor == Kw::Set, op = accessor == Kw::Operator;
+    if (op && inClass) {
+        operatorMethod(m, flags, returnType);
+        return;
+    }
+    if (!isIdent() && !(getter || setter || op) && !isWord()) {
+        if (returnType || flags) {
+            error("Expected an identifier.");
+            variables(m, start, flags, keyword, returnType, nullptr, inClass);
+        } else {
+            scratch_.resize(m.slot);
+        }
+        return;
+    }
+    if (!isIdent() && !isWord()) {
+        error("Expected an identifier.");
+        scratch_.resize(m.slot);
+        return;
+    }
+    if (isWord() && isReserved(tok().kw) && !(getter || setter || op)) {
+        if (!returnType && !flags && scratch_.size() == m.slot) return;
+        error("Expected an identifier.");
+        variables(m, start, flags, keyword, returnType, nullptr, inClass);
+        return;
+    }
+    Node* name = identifier();
+    if (getter || setter || op || is(Tok::LParen) || is(Tok::Lt) || atFunctionBody(pos_)) {
+        if (inClass)
+            method(m, flags, returnType, name, accessor, Tok::None);
+        else
+            topLevelFunction(m, flags, returnType, name, accessor);
+        return;
+    }
+    variables(m, start, flags, keyword, returnType, name, inClass);
+}
+
+std::uint32_t Parser::memberModifiers(bool inClass, Kw* keyword) {
+    std::uint32_t flags = 0;
     while (isWord()) {
         Kw w = tok().kw;
         bool followed = isWord(1) || kind(1) == Tok::LParen;
@@ -580,85 +628,61 @@ void Parser::member(Mark m, QStringView className, bool inClass) {
             break;
         }
         if (!f) break;
-        if (f == Final || f == Const || f == Var) keyword = w;
+        if (f == Final || f == Const || f == Var) *keyword = w;
         flags |= f & ~(1u << 31);
         next();
     }
-    if (inClass && (flags & Factory || (isIdent() && !className.isEmpty() && text(tok()) == className &&
-                                        (kind(1) == Tok::LParen || kind(1) == Tok::Dot)))) {
-        constructor(m, flags);
-        return;
+    return flags;
+}
+
+bool Parser::atConstructorName(QStringView className) const {
+    return isIdent() && !className.isEmpty() && text(tok()) == className &&
+           (kind(1) == Tok::LParen || kind(1) == Tok::Dot);
+}
+
+void Parser::topLevelPatternVariables(std::uint32_t start, Kw keyword) {
+    Node* decl = patternVariableDeclaration(start, keyword);
+    expectSemicolon();
+    Mark sm = markAt(decl);
+    add(Role::Variables, decl);
+    add(Role::Declaration, finish(sm, Kind::TopLevelVariableDeclaration));
+}
+
+// The type before a member's name; none before get, set or operator that open the member themselves.
+Node* Parser::memberReturnType() {
+    if (atAccessorOrOperator()) return nullptr;
+    std::size_t j = skipType(pos_);
+    if (j != kNone && (isIdentAt(j) || (kindAt(j) == Tok::Identifier && tokens_[j].kw == Kw::Operator))) return type();
+    return nullptr;
+}
+
+// get, set or operator before a member's name, consumed; None when the member has none.
+Kw Parser::accessorWord() {
+    Kw accessor = Kw::None;
+    if (isKw(Kw::Get) && isWord(1) && kind(1) != Tok::LParen)
+        accessor = Kw::Get;
+    else if (isKw(Kw::Set) && isWord(1))
+        accessor = Kw::Set;
+    else if (isKw(Kw::Operator) && (isUserOperator(kind(1)) || kind(1) == Tok::LBracket))
+        accessor = Kw::Operator;
+    if (accessor != Kw::None) next();
+    return accessor;
+}
+
+// A user-defined operator of a class, after the word operator: its name is the operator's tokens.
+void Parser::operatorMethod(Mark m, std::uint32_t flags, Node* returnType) {
+    Mark nm = mark();
+    Tok opTok = kind();
+    std::size_t count = 1;
+    if (is(Tok::Gt)) opTok = gtOperator(&count);
+    if (is(Tok::LBracket)) {
+        count = kind(2) == Tok::Eq && adjacent(2) ? 3 : 2;
+        opTok = count == 3 ? Tok::IndexEq : Tok::Index;
     }
-    if ((keyword == Kw::Final || keyword == Kw::Var) && !inClass && atPatternDeclaration()) {
-        Node* decl = patternVariableDeclaration(start, keyword);
-        expectSemicolon();
-        Mark sm = markAt(decl);
-        add(Role::Variables, decl);
-        add(Role::Declaration, finish(sm, Kind::TopLevelVariableDeclaration));
-        return;
-    }
-    Node* returnType = nullptr;
-    if (!atAccessorOrOperator()) {
-        std::size_t j = skipType(pos_);
-        if (j != kNone && (isIdentAt(j) || (kindAt(j) == Tok::Identifier && tokens_[j].kw == Kw::Operator)))
-            returnType = type();
-    }
-    bool getter = false, setter = false, op = false;
-    if (isKw(Kw::Get) && isWord(1) && kind(1) != Tok::LParen) {
-        getter = true;
+    for (std::size_t i = 0; i < count; ++i)
         next();
-    } else if (isKw(Kw::Set) && isWord(1)) {
-        setter = true;
-        next();
-    } else if (isKw(Kw::Operator) && (isUserOperator(kind(1)) || kind(1) == Tok::LBracket)) {
-        op = true;
-        next();
-    }
-    if (op && inClass) {
-        Mark nm = mark();
-        Tok opTok = kind();
-        std::size_t count = 1;
-        if (is(Tok::Gt)) opTok = gtOperator(&count);
-        if (is(Tok::LBracket)) {
-            count = kind(2) == Tok::Eq && adjacent(2) ? 3 : 2;
-            opTok = count == 3 ? Tok::IndexEq : Tok::Index;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            next();
-        Node* name = finish(nm, Kind::SimpleIdentifier);
-        method(m, flags, returnType, name, Kw::Operator, opTok);
-        return;
-    }
-    if (!isIdent() && !(getter || setter || op) && !isWord()) {
-        if (returnType || flags) {
-            error("Expected an identifier.");
-            variables(m, start, flags, keyword, returnType, nullptr, inClass);
-        } else {
-            scratch_.resize(m.slot);
-        }
-        return;
-    }
-    if (!isIdent() && !isWord()) {
-        error("Expected an identifier.");
-        scratch_.resize(m.slot);
-        return;
-    }
-    if (isWord() && isReserved(tok().kw) && !(getter || setter || op)) {
-        if (!returnType && !flags && scratch_.size() == m.slot) return;
-        error("Expected an identifier.");
-        variables(m, start, flags, keyword, returnType, nullptr, inClass);
-        return;
-    }
-    Node* name = identifier();
-    if (getter || setter || op || is(Tok::LParen) || is(Tok::Lt) || atFunctionBody(pos_)) {
-        Kw accessor = getter ? Kw::Get : setter ? Kw::Set : op ? Kw::Operator : Kw::None;
-        if (inClass)
-            method(m, flags, returnType, name, accessor, Tok::None);
-        else
-            topLevelFunction(m, flags, returnType, name, accessor);
-        return;
-    }
-    variables(m, start, flags, keyword, returnType, name, inClass);
+    Node* name = finish(nm, Kind::SimpleIdentifier);
+    method(m, flags, returnType, name, Kw::Operator, opTok);
 }
 
 bool Parser::atAccessorOrOperator() const {

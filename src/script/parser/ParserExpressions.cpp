@@ -24,6 +24,45 @@ int hexValue(char16_t c) {
 
 QString Parser::decode(const Token& t, bool firstPart, bool lastPart) {
     const bool raw = t.str & StrRaw;
+    const auto [b, e] = stringContent(t, firstPart, lastPart);
+    const QChar* base = reinterpret_cast<const QChar*>(source_);
+    if (raw || std::char_traits<char16_t>::find(source_ + b, e - b, u'\\') == nullptr) return QString(base + b, e - b);
+    QString out;
+    out.reserve(e - b);
+    for (std::uint32_t i = b; i < e; ++i) {
+        char16_t c = source_[i];
+        if (c != u'\\' || i + 1 >= e) {
+            out.append(QChar(c));
+            continue;
+        }
+        char16_t d = source_[++i];
+        if (const auto k = kEscapeLetters.find(d); k != std::u16string_view::npos) {
+            out.append(QChar(kEscapedChars[k]));
+            continue;
+        }
+        switch (d) {
+        case u'x':
+            i = hexEscape(i, e, out);
+            break;
+        case u'u':
+            i = unicodeEscape(i, e, out);
+            break;
+        case u'\r':
+            // a backslash before a line break keeps the line break
+            out.append(QChar(u'\r'));
+            break;
+        default:
+            out.append(QChar(d));
+            break;
+        }
+    }
+    return out;
+}
+
+// Where a string part's text lies: inside its quotes, and for a triple-quoted string after a first line that holds
+// only blanks.
+std::pair<std::uint32_t, std::uint32_t> Parser::stringContent(const Token& t, bool firstPart, bool lastPart) const {
+    const bool raw = t.str & StrRaw;
     const bool triple = t.str & StrTriple;
     std::uint32_t b = t.begin;
     std::uint32_t e = t.end;
@@ -41,78 +80,57 @@ QString Parser::decode(const Token& t, bool firstPart, bool lastPart) {
         else if (q < e && source_[q] == u'\r')
             b = q + 1;
     }
-    const QChar* base = reinterpret_cast<const QChar*>(source_);
-    if (raw || std::char_traits<char16_t>::find(source_ + b, e - b, u'\\') == nullptr) return QString(base + b, e - b);
-    QString out;
-    out.reserve(e - b);
-    for (std::uint32_t i = b; i < e; ++i) {
-        char16_t c = source_[i];
-        if (c != u'\\' || i + 1 >= e) {
-            out.append(QChar(c));
-            continue;
-        }
-        char16_t d = source_[++i];
-        if (const auto k = kEscapeLetters.find(d); k != std::u16string_view::npos) {
-            out.append(QChar(kEscapedChars[k]));
-            continue;
-        }
-        switch (d) {
-        case u'x': {
-            int h1 = i + 1 < e ? hexValue(source_[i + 1]) : -1;
-            int h2 = i + 2 < e ? hexValue(source_[i + 2]) : -1;
-            if (h1 < 0 || h2 < 0) {
-                errorAt(i - 1, QStringLiteral("An escape sequence starting with '\\x' must be followed by 2 "
-                                              "hexadecimal digits."));
-                break;
-            }
-            out.append(QChar(char16_t(h1 * 16 + h2)));
-            i += 2;
-            break;
-        }
-        case u'u': {
-            char32_t v = 0;
-            bool ok = true;
-            if (i + 1 < e && source_[i + 1] == u'{') {
-                std::uint32_t q = i + 2;
-                int digits = 0;
-                while (q < e && hexValue(source_[q]) >= 0 && digits < 7) {
-                    v = v * 16 + char32_t(hexValue(source_[q]));
-                    ++q;
-                    ++digits;
-                }
-                ok = digits >= 1 && digits <= 6 && q < e && source_[q] == u'}' && v <= 0x10FFFF;
-                if (ok) i = q;
-            } else {
-                for (int k = 1; k <= 4 && ok; ++k) {
-                    int h = i + k < e ? hexValue(source_[i + k]) : -1;
-                    ok = h >= 0;
-                    v = v * 16 + char32_t(h);
-                }
-                if (ok) i += 4;
-            }
-            if (!ok) {
-                errorAt(i - 1, QStringLiteral("An escape sequence starting with '\\u' must be followed by 4 "
-                                              "hexadecimal digits or from 1 to 6 digits between '{' and '}'."));
-                break;
-            }
-            if (v > 0xFFFF) {
-                out.append(QChar(QChar::highSurrogate(v)));
-                out.append(QChar(QChar::lowSurrogate(v)));
-            } else {
-                out.append(QChar(char16_t(v)));
-            }
-            break;
-        }
-        case u'\r':
-            // a backslash before a line break keeps the line break
-            out.append(QChar(u'\r'));
-            break;
-        default:
-            out.append(QChar(d));
-            break;
-        }
+    return {b, e};
+}
+
+// \xHH, with `i` at the x: appends the character and answers where the escape ends.
+std::uint32_t Parser::hexEscape(std::uint32_t i, std::uint32_t e, QString& out) {
+    int h1 = i + 1 < e ? hexValue(source_[i + 1]) : -1;
+    int h2 = i + 2 < e ? hexValue(source_[i + 2]) : -1;
+    if (h1 < 0 || h2 < 0) {
+        errorAt(i - 1, QStringLiteral("An escape sequence starting with '\\x' must be followed by 2 "
+                                      "hexadecimal digits."));
+        return i;
     }
-    return out;
+    out.append(QChar(char16_t(h1 * 16 + h2)));
+    return i + 2;
+}
+
+// \uHHHH or \u{H...}, with `i` at the u: appends the character and answers where the escape ends.
+std::uint32_t Parser::unicodeEscape(std::uint32_t i, std::uint32_t e, QString& out) {
+    char32_t v = 0;
+    bool ok = true;
+    std::uint32_t end = i;
+    if (i + 1 < e && source_[i + 1] == u'{') {
+        std::uint32_t q = i + 2;
+        int digits = 0;
+        while (q < e && hexValue(source_[q]) >= 0 && digits < 7) {
+            v = v * 16 + char32_t(hexValue(source_[q]));
+            ++q;
+            ++digits;
+        }
+        ok = digits >= 1 && digits <= 6 && q < e && source_[q] == u'}' && v <= 0x10FFFF;
+        end = q;
+    } else {
+        for (int k = 1; k <= 4 && ok; ++k) {
+            int h = i + k < e ? hexValue(source_[i + k]) : -1;
+            ok = h >= 0;
+            v = v * 16 + char32_t(h);
+        }
+        end = i + 4;
+    }
+    if (!ok) {
+        errorAt(i - 1, QStringLiteral("An escape sequence starting with '\\u' must be followed by 4 "
+                                      "hexadecimal digits or from 1 to 6 digits between '{' and '}'."));
+        return i;
+    }
+    if (v > 0xFFFF) {
+        out.append(QChar(QChar::highSurrogate(v)));
+        out.append(QChar(QChar::lowSurrogate(v)));
+    } else {
+        out.append(QChar(char16_t(v)));
+    }
+    return end;
 }
 
 std::string Parser::digitsOf(const Token& t, std::uint32_t skip) const {

@@ -56,58 +56,27 @@ Node* Parser::statement() {
         return ifStatement(m);
     case Kw::For:
         return forStatement(m);
-    case Kw::While: {
-        next();
-        condition();
-        add(Role::Body, statement());
-        return finish(m, Kind::WhileStatement);
-    }
-    case Kw::Do: {
-        next();
-        add(Role::Body, statement());
-        if (eatKw(Kw::While))
-            condition();
-        else
-            error("Expected to find 'while'.");
-        expectSemicolon();
-        return finish(m, Kind::DoStatement);
-    }
+    case Kw::While:
+        return whileStatement(m);
+    case Kw::Do:
+        return doStatement(m);
     case Kw::Switch:
         return switchStatement(m);
     case Kw::Try:
         return tryStatement(m);
-    case Kw::Return: {
-        next();
-        if (!is(Tok::Semicolon)) add(Role::Expression, expression());
-        expectSemicolon();
-        return finish(m, Kind::ReturnStatement);
-    }
+    case Kw::Return:
+        return returnStatement(m);
     case Kw::Break:
-    case Kw::Continue: {
-        bool isBreak = isKw(Kw::Break);
-        next();
-        if (isIdent()) add(Role::Label, identifier());
-        expectSemicolon();
-        return finish(m, isBreak ? Kind::BreakStatement : Kind::ContinueStatement);
-    }
+    case Kw::Continue:
+        return breakOrContinue(m);
     case Kw::Assert:
         if (kind(1) != Tok::LParen) break;
         assertParts();
         expectSemicolon();
         return finish(m, Kind::AssertStatement);
-    case Kw::Yield: {
-        Tok n = kind(1);
-        if (n == Tok::Eq || n == Tok::Dot || n == Tok::Semicolon || n == Tok::QuestionDot || isAssignment(n) ||
-            n == Tok::RParen || n == Tok::Comma || (precedence(n) && n != Tok::Star && n != Tok::Minus))
-            break;
-        next();
-        std::uint32_t flags = eat(Tok::Star) ? Generator : 0;
-        add(Role::Expression, expression());
-        expectSemicolon();
-        Node* y = finish(m, Kind::YieldStatement);
-        y->flags = flags;
-        return y;
-    }
+    case Kw::Yield:
+        if (!atYieldStatement()) break;
+        return yieldStatement(m);
     case Kw::Await:
         if (isKw(Kw::For, 1)) return forStatement(m);
         break;
@@ -121,14 +90,66 @@ Node* Parser::statement() {
     default:
         break;
     }
-    if (isIdent() && kind(1) == Tok::Colon) {
-        while (isIdent() && kind(1) == Tok::Colon)
-            add(Role::Label, label());
-        add(Role::Statement, statement());
-        return finish(m, Kind::LabeledStatement);
-    }
+    if (isIdent() && kind(1) == Tok::Colon) return labeledStatement(m);
     if (atLocalDeclaration()) return localFunctionOrVariable(m);
     return expressionStatement(m);
+}
+
+Node* Parser::whileStatement(Mark m) {
+    next();
+    condition();
+    add(Role::Body, statement());
+    return finish(m, Kind::WhileStatement);
+}
+
+Node* Parser::doStatement(Mark m) {
+    next();
+    add(Role::Body, statement());
+    if (eatKw(Kw::While))
+        condition();
+    else
+        error("Expected to find 'while'.");
+    expectSemicolon();
+    return finish(m, Kind::DoStatement);
+}
+
+Node* Parser::returnStatement(Mark m) {
+    next();
+    if (!is(Tok::Semicolon)) add(Role::Expression, expression());
+    expectSemicolon();
+    return finish(m, Kind::ReturnStatement);
+}
+
+Node* Parser::breakOrContinue(Mark m) {
+    bool isBreak = isKw(Kw::Break);
+    next();
+    if (isIdent()) add(Role::Label, identifier());
+    expectSemicolon();
+    return finish(m, isBreak ? Kind::BreakStatement : Kind::ContinueStatement);
+}
+
+// yield opens a statement unless what follows makes it a name in an expression (yield = 1, yield.x, yield + 1).
+bool Parser::atYieldStatement() const {
+    Tok n = kind(1);
+    return !(n == Tok::Eq || n == Tok::Dot || n == Tok::Semicolon || n == Tok::QuestionDot || isAssignment(n) ||
+             n == Tok::RParen || n == Tok::Comma || (precedence(n) && n != Tok::Star && n != Tok::Minus));
+}
+
+Node* Parser::yieldStatement(Mark m) {
+    next();
+    std::uint32_t flags = eat(Tok::Star) ? Generator : 0;
+    add(Role::Expression, expression());
+    expectSemicolon();
+    Node* y = finish(m, Kind::YieldStatement);
+    y->flags = flags;
+    return y;
+}
+
+Node* Parser::labeledStatement(Mark m) {
+    while (isIdent() && kind(1) == Tok::Colon)
+        add(Role::Label, label());
+    add(Role::Statement, statement());
+    return finish(m, Kind::LabeledStatement);
 }
 
 // A type and a name that open a local variable or function.
