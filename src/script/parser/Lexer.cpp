@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace dart {
 
@@ -60,6 +61,20 @@ int compareWord(const char16_t* s, std::uint32_t n, const char* t) {
     }
     return t[n] == 0 ? 0 : -1;
 }
+
+// Which reader takes a token that starts with an ASCII character other than a letter, digit or quote.
+enum class Punctuation : std::uint8_t { none, bracket, dotOrQuestion, operatorChar };
+
+constexpr std::array<Punctuation, 128> kPunctuation = [] {
+    std::array<Punctuation, 128> kinds{};
+    for (char c : std::string_view("()[]{};,:@#"))
+        kinds[std::size_t(c)] = Punctuation::bracket;
+    for (char c : std::string_view(".?"))
+        kinds[std::size_t(c)] = Punctuation::dotOrQuestion;
+    for (char c : std::string_view("=!<>+-*/%^~&|"))
+        kinds[std::size_t(c)] = Punctuation::operatorChar;
+    return kinds;
+}();
 
 } // namespace
 
@@ -306,8 +321,31 @@ void Lexer::code() {
         skipSpaceAndComments();
         if (p_ >= n_) return;
         const std::uint32_t start = p_;
-        if (word(start) || stringAt(start) || numberAt(start)) continue;
-        if (!bracket(start) && !dotOrQuestion(start) && !operatorAt(start)) unexpected(start);
+        if (word(start)) continue;
+        const char16_t c = s_[p_];
+        // An r here opens a raw string: word() leaves only that to the string reader.
+        if (c == u'\'' || c == u'"' || c == u'r') {
+            stringAt(start);
+            continue;
+        }
+        if (isDigit(c) || (c == u'.' && isDigit(at(p_ + 1)))) {
+            number(start);
+            continue;
+        }
+        switch (c < kPunctuation.size() ? kPunctuation[c] : Punctuation::none) {
+        case Punctuation::bracket:
+            bracket(start);
+            break;
+        case Punctuation::dotOrQuestion:
+            dotOrQuestion(start);
+            break;
+        case Punctuation::operatorChar:
+            operatorAt(start);
+            break;
+        case Punctuation::none:
+            unexpected(start);
+            break;
+        }
     }
 }
 
@@ -334,10 +372,9 @@ bool Lexer::word(std::uint32_t start) {
     return true;
 }
 
-bool Lexer::stringAt(std::uint32_t start) {
-    if (s_[p_] == u'r' && (at(p_ + 1) == u'\'' || at(p_ + 1) == u'"')) ++p_;
+void Lexer::stringAt(std::uint32_t start) {
+    if (s_[p_] == u'r') ++p_;
     const char16_t c = s_[p_];
-    if (c != u'\'' && c != u'"') return false;
     std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != p_ ? StrRaw : 0);
     if (at(p_ + 1) == c && at(p_ + 2) == c) {
         str |= StrTriple;
@@ -346,67 +383,57 @@ bool Lexer::stringAt(std::uint32_t start) {
         ++p_;
     }
     stringBody(str, true);
-    return true;
-}
-
-bool Lexer::numberAt(std::uint32_t start) {
-    const char16_t c = s_[p_];
-    if (!isDigit(c) && !(c == u'.' && isDigit(at(p_ + 1)))) return false;
-    number(start);
-    return true;
 }
 
 // Brackets and separators; a closing brace may end an interpolation and go on with its string.
-bool Lexer::bracket(std::uint32_t start) {
+void Lexer::bracket(std::uint32_t start) {
     switch (s_[p_]) {
     case u'(':
         op(Tok::LParen, start, 1);
-        return true;
+        return;
     case u')':
         op(Tok::RParen, start, 1);
-        return true;
+        return;
     case u'[':
         op(Tok::LBracket, start, 1);
-        return true;
+        return;
     case u']':
         op(Tok::RBracket, start, 1);
-        return true;
+        return;
     case u'{':
         if (!interps_.empty()) ++interps_.back().braces;
         op(Tok::LBrace, start, 1);
-        return true;
+        return;
     case u'}':
         if (!interps_.empty() && interps_.back().braces == 0) {
             op(Tok::InterpClose, start, 1);
             std::uint8_t str = interps_.back().str;
             interps_.pop_back();
             stringBody(str, false);
-            return true;
+            return;
         }
         if (!interps_.empty()) --interps_.back().braces;
         op(Tok::RBrace, start, 1);
-        return true;
+        return;
     case u';':
         op(Tok::Semicolon, start, 1);
-        return true;
+        return;
     case u',':
         op(Tok::Comma, start, 1);
-        return true;
+        return;
     case u':':
         op(Tok::Colon, start, 1);
-        return true;
+        return;
     case u'@':
         op(Tok::At, start, 1);
-        return true;
+        return;
     case u'#':
         op(Tok::Hash, start, 1);
-        return true;
-    default:
-        return false;
+        return;
     }
 }
 
-bool Lexer::dotOrQuestion(std::uint32_t start) {
+void Lexer::dotOrQuestion(std::uint32_t start) {
     auto next = [&](std::uint32_t k) { return at(p_ + k); };
     switch (s_[p_]) {
     case u'.':
@@ -416,7 +443,7 @@ bool Lexer::dotOrQuestion(std::uint32_t start) {
             op(Tok::DotDot, start, 2);
         else
             op(Tok::Dot, start, 1);
-        return true;
+        return;
     case u'?':
         if (next(1) == u'.' && next(2) == u'.')
             op(Tok::QuestionDotDot, start, 3);
@@ -426,14 +453,12 @@ bool Lexer::dotOrQuestion(std::uint32_t start) {
             next(2) == u'=' ? op(Tok::QuestionQuestionEq, start, 3) : op(Tok::QuestionQuestion, start, 2);
         else
             op(Tok::Question, start, 1);
-        return true;
-    default:
-        return false;
+        return;
     }
 }
 
 // The operators; the parser joins >> >= >>= >>> itself, so that type arguments can close.
-bool Lexer::operatorAt(std::uint32_t start) {
+void Lexer::operatorAt(std::uint32_t start) {
     auto next = [&](std::uint32_t k) { return at(p_ + k); };
     // One character, or that character and '=' after it.
     auto withEq = [&](Tok plain, Tok eq) { next(1) == u'=' ? op(eq, start, 2) : op(plain, start, 1); };
@@ -452,48 +477,46 @@ bool Lexer::operatorAt(std::uint32_t start) {
             op(Tok::Arrow, start, 2);
         else
             op(Tok::Eq, start, 1);
-        return true;
+        return;
     case u'!':
         withEq(Tok::Bang, Tok::BangEq);
-        return true;
+        return;
     case u'<':
         doubled(Tok::Lt, Tok::LtEq, Tok::LtLt, Tok::LtLtEq);
-        return true;
+        return;
     case u'>':
         op(Tok::Gt, start, 1);
-        return true;
+        return;
     case u'+':
         next(1) == u'+' ? op(Tok::PlusPlus, start, 2) : withEq(Tok::Plus, Tok::PlusEq);
-        return true;
+        return;
     case u'-':
         next(1) == u'-' ? op(Tok::MinusMinus, start, 2) : withEq(Tok::Minus, Tok::MinusEq);
-        return true;
+        return;
     case u'*':
         withEq(Tok::Star, Tok::StarEq);
-        return true;
+        return;
     case u'/':
         withEq(Tok::Slash, Tok::SlashEq);
-        return true;
+        return;
     case u'%':
         withEq(Tok::Percent, Tok::PercentEq);
-        return true;
+        return;
     case u'^':
         withEq(Tok::Caret, Tok::CaretEq);
-        return true;
+        return;
     case u'~':
         if (next(1) == u'/')
             next(2) == u'=' ? op(Tok::TildeSlashEq, start, 3) : op(Tok::TildeSlash, start, 2);
         else
             op(Tok::Tilde, start, 1);
-        return true;
+        return;
     case u'&':
         doubled(Tok::Amp, Tok::AmpEq, Tok::AmpAmp, Tok::AmpAmpEq);
-        return true;
+        return;
     case u'|':
         doubled(Tok::Bar, Tok::BarEq, Tok::BarBar, Tok::BarBarEq);
-        return true;
-    default:
-        return false;
+        return;
     }
 }
 

@@ -37,13 +37,13 @@ private:
     void code();
     void skipSpaceAndComments();
     void op(Tok kind, std::uint32_t start, std::uint32_t len);
-    // Each reads one token where the code's next character starts one of its kind; false, reading nothing, if not.
+    // An identifier or keyword where one starts; false, reading nothing, if none does.
     bool word(std::uint32_t start);
-    bool stringAt(std::uint32_t start);
-    bool numberAt(std::uint32_t start);
-    bool bracket(std::uint32_t start);
-    bool dotOrQuestion(std::uint32_t start);
-    bool operatorAt(std::uint32_t start);
+    // Each reads one token of its kind, which starts at the code's next character.
+    void stringAt(std::uint32_t start);
+    void bracket(std::uint32_t start);
+    void dotOrQuestion(std::uint32_t start);
+    void operatorAt(std::uint32_t start);
     void unexpected(std::uint32_t start);
     void stringBody(std::uint8_t str, bool first);
     void identifier(std::uint32_t start);
