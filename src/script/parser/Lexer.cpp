@@ -95,8 +95,8 @@ Kw keywordOf(const char16_t* s, std::uint32_t n) {
 
 Lexer::Lexer(Unit& unit, int maxDepth)
     : unit_(unit)
-    , s_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
-    , n_(static_cast<std::uint32_t>(unit.source().size()))
+    , source_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
+    , size_(static_cast<std::uint32_t>(unit.source().size()))
     , maxDepth_(maxDepth) {}
 
 void Lexer::emit(Tok kind, std::uint32_t begin, std::uint32_t end, std::uint8_t str) {
@@ -105,7 +105,7 @@ void Lexer::emit(Tok kind, std::uint32_t begin, std::uint32_t end, std::uint8_t 
     t.begin = begin;
     t.end = end;
     t.str = str;
-    out_.push_back(t);
+    tokens_.push_back(t);
 }
 
 void Lexer::error(std::uint32_t at, const char* message) {
@@ -113,17 +113,17 @@ void Lexer::error(std::uint32_t at, const char* message) {
 }
 
 std::vector<Token> Lexer::run() {
-    out_.reserve(n_ / 4 + 16);
-    if (n_ >= 2 && s_[0] == u'#' && s_[1] == u'!') {
-        while (p_ < n_ && s_[p_] != u'\n')
-            ++p_;
-        emit(Tok::ScriptTag, 0, p_);
+    tokens_.reserve(size_ / 4 + 16);
+    if (size_ >= 2 && source_[0] == u'#' && source_[1] == u'!') {
+        while (pos_ < size_ && source_[pos_] != u'\n')
+            ++pos_;
+        emit(Tok::ScriptTag, 0, pos_);
     }
     code();
-    if (!interps_.empty()) error(n_, "Unterminated string interpolation.");
-    emit(Tok::Eof, n_, n_);
+    if (!interps_.empty()) error(size_, "Unterminated string interpolation.");
+    emit(Tok::Eof, size_, size_);
     matchBrackets();
-    return std::move(out_);
+    return std::move(tokens_);
 }
 
 void Lexer::matchBrackets() {
@@ -132,44 +132,44 @@ void Lexer::matchBrackets() {
         return (o == Tok::LParen && c == Tok::RParen) || (o == Tok::LBracket && c == Tok::RBracket) ||
                (o == Tok::LBrace && c == Tok::RBrace) || (o == Tok::InterpOpen && c == Tok::InterpClose);
     };
-    for (std::uint32_t i = 0; i < out_.size(); ++i) {
-        Tok k = out_[i].kind;
+    for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
+        Tok k = tokens_[i].kind;
         if (k == Tok::LParen || k == Tok::LBracket || k == Tok::LBrace || k == Tok::InterpOpen) {
             open.push_back(i);
         } else if (k == Tok::RParen || k == Tok::RBracket || k == Tok::RBrace || k == Tok::InterpClose) {
             // look only a few levels down so that hostile input stays linear
             auto last = open.size() > 8 ? open.rbegin() + 8 : open.rend();
-            auto it = std::find_if(open.rbegin(), last, [&](std::uint32_t o) { return closes(out_[o].kind, k); });
+            auto it = std::find_if(open.rbegin(), last, [&](std::uint32_t o) { return closes(tokens_[o].kind, k); });
             if (it == last) continue;
             std::uint32_t o = *it;
             open.erase(it.base() - 1, open.end());
-            out_[o].match = i;
-            out_[i].match = o;
+            tokens_[o].match = i;
+            tokens_[i].match = o;
         }
     }
 }
 
 bool Lexer::comment() {
-    if (s_[p_] != u'/') return false;
-    char16_t c = at(p_ + 1);
+    if (source_[pos_] != u'/') return false;
+    char16_t c = at(pos_ + 1);
     if (c == u'/') {
-        while (p_ < n_ && s_[p_] != u'\n')
-            ++p_;
+        while (pos_ < size_ && source_[pos_] != u'\n')
+            ++pos_;
         return true;
     }
     if (c != u'*') return false;
-    std::uint32_t start = p_;
-    p_ += 2;
+    std::uint32_t start = pos_;
+    pos_ += 2;
     int depth = 1;
-    while (p_ < n_ && depth > 0) {
-        if (s_[p_] == u'*' && at(p_ + 1) == u'/') {
+    while (pos_ < size_ && depth > 0) {
+        if (source_[pos_] == u'*' && at(pos_ + 1) == u'/') {
             --depth;
-            p_ += 2;
-        } else if (s_[p_] == u'/' && at(p_ + 1) == u'*') {
+            pos_ += 2;
+        } else if (source_[pos_] == u'/' && at(pos_ + 1) == u'*') {
             ++depth;
-            p_ += 2;
+            pos_ += 2;
         } else {
-            ++p_;
+            ++pos_;
         }
     }
     if (depth > 0) error(start, "Unterminated multi-line comment.");
@@ -177,27 +177,27 @@ bool Lexer::comment() {
 }
 
 void Lexer::identifier(std::uint32_t start) {
-    while (p_ < n_ && isIdentPart(s_[p_]))
-        ++p_;
+    while (pos_ < size_ && isIdentPart(source_[pos_]))
+        ++pos_;
     Token t;
     t.kind = Tok::Identifier;
     t.begin = start;
-    t.end = p_;
-    t.kw = keywordOf(s_ + start, p_ - start);
-    out_.push_back(t);
+    t.end = pos_;
+    t.kw = keywordOf(source_ + start, pos_ - start);
+    tokens_.push_back(t);
 }
 
 void Lexer::number(std::uint32_t start) {
     auto digits = [&](bool (*accept)(char16_t)) {
-        while (p_ < n_) {
-            if (accept(s_[p_])) {
-                ++p_;
-            } else if (s_[p_] == u'_') {
-                std::uint32_t q = p_;
-                while (q < n_ && s_[q] == u'_')
+        while (pos_ < size_) {
+            if (accept(source_[pos_])) {
+                ++pos_;
+            } else if (source_[pos_] == u'_') {
+                std::uint32_t q = pos_;
+                while (q < size_ && source_[q] == u'_')
                     ++q;
-                if (q < n_ && accept(s_[q]) && p_ > start && accept(s_[p_ - 1]))
-                    p_ = q;
+                if (q < size_ && accept(source_[q]) && pos_ > start && accept(source_[pos_ - 1]))
+                    pos_ = q;
                 else
                     break;
             } else {
@@ -205,45 +205,45 @@ void Lexer::number(std::uint32_t start) {
             }
         }
     };
-    if (s_[p_] == u'0' && (at(p_ + 1) == u'x' || at(p_ + 1) == u'X') && isHex(at(p_ + 2))) {
-        p_ += 2;
-        start = p_;
+    if (source_[pos_] == u'0' && (at(pos_ + 1) == u'x' || at(pos_ + 1) == u'X') && isHex(at(pos_ + 2))) {
+        pos_ += 2;
+        start = pos_;
         digits(isHex);
-        emit(Tok::Int, start - 2, p_);
+        emit(Tok::Int, start - 2, pos_);
         return;
     }
     bool isDouble = false;
     digits(isDigit);
-    if (at(p_) == u'.' && isDigit(at(p_ + 1))) {
+    if (at(pos_) == u'.' && isDigit(at(pos_ + 1))) {
         isDouble = true;
-        ++p_;
-        std::uint32_t fracStart = p_;
+        ++pos_;
+        std::uint32_t fracStart = pos_;
         std::swap(start, fracStart);
         digits(isDigit);
         std::swap(start, fracStart);
     }
-    char16_t e = at(p_);
+    char16_t e = at(pos_);
     if (e == u'e' || e == u'E') {
-        std::uint32_t q = p_ + 1;
+        std::uint32_t q = pos_ + 1;
         if (at(q) == u'+' || at(q) == u'-') ++q;
         if (isDigit(at(q))) {
             isDouble = true;
-            p_ = q;
-            std::uint32_t expStart = p_;
+            pos_ = q;
+            std::uint32_t expStart = pos_;
             std::swap(start, expStart);
             digits(isDigit);
             std::swap(start, expStart);
         }
     }
-    emit(isDouble ? Tok::Double : Tok::Int, start, p_);
+    emit(isDouble ? Tok::Double : Tok::Int, start, pos_);
 }
 
 void Lexer::stringBody(std::uint8_t str, bool first) {
     const char16_t quote = (str & StrDouble) ? u'"' : u'\'';
     const bool raw = str & StrRaw;
     const bool triple = str & StrTriple;
-    std::uint32_t partStart = p_;
-    const std::uint32_t opening = first ? p_ - (triple ? 3 : 1) - (raw ? 1 : 0) : p_;
+    std::uint32_t partStart = pos_;
+    const std::uint32_t opening = first ? pos_ - (triple ? 3 : 1) - (raw ? 1 : 0) : pos_;
     auto part = [&](bool closing, std::uint32_t end, std::uint8_t extra = 0) {
         Tok kind = first ? (closing ? Tok::String : Tok::StringHead) : (closing ? Tok::StringTail : Tok::StringMid);
         // the opening quote belongs to the first part
@@ -252,66 +252,66 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
         emit(kind, begin, end, str | extra);
     };
     while (true) {
-        if (p_ >= n_) {
+        if (pos_ >= size_) {
             error(opening, "Unterminated string literal.");
-            part(true, n_, StrUnterminated);
+            part(true, size_, StrUnterminated);
             return;
         }
-        char16_t c = s_[p_];
+        char16_t c = source_[pos_];
         if (c == u'\\' && !raw) {
-            p_ += (p_ + 1 < n_) ? 2 : 1;
+            pos_ += (pos_ + 1 < size_) ? 2 : 1;
         } else if (c == quote) {
             if (!triple) {
-                ++p_;
-                part(true, p_);
+                ++pos_;
+                part(true, pos_);
                 return;
             }
-            if (at(p_ + 1) == quote && at(p_ + 2) == quote) {
-                p_ += 3;
-                part(true, p_);
+            if (at(pos_ + 1) == quote && at(pos_ + 2) == quote) {
+                pos_ += 3;
+                part(true, pos_);
                 return;
             }
-            ++p_;
+            ++pos_;
         } else if ((c == u'\n' || c == u'\r') && !triple) {
             error(opening, "Unterminated string literal.");
-            part(true, p_, StrUnterminated);
+            part(true, pos_, StrUnterminated);
             return;
         } else if (c == u'$' && !raw) {
-            char16_t d = at(p_ + 1);
+            char16_t d = at(pos_ + 1);
             if (d == u'{') {
                 if (static_cast<int>(interps_.size()) >= maxDepth_) {
-                    unit_.markTooDeep(p_, maxDepth_);
-                    error(p_, "Nesting too deep.");
-                    p_ += 2;
+                    unit_.markTooDeep(pos_, maxDepth_);
+                    error(pos_, "Nesting too deep.");
+                    pos_ += 2;
                     continue;
                 }
-                part(false, p_);
-                emit(Tok::InterpOpen, p_, p_ + 2);
-                p_ += 2;
+                part(false, pos_);
+                emit(Tok::InterpOpen, pos_, pos_ + 2);
+                pos_ += 2;
                 interps_.push_back({str, 0});
                 return;
             }
             if (isIdentStart(d) && d != u'$') {
-                part(false, p_);
-                std::uint32_t id = p_ + 1;
+                part(false, pos_);
+                std::uint32_t id = pos_ + 1;
                 std::uint32_t q = id;
-                while (q < n_ && isIdentPart(s_[q]) && s_[q] != u'$')
+                while (q < size_ && isIdentPart(source_[q]) && source_[q] != u'$')
                     ++q;
                 Token t;
                 t.kind = Tok::InterpIdent;
-                t.begin = p_;
+                t.begin = pos_;
                 t.end = q;
-                t.kw = keywordOf(s_ + id, q - id);
-                out_.push_back(t);
-                p_ = q;
-                partStart = p_;
+                t.kw = keywordOf(source_ + id, q - id);
+                tokens_.push_back(t);
+                pos_ = q;
+                partStart = pos_;
                 first = false;
                 continue;
             }
-            error(p_, "A '$' in a string must be followed by an identifier or '{'.");
-            ++p_;
+            error(pos_, "A '$' in a string must be followed by an identifier or '{'.");
+            ++pos_;
         } else {
-            ++p_;
+            ++pos_;
         }
     }
 }
@@ -319,16 +319,16 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
 void Lexer::code() {
     while (true) {
         skipSpaceAndComments();
-        if (p_ >= n_) return;
-        const std::uint32_t start = p_;
+        if (pos_ >= size_) return;
+        const std::uint32_t start = pos_;
         if (word(start)) continue;
-        const char16_t c = s_[p_];
+        const char16_t c = source_[pos_];
         // An r here opens a raw string: word() leaves only that to the string reader.
         if (c == u'\'' || c == u'"' || c == u'r') {
             stringAt(start);
             continue;
         }
-        if (isDigit(c) || (c == u'.' && isDigit(at(p_ + 1)))) {
+        if (isDigit(c) || (c == u'.' && isDigit(at(pos_ + 1)))) {
             number(start);
             continue;
         }
@@ -350,44 +350,44 @@ void Lexer::code() {
 }
 
 void Lexer::skipSpaceAndComments() {
-    while (p_ < n_) {
-        char16_t c = s_[p_];
+    while (pos_ < size_) {
+        char16_t c = source_[pos_];
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF || c == u'\f' || c == u'\v')
-            ++p_;
+            ++pos_;
         else if (!comment())
             break;
     }
 }
 
 void Lexer::op(Tok kind, std::uint32_t start, std::uint32_t len) {
-    p_ += len;
-    emit(kind, start, p_);
+    pos_ += len;
+    emit(kind, start, pos_);
 }
 
 // An identifier or keyword; an r that opens a raw string is left to stringAt().
 bool Lexer::word(std::uint32_t start) {
-    const char16_t c = s_[p_];
-    if (!isIdentStart(c) || (c == u'r' && (at(p_ + 1) == u'\'' || at(p_ + 1) == u'"'))) return false;
+    const char16_t c = source_[pos_];
+    if (!isIdentStart(c) || (c == u'r' && (at(pos_ + 1) == u'\'' || at(pos_ + 1) == u'"'))) return false;
     identifier(start);
     return true;
 }
 
 void Lexer::stringAt(std::uint32_t start) {
-    if (s_[p_] == u'r') ++p_;
-    const char16_t c = s_[p_];
-    std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != p_ ? StrRaw : 0);
-    if (at(p_ + 1) == c && at(p_ + 2) == c) {
+    if (source_[pos_] == u'r') ++pos_;
+    const char16_t c = source_[pos_];
+    std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != pos_ ? StrRaw : 0);
+    if (at(pos_ + 1) == c && at(pos_ + 2) == c) {
         str |= StrTriple;
-        p_ += 3;
+        pos_ += 3;
     } else {
-        ++p_;
+        ++pos_;
     }
     stringBody(str, true);
 }
 
 // Brackets and separators; a closing brace may end an interpolation and go on with its string.
 void Lexer::bracket(std::uint32_t start) {
-    switch (s_[p_]) {
+    switch (source_[pos_]) {
     case u'(':
         op(Tok::LParen, start, 1);
         return;
@@ -434,8 +434,8 @@ void Lexer::bracket(std::uint32_t start) {
 }
 
 void Lexer::dotOrQuestion(std::uint32_t start) {
-    auto next = [&](std::uint32_t k) { return at(p_ + k); };
-    switch (s_[p_]) {
+    auto next = [&](std::uint32_t k) { return at(pos_ + k); };
+    switch (source_[pos_]) {
     case u'.':
         if (next(1) == u'.' && next(2) == u'.')
             op(next(3) == u'?' ? Tok::DotDotDotQuestion : Tok::DotDotDot, start, next(3) == u'?' ? 4 : 3);
@@ -459,17 +459,17 @@ void Lexer::dotOrQuestion(std::uint32_t start) {
 
 // The operators; the parser joins >> >= >>= >>> itself, so that type arguments can close.
 void Lexer::operatorAt(std::uint32_t start) {
-    auto next = [&](std::uint32_t k) { return at(p_ + k); };
+    auto next = [&](std::uint32_t k) { return at(pos_ + k); };
     // One character, or that character and '=' after it.
     auto withEq = [&](Tok plain, Tok eq) { next(1) == u'=' ? op(eq, start, 2) : op(plain, start, 1); };
     // One character, itself doubled, or either with '=' after it.
     auto doubled = [&](Tok plain, Tok eq, Tok two, Tok twoEq) {
-        if (next(1) == s_[p_])
+        if (next(1) == source_[pos_])
             next(2) == u'=' ? op(twoEq, start, 3) : op(two, start, 2);
         else
             withEq(plain, eq);
     };
-    switch (s_[p_]) {
+    switch (source_[pos_]) {
     case u'=':
         if (next(1) == u'=')
             op(Tok::EqEq, start, 2);
@@ -521,10 +521,10 @@ void Lexer::operatorAt(std::uint32_t start) {
 }
 
 void Lexer::unexpected(std::uint32_t start) {
-    const char16_t c = s_[p_];
+    const char16_t c = source_[pos_];
     error(start, "Unexpected character.");
-    ++p_;
-    if (QChar::isHighSurrogate(c) && p_ < n_ && QChar::isLowSurrogate(s_[p_])) ++p_;
+    ++pos_;
+    if (QChar::isHighSurrogate(c) && pos_ < size_ && QChar::isLowSurrogate(source_[pos_])) ++pos_;
 }
 
 } // namespace dart

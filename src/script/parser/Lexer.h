@@ -51,16 +51,16 @@ private:
     bool comment();
     void emit(Tok kind, std::uint32_t begin, std::uint32_t end, std::uint8_t str = 0);
     void error(std::uint32_t at, const char* message);
-    char16_t at(std::uint32_t i) const { return i < n_ ? s_[i] : char16_t(0); }
+    char16_t at(std::uint32_t i) const { return i < size_ ? source_[i] : char16_t(0); }
     void matchBrackets();
 
     Unit& unit_;
-    const char16_t* s_;
-    std::uint32_t n_;
-    std::uint32_t p_ = 0;
+    const char16_t* source_;
+    std::uint32_t size_;
+    std::uint32_t pos_ = 0;
     int maxDepth_;
     std::vector<Interp> interps_;
-    std::vector<Token> out_;
+    std::vector<Token> tokens_;
 };
 
 Kw keywordOf(const char16_t* s, std::uint32_t n);
