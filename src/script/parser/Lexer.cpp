@@ -261,17 +261,10 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
         if (c == u'\\' && !raw) {
             pos_ += (pos_ + 1 < size_) ? 2 : 1;
         } else if (c == quote) {
-            if (!triple) {
-                ++pos_;
+            if (closesString(quote, triple)) {
                 part(true, pos_);
                 return;
             }
-            if (at(pos_ + 1) == quote && at(pos_ + 2) == quote) {
-                pos_ += 3;
-                part(true, pos_);
-                return;
-            }
-            ++pos_;
         } else if ((c == u'\n' || c == u'\r') && !triple) {
             error(opening, "Unterminated string literal.");
             part(true, pos_, StrUnterminated);
@@ -279,31 +272,14 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
         } else if (c == u'$' && !raw) {
             char16_t d = at(pos_ + 1);
             if (d == u'{') {
-                if (static_cast<int>(interps_.size()) >= maxDepth_) {
-                    unit_.markTooDeep(pos_, maxDepth_);
-                    error(pos_, "Nesting too deep.");
-                    pos_ += 2;
-                    continue;
-                }
+                if (skipsTooDeepInterpolation()) continue;
                 part(false, pos_);
-                emit(Tok::InterpOpen, pos_, pos_ + 2);
-                pos_ += 2;
-                interps_.push_back({str, 0});
+                openInterpolation(str);
                 return;
             }
             if (isIdentStart(d) && d != u'$') {
                 part(false, pos_);
-                std::uint32_t id = pos_ + 1;
-                std::uint32_t q = id;
-                while (q < size_ && isIdentPart(source_[q]) && source_[q] != u'$')
-                    ++q;
-                Token t;
-                t.kind = Tok::InterpIdent;
-                t.begin = pos_;
-                t.end = q;
-                t.kw = keywordOf(source_ + id, q - id);
-                tokens_.push_back(t);
-                pos_ = q;
+                interpolatedIdentifier();
                 partStart = pos_;
                 first = false;
                 continue;
@@ -314,6 +290,51 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
             ++pos_;
         }
     }
+}
+
+// At a quote of the string's own kind: true, past the quotes, if they close the string.
+bool Lexer::closesString(char16_t quote, bool triple) {
+    if (!triple) {
+        ++pos_;
+        return true;
+    }
+    if (at(pos_ + 1) == quote && at(pos_ + 2) == quote) {
+        pos_ += 3;
+        return true;
+    }
+    ++pos_;
+    return false;
+}
+
+// A '${' nested deeper than allowed is reported and skipped; true if this one was.
+bool Lexer::skipsTooDeepInterpolation() {
+    if (static_cast<int>(interps_.size()) < maxDepth_) return false;
+    unit_.markTooDeep(pos_, maxDepth_);
+    error(pos_, "Nesting too deep.");
+    pos_ += 2;
+    return true;
+}
+
+// '${': the code inside is read as code until its closing brace.
+void Lexer::openInterpolation(std::uint8_t str) {
+    emit(Tok::InterpOpen, pos_, pos_ + 2);
+    pos_ += 2;
+    interps_.push_back({str, 0});
+}
+
+// '$name': one token for the identifier, and the string goes on after it.
+void Lexer::interpolatedIdentifier() {
+    std::uint32_t id = pos_ + 1;
+    std::uint32_t q = id;
+    while (q < size_ && isIdentPart(source_[q]) && source_[q] != u'$')
+        ++q;
+    Token t;
+    t.kind = Tok::InterpIdent;
+    t.begin = pos_;
+    t.end = q;
+    t.kw = keywordOf(source_ + id, q - id);
+    tokens_.push_back(t);
+    pos_ = q;
 }
 
 void Lexer::code() {

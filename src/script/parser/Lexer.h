@@ -46,6 +46,10 @@ private:
     void operatorAt(std::uint32_t start);
     void unexpected(std::uint32_t start);
     void stringBody(std::uint8_t str, bool first);
+    bool closesString(char16_t quote, bool triple);
+    bool skipsTooDeepInterpolation();
+    void openInterpolation(std::uint8_t str);
+    void interpolatedIdentifier();
     void identifier(std::uint32_t start);
     void number(std::uint32_t start);
     bool comment();
