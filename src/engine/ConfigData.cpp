@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "engine/ComponentTypeError.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -327,6 +327,80 @@ QCoro::Task<DataSourceReply> DataSourceT::fetch(std::shared_ptr<DataSourceT> sel
     return run(std::move(self), std::move(args), false);
 }
 
+namespace {
+
+// The request's parameters: the caller's, or else the data source's own entries (each must have a name, and a value
+// unless it may be empty; null values are left out when the source says so), then the application's request hooks.
+// None, after its red tip, when an entry is wrong.
+std::optional<Value> requestParams(DataSourceT& source, const DataSourceRequestArgs& args, AppT* app) {
+    Value params;
+    if (!args.params.isNull()) {
+        params = dsCopyMap(args.params);
+    } else {
+        params = Value::map();
+        int number = 0;
+        const std::shared_ptr<RequestDataList> entries = source.post;
+        for (const RequestData& entry : entries ? *entries : RequestDataList{}) {
+            ++number;
+            const Value value = entry.getValue(app);
+            if (!entry.key || entry.key->isEmpty()) {
+                dsRedToast(u"数据源["_s + (source.componentId ? QString::number(*source.componentId) : u"null"_s) +
+                           u"]第"_s + QString::number(number) + u"项参数名不正确!"_s);
+                return std::nullopt;
+            }
+            if (value.isNull() && !entry.allowEmpty.value_or(false)) {
+                dsRedToast(*entry.key + u"值不正确"_s);
+                return std::nullopt;
+            }
+            if (value.isNull() && source.autoDeleteNullKey.value_or(true)) continue;
+            params.asMap()->insert(*entry.key, value);
+        }
+    }
+    if (app && app->requestHooks.isMap())
+        for (const auto& e : *app->requestHooks.asMap())
+            params.asMap()->insert(e.key, e.value);
+    return params;
+}
+
+// The wrapper's parameters for the data source's request; `hook` answers result codes when it is a function.
+HttpRequestParams httpParams(const DataSourceT& source, const QString& method, Value params, bool upload,
+                             const Value& hook) {
+    HttpRequestParams p;
+    p.client = source.httpClient.get();
+    p.type = method;
+    p.data = std::move(params);
+    p.showLoading = source.showLoading.value_or(true);
+    p.contentType = source.requestContentType;
+    p.autoParse = source.isTqInterface.value_or(true);
+    p.upload = upload;
+    // Always in safe mode, so that a failure (and an answer that is no envelope) never passes for data.
+    p.safeMode = true;
+    if (hook.asFunction())
+        p.tqCallBackProcess = [hook](Value answer, QString address, Value sent, QString type) {
+            return dsHookCall(hook, std::move(answer), std::move(address), std::move(sent), std::move(type));
+        };
+    return p;
+}
+
+struct Outcome {
+    Value result;
+    bool failed = false;
+};
+
+// What the wrapper's answer gives: a failure record or a failed response is kept whole only when the source retains
+// failures; a response's body is read by its type.
+Outcome outcomeOf(const Value& answer, bool retain) {
+    if (auto* record = answer.asObject<HttpRequestData>()) return {retain ? record->toJson() : Value(), true};
+    if (auto* response = answer.asObject<HttpResponse>()) {
+        const auto& r = response->response;
+        const bool failed = !r.ok() || r.status < 200 || r.status > 299;
+        return {failed && !retain ? Value() : dsResponseBody(r), failed};
+    }
+    return {answer, false};
+}
+
+} // namespace
+
 QCoro::Task<DataSourceReply> DataSourceT::run(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args,
                                               bool store) {
     std::weak_ptr<DataSourceT> weak = self;
@@ -340,72 +414,22 @@ QCoro::Task<DataSourceReply> DataSourceT::run(std::shared_ptr<DataSourceT> self,
     if (weak.expired()) co_return {};
 
     AppT* app = self->application();
-    Value params;
-    if (!args.params.isNull()) {
-        params = dsCopyMap(args.params);
-    } else {
-        params = Value::map();
-        int number = 0;
-        const std::shared_ptr<RequestDataList> entries = self->post;
-        for (const RequestData& entry : entries ? *entries : RequestDataList{}) {
-            ++number;
-            const Value value = entry.getValue(app);
-            if (!entry.key || entry.key->isEmpty()) {
-                dsRedToast(u"数据源["_s + (self->componentId ? QString::number(*self->componentId) : u"null"_s) +
-                           u"]第"_s + QString::number(number) + u"项参数名不正确!"_s);
-                co_return {};
-            }
-            if (value.isNull() && !entry.allowEmpty.value_or(false)) {
-                dsRedToast(*entry.key + u"值不正确"_s);
-                co_return {};
-            }
-            if (value.isNull() && self->autoDeleteNullKey.value_or(true)) continue;
-            params.asMap()->insert(*entry.key, value);
-        }
-    }
-    if (app && app->requestHooks.isMap())
-        for (const auto& e : *app->requestHooks.asMap())
-            params.asMap()->insert(e.key, e.value);
+    std::optional<Value> params = requestParams(*self, args, app);
+    if (!params) co_return {};
     if (!args.headers.isNull()) self->setHeader(args.headers);
 
     Value hook = args.callBack;
     if (hook.isNull() && app) hook = eventFunctionValue(app, u"onTqHttpRequestStatusCodeProcess"_s);
-
-    const bool autoParse = self->isTqInterface.value_or(true);
+    HttpRequestParams p = httpParams(*self, method, std::move(*params), args.upload, hook);
     const bool retain = self->failToRetainOriginal.value_or(false);
-    HttpRequestParams p;
-    p.client = self->httpClient.get();
-    p.type = method;
-    p.data = params;
-    p.showLoading = self->showLoading.value_or(true);
-    p.contentType = self->requestContentType;
-    p.autoParse = autoParse;
-    p.upload = args.upload;
-    // Always in safe mode, so that a failure (and an answer that is no envelope) never passes for data.
-    p.safeMode = true;
-    if (hook.asFunction())
-        p.tqCallBackProcess = [hook](Value answer, QString address, Value sent, QString type) {
-            return dsHookCall(hook, std::move(answer), std::move(address), std::move(sent), std::move(type));
-        };
     // The client outlives this frame's data source if that goes during the request.
     std::shared_ptr<platform::http::Client> client = self->httpClient;
     const Value dataPath = self->dataPath;
     self.reset();
     const Value answer = co_await TqNorm::httpRequest(url, std::move(p));
 
-    Value result;
-    bool failed = false;
-    if (auto* record = answer.asObject<HttpRequestData>()) {
-        failed = true;
-        result = retain ? record->toJson() : Value();
-    } else if (auto* response = answer.asObject<HttpResponse>()) {
-        const auto& r = response->response;
-        failed = !r.ok() || r.status < 200 || r.status > 299;
-        result = failed && !retain ? Value() : dsResponseBody(r);
-    } else {
-        result = answer;
-    }
-    result = walkDataPath(std::move(result), dataPath);
+    Outcome outcome = outcomeOf(answer, retain);
+    Value result = walkDataPath(std::move(outcome.result), dataPath);
     auto alive = weak.lock();
     if (!alive) co_return {};
     if (args.debug) {
@@ -413,7 +437,7 @@ QCoro::Task<DataSourceReply> DataSourceT::run(std::shared_ptr<DataSourceT> self,
     } else if (store) {
         alive->setValue(u"data"_s, result);
     }
-    const bool ok = !failed && !result.isNull();
+    const bool ok = !outcome.failed && !result.isNull();
     co_return DataSourceReply{ok, std::move(result)};
 }
 

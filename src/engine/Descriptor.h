@@ -42,6 +42,8 @@ inline constexpr unsigned json = 8;
 inline constexpr unsigned cloned = 16;
 // A list slot with no elements is written as null.
 inline constexpr unsigned emptyAsNull = 32;
+// An event named among all keys only: not among the functions, and scripts read it as null.
+inline constexpr unsigned allKeysOnly = 64;
 
 inline constexpr unsigned standard = listed | answered | settable | json | cloned;
 // In the document only: not a script key.
@@ -120,8 +122,8 @@ public:
         return add(std::move(k));
     }
 
-    KeyTable&& event(const QString& key, const QString& typeName = ValueType::function) && {
-        return add(spec(key, typeName, KeyRole::event, key_flag::listed | key_flag::answered));
+    KeyTable&& event(const QString& key, const QString& typeName = ValueType::function, unsigned extraFlags = 0) && {
+        return add(spec(key, typeName, KeyRole::event, key_flag::listed | key_flag::answered | extraFlags));
     }
 
     const std::vector<KeySpec<Self>>& keys() const { return keys_; }
@@ -237,7 +239,7 @@ public:
         case KeyRole::listSlot:
             return descriptor_detail::listHandles(s.*(k->list));
         case KeyRole::event:
-            return eventFunctionValue(this, key);
+            return k->has(key_flag::allKeysOnly) ? base::Value() : eventFunctionValue(this, key);
         case KeyRole::alias:
             break;
         }
@@ -299,7 +301,7 @@ public:
             if (!k.has(key_flag::listed)) continue;
             const bool isSlot = k.role == KeyRole::slot || k.role == KeyRole::listSlot;
             if (which == ComponentKeyType::all || (which == ComponentKeyType::widget && isSlot) ||
-                (which == ComponentKeyType::function && k.role == KeyRole::event))
+                (which == ComponentKeyType::function && k.role == KeyRole::event && !k.has(key_flag::allKeysOnly)))
                 out.emplace_back(k.key, k.typeName);
         }
         return out;

@@ -10,11 +10,3 @@ QCoro::Task<bool> widgetEnsureVisible(kit::BuildContext& context, std::chrono::m
     co_await done;
     co_return true;
 }
-
-QCoro::Task<bool> scrollPositionEnsureVisible(const kit::RenderObject& object, kit::ScrollableState& scrollable,
-                                              std::chrono::microseconds duration, std::optional<kit::Rect> rect) {
-    base::Completer<void> done;
-    if (!scrollable.reveal(object, rect, duration, [done] { done.complete(); })) co_return false;
-    co_await done;
-    co_return true;
-}

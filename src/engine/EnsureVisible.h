@@ -10,8 +10,6 @@
 
 namespace kit {
 class BuildContext;
-class RenderObject;
-class ScrollableState;
 } // namespace kit
 
 // Reveals the view of `context` (or `rect` of it, in its own coordinates) in every scroll view above it; jumps for a
@@ -19,7 +17,3 @@ class ScrollableState;
 // there is nothing to reveal it in.
 QCoro::Task<bool> widgetEnsureVisible(kit::BuildContext& context, std::chrono::microseconds duration,
                                       std::optional<kit::Rect> rect = std::nullopt);
-// Scrolls one scroll view so that `object` (or `rect` of it) shows; false when the object is not inside it.
-QCoro::Task<bool> scrollPositionEnsureVisible(const kit::RenderObject& object, kit::ScrollableState& scrollable,
-                                              std::chrono::microseconds duration,
-                                              std::optional<kit::Rect> rect = std::nullopt);

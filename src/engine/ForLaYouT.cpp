@@ -433,33 +433,28 @@ QCoro::Task<void> ForLaYouT::loadPage(std::shared_ptr<ForLaYouT> self, Value par
     const auto rowsArg = KeyCodec<std::optional<std::int64_t>>::read(rows);
     const std::int64_t pageNumber = pageArg ? *pageArg : self->currentPage.value_or(1);
     const std::int64_t rowCount = rowsArg ? *rowsArg : self->pageRowNum.value_or(30);
-    const std::uint64_t sequence = ++self->loadSequence_;
+    const std::uint64_t ticket = self->pageLoads_.start();
     Component* found = self->net ? componentGetComponent(self.get(), *self->net) : nullptr;
     auto source = found ? std::dynamic_pointer_cast<DataSourceT>(found->shared_from_this()) : nullptr;
     std::weak_ptr<ForLaYouT> weak = self;
     if (!source) {
         base::Ref<ScriptFunction> onLoadPage = componentGetEventMethod(self.get(), u"onLoadPage"_s);
         self.reset();
-        if (onLoadPage) {
-            const std::vector<Value> args{Value(pageNumber > 1 ? pageNumber : 1), Value(rowCount)};
-            const ScriptArgs given = scriptArgs(args);
-            co_await onLoadPage->invoke(given, nullptr);
-        }
+        QCoro::Task<void> firing =
+            loadPageByEvent(std::move(onLoadPage), {Value(pageNumber > 1 ? pageNumber : 1), Value(rowCount)});
+        co_await std::move(firing);
         co_return;
     }
     auto sent = base::makeRef<base::Map>();
-    sent->insert(self->nexusName(u"currentPage"_s), Value(pageNumber));
-    sent->insert(self->nexusName(u"pageRowNum"_s), Value(rowCount));
+    insertPageFigures(*sent, [&self](const QString& figure) { return self->nexusName(figure); }, pageNumber, rowCount);
     if (params.isMap())
         for (const auto& e : *params.asMap())
             sent->insert(e.key, e.value);
     self.reset();
-    DataSourceRequestArgs args;
-    args.params = Value(sent);
-    const bool ok = co_await DataSourceT::request(source, std::move(args));
+    const bool ok = co_await requestPage(source, std::move(sent));
     self = weak.lock();
     // An answer to an older call that ends after a newer one started is stale.
-    if (!ok || !self || sequence != self->loadSequence_) co_return;
+    if (!ok || !self || !self->pageLoads_.isNewest(ticket)) co_return;
     // A page whose rows are in already adds nothing, whatever figures came with it.
     if (pageNumber > 1 && self->pagesIn_.contains(pageNumber)) co_return;
     const Value answer = source->data;

@@ -4,6 +4,7 @@
 // (the first page replaces, later pages append) or leaves loading to a script event; scripts reach the rows
 // through their clone maps ("nexus") and the row-relative keys item, index and nexus.
 #include "engine/Descriptor.h"
+#include "engine/PageLoad.h"
 #include "kit/painting/Geometry.h"
 
 #include <chrono>
@@ -102,7 +103,7 @@ private:
     kit::WidgetRef noMoreView(kit::WidgetRef last) const;
     kit::Axis axis() const;
     // Increased by each loadPage; an answer of an older call is dropped.
-    std::uint64_t loadSequence_ = 0;
+    PageLoads pageLoads_;
     // The later pages whose rows are in the data, since the data was last replaced.
     std::set<std::int64_t> pagesIn_;
 };

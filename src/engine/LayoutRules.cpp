@@ -78,121 +78,142 @@ PaletteClass paletteClass(const QString& title, const std::vector<EntrySpec>& sp
     return out;
 }
 
-std::vector<PaletteClass> palette() {
+// The palette's classes, in the order the palette shows them.
+PaletteClass basicComponents() {
     const Value none = Value(QString());
-    std::vector<PaletteClass> out;
-    out.push_back(paletteClass(
-        u"基础"_s, {plain(u"AppT"),
-                    plain(u"PageT"),
-                    plain(u"DataSourceT"),
-                    {u"TextT", kTextFields, Glyph::filled, {{u"data"_s, Value(u"文本"_s)}}},
-                    {u"AutoSizeTextGroupT", kGroup},
-                    {u"AppBarT", kMenu},
-                    {u"IconT", kInsertEmoticon},
-                    {u"BottomNavigationT", kMenu},
-                    {u"ImageT", kImage, Glyph::filled, {{u"src"_s, none}}},
-                    {u"VideoT", kMotionPhotosOn, Glyph::filled, {{u"src"_s, none}}},
-                    {u"ScaffoldT", kBorderAll},
-                    {u"TextFieldT", kTextFormat},
-                    {u"SwiperT", kAutorenew},
-                    {u"TabDivT", kTab},
-                    {u"RotatingT", kRotate90Ccw},
-                    {u"TransformRotateT", kRotate90Ccw, Glyph::filled, {{u"angle"_s, Value(0.0)}}},
-                    {u"TransformTranslateT", kRotate90Ccw},
-                    {u"TransformScaleT", kRotate90Ccw, Glyph::filled, {{u"scale"_s, Value(1.0)}}},
-                    {u"RefreshIndicatorT", kAdd},
-                    {u"FormT", kAdd},
-                    {u"FormM2T", kAdd},
-                    {u"FormItemT", kAdd},
-                    {u"PageAdapterT", kAdd},
-                    {u"AdminScrollViewT", kAdd},
-                    {u"ColorFilteredT", kAdd},
-                    {u"DataTableT", kAdd},
-                    {u"ChooseCodeT", kQrCode, Glyph::outlined},
-                    {u"CardT", kMediation},
-                    {u"MarqueeT", kMediation, Glyph::filled, {{u"data"_s, Value(u"瓦恩，雕刻你的创造！"_s)}}},
-                    {u"JsonViewT", kCompare},
-                    {u"SearchBoxT", kSearch},
-                    {u"MultiMediaEditorT", kImage},
-                    {u"SafeAreaT", kImage},
-                    {u"MaterialT", kImage},
-                    {u"SmartTipsT", kMediation},
-                    {u"TipTagsT", kMediation},
-                    {u"MarkdownT", kMediation},
-                    {u"SlidableT", kMediation},
-                    {u"SlideActionT", kMediation},
-                    {u"IconSlideActionT", kMediation},
-                    {u"CircularPercentIndicatorT", kMediation},
-                    {u"LinearPercentIndicatorT", kMediation},
-                    {u"CircularProgressIndicatorT", kMediation},
-                    {u"AnimationT", kMediation},
-                    {u"WColoredBoxT", kColorLens},
-                    {u"VarnAppT", kCheckBoxOutlineBlank, Glyph::filled, {{u"appLink"_s, none}}},
-                    {u"HostWidgetT", kCheckBoxOutlineBlank},
-                    {u"RepaintBoundaryT", kCheckBoxOutlineBlank}}));
-    out.push_back(paletteClass(u"布局"_s, {{u"ContainerT", kCheckBoxOutlineBlank},
-                                           {u"SizedBoxT", kAdd},
-                                           {u"SingleChildScrollViewT", kList},
-                                           {u"ScrollBarNormT", kLabelOutline, Glyph::rounded},
-                                           {u"ListViewT", kList},
-                                           {u"ForLaYouT", kForward10},
-                                           {u"ColumnT", kViewColumn},
-                                           {u"RowT", kViewWeek},
-                                           {u"ExpandedT", kZoomOutMap},
-                                           {u"AlignT", kFormatAlignCenter},
-                                           {u"StackT", kContentCopy},
-                                           {u"PositionedT", kFullscreenExit},
-                                           {u"VisibilityT", kAdd},
-                                           {u"WrapT", kWrapText},
-                                           {u"WGridViewCountT", kGridView},
-                                           {u"WGridViewExtentT", kGridView},
-                                           {u"IntrinsicWidthT", kMediation},
-                                           {u"IntrinsicHeightT", kMediation}}));
-    out.push_back(paletteClass(u"按钮"_s, {{u"GestureDetectorT", kMouse},
-                                           {u"IconButtonT", kAdd},
-                                           {u"BackButtonT", kArrowBack},
-                                           {u"WIconTextButtonT", kAdd},
-                                           {u"InkWellT", kAdd},
-                                           {u"RaisedButtonT", kCrop75},
-                                           {u"SwitchT", kCheckCircle},
-                                           {u"PopupMenuButtonT", kMenu},
-                                           {u"FlatButtonT", kMediation},
-                                           {u"FloatingActionButtonT", kMediation},
-                                           {u"CheckboxT", kMediation},
-                                           {u"SelectListBoxT", kArrowDropDownCircle},
-                                           {u"SelectListBoxMultipleT", kDns},
-                                           {u"DateTimeSelectT", kDateRange}}));
-    out.push_back(
-        paletteClass(u"表单"_s, {plain(u"WCardT"), plain(u"WCardGroupT"), plain(u"WItemT"), plain(u"WItemKeyValueT"),
-                                 plain(u"WItemTextT"), plain(u"WItemTextFieldT"), plain(u"WItemSwichT"),
-                                 plain(u"WItemCheckBoxT"), plain(u"WItemValuesT"), plain(u"WItemActionButtonT")}));
-    out.push_back(paletteClass(u"图表"_s, {plain(u"LineChartVarnT"), plain(u"BarChartVarnT"), plain(u"RadarChartVarnT"),
-                                           plain(u"LineChartsT"), plain(u"PieChartsT"), plain(u"BarChartsT"),
-                                           plain(u"DataGridT")}));
-    out.push_back(paletteClass(u"临时区"_s, {plain(u"AdminScrollViewT"),
-                                             plain(u"AdminButtonT"),
-                                             plain(u"FromTitleT"),
-                                             plain(u"TextFieldItemT"),
-                                             plain(u"SelectedItemT"),
-                                             plain(u"SearchBottomButtonT"),
-                                             plain(u"SwitchListTileItemT"),
-                                             plain(u"BaseDialogT"),
-                                             plain(u"AdminMultiItemT"),
-                                             plain(u"AdminDialogTextFieldT"),
-                                             plain(u"AdminLoginTextFieldT"),
-                                             plain(u"AdminExpansionPanelSelectT"),
-                                             plain(u"AdminMenuSelectItemT"),
-                                             plain(u"AdminMultiTabsSelectT"),
-                                             plain(u"AdminBottomSelectT"),
-                                             plain(u"AdminGridViewCountT"),
-                                             {u"DataTableSearchT", kAdd},
-                                             {u"TreeViewT", kAdd},
-                                             {u"AnalysisItemT", kAdd}}));
-    out.push_back(paletteClass(u"塔默业务组件"_s, {{u"TQGoodsStorageT", kListAlt, Glyph::outlined},
-                                                   {u"TQSearcherBoxExT", kListAlt, Glyph::outlined},
-                                                   {u"TQCustomMenuViewT", kMenu, Glyph::rounded},
-                                                   {u"TQBlocPermissionsAdapterT", kMenu, Glyph::rounded}}));
-    return out;
+    return paletteClass(u"基础"_s,
+                        {plain(u"AppT"),
+                         plain(u"PageT"),
+                         plain(u"DataSourceT"),
+                         {u"TextT", kTextFields, Glyph::filled, {{u"data"_s, Value(u"文本"_s)}}},
+                         {u"AutoSizeTextGroupT", kGroup},
+                         {u"AppBarT", kMenu},
+                         {u"IconT", kInsertEmoticon},
+                         {u"BottomNavigationT", kMenu},
+                         {u"ImageT", kImage, Glyph::filled, {{u"src"_s, none}}},
+                         {u"VideoT", kMotionPhotosOn, Glyph::filled, {{u"src"_s, none}}},
+                         {u"ScaffoldT", kBorderAll},
+                         {u"TextFieldT", kTextFormat},
+                         {u"SwiperT", kAutorenew},
+                         {u"TabDivT", kTab},
+                         {u"RotatingT", kRotate90Ccw},
+                         {u"TransformRotateT", kRotate90Ccw, Glyph::filled, {{u"angle"_s, Value(0.0)}}},
+                         {u"TransformTranslateT", kRotate90Ccw},
+                         {u"TransformScaleT", kRotate90Ccw, Glyph::filled, {{u"scale"_s, Value(1.0)}}},
+                         {u"RefreshIndicatorT", kAdd},
+                         {u"FormT", kAdd},
+                         {u"FormM2T", kAdd},
+                         {u"FormItemT", kAdd},
+                         {u"PageAdapterT", kAdd},
+                         {u"AdminScrollViewT", kAdd},
+                         {u"ColorFilteredT", kAdd},
+                         {u"DataTableT", kAdd},
+                         {u"ChooseCodeT", kQrCode, Glyph::outlined},
+                         {u"CardT", kMediation},
+                         {u"MarqueeT", kMediation, Glyph::filled, {{u"data"_s, Value(u"瓦恩，雕刻你的创造！"_s)}}},
+                         {u"JsonViewT", kCompare},
+                         {u"SearchBoxT", kSearch},
+                         {u"MultiMediaEditorT", kImage},
+                         {u"SafeAreaT", kImage},
+                         {u"MaterialT", kImage},
+                         {u"SmartTipsT", kMediation},
+                         {u"TipTagsT", kMediation},
+                         {u"MarkdownT", kMediation},
+                         {u"SlidableT", kMediation},
+                         {u"SlideActionT", kMediation},
+                         {u"IconSlideActionT", kMediation},
+                         {u"CircularPercentIndicatorT", kMediation},
+                         {u"LinearPercentIndicatorT", kMediation},
+                         {u"CircularProgressIndicatorT", kMediation},
+                         {u"AnimationT", kMediation},
+                         {u"WColoredBoxT", kColorLens},
+                         {u"VarnAppT", kCheckBoxOutlineBlank, Glyph::filled, {{u"appLink"_s, none}}},
+                         {u"HostWidgetT", kCheckBoxOutlineBlank},
+                         {u"RepaintBoundaryT", kCheckBoxOutlineBlank}});
+}
+
+PaletteClass layoutComponents() {
+    return paletteClass(u"布局"_s, {{u"ContainerT", kCheckBoxOutlineBlank},
+                                    {u"SizedBoxT", kAdd},
+                                    {u"SingleChildScrollViewT", kList},
+                                    {u"ScrollBarNormT", kLabelOutline, Glyph::rounded},
+                                    {u"ListViewT", kList},
+                                    {u"ForLaYouT", kForward10},
+                                    {u"ColumnT", kViewColumn},
+                                    {u"RowT", kViewWeek},
+                                    {u"ExpandedT", kZoomOutMap},
+                                    {u"AlignT", kFormatAlignCenter},
+                                    {u"StackT", kContentCopy},
+                                    {u"PositionedT", kFullscreenExit},
+                                    {u"VisibilityT", kAdd},
+                                    {u"WrapT", kWrapText},
+                                    {u"WGridViewCountT", kGridView},
+                                    {u"WGridViewExtentT", kGridView},
+                                    {u"IntrinsicWidthT", kMediation},
+                                    {u"IntrinsicHeightT", kMediation}});
+}
+
+PaletteClass buttonComponents() {
+    return paletteClass(u"按钮"_s, {{u"GestureDetectorT", kMouse},
+                                    {u"IconButtonT", kAdd},
+                                    {u"BackButtonT", kArrowBack},
+                                    {u"WIconTextButtonT", kAdd},
+                                    {u"InkWellT", kAdd},
+                                    {u"RaisedButtonT", kCrop75},
+                                    {u"SwitchT", kCheckCircle},
+                                    {u"PopupMenuButtonT", kMenu},
+                                    {u"FlatButtonT", kMediation},
+                                    {u"FloatingActionButtonT", kMediation},
+                                    {u"CheckboxT", kMediation},
+                                    {u"SelectListBoxT", kArrowDropDownCircle},
+                                    {u"SelectListBoxMultipleT", kDns},
+                                    {u"DateTimeSelectT", kDateRange}});
+}
+
+PaletteClass formComponents() {
+    return paletteClass(u"表单"_s, {plain(u"WCardT"), plain(u"WCardGroupT"), plain(u"WItemT"), plain(u"WItemKeyValueT"),
+                                    plain(u"WItemTextT"), plain(u"WItemTextFieldT"), plain(u"WItemSwichT"),
+                                    plain(u"WItemCheckBoxT"), plain(u"WItemValuesT"), plain(u"WItemActionButtonT")});
+}
+
+PaletteClass chartComponents() {
+    return paletteClass(u"图表"_s,
+                        {plain(u"LineChartVarnT"), plain(u"BarChartVarnT"), plain(u"RadarChartVarnT"),
+                         plain(u"LineChartsT"), plain(u"PieChartsT"), plain(u"BarChartsT"), plain(u"DataGridT")});
+}
+
+PaletteClass interimComponents() {
+    return paletteClass(u"临时区"_s, {plain(u"AdminScrollViewT"),
+                                      plain(u"AdminButtonT"),
+                                      plain(u"FromTitleT"),
+                                      plain(u"TextFieldItemT"),
+                                      plain(u"SelectedItemT"),
+                                      plain(u"SearchBottomButtonT"),
+                                      plain(u"SwitchListTileItemT"),
+                                      plain(u"BaseDialogT"),
+                                      plain(u"AdminMultiItemT"),
+                                      plain(u"AdminDialogTextFieldT"),
+                                      plain(u"AdminLoginTextFieldT"),
+                                      plain(u"AdminExpansionPanelSelectT"),
+                                      plain(u"AdminMenuSelectItemT"),
+                                      plain(u"AdminMultiTabsSelectT"),
+                                      plain(u"AdminBottomSelectT"),
+                                      plain(u"AdminGridViewCountT"),
+                                      {u"DataTableSearchT", kAdd},
+                                      {u"TreeViewT", kAdd},
+                                      {u"AnalysisItemT", kAdd}});
+}
+
+PaletteClass businessComponents() {
+    return paletteClass(u"塔默业务组件"_s, {{u"TQGoodsStorageT", kListAlt, Glyph::outlined},
+                                            {u"TQSearcherBoxExT", kListAlt, Glyph::outlined},
+                                            {u"TQCustomMenuViewT", kMenu, Glyph::rounded},
+                                            {u"TQBlocPermissionsAdapterT", kMenu, Glyph::rounded}});
+}
+
+std::vector<PaletteClass> palette() {
+    return {basicComponents(), layoutComponents(),  buttonComponents(),  formComponents(),
+            chartComponents(), interimComponents(), businessComponents()};
 }
 
 LayoutRule putRule(const QString& me, const QString& you, const QString& youKey) {

@@ -2,7 +2,6 @@
 
 #include "base/Clock.h"
 #include "base/TextForm.h"
-#include "engine/Oauth2.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnToast.h"
 #include "kit/focus/Focus.h"
@@ -17,7 +16,7 @@
 #include "kit/widgets/Image.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/AliCloudOSS.h"
 #include "norm/NoteSync.h"
 #include "norm/TqNorm.h"
@@ -115,6 +114,13 @@ void EngineAccount::serveChannel(std::int64_t id, const Value& message) {
     serveChannelRequest(id, message);
 }
 
+QString EngineAccount::accountUrl(const QString& operation) {
+    const auto& s = platform::settings();
+    const bool test = EngineStatics::requestTqIsUat && EngineStatics::requestTqIsUat();
+    return s.accountHost(test) + u"/oauth/"_s + s.value(QString::fromLatin1(platform::keys::accountVersion)) + u'/' +
+           operation;
+}
+
 bool EngineAccount::validMobile(const QString& mobile) {
     static const QRegularExpression pattern(u"^1\\d{10}$"_s);
     return pattern.match(mobile).hasMatch();
@@ -150,7 +156,7 @@ QCoro::Task<bool> EngineAccount::login(QString mobile, QString secret, bool isCo
     body.insert(isCode ? u"code"_s : u"password"_s, secret);
     body.insert(u"environment"_s, environmentName());
     QCoro::Task<Value> sending =
-        NoteSync::httpRequest(Oauth2::accountUrl(u"oauth"_s), Value(base::makeRef<base::Map>(std::move(body))));
+        NoteSync::httpRequest(accountUrl(u"oauth"_s), Value(base::makeRef<base::Map>(std::move(body))));
     const Value answer = co_await std::move(sending);
     if (answer.isNull()) co_return false;
     needMap(answer);
@@ -191,7 +197,7 @@ QCoro::Task<bool> EngineAccount::getOSSToken() {
 
 QCoro::Task<bool> EngineAccount::sendCode(QString mobile) {
     QCoro::Task<Value> sending = NoteSync::httpRequest(
-        Oauth2::accountUrl(u"code"_s),
+        accountUrl(u"code"_s),
         Value::map({{u"appid", settingText(platform::keys::engineAccountAppId)}, {u"mobile", mobile}}));
     co_return needBool(co_await std::move(sending));
 }
@@ -207,11 +213,11 @@ QCoro::Task<bool> EngineAccount::signUp(QString mobile, QString password, QStrin
     if (confirmation != password) co_return refuse(u"2次输入的密码并不一致"_s);
     if (!validCode(code)) co_return refuse(u"请输入正确的验证码"_s);
     QCoro::Task<Value> sending = NoteSync::httpRequest(
-        Oauth2::accountUrl(u"signup"_s), Value::map({{u"appid", settingText(platform::keys::engineAccountAppId)},
-                                                     {u"signup_type", u"mobile_code"},
-                                                     {u"mobile", mobile},
-                                                     {u"password", password},
-                                                     {u"code", code}}));
+        accountUrl(u"signup"_s), Value::map({{u"appid", settingText(platform::keys::engineAccountAppId)},
+                                             {u"signup_type", u"mobile_code"},
+                                             {u"mobile", mobile},
+                                             {u"password", password},
+                                             {u"code", code}}));
     const bool done = needBool(co_await std::move(sending));
     if (done) VarnToast::showText(u"恭喜创造者身份注册成功，你可以立即登录"_s);
     co_return done;

@@ -30,6 +30,9 @@ public:
     // request wrapper and answers with the wrapper's result (nothing on failure).
     static void serveChannel(std::int64_t id, const base::Value& message);
 
+    // The account service's address of an operation, test or production as the engine's environment says.
+    static QString accountUrl(const QString& operation);
+
     static bool validMobile(const QString& mobile);
     static bool validCode(const QString& code);
     static bool validSignUpPassword(const QString& password);

@@ -84,11 +84,6 @@ bool onPlatformHost(const QString& url) {
                        [&](const QString& h) { return platform::http::sameOrigin(QUrl(h), target); });
 }
 
-Oauth2::SignInPageBuilder& signInPageBuilder() {
-    static Oauth2::SignInPageBuilder builder;
-    return builder;
-}
-
 // The engine's logo over a plain circle, which stays where the picture cannot be loaded.
 kit::WidgetRef engineLogo(double size) {
     using namespace kit;
@@ -275,13 +270,6 @@ std::unique_ptr<kit::State> AuthorizationSheet::createState() const {
 
 } // namespace
 
-QString Oauth2::accountUrl(const QString& operation) {
-    const auto& s = platform::settings();
-    const bool test = EngineStatics::requestTqIsUat && EngineStatics::requestTqIsUat();
-    return s.accountHost(test) + u"/oauth/"_s + s.value(QString::fromLatin1(platform::keys::accountVersion)) + u'/' +
-           operation;
-}
-
 QString Oauth2::privacyNotice() {
     const QString quote = u"\""_s;
     return u"你授权后,小程序开发者将获得你塔默绑定的包含昵称、头像、地区及性别等用户信息,为你提供相关服务。小程序开发者收集、存储、处理或使用用户隐私及数据,应当遵守塔默平台“用户注册协议"_s +
@@ -290,13 +278,8 @@ QString Oauth2::privacyNotice() {
            platform::settings().value(QString::fromLatin1(platform::keys::complaintPhone)) + u"进行投诉。"_s;
 }
 
-Oauth2::SignInPageBuilder Oauth2::setSignInPage(SignInPageBuilder builder) {
-    return std::exchange(signInPageBuilder(), std::move(builder));
-}
-
 kit::WidgetRef Oauth2::signInPage() {
-    const SignInPageBuilder& builder = signInPageBuilder();
-    return builder ? builder() : LoginPage();
+    return LoginPage();
 }
 
 kit::WidgetRef Oauth2::getAuthorizationWidget(kit::BuildContext&, std::shared_ptr<AppT> app) {
@@ -344,8 +327,8 @@ QCoro::Task<std::optional<QString>> Oauth2::oauth(std::shared_ptr<AppT> app, QSt
     const std::optional<QString> fresh = currentToken();
     body.insert(u"access_token"_s, fresh ? Value(*fresh) : Value());
     body.insert(u"environment"_s, environmentName());
-    QCoro::Task<Value> sending =
-        oauthRequestShowing(accountUrl(u"authorize"_s), Value(base::makeRef<base::Map>(std::move(body))));
+    QCoro::Task<Value> sending = oauthRequestShowing(EngineAccount::accountUrl(u"authorize"_s),
+                                                     Value(base::makeRef<base::Map>(std::move(body))));
     const Value answer = co_await std::move(sending);
     const base::Map* map = answer.asMap();
     const Value code = map ? map->value(u"code") : Value();
@@ -355,7 +338,7 @@ QCoro::Task<std::optional<QString>> Oauth2::oauth(std::shared_ptr<AppT> app, QSt
 QCoro::Task<Value> Oauth2::getAppInfo(std::optional<QString> appId) {
     if (!appId || appId->isEmpty()) co_return Value();
     const std::optional<QString> token = currentToken();
-    QCoro::Task<Value> fetching = oauthRequest(accountUrl(u"app"_s), u"get"_s,
+    QCoro::Task<Value> fetching = oauthRequest(EngineAccount::accountUrl(u"app"_s), u"get"_s,
                                                Value::map({{u"_appid", *appId},
                                                            {u"access_token", token ? Value(*token) : Value()},
                                                            {u"paginate_type", 4},
@@ -395,7 +378,7 @@ QCoro::Task<Value> Oauth2::oauthUser(std::shared_ptr<AppT> app, Value url, Value
 QCoro::Task<Value> Oauth2::oauthDecrypted(Value appId, Value code) {
     if (appId.isNull() || code.isNull()) co_return Value();
     QCoro::Task<Value> sending =
-        oauthRequestShowing(accountUrl(u"decrypted_data"_s),
+        oauthRequestShowing(EngineAccount::accountUrl(u"decrypted_data"_s),
                             Value::map({{u"appid", appId}, {u"code", code}, {u"environment", environmentName()}}));
     co_return mapOrNull(co_await std::move(sending));
 }

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,9 +14,6 @@ class AppT;
 
 class Oauth2 {
 public:
-    // The page a user signs in on when the access-token getter yields no token; it closes when done.
-    using SignInPageBuilder = std::function<kit::WidgetRef()>;
-
     // The authorisation code, or nothing when there is no token, the user refuses or the request fails.
     static QCoro::Task<std::optional<QString>> oauth(std::shared_ptr<AppT> app, QString scope, base::Value attach = {});
     // The sheet's view; it closes its route with true ("授权") or false ("拒绝").
@@ -34,12 +30,9 @@ public:
     // A map, or null when either argument is null or the request fails.
     static QCoro::Task<base::Value> oauthDecrypted(base::Value appId, base::Value code);
 
-    // The account service's address of an operation, test or production as the engine's environment says.
-    static QString accountUrl(const QString& operation);
     // The full privacy notice of the sheet.
     static QString privacyNotice();
 
-    // Replaces the sign-in page and returns the previous builder.
-    static SignInPageBuilder setSignInPage(SignInPageBuilder builder);
+    // The page a user signs in on when the access-token getter yields no token; it closes when done.
     static kit::WidgetRef signInPage();
 };

@@ -69,7 +69,3 @@ base::Value getUrlParams(const std::optional<QString>& url) {
 QString environmentName() {
     return u"windows"_s;
 }
-
-QString getWebTarget() {
-    return {};
-}

@@ -44,8 +44,6 @@ QCoro::Task<void> varnInit(base::Completer<void> started, WeChatAppSDKConfig con
 
 // The query of a URL by the rules of form encoding; null for a null URL, empty when it does not parse.
 base::Value getUrlParams(const std::optional<QString>& url = std::nullopt);
-// The web target the program runs under; none outside a web build.
-QString getWebTarget();
 // "iOS" or "android" on a phone.
 bool environmentIsApp();
 // The platform name that requests to the platform carry as "environment": "windows" on this client.

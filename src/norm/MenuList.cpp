@@ -14,7 +14,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace kit;

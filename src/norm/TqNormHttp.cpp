@@ -337,6 +337,82 @@ QString errorText(std::exception_ptr error) {
     }
 }
 
+// The client's options for this call, and the interceptor that every call of the wrapper passes.
+void prepareClient(platform::http::Client& client, const HttpRequestParams& p) {
+    auto& options = client.options();
+    options.connectTimeout = p.connectTimeout;
+    options.receiveTimeout = p.receiveTimeout;
+    options.responseType = p.responseType;
+    options.contentType = p.contentType;
+    if (!p.upload) options.listFormat = platform::http::ListFormat::Brackets;
+    if (TqNorm::httpInterceptor && !client.hasInterceptor(TqNorm::httpInterceptor))
+        client.interceptors().push_back(TqNorm::httpInterceptor);
+}
+
+// The request of a call: put, post and delete carry the data (as a form for an upload), any other method goes as a
+// GET with the data as its query.
+platform::http::Request requestOf(const Sent& sent, const HttpRequestParams& p, platform::http::ListFormat format) {
+    namespace http = platform::http;
+    http::Request request;
+    request.method = sent.method.toUpper();
+    request.url = sent.url;
+    const base::Value& data = sent.data;
+    if (sent.method == u"put"_s || sent.method == u"post"_s || sent.method == u"delete"_s) {
+        if (sent.multipart && data.isMap())
+            request.form = http::FormData::fromMap(*data.asMap(), format);
+        else
+            request.data = data;
+        if (sent.method != u"delete"_s) {
+            request.onSendProgress = p.onSendProgress;
+            request.onReceiveProgress = p.onReceiveProgress;
+        }
+    } else {
+        // Data that is no map cannot be a query and is left out.
+        request.method = u"GET"_s;
+        if (data.isMap()) request.query = copyMap(data);
+        request.onReceiveProgress = p.onReceiveProgress;
+    }
+    return request;
+}
+
+// What a call whose answer's status is not 200 yields, after its tip when the call shows them.
+base::Value statusFailure(const platform::http::Response& response, const HttpRequestParams& p, NormUi& ui) {
+    if (p.showErrTips) {
+        QString text = u'(' + QString::number(response.status) + u')' + response.statusMessage;
+        if (!response.data.isNull()) text += base::textForm(response.data);
+        TqNorm::print(text);
+        ui.toast(text, logColor::red, kToastMs);
+    }
+    if (!p.autoParse) return HttpResponse::wrap(response);
+    if (p.safeMode) return failureRecord(response.status, u"发起网络请求失败。"_s);
+    return base::Value();
+}
+
+// What a call yields for the platform's envelope: its data for code 200; for another code the hook, then the
+// result-code table, which may end the call with a value of its own.
+QCoro::Task<base::Value> envelopeResult(const base::Value& answer, const Sent& sent, const HttpRequestParams& p) {
+    const base::Value code = answer.get(u"code"_s);
+    if (code.isInt() && code.toInt() != 200) {
+        // A hook, prompt or resend that fails ends the call as a failure, never with the body as data.
+        std::exception_ptr failure;
+        try {
+            std::optional<bool> handled;
+            if (p.tqCallBackProcess) handled = co_await p.tqCallBackProcess(answer, sent.url, sent.data, sent.method);
+            if (!handled.value_or(false)) {
+                auto ended = co_await applyTable(code.toInt(), answer, sent, p);
+                if (ended) co_return *ended;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            TqNorm::printLog(u"httpRequest->[error]:"_s + sent.url + u"\r\n"_s + errorText(failure), logColor::red);
+    }
+    if (code.isInt() && code.toInt() == 200) co_return answer.get(u"data"_s);
+    if (p.safeMode) co_return answerRecord(answer);
+    co_return base::Value();
+}
+
 } // namespace
 
 platform::http::Client& TqNorm::defaultClient() {
@@ -350,16 +426,10 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     NormUi* const shownOn = &normUi();
     const int loadingTicket = p.showLoading ? shownOn->showLoading() : 0;
     http::Client& client = p.client ? *p.client : defaultClient();
-    auto& options = client.options();
-    options.connectTimeout = p.connectTimeout;
-    options.receiveTimeout = p.receiveTimeout;
-    options.responseType = p.responseType;
-    options.contentType = p.contentType;
+    prepareClient(client, p);
     Sent sent;
     sent.url = url;
     sent.method = p.type ? p.type->toLower() : (p.data.isNull() ? u"get"_s : u"post"_s);
-    if (!p.upload) options.listFormat = http::ListFormat::Brackets;
-    if (httpInterceptor && !client.hasInterceptor(httpInterceptor)) client.interceptors().push_back(httpInterceptor);
     base::Value data = p.data;
     if (p.upload && data.isMap()) {
         data = copyMap(data);
@@ -373,24 +443,7 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     if (lengthOf(data) == 0) data = base::Value();
     sent.data = data;
 
-    http::Request request;
-    request.method = sent.method.toUpper();
-    request.url = url;
-    if (sent.method == u"put"_s || sent.method == u"post"_s || sent.method == u"delete"_s) {
-        if (sent.multipart && data.isMap())
-            request.form = http::FormData::fromMap(*data.asMap(), options.listFormat);
-        else
-            request.data = data;
-        if (sent.method != u"delete"_s) {
-            request.onSendProgress = p.onSendProgress;
-            request.onReceiveProgress = p.onReceiveProgress;
-        }
-    } else {
-        // Any other method goes as a GET; data that is no map cannot be a query and is left out.
-        request.method = u"GET"_s;
-        if (data.isMap()) request.query = copyMap(data);
-        request.onReceiveProgress = p.onReceiveProgress;
-    }
+    http::Request request = requestOf(sent, p, client.options().listFormat);
     http::Response response = co_await client.send(std::move(request));
     // The UI may have been replaced while the request was out: what follows goes to the one installed now, and the
     // loading sign is closed only on the one that showed it.
@@ -405,17 +458,7 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     }
     if (p.showLoading && &ui == shownOn) ui.closeLoading(loadingTicket);
 
-    if (response.status != 200) {
-        if (p.showErrTips) {
-            QString text = u'(' + QString::number(response.status) + u')' + response.statusMessage;
-            if (!response.data.isNull()) text += base::textForm(response.data);
-            print(text);
-            ui.toast(text, logColor::red, kToastMs);
-        }
-        if (!p.autoParse) co_return HttpResponse::wrap(response);
-        if (p.safeMode) co_return failureRecord(response.status, u"发起网络请求失败。"_s);
-        co_return base::Value();
-    }
+    if (response.status != 200) co_return statusFailure(response, p, ui);
     if (!p.autoParse) co_return HttpResponse::wrap(response);
 
     // An answer that is no envelope goes back as the client handed it over (callers that ask for decoded or raw
@@ -429,23 +472,6 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
         co_return body;
     }
     const base::Value answer = decoded.data;
-    const base::Value code = answer.get(u"code"_s);
-    if (code.isInt() && code.toInt() != 200) {
-        // A hook, prompt or resend that fails ends the call as a failure, never with the body as data.
-        std::exception_ptr failure;
-        try {
-            std::optional<bool> handled;
-            if (p.tqCallBackProcess) handled = co_await p.tqCallBackProcess(answer, url, sent.data, sent.method);
-            if (!handled.value_or(false)) {
-                auto ended = co_await applyTable(code.toInt(), answer, sent, p);
-                if (ended) co_return *ended;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) printLog(u"httpRequest->[error]:"_s + url + u"\r\n"_s + errorText(failure), logColor::red);
-    }
-    if (code.isInt() && code.toInt() == 200) co_return answer.get(u"data"_s);
-    if (p.safeMode) co_return answerRecord(answer);
-    co_return base::Value();
+    QCoro::Task<base::Value> result = envelopeResult(answer, sent, p);
+    co_return co_await std::move(result);
 }

@@ -16,7 +16,7 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "kit/widgets/Transitions.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,6 +50,84 @@ WidgetRef boldText(const QString& text, Color color, std::optional<double> size 
         {.data = text, .style = TextStyle{.color = color, .fontSize = size, .fontWeight = FontWeight::bold()}});
 }
 
+using CloseDialog = std::function<void(std::optional<QString>)>;
+
+// The outlined field with its clear button; Enter confirms a one-line field.
+WidgetRef inputField(const std::shared_ptr<TextEditingController>& controller, const std::shared_ptr<FocusNode>& focus,
+                     const InputDialogOptions& o, const CloseDialog& close) {
+    EditableText::Props editable{.focusNode = focus,
+                                 .maxLines = o.allowMultiline ? std::nullopt : std::optional<int>(1),
+                                 .keyboardType = o.keyboardType};
+    if (!o.allowMultiline) editable.onSubmitted = [close](const QString& text) { close(text); };
+    return make<TextField>(
+        {.controller = controller,
+         .decoration = {.hintText = o.hintText,
+                        .suffixIcon = make<IconButton>({.onPressed = [controller] { controller->clear(); },
+                                                        .icon = make<Icon>({.icon = IconData::material(kInputClear)})}),
+                        .border = {.kind = InputBorderKind::outline}},
+         .editable = std::move(editable),
+         .maxLength = o.allowMultiline ? std::nullopt : o.maxLength});
+}
+
+// The quick inputs as chips: a tap puts the chip's value into the field.
+WidgetRef quickInputChips(const std::vector<QuickInput>& chips,
+                          const std::shared_ptr<TextEditingController>& controller,
+                          const std::shared_ptr<FocusNode>& focus, bool selectAllText) {
+    WidgetList chipViews;
+    for (const QuickInput& chip : chips)
+        chipViews.push_back(
+            make<RawChip>({.label = make<Text>({.data = chip.label, .style = TextStyle{.color = Colors::white}}),
+                           .labelPadding = EdgeInsets::all(2),
+                           .backgroundColor = Color(0xFF64B5F6),
+                           .elevation = 5,
+                           .onPressed = [controller, focus, value = chip.value, selectAllText] {
+                               controller->setText(value);
+                               if (selectAllText)
+                                   selectAll(*controller);
+                               else
+                                   controller->setSelection(TextSelection::collapsed(int(value.size())));
+                               focus->requestFocus();
+                           }}));
+    return make<Wrap>({.spacing = 4, .runSpacing = 4, .children = std::move(chipViews)});
+}
+
+// Cancel (when allowed) and confirm, which refuses an empty text unless that is allowed.
+WidgetRef dialogButtons(const InputDialogOptions& o, const CloseDialog& close,
+                        const std::shared_ptr<TextEditingController>& controller) {
+    WidgetList buttons;
+    if (o.allowCancel)
+        buttons.push_back(make<TextButton>(
+            {.onPressed = [close] { close(std::nullopt); }, .child = boldText(o.cancelTitle, Colors::black, 16)}));
+    buttons.push_back(make<TextButton>({.onPressed =
+                                            [close, controller, allowNull = o.allowNullText] {
+                                                if (controller->text().isEmpty() && !allowNull)
+                                                    ToastService::instance().showText({.text = u"不允许输入空文本哦"_s,
+                                                                                       .align = Alignment::center()});
+                                                else
+                                                    close(controller->text());
+                                            },
+                                        .child = boldText(o.confirmTitle, Colors::blue, 16)}));
+    return make<Padding>(
+        {.padding = EdgeInsets::only(0, 10),
+         .child = make<Row>({.mainAxisAlignment = MainAxisAlignment::end, .children = std::move(buttons)})});
+}
+
+// The white rounded card, 70 % of the window wide, centred, that holds the dialog's column.
+WidgetRef dialogCard(BuildContext& dialogContext, WidgetList column) {
+    const double width = MediaQuery::of(dialogContext).size.width * 0.7;
+    return make<Center>(
+        {.child = make<Material>(
+             {.type = MaterialType::transparency,
+              .child = make<Container>({.width = width,
+                                        .padding = EdgeInsets::all(20),
+                                        .decoration = BoxDecoration{.color = Colors::white,
+                                                                    .border = Border::all(Colors::white, 1),
+                                                                    .borderRadius = BorderRadius::circular(15)},
+                                        .child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                                               .crossAxisAlignment = CrossAxisAlignment::start,
+                                                               .children = std::move(column)})})})});
+}
+
 } // namespace
 
 WidgetRef TqNorm::buildDialogTransitions(BuildContext&, const AnimationRef<double>& animation, const WidgetRef& child) {
@@ -78,76 +156,19 @@ QCoro::Task<std::optional<QString>> TqNorm::showInputDialog(BuildContext& contex
 
     RoutePageBuilder page = [=](BuildContext& dialogContext, const AnimationRef<double>&) -> WidgetRef {
         NavigatorState* navigator = Navigator::maybeOf(dialogContext);
-        const auto close = [navigator](std::optional<QString> result) {
+        const CloseDialog close = [navigator](std::optional<QString> result) {
             if (!navigator) return;
             navigator->pop(result ? RouteResult(*result) : RouteResult());
         };
-        WidgetList column{boldText(title, Colors::black, 20), make<SizedBox>({.height = 10})};
-        EditableText::Props editable{.focusNode = focus,
-                                     .maxLines = o.allowMultiline ? std::nullopt : std::optional<int>(1),
-                                     .keyboardType = o.keyboardType};
-        if (!o.allowMultiline) editable.onSubmitted = [close](const QString& text) { close(text); };
-        column.push_back(make<TextField>(
-            {.controller = controller,
-             .decoration = {.hintText = o.hintText,
-                            .suffixIcon =
-                                make<IconButton>({.onPressed = [controller] { controller->clear(); },
-                                                  .icon = make<Icon>({.icon = IconData::material(kInputClear)})}),
-                            .border = {.kind = InputBorderKind::outline}},
-             .editable = std::move(editable),
-             .maxLength = o.allowMultiline ? std::nullopt : o.maxLength}));
+        WidgetList column{boldText(title, Colors::black, 20), make<SizedBox>({.height = 10}),
+                          inputField(controller, focus, o, close)};
         if (!chips.empty()) {
             column.push_back(make<Padding>(
                 {.padding = EdgeInsets::symmetric(0, 10), .child = boldText(o.quickInputTitle, Colors::black)}));
-            WidgetList chipViews;
-            for (const QuickInput& chip : chips)
-                chipViews.push_back(make<RawChip>(
-                    {.label = make<Text>({.data = chip.label, .style = TextStyle{.color = Colors::white}}),
-                     .labelPadding = EdgeInsets::all(2),
-                     .backgroundColor = Color(0xFF64B5F6),
-                     .elevation = 5,
-                     .onPressed = [controller, focus, value = chip.value, selectAllText = o.autoSelectAll] {
-                         controller->setText(value);
-                         if (selectAllText)
-                             selectAll(*controller);
-                         else
-                             controller->setSelection(TextSelection::collapsed(int(value.size())));
-                         focus->requestFocus();
-                     }}));
-            column.push_back(make<Wrap>({.spacing = 4, .runSpacing = 4, .children = std::move(chipViews)}));
+            column.push_back(quickInputChips(chips, controller, focus, o.autoSelectAll));
         }
-        WidgetList buttons;
-        if (o.allowCancel)
-            buttons.push_back(make<TextButton>(
-                {.onPressed = [close] { close(std::nullopt); }, .child = boldText(o.cancelTitle, Colors::black, 16)}));
-        buttons.push_back(
-            make<TextButton>({.onPressed =
-                                  [close, controller, allowNull = o.allowNullText] {
-                                      if (controller->text().isEmpty() && !allowNull)
-                                          ToastService::instance().showText(
-                                              {.text = u"不允许输入空文本哦"_s, .align = Alignment::center()});
-                                      else
-                                          close(controller->text());
-                                  },
-                              .child = boldText(o.confirmTitle, Colors::blue, 16)}));
-        column.push_back(make<Padding>(
-            {.padding = EdgeInsets::only(0, 10),
-             .child = make<Row>({.mainAxisAlignment = MainAxisAlignment::end, .children = std::move(buttons)})}));
-
-        const double width = MediaQuery::of(dialogContext).size.width * 0.7;
-        return prompt::focusAfterBuild(
-            focus,
-            make<Center>(
-                {.child = make<Material>(
-                     {.type = MaterialType::transparency,
-                      .child = make<Container>({.width = width,
-                                                .padding = EdgeInsets::all(20),
-                                                .decoration = BoxDecoration{.color = Colors::white,
-                                                                            .border = Border::all(Colors::white, 1),
-                                                                            .borderRadius = BorderRadius::circular(15)},
-                                                .child = make<Column>({.mainAxisSize = MainAxisSize::min,
-                                                                       .crossAxisAlignment = CrossAxisAlignment::start,
-                                                                       .children = std::move(column)})})})}));
+        column.push_back(dialogButtons(o, close, controller));
+        return prompt::focusAfterBuild(focus, dialogCard(dialogContext, std::move(column)));
     };
     GeneralDialogOptions options{.pageBuilder = std::move(page),
                                  .barrierDismissible = o.allowCancel,

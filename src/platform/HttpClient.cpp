@@ -273,6 +273,243 @@ QString Client::resolveUrl(const Request& request) const {
     return url;
 }
 
+namespace {
+
+// The request's own headers and the client's redirect and cookie rules; the failure's text when a header cannot go.
+std::optional<QString> applyHeaders(QNetworkRequest& net, const Request& request, const ClientOptions& options) {
+    for (const auto& [name, value] : std::as_const(request.headers)) {
+        if (hasLineBreak(name) || hasLineBreak(value)) return u"header %1 holds a line break"_s.arg(name);
+        net.setRawHeader(name.toUtf8(), value.toUtf8());
+    }
+    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    net.setMaximumRedirectsAllowed(kMaxRedirects);
+    if (!options.keepCookies) {
+        net.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        net.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+    return std::nullopt;
+}
+
+// A multipart body names its boundary, so its own type wins over any header the caller set.
+void applyBodyType(QNetworkRequest& net, const Request& request, const Body& body, const QString& contentType) {
+    if (body.multipart) {
+        net.setRawHeader("Content-Type", body.contentType.toUtf8());
+    } else if (body.present && !request.header(u"Content-Type"_s)) {
+        const QString type = body.contentType.isEmpty() ? contentType : body.contentType;
+        if (!type.isEmpty()) net.setRawHeader("Content-Type", type.toUtf8());
+    }
+}
+
+QNetworkReply* sendVerb(QNetworkAccessManager& manager, QNetworkRequest& net, const QByteArray& verb,
+                        const Body& body) {
+    // Servers wait for a body on these methods unless told its length.
+    const bool emptyBody = !body.present && (verb == "POST" || verb == "PUT" || verb == "PATCH");
+    if (emptyBody) net.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    // HEAD goes as itself: as a custom verb the network layer would wait for the body its length announces.
+    if (verb == "HEAD" && !body.present) return manager.head(net);
+    if (body.multipart) return manager.sendCustomRequest(net, verb, body.multipart);
+    if (body.device) return manager.sendCustomRequest(net, verb, body.device);
+    if (body.present || emptyBody) return manager.sendCustomRequest(net, verb, body.bytes);
+    return manager.sendCustomRequest(net, verb);
+}
+
+// Watches one reply for its time-outs (connecting, receiving, silence), its limits (head lines and bytes, body
+// size, redirects to another origin) and its progress, which it reports and saves to the sink. Declared before the
+// reply, so that the reply, and with it every connection made here, goes first.
+class ReplyWatch {
+public:
+    ReplyWatch(const ClientOptions& options, const Request& request)
+        : options_(options)
+        , request_(request)
+        , connectTimeout_(request.connectTimeout.value_or(options.connectTimeout))
+        , receiveTimeout_(request.receiveTimeout.value_or(options.receiveTimeout))
+        , idleTimeout_(options.idleTimeout) {
+        for (QTimer* t : {&connectTimer_, &receiveTimer_, &idleTimer_})
+            t->setSingleShot(true);
+    }
+
+    // `gated`: the reply passes the head gate, which has seen its head. `sink`: where a download goes, if anywhere.
+    void watch(QNetworkReply* raw, const QNetworkRequest& net, const QUrl& url, HeadGate& gate, bool gated,
+               QSaveFile* sink) {
+        raw_ = raw;
+        sink_ = sink;
+        maxBody_ = sink ? std::numeric_limits<qint64>::max() : bodyCap(options_);
+        watchTimers();
+        QObject::connect(raw, &QNetworkReply::requestSent, raw, [this] { heard(); });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [this] { heard(); });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [this, &gate, gated] { checkHead(gate, gated); });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [this] { checkSize(); });
+        QObject::connect(raw, &QNetworkReply::redirected, raw, [this, &net, from = url](const QUrl& to) {
+            if (mayFollow(net, from, to))
+                Q_EMIT raw_->redirectAllowed();
+            else
+                abortAs(ErrorKind::Other, u"redirect to another origin refused: "_s + to.toDisplayString());
+        });
+        watchProgress();
+        if (connectTimeout_ > 0) connectTimer_.start(connectTimeout_);
+        alive();
+    }
+
+    void stop() {
+        connectTimer_.stop();
+        receiveTimer_.stop();
+        idleTimer_.stop();
+    }
+
+    // What ended the reply early, when a limit or a time-out did.
+    ErrorKind abortedAs() const { return abortedAs_; }
+    const QString& abortMessage() const { return abortMessage_; }
+
+private:
+    void abortAs(ErrorKind kind, const QString& message) {
+        noteAbort(kind, message);
+        raw_->abort();
+    }
+    void noteAbort(ErrorKind kind, const QString& message) {
+        if (abortedAs_ != ErrorKind::None) return;
+        abortedAs_ = kind;
+        abortMessage_ = message;
+    }
+
+    void watchTimers() {
+        QObject::connect(&connectTimer_, &QTimer::timeout, raw_, [this] {
+            abortAs(ErrorKind::ConnectTimeout, u"connection time-out after %1 ms"_s.arg(connectTimeout_));
+        });
+        QObject::connect(&receiveTimer_, &QTimer::timeout, raw_, [this] {
+            abortAs(ErrorKind::ReceiveTimeout, u"receive time-out after %1 ms"_s.arg(receiveTimeout_));
+        });
+        QObject::connect(&idleTimer_, &QTimer::timeout, raw_,
+                         [this] { abortAs(ErrorKind::ReceiveTimeout, u"no answer for %1 ms"_s.arg(idleTimeout_)); });
+    }
+
+    void alive() {
+        if (idleTimeout_ > 0) idleTimer_.start(idleTimeout_);
+    }
+    void heard() {
+        connectTimer_.stop();
+        if (receiveTimeout_ > 0) receiveTimer_.start(receiveTimeout_);
+        alive();
+    }
+
+    void checkSize() {
+        const qint64 announced = raw_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (std::max(announced, raw_->bytesAvailable()) > maxBody_)
+            abortAs(ErrorKind::Other, u"answer larger than %1 bytes"_s.arg(maxBody_));
+    }
+
+    void checkHead(HeadGate& gate, bool gated) {
+        // The gate's stand-in answer is empty and ends by itself; aborting it would only race its close.
+        if (const auto refused = gate.refusal(raw_->rawHeader(HeadGate::markerName()))) {
+            noteAbort(ErrorKind::Other, *refused);
+            return;
+        }
+        const auto lines = raw_->rawHeaderPairs();
+        qint64 bytes = 0;
+        for (const auto& [name, value] : lines)
+            bytes += name.size() + value.size();
+        // Past the gate a head with no line at all is one the network layer could not read; the gate has seen
+        // every head it passed, so there an empty one is just empty.
+        if (!gated && lines.isEmpty() && raw_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            abortAs(ErrorKind::Other, u"answer headers unreadable: too many or too long"_s);
+        else if (lines.size() > options_.maxHeaderCount)
+            abortAs(ErrorKind::Other, HeadGate::tooManyLines(options_.maxHeaderCount));
+        else if (bytes > options_.maxHeaderBytes)
+            abortAs(ErrorKind::Other, HeadGate::tooLarge(options_.maxHeaderBytes));
+    }
+
+    void watchProgress() {
+        QObject::connect(raw_, &QNetworkReply::uploadProgress, raw_, [this](qint64 sent, qint64 total) {
+            if (sent > 0) connectTimer_.stop();
+            alive();
+            if (request_.onSendProgress && (sent > 0 || total > 0))
+                base::guardCallback(u"an upload progress report", [&] { request_.onSendProgress(sent, total); });
+        });
+        QObject::connect(raw_, &QNetworkReply::downloadProgress, raw_, [this](qint64 received, qint64 total) {
+            heard();
+            receiveProgress(received, total);
+        });
+        // Arriving data restarts the receive time-out at once.
+        QObject::connect(raw_, &QNetworkReply::readyRead, raw_, [this] { heard(); });
+        if (sink_) {
+            QObject::connect(raw_, &QNetworkReply::readyRead, raw_, [this] {
+                const QByteArray chunk = raw_->readAll();
+                if (sink_->write(chunk) != chunk.size())
+                    abortAs(ErrorKind::Other, u"cannot write %1: %2"_s.arg(request_.savePath, sink_->errorString()));
+                savedBytes_ += chunk.size();
+                receiveProgress(savedBytes_, announcedTotal());
+            });
+        } else {
+            QObject::connect(raw_, &QNetworkReply::readyRead, raw_,
+                             [this] { receiveProgress(raw_->bytesAvailable(), announcedTotal()); });
+            QObject::connect(raw_, &QNetworkReply::readyRead, raw_, [this] { checkSize(); });
+        }
+    }
+
+    // Qt spaces its own progress reports out, so that a first part arriving early goes unreported until more
+    // follows; arriving data is reported at once as well, each amount once and never less than before.
+    void receiveProgress(qint64 received, qint64 total) {
+        if (!request_.onReceiveProgress || received <= reportedReceived_) return;
+        reportedReceived_ = received;
+        base::guardCallback(u"a download progress report", [&] { request_.onReceiveProgress(received, total); });
+    }
+    qint64 announcedTotal() const {
+        const QVariant length = raw_->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() ? length.toLongLong() : qint64(-1);
+    }
+
+    const ClientOptions& options_;
+    const Request& request_;
+    const int connectTimeout_;
+    const int receiveTimeout_;
+    const int idleTimeout_;
+    QTimer connectTimer_, receiveTimer_, idleTimer_;
+    QNetworkReply* raw_ = nullptr;
+    QSaveFile* sink_ = nullptr;
+    qint64 maxBody_ = 0;
+    qint64 reportedReceived_ = -1;
+    qint64 savedBytes_ = 0;
+    ErrorKind abortedAs_ = ErrorKind::None;
+    QString abortMessage_;
+};
+
+// Why a finished reply has no answer to give, if it has none: a limit or time-out, a cancel, or the connection.
+std::optional<std::pair<ErrorKind, QString>> unansweredBy(const QNetworkReply& raw, const ReplyWatch& watch) {
+    const QVariant statusAttribute = raw.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = raw.error();
+    // Codes below 200 are failures of the connection itself, even after the status line arrived.
+    const bool transportFailure = error != QNetworkReply::NoError && (error < 200 || !statusAttribute.isValid());
+    if (watch.abortedAs() != ErrorKind::None) return std::pair{watch.abortedAs(), watch.abortMessage()};
+    if (error == QNetworkReply::OperationCanceledError) return std::pair{ErrorKind::Cancelled, u"request cancelled"_s};
+    if (transportFailure) return std::pair{ErrorKind::Connection, raw.errorString()};
+    return std::nullopt;
+}
+
+// The answer of a finished reply: its status and head, and its body, read as asked or saved to the sink.
+Response answerOf(Response response, QNetworkReply& raw, const Request& request, const ClientOptions& options,
+                  QSaveFile* sink) {
+    response.status = raw.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.statusMessage = raw.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.headers = raw.rawHeaderPairs();
+    const bool valid = isValidStatus(request.validStatus ? request.validStatus : options.validStatus, response.status);
+    if (sink && valid) {
+        const QByteArray rest = raw.readAll();
+        if (sink->write(rest) != rest.size() || !sink->commit()) {
+            response.fail(ErrorKind::Other, u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString()));
+            return response;
+        }
+        response.savedPath = request.savePath;
+        return response;
+    }
+    if (sink) sink->cancelWriting();
+    response.body = raw.readAll();
+    response.data = bodyData(response.body, request.responseType.value_or(options.responseType),
+                             response.header(u"Content-Type"_s));
+    if (!valid) response.fail(ErrorKind::BadStatus, u"status %1 %2"_s.arg(response.status).arg(response.statusMessage));
+    return response;
+}
+
+} // namespace
+
 QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request request, QString address) {
     Response response;
     response.request = request;
@@ -288,17 +525,8 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     impl->openGate();
     const bool gated = passesGate(url) && impl->gate->port() != 0;
     QNetworkRequest net(url);
-    for (const auto& [name, value] : std::as_const(request.headers)) {
-        if (hasLineBreak(name) || hasLineBreak(value)) {
-            co_return unanswered(std::move(response), ErrorKind::Other, u"header %1 holds a line break"_s.arg(name));
-        }
-        net.setRawHeader(name.toUtf8(), value.toUtf8());
-    }
-    net.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    net.setMaximumRedirectsAllowed(kMaxRedirects);
-    if (!impl->options.keepCookies) {
-        net.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        net.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (const std::optional<QString> refused = applyHeaders(net, request, impl->options)) {
+        co_return unanswered(std::move(response), ErrorKind::Other, *refused);
     }
 
     const QString contentType = request.contentType.value_or(impl->options.contentType);
@@ -308,13 +536,7 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
     if (!body.error.isEmpty()) {
         co_return unanswered(std::move(response), ErrorKind::Other, body.error);
     }
-    // A multipart body names its boundary, so its own type wins over any header the caller set.
-    if (multipart) {
-        net.setRawHeader("Content-Type", body.contentType.toUtf8());
-    } else if (body.present && !request.header(u"Content-Type"_s)) {
-        const QString type = body.contentType.isEmpty() ? contentType : body.contentType;
-        if (!type.isEmpty()) net.setRawHeader("Content-Type", type.toUtf8());
-    }
+    applyBodyType(net, request, body, contentType);
 
     std::unique_ptr<QSaveFile> sink;
     if (!request.savePath.isEmpty()) {
@@ -325,25 +547,8 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         }
     }
 
-    // Declared before the reply so that the reply, and with it every connection below, goes first.
-    QTimer connectTimer, receiveTimer, idleTimer;
-    ErrorKind abortedAs = ErrorKind::None;
-    QString abortMessage;
-    const int connectTimeout = request.connectTimeout.value_or(impl->options.connectTimeout);
-    const int receiveTimeout = request.receiveTimeout.value_or(impl->options.receiveTimeout);
-    const int idleTimeout = impl->options.idleTimeout;
-    const qint64 maxBody = sink ? std::numeric_limits<qint64>::max() : bodyCap(impl->options);
-
-    const QByteArray verb = request.method.toUpper().toLatin1();
-    // Servers wait for a body on these methods unless told its length.
-    const bool emptyBody = !body.present && (verb == "POST" || verb == "PUT" || verb == "PATCH");
-    if (emptyBody) net.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-    // HEAD goes as itself: as a custom verb the network layer would wait for the body its length announces.
-    QNetworkReply* raw = verb == "HEAD" && !body.present ? impl->manager.head(net)
-                         : multipart                     ? impl->manager.sendCustomRequest(net, verb, multipart.get())
-                         : device                        ? impl->manager.sendCustomRequest(net, verb, device.get())
-                         : body.present || emptyBody     ? impl->manager.sendCustomRequest(net, verb, body.bytes)
-                                                         : impl->manager.sendCustomRequest(net, verb);
+    ReplyWatch watch(impl->options, request);
+    QNetworkReply* raw = sendVerb(impl->manager, net, request.method.toUpper().toLatin1(), body);
     std::unique_ptr<QNetworkReply> reply(raw);
     if (multipart) multipart.release()->setParent(raw);
     if (device) device.release()->setParent(raw);
@@ -352,152 +557,14 @@ QCoro::Task<Response> Client::perform(std::shared_ptr<Impl> impl, Request reques
         std::erase_if(replies, [](const QPointer<QNetworkReply>& r) { return r.isNull(); });
         replies.emplace_back(raw);
     }
-
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
-    idleTimer.setSingleShot(true);
-    const auto abortAs = [raw, &abortedAs, &abortMessage](ErrorKind kind, const QString& message) {
-        if (abortedAs == ErrorKind::None) {
-            abortedAs = kind;
-            abortMessage = message;
-        }
-        raw->abort();
-    };
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
-        abortAs(ErrorKind::ConnectTimeout, u"connection time-out after %1 ms"_s.arg(connectTimeout));
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
-        abortAs(ErrorKind::ReceiveTimeout, u"receive time-out after %1 ms"_s.arg(receiveTimeout));
-    });
-    QObject::connect(&idleTimer, &QTimer::timeout, raw,
-                     [&] { abortAs(ErrorKind::ReceiveTimeout, u"no answer for %1 ms"_s.arg(idleTimeout)); });
-    const auto alive = [&] {
-        if (idleTimeout > 0) idleTimer.start(idleTimeout);
-    };
-    const auto heard = [&] {
-        connectTimer.stop();
-        if (receiveTimeout > 0) receiveTimer.start(receiveTimeout);
-        alive();
-    };
-    const auto checkSize = [&] {
-        const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (std::max(announced, raw->bytesAvailable()) > maxBody)
-            abortAs(ErrorKind::Other, u"answer larger than %1 bytes"_s.arg(maxBody));
-    };
-    const auto checkHead = [&] {
-        // The gate's stand-in answer is empty and ends by itself; aborting it would only race its close.
-        if (const auto refused = impl->gate->refusal(raw->rawHeader(HeadGate::markerName()))) {
-            if (abortedAs == ErrorKind::None) {
-                abortedAs = ErrorKind::Other;
-                abortMessage = *refused;
-            }
-            return;
-        }
-        const auto lines = raw->rawHeaderPairs();
-        qint64 bytes = 0;
-        for (const auto& [name, value] : lines)
-            bytes += name.size() + value.size();
-        // Past the gate a head with no line at all is one the network layer could not read; the gate has seen
-        // every head it passed, so there an empty one is just empty.
-        if (!gated && lines.isEmpty() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-            abortAs(ErrorKind::Other, u"answer headers unreadable: too many or too long"_s);
-        else if (lines.size() > impl->options.maxHeaderCount)
-            abortAs(ErrorKind::Other, HeadGate::tooManyLines(impl->options.maxHeaderCount));
-        else if (bytes > impl->options.maxHeaderBytes)
-            abortAs(ErrorKind::Other, HeadGate::tooLarge(impl->options.maxHeaderBytes));
-    };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, heard);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, heard);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkHead);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, checkSize);
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [&, from = url](const QUrl& to) {
-        if (mayFollow(net, from, to))
-            Q_EMIT raw->redirectAllowed();
-        else
-            abortAs(ErrorKind::Other, u"redirect to another origin refused: "_s + to.toDisplayString());
-    });
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64 total) {
-        if (sent > 0) connectTimer.stop();
-        alive();
-        if (request.onSendProgress && (sent > 0 || total > 0))
-            base::guardCallback(u"an upload progress report", [&] { request.onSendProgress(sent, total); });
-    });
-    // Qt spaces its own progress reports out, so that a first part arriving early goes unreported until more
-    // follows; arriving data is reported at once as well, each amount once and never less than before.
-    qint64 reportedReceived = -1, savedBytes = 0;
-    const auto receiveProgress = [&](qint64 received, qint64 total) {
-        if (!request.onReceiveProgress || received <= reportedReceived) return;
-        reportedReceived = received;
-        base::guardCallback(u"a download progress report", [&] { request.onReceiveProgress(received, total); });
-    };
-    const auto announcedTotal = [raw] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        return length.isValid() ? length.toLongLong() : qint64(-1);
-    };
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&](qint64 received, qint64 total) {
-        heard();
-        receiveProgress(received, total);
-    });
-    // Arriving data restarts the receive time-out at once.
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, heard);
-    if (sink) {
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
-            const QByteArray chunk = raw->readAll();
-            if (sink->write(chunk) != chunk.size())
-                abortAs(ErrorKind::Other, u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString()));
-            savedBytes += chunk.size();
-            receiveProgress(savedBytes, announcedTotal());
-        });
-    } else {
-        QObject::connect(raw, &QNetworkReply::readyRead, raw,
-                         [&] { receiveProgress(raw->bytesAvailable(), announcedTotal()); });
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, checkSize);
-    }
-    if (connectTimeout > 0) connectTimer.start(connectTimeout);
-    alive();
+    watch.watch(raw, net, url, *impl->gate, gated, sink.get());
 
     co_await qCoro(raw).waitForFinished();
-    connectTimer.stop();
-    receiveTimer.stop();
-    idleTimer.stop();
-
-    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = raw->error();
-    // Codes below 200 are failures of the connection itself, even after the status line arrived.
-    const bool transportFailure = error != QNetworkReply::NoError && (error < 200 || !statusAttribute.isValid());
-    if (abortedAs != ErrorKind::None || error == QNetworkReply::OperationCanceledError || transportFailure) {
-        ErrorKind kind = abortedAs;
-        QString message = abortMessage;
-        if (kind == ErrorKind::None && error == QNetworkReply::OperationCanceledError) {
-            kind = ErrorKind::Cancelled;
-            message = u"request cancelled"_s;
-        } else if (kind == ErrorKind::None) {
-            kind = ErrorKind::Connection;
-            message = raw->errorString();
-        }
-        co_return unanswered(std::move(response), kind, message);
+    watch.stop();
+    if (const auto failure = unansweredBy(*raw, watch)) {
+        co_return unanswered(std::move(response), failure->first, failure->second);
     }
-
-    response.status = statusAttribute.toInt();
-    response.statusMessage = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.headers = raw->rawHeaderPairs();
-    const bool valid =
-        isValidStatus(request.validStatus ? request.validStatus : impl->options.validStatus, response.status);
-    if (sink && valid) {
-        const QByteArray rest = raw->readAll();
-        if (sink->write(rest) != rest.size() || !sink->commit()) {
-            response.fail(ErrorKind::Other, u"cannot write %1: %2"_s.arg(request.savePath, sink->errorString()));
-            co_return response;
-        }
-        response.savedPath = request.savePath;
-        co_return response;
-    }
-    if (sink) sink->cancelWriting();
-    response.body = raw->readAll();
-    response.data = bodyData(response.body, request.responseType.value_or(impl->options.responseType),
-                             response.header(u"Content-Type"_s));
-    if (!valid) response.fail(ErrorKind::BadStatus, u"status %1 %2"_s.arg(response.status).arg(response.statusMessage));
-    co_return response;
+    co_return answerOf(std::move(response), *raw, request, impl->options, sink.get());
 }
 
 QCoro::Task<Response> Client::send(Request request) {

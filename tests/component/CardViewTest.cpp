@@ -20,7 +20,7 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -7,7 +7,7 @@
 #include "component/staticConst/IconKeyCodec.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <QtCore/QSet>
 

@@ -25,7 +25,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -17,7 +17,7 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Image.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "platform/FilePicker.h"
 #include "platform/Services.h"
 #include "support/Fixtures.h"

@@ -10,7 +10,7 @@
 #include "component/widget/DataTableSearchT.h"
 #include "engine/Component.h"
 #include "norm/TqNorm.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

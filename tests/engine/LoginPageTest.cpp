@@ -10,7 +10,7 @@
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/AliCloudOSS.h"
 #include "norm/NoteSync.h"
 #include "norm/TqNorm.h"

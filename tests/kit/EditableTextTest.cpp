@@ -4,7 +4,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/SelectableText.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -111,7 +111,7 @@ TEST(EditableTextView, obscuredTextShowsOneDotPerCharacter) {
 } // namespace
 
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 namespace {
 

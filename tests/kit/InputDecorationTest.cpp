@@ -2,7 +2,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 #include "support/NamedCase.h"
 #include <gtest/gtest.h>

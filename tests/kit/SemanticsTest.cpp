@@ -7,7 +7,7 @@
 #include "kit/widgets/Image.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>

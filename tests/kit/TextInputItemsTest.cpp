@@ -8,7 +8,7 @@
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

@@ -5,7 +5,7 @@
 #include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/Pinyin.h"
 
 #include <QtCore/QDir>

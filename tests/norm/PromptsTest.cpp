@@ -7,7 +7,7 @@
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/HttpRequestData.h"
 #include "norm/PasswordInput.h"
 

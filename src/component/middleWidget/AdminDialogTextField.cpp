@@ -9,7 +9,7 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,11 +63,6 @@ public:
     }
 
 private:
-    static kit::WidgetRef textOrNone(const std::optional<QString>& text) {
-        if (!text) return nullptr;
-        return kit::make<kit::Text>({.data = *text, .style = kit::TextStyle{.fontSize = 14}});
-    }
-
     kit::WidgetRef field(const AdminDialogTextField::Props& p) const {
         const bool oneLine = p.maxLines && *p.maxLines == 1;
         const kit::TextInputType keyboard =

@@ -128,10 +128,6 @@ std::shared_ptr<AppT> cloudOwnerApp(Component* component) {
     return component ? sharedApp(componentGetAppOrPage(component)) : nullptr;
 }
 
-QCoro::Task<QString> cloudPickAndUploadImage(std::weak_ptr<Component> weak) {
-    return cloudPickAndUpload(std::move(weak), platform::FileKind::Image, true);
-}
-
 CloudUpload cloudUploadOf(const platform::PickedFile& file) {
     return {QString::number(base::currentClock().nowMs()) + u'_' + file.name,
             base::Value(base::Ref<base::HostObject>(new platform::FileStreamValue(file.path, file.size)))};

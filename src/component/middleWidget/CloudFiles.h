@@ -54,10 +54,6 @@ struct CloudUpload {
 };
 CloudUpload cloudUploadOf(const platform::PickedFile& file);
 
-// Picks one picture (content as a stream) and uploads it under "<now ms>_<name>": the first public address
-// that the upload answers, or "".
-QCoro::Task<QString> cloudPickAndUploadImage(std::weak_ptr<Component> component);
-
 // Picks one file of `files` (content as a stream) and uploads it under "<now ms>_<name>": the first public address
 // that the upload answers, or "". The album notice goes first where the component asks for it.
 QCoro::Task<QString> cloudPickAndUpload(std::weak_ptr<Component> component, platform::FileKind files, bool albumNotice);

@@ -138,6 +138,41 @@ const std::vector<std::int64_t>& DataTableM::pageSizes() {
     return sizes;
 }
 
+namespace {
+
+// A report reply, read whole: its columns, header and body groups, frozen zones, rows and page figures.
+struct TableReply {
+    std::vector<TableHead> columns;
+    std::optional<HeaderGroupList> headerGroups;
+    std::optional<HeaderGroupList> bodyGroups;
+    TableZoneCounts counts;
+    Value rows;
+    std::int64_t page = 1;
+    std::int64_t maxPage = 1;
+    std::int64_t rowsPerPage = 0;
+};
+
+// Throws on a reply without its "attach" map; a reply silent on its page size keeps the size asked for.
+TableReply readTableReply(const Value& keyNexus, const Value& reply, std::int64_t rowCount) {
+    const base::Map* data = reply.asMap();
+    const base::Map* attach = data ? data->value(u"attach"_s).asMap() : nullptr;
+    if (!attach) throw std::runtime_error("the report reply has no \"attach\" map");
+    Value columnList = attach->value(u"varn"_s);
+    if (columnList.isNull()) columnList = attach->value(u"waen"_s);
+    const auto member = [&](const QString& name) { return replyInteger(data->value(tableNexusName(keyNexus, name))); };
+    return {.columns = tableColumnsOf(keyNexus, columnList),
+            .headerGroups = tableGroupsOf(keyNexus, attach->value(u"tableHeaderGroupData"_s)),
+            .bodyGroups = tableGroupsOf(keyNexus, attach->value(u"tableBodyGroupData"_s)),
+            .counts = {replyCount(*attach, u"headerRowNumTop"_s), replyCount(*attach, u"headerColNumLeft"_s),
+                       replyCount(*attach, u"headerColNumRight"_s), replyCount(*attach, u"headerRowNumBottom"_s)},
+            .rows = data->value(u"data"_s),
+            .page = member(u"currentPage"_s).value_or(1),
+            .maxPage = member(u"maxPage"_s).value_or(1),
+            .rowsPerPage = member(u"pageRowNum"_s).value_or(rowCount)};
+}
+
+} // namespace
+
 QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::optional<std::int64_t> page,
                                        std::optional<std::int64_t> rows, std::optional<QString> sortKey,
                                        std::optional<QString> sortType) {
@@ -149,11 +184,9 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
     if (!self->hasDataSource) {
         base::Ref<ScriptFunction> fn = self->onLoadPage;
         self.reset();
-        if (fn) {
-            const std::vector<Value> args{Value(pageNumber), Value(rowCount), text(key), text(type)};
-            const ScriptArgs given = scriptArgs(args);
-            co_await fn->invoke(given, nullptr);
-        }
+        QCoro::Task<void> firing =
+            loadPageByEvent(std::move(fn), {Value(pageNumber), Value(rowCount), text(key), text(type)});
+        co_await std::move(firing);
         co_return;
     }
     std::shared_ptr<DataSourceT> source = self->dataSource.lock();
@@ -162,52 +195,32 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
     if (const base::Map* condition = self->searchCondition.asMap())
         for (const auto& e : *condition)
             sent->insert(e.key, e.value);
-    sent->insert(tableNexusName(self->keyNexus, u"currentPage"_s), Value(pageNumber));
-    sent->insert(tableNexusName(self->keyNexus, u"pageRowNum"_s), Value(rowCount));
+    const Value keyNexus = self->keyNexus;
+    insertPageFigures(
+        *sent, [&keyNexus](const QString& figure) { return tableNexusName(keyNexus, figure); }, pageNumber, rowCount);
     sent->insert(tableNexusName(self->keyNexus, u"orderKey"_s), text(key));
     sent->insert(tableNexusName(self->keyNexus, u"orderType"_s), text(type));
-    const std::uint64_t sequence = ++self->loadSequence;
+    const std::uint64_t ticket = self->pageLoads.start();
     std::weak_ptr<DataTableM> weak = self;
     self.reset();
-    DataSourceRequestArgs args;
-    args.params = Value(sent);
-    const bool ok = co_await DataSourceT::request(source, std::move(args));
+    const bool ok = co_await requestPage(source, std::move(sent));
     self = weak.lock();
     // A reply to a load that a newer one overtook is not shown.
-    if (!ok || !self || sequence != self->loadSequence) co_return;
+    if (!ok || !self || !self->pageLoads.isNewest(ticket)) co_return;
 
     // The whole reply is read before anything changes, so that a bad reply leaves the table as it was.
-    const Value reply = source->data;
-    const base::Map* data = reply.asMap();
-    const base::Map* attach = data ? data->value(u"attach"_s).asMap() : nullptr;
-    if (!attach) throw std::runtime_error("the report reply has no \"attach\" map");
-    Value columnList = attach->value(u"varn"_s);
-    if (columnList.isNull()) columnList = attach->value(u"waen"_s);
-    std::vector<TableHead> columns = tableColumnsOf(self->keyNexus, columnList);
-    std::optional<HeaderGroupList> headerGroups =
-        tableGroupsOf(self->keyNexus, attach->value(u"tableHeaderGroupData"_s));
-    std::optional<HeaderGroupList> bodyGroups = tableGroupsOf(self->keyNexus, attach->value(u"tableBodyGroupData"_s));
-    TableZoneCounts counts{replyCount(*attach, u"headerRowNumTop"_s), replyCount(*attach, u"headerColNumLeft"_s),
-                           replyCount(*attach, u"headerColNumRight"_s), replyCount(*attach, u"headerRowNumBottom"_s)};
-    const Value rowList = data->value(u"data"_s);
-    const auto member = [&](const QString& name) {
-        return replyInteger(data->value(tableNexusName(self->keyNexus, name)));
-    };
-    const std::int64_t replyPage = member(u"currentPage"_s).value_or(1);
-    const std::int64_t replyMax = member(u"maxPage"_s).value_or(1);
-    // A reply silent on its page size keeps the size asked for.
-    const std::int64_t replyRows = member(u"pageRowNum"_s).value_or(rowCount);
+    TableReply read = readTableReply(self->keyNexus, source->data, rowCount);
 
-    self->tableHeader = std::move(columns);
-    self->tableHeaderGroupData = std::move(headerGroups);
-    self->tableBodyGroupData = std::move(bodyGroups);
-    self->counts = counts;
+    self->tableHeader = std::move(read.columns);
+    self->tableHeaderGroupData = std::move(read.headerGroups);
+    self->tableBodyGroupData = std::move(read.bodyGroups);
+    self->counts = read.counts;
     self->headerRowHeights.clear();
     self->measuredHeaderRowHeights.clear();
-    self->tableData = rowList.isList() ? rowList : Value::list({});
-    self->currentPage = replyPage;
-    self->maxPage = replyMax;
-    self->pageRowNum = replyRows;
+    self->tableData = read.rows.isList() ? read.rows : Value::list({});
+    self->currentPage = read.page;
+    self->maxPage = read.maxPage;
+    self->pageRowNum = read.rowsPerPage;
     self->orderKey = key;
     self->orderType = type;
     const bool sortable = std::any_of(self->tableHeader.begin(), self->tableHeader.end(),
@@ -310,14 +323,6 @@ double DataTableM::tableDataHeightOnlyHeader() {
 
 double DataTableM::rowHeight(const Value& row) const {
     return tableRowNumber(row, u"height").value_or(rowDefaultHeight);
-}
-
-double DataTableM::tableDataHeightOnlyBody() const {
-    double h = 0;
-    if (const base::List* rows = tableData.asList())
-        for (const Value& row : *rows)
-            h += rowHeight(row);
-    return h;
 }
 
 double DataTableM::paintWidthWithTextStyle(const kit::TextStyle& style, const QString& text) {

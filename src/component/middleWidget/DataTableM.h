@@ -4,6 +4,7 @@
 // it, never the descriptor.
 #include "base/Value.h"
 #include "component/middleWidget/ReportTableHeader.h"
+#include "engine/PageLoad.h"
 #include "kit/painting/Decoration.h"
 #include "kit/text/TextStyle.h"
 #include "kit/widgets/Framework.h"
@@ -81,7 +82,6 @@ public:
     double tableDataWidth() const;
     double headerRowHeight(std::int64_t row) const;
     double tableDataHeightOnlyHeader();
-    double tableDataHeightOnlyBody() const;
     double rowHeight(const base::Value& row) const;
 
     // The text of a cell laid out unbounded in the style: width + 15 and height + 5.
@@ -127,7 +127,7 @@ public:
     QMap<std::int64_t, double> measuredHeaderRowHeights;
     // Bumped by every load through the data source: a reply to an older load that ends after a newer one
     // started is dropped.
-    std::uint64_t loadSequence = 0;
+    PageLoads pageLoads;
     // Where the next delayed fitting pass goes; bumped so that a pass of a dropped view does nothing.
     std::uint64_t fittingSequence = 0;
 

@@ -13,7 +13,7 @@
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

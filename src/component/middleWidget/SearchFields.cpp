@@ -1,7 +1,7 @@
 #include "component/middleWidget/SearchFields.h"
 
 #include "base/TextForm.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Layout.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,6 +1,6 @@
 #include "component/middleWidget/TextFieldM.h"
 
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "component/middleWidget/DateTimeSelectM.h"
 #include "engine/EditingEnvironmentType.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

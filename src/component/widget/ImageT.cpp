@@ -115,18 +115,7 @@ KeyTable<ImageT> ImageT::describe() {
         .prop<CastInt>(u"cacheHeight"_s, &ImageT::cacheHeight)
         .prop(u"usingDiVazuCloudStorage"_s, &ImageT::usingDiVazuCloudStorage)
         .prop(u"allowEditing"_s, &ImageT::allowEditing)
-        .event(u"onImageChange"_s, u"Function"_s);
-}
-
-KeyValueTypes ImageT::getKeyValueType(ComponentKeyType which) const {
-    // The change event is named among all keys only.
-    if (which != ComponentKeyType::all) return {};
-    return Descriptor::getKeyValueType(which);
-}
-
-base::Value ImageT::getValue(const QString& key, Component* trigger) {
-    if (key == u"onImageChange"_s) return {};
-    return Descriptor::getValue(key, trigger);
+        .event(u"onImageChange"_s, u"Function"_s, key_flag::allKeysOnly);
 }
 
 QString ImageT::cloudDisplayAddress(const QString& address, double maxWidth) {

@@ -31,8 +31,6 @@ public:
     std::optional<bool> allowEditing;
 
     static KeyTable<ImageT> describe();
-    KeyValueTypes getKeyValueType(ComponentKeyType which) const override;
-    base::Value getValue(const QString& key, Component* trigger = nullptr) override;
     kit::WidgetRef build() override;
 
     // The address shown for `address` when the layout offers `maxWidth`: a bucket address asks the storage for

@@ -39,18 +39,7 @@ KeyTable<VideoT> VideoT::describe() {
         .prop(u"src"_s, &VideoT::src)
         .prop(u"usingDiVazuCloudStorage"_s, &VideoT::usingDiVazuCloudStorage)
         .prop(u"allowEditing"_s, &VideoT::allowEditing)
-        .event(u"onVideoChange"_s, u"Function"_s);
-}
-
-KeyValueTypes VideoT::getKeyValueType(ComponentKeyType which) const {
-    // The change event is named among all keys only.
-    if (which != ComponentKeyType::all) return {};
-    return Descriptor::getKeyValueType(which);
-}
-
-base::Value VideoT::getValue(const QString& key, Component* trigger) {
-    if (key == u"onVideoChange"_s) return {};
-    return Descriptor::getValue(key, trigger);
+        .event(u"onVideoChange"_s, u"Function"_s, key_flag::allKeysOnly);
 }
 
 void VideoT::togglePlay() {

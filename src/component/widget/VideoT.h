@@ -17,8 +17,6 @@ public:
     std::optional<bool> allowEditing;
 
     static KeyTable<VideoT> describe();
-    KeyValueTypes getKeyValueType(ComponentKeyType which) const override;
-    base::Value getValue(const QString& key, Component* trigger = nullptr) override;
     kit::WidgetRef build() override;
 
     // The player of the latest build; none before the first.

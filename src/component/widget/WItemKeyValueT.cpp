@@ -4,6 +4,7 @@
 #include "component/middleWidget/card/item/WItemKeyValue.h"
 #include "component/widget/EventCallbacks.h"
 #include "component/widget/FormFamily.h"
+#include "component/widget/ItemRowKeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,22 +12,14 @@ WItemKeyValueT::WItemKeyValueT()
     : Descriptor(u"通用条目"_s, u"WItemKeyValueT"_s, u"childValue"_s) {}
 
 KeyTable<WItemKeyValueT> WItemKeyValueT::describe() {
-    return KeyTable<WItemKeyValueT>()
-        .alias()
-        .prop(u"title"_s, &WItemKeyValueT::title)
-        .prop(u"remark"_s, &WItemKeyValueT::remark)
-        .prop(u"titleShowType"_s, &WItemKeyValueT::titleShowType)
-        .slot(u"leading"_s, &WItemKeyValueT::leading)
-        .slot(u"childValue"_s, &WItemKeyValueT::childValue)
-        .slot(u"action"_s, &WItemKeyValueT::action)
-        .prop(u"tooltip"_s, &WItemKeyValueT::tooltip)
-        .prop(u"borderColor"_s, &WItemKeyValueT::borderColor)
-        .prop<CastDouble>(u"errorBorderWidth"_s, &WItemKeyValueT::errorBorderWidth)
-        .prop<CastDouble>(u"indent"_s, &WItemKeyValueT::indent)
-        .prop<CastDouble>(u"endIndent"_s, &WItemKeyValueT::endIndent)
-        .prop<CastDouble>(u"itemHeight"_s, &WItemKeyValueT::itemHeight)
-        .prop(u"inkWell"_s, &WItemKeyValueT::inkWell)
-        .event(u"onTap"_s);
+    return item_row::keys(KeyTable<WItemKeyValueT>()
+                              .alias()
+                              .prop(u"title"_s, &WItemKeyValueT::title)
+                              .prop(u"remark"_s, &WItemKeyValueT::remark)
+                              .prop(u"titleShowType"_s, &WItemKeyValueT::titleShowType)
+                              .slot(u"leading"_s, &WItemKeyValueT::leading)
+                              .slot(u"childValue"_s, &WItemKeyValueT::childValue)
+                              .slot(u"action"_s, &WItemKeyValueT::action));
 }
 
 kit::WidgetRef WItemKeyValueT::build() {
@@ -37,12 +30,5 @@ kit::WidgetRef WItemKeyValueT::build() {
                                      .leading = form_family::slotView(leading),
                                      .childValue = form_family::slotView(childValue),
                                      .action = form_family::slotView(action),
-                                     .tooltip = tooltip,
-                                     .borderColor = borderColor,
-                                     .errorBorderWidth = errorBorderWidth.value_or(0),
-                                     .indent = indent.value_or(0),
-                                     .endIndent = endIndent.value_or(0),
-                                     .itemHeight = itemHeight,
-                                     .inkWell = inkWell,
-                                     .onTap = component_events::noArgs(componentGetEventMethod(this, u"onTap"_s))});
+                                     .row = item_row::look(this, *this)});
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The general item row: a translated title and remark as the key, any component as the value.
-#include "component/widget/LayoutFamily.h"
+#include "component/widget/ItemRowKeys.h"
 #include "engine/Enumerations.h"
 
-class WItemKeyValueT final : public Descriptor<WItemKeyValueT> {
+class WItemKeyValueT final : public Descriptor<WItemKeyValueT>, public ItemRowKeys {
 public:
     WItemKeyValueT();
 
@@ -13,13 +13,6 @@ public:
     ComponentRef leading;
     ComponentRef childValue;
     ComponentRef action;
-    std::optional<QString> tooltip;
-    std::optional<kit::Color> borderColor;
-    std::optional<double> errorBorderWidth = 0.0;
-    std::optional<double> indent = 0.0;
-    std::optional<double> endIndent = 0.0;
-    std::optional<double> itemHeight;
-    std::optional<bool> inkWell;
 
     static KeyTable<WItemKeyValueT> describe();
     kit::WidgetRef build() override;

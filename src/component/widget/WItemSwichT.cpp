@@ -4,6 +4,7 @@
 #include "component/middleWidget/card/item/WItemSwich.h"
 #include "component/widget/EventCallbacks.h"
 #include "component/widget/FormFamily.h"
+#include "component/widget/ItemRowKeys.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -11,23 +12,15 @@ WItemSwichT::WItemSwichT()
     : Descriptor(u"开关条目"_s, u"WItemSwichT"_s, u"action"_s) {}
 
 KeyTable<WItemSwichT> WItemSwichT::describe() {
-    return KeyTable<WItemSwichT>()
-        .alias()
-        .prop(u"title"_s, &WItemSwichT::title)
-        .prop(u"remark"_s, &WItemSwichT::remark)
-        .prop(u"value"_s, &WItemSwichT::value)
-        .event(u"onChanged"_s)
-        .prop(u"titleShowType"_s, &WItemSwichT::titleShowType)
-        .slot(u"leading"_s, &WItemSwichT::leading)
-        .slot(u"action"_s, &WItemSwichT::action)
-        .prop(u"tooltip"_s, &WItemSwichT::tooltip)
-        .prop(u"borderColor"_s, &WItemSwichT::borderColor)
-        .prop<CastDouble>(u"errorBorderWidth"_s, &WItemSwichT::errorBorderWidth)
-        .prop<CastDouble>(u"indent"_s, &WItemSwichT::indent)
-        .prop<CastDouble>(u"endIndent"_s, &WItemSwichT::endIndent)
-        .prop<CastDouble>(u"itemHeight"_s, &WItemSwichT::itemHeight)
-        .prop(u"inkWell"_s, &WItemSwichT::inkWell)
-        .event(u"onTap"_s);
+    return item_row::keys(KeyTable<WItemSwichT>()
+                              .alias()
+                              .prop(u"title"_s, &WItemSwichT::title)
+                              .prop(u"remark"_s, &WItemSwichT::remark)
+                              .prop(u"value"_s, &WItemSwichT::value)
+                              .event(u"onChanged"_s)
+                              .prop(u"titleShowType"_s, &WItemSwichT::titleShowType)
+                              .slot(u"leading"_s, &WItemSwichT::leading)
+                              .slot(u"action"_s, &WItemSwichT::action));
 }
 
 kit::WidgetRef WItemSwichT::build() {
@@ -41,12 +34,5 @@ kit::WidgetRef WItemSwichT::build() {
          .titleShowType = titleShowType.value_or(EItemTitleShowType::nomal),
          .leading = form_family::slotView(leading),
          .action = form_family::slotView(action),
-         .tooltip = tooltip,
-         .borderColor = borderColor,
-         .errorBorderWidth = errorBorderWidth.value_or(0),
-         .indent = indent.value_or(0),
-         .endIndent = endIndent.value_or(0),
-         .itemHeight = itemHeight,
-         .inkWell = inkWell,
-         .onTap = component_events::noArgs(componentGetEventMethod(this, u"onTap"_s))});
+         .row = item_row::look(this, *this)});
 }

@@ -1,10 +1,10 @@
 #pragma once
 // An item row whose value is a read-only text that scripts set; with validate an empty text marks the row.
-#include "component/widget/LayoutFamily.h"
+#include "component/widget/ItemRowKeys.h"
 #include "engine/Enumerations.h"
 #include "kit/text/TextStyle.h"
 
-class WItemTextT final : public Descriptor<WItemTextT> {
+class WItemTextT final : public Descriptor<WItemTextT>, public ItemRowKeys {
 public:
     WItemTextT();
 
@@ -19,13 +19,6 @@ public:
     std::optional<EItemTitleShowType> titleShowType = EItemTitleShowType::nomal;
     ComponentRef leading;
     ComponentRef action;
-    std::optional<QString> tooltip;
-    std::optional<kit::Color> borderColor;
-    std::optional<double> errorBorderWidth = 0.0;
-    std::optional<double> indent = 0.0;
-    std::optional<double> endIndent = 0.0;
-    std::optional<double> itemHeight;
-    std::optional<bool> inkWell;
 
     static KeyTable<WItemTextT> describe();
     kit::WidgetRef build() override;

@@ -24,7 +24,6 @@ namespace qoapp {
 // The web-application runtime's own platform facade: where the package root lives.
 class QoPlatform {
 public:
-    static bool isWindows() { return true; }
     // The user's documents folder; tests point it elsewhere.
     static QString getDocDir();
     static void setDocDir(std::optional<QString> folder);

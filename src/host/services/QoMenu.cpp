@@ -80,6 +80,16 @@ QCoro::Task<void> callHomeFunction(std::shared_ptr<AppT> app, QString name, base
 
 } // namespace
 
+// Only the registered menu follows: one that was replaced keeps still until it goes.
+QoMenu::QoMenu()
+    : signedInToken_(QoUser::addSignedInListener([this](const base::Value& userMap) {
+        if (ServiceLocator::find<QoMenu>() == this) initMenu(userMap);
+    })) {}
+
+QoMenu::~QoMenu() {
+    QoUser::removeSignedInListener(signedInToken_);
+}
+
 QoMenu& QoMenu::it() {
     return ServiceLocator::get<QoMenu>();
 }

@@ -29,6 +29,12 @@ public:
     static constexpr const char* kName = "QoMenu";
     static QoMenu& it();
 
+    // The menu is built again after each sign-in.
+    QoMenu();
+    ~QoMenu() override;
+    QoMenu(const QoMenu&) = delete;
+    QoMenu& operator=(const QoMenu&) = delete;
+
     // Rebuilds the menu from the organisation user's answer, then loads the recent entries.
     void initMenu(const base::Value& userMap);
     QCoro::Task<void> initMenuAsync(base::Value userMap);
@@ -92,6 +98,7 @@ private:
     };
     std::vector<ListenerEntry> listeners_;
     int nextToken_ = 1;
+    int signedInToken_ = 0;
     int savesInFlight_ = 0;
     // Requests outlive the service when it is replaced; they look here before touching it again.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

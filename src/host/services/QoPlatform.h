@@ -72,8 +72,6 @@ public:
 
     QCoro::Task<void> requestPermission();
     QCoro::Task<bool> patch();
-    // Push messages are a phone service.
-    void bindUserPush() {}
     // True when a newer version was found; onNewVersion then gets the archive's address and the version.
     QCoro::Task<bool> versionCheck(QoPlatformAbs::OnNewVersion onNewVersion,
                                    std::function<void(QString error)> onError);

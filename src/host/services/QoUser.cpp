@@ -7,7 +7,6 @@
 #include "engine/VarnToast.h"
 #include "host/HostEnv.h"
 #include "host/services/QoHttp.h"
-#include "host/services/QoMenu.h"
 #include "host/services/QoStorage.h"
 #include "norm/TqNorm.h"
 #include "platform/Box.h"
@@ -18,6 +17,11 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+std::vector<std::pair<int, QoUser::SignedInListener>>& signedInListeners() {
+    static std::vector<std::pair<int, QoUser::SignedInListener>> listeners;
+    return listeners;
+}
 
 QString md5Hex(const QString& text) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -74,6 +78,16 @@ QString setting(const char* key) {
 }
 
 } // namespace
+
+int QoUser::addSignedInListener(SignedInListener listener) {
+    static int nextToken = 1;
+    signedInListeners().emplace_back(nextToken, std::move(listener));
+    return nextToken++;
+}
+
+void QoUser::removeSignedInListener(int token) {
+    std::erase_if(signedInListeners(), [token](const auto& entry) { return entry.first == token; });
+}
 
 QoUser& QoUser::it() {
     return ServiceLocator::get<QoUser>();
@@ -145,7 +159,10 @@ QCoro::Task<bool> QoUser::login(bool expired) {
     const bool ok = co_await loginUser(info, organization);
     if (ok) {
         QoStorage::it().setString(u"token"_s, token);
-        if (QoMenu* menu = ServiceLocator::find<QoMenu>()) menu->initMenu(userMap);
+        // A listener may remove itself while it follows.
+        const auto listeners = signedInListeners();
+        for (const auto& [listenerToken, listener] : listeners)
+            listener(userMap);
     }
     co_return ok;
 }

@@ -7,6 +7,8 @@
 
 #include <QtCore/QHash>
 
+#include <functional>
+
 // A completion signal carried in route arguments (the re-sign-in page completes it).
 class CompleterObject : public base::HostObject {
 public:
@@ -40,6 +42,11 @@ public:
 
     // The account service's initial organisation user: an empty role with attribute 0.
     static TQUserInfo emptyUserInfo();
+
+    // Services that follow the signed-in user (the menu) hear of each sign-in with the organisation user's answer.
+    using SignedInListener = std::function<void(const base::Value& userMap)>;
+    static int addSignedInListener(SignedInListener listener);
+    static void removeSignedInListener(int token);
 
     bool isExperience() const;
     bool isTrusteeship() const;

@@ -5,7 +5,7 @@
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace kit;

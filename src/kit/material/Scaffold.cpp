@@ -99,29 +99,51 @@ WidgetRef AppBar::build(BuildContext& context) const {
                 [style = overlayStyle(theme, bg)](Duration) { SystemChrome::setSystemUIOverlayStyle(style); });
     }
     const Color fg = props.foregroundColor.value_or(bar.foregroundColor.value_or(theme.colorScheme.onPrimary));
-    const double toolbarHeight = props.toolbarHeight.value_or(bar.toolbarHeight.value_or(kToolbarHeight));
     const IconThemeData icons =
         IconThemeData{24.0, fg, props.toolbarOpacity}.merge(props.iconTheme.value_or(IconThemeData{}));
     const TextStyle titleStyle =
         theme.textTheme.titleLarge.merge(TextStyle{.color = fg}).merge(bar.titleTextStyle).merge(props.titleTextStyle);
 
-    WidgetRef leading = props.leading;
-    if (!leading && props.automaticallyImplyLeading) {
-        ScaffoldState* scaffold = ScaffoldState::maybeOf(context);
-        NavigatorState* nav = Navigator::maybeOf(context);
-        if (scaffold && scaffold->hasDrawer())
-            leading = make<IconButton>({.tooltip = u"Open navigation menu"_s,
-                                        .onPressed = [scaffold] { scaffold->openDrawer(); },
-                                        .icon = make<Icon>({.icon = IconData::material(0xe5d2)})});
-        // A page with a page below it (or a step of its own to take back) goes back; a menu, sheet or dialog over
-        // the first page is no page to go back to.
-        else if (ModalRoute* route = ModalRoute::of(context);
-                 nav && route && (!route->isFirst() || route->willHandlePopInternally()))
-            leading = make<IconButton>({.key = valueKey(u"back-button"_s),
-                                        .tooltip = KitLocalizations::of(context).backButtonTooltip,
-                                        .onPressed = [nav] { goBack(nav); },
-                                        .icon = make<Icon>({.icon = IconData::material(0xe5c4)})});
-    }
+    WidgetList column{toolbar(context, theme, titleStyle)};
+    if (props.bottom) column.push_back(make<Opacity>({.opacity = props.bottomOpacity, .child = props.bottom}));
+    const double top = props.primary ? MediaQuery::of(context).padding.top : 0;
+    WidgetRef content = make<Padding>({
+        .padding = EdgeInsets::only(0, top, 0, 0),
+        .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(column)}),
+    });
+    if (props.flexibleSpace) content = make<Stack>({.children = {Positioned::fill(props.flexibleSpace), content}});
+    return make<Material>({
+        .elevation = props.elevation.value_or(bar.elevation.value_or(4)),
+        .color = bg,
+        .shadowColor = props.shadowColor ? props.shadowColor : bar.shadowColor,
+        .shape = props.shape,
+        .child = make<IconTheme>({.data = icons, .child = content}),
+    });
+}
+
+WidgetRef AppBar::leadingOf(BuildContext& context) const {
+    if (props.leading || !props.automaticallyImplyLeading) return props.leading;
+    ScaffoldState* scaffold = ScaffoldState::maybeOf(context);
+    NavigatorState* nav = Navigator::maybeOf(context);
+    if (scaffold && scaffold->hasDrawer())
+        return make<IconButton>({.tooltip = u"Open navigation menu"_s,
+                                 .onPressed = [scaffold] { scaffold->openDrawer(); },
+                                 .icon = make<Icon>({.icon = IconData::material(0xe5d2)})});
+    // A page with a page below it (or a step of its own to take back) goes back; a menu, sheet or dialog over
+    // the first page is no page to go back to.
+    if (ModalRoute* route = ModalRoute::of(context);
+        nav && route && (!route->isFirst() || route->willHandlePopInternally()))
+        return make<IconButton>({.key = valueKey(u"back-button"_s),
+                                 .tooltip = KitLocalizations::of(context).backButtonTooltip,
+                                 .onPressed = [nav] { goBack(nav); },
+                                 .icon = make<Icon>({.icon = IconData::material(0xe5c4)})});
+    return {};
+}
+
+WidgetRef AppBar::toolbar(BuildContext& context, const ThemeData& theme, const TextStyle& titleStyle) const {
+    const AppBarTheme& bar = theme.appBarTheme;
+    const double toolbarHeight = props.toolbarHeight.value_or(bar.toolbarHeight.value_or(kToolbarHeight));
+    WidgetRef leading = leadingOf(context);
     const double spacing = props.titleSpacing.value_or(16);
     const bool centre = centersTitle(theme);
     WidgetRef title = props.title ? make<DefaultTextStyle>({.style = titleStyle,
@@ -142,27 +164,12 @@ WidgetRef AppBar::build(BuildContext& context) const {
         parts.push_back(
             make<LayoutId>({.id = kToolbarActions,
                             .child = make<Row>({.mainAxisSize = MainAxisSize::min, .children = props.actions})}));
-    WidgetRef toolbarBox = make<SizedBox>({
+    return make<SizedBox>({
         .height = toolbarHeight,
         .child = make<Opacity>(
             {.opacity = props.toolbarOpacity,
              .child = make<CustomMultiChildLayout>(
                  {.delegate = std::make_shared<ToolbarLayout>(centre, spacing), .children = std::move(parts)})}),
-    });
-    WidgetList column{toolbarBox};
-    if (props.bottom) column.push_back(make<Opacity>({.opacity = props.bottomOpacity, .child = props.bottom}));
-    const double top = props.primary ? MediaQuery::of(context).padding.top : 0;
-    WidgetRef content = make<Padding>({
-        .padding = EdgeInsets::only(0, top, 0, 0),
-        .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(column)}),
-    });
-    if (props.flexibleSpace) content = make<Stack>({.children = {Positioned::fill(props.flexibleSpace), content}});
-    return make<Material>({
-        .elevation = props.elevation.value_or(bar.elevation.value_or(4)),
-        .color = bg,
-        .shadowColor = props.shadowColor ? props.shadowColor : bar.shadowColor,
-        .shape = props.shape,
-        .child = make<IconTheme>({.data = icons, .child = content}),
     });
 }
 

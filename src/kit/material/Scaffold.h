@@ -74,6 +74,12 @@ public:
     bool centersTitle(const ThemeData& theme) const;
     // The system bar style this bar asks for over a background colour.
     SystemUiOverlayStyle overlayStyle(const ThemeData& theme, Color background) const;
+
+private:
+    // The button before the title: as given, or one that opens the drawer or goes back, where there is one.
+    WidgetRef leadingOf(BuildContext& context) const;
+    // The row of leading button, title and actions.
+    WidgetRef toolbar(BuildContext& context, const ThemeData& theme, const TextStyle& titleStyle) const;
 };
 
 // The panel a drawer slot shows.

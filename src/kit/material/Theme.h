@@ -7,7 +7,7 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/SystemChrome.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 namespace kit {
 

@@ -39,6 +39,7 @@ protected:
 
 enum class HitTestBehavior { deferToChild, opaque, translucent };
 
+// A proxy box that hit-tests by a HitTestBehavior (defer to the child, opaque or translucent).
 class RenderProxyBoxWithHitTestBehavior : public RenderProxyBox {
 public:
     HitTestBehavior behavior = HitTestBehavior::deferToChild;
@@ -57,6 +58,7 @@ public:
     void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;
 };
 
+// The render box of ConstrainedBox and SizedBox.
 class RenderConstrainedBox : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -78,6 +80,7 @@ private:
     BoxConstraints additional_{};
 };
 
+// The render box of LimitedBox.
 class RenderLimitedBox : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -92,6 +95,7 @@ private:
     double maxWidth_ = kInfinity, maxHeight_ = kInfinity;
 };
 
+// The render box of Padding.
 class RenderPadding : public RenderShiftedBox {
 public:
     bool paintsOffThread() const override;
@@ -137,6 +141,7 @@ EdgeInsets decorationPadding(const Decoration& d);
 
 enum class DecorationPosition { background, foreground };
 
+// The render box of DecoratedBox.
 class RenderDecoratedBox : public RenderProxyBox {
 public:
     RenderDecoratedBox();
@@ -156,6 +161,7 @@ private:
     DecorationPosition position_ = DecorationPosition::background;
 };
 
+// The render box of ColoredBox.
 class RenderColoredBox : public RenderProxyBoxWithHitTestBehavior {
 public:
     bool paintsOffThread() const override;
@@ -168,6 +174,7 @@ private:
     Color color_{};
 };
 
+// The render box of RepaintBoundary: it paints into a layer of its own.
 class RenderRepaintBoundary : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -177,6 +184,7 @@ public:
     QImage toImage(double pixelRatio = 1);
 };
 
+// The render box of Opacity.
 class RenderOpacity : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -209,6 +217,7 @@ private:
     std::function<Path(Size)> pathClipper_{};
 };
 
+// The render box of Transform.
 class RenderTransform : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -229,6 +238,7 @@ private:
     bool transformHitTests_ = true;
 };
 
+// The render box of FittedBox.
 class RenderFittedBox : public RenderProxyBox {
 public:
     void setFit(BoxFit fit, Alignment alignment, Clip clip);
@@ -247,6 +257,7 @@ private:
     Clip clip_ = Clip::none;
 };
 
+// The render box of RotatedBox.
 class RenderRotatedBox : public RenderBoxWithChild {
 public:
     void setQuarterTurns(int turns);
@@ -267,6 +278,7 @@ private:
     int turns_ = 0;
 };
 
+// The render box of AspectRatio.
 class RenderAspectRatio : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -285,6 +297,7 @@ private:
     double ratio_ = 1;
 };
 
+// The render box of FractionallySizedBox.
 class RenderFractionallySizedBox : public RenderShiftedBox {
 public:
     bool paintsOffThread() const override;
@@ -326,6 +339,7 @@ private:
     Clip clip_ = Clip::none;
 };
 
+// The render box of IntrinsicWidth and IntrinsicHeight.
 class RenderIntrinsicBox : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -347,6 +361,7 @@ private:
     std::optional<double> stepWidth_, stepHeight_{};
 };
 
+// The render box of Baseline.
 class RenderBaseline : public RenderShiftedBox {
 public:
     void setBaseline(double baseline, TextBaseline type);
@@ -357,6 +372,7 @@ private:
     TextBaseline type_ = TextBaseline::alphabetic;
 };
 
+// The render box of Offstage.
 class RenderOffstage : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
@@ -387,6 +403,7 @@ public:
     bool hitTest(HitTestResult& result, Offset position) override;
 };
 
+// Draws a CustomPaint's picture for a size; says when it must repaint and what its hit test is.
 class CustomPainter {
 public:
     explicit CustomPainter(std::shared_ptr<Listenable> repaint = {})
@@ -401,6 +418,7 @@ private:
     std::shared_ptr<Listenable> repaint_{};
 };
 
+// The render box of CustomPaint.
 class RenderCustomPaint : public RenderProxyBox {
 public:
     ~RenderCustomPaint() override;
@@ -422,6 +440,7 @@ private:
     std::vector<std::pair<std::shared_ptr<Listenable>, int>> listening_{};
 };
 
+// Chooses a CustomSingleChildLayout's size, its child's constraints and position.
 class SingleChildLayoutDelegate {
 public:
     virtual ~SingleChildLayoutDelegate() = default;
@@ -431,6 +450,7 @@ public:
     virtual bool shouldRelayout(const SingleChildLayoutDelegate& oldDelegate) const = 0;
 };
 
+// The render box of CustomSingleChildLayout.
 class RenderCustomSingleChildLayoutBox : public RenderShiftedBox {
 public:
     void setDelegate(std::shared_ptr<const SingleChildLayoutDelegate> d);
@@ -444,6 +464,7 @@ private:
     std::shared_ptr<const SingleChildLayoutDelegate> delegate_{};
 };
 
+// The render box of ColorFiltered.
 class RenderColorFiltered : public RenderProxyBox {
 public:
     void setColorFilter(const ColorFilter& f);
@@ -453,6 +474,7 @@ private:
     ColorFilter filter_{};
 };
 
+// The render box of BackdropFilter.
 class RenderBackdropFilter : public RenderProxyBox {
 public:
     void setBlur(double sigmaX, double sigmaY);

@@ -137,24 +137,55 @@ void RenderSliverList::performLayout() {
     const double scrollOffset = c.scrollOffset + c.cacheOrigin;
     const double targetEnd = scrollOffset + c.remainingCacheExtent;
     const BoxConstraints childConstraints = c.asBoxConstraints();
-    auto end = [this](const RenderBox* b) { return data(b).layoutOffset + extentOf(*b); };
 
+    if (!layoutKept(childConstraints)) {
+        geometry_ = {};
+        return;
+    }
+    buildBackwards(childConstraints, scrollOffset, targetEnd);
+    if (correctsLeadingOffsets()) return;
+    bool reachedEnd = buildForwards(childConstraints, scrollOffset, targetEnd);
+    while (children_.size() > 1 && endOf(children_.front()) <= scrollOffset)
+        releaseChild(children_.front());
+    while (children_.size() > 1 && data(children_.back()).layoutOffset > targetEnd)
+        releaseChild(children_.back());
+    if (const auto count = knownCount(); count && data(children_.back()).index >= *count - 1) reachedEnd = true;
+
+    const double endOffset = endOf(children_.back());
+    const double estimated = reachedEnd ? endOffset : estimatedExtent(endOffset);
+    const double from = data(children_.front()).layoutOffset;
+    const double paintExtent = calculatePaintOffset(c, from, endOffset);
+    geometry_ = {.scrollExtent = estimated,
+                 .paintExtent = paintExtent,
+                 .maxPaintExtent = estimated,
+                 .hasVisualOverflow = endOffset > c.scrollOffset + c.remainingPaintExtent || c.scrollOffset > 0,
+                 .cacheExtent = calculateCacheOffset(c, from, endOffset)};
+    placeChildren();
+}
+
+double RenderSliverList::endOf(const RenderBox* b) const {
+    return data(b).layoutOffset + extentOf(*b);
+}
+
+// Lay out what is kept, in order, each after the one before; an empty list starts with its first child.
+// False if there is none.
+bool RenderSliverList::layoutKept(const BoxConstraints& childConstraints) {
     if (children_.empty()) {
         RenderBox* first = obtainChild(0);
-        if (!first) {
-            geometry_ = {};
-            return;
-        }
+        if (!first) return false;
         first->layout(childConstraints, true);
         data(first).layoutOffset = 0;
     }
-    // Lay out what is kept, in order, each after the one before.
     children_.front()->layout(childConstraints, true);
     for (size_t i = 1; i < children_.size(); ++i) {
         children_[i]->layout(childConstraints, true);
-        data(children_[i]).layoutOffset = end(children_[i - 1]);
+        data(children_[i]).layoutOffset = endOf(children_[i - 1]);
     }
-    // Children before the first kept one, built backwards while the window starts earlier.
+    return true;
+}
+
+// Children before the first kept one, built backwards while the window starts earlier.
+void RenderSliverList::buildBackwards(const BoxConstraints& childConstraints, double scrollOffset, double targetEnd) {
     while (data(children_.front()).layoutOffset > scrollOffset && data(children_.front()).index > 0) {
         RenderBox* first = children_.front();
         RenderBox* earlier = obtainChild(data(first).index - 1);
@@ -164,52 +195,42 @@ void RenderSliverList::performLayout() {
         while (children_.size() > 1 && data(children_.back()).layoutOffset > targetEnd)
             releaseChild(children_.back());
     }
-    // The estimates of offsets before the first child were wrong: shift the content and let the viewport correct.
+}
+
+// The estimates of offsets before the first child were wrong: shift the content and let the viewport correct.
+// True if it had to.
+bool RenderSliverList::correctsLeadingOffsets() {
     const RenderBox* first = children_.front();
     const double firstOffset = data(first).layoutOffset;
-    if ((data(first).index == 0 && firstOffset != 0) || firstOffset < 0) {
-        const double shift = -firstOffset;
-        for (RenderBox* b : children_)
-            data(b).layoutOffset += shift;
-        geometry_ = {.scrollOffsetCorrection = shift};
-        return;
-    }
-    // Children after the last, built while the window reaches further; those wholly before it are let go.
-    bool reachedEnd = false;
-    while (end(children_.back()) < targetEnd) {
+    if (!((data(first).index == 0 && firstOffset != 0) || firstOffset < 0)) return false;
+    const double shift = -firstOffset;
+    for (RenderBox* b : children_)
+        data(b).layoutOffset += shift;
+    geometry_ = {.scrollOffsetCorrection = shift};
+    return true;
+}
+
+// Children after the last, built while the window reaches further; those wholly before it are let go.
+// True if the list ended on the way.
+bool RenderSliverList::buildForwards(const BoxConstraints& childConstraints, double scrollOffset, double targetEnd) {
+    while (endOf(children_.back()) < targetEnd) {
         RenderBox* last = children_.back();
         RenderBox* next = obtainChild(data(last).index + 1);
-        if (!next) {
-            reachedEnd = true;
-            break;
-        }
+        if (!next) return true;
         next->layout(childConstraints, true);
-        data(next).layoutOffset = end(last);
-        while (children_.size() > 1 && end(children_.front()) <= scrollOffset && children_.front() != next)
+        data(next).layoutOffset = endOf(last);
+        while (children_.size() > 1 && endOf(children_.front()) <= scrollOffset && children_.front() != next)
             releaseChild(children_.front());
     }
-    while (children_.size() > 1 && end(children_.front()) <= scrollOffset)
-        releaseChild(children_.front());
-    while (children_.size() > 1 && data(children_.back()).layoutOffset > targetEnd)
-        releaseChild(children_.back());
-    if (const auto count = knownCount(); count && data(children_.back()).index >= *count - 1) reachedEnd = true;
+    return false;
+}
 
-    const double endOffset = end(children_.back());
-    double estimated = endOffset;
-    if (!reachedEnd) {
-        const auto count = knownCount();
-        const int built = data(children_.back()).index - data(children_.front()).index + 1;
-        const double average = (endOffset - data(children_.front()).layoutOffset) / std::max(1, built);
-        estimated = count ? endOffset + average * (*count - 1 - data(children_.back()).index) : kInfinity;
-    }
-    const double from = data(children_.front()).layoutOffset;
-    const double paintExtent = calculatePaintOffset(c, from, endOffset);
-    geometry_ = {.scrollExtent = estimated,
-                 .paintExtent = paintExtent,
-                 .maxPaintExtent = estimated,
-                 .hasVisualOverflow = endOffset > c.scrollOffset + c.remainingPaintExtent || c.scrollOffset > 0,
-                 .cacheExtent = calculateCacheOffset(c, from, endOffset)};
-    placeChildren();
+// The whole list's extent, from the average of the children built, when its end was not reached.
+double RenderSliverList::estimatedExtent(double endOffset) const {
+    const auto count = knownCount();
+    const int built = data(children_.back()).index - data(children_.front()).index + 1;
+    const double average = (endOffset - data(children_.front()).layoutOffset) / std::max(1, built);
+    return count ? endOffset + average * (*count - 1 - data(children_.back()).index) : kInfinity;
 }
 
 // ---- grids ----

@@ -58,6 +58,14 @@ protected:
 class RenderSliverList : public RenderSliverMultiBoxAdaptor {
 public:
     void performLayout() override;
+
+private:
+    double endOf(const RenderBox* b) const;
+    bool layoutKept(const BoxConstraints& childConstraints);
+    void buildBackwards(const BoxConstraints& childConstraints, double scrollOffset, double targetEnd);
+    bool correctsLeadingOffsets();
+    bool buildForwards(const BoxConstraints& childConstraints, double scrollOffset, double targetEnd);
+    double estimatedExtent(double endOffset) const;
 };
 
 // Where each tile of a grid goes, for one sliver layout.

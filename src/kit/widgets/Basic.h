@@ -25,6 +25,7 @@ struct DirectionalityProps {
     TextDirection textDirection = TextDirection::ltr;
     WidgetRef child{};
 };
+// Sets the text direction (left-to-right or right-to-left) that the subtree reads and lays out by.
 class Directionality : public PropsWidget<InheritedWidget, DirectionalityProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -40,6 +41,7 @@ struct SizedBoxProps {
     std::optional<double> height{};
     WidgetRef child{};
 };
+// Gives its child a fixed width and/or height; with no child it is an empty box of that size (a spacer).
 class SizedBox : public PropsWidget<SingleChildBoxWidget<RenderConstrainedBox>, SizedBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -54,6 +56,7 @@ struct ConstrainedBoxProps {
     BoxConstraints constraints{};
     WidgetRef child{};
 };
+// Adds its own constraints to those its parent gives, tightening them for the child.
 class ConstrainedBox : public PropsWidget<SingleChildBoxWidget<RenderConstrainedBox>, ConstrainedBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -66,6 +69,7 @@ struct LimitedBoxProps {
     double maxHeight = kInfinity;
     WidgetRef child{};
 };
+// Caps the child's size only where the parent leaves that axis unbounded (inside a scroll view or row).
 class LimitedBox : public PropsWidget<SingleChildBoxWidget<RenderLimitedBox>, LimitedBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -77,6 +81,7 @@ struct PaddingProps {
     EdgeInsets padding{};
     WidgetRef child{};
 };
+// Insets its child by the given padding on each side.
 class Padding : public PropsWidget<SingleChildBoxWidget<RenderPadding>, PaddingProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -90,6 +95,7 @@ struct AlignProps {
     Alignment alignment = Alignment::center();
     WidgetRef child{};
 };
+// Places its child at an alignment inside itself; with factors its size is that many times the child's.
 class Align : public PropsWidget<SingleChildBoxWidget<RenderPositionedBox>, AlignProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -102,6 +108,7 @@ struct CenterProps {
     std::optional<double> heightFactor{};
     WidgetRef child{};
 };
+// An Align that centres its child.
 class Center : public PropsWidget<SingleChildBoxWidget<RenderPositionedBox>, CenterProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -113,6 +120,7 @@ struct ColoredBoxProps {
     Color color{};
     WidgetRef child{};
 };
+// Fills its area with one colour behind its child.
 class ColoredBox : public PropsWidget<SingleChildBoxWidget<RenderColoredBox>, ColoredBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -125,6 +133,7 @@ struct DecoratedBoxProps {
     DecorationPosition position = DecorationPosition::background;
     WidgetRef child{};
 };
+// Paints a decoration (fill, border, radius, shadow, gradient, image) behind or in front of its child.
 class DecoratedBox : public PropsWidget<SingleChildBoxWidget<RenderDecoratedBox>, DecoratedBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -172,6 +181,7 @@ struct FlexProps {
     WidgetList children{};
 };
 
+// Lays its children out in a line along one axis, sharing the free space among Flexible children.
 class Flex : public MultiChildRenderObjectWidget {
 public:
     struct Props {
@@ -198,6 +208,7 @@ protected:
     std::unique_ptr<RenderObject> makeRenderObject() const override { return std::make_unique<RenderFlex>(); }
 };
 
+// A horizontal Flex.
 class Row : public Flex {
 public:
     using Props = FlexProps;
@@ -205,6 +216,7 @@ public:
         : Flex(Axis::horizontal, p) {}
 };
 
+// A vertical Flex.
 class Column : public Flex {
 public:
     using Props = FlexProps;
@@ -218,6 +230,7 @@ struct FlexibleProps {
     FlexFit fit = FlexFit::loose;
     WidgetRef child{};
 };
+// A Flex child that takes a share of the line's free space by its flex factor; loose fit may stay smaller.
 class Flexible : public PropsWidget<ParentDataWidget, FlexibleProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -240,6 +253,7 @@ struct SpacerProps {
     KeyRef key{};
     int flex = 1;
 };
+// An empty Flexible that takes up a share of a Flex line's free space.
 class Spacer : public PropsWidget<StatelessWidget, SpacerProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -250,6 +264,7 @@ struct BuilderProps {
     KeyRef key{};
     std::function<WidgetRef(BuildContext&)> builder{};
 };
+// Builds its child from a callback, which gets a context below this point of the tree.
 class Builder : public PropsWidget<StatelessWidget, BuilderProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -262,6 +277,7 @@ struct StatefulBuilderProps {
     KeyRef key{};
     std::function<WidgetRef(BuildContext&, const StateSetter&)> builder{};
 };
+// Builds its child from a callback that may rebuild it with a setState of its own.
 class StatefulBuilder : public PropsWidget<StatefulWidget, StatefulBuilderProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -272,6 +288,7 @@ struct RepaintBoundaryProps {
     KeyRef key{};
     WidgetRef child{};
 };
+// Paints its subtree into a layer of its own, so that a repaint inside does not repaint what lies around it.
 class RepaintBoundary : public PropsWidget<SingleChildBoxWidget<RenderRepaintBoundary>, RepaintBoundaryProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -282,6 +299,7 @@ struct OpacityProps {
     double opacity = 1;
     WidgetRef child{};
 };
+// Paints its child with a uniform opacity; at zero the child is not painted at all.
 class Opacity : public PropsWidget<SingleChildBoxWidget<RenderOpacity>, OpacityProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -294,6 +312,7 @@ struct ClipRectProps {
     Clip clipBehavior = Clip::hardEdge;
     WidgetRef child{};
 };
+// Clips its child to its box (or to a clipper's rectangle).
 class ClipRect : public PropsWidget<SingleChildRenderObjectWidget, ClipRectProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -310,6 +329,7 @@ struct ClipRRectProps {
     Clip clipBehavior = Clip::antiAlias;
     WidgetRef child{};
 };
+// Clips its child to its box with rounded corners.
 class ClipRRect : public PropsWidget<SingleChildRenderObjectWidget, ClipRRectProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -325,6 +345,7 @@ struct ClipOvalProps {
     Clip clipBehavior = Clip::antiAlias;
     WidgetRef child{};
 };
+// Clips its child to the oval inscribed in its box.
 class ClipOval : public PropsWidget<SingleChildRenderObjectWidget, ClipOvalProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -340,6 +361,7 @@ struct ClipPathProps {
     Clip clipBehavior = Clip::antiAlias;
     WidgetRef child{};
 };
+// Clips its child to a path that a clipper gives for its size.
 class ClipPath : public PropsWidget<SingleChildRenderObjectWidget, ClipPathProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -357,6 +379,7 @@ struct TransformProps {
     bool transformHitTests = true;
     WidgetRef child{};
 };
+// Paints and hit-tests its child through a matrix, without changing its layout.
 class Transform : public PropsWidget<SingleChildBoxWidget<RenderTransform>, TransformProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -371,6 +394,7 @@ struct RotatedBoxProps {
     int quarterTurns = 0;
     WidgetRef child{};
 };
+// Rotates its child by quarter turns before layout, so that the rotated size is what the parent sees.
 class RotatedBox : public PropsWidget<SingleChildBoxWidget<RenderRotatedBox>, RotatedBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -384,6 +408,7 @@ struct UnconstrainedBoxProps {
     Clip clipBehavior = Clip::none;
     WidgetRef child{};
 };
+// Lets its child lay out at its own size, unconstrained on the given axes, and aligns it inside.
 class UnconstrainedBox
     : public PropsWidget<SingleChildBoxWidget<RenderConstraintsTransformBox>, UnconstrainedBoxProps> {
 public:
@@ -400,6 +425,7 @@ struct OverflowBoxProps {
     Alignment alignment = Alignment::center();
     WidgetRef child{};
 };
+// Gives its child other constraints than its own, so that the child may overflow it.
 class OverflowBox : public PropsWidget<SingleChildBoxWidget<RenderConstraintsTransformBox>, OverflowBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -412,6 +438,7 @@ struct SizedOverflowBoxProps {
     Alignment alignment = Alignment::center();
     WidgetRef child{};
 };
+// Is a fixed size while its child lays out under the parent's constraints, possibly overflowing it.
 class SizedOverflowBox
     : public PropsWidget<SingleChildBoxWidget<RenderConstraintsTransformBox>, SizedOverflowBoxProps> {
 public:
@@ -426,6 +453,7 @@ struct FractionallySizedBoxProps {
     Alignment alignment = Alignment::center();
     WidgetRef child{};
 };
+// Sizes its child to a fraction of the space it gets.
 class FractionallySizedBox
     : public PropsWidget<SingleChildBoxWidget<RenderFractionallySizedBox>, FractionallySizedBoxProps> {
 public:
@@ -438,6 +466,7 @@ struct AspectRatioProps {
     double aspectRatio = 1;
     WidgetRef child{};
 };
+// Sizes its child to a width-to-height ratio within the constraints.
 class AspectRatio : public PropsWidget<SingleChildBoxWidget<RenderAspectRatio>, AspectRatioProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -451,6 +480,7 @@ struct FittedBoxProps {
     Clip clipBehavior = Clip::none;
     WidgetRef child{};
 };
+// Scales and positions its child inside itself by a fit (contain, cover, fill ...).
 class FittedBox : public PropsWidget<SingleChildBoxWidget<RenderFittedBox>, FittedBoxProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -463,6 +493,7 @@ struct IntrinsicWidthProps {
     std::optional<double> stepHeight{};
     WidgetRef child{};
 };
+// Sizes its child to the child's intrinsic width (costly: the child is measured first).
 class IntrinsicWidth : public PropsWidget<SingleChildRenderObjectWidget, IntrinsicWidthProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -476,6 +507,7 @@ struct IntrinsicHeightProps {
     KeyRef key{};
     WidgetRef child{};
 };
+// Sizes its child to the child's intrinsic height (costly: the child is measured first).
 class IntrinsicHeight : public PropsWidget<SingleChildRenderObjectWidget, IntrinsicHeightProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -490,6 +522,7 @@ struct BaselineProps {
     TextBaseline baselineType = TextBaseline::alphabetic;
     WidgetRef child{};
 };
+// Places its child so that the child's baseline lies the given distance below its own top.
 class Baseline : public PropsWidget<SingleChildBoxWidget<RenderBaseline>, BaselineProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -501,6 +534,7 @@ struct OffstageProps {
     bool offstage = true;
     WidgetRef child{};
 };
+// While offstage, still lays its child out but takes no room, paints nothing and takes no hits.
 class Offstage : public PropsWidget<SingleChildBoxWidget<RenderOffstage>, OffstageProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -518,6 +552,7 @@ struct VisibilityProps {
     bool maintainInteractivity = false;
     WidgetRef child{};
 };
+// Shows or hides its child, optionally keeping its state, size or interactivity while hidden.
 class Visibility : public PropsWidget<StatelessWidget, VisibilityProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -531,6 +566,7 @@ struct IgnorePointerProps {
     std::function<bool()> ignoringWhen{};
     WidgetRef child{};
 };
+// Makes its subtree invisible to hit tests, so that pointers reach what lies under it.
 class IgnorePointer : public PropsWidget<SingleChildBoxWidget<RenderPointerFilter>, IgnorePointerProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -542,6 +578,7 @@ struct AbsorbPointerProps {
     bool absorbing = true;
     WidgetRef child{};
 };
+// Takes pointer events itself while absorbing, so that neither its subtree nor what lies under gets them.
 class AbsorbPointer : public PropsWidget<SingleChildBoxWidget<RenderPointerFilter>, AbsorbPointerProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -560,6 +597,7 @@ struct ListenerProps {
     RenderPointerListener::Handler onPointerSignal{};
     WidgetRef child{};
 };
+// Calls back on raw pointer events (down, move, up, cancel, hover, scroll), outside the gesture arena.
 class Listener : public PropsWidget<SingleChildBoxWidget<RenderPointerListener>, ListenerProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -571,6 +609,7 @@ struct ColorFilteredProps {
     ColorFilter colorFilter{};
     WidgetRef child{};
 };
+// Paints its child through a colour filter.
 class ColorFiltered : public PropsWidget<SingleChildBoxWidget<RenderColorFiltered>, ColorFilteredProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -584,6 +623,7 @@ struct BackdropFilterProps {
     double sigmaY = 0;
     WidgetRef child{};
 };
+// Blurs or filters what is already painted behind it, under its child.
 class BackdropFilter : public PropsWidget<SingleChildBoxWidget<RenderBackdropFilter>, BackdropFilterProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -597,6 +637,7 @@ struct CustomPaintProps {
     std::shared_ptr<const CustomPainter> foregroundPainter{};
     WidgetRef child{};
 };
+// Lets a painter draw on a canvas behind and/or in front of its child.
 class CustomPaint : public PropsWidget<SingleChildBoxWidget<RenderCustomPaint>, CustomPaintProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -608,6 +649,7 @@ struct CustomSingleChildLayoutProps {
     std::shared_ptr<const SingleChildLayoutDelegate> delegate{};
     WidgetRef child{};
 };
+// Lets a delegate choose its child's constraints, its own size and the child's position.
 class CustomSingleChildLayout
     : public PropsWidget<SingleChildBoxWidget<RenderCustomSingleChildLayoutBox>, CustomSingleChildLayoutProps> {
 public:

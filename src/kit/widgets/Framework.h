@@ -37,6 +37,7 @@ template <class W> WidgetRef make(typename W::Props props = {}) {
 
 // ---- keys ----
 
+// What keeps an element, and its state, matched to its widget across rebuilds when children move.
 class Key {
 public:
     virtual ~Key() = default;
@@ -46,6 +47,7 @@ public:
 using KeyRef = std::shared_ptr<const Key>;
 bool keysEqual(const KeyRef& a, const KeyRef& b);
 
+// A key that matches by a value.
 template <class T> class ValueKey : public Key {
 public:
     explicit ValueKey(T v)
@@ -102,6 +104,7 @@ private:
     mutable Element* element_ = nullptr;
 };
 
+// A key unique in the whole tree, through which its element, state and render object can be reached.
 template <class S = State> class GlobalKey : public GlobalKeyBase {
 public:
     static std::shared_ptr<const GlobalKey<S>> create() { return std::make_shared<const GlobalKey<S>>(); }
@@ -110,6 +113,7 @@ public:
 
 // ---- widgets ----
 
+// An immutable description of part of the UI; rebuilt freely, while the elements made from it persist.
 class Widget {
 public:
     explicit Widget(KeyRef key = {})
@@ -129,6 +133,7 @@ private:
     KeyRef key_{};
 };
 
+// A widget that builds its subtree from its own properties and inherited data alone.
 class StatelessWidget : public Widget {
 public:
     using Widget::Widget;
@@ -136,6 +141,7 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
+// A widget whose State persists across rebuilds and builds its subtree.
 class StatefulWidget : public Widget {
 public:
     using Widget::Widget;
@@ -171,6 +177,7 @@ public:
     const W& widget() const { return static_cast<const W&>(widgetBase()); }
 };
 
+// A widget with one child that it passes through unchanged, adding something for the subtree.
 class ProxyWidget : public Widget {
 public:
     using Widget::Widget;
@@ -194,6 +201,7 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
+// A widget that makes and updates a render object, which lays out and paints.
 class RenderObjectWidget : public Widget {
 public:
     using Widget::Widget;
@@ -205,12 +213,14 @@ protected:
     virtual std::unique_ptr<RenderObject> makeRenderObject() const = 0;
 };
 
+// A RenderObjectWidget without children.
 class LeafRenderObjectWidget : public RenderObjectWidget {
 public:
     using RenderObjectWidget::RenderObjectWidget;
     std::unique_ptr<Element> createElement() const override;
 };
 
+// A RenderObjectWidget with one child.
 class SingleChildRenderObjectWidget : public RenderObjectWidget {
 public:
     using RenderObjectWidget::RenderObjectWidget;
@@ -218,6 +228,7 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
+// A RenderObjectWidget with a list of children.
 class MultiChildRenderObjectWidget : public RenderObjectWidget {
 public:
     using RenderObjectWidget::RenderObjectWidget;
@@ -241,6 +252,7 @@ public:
     const Props props{};
 };
 
+// The base of the widgets whose parameters are a Props aggregate, made with make<W>({...}).
 template <class Base, class P> class PropsWidget : public PropsHolder<Base, P> {
 public:
     using PropsHolder<Base, P>::PropsHolder;
@@ -248,6 +260,7 @@ public:
 
 template <class Base, class P>
 requires std::derived_from<Base, SingleChildRenderObjectWidget> || std::derived_from<Base, ProxyWidget>
+// The base of the widgets whose parameters are a Props aggregate, made with make<W>({...}).
 class PropsWidget<Base, P> : public PropsHolder<Base, P> {
 public:
     using PropsHolder<Base, P>::PropsHolder;
@@ -256,6 +269,7 @@ public:
 
 template <class Base, class P>
 requires std::derived_from<Base, MultiChildRenderObjectWidget>
+// The base of the widgets whose parameters are a Props aggregate, made with make<W>({...}).
 class PropsWidget<Base, P> : public PropsHolder<Base, P> {
 public:
     using PropsHolder<Base, P>::PropsHolder;
@@ -264,6 +278,7 @@ public:
 
 // ---- build context and elements ----
 
+// A widget's place in the tree, as its build sees it: ancestors, inherited data, its render object.
 class BuildContext {
 public:
     virtual ~BuildContext() = default;
@@ -289,6 +304,7 @@ public:
     void visitAncestorElements(const std::function<bool(Element&)>& visitor) const;
 };
 
+// The persistent instance of a widget at one place in the tree; it keeps state and children across rebuilds.
 class Element : public BuildContext, public KeptBlocks {
 public:
     Element() = default;

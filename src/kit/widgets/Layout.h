@@ -17,6 +17,7 @@ struct StackProps {
     Clip clipBehavior = Clip::hardEdge;
     WidgetList children{};
 };
+// Lays its children on top of each other: unpositioned ones aligned, Positioned ones by their edges.
 class Stack : public PropsWidget<MultiChildRenderObjectWidget, StackProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -34,6 +35,7 @@ struct IndexedStackProps {
     std::optional<int> index = 0;
     WidgetList children{};
 };
+// A Stack that shows only the child at an index, keeping the others' state.
 class IndexedStack : public PropsWidget<MultiChildRenderObjectWidget, IndexedStackProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -53,6 +55,7 @@ struct PositionedProps {
     std::optional<double> height{};
     WidgetRef child{};
 };
+// Places a Stack child by its distances from the stack's edges and/or its size.
 class Positioned : public PropsWidget<ParentDataWidget, PositionedProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -75,6 +78,7 @@ struct WrapProps {
     Clip clipBehavior = Clip::none;
     WidgetList children{};
 };
+// Lays its children in runs along an axis, starting a new run when one is full.
 class Wrap : public PropsWidget<MultiChildRenderObjectWidget, WrapProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -90,6 +94,7 @@ struct FlowProps {
     Clip clipBehavior = Clip::hardEdge;
     WidgetList children{};
 };
+// Lets a delegate paint its children at transforms of its choosing, cheaply repositioned without a layout.
 class Flow : public PropsWidget<MultiChildRenderObjectWidget, FlowProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -104,6 +109,7 @@ struct CustomMultiChildLayoutProps {
     std::shared_ptr<const MultiChildLayoutDelegate> delegate{};
     WidgetList children{};
 };
+// Lets a delegate size and place each LayoutId child by its id.
 class CustomMultiChildLayout : public PropsWidget<MultiChildRenderObjectWidget, CustomMultiChildLayoutProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -121,6 +127,7 @@ struct LayoutIdProps {
     QString id{};
     WidgetRef child{};
 };
+// Names a child of a CustomMultiChildLayout for its delegate.
 class LayoutId : public PropsWidget<ParentDataWidget, LayoutIdProps> {
 public:
     using PropsWidget::PropsWidget;

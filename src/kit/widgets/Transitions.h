@@ -15,6 +15,7 @@ struct AnimatedBuilderProps {
     std::function<WidgetRef(BuildContext&, const WidgetRef& child)> builder{};
     WidgetRef child{};
 };
+// Rebuilds from a callback each time an animation or other listenable changes.
 class AnimatedBuilder : public PropsWidget<StatefulWidget, AnimatedBuilderProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -44,6 +45,7 @@ struct FractionalTranslationProps {
     bool transformHitTests = true;
     WidgetRef child{};
 };
+// Shifts the painting of its child by a fraction of the child's size.
 class FractionalTranslation
     : public PropsWidget<SingleChildBoxWidget<RenderFractionalTranslation>, FractionalTranslationProps> {
 public:
@@ -57,6 +59,7 @@ struct FadeTransitionProps {
     AnimationRef<double> opacity{};
     WidgetRef child{};
 };
+// Fades its child by an animated opacity.
 class FadeTransition : public PropsWidget<StatelessWidget, FadeTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -72,6 +75,7 @@ struct SlideTransitionProps {
     bool transformHitTests = true;
     WidgetRef child{};
 };
+// Slides its child by an animated offset, as a fraction of the child's size.
 class SlideTransition : public PropsWidget<StatelessWidget, SlideTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -85,6 +89,7 @@ struct ScaleTransitionProps {
     Alignment alignment = Alignment::center();
     WidgetRef child{};
 };
+// Scales its child by an animated factor about an alignment.
 class ScaleTransition : public PropsWidget<StatelessWidget, ScaleTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -98,6 +103,7 @@ struct RotationTransitionProps {
     Alignment alignment = Alignment::center();
     WidgetRef child{};
 };
+// Turns its child by an animated number of turns.
 class RotationTransition : public PropsWidget<StatelessWidget, RotationTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -113,6 +119,7 @@ struct SizeTransitionProps {
     double axisAlignment = 0;
     WidgetRef child{};
 };
+// Clips its child to an animated share of its size along one axis (reveals or collapses it).
 class SizeTransition : public PropsWidget<StatelessWidget, SizeTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -127,6 +134,7 @@ struct AlignTransitionProps {
     std::optional<double> heightFactor{};
     WidgetRef child{};
 };
+// Moves its child between alignments as the animation runs.
 class AlignTransition : public PropsWidget<StatelessWidget, AlignTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -164,6 +172,7 @@ struct PositionedTransitionProps {
     AnimationRef<RelativeRect> rect{};
     WidgetRef child{};
 };
+// A Positioned whose rectangle follows an animation.
 class PositionedTransition : public PropsWidget<StatelessWidget, PositionedTransitionProps> {
 public:
     using PropsWidget::PropsWidget;
@@ -177,6 +186,7 @@ struct DecoratedBoxTransitionProps {
     DecorationPosition position = DecorationPosition::background;
     WidgetRef child{};
 };
+// A DecoratedBox whose decoration follows an animation.
 class DecoratedBoxTransition : public PropsWidget<StatelessWidget, DecoratedBoxTransitionProps> {
 public:
     using PropsWidget::PropsWidget;

@@ -32,8 +32,8 @@
 #include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
 #include "script/eval/FunPack.h"
-#include "script/lib/DateTime.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/HostCall.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -488,6 +488,7 @@ QCoro::Task<Value> showInputDialog(script::CallContext& context, script::Args a)
     co_return text ? Value(*text) : Value();
 }
 
+// In the order they are registered, before the static table.
 const script::RoutineDef kBound[] = {
     {"pagePush", "dynamic target, [dynamic arguments = null]", nullptr, pagePush},
     {"pagePushAndClose", "dynamic target, [dynamic arguments = null, dynamic removeAll = true]", nullptr,
@@ -495,35 +496,35 @@ const script::RoutineDef kBound[] = {
     {"pagePop", "[dynamic result = null, dynamic enclosing = false]", pagePop},
     {"pageCanPop", "[dynamic enclosing = false]", pageCanPop},
     {"bottomMenu", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
-    {"bM", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
     {"popupMenu", "dynamic component, dynamic items, dynamic onSelect, [dynamic matchWidth = false]", popupMenu},
+    {"bM", "dynamic items, [dynamic withCancel = false]", nullptr, bottomMenu},
     {"showModalBottomSheetT", "dynamic component, [dynamic dismissible = false, dynamic scrollControlled = false]",
      nullptr, showModalBottomSheetT},
     {"showElasticDialog", "dynamic component, [dynamic dismissible = false]", nullptr, showElasticDialog},
-    {"dateTimeSelect", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]",
-     nullptr, dateTimeSelect},
-    {"dS", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]", nullptr,
-     dateTimeSelect},
-    {"colorFromColorType", "[dynamic kind = null, dynamic custom = null]", colorFromColorTypeRoutine},
     {"showInputDialog",
      "[dynamic title = null, dynamic text = null, dynamic quickInputs = null, dynamic quickInputTitle = null, "
      "dynamic hint = null, dynamic keyboardType = null, dynamic confirm = null, dynamic cancel = null, "
      "dynamic maxLength = null, dynamic allowCancel = null, dynamic multiline = null, dynamic allowEmpty = null, "
      "dynamic selectAll = null]",
      nullptr, showInputDialog},
+    {"dateTimeSelect", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]",
+     nullptr, dateTimeSelect},
+    {"dS", "[dynamic kind = null, dynamic initial = null, dynamic earliest = null, dynamic latest = null]", nullptr,
+     dateTimeSelect},
+    {"colorFromColorType", "[dynamic kind = null, dynamic custom = null]", colorFromColorTypeRoutine},
 };
 
 } // namespace
 
-const Value* appBoundRoutine(QStringView name) {
-    static const base::Map table = [] {
-        base::Map out;
+const std::vector<std::pair<QString, Value>>& appBoundRoutines() {
+    static const std::vector<std::pair<QString, Value>> table = [] {
+        std::vector<std::pair<QString, Value>> out;
         for (const script::RoutineDef& def : kBound) {
             const QString n = QString::fromLatin1(def.name);
-            out.insert(Value(n), Value(base::Ref<base::Function>(new script::HostFunction(
-                                     n, script::Signature(def.signature), def.sync, def.async))));
+            out.emplace_back(n, Value(base::Ref<base::Function>(new script::HostFunction(
+                                    n, script::Signature(def.signature), def.sync, def.async))));
         }
         return out;
     }();
-    return table.find(name);
+    return table;
 }

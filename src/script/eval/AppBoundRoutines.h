@@ -1,7 +1,12 @@
 #pragma once
 // The application-bound functions that act on the running application: page navigation over its navigator, and
 // the menus, sheets, dialogs and pickers shown above its pages.
-#include "script/eval/ScriptRunTimeLib.h"
+#include "base/Value.h"
 
-// The routines by name; a bound name without one here fails its calls as not available yet.
-const base::Value* appBoundRoutine(QStringView name);
+#include <QtCore/QString>
+
+#include <utility>
+#include <vector>
+
+// The routines with their names, in the order a run time registers them (before its static table).
+const std::vector<std::pair<QString, base::Value>>& appBoundRoutines();

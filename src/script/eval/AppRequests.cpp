@@ -23,7 +23,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <QtCore/QUrl>
 
@@ -390,6 +390,7 @@ QCoro::Task<Value> downListData(RequestCall c) {
 
 struct RequestDef {
     const char* name;
+    RoutinePlace place;
     const char* signature;
     RequestSyncBody sync = nullptr;
     RequestAsyncBody async = nullptr;
@@ -399,34 +400,46 @@ constexpr const char* kHttpSignature =
     "String url, [dynamic data = null, dynamic method = 'get', dynamic showLoading = true, dynamic autoParse = true, "
     "dynamic safeMode = false, dynamic headers = null, dynamic contentType = 'application/json']";
 
+// In the order they are registered within their place.
 constexpr RequestDef kRequestRoutines[] = {
-    {"requestHooks", "dynamic hooks", requestHooks},
-    {"getRequestHooks", "", getRequestHooks},
-    {"putCache", "String key, dynamic value", putCache},
-    {"getCache", "String key", getCache},
-    {"delCache", "String key", delCache},
-    {"clearCache", "", clearCache},
-    {"httpRequest", kHttpSignature, nullptr, httpRequest},
-    {"tqOauth", "[dynamic scope = 'snsapi_base', dynamic attach = null]", nullptr, oauthCode},
-    {"tqOauthDecrypted", "dynamic code", nullptr, oauthDecrypted},
-    {"tqOauthUser", "dynamic url, dynamic data, [dynamic raw = false]", nullptr, oauthUser},
-    {"tqGetAppInfo", "[dynamic appId = null]", nullptr, appInfo},
-    {"tqUserInfoPopWindowShow", "[dynamic appId = null]", nullptr, userInfoPopWindowShow},
-    {"tqWeChatLoginWeb", "[dynamic service = 'oauth', dynamic scope = 'snsapi_base']", nullptr, weChatLoginWeb},
-    {"tqOSSFilePut", "dynamic content, dynamic fileName, dynamic size, [dynamic noLoading = false]", nullptr,
-     ossFilePut},
-    {"tqOSSFileDel", "dynamic url, [dynamic noLoading = false]", nullptr, ossFileDel},
-    {"tqDownTableData", "dynamic dataSource, [dynamic extra = null]", nullptr, downTableData},
-    {"tqDownListData", "dynamic dataSource, [dynamic extra = null]", nullptr, downListData},
+    {"requestHooks", RoutinePlace::BeforeStaticTable, "dynamic hooks", requestHooks},
+    {"getRequestHooks", RoutinePlace::BeforeStaticTable, "", getRequestHooks},
+    {"putCache", RoutinePlace::BeforeStaticTable, "String key, dynamic value", putCache},
+    {"getCache", RoutinePlace::BeforeStaticTable, "String key", getCache},
+    {"delCache", RoutinePlace::BeforeStaticTable, "String key", delCache},
+    {"clearCache", RoutinePlace::BeforeStaticTable, "", clearCache},
+    {"httpRequest", RoutinePlace::BeforeStaticTable, kHttpSignature, nullptr, httpRequest},
+    {"tqWeChatLoginWeb", RoutinePlace::AfterStaticTable, "[dynamic service = 'oauth', dynamic scope = 'snsapi_base']",
+     nullptr, weChatLoginWeb},
+    {"tqDownListData", RoutinePlace::AfterStaticTable, "dynamic dataSource, [dynamic extra = null]", nullptr,
+     downListData},
+    {"tqDownTableData", RoutinePlace::AfterStaticTable, "dynamic dataSource, [dynamic extra = null]", nullptr,
+     downTableData},
+    {"tqOauth", RoutinePlace::AfterStaticTable, "[dynamic scope = 'snsapi_base', dynamic attach = null]", nullptr,
+     oauthCode},
+    {"tqOauthDecrypted", RoutinePlace::AfterStaticTable, "dynamic code", nullptr, oauthDecrypted},
+    {"tqOauthUser", RoutinePlace::AfterStaticTable, "dynamic url, dynamic data, [dynamic raw = false]", nullptr,
+     oauthUser},
+    {"tqGetAppInfo", RoutinePlace::AfterStaticTable, "[dynamic appId = null]", nullptr, appInfo},
+    {"tqUserInfoPopWindowShow", RoutinePlace::AfterStaticTable, "[dynamic appId = null]", nullptr,
+     userInfoPopWindowShow},
+    {"tqOSSFilePut", RoutinePlace::AfterStaticTable,
+     "dynamic content, dynamic fileName, dynamic size, [dynamic noLoading = false]", nullptr, ossFilePut},
+    {"tqOSSFileDel", RoutinePlace::AfterStaticTable, "dynamic url, [dynamic noLoading = false]", nullptr, ossFileDel},
 };
 
 } // namespace
 
-std::optional<Value> appRequestRoutine(const QString& name, const std::weak_ptr<ScriptRunTimeLib>& lib) {
-    for (const RequestDef& def : kRequestRoutines)
-        if (name == QLatin1StringView(def.name))
-            return Value(base::Ref<base::Function>(new AppRoutine(name, def.signature, lib, def.sync, def.async)));
-    return std::nullopt;
+std::vector<std::pair<QString, Value>> appRequestRoutines(RoutinePlace place,
+                                                          const std::weak_ptr<ScriptRunTimeLib>& lib) {
+    std::vector<std::pair<QString, Value>> out;
+    for (const RequestDef& def : kRequestRoutines) {
+        if (def.place != place) continue;
+        const QString name = QString::fromLatin1(def.name);
+        out.emplace_back(
+            name, Value(base::Ref<base::Function>(new AppRoutine(name, def.signature, lib, def.sync, def.async))));
+    }
+    return out;
 }
 
 // ---- OAuth agency tokens

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class AppT;
 class ScriptRunTimeLib;
@@ -19,8 +21,13 @@ class CallContext;
 class Args;
 } // namespace script
 
-// The routine of an application-bound name of this family, or none for other names.
-std::optional<base::Value> appRequestRoutine(const QString& name, const std::weak_ptr<ScriptRunTimeLib>& lib);
+// Where a run time registers a routine of this family: before its static table, or after it, where the routine
+// takes the place of a static entry of the same name.
+enum class RoutinePlace { BeforeStaticTable, AfterStaticTable };
+
+// The routines of one place with their names, in the order they are registered, bound to a run time.
+std::vector<std::pair<QString, base::Value>> appRequestRoutines(RoutinePlace place,
+                                                                const std::weak_ptr<ScriptRunTimeLib>& lib);
 
 // Uploads without overwriting into the application's cloud folder: the public address, or the empty text.
 QCoro::Task<QString> appCloudFilePut(std::shared_ptr<AppT> app, base::Value content, QString fileName,

@@ -2,7 +2,7 @@
 
 #include "base/IntMath.h"
 #include "script/eval/StackTrace.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <cmath>
 #include <limits>

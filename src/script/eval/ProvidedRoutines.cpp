@@ -17,9 +17,9 @@
 #include "script/eval/StackTrace.h"
 #include "script/eval/UiRoutines.h"
 #include "script/eval/Values.h"
-#include "script/lib/DateTime.h"
-#include "script/lib/HostCall.h"
-#include "script/lib/HostTable.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/HostCall.h"
+#include "base/routines/HostTable.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -10,7 +10,7 @@
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
 #include "script/eval/EvalSupport.h"
-#include "script/lib/HostTable.h"
+#include "base/routines/HostTable.h"
 #include "script/parser/Ast.h"
 
 #include <algorithm>
@@ -80,43 +80,6 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
 
 } // namespace
 
-const std::vector<QString>& applicationBoundNamesBefore() {
-    static const std::vector<QString> names = {
-        u"pagePush"_s,
-        u"pagePushAndClose"_s,
-        u"pagePop"_s,
-        u"pageCanPop"_s,
-        u"bottomMenu"_s,
-        u"popupMenu"_s,
-        u"bM"_s,
-        u"showModalBottomSheetT"_s,
-        u"showElasticDialog"_s,
-        u"showInputDialog"_s,
-        u"dateTimeSelect"_s,
-        u"dS"_s,
-        u"colorFromColorType"_s,
-        u"timer"_s,
-        u"timerKill"_s,
-        u"requestHooks"_s,
-        u"getRequestHooks"_s,
-        u"putCache"_s,
-        u"getCache"_s,
-        u"delCache"_s,
-        u"clearCache"_s,
-        u"httpRequest"_s,
-    };
-    return names;
-}
-
-const std::vector<QString>& applicationBoundNamesAfter() {
-    static const std::vector<QString> names = {
-        u"tqWeChatLoginWeb"_s, u"tqDownListData"_s, u"tqDownTableData"_s, u"tqOauth"_s,
-        u"tqOauthDecrypted"_s, u"tqOauthUser"_s,    u"tqGetAppInfo"_s,    u"tqUserInfoPopWindowShow"_s,
-        u"tqOSSFilePut"_s,     u"tqOSSFileDel"_s,
-    };
-    return names;
-}
-
 ScriptRunTimeLib::ScriptRunTimeLib(std::shared_ptr<ScriptHost> host)
     : host_(std::move(host)) {}
 
@@ -134,43 +97,34 @@ void ScriptRunTimeLib::keepBlock(const BlockRef& block) {
 std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
     std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));
     std::weak_ptr<ScriptRunTimeLib> weak = lib;
-    auto bound = [&lib, &weak](const QString& name) {
-        if (const Value* routine = appBoundRoutine(name)) return lib->registerBound(name, *routine);
-        if (std::optional<Value> routine = appRequestRoutine(name, weak)) return lib->registerBound(name, *routine);
-        lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [name](std::span<const Value>) -> Value {
-                               throw ScriptFailure(name + u" is not available yet"_s);
-                           })));
-    };
-    for (const QString& name : applicationBoundNamesBefore()) {
-        if (name == u"timer") {
-            lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [weak, name](std::span<const Value> a) {
-                                   checkCount(name, a, 2, 2);
-                                   auto self = weak.lock();
-                                   if (!self) throw RunCancelled();
-                                   return self->startTimer(
-                                       a[0].isInt() ? a[0].toInt()
-                                                    : throw ScriptFailure(u"type '"_s + a[0].typeName() +
-                                                                          u"' is not a subtype of type 'int'"_s),
-                                       a[1]);
-                               })));
-        } else if (name == u"timerKill") {
-            lib->registerBound(name, fnValue(base::makeRef<BoundFunction>(name, [weak, name](std::span<const Value> a) {
-                                   checkCount(name, a, 1, 1);
-                                   if (auto self = weak.lock()) self->killTimer(a[0]);
-                                   return Value();
-                               })));
-        } else {
-            bound(name);
-        }
-    }
+    for (const auto& [name, routine] : appBoundRoutines())
+        lib->registerBound(name, routine);
+    lib->registerBound(u"timer"_s, fnValue(base::makeRef<BoundFunction>(u"timer"_s, [weak](std::span<const Value> a) {
+                           checkCount(u"timer"_s, a, 2, 2);
+                           auto self = weak.lock();
+                           if (!self) throw RunCancelled();
+                           return self->startTimer(a[0].isInt()
+                                                       ? a[0].toInt()
+                                                       : throw ScriptFailure(u"type '"_s + a[0].typeName() +
+                                                                             u"' is not a subtype of type 'int'"_s),
+                                                   a[1]);
+                       })));
+    lib->registerBound(u"timerKill"_s,
+                       fnValue(base::makeRef<BoundFunction>(u"timerKill"_s, [weak](std::span<const Value> a) {
+                           checkCount(u"timerKill"_s, a, 1, 1);
+                           if (auto self = weak.lock()) self->killTimer(a[0]);
+                           return Value();
+                       })));
+    for (const auto& [name, routine] : appRequestRoutines(RoutinePlace::BeforeStaticTable, weak))
+        lib->registerBound(name, routine);
     for (const script::HostEntry& e : script::varnRunTimeLib())
         lib->define(e.name, e.value);
     for (const auto& [name, value] : providedRoutines())
         lib->define(name, value);
     for (const auto& [name, value] : extra)
         lib->define(name, value);
-    for (const QString& name : applicationBoundNamesAfter())
-        bound(name);
+    for (const auto& [name, routine] : appRequestRoutines(RoutinePlace::AfterStaticTable, weak))
+        lib->registerBound(name, routine);
     return lib;
 }
 

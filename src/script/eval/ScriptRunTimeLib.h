@@ -6,7 +6,7 @@
 #include "engine/RunTimeLib.h"
 #include "script/eval/ListVariableStack.h"
 #include "script/eval/Symbols.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <QtCore/QString>
 
@@ -106,7 +106,3 @@ private:
     std::vector<BlockRef> blocks_;
     bool closed_ = false;
 };
-
-// The names bound to each application, in registration order; the static table goes between the two groups.
-const std::vector<QString>& applicationBoundNamesBefore();
-const std::vector<QString>& applicationBoundNamesAfter();

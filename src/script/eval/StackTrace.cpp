@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 #include "script/parser/Ast.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -20,7 +20,7 @@
 #include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <QtCore/QUrl>
 

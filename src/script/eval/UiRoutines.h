@@ -1,7 +1,7 @@
 #pragma once
 // Entries of the static host function table that show things above the running application: message boxes,
 // loading overlays, bubbles and translations, and the link test.
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <span>
 

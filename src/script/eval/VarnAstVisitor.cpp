@@ -5,6 +5,7 @@
 #include "script/eval/Code.h"
 #include "script/eval/EvalSupport.h"
 #include "script/eval/FunPack.h"
+#include "script/eval/MissingFeatures.h"
 #include "script/eval/Operators.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -91,6 +92,7 @@ void reportUnsupported(StackTrace& trace, const Node* node, const Node* parent) 
              u" \n 源代码:"_s + src(parent));
     const Node* part = parent && parent->childCount > 0 ? parent->childSlots[0].node : nullptr;
     host.log(u"所在节点类型："_s + kindText(parent) + u"，其子节点类型："_s + kindText(part));
+    if (const std::optional<QString> missing = missingFeatureOfKind(kind)) host.log(*missing);
     host.redToast(u"遇到暂不受支持的数据类型->"_s + kind);
 }
 
@@ -696,6 +698,7 @@ Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, St
     host.tips(u"试图在一个未受支持的类型["_s + target.typeName() + u"]内取其属性或方法["_s + name + u"]\n"_s +
                   trace.getErrInfo(node),
               e);
+    if (const std::optional<QString> missing = missingMemberOf(target.typeName(), name)) host.log(*missing);
     return {};
 }
 

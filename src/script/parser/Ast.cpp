@@ -31,12 +31,6 @@ constexpr std::array kTokenTexts = {
 #undef DART_TOK_TEXT
 };
 
-constexpr std::array kKeywordTexts = {
-#define DART_KW_TEXT(name, text) text,
-    DART_KEYWORDS(DART_KW_TEXT)
-#undef DART_KW_TEXT
-};
-
 const QString kEmpty;
 constexpr std::size_t kMaxStoredErrors = 1000;
 constexpr std::size_t kChunk = 16 * 1024;
@@ -52,9 +46,6 @@ QLatin1StringView roleName(Role role) {
 }
 QLatin1StringView tokenText(Tok tok) {
     return pick(kTokenTexts, static_cast<std::size_t>(tok));
-}
-QLatin1StringView keywordText(Kw kw) {
-    return pick(kKeywordTexts, static_cast<std::size_t>(kw));
 }
 
 const Node* Node::child(Role role) const {

@@ -174,8 +174,6 @@ enum class Kw : std::uint8_t {
 #undef DART_KW_ENUM
 };
 
-QLatin1StringView keywordText(Kw kw);
-
 // Modifiers and markers of a node (bits of Node::flags); which apply depends on the kind.
 inline constexpr std::uint32_t Const = 1u << 0;
 inline constexpr std::uint32_t Final = 1u << 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 namespace dart {
 
@@ -61,6 +62,20 @@ int compareWord(const char16_t* s, std::uint32_t n, const char* t) {
     return t[n] == 0 ? 0 : -1;
 }
 
+// Which reader takes a token that starts with an ASCII character other than a letter, digit or quote.
+enum class Punctuation : std::uint8_t { none, bracket, dotOrQuestion, operatorChar };
+
+constexpr std::array<Punctuation, 128> kPunctuation = [] {
+    std::array<Punctuation, 128> kinds{};
+    for (char c : std::string_view("()[]{};,:@#"))
+        kinds[std::size_t(c)] = Punctuation::bracket;
+    for (char c : std::string_view(".?"))
+        kinds[std::size_t(c)] = Punctuation::dotOrQuestion;
+    for (char c : std::string_view("=!<>+-*/%^~&|"))
+        kinds[std::size_t(c)] = Punctuation::operatorChar;
+    return kinds;
+}();
+
 } // namespace
 
 Kw keywordOf(const char16_t* s, std::uint32_t n) {
@@ -80,8 +95,8 @@ Kw keywordOf(const char16_t* s, std::uint32_t n) {
 
 Lexer::Lexer(Unit& unit, int maxDepth)
     : unit_(unit)
-    , s_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
-    , n_(static_cast<std::uint32_t>(unit.source().size()))
+    , source_(reinterpret_cast<const char16_t*>(unit.source().utf16()))
+    , size_(static_cast<std::uint32_t>(unit.source().size()))
     , maxDepth_(maxDepth) {}
 
 void Lexer::emit(Tok kind, std::uint32_t begin, std::uint32_t end, std::uint8_t str) {
@@ -90,7 +105,7 @@ void Lexer::emit(Tok kind, std::uint32_t begin, std::uint32_t end, std::uint8_t 
     t.begin = begin;
     t.end = end;
     t.str = str;
-    out_.push_back(t);
+    tokens_.push_back(t);
 }
 
 void Lexer::error(std::uint32_t at, const char* message) {
@@ -98,17 +113,17 @@ void Lexer::error(std::uint32_t at, const char* message) {
 }
 
 std::vector<Token> Lexer::run() {
-    out_.reserve(n_ / 4 + 16);
-    if (n_ >= 2 && s_[0] == u'#' && s_[1] == u'!') {
-        while (p_ < n_ && s_[p_] != u'\n')
-            ++p_;
-        emit(Tok::ScriptTag, 0, p_);
+    tokens_.reserve(size_ / 4 + 16);
+    if (size_ >= 2 && source_[0] == u'#' && source_[1] == u'!') {
+        while (pos_ < size_ && source_[pos_] != u'\n')
+            ++pos_;
+        emit(Tok::ScriptTag, 0, pos_);
     }
     code();
-    if (!interps_.empty()) error(n_, "Unterminated string interpolation.");
-    emit(Tok::Eof, n_, n_);
+    if (!interps_.empty()) error(size_, "Unterminated string interpolation.");
+    emit(Tok::Eof, size_, size_);
     matchBrackets();
-    return std::move(out_);
+    return std::move(tokens_);
 }
 
 void Lexer::matchBrackets() {
@@ -117,44 +132,44 @@ void Lexer::matchBrackets() {
         return (o == Tok::LParen && c == Tok::RParen) || (o == Tok::LBracket && c == Tok::RBracket) ||
                (o == Tok::LBrace && c == Tok::RBrace) || (o == Tok::InterpOpen && c == Tok::InterpClose);
     };
-    for (std::uint32_t i = 0; i < out_.size(); ++i) {
-        Tok k = out_[i].kind;
+    for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
+        Tok k = tokens_[i].kind;
         if (k == Tok::LParen || k == Tok::LBracket || k == Tok::LBrace || k == Tok::InterpOpen) {
             open.push_back(i);
         } else if (k == Tok::RParen || k == Tok::RBracket || k == Tok::RBrace || k == Tok::InterpClose) {
             // look only a few levels down so that hostile input stays linear
             auto last = open.size() > 8 ? open.rbegin() + 8 : open.rend();
-            auto it = std::find_if(open.rbegin(), last, [&](std::uint32_t o) { return closes(out_[o].kind, k); });
+            auto it = std::find_if(open.rbegin(), last, [&](std::uint32_t o) { return closes(tokens_[o].kind, k); });
             if (it == last) continue;
             std::uint32_t o = *it;
             open.erase(it.base() - 1, open.end());
-            out_[o].match = i;
-            out_[i].match = o;
+            tokens_[o].match = i;
+            tokens_[i].match = o;
         }
     }
 }
 
 bool Lexer::comment() {
-    if (s_[p_] != u'/') return false;
-    char16_t c = at(p_ + 1);
+    if (source_[pos_] != u'/') return false;
+    char16_t c = at(pos_ + 1);
     if (c == u'/') {
-        while (p_ < n_ && s_[p_] != u'\n')
-            ++p_;
+        while (pos_ < size_ && source_[pos_] != u'\n')
+            ++pos_;
         return true;
     }
     if (c != u'*') return false;
-    std::uint32_t start = p_;
-    p_ += 2;
+    std::uint32_t start = pos_;
+    pos_ += 2;
     int depth = 1;
-    while (p_ < n_ && depth > 0) {
-        if (s_[p_] == u'*' && at(p_ + 1) == u'/') {
+    while (pos_ < size_ && depth > 0) {
+        if (source_[pos_] == u'*' && at(pos_ + 1) == u'/') {
             --depth;
-            p_ += 2;
-        } else if (s_[p_] == u'/' && at(p_ + 1) == u'*') {
+            pos_ += 2;
+        } else if (source_[pos_] == u'/' && at(pos_ + 1) == u'*') {
             ++depth;
-            p_ += 2;
+            pos_ += 2;
         } else {
-            ++p_;
+            ++pos_;
         }
     }
     if (depth > 0) error(start, "Unterminated multi-line comment.");
@@ -162,27 +177,27 @@ bool Lexer::comment() {
 }
 
 void Lexer::identifier(std::uint32_t start) {
-    while (p_ < n_ && isIdentPart(s_[p_]))
-        ++p_;
+    while (pos_ < size_ && isIdentPart(source_[pos_]))
+        ++pos_;
     Token t;
     t.kind = Tok::Identifier;
     t.begin = start;
-    t.end = p_;
-    t.kw = keywordOf(s_ + start, p_ - start);
-    out_.push_back(t);
+    t.end = pos_;
+    t.kw = keywordOf(source_ + start, pos_ - start);
+    tokens_.push_back(t);
 }
 
 void Lexer::number(std::uint32_t start) {
     auto digits = [&](bool (*accept)(char16_t)) {
-        while (p_ < n_) {
-            if (accept(s_[p_])) {
-                ++p_;
-            } else if (s_[p_] == u'_') {
-                std::uint32_t q = p_;
-                while (q < n_ && s_[q] == u'_')
+        while (pos_ < size_) {
+            if (accept(source_[pos_])) {
+                ++pos_;
+            } else if (source_[pos_] == u'_') {
+                std::uint32_t q = pos_;
+                while (q < size_ && source_[q] == u'_')
                     ++q;
-                if (q < n_ && accept(s_[q]) && p_ > start && accept(s_[p_ - 1]))
-                    p_ = q;
+                if (q < size_ && accept(source_[q]) && pos_ > start && accept(source_[pos_ - 1]))
+                    pos_ = q;
                 else
                     break;
             } else {
@@ -190,45 +205,45 @@ void Lexer::number(std::uint32_t start) {
             }
         }
     };
-    if (s_[p_] == u'0' && (at(p_ + 1) == u'x' || at(p_ + 1) == u'X') && isHex(at(p_ + 2))) {
-        p_ += 2;
-        start = p_;
+    if (source_[pos_] == u'0' && (at(pos_ + 1) == u'x' || at(pos_ + 1) == u'X') && isHex(at(pos_ + 2))) {
+        pos_ += 2;
+        start = pos_;
         digits(isHex);
-        emit(Tok::Int, start - 2, p_);
+        emit(Tok::Int, start - 2, pos_);
         return;
     }
     bool isDouble = false;
     digits(isDigit);
-    if (at(p_) == u'.' && isDigit(at(p_ + 1))) {
+    if (at(pos_) == u'.' && isDigit(at(pos_ + 1))) {
         isDouble = true;
-        ++p_;
-        std::uint32_t fracStart = p_;
+        ++pos_;
+        std::uint32_t fracStart = pos_;
         std::swap(start, fracStart);
         digits(isDigit);
         std::swap(start, fracStart);
     }
-    char16_t e = at(p_);
+    char16_t e = at(pos_);
     if (e == u'e' || e == u'E') {
-        std::uint32_t q = p_ + 1;
+        std::uint32_t q = pos_ + 1;
         if (at(q) == u'+' || at(q) == u'-') ++q;
         if (isDigit(at(q))) {
             isDouble = true;
-            p_ = q;
-            std::uint32_t expStart = p_;
+            pos_ = q;
+            std::uint32_t expStart = pos_;
             std::swap(start, expStart);
             digits(isDigit);
             std::swap(start, expStart);
         }
     }
-    emit(isDouble ? Tok::Double : Tok::Int, start, p_);
+    emit(isDouble ? Tok::Double : Tok::Int, start, pos_);
 }
 
 void Lexer::stringBody(std::uint8_t str, bool first) {
     const char16_t quote = (str & StrDouble) ? u'"' : u'\'';
     const bool raw = str & StrRaw;
     const bool triple = str & StrTriple;
-    std::uint32_t partStart = p_;
-    const std::uint32_t opening = first ? p_ - (triple ? 3 : 1) - (raw ? 1 : 0) : p_;
+    std::uint32_t partStart = pos_;
+    const std::uint32_t opening = first ? pos_ - (triple ? 3 : 1) - (raw ? 1 : 0) : pos_;
     auto part = [&](bool closing, std::uint32_t end, std::uint8_t extra = 0) {
         Tok kind = first ? (closing ? Tok::String : Tok::StringHead) : (closing ? Tok::StringTail : Tok::StringMid);
         // the opening quote belongs to the first part
@@ -237,235 +252,300 @@ void Lexer::stringBody(std::uint8_t str, bool first) {
         emit(kind, begin, end, str | extra);
     };
     while (true) {
-        if (p_ >= n_) {
+        if (pos_ >= size_) {
             error(opening, "Unterminated string literal.");
-            part(true, n_, StrUnterminated);
+            part(true, size_, StrUnterminated);
             return;
         }
-        char16_t c = s_[p_];
+        char16_t c = source_[pos_];
         if (c == u'\\' && !raw) {
-            p_ += (p_ + 1 < n_) ? 2 : 1;
+            pos_ += (pos_ + 1 < size_) ? 2 : 1;
         } else if (c == quote) {
-            if (!triple) {
-                ++p_;
-                part(true, p_);
+            if (closesString(quote, triple)) {
+                part(true, pos_);
                 return;
             }
-            if (at(p_ + 1) == quote && at(p_ + 2) == quote) {
-                p_ += 3;
-                part(true, p_);
-                return;
-            }
-            ++p_;
         } else if ((c == u'\n' || c == u'\r') && !triple) {
             error(opening, "Unterminated string literal.");
-            part(true, p_, StrUnterminated);
+            part(true, pos_, StrUnterminated);
             return;
         } else if (c == u'$' && !raw) {
-            char16_t d = at(p_ + 1);
+            char16_t d = at(pos_ + 1);
             if (d == u'{') {
-                if (static_cast<int>(interps_.size()) >= maxDepth_) {
-                    unit_.markTooDeep(p_, maxDepth_);
-                    error(p_, "Nesting too deep.");
-                    p_ += 2;
-                    continue;
-                }
-                part(false, p_);
-                emit(Tok::InterpOpen, p_, p_ + 2);
-                p_ += 2;
-                interps_.push_back({str, 0});
+                if (skipsTooDeepInterpolation()) continue;
+                part(false, pos_);
+                openInterpolation(str);
                 return;
             }
             if (isIdentStart(d) && d != u'$') {
-                part(false, p_);
-                std::uint32_t id = p_ + 1;
-                std::uint32_t q = id;
-                while (q < n_ && isIdentPart(s_[q]) && s_[q] != u'$')
-                    ++q;
-                Token t;
-                t.kind = Tok::InterpIdent;
-                t.begin = p_;
-                t.end = q;
-                t.kw = keywordOf(s_ + id, q - id);
-                out_.push_back(t);
-                p_ = q;
-                partStart = p_;
+                part(false, pos_);
+                interpolatedIdentifier();
+                partStart = pos_;
                 first = false;
                 continue;
             }
-            error(p_, "A '$' in a string must be followed by an identifier or '{'.");
-            ++p_;
+            error(pos_, "A '$' in a string must be followed by an identifier or '{'.");
+            ++pos_;
         } else {
-            ++p_;
+            ++pos_;
         }
     }
 }
 
+// At a quote of the string's own kind: true, past the quotes, if they close the string.
+bool Lexer::closesString(char16_t quote, bool triple) {
+    if (!triple) {
+        ++pos_;
+        return true;
+    }
+    if (at(pos_ + 1) == quote && at(pos_ + 2) == quote) {
+        pos_ += 3;
+        return true;
+    }
+    ++pos_;
+    return false;
+}
+
+// A '${' nested deeper than allowed is reported and skipped; true if this one was.
+bool Lexer::skipsTooDeepInterpolation() {
+    if (static_cast<int>(interps_.size()) < maxDepth_) return false;
+    unit_.markTooDeep(pos_, maxDepth_);
+    error(pos_, "Nesting too deep.");
+    pos_ += 2;
+    return true;
+}
+
+// '${': the code inside is read as code until its closing brace.
+void Lexer::openInterpolation(std::uint8_t str) {
+    emit(Tok::InterpOpen, pos_, pos_ + 2);
+    pos_ += 2;
+    interps_.push_back({str, 0});
+}
+
+// '$name': one token for the identifier, and the string goes on after it.
+void Lexer::interpolatedIdentifier() {
+    std::uint32_t id = pos_ + 1;
+    std::uint32_t q = id;
+    while (q < size_ && isIdentPart(source_[q]) && source_[q] != u'$')
+        ++q;
+    Token t;
+    t.kind = Tok::InterpIdent;
+    t.begin = pos_;
+    t.end = q;
+    t.kw = keywordOf(source_ + id, q - id);
+    tokens_.push_back(t);
+    pos_ = q;
+}
+
 void Lexer::code() {
     while (true) {
-        while (p_ < n_) {
-            char16_t c = s_[p_];
-            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF || c == u'\f' || c == u'\v')
-                ++p_;
-            else if (!comment())
-                break;
-        }
-        if (p_ >= n_) return;
-        std::uint32_t start = p_;
-        char16_t c = s_[p_];
-        auto next = [&](std::uint32_t k) { return at(p_ + k); };
-        auto op = [&](Tok kind, std::uint32_t len) {
-            p_ += len;
-            emit(kind, start, p_);
-        };
-        if (isIdentStart(c)) {
-            if (c == u'r' && (next(1) == u'\'' || next(1) == u'"')) {
-                ++p_;
-                c = s_[p_];
-            } else {
-                identifier(start);
-                continue;
-            }
-        }
-        if (c == u'\'' || c == u'"') {
-            std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != p_ ? StrRaw : 0);
-            if (next(1) == c && next(2) == c) {
-                str |= StrTriple;
-                p_ += 3;
-            } else {
-                ++p_;
-            }
-            stringBody(str, true);
+        skipSpaceAndComments();
+        if (pos_ >= size_) return;
+        const std::uint32_t start = pos_;
+        if (word(start)) continue;
+        const char16_t c = source_[pos_];
+        // An r here opens a raw string: word() leaves only that to the string reader.
+        if (c == u'\'' || c == u'"' || c == u'r') {
+            stringAt(start);
             continue;
         }
-        if (isDigit(c) || (c == u'.' && isDigit(next(1)))) {
+        if (isDigit(c) || (c == u'.' && isDigit(at(pos_ + 1)))) {
             number(start);
             continue;
         }
-        switch (c) {
-        case u'(':
-            op(Tok::LParen, 1);
+        switch (c < kPunctuation.size() ? kPunctuation[c] : Punctuation::none) {
+        case Punctuation::bracket:
+            bracket(start);
             break;
-        case u')':
-            op(Tok::RParen, 1);
+        case Punctuation::dotOrQuestion:
+            dotOrQuestion(start);
             break;
-        case u'[':
-            op(Tok::LBracket, 1);
+        case Punctuation::operatorChar:
+            operatorAt(start);
             break;
-        case u']':
-            op(Tok::RBracket, 1);
-            break;
-        case u'{':
-            if (!interps_.empty()) ++interps_.back().braces;
-            op(Tok::LBrace, 1);
-            break;
-        case u'}':
-            if (!interps_.empty() && interps_.back().braces == 0) {
-                op(Tok::InterpClose, 1);
-                std::uint8_t str = interps_.back().str;
-                interps_.pop_back();
-                stringBody(str, false);
-                break;
-            }
-            if (!interps_.empty()) --interps_.back().braces;
-            op(Tok::RBrace, 1);
-            break;
-        case u';':
-            op(Tok::Semicolon, 1);
-            break;
-        case u',':
-            op(Tok::Comma, 1);
-            break;
-        case u':':
-            op(Tok::Colon, 1);
-            break;
-        case u'@':
-            op(Tok::At, 1);
-            break;
-        case u'#':
-            op(Tok::Hash, 1);
-            break;
-        case u'.':
-            if (next(1) == u'.' && next(2) == u'.')
-                op(next(3) == u'?' ? Tok::DotDotDotQuestion : Tok::DotDotDot, next(3) == u'?' ? 4 : 3);
-            else if (next(1) == u'.')
-                op(Tok::DotDot, 2);
-            else
-                op(Tok::Dot, 1);
-            break;
-        case u'?':
-            if (next(1) == u'.' && next(2) == u'.')
-                op(Tok::QuestionDotDot, 3);
-            else if (next(1) == u'.' && !isDigit(next(2)))
-                op(Tok::QuestionDot, 2);
-            else if (next(1) == u'?')
-                next(2) == u'=' ? op(Tok::QuestionQuestionEq, 3) : op(Tok::QuestionQuestion, 2);
-            else
-                op(Tok::Question, 1);
-            break;
-        case u'=':
-            if (next(1) == u'=')
-                op(Tok::EqEq, 2);
-            else if (next(1) == u'>')
-                op(Tok::Arrow, 2);
-            else
-                op(Tok::Eq, 1);
-            break;
-        case u'!':
-            next(1) == u'=' ? op(Tok::BangEq, 2) : op(Tok::Bang, 1);
-            break;
-        case u'<':
-            if (next(1) == u'<')
-                next(2) == u'=' ? op(Tok::LtLtEq, 3) : op(Tok::LtLt, 2);
-            else
-                next(1) == u'=' ? op(Tok::LtEq, 2) : op(Tok::Lt, 1);
-            break;
-        case u'>':
-            op(Tok::Gt, 1);
-            break; // the parser joins >> >= >>= >>> so that type arguments can close
-        case u'+':
-            next(1) == u'+' ? op(Tok::PlusPlus, 2) : next(1) == u'=' ? op(Tok::PlusEq, 2) : op(Tok::Plus, 1);
-            break;
-        case u'-':
-            next(1) == u'-' ? op(Tok::MinusMinus, 2) : next(1) == u'=' ? op(Tok::MinusEq, 2) : op(Tok::Minus, 1);
-            break;
-        case u'*':
-            next(1) == u'=' ? op(Tok::StarEq, 2) : op(Tok::Star, 1);
-            break;
-        case u'/':
-            next(1) == u'=' ? op(Tok::SlashEq, 2) : op(Tok::Slash, 1);
-            break;
-        case u'%':
-            next(1) == u'=' ? op(Tok::PercentEq, 2) : op(Tok::Percent, 1);
-            break;
-        case u'^':
-            next(1) == u'=' ? op(Tok::CaretEq, 2) : op(Tok::Caret, 1);
-            break;
-        case u'~':
-            if (next(1) == u'/')
-                next(2) == u'=' ? op(Tok::TildeSlashEq, 3) : op(Tok::TildeSlash, 2);
-            else
-                op(Tok::Tilde, 1);
-            break;
-        case u'&':
-            if (next(1) == u'&')
-                next(2) == u'=' ? op(Tok::AmpAmpEq, 3) : op(Tok::AmpAmp, 2);
-            else
-                next(1) == u'=' ? op(Tok::AmpEq, 2) : op(Tok::Amp, 1);
-            break;
-        case u'|':
-            if (next(1) == u'|')
-                next(2) == u'=' ? op(Tok::BarBarEq, 3) : op(Tok::BarBar, 2);
-            else
-                next(1) == u'=' ? op(Tok::BarEq, 2) : op(Tok::Bar, 1);
-            break;
-        default:
-            error(start, "Unexpected character.");
-            ++p_;
-            if (QChar::isHighSurrogate(c) && p_ < n_ && QChar::isLowSurrogate(s_[p_])) ++p_;
+        case Punctuation::none:
+            unexpected(start);
             break;
         }
     }
+}
+
+void Lexer::skipSpaceAndComments() {
+    while (pos_ < size_) {
+        char16_t c = source_[pos_];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF || c == u'\f' || c == u'\v')
+            ++pos_;
+        else if (!comment())
+            break;
+    }
+}
+
+void Lexer::op(Tok kind, std::uint32_t start, std::uint32_t len) {
+    pos_ += len;
+    emit(kind, start, pos_);
+}
+
+// An identifier or keyword; an r that opens a raw string is left to stringAt().
+bool Lexer::word(std::uint32_t start) {
+    const char16_t c = source_[pos_];
+    if (!isIdentStart(c) || (c == u'r' && (at(pos_ + 1) == u'\'' || at(pos_ + 1) == u'"'))) return false;
+    identifier(start);
+    return true;
+}
+
+void Lexer::stringAt(std::uint32_t start) {
+    if (source_[pos_] == u'r') ++pos_;
+    const char16_t c = source_[pos_];
+    std::uint8_t str = (c == u'"' ? StrDouble : 0) | (start != pos_ ? StrRaw : 0);
+    if (at(pos_ + 1) == c && at(pos_ + 2) == c) {
+        str |= StrTriple;
+        pos_ += 3;
+    } else {
+        ++pos_;
+    }
+    stringBody(str, true);
+}
+
+// Brackets and separators; a closing brace may end an interpolation and go on with its string.
+void Lexer::bracket(std::uint32_t start) {
+    switch (source_[pos_]) {
+    case u'(':
+        op(Tok::LParen, start, 1);
+        return;
+    case u')':
+        op(Tok::RParen, start, 1);
+        return;
+    case u'[':
+        op(Tok::LBracket, start, 1);
+        return;
+    case u']':
+        op(Tok::RBracket, start, 1);
+        return;
+    case u'{':
+        if (!interps_.empty()) ++interps_.back().braces;
+        op(Tok::LBrace, start, 1);
+        return;
+    case u'}':
+        if (!interps_.empty() && interps_.back().braces == 0) {
+            op(Tok::InterpClose, start, 1);
+            std::uint8_t str = interps_.back().str;
+            interps_.pop_back();
+            stringBody(str, false);
+            return;
+        }
+        if (!interps_.empty()) --interps_.back().braces;
+        op(Tok::RBrace, start, 1);
+        return;
+    case u';':
+        op(Tok::Semicolon, start, 1);
+        return;
+    case u',':
+        op(Tok::Comma, start, 1);
+        return;
+    case u':':
+        op(Tok::Colon, start, 1);
+        return;
+    case u'@':
+        op(Tok::At, start, 1);
+        return;
+    case u'#':
+        op(Tok::Hash, start, 1);
+        return;
+    }
+}
+
+void Lexer::dotOrQuestion(std::uint32_t start) {
+    auto next = [&](std::uint32_t k) { return at(pos_ + k); };
+    switch (source_[pos_]) {
+    case u'.':
+        if (next(1) == u'.' && next(2) == u'.')
+            op(next(3) == u'?' ? Tok::DotDotDotQuestion : Tok::DotDotDot, start, next(3) == u'?' ? 4 : 3);
+        else if (next(1) == u'.')
+            op(Tok::DotDot, start, 2);
+        else
+            op(Tok::Dot, start, 1);
+        return;
+    case u'?':
+        if (next(1) == u'.' && next(2) == u'.')
+            op(Tok::QuestionDotDot, start, 3);
+        else if (next(1) == u'.' && !isDigit(next(2)))
+            op(Tok::QuestionDot, start, 2);
+        else if (next(1) == u'?')
+            next(2) == u'=' ? op(Tok::QuestionQuestionEq, start, 3) : op(Tok::QuestionQuestion, start, 2);
+        else
+            op(Tok::Question, start, 1);
+        return;
+    }
+}
+
+// The operators; the parser joins >> >= >>= >>> itself, so that type arguments can close.
+void Lexer::operatorAt(std::uint32_t start) {
+    auto next = [&](std::uint32_t k) { return at(pos_ + k); };
+    // One character, or that character and '=' after it.
+    auto withEq = [&](Tok plain, Tok eq) { next(1) == u'=' ? op(eq, start, 2) : op(plain, start, 1); };
+    // One character, itself doubled, or either with '=' after it.
+    auto doubled = [&](Tok plain, Tok eq, Tok two, Tok twoEq) {
+        if (next(1) == source_[pos_])
+            next(2) == u'=' ? op(twoEq, start, 3) : op(two, start, 2);
+        else
+            withEq(plain, eq);
+    };
+    switch (source_[pos_]) {
+    case u'=':
+        if (next(1) == u'=')
+            op(Tok::EqEq, start, 2);
+        else if (next(1) == u'>')
+            op(Tok::Arrow, start, 2);
+        else
+            op(Tok::Eq, start, 1);
+        return;
+    case u'!':
+        withEq(Tok::Bang, Tok::BangEq);
+        return;
+    case u'<':
+        doubled(Tok::Lt, Tok::LtEq, Tok::LtLt, Tok::LtLtEq);
+        return;
+    case u'>':
+        op(Tok::Gt, start, 1);
+        return;
+    case u'+':
+        next(1) == u'+' ? op(Tok::PlusPlus, start, 2) : withEq(Tok::Plus, Tok::PlusEq);
+        return;
+    case u'-':
+        next(1) == u'-' ? op(Tok::MinusMinus, start, 2) : withEq(Tok::Minus, Tok::MinusEq);
+        return;
+    case u'*':
+        withEq(Tok::Star, Tok::StarEq);
+        return;
+    case u'/':
+        withEq(Tok::Slash, Tok::SlashEq);
+        return;
+    case u'%':
+        withEq(Tok::Percent, Tok::PercentEq);
+        return;
+    case u'^':
+        withEq(Tok::Caret, Tok::CaretEq);
+        return;
+    case u'~':
+        if (next(1) == u'/')
+            next(2) == u'=' ? op(Tok::TildeSlashEq, start, 3) : op(Tok::TildeSlash, start, 2);
+        else
+            op(Tok::Tilde, start, 1);
+        return;
+    case u'&':
+        doubled(Tok::Amp, Tok::AmpEq, Tok::AmpAmp, Tok::AmpAmpEq);
+        return;
+    case u'|':
+        doubled(Tok::Bar, Tok::BarEq, Tok::BarBar, Tok::BarBarEq);
+        return;
+    }
+}
+
+void Lexer::unexpected(std::uint32_t start) {
+    const char16_t c = source_[pos_];
+    error(start, "Unexpected character.");
+    ++pos_;
+    if (QChar::isHighSurrogate(c) && pos_ < size_ && QChar::isLowSurrogate(source_[pos_])) ++pos_;
 }
 
 } // namespace dart

@@ -5,7 +5,7 @@
 #include "kit/material/ListTile.h"
 #include "kit/material/Scaffold.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ScriptFixture.h"
-#include "script/lib/HostTable.h"
+#include "base/routines/HostTable.h"
 
 #include "base/Clock.h"
 

@@ -15,7 +15,7 @@
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Framework.h"
 #include "kit/widgets/Text.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 #include "norm/TqNorm.h"
 #include "script/eval/EngineScripts.h"
 #include "script/eval/ScriptRunTimeLib.h"

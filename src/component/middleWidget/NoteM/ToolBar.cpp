@@ -16,7 +16,6 @@ void ToolBar::refreshTextStyleToolBar() {
 }
 
 void ToolBarState::refresh() {
-    ++refreshes_;
     if (mounted()) setState();
 }
 

@@ -25,9 +25,5 @@ public:
 class ToolBarState final : public kit::StateOf<ToolBar> {
 public:
     void refresh();
-    int refreshCount() const { return refreshes_; }
     kit::WidgetRef build(kit::BuildContext& context) override;
-
-private:
-    int refreshes_ = 0;
 };

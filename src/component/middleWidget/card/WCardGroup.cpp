@@ -11,9 +11,7 @@ kit::WidgetRef WCardGroup::build(kit::BuildContext&) const {
                                        .titleShowType = EItemTitleShowType::subtitle,
                                        .leading = props.leading,
                                        .action = props.action,
-                                       .tooltip = props.tooltip,
-                                       .borderColor = line,
-                                       .onTap = props.onTap})};
+                                       .row = {.tooltip = props.tooltip, .borderColor = line, .onTap = props.onTap}})};
     if (props.expanded && props.children) column.insert(column.end(), props.children->begin(), props.children->end());
     return make<WCard>({.child = make<Column>({.mainAxisAlignment = props.mainAxisAlignment,
                                                .mainAxisSize = props.mainAxisSize,

@@ -21,7 +21,7 @@ kit::WidgetRef WItemKeyValue::build(kit::BuildContext& context) const {
     // With a fixed height the column fills the row and the title sits at its top; otherwise the column is as tall
     // as its lines and the key area centres it.
     WidgetRef keyColumn = make<Column>({.mainAxisAlignment = MainAxisAlignment::start,
-                                        .mainAxisSize = props.itemHeight ? MainAxisSize::max : MainAxisSize::min,
+                                        .mainAxisSize = props.row.itemHeight ? MainAxisSize::max : MainAxisSize::min,
                                         .crossAxisAlignment = CrossAxisAlignment::start,
                                         .children = std::move(lines)});
 
@@ -29,12 +29,12 @@ kit::WidgetRef WItemKeyValue::build(kit::BuildContext& context) const {
                         .childValue = props.childValue,
                         .leading = props.leading,
                         .action = props.action,
-                        .tooltip = i18nTranslate(context, props.tooltip),
-                        .borderColor = props.borderColor,
-                        .indent = props.indent,
-                        .endIndent = props.endIndent,
-                        .itemHeight = props.itemHeight,
-                        .errorBorderWidth = props.errorBorderWidth,
-                        .inkWell = props.inkWell,
-                        .onTap = props.onTap});
+                        .tooltip = i18nTranslate(context, props.row.tooltip),
+                        .borderColor = props.row.borderColor,
+                        .indent = props.row.indent,
+                        .endIndent = props.row.endIndent,
+                        .itemHeight = props.row.itemHeight,
+                        .errorBorderWidth = props.row.errorBorderWidth,
+                        .inkWell = props.row.inkWell,
+                        .onTap = props.row.onTap});
 }

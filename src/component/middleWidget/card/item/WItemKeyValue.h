@@ -4,15 +4,9 @@
 #include "component/middleWidget/card/item/WItem.h"
 #include "engine/Enumerations.h"
 
-struct WItemKeyValueProps {
-    kit::KeyRef key{};
-    QString title{};
-    // The empty text shows no remark line.
-    QString remark{};
-    EItemTitleShowType titleShowType = EItemTitleShowType::nomal;
-    kit::WidgetRef leading{};
-    kit::WidgetRef childValue{};
-    kit::WidgetRef action{};
+// What every item row drawn through the general row takes after its content: the look and size of the row and its
+// tap.
+struct WItemRowLook {
     // Translated before the row shows it.
     std::optional<QString> tooltip{};
     std::optional<kit::Color> borderColor{};
@@ -22,6 +16,24 @@ struct WItemKeyValueProps {
     std::optional<double> itemHeight{};
     std::optional<bool> inkWell{};
     std::function<void()> onTap{};
+};
+
+// The same look with another error mark.
+inline WItemRowLook withErrorBorderWidth(WItemRowLook look, double width) {
+    look.errorBorderWidth = width;
+    return look;
+}
+
+struct WItemKeyValueProps {
+    kit::KeyRef key{};
+    QString title{};
+    // The empty text shows no remark line.
+    QString remark{};
+    EItemTitleShowType titleShowType = EItemTitleShowType::nomal;
+    kit::WidgetRef leading{};
+    kit::WidgetRef childValue{};
+    kit::WidgetRef action{};
+    WItemRowLook row{};
 };
 
 class WItemKeyValue : public kit::PropsWidget<kit::StatelessWidget, WItemKeyValueProps> {

@@ -12,12 +12,5 @@ kit::WidgetRef WItemSwich::build(kit::BuildContext&) const {
                                 .leading = props.leading,
                                 .childValue = make<Switch>({.value = props.value, .onChanged = std::move(flipped)}),
                                 .action = props.action,
-                                .tooltip = props.tooltip,
-                                .borderColor = props.borderColor,
-                                .errorBorderWidth = props.errorBorderWidth,
-                                .indent = props.indent,
-                                .endIndent = props.endIndent,
-                                .itemHeight = props.itemHeight,
-                                .inkWell = props.inkWell,
-                                .onTap = props.onTap});
+                                .row = props.row});
 }

@@ -12,14 +12,7 @@ struct WItemSwichProps {
     EItemTitleShowType titleShowType = EItemTitleShowType::nomal;
     kit::WidgetRef leading{};
     kit::WidgetRef action{};
-    std::optional<QString> tooltip{};
-    std::optional<kit::Color> borderColor{};
-    double errorBorderWidth = 0;
-    double indent = 0;
-    double endIndent = 0;
-    std::optional<double> itemHeight{};
-    std::optional<bool> inkWell{};
-    std::function<void()> onTap{};
+    WItemRowLook row{};
 };
 
 class WItemSwich : public kit::PropsWidget<kit::StatelessWidget, WItemSwichProps> {

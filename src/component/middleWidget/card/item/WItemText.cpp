@@ -17,12 +17,5 @@ kit::WidgetRef WItemText::build(kit::BuildContext& context) const {
          .leading = props.leading,
          .childValue = make<Text>({.data = hasText ? props.text : props.hintText, .style = style}),
          .action = props.action,
-         .tooltip = props.tooltip,
-         .borderColor = props.borderColor,
-         .errorBorderWidth = errorWidth(props),
-         .indent = props.indent,
-         .endIndent = props.endIndent,
-         .itemHeight = props.itemHeight,
-         .inkWell = props.inkWell,
-         .onTap = props.onTap});
+         .row = withErrorBorderWidth(props.row, errorWidth(props))});
 }

@@ -17,20 +17,15 @@ struct WItemTextProps {
     EItemTitleShowType titleShowType = EItemTitleShowType::nomal;
     kit::WidgetRef leading{};
     kit::WidgetRef action{};
-    std::optional<QString> tooltip{};
-    std::optional<kit::Color> borderColor{};
-    double errorBorderWidth = 0;
-    double indent = 0;
-    double endIndent = 0;
-    std::optional<double> itemHeight{};
-    std::optional<bool> inkWell{};
-    std::function<void()> onTap{};
+    WItemRowLook row{};
 };
 
 class WItemText : public kit::PropsWidget<kit::StatelessWidget, WItemTextProps> {
 public:
     using PropsWidget::PropsWidget;
     // What the row passes on as its error mark.
-    static double errorWidth(const Props& p) { return p.validate ? (p.text.isEmpty() ? 2 : 0) : p.errorBorderWidth; }
+    static double errorWidth(const Props& p) {
+        return p.validate ? (p.text.isEmpty() ? 2 : 0) : p.row.errorBorderWidth;
+    }
     kit::WidgetRef build(kit::BuildContext& context) const override;
 };

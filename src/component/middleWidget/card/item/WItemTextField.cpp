@@ -9,7 +9,7 @@
 #include "kit/material/Theme.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,10 +103,10 @@ kit::WidgetRef WItemTextFieldState::build(kit::BuildContext& context) {
                                 .leading = p.leading,
                                 .childValue = std::move(input),
                                 .action = p.action,
-                                .tooltip = p.tooltip,
-                                .borderColor = p.borderColor,
-                                .indent = p.indent,
-                                .endIndent = p.endIndent,
-                                .itemHeight = p.itemHeight,
-                                .onTap = p.onTap});
+                                .row = {.tooltip = p.tooltip,
+                                        .borderColor = p.borderColor,
+                                        .indent = p.indent,
+                                        .endIndent = p.endIndent,
+                                        .itemHeight = p.itemHeight,
+                                        .onTap = p.onTap}});
 }

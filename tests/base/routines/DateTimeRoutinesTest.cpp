@@ -1,7 +1,7 @@
 // These cases hold in any time zone; ctest runs them under more than one TZ setting.
 #include "RecordingContext.h"
 
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <QtCore/QDateTime>
 

@@ -1,6 +1,6 @@
 #include "RecordingContext.h"
 
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <cmath>
 #include <limits>

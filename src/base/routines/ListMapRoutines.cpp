@@ -1,5 +1,5 @@
 // List and map routines. Lists and maps are shared by reference: every change is seen by all their holders.
-#include "script/lib/Routines.h"
+#include "base/routines/Routines.h"
 
 #include "base/Json.h"
 #include "base/TextForm.h"

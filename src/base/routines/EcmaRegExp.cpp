@@ -1,6 +1,6 @@
-#include "script/lib/EcmaRegExp.h"
+#include "base/routines/EcmaRegExp.h"
 
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <QtCore/QHash>
 #include <QtQml/QJSEngine>

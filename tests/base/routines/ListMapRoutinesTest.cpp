@@ -1,7 +1,7 @@
 #include "RecordingContext.h"
 
 #include "base/Async.h"
-#include "script/lib/Routines.h"
+#include "base/routines/Routines.h"
 #include "support/RunTask.h"
 
 #include <QtCore/QHash>

@@ -1,6 +1,6 @@
 #include "RecordingContext.h"
 
-#include "script/lib/Routines.h"
+#include "base/routines/Routines.h"
 
 #include <QtCore/QSet>
 

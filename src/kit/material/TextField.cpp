@@ -1,4 +1,4 @@
-#include "kit/widgets/TextField.h"
+#include "kit/material/TextField.h"
 
 #include "kit/animation/AnimationController.h"
 #include "kit/material/Menus.h"

@@ -1,7 +1,7 @@
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include "base/TextForm.h"
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A call context for tests: records toasts, draws random numbers from a fixed list, and counts function calls.
-#include "script/lib/HostCall.h"
-#include "script/lib/HostTable.h"
+#include "base/routines/HostCall.h"
+#include "base/routines/HostTable.h"
 
 #include "base/TextForm.h"
 

@@ -1,7 +1,7 @@
 // Routines on single values: texts, numbers, conversions, money, random numbers, JSON, digests and Base64.
-#include "script/lib/DateTime.h"
-#include "script/lib/EcmaRegExp.h"
-#include "script/lib/Routines.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/EcmaRegExp.h"
+#include "base/routines/Routines.h"
 
 #include "base/IntMath.h"
 #include "base/Json.h"

@@ -1,7 +1,7 @@
 // Cost of one host call through the table's call convention, and of the routines that scripts call most.
-#include "script/lib/DateTime.h"
-#include "script/lib/HostCall.h"
-#include "script/lib/HostTable.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/HostCall.h"
+#include "base/routines/HostTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "script/lib/HostTable.h"
+#include "base/routines/HostTable.h"
 
-#include "script/lib/HostCall.h"
-#include "script/lib/Routines.h"
+#include "base/routines/HostCall.h"
+#include "base/routines/Routines.h"
 
 #include <cstring>
 

@@ -155,7 +155,6 @@ public:
 
     const QString& name() const noexcept { return name_; }
     const Signature& signature() const noexcept { return signature_; }
-    bool isAsync() const noexcept { return async_ != nullptr; }
     // False for an entry whose service comes later.
     bool isAvailable() const noexcept { return sync_ != nullptr || async_ != nullptr; }
 

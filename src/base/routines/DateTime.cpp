@@ -1,4 +1,4 @@
-#include "script/lib/DateTime.h"
+#include "base/routines/DateTime.h"
 
 #include "base/IntMath.h"
 

@@ -1,7 +1,7 @@
 // Date, time and duration routines. Local date-times follow the machine's time zone; formatting works on the
 // wall-clock reading, so a pattern shows what the date-time's own fields say.
-#include "script/lib/DateTime.h"
-#include "script/lib/Routines.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/Routines.h"
 
 #include "base/IntMath.h"
 

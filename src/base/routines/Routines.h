@@ -1,6 +1,6 @@
 #pragma once
 // The routine families of the host function table; the table takes each entry from here by name.
-#include "script/lib/HostCall.h"
+#include "base/routines/HostCall.h"
 
 #include <functional>
 #include <optional>
