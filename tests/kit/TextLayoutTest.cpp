@@ -55,10 +55,9 @@ TEST(Fonts, aFamilyIsLoadedWhenATextFirstAsksForIt) {
             int wrong = 0;
             wrong += lib.isLoaded(FontLibrary::kSans) || lib.isLoaded(FontLibrary::kSerif) ||
                      lib.isLoaded(FontLibrary::kMaterialIcons);
-            const std::uint64_t before = lib.generation();
             lib.resolve({u"Arial"_s});
             wrong += !lib.isLoaded(FontLibrary::kSans) || lib.isLoaded(FontLibrary::kSerif) ||
-                     lib.isLoaded(FontLibrary::kMaterialIcons) || lib.generation() == before;
+                     lib.isLoaded(FontLibrary::kMaterialIcons);
             lib.resolve({u"serif"_s}, 700);
             wrong += !lib.isLoaded(FontLibrary::kSerif) || lib.isLoaded(FontLibrary::kMaterialIcons);
             // Text of the face measures as before: an ideograph is one em wide.

@@ -4,6 +4,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QFontDatabase>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kit {
 
 namespace {
@@ -95,6 +97,13 @@ void FontLibrary::ensureLoaded(const QString& family, bool bold) {
 void FontLibrary::load(FaceFile& file) {
     file.tried = true;
     if (file.path.isEmpty()) return;
+    // A file of the system's font folder is in the font database already, read from fontconfig's cache: loading
+    // it again would parse every face of it anew (most of a first frame's time for a CJK collection).
+    if (file.path.startsWith(u"/usr/share/fonts/"_s) && QFontDatabase::families().contains(file.family)) {
+        for (const QString& family : file.family == kSans ? QStringList{kSans, kMono} : QStringList{file.family})
+            if (!loaded_.contains(family)) loaded_ << family;
+        return;
+    }
     const int id = QFontDatabase::addApplicationFont(file.path);
     if (id < 0) {
         failed_ << file.name;
