@@ -158,8 +158,7 @@ private:
 // Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
 // accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
 // report the error (or, should the two ever disagree, to give its value).
-// A recently seen key: maps of one document repeat the same few keys, which then share one string. Its bytes are
-// kept, so that the next document finds them too.
+// A recently seen key: maps of one document repeat the same few keys, which then share one string.
 struct CachedKey {
     static constexpr std::uint32_t kMaxSize = 32;
     std::uint32_t bytesHash = 0;
@@ -169,13 +168,13 @@ struct CachedKey {
     std::size_t hash = 0;
 };
 
-// What a decode works in: the open containers, the values waiting for their container and the recent keys. One of
-// them serves every decode of the thread, so a document does not grow them from nothing again (which, with the
-// blocks the previous document freed, costs the allocator most of the time).
+// What a decode works in: the open containers, the values waiting for their container and the recent keys. Each
+// decode starts them from nothing. Kept from one document to the next they made a 5 MB document decode about 1.5x
+// slower: a stack that grows asks for large blocks, for which glibc first merges the small blocks the previous
+// document freed, and the new document's values are then carved from contiguous memory; without it they land in
+// the freed blocks one by one, scattered over the heap.
 struct DecodeScratch {
     static constexpr std::size_t kKeySlots = 128;
-    // Beyond this many waiting values (a huge flat document) the room is given back after the decode.
-    static constexpr std::size_t kKeptValues = 1 << 16;
 
     struct Frame {
         std::size_t start;
@@ -186,17 +185,6 @@ struct DecodeScratch {
     std::vector<Value> pending;
     std::vector<std::size_t> hashes;
     std::array<CachedKey, kKeySlots> keys{};
-    bool busy = false;
-
-    void reset() {
-        frames.clear();
-        pending.clear();
-        hashes.clear();
-        if (pending.capacity() > kKeptValues) {
-            std::vector<Value>().swap(pending);
-            std::vector<std::size_t>().swap(hashes);
-        }
-    }
 };
 
 class FastDecoder {
@@ -554,33 +542,6 @@ private:
     std::array<CachedKey, DecodeScratch::kKeySlots>& keys_;
 };
 
-// The thread's scratch while no decode of the thread holds it; a fresh one for a decode inside another (none
-// today, but a decode must never share it).
-class ScratchLease {
-public:
-    ScratchLease() {
-        thread_local DecodeScratch shared;
-        if (!shared.busy) {
-            held_ = &shared;
-        } else {
-            own_ = std::make_unique<DecodeScratch>();
-            held_ = own_.get();
-        }
-        held_->busy = true;
-    }
-    ~ScratchLease() {
-        held_->reset();
-        held_->busy = false;
-    }
-    ScratchLease(const ScratchLease&) = delete;
-    ScratchLease& operator=(const ScratchLease&) = delete;
-    DecodeScratch& get() { return *held_; }
-
-private:
-    std::unique_ptr<DecodeScratch> own_;
-    DecodeScratch* held_ = nullptr;
-};
-
 // ---- encoding
 
 // The text being written: one buffer that grows by doubling, written through a cursor.
@@ -859,9 +820,9 @@ Value jsonDecode(QByteArrayView utf8) {
     const char* begin = utf8.data();
     const char* end = begin + utf8.size();
     {
-        ScratchLease scratch;
+        const auto scratch = std::make_unique<DecodeScratch>();
         Value v;
-        if (FastDecoder(begin, end, scratch.get()).decode(v)) return v;
+        if (FastDecoder(begin, end, *scratch).decode(v)) return v;
     }
     ValueBuilder builder;
     // The parser takes a NUL byte for the end of the input; JSON allows it nowhere, not even inside a string.
