@@ -1,7 +1,7 @@
 // Build, lay out and paint the first frame of a bar chart and of a spline chart with 1,000 to 100,000 points, and
 // the first frame after a legend toggle, a wheel zoom and a pan step of 10,000-point charts, each printed beside the
-// kit painting as many plain rectangles (bars) or one plain path of the same number of points (splines), measured in
-// the same run: own_ms, ref_ms and their ratio.
+// kit painting the chart's bars plainly (two series of n bars, one fill each, through the canvas to QPainter) or one
+// plain path of the same number of points (splines), measured in the same run: own_ms, ref_ms and their ratio.
 
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
@@ -62,14 +62,14 @@ double referenceMs(const std::function<void()>& frame) {
     return least;
 }
 
-double plainRectsMs(int n);
+double plainBarsMs(int n);
 double plainPathMs(int n);
 
-// Prints the mean of a case's own timed steps beside its reference: a bar chart beside as many plain rectangles,
+// Prints the mean of a case's own timed steps beside its reference: a bar chart beside its own bars painted plainly,
 // a spline chart beside one plain path of its points.
 template <class S> void reportRatio(benchmark::State& state, double totalMs, int n) {
     const double ownMs = totalMs / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    const double ref = std::is_same_v<S, BarSeries> ? plainRectsMs(n) : plainPathMs(n);
+    const double ref = std::is_same_v<S, BarSeries> ? plainBarsMs(n) : plainPathMs(n);
     state.counters["own_ms"] = ownMs;
     state.counters["ref_ms"] = ref;
     state.counters["ratio"] = ref > 0 ? ownMs / ref : 0;
@@ -193,15 +193,24 @@ template <class P> void paintFirstFrame(int n) {
     benchmark::DoNotOptimize(host.image().constBits());
 }
 
-class RectsPainter : public kit::CustomPainter {
+// The chart's own bars: two series of n bars side by side in their category slots across a plot area of the
+// chart's size, each as high as its value, one fill each.
+class BarsPainter : public kit::CustomPainter {
 public:
-    explicit RectsPainter(int n)
+    explicit BarsPainter(int n)
         : n_(n) {}
     void paint(kit::Canvas& canvas, kit::Size size) const override {
-        const double h = size.height / n_;
-        const kit::Paint fill{.color = kit::Color(0xFF4B87B9)};
-        for (int i = 0; i < n_; ++i)
-            canvas.drawRect(kit::Rect::fromLTWH(0, i * h, size.width * ((i * 37) % 101) / 100.0, h), fill);
+        const kit::Rect plot = kit::Rect::fromLTRB(48, 16, size.width - 16, size.height - 64);
+        const double slot = plot.width() / n_;
+        const kit::Paint fills[] = {{.color = kit::Color(0xFF4B87B9)}, {.color = kit::Color(0xFFC06C84)}};
+        for (int s = 0; s < 2; ++s) {
+            for (int i = 0; i < n_; ++i) {
+                const double h = plot.height() * ((i * 37) % 101) / 100.0;
+                canvas.drawRect(kit::Rect::fromLTWH(plot.left + slot * (i + 0.1 + 0.4 * s), plot.bottom - h,
+                                                    slot * 0.4, h),
+                                fills[s]);
+            }
+        }
     }
     bool shouldRepaint(const kit::CustomPainter&) const override { return true; }
 
@@ -209,16 +218,16 @@ private:
     int n_;
 };
 
-void plainRectsFirstFrame(benchmark::State& state) {
+void plainBarsFirstFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state)
-        paintFirstFrame<RectsPainter>(n);
+        paintFirstFrame<BarsPainter>(n);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(plainRectsFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainBarsFirstFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-double plainRectsMs(int n) {
-    return referenceMs([n] { paintFirstFrame<RectsPainter>(n); });
+double plainBarsMs(int n) {
+    return referenceMs([n] { paintFirstFrame<BarsPainter>(n); });
 }
 
 class PathPainter : public kit::CustomPainter {

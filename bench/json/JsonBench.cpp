@@ -1,12 +1,15 @@
 // Parse and encode of a generated component-like document of about 5 MB, against nlohmann's own DOM parse of the
-// same bytes. Prints the ratios of our parse and encode to nlohmann's at the end; each contestant runs in a process
-// of its own (see IsolatedRounds).
+// same bytes and, when it is installed, simdjson's DOM parse. Prints the ratios of our parse and encode to theirs at
+// the end; each contestant runs in a process of its own (see IsolatedRounds).
 #include "base/Json.h"
 
 #include "../support/IsolatedRounds.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#ifdef VARN_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
 #include <cstdio>
 #include <random>
@@ -86,6 +89,23 @@ void ParseNlohmannOrderedDom(benchmark::State& state) {
     setBytes(state);
 }
 
+#ifdef VARN_BENCH_SIMDJSON
+// A parser of its own for each round, as a decode of ours starts each time too; its buffers are kept between parses.
+void ParseSimdjsonDom(benchmark::State& state) {
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(document());
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson refused the document");
+            return;
+        }
+        benchmark::DoNotOptimize(root);
+    }
+    setBytes(state);
+}
+#endif
+
 void EncodeValue(benchmark::State& state) {
     const base::Value v =
         base::jsonDecode(QByteArrayView(document().data(), static_cast<qsizetype>(document().size())));
@@ -104,20 +124,32 @@ void EncodeNlohmann(benchmark::State& state) {
 BENCHMARK(ParseValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseNlohmannDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseNlohmannOrderedDom)->Unit(benchmark::kMillisecond);
+#ifdef VARN_BENCH_SIMDJSON
+BENCHMARK(ParseSimdjsonDom)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(EncodeValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeNlohmann)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchsupport::IsolatedRounds rounds(
-        argc, argv, {"ParseValue", "ParseNlohmannDom", "ParseNlohmannOrderedDom", "EncodeValue", "EncodeNlohmann"});
+    benchsupport::IsolatedRounds rounds(argc, argv,
+                                        {"ParseValue", "ParseNlohmannDom", "ParseNlohmannOrderedDom",
+#ifdef VARN_BENCH_SIMDJSON
+                                         "ParseSimdjsonDom",
+#endif
+                                         "EncodeValue", "EncodeNlohmann"});
     // Made before the rounds fork, so every contestant reads the same bytes at the same addresses.
     std::printf("document: %zu bytes\n", document().size());
     if (!rounds.run()) return 1;
     rounds.printRatio("parse into Value / nlohmann DOM parse", "ParseValue", "ParseNlohmannDom");
     // Value keeps the order of keys, as the ordered DOM does.
     rounds.printRatio("parse into Value / nlohmann ordered DOM parse", "ParseValue", "ParseNlohmannOrderedDom");
+#ifdef VARN_BENCH_SIMDJSON
+    rounds.printRatio("parse into Value / simdjson DOM parse", "ParseValue", "ParseSimdjsonDom");
+#else
+    std::printf("parse into Value / simdjson DOM parse: not measured (libsimdjson-dev is not installed)\n");
+#endif
     rounds.printRatio("encode Value / nlohmann dump", "EncodeValue", "EncodeNlohmann");
     benchmark::Shutdown();
     return 0;

@@ -19,7 +19,8 @@
 
 #include <sched.h>
 
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,16 +37,23 @@ void stayOnThisProcessor() {
     }();
 }
 
-// A component as scripts see it: named properties.
+// A component as scripts see it: a few named properties, as a component's key table holds them.
 class BenchComponent final : public base::WeakObject {
 public:
-    explicit BenchComponent(std::map<QString, base::Value> props)
+    explicit BenchComponent(std::vector<std::pair<QString, base::Value>> props)
         : props(std::move(props)) {}
     QString typeName() const override { return QStringLiteral("BenchT"); }
-    std::map<QString, base::Value> props;
+    // The slot of a key, or -1.
+    int slotOf(QStringView name) const {
+        for (std::size_t i = 0; i < props.size(); ++i)
+            if (props[i].first == name) return static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::pair<QString, base::Value>> props;
 };
 
-// Reports go nowhere; two components answer by alias: `page` with a count, `cell` with data.
+// Reports go nowhere; two components answer by alias: `page` with a count, `cell` with data. As cheap as the
+// engine's host: keys are found in place, without building a string.
 class QuietHost final : public ScriptHost {
 public:
     void tips(const QString&, const QString&) override {}
@@ -57,15 +65,26 @@ public:
         if (alias == u"cell") return base::Value::weak(cell_);
         return std::nullopt;
     }
-    bool isComponent(const base::Value& v) const override { return v.asWeak<BenchComponent>(); }
+    bool isComponent(const base::Value& v) const override { return component(v); }
     bool hasKey(const base::Value& v, QStringView name) override {
-        return v.asWeak<BenchComponent>()->props.count(name.toString());
+        const BenchComponent* c = component(v);
+        return c && c->slotOf(name) >= 0;
     }
     base::Value getValue(const base::Value& v, const QString& key, const base::Value&) override {
-        return v.asWeak<BenchComponent>()->props[key];
+        const BenchComponent* c = component(v);
+        const int slot = c ? c->slotOf(key) : -1;
+        return slot < 0 ? base::Value() : c->props[static_cast<std::size_t>(slot)].second;
+    }
+    // Each component is a family of its own: its keys are its own.
+    const void* memberFamily(const base::Value& v) const override { return component(v); }
+    int keySlot(const base::Value& v, const QString& name) override { return component(v)->slotOf(name); }
+    base::Value readKey(const base::Value& v, int slot, const QString&, const base::Value&) override {
+        return component(v)->props[static_cast<std::size_t>(slot)].second;
     }
 
 private:
+    static BenchComponent* component(const base::Value& v) { return v.asWeak<BenchComponent>(); }
+
     BenchComponent page_{{{QStringLiteral("count"), base::Value(3)}}};
     BenchComponent cell_{{{QStringLiteral("data"), base::Value(4)}}};
 };

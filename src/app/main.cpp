@@ -182,6 +182,8 @@ private:
 // Time a view is given to settle before the first step and after each one.
 constexpr std::int64_t kSettleMs = 600;
 constexpr std::int64_t kStepPatienceMs = 5000;
+// Frames of an animation, as a display refreshes them.
+constexpr std::int64_t kFrameMs = 16;
 
 // A window needs a display: without one, say how to run headless instead of Qt's bare "could not connect".
 bool displayMissing() {
@@ -222,17 +224,40 @@ int runOffscreen(const Options& o, kit::WidgetRef root) {
         host.pump(std::chrono::milliseconds(now - pumped));
         pumped = now;
     };
+    // Between frames the loop sleeps until an event comes (a reply, a socket) or the next thing falls due: a timer
+    // of the host's clock, a scheduled frame, the next step or the end of the run.
+    const auto idle = [&](std::int64_t untilMs) {
+        std::int64_t wait = std::min<std::int64_t>(untilMs, o.quitAfterMs) - real.elapsed();
+        if (host.hasScheduledFrame()) wait = std::min(wait, kFrameMs);
+        if (const auto timer = host.clock().untilNextDue())
+            wait = std::min<std::int64_t>(wait, (timer->count() + 999) / 1000);
+        if (wait <= 0) return;
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(static_cast<int>(wait));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
     AppDriver driver(host, out, frame);
     std::size_t next = 0;
     std::int64_t due = -1;
     while (real.elapsed() < o.quitAfterMs) {
         frame();
         const auto app = newest();
-        if (next >= o.steps.size() || !app) continue;
-        if (due < 0) due = real.elapsed() + kSettleMs;
-        // A step waits for its component to show (the next application may still be loading), but not forever.
-        if (real.elapsed() < due || (!readyFor(host, *app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs))
+        if (next >= o.steps.size() || !app) {
+            idle(o.quitAfterMs);
             continue;
+        }
+        if (due < 0) due = real.elapsed() + kSettleMs;
+        if (real.elapsed() < due) {
+            idle(due);
+            continue;
+        }
+        // A step waits for its component to show (the next application may still be loading), but not forever.
+        if (!readyFor(host, *app, o.steps[next]) && real.elapsed() < due + kStepPatienceMs) {
+            idle(due + kStepPatienceMs);
+            continue;
+        }
         driver.run(*app, o.steps[next]);
         ++next;
         due = real.elapsed() + kSettleMs;

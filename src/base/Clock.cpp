@@ -208,6 +208,13 @@ int ManualClock::pendingCount() const {
     return static_cast<int>(impl_->timers.size());
 }
 
+std::optional<std::chrono::microseconds> ManualClock::untilNextDue() const {
+    const Impl& d = *impl_;
+    const auto next = std::min_element(d.timers.begin(), d.timers.end(), firesBefore);
+    if (next == d.timers.end()) return std::nullopt;
+    return std::chrono::microseconds(std::max<std::int64_t>((*next)->dueUs - d.elapsedUs, 0));
+}
+
 // ---- the current clock
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace base {
 
@@ -111,6 +112,8 @@ public:
     void runPending() { advance(std::chrono::microseconds(0)); }
     // Active timers not yet fired (periodic ones count once).
     int pendingCount() const;
+    // Time until the next timer falls due (zero when one is due now); none when no timer is active.
+    std::optional<std::chrono::microseconds> untilNextDue() const;
 
     struct Impl;
 

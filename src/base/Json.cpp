@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,11 +158,44 @@ private:
 // Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
 // accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
 // report the error (or, should the two ever disagree, to give its value).
+// A recently seen key: maps of one document repeat the same few keys, which then share one string.
+struct CachedKey {
+    static constexpr std::uint32_t kMaxSize = 32;
+    std::uint32_t bytesHash = 0;
+    std::uint32_t size = 0;
+    char bytes[kMaxSize];
+    Value key;
+    std::size_t hash = 0;
+};
+
+// What a decode works in: the open containers, the values waiting for their container and the recent keys. Each
+// decode starts them from nothing. Kept from one document to the next they made a 5 MB document decode about 1.5x
+// slower: a stack that grows asks for large blocks, for which glibc first merges the small blocks the previous
+// document freed, and the new document's values are then carved from contiguous memory; without it they land in
+// the freed blocks one by one, scattered over the heap.
+struct DecodeScratch {
+    static constexpr std::size_t kKeySlots = 128;
+
+    struct Frame {
+        std::size_t start;
+        std::size_t hashStart;
+        bool isMap;
+    };
+    std::vector<Frame> frames;
+    std::vector<Value> pending;
+    std::vector<std::size_t> hashes;
+    std::array<CachedKey, kKeySlots> keys{};
+};
+
 class FastDecoder {
 public:
-    FastDecoder(const char* begin, const char* end)
+    FastDecoder(const char* begin, const char* end, DecodeScratch& scratch)
         : p_(begin)
-        , end_(end) {}
+        , end_(end)
+        , frames_(scratch.frames)
+        , pending_(scratch.pending)
+        , hashes_(scratch.hashes)
+        , keys_(scratch.keys) {}
 
     bool decode(Value& result) {
         skipSpace();
@@ -214,20 +248,8 @@ public:
 private:
     // An open list or map; its items (keys and values alternating for a map, with the keys' hashes aside) wait in
     // pending_ from `start` on, so that each container is built once at its final size.
-    struct Frame {
-        std::size_t start;
-        std::size_t hashStart;
-        bool isMap;
-    };
+    using Frame = DecodeScratch::Frame;
 
-    // A recently seen key: maps of one document repeat the same few keys, which then share one string.
-    struct CachedKey {
-        std::uint32_t bytesHash = 0;
-        std::uint32_t size = 0;
-        const char* bytes = nullptr;
-        Value key;
-        std::size_t hash = 0;
-    };
 
     Value closeList(const Frame& f) {
         const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(f.start);
@@ -257,18 +279,18 @@ private:
         if (p_ == end_ || *p_ != '"') return false;
         const char* start = ++p_;
         const char* stop = plainRunEnd(p_, end_);
-        if (stop != end_ && *stop == '"' && stop - start <= 32) {
+        if (stop != end_ && *stop == '"' && stop - start <= CachedKey::kMaxSize) {
             // Plain ASCII: look it up among the recent keys.
             const auto size = static_cast<std::uint32_t>(stop - start);
             std::uint32_t h = 2166136261u ^ size;
             for (const char* q = start; q < stop; ++q)
                 h = (h ^ static_cast<unsigned char>(*q)) * 16777619u;
-            CachedKey& slot = keys_[(h ^ (h >> 15)) & (kKeySlots - 1)];
-            if (slot.bytes == nullptr || slot.bytesHash != h || slot.size != size ||
+            CachedKey& slot = keys_[(h ^ (h >> 15)) & (DecodeScratch::kKeySlots - 1)];
+            if (!slot.key.isString() || slot.bytesHash != h || slot.size != size ||
                 std::memcmp(slot.bytes, start, size) != 0) {
                 slot.bytesHash = h;
                 slot.size = size;
-                slot.bytes = start;
+                std::memcpy(slot.bytes, start, size);
                 slot.key = Value(QString::fromLatin1(start, static_cast<qsizetype>(size)));
                 slot.hash = hashString(slot.key.toString());
             }
@@ -462,15 +484,9 @@ private:
             break;
         case 'u': {
             const int unit = unicodeEscape(q, end);
-            if (unit < 0 || QChar::isLowSurrogate(static_cast<char32_t>(unit))) return false;
-            if (QChar::isHighSurrogate(static_cast<char32_t>(unit))) {
-                const int low = unicodeEscape(q + 6, end);
-                if (low < 0 || !QChar::isLowSurrogate(static_cast<char32_t>(low))) return false;
-                *w++ = static_cast<char16_t>(unit);
-                *w++ = static_cast<char16_t>(low);
-                q += 12;
-                return true;
-            }
+            if (unit < 0) return false;
+            // A surrogate without its partner stays the code unit it names, as the script language's decoder
+            // keeps it (and the encoder writes it back as the same escape).
             *w++ = static_cast<char16_t>(unit);
             q += 6;
             return true;
@@ -518,14 +534,12 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kKeySlots = 128;
-
     const char* p_;
     const char* end_;
-    std::vector<Frame> frames_;
-    std::vector<Value> pending_;
-    std::vector<std::size_t> hashes_;
-    std::array<CachedKey, kKeySlots> keys_;
+    std::vector<Frame>& frames_;
+    std::vector<Value>& pending_;
+    std::vector<std::size_t>& hashes_;
+    std::array<CachedKey, DecodeScratch::kKeySlots>& keys_;
 };
 
 // ---- encoding
@@ -758,6 +772,27 @@ QByteArray encode(const Value& v, JsonEncodeOptions options) {
     return out.take();
 }
 
+// A number JSON has no form for says so, at the number's start: the parser's own words ("invalid literal",
+// "number overflow") do not tell a reader that NaN, the infinities and numbers beyond a double are not numbers here.
+QString numberReason(QByteArrayView text, std::size_t& offset, const QString& reason) {
+    const auto at = [&](std::size_t i) { return i < static_cast<std::size_t>(text.size()) ? text[i] : '\0'; };
+    const QLatin1StringView overflow("number overflow parsing '");
+    if (const qsizetype from = reason.indexOf(overflow); from >= 0 && reason.endsWith(u'\'')) {
+        const QString number = reason.mid(from + overflow.size(), reason.size() - from - overflow.size() - 1);
+        offset = offset + 1 >= static_cast<std::size_t>(number.size()) ? offset + 1 - number.size() : 0;
+        return QStringLiteral("%1 is not a number JSON can hold: it is beyond the range of a double").arg(number);
+    }
+    std::size_t start = offset;
+    if (start > 0 && (at(start - 1) == '-' || at(start - 1) == '+') && at(start) != '-' && at(start) != '+') --start;
+    const QByteArrayView rest = text.sliced(static_cast<qsizetype>(std::min<std::size_t>(start, text.size())));
+    for (const char* word : {"NaN", "Infinity", "-Infinity", "+Infinity", "-NaN", "+NaN"}) {
+        if (!rest.startsWith(QByteArrayView(word))) continue;
+        offset = start;
+        return QStringLiteral("%1 is not a number: JSON has no NaN or infinities").arg(QString::fromLatin1(word));
+    }
+    return reason;
+}
+
 } // namespace
 
 std::size_t jsonDepthOverflowOffset(QByteArrayView text, int maxDepth) {
@@ -785,8 +820,9 @@ Value jsonDecode(QByteArrayView utf8) {
     const char* begin = utf8.data();
     const char* end = begin + utf8.size();
     {
+        const auto scratch = std::make_unique<DecodeScratch>();
         Value v;
-        if (FastDecoder(begin, end).decode(v)) return v;
+        if (FastDecoder(begin, end, *scratch).decode(v)) return v;
     }
     ValueBuilder builder;
     // The parser takes a NUL byte for the end of the input; JSON allows it nowhere, not even inside a string.
@@ -799,15 +835,18 @@ Value jsonDecode(QByteArrayView utf8) {
     if (Json::sax_parse(begin, end, &builder, nlohmann::detail::input_format_t::json, true)) return builder.result;
     if (builder.tooDeep) {
         const Position p = positionOf(utf8, jsonDepthOverflowOffset(utf8));
-        throw JsonError(QStringLiteral("JSON nesting deeper than %1 levels at line %2, column %3")
+        throw JsonError(QStringLiteral("JSON nesting deeper than %1 levels: level %2 opens at line %3, column %4")
                             .arg(kJsonMaxDepth)
+                            .arg(kJsonMaxDepth + 1)
                             .arg(p.line)
                             .arg(p.column),
                         p.line, p.column);
     }
-    const Position p = positionOf(utf8, builder.errorOffset);
+    std::size_t offset = builder.errorOffset;
+    const QString reason = numberReason(utf8, offset, builder.error);
+    const Position p = positionOf(utf8, offset);
     throw JsonError(
-        QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(p.line).arg(p.column).arg(builder.error), p.line,
+        QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(p.line).arg(p.column).arg(reason), p.line,
         p.column);
 }
 

@@ -28,9 +28,13 @@ public:
         case Value::Kind::Bool:
             out_ += v.toBool() ? u"true" : u"false";
             return;
-        case Value::Kind::Int:
-            out_ += QString::number(v.toInt());
+        case Value::Kind::Int: {
+            // Digits straight into the text: no string of their own, as interpolation of counters makes many.
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, v.toInt()).ptr;
+            out_.append(QLatin1StringView(digits, end - digits));
             return;
+        }
         case Value::Kind::Double:
             out_ += doubleToString(v.toDouble());
             return;

@@ -1,5 +1,7 @@
 #include "engine/VarnAppBuild.h"
 
+#include "base/Json.h"
+
 #include "engine/AppT.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnAppLink.h"
@@ -78,8 +80,8 @@ FetchedDocument fetchFailed(const QString& why) {
 FetchedDocument decodeDocument(const Value& body) {
     if (body.isMap()) return {body, {}};
     if (!body.isString()) return {{}, u"没有取到应用文档"_s};
-    const JsonParseStatus parsed = TqNorm::jsonDecodeTry(body.toString());
-    if (!parsed.success.value_or(false)) return {{}, u"应用文档不是完整的 JSON"_s};
+    const base::JsonResult parsed = base::jsonDecodeTry(QStringView(body.toString()));
+    if (!parsed.success) return {{}, u"应用文档不是完整的 JSON："_s + parsed.error};
     if (!parsed.data.isMap()) return {{}, u"应用文档不是 JSON 对象"_s};
     return {parsed.data, {}};
 }

@@ -99,6 +99,23 @@ TEST(ManualClock, CancelledAndScopedTimersDoNotFire) {
     EXPECT_EQ(once.tick(), 1);
 }
 
+// What a loop that sleeps between frames waits for: the next timer's due time, none without timers.
+TEST(ManualClock, TellsTheTimeUntilTheNextTimerFallsDue) {
+    ManualClock clock;
+    EXPECT_FALSE(clock.untilNextDue());
+    auto later = clock.singleShot(30ms, [] {});
+    clock.periodic(50ms, [](const base::TimerHandle&) {});
+    EXPECT_EQ(clock.untilNextDue(), std::chrono::microseconds(30ms));
+    clock.advance(20ms);
+    EXPECT_EQ(clock.untilNextDue(), std::chrono::microseconds(10ms));
+    later.cancel();
+    EXPECT_EQ(clock.untilNextDue(), std::chrono::microseconds(30ms));
+    clock.advance(30ms);
+    EXPECT_EQ(clock.untilNextDue(), std::chrono::microseconds(50ms));
+    clock.post([] {});
+    EXPECT_EQ(clock.untilNextDue(), std::chrono::microseconds(0));
+}
+
 TEST(Clock, OverrideReplacesTheCurrentClockForItsLifetime) {
     base::Clock* before = &base::currentClock();
     {

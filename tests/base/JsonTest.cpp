@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -99,6 +100,77 @@ Value expectedValue(const nlohmann::ordered_json& j) {
     return ::testing::AssertionSuccess();
 }
 
+// The text with each surrogate escape that has no partner moved 0x2000 up, out of the surrogates, so that the
+// reference parser (which refuses such escapes) reads what the decoder keeps, in a form that tells them apart.
+std::string shiftLoneSurrogateEscapes(std::string text) {
+    const auto unitAt = [&](std::size_t i) -> int {
+        if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+        int unit = 0;
+        for (std::size_t k = i + 2; k < i + 6; ++k) {
+            const char c = text[k];
+            const int h = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (h < 0) return -1;
+            unit = unit * 16 + h;
+        }
+        return unit;
+    };
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            inString = !inString;
+        } else if (inString && text[i] == '\\') {
+            const int unit = unitAt(i);
+            if (unit < 0) {
+                ++i;
+                continue;
+            }
+            if (QChar::isHighSurrogate(static_cast<char32_t>(unit))) {
+                const int low = unitAt(i + 6);
+                if (low >= 0 && QChar::isLowSurrogate(static_cast<char32_t>(low))) {
+                    i += 11;
+                    continue;
+                }
+            }
+            if (QChar::isSurrogate(static_cast<char32_t>(unit))) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "%04x", unit + 0x2000);
+                text.replace(i + 2, 4, hex);
+            }
+            i += 5;
+        }
+    }
+    return text;
+}
+
+// The same move on the decoded side: every surrogate unit of a string that is not half of a pair.
+Value shiftLoneSurrogates(const Value& v) {
+    if (v.isString()) {
+        QString s = v.toString();
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            if (QChar::isHighSurrogate(u) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
+                ++i;
+            } else if (QChar::isSurrogate(u)) {
+                s[i] = QChar(static_cast<char16_t>(u + 0x2000));
+            }
+        }
+        return Value(s);
+    }
+    if (const base::List* list = v.asList()) {
+        Value out = Value::list();
+        for (const Value& item : *list)
+            out.asList()->append(shiftLoneSurrogates(item));
+        return out;
+    }
+    if (const base::Map* map = v.asMap()) {
+        Value out = Value::map();
+        for (const auto& e : *map)
+            out.asMap()->insert(shiftLoneSurrogates(e.key), shiftLoneSurrogates(e.value));
+        return out;
+    }
+    return v;
+}
+
 } // namespace
 
 TEST(Json, RoundTrips) {
@@ -159,6 +231,28 @@ TEST(Json, UnicodeEscapesAndSurrogatePairs) {
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(base::jsonDecode(QByteArrayView(text)).toString(), expected);
 
+    // A surrogate escape without its partner decodes to that code unit, and is written back as the same escape.
+    struct Lone {
+        const char* text;
+        QString decoded;
+        const char* written;
+    };
+    const Lone lone[] = {
+        {R"("\ud800")", QString(QChar(0xD800)), R"("\ud800")"},
+        {R"("x\ud83d")", QStringLiteral("x") + QChar(0xD83D), R"("x\ud83d")"},
+        {R"("\ude00\ud83d")", QString(QChar(0xDE00)) + QChar(0xD83D), R"("\ude00\ud83d")"},
+        {R"("\uD83D\u0041")", QString(QChar(0xD83D)) + QStringLiteral("A"), R"("\ud83dA")"},
+        {R"({"\udfff":1})", QString(QChar(0xDFFF)), R"({"\udfff":1})"},
+    };
+    for (const auto& c : lone) {
+        SCOPED_TRACE(c.text);
+        const auto decoded = base::jsonDecodeTry(QByteArrayView(c.text));
+        ASSERT_TRUE(decoded.success) << decoded.error.toStdString();
+        const Value got = decoded.data.isMap() ? decoded.data.asMap()->entries().front().key : decoded.data;
+        EXPECT_EQ(got.toString(), c.decoded);
+        EXPECT_EQ(base::jsonEncodeUtf8(decoded.data), QByteArray(c.written));
+    }
+
     // Control characters come out escaped, other characters as UTF-8; a lone surrogate stays an escape.
     const QString controls = QStringLiteral("a\x01\x1f") + QChar(0xD800) + QStringLiteral("z");
     EXPECT_EQ(base::jsonEncode(Value(controls)), QStringLiteral("\"a\\u0001\\u001f\\ud800z\""));
@@ -182,7 +276,7 @@ TEST(Json, MalformedInputReportsLineAndColumn) {
         {"\"unterminated", 1, 14},
         {"[01]", 1, 3},
         {"[NaN]", 1, 2},
-        {"\"\\ud800\"", 1, 8},
+        {"\"\\u12\"", 1, 6},
         {"\"bad \xff byte\"", 1, 6},
     };
     for (const auto& c : cases) {
@@ -237,10 +331,38 @@ TEST(Json, NestingIsBounded) {
         EXPECT_EQ(e.column(), base::kJsonMaxDepth);
     }
 
+    // The message says how deep is too deep.
+    const auto tooDeep = base::jsonDecodeTry(QByteArrayView(QByteArray(base::kJsonMaxDepth + 1, '[')));
+    EXPECT_FALSE(tooDeep.success);
+    EXPECT_TRUE(tooDeep.error.contains(QStringLiteral("deeper than 512 levels"))) << tooDeep.error.toStdString();
+    EXPECT_TRUE(tooDeep.error.contains(QStringLiteral("level 513"))) << tooDeep.error.toStdString();
+
     Value v = Value::list();
     for (int i = 0; i < base::kJsonMaxDepth + 1; ++i)
         v = Value::list({v});
     EXPECT_FALSE(base::jsonEncodeTry(v).success);
+}
+
+TEST(Json, NumbersJsonHasNoFormForAreRefusedByName) {
+    struct Case {
+        const char* text;
+        const char* says;
+        int column;
+    };
+    const Case cases[] = {
+        {"[NaN]", "NaN is not a number", 2},
+        {"{\"a\": Infinity}", "Infinity is not a number", 7},
+        {"[1, -Infinity]", "-Infinity is not a number", 5},
+        {"1e999", "1e999 is not a number JSON can hold", 1},
+        {"[0, -1e400]", "-1e400 is not a number JSON can hold", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto r = base::jsonDecodeTry(QByteArrayView(c.text));
+        EXPECT_FALSE(r.success);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.says))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QStringLiteral("line 1, column %1").arg(c.column))) << r.error.toStdString();
+    }
 }
 
 TEST(Json, EncodeRefusesWhatJsonCannotHold) {
@@ -363,8 +485,10 @@ TEST(Json, DecodesWhatTheReferenceParserAcceptsAndNothingElse) {
             SCOPED_TRACE(text);
             nlohmann::ordered_json reference;
             bool ok = true;
+            // The reference refuses a surrogate escape without its partner, which the decoder keeps.
+            const std::string shifted = shiftLoneSurrogateEscapes(text);
             try {
-                reference = nlohmann::ordered_json::parse(text);
+                reference = nlohmann::ordered_json::parse(shifted);
             } catch (const nlohmann::json::exception&) {
                 ok = false;
             }
@@ -378,7 +502,7 @@ TEST(Json, DecodesWhatTheReferenceParserAcceptsAndNothingElse) {
                 continue;
             }
             ++accepted;
-            ASSERT_TRUE(sameTree(got.data, expectedValue(reference)));
+            ASSERT_TRUE(sameTree(shifted == text ? got.data : shiftLoneSurrogates(got.data), expectedValue(reference)));
         }
     }
     // Both outcomes are well represented.

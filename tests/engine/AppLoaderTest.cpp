@@ -147,7 +147,9 @@ TEST_F(AppLoader, DocumentsThatDoNotRunAreNotCached) {
         QString failure;
     };
     const Case cases[] = {
-        {u"varn://broken"_s, u"应用文档不是完整的 JSON"_s},
+        // The refusal says where the text breaks off.
+        {u"varn://broken"_s, u"应用文档不是完整的 JSON：Invalid JSON at line 1, column 53: syntax error while parsing "
+                             u"value - unexpected end of input; expected '[', '{', or a literal"_s},
         {u"varn://notApp"_s, u"文档的根不是应用"_s},
         {u"varn://missing"_s, u"下载应用失败（404）"_s},
         // DEV has no folder.

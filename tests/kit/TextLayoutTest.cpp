@@ -9,6 +9,9 @@
 
 #include <QtCore/QFile>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "support/NamedCase.h"
 #include <gtest/gtest.h>
 
@@ -40,6 +43,30 @@ TEST(Fonts, documentFamiliesResolveToInstalledFaces) {
     EXPECT_EQ(lib.resolve({u"FontAwesomeBrands"_s}).first(), FontLibrary::kFontAwesomeBrands);
     // Unknown names never reach the machine's own fonts.
     EXPECT_EQ(lib.resolve({u"DejaVu Sans"_s}), QStringList{FontLibrary::kSans});
+}
+
+// A bundled face is loaded when a text first asks for its family, not all of them at start: each CJK collection
+// costs tens of milliseconds. Run in a fresh process of its own, whose library has served no text yet.
+TEST(Fonts, aFamilyIsLoadedWhenATextFirstAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto& lib = FontLibrary::instance();
+            int wrong = 0;
+            wrong += lib.isLoaded(FontLibrary::kSans) || lib.isLoaded(FontLibrary::kSerif) ||
+                     lib.isLoaded(FontLibrary::kMaterialIcons);
+            lib.resolve({u"Arial"_s});
+            wrong += !lib.isLoaded(FontLibrary::kSans) || lib.isLoaded(FontLibrary::kSerif) ||
+                     lib.isLoaded(FontLibrary::kMaterialIcons);
+            lib.resolve({u"serif"_s}, 700);
+            wrong += !lib.isLoaded(FontLibrary::kSerif) || lib.isLoaded(FontLibrary::kMaterialIcons);
+            // Text of the face measures as before: an ideograph is one em wide.
+            TextPainter p({.text = TextSpan{.text = u"报"_s, .style = TextStyle{.fontSize = 20}}});
+            p.layout(0, TextPainter::kInfinity);
+            wrong += std::abs(p.width() - 20) > kUnit;
+            std::exit(wrong);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TextMeasure, cjkAndLatinWidthsAreShapedAndStable) {

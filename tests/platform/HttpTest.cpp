@@ -226,6 +226,11 @@ TEST(HttpClient, ResponseTypesAndTheStatusFilter) {
     EXPECT_TRUE(json.data.get(u"data"_s).at(1).isDouble());
     EXPECT_EQ(json.data.get(u"message"_s).toString(), u"好"_s);
 
+    // Half a surrogate pair in a string keeps the answer's data, as the script language's decoder keeps it.
+    const Response lone = runTask(client.get(server.url("/json/lone-surrogate")));
+    ASSERT_TRUE(lone.ok());
+    EXPECT_EQ(lone.data.get(u"data"_s).toString(), u"x"_s + QChar(0xD83D));
+
     const Response plain = runTask(client.get(server.url("/text")));
     EXPECT_TRUE(plain.data.isString()) << "a JSON-looking text body stays text";
 

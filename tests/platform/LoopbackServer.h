@@ -45,6 +45,10 @@ public:
             record(req);
             res.set_content(R"({"code":200,"data":[1,2.0],"message":"好"})", "application/json; charset=utf-8");
         });
+        // A string that ends in half a surrogate pair, as a server that cut a text between two code units sends it.
+        server_.Get("/json/lone-surrogate", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"code":200,"data":"x\ud83d"})", "application/json");
+        });
         server_.Get("/text", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"looks":"like json"})", "text/plain");
         });

@@ -396,6 +396,24 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.hasPrefix(c.failure)) << r.lines.join(u'\n').toStdString();
     }
+    // A refused document says what is wrong with it.
+    const std::pair<QByteArray, QString> refusals[] = {
+        {R"({"componentType":"AppT","x":)" + QByteArray(600, '[') + QByteArray(600, ']') + "}",
+         u"deeper than 512 levels: level 513"_s},
+        {R"({"componentType":"AppT","componentId":NaN})", u"NaN is not a number"_s},
+        {R"({"componentType":"AppT","componentId":1e999})", u"1e999 is not a number JSON can hold"_s},
+    };
+    for (const auto& [text, mention] : refusals) {
+        const QString path = dir.filePath(u"refused.json"_s);
+        QFile r(path);
+        ASSERT_TRUE(r.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        r.write(text);
+        r.close();
+        const RunOutput out = varnRun({path});
+        EXPECT_EQ(out.exitCode, 2);
+        EXPECT_TRUE(out.hasPrefix(u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s));
+        EXPECT_TRUE(out.lines.join(u'\n').contains(mention)) << out.lines.join(u'\n').toStdString();
+    }
     EXPECT_EQ(varnRun({u"--size"_s, u"nope"_s}).exitCode, 2);
     EXPECT_EQ(varnRun({}).exitCode, 2);
 }

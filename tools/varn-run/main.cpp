@@ -311,7 +311,9 @@ private:
         }
         const auto parsed = base::jsonDecodeTry(QString::fromUtf8(f.readAll()));
         if (!parsed.success || !parsed.data.isMap()) {
-            out(u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s + path);
+            // Say what is wrong where the decoder can: too deep, not a number, where the text breaks.
+            const QString why = parsed.success ? u"它不是对象"_s : parsed.error;
+            out(u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s + path + u"（"_s + why + u"）"_s);
             return std::nullopt;
         }
         return parsed.data;

@@ -4,6 +4,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QFontDatabase>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kit {
 
 namespace {
@@ -33,11 +35,35 @@ FontLibrary& FontLibrary::instance() {
 
 FontLibrary::FontLibrary() {
     const QStringList dirs = fontDirs();
-    for (const char* file :
-         {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc", "NotoSerifCJK-Regular.ttc", "NotoSerifCJK-Bold.ttc",
-          "MaterialIcons-Regular.ttf", "material-icons-outlined.woff2", "material-icons-round.woff2",
-          "fa-solid-900.ttf", "fa-regular-400.ttf", "fa-brands-400.ttf", "NotoColorEmoji.ttf"})
-        load(dirs, QString::fromLatin1(file));
+    // The Noto Sans CJK collections hold the mono faces too; both Font Awesome 5 Free files (solid, regular) share
+    // one family.
+    const struct {
+        const char* file;
+        const QString& family;
+        bool bold;
+    } bundled[] = {{"NotoSansCJK-Regular.ttc", kSans, false},
+                   {"NotoSansCJK-Bold.ttc", kSans, true},
+                   {"NotoSerifCJK-Regular.ttc", kSerif, false},
+                   {"NotoSerifCJK-Bold.ttc", kSerif, true},
+                   {"MaterialIcons-Regular.ttf", kMaterialIcons, false},
+                   {"material-icons-outlined.woff2", kMaterialIconsOutlined, false},
+                   {"material-icons-round.woff2", kMaterialIconsRound, false},
+                   {"fa-solid-900.ttf", kFontAwesomeFree, false},
+                   {"fa-regular-400.ttf", kFontAwesomeFree, false},
+                   {"fa-brands-400.ttf", kFontAwesomeBrands, false},
+                   {"NotoColorEmoji.ttf", kEmoji, false}};
+    for (const auto& b : bundled) {
+        FaceFile f{.family = b.family, .name = QString::fromLatin1(b.file), .bold = b.bold};
+        for (const QString& dir : dirs) {
+            const QString path = QDir(dir).filePath(f.name);
+            if (QFileInfo::exists(path)) {
+                f.path = path;
+                break;
+            }
+        }
+        if (f.path.isEmpty()) qWarning("kit: font file %s not found; install it with scripts/setup", b.file);
+        files_.push_back(std::move(f));
+    }
 
     for (const char* n : {"Segoe UI", "Roboto", "AlibabaSans", "Alibaba Sans", "AlibabaPuHuiTi", "PingFang SC",
                           "Microsoft YaHei", "微软雅黑", "Helvetica", "Helvetica Neue", "Arial", "sans-serif",
@@ -61,18 +87,41 @@ FontLibrary::FontLibrary() {
         addAlias(f, f);
 }
 
-void FontLibrary::load(const QStringList& dirs, const QString& file) {
-    for (const QString& dir : dirs) {
-        const QString path = QDir(dir).filePath(file);
-        if (!QFileInfo::exists(path)) continue;
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id < 0) break;
-        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+void FontLibrary::ensureLoaded(const QString& family, bool bold) {
+    // The mono faces come with the sans collections.
+    const QString& owner = family == kMono ? kSans : family;
+    for (FaceFile& f : files_)
+        if (!f.tried && f.family == owner && (bold || !f.bold)) load(f);
+}
+
+void FontLibrary::load(FaceFile& file) {
+    file.tried = true;
+    if (file.path.isEmpty()) return;
+    // A file of the system's font folder is in the font database already, read from fontconfig's cache: loading
+    // it again would parse every face of it anew (most of a first frame's time for a CJK collection).
+    if (file.path.startsWith(u"/usr/share/fonts/"_s) && QFontDatabase::families().contains(file.family)) {
+        for (const QString& family : file.family == kSans ? QStringList{kSans, kMono} : QStringList{file.family})
             if (!loaded_.contains(family)) loaded_ << family;
         return;
     }
-    missing_ << file;
-    qWarning("kit: font file %s not found; install it with scripts/setup", qPrintable(file));
+    const int id = QFontDatabase::addApplicationFont(file.path);
+    if (id < 0) {
+        failed_ << file.name;
+        qWarning("kit: font file %s could not be loaded", qPrintable(file.path));
+        return;
+    }
+    for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+        if (!loaded_.contains(family)) loaded_ << family;
+    // Fonts made before may now resolve to another face.
+    generation_.fetch_add(1, std::memory_order_relaxed);
+}
+
+QStringList FontLibrary::missing() const {
+    const std::lock_guard lock(mutex_);
+    QStringList out = failed_;
+    for (const FaceFile& f : files_)
+        if (f.path.isEmpty()) out << f.name;
+    return out;
 }
 
 std::optional<QString> FontLibrary::loadFontData(const QString& name, const QByteArray& bytes) {
@@ -82,6 +131,7 @@ std::optional<QString> FontLibrary::loadFontData(const QString& name, const QByt
         qWarning("kit: the font data for %s is no font Qt can read", qPrintable(name));
         return std::nullopt;
     }
+    const std::lock_guard lock(mutex_);
     for (const QString& family : families)
         if (!loaded_.contains(family)) loaded_ << family;
     addAlias(name, families.front());
@@ -90,15 +140,18 @@ std::optional<QString> FontLibrary::loadFontData(const QString& name, const QByt
 }
 
 void FontLibrary::addAlias(const QString& name, const QString& family) {
+    const std::lock_guard lock(mutex_);
     aliases_[name.toLower()] = family;
     generation_.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool FontLibrary::isLoaded(const QString& family) const {
+    const std::lock_guard lock(mutex_);
     return loaded_.contains(family);
 }
 
-QStringList FontLibrary::resolve(const QStringList& wanted) const {
+QStringList FontLibrary::resolve(const QStringList& wanted, int weight) {
+    const std::lock_guard lock(mutex_);
     QStringList out;
     for (const QString& name : wanted) {
         const auto it = aliases_.find(name.trimmed().toLower());
@@ -106,6 +159,11 @@ QStringList FontLibrary::resolve(const QStringList& wanted) const {
     }
     // CJK fallback last: it also covers Latin, so no face of the machine is ever picked.
     if (!out.contains(kSans)) out << kSans;
+    const bool bold = weight >= 600;
+    for (const QString& family : out)
+        ensureLoaded(family, bold);
+    // Emoji come from the colour face wherever a text has them, whatever its families.
+    ensureLoaded(kEmoji, false);
     return out;
 }
 

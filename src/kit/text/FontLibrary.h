@@ -8,23 +8,27 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kit {
 
-// The fonts the toolkit draws with: the project-installed faces (Noto CJK, Material icons, Font Awesome),
-// loaded once into the application font database. Document family names map onto them, so text measures the
-// same on every machine whatever fonts it has.
+// The fonts the toolkit draws with: the project-installed faces (Noto CJK, Material icons, Font Awesome), each
+// file loaded into the application font database when a text first asks for its family (and for a CJK face's
+// bold file, for a bold weight): a file costs tens of milliseconds, and most screens need one or two. Document
+// family names map onto them, so text measures the same on every machine whatever fonts it has.
 class FontLibrary {
 public:
     static FontLibrary& instance();
 
-    // The families to ask Qt for, in order, for the wanted names: known names and aliases resolve to a loaded face,
-    // unknown ones fall back to the CJK sans face.
-    QStringList resolve(const QStringList& wanted) const;
+    // The families to ask Qt for, in order, for the wanted names: known names and aliases resolve to a bundled
+    // face, unknown ones fall back to the CJK sans face. Loads the files of those families that a text of the
+    // weight needs and that are not loaded yet.
+    QStringList resolve(const QStringList& wanted, int weight = 400);
     bool isLoaded(const QString& family) const;
-    // Files that failed to load, for a clear message at start.
-    const QStringList& missing() const { return missing_; }
+    // Files that are not there or failed to load, for a clear message at start.
+    QStringList missing() const;
     // Adds an alias (a document's family name) for a loaded family.
     void addAlias(const QString& name, const QString& family);
     // Counts the changes to what names resolve to, so that fonts made before one can be told apart.
@@ -46,12 +50,26 @@ public:
     static inline const QString kFontAwesomeBrands = QStringLiteral("Font Awesome 5 Brands");
 
 private:
-    FontLibrary();
-    void load(const QStringList& dirs, const QString& file);
+    // A bundled file, found at start and loaded at its family's first use.
+    struct FaceFile {
+        QString family;
+        QString name;
+        // Found on disk; empty when missing.
+        QString path;
+        // Needed only for weights of 600 and above.
+        bool bold = false;
+        bool tried = false;
+    };
 
-    std::map<QString, QString> aliases_{}; // lower-case name -> loaded family
+    FontLibrary();
+    void ensureLoaded(const QString& family, bool bold);
+    void load(FaceFile& file);
+
+    std::map<QString, QString> aliases_{}; // lower-case name -> bundled family
+    std::vector<FaceFile> files_{};
     QStringList loaded_{};
-    QStringList missing_{};
+    QStringList failed_{};
+    mutable std::recursive_mutex mutex_{};
     std::atomic<std::uint64_t> generation_{0};
 };
 

@@ -74,10 +74,11 @@ QFont TextStyle::makeQFont(double textScaleFactor) const {
     if (fontFamily) wanted << *fontFamily;
     if (fontFamilyFallback) wanted << *fontFamilyFallback;
     QFont f;
-    f.setFamilies(FontLibrary::instance().resolve(wanted));
+    const int weight = fontWeight.value_or(FontWeight::normal()).value;
+    f.setFamilies(FontLibrary::instance().resolve(wanted, weight));
     // Laid out on a 72 dpi device, so points are logical pixels (QFont's pixel size takes only integers).
     f.setPointSizeF(std::max(0.01, effectiveFontSize() * textScaleFactor));
-    f.setWeight(QFont::Weight(fontWeight.value_or(FontWeight::normal()).value));
+    f.setWeight(QFont::Weight(weight));
     f.setItalic(fontStyle.value_or(FontStyle::normal) == FontStyle::italic);
     if (letterSpacing) f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing * textScaleFactor);
     if (wordSpacing) f.setWordSpacing(*wordSpacing * textScaleFactor);

@@ -4,6 +4,7 @@
 #include "engine/AppT.h"
 #include "engine/ComponentTree.h"
 #include "engine/PageT.h"
+#include "engine/StandInT.h"
 #include "engine/VarnToast.h"
 #include "norm/TqNorm.h"
 #include "script/eval/ListVariableStack.h"
@@ -109,6 +110,19 @@ bool AppScriptHost::hasEvent(const Value& component, QStringView event) {
 Value AppScriptHost::getValue(const Value& component, const QString& key, const Value& trigger) {
     Component* c = asComponent(component);
     return c ? c->getValue(key, asComponent(trigger)) : Value();
+}
+
+// A family's keys and method names come from its type (its key table, its method list), except for a stand-in,
+// whose keys are those of its document.
+const void* AppScriptHost::memberFamily(const Value& component) const {
+    Component* c = asComponent(component);
+    if (!c || dynamic_cast<StandInT*>(c)) return nullptr;
+    return &typeid(*c);
+}
+
+int AppScriptHost::keySlot(const Value& component, const QString& name) {
+    if (extendedMethod(component, name) || !hasKey(component, name)) return -1;
+    return 0;
 }
 
 void AppScriptHost::setValue(const Value& component, const QString& key, const Value& value, const Value& trigger) {

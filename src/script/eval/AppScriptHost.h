@@ -29,6 +29,8 @@ public:
     bool hasKey(const base::Value& component, QStringView key) override;
     bool hasEvent(const base::Value& component, QStringView event) override;
     base::Value getValue(const base::Value& component, const QString& key, const base::Value& trigger) override;
+    const void* memberFamily(const base::Value& component) const override;
+    int keySlot(const base::Value& component, const QString& name) override;
     void setValue(const base::Value& component, const QString& key, const base::Value& value,
                   const base::Value& trigger) override;
     base::LocalShared<ListVariableStack> topLevelBlock(const base::Value& component) override;

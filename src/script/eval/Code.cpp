@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <deque>
 #include <optional>
 #include <span>
@@ -245,11 +246,11 @@ Eval<Value> fallbackStep(const Code& c, VarnAstVisitor& v) {
 }
 
 Eval<Value> forwardStep(const Code& c, VarnAstVisitor& v) {
-    return c.a->run(v);
+    return c.expression()->run(v);
 }
 
 Value forwardPure(const Code& c, VarnAstVisitor& v) {
-    return pureOf(*c.a, v);
+    return pureOf(*c.expression(), v);
 }
 
 // ---- operators
@@ -279,29 +280,29 @@ template <Tok Op> [[gnu::always_inline]] inline Value intOrCombine(const Value& 
 
 template <Tok Op, typename Left, typename Right> Value arithmeticPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] {
-        decltype(auto) left = Left::get(*c.a, v);
-        return intOrCombine<Op>(left, Right::get(*c.b, v));
+        decltype(auto) left = Left::get(*c.left(), v);
+        return intOrCombine<Op>(left, Right::get(*c.right(), v));
     });
 }
 
 // The same with a name on the left read where it lies and a literal on the right.
 template <Tok Op> Value nameLiteralPure(const Code& c, VarnAstVisitor& v) {
-    const VariableStack* var = variableAtHand(*c.a, v.trace);
+    const VariableStack* var = variableAtHand(*c.left(), v.trace);
     if (!var) return arithmeticPure<Op, NameOperand, LiteralOperand>(c, v);
-    return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(var->value, c.b->constant); });
+    return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(var->value, c.right()->constant); });
 }
 
 // An operator with a literal on the right over a name and a literal, as in i * 2 % 7: both on integers in place
 // when the name's variable is at hand. Else, or when the outer operator fails on them, the general routine runs
 // again from the start: reading a variable at hand changes nothing.
 template <Tok Inner, Tok Op> Value nameLiteralsPure(const Code& c, VarnAstVisitor& v) {
-    const Code& inner = *c.a;
-    const VariableStack* var = variableAtHand(*inner.a, v.trace);
-    if (var && var->value.isInt() && inner.b->constant.isInt() && c.b->constant.isInt()) {
+    const Code& inner = *c.left();
+    const VariableStack* var = variableAtHand(*inner.left(), v.trace);
+    if (var && var->value.isInt() && inner.right()->constant.isInt() && c.right()->constant.isInt()) {
         Value first;
         Value out;
-        if (intOperator(Inner, var->value.toInt(), inner.b->constant.toInt(), first) &&
-            intOperator(Op, first.toInt(), c.b->constant.toInt(), out))
+        if (intOperator(Inner, var->value.toInt(), inner.right()->constant.toInt(), first) &&
+            intOperator(Op, first.toInt(), c.right()->constant.toInt(), out))
             return out;
     }
     return arithmeticPure<Op, AnyOperand, LiteralOperand>(c, v);
@@ -310,25 +311,25 @@ template <Tok Inner, Tok Op> Value nameLiteralsPure(const Code& c, VarnAstVisito
 // Two names read where they lie when both are at hand: nothing runs between the reads that could write or move
 // either variable. Else both are read as values.
 template <Tok Op> Value namesPure(const Code& c, VarnAstVisitor& v) {
-    const VariableStack* left = variableAtHand(*c.a, v.trace);
-    const VariableStack* right = left ? variableAtHand(*c.b, v.trace) : nullptr;
+    const VariableStack* left = variableAtHand(*c.left(), v.trace);
+    const VariableStack* right = left ? variableAtHand(*c.right(), v.trace) : nullptr;
     if (!right) return arithmeticPure<Op, NameOperand, NameOperand>(c, v);
     return pureGuard(v, kBinaryHead, c.node, [&] { return intOrCombine<Op>(left->value, right->value); });
 }
 
 Value binaryPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kBinaryHead, c.node, [&] {
-        Value left = pureOf(*c.a, v);
+        Value left = pureOf(*c.left(), v);
         if (auto decided = shortCircuit(c.op, left)) return *decided;
-        return combine(c.op, left, pureOf(*c.b, v));
+        return combine(c.op, left, pureOf(*c.right(), v));
     });
 }
 
 Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kBinaryHead, c.node, [&c, &v] {
-        return bind(c.a->run(v), [&c, &v](Value left) {
+        return bind(c.left()->run(v), [&c, &v](Value left) {
             if (auto decided = shortCircuit(c.op, left)) return ready(std::move(*decided));
-            return bind(c.b->run(v),
+            return bind(c.right()->run(v),
                         [&c, left = std::move(left)](Value right) { return ready(combine(c.op, left, right)); });
         });
     });
@@ -340,16 +341,16 @@ Eval<Value> binaryStep(const Code& c, VarnAstVisitor& v) {
 inline Value linkPure(const Code& link, VarnAstVisitor& v, const Value& left) {
     return pureGuard(v, kBinaryHead, link.node, [&] {
         if (auto decided = shortCircuit(link.op, left)) return *decided;
-        return combine(link.op, left, pureOf(*link.b, v));
+        return combine(link.op, left, pureOf(*link.right(), v));
     });
 }
 
 Value chainPure(const Code& c, VarnAstVisitor& v) {
     const Code& first = *c.list[0];
     Value value = pureGuard(v, kBinaryHead, first.node, [&] {
-        Value left = pureOf(*first.a, v);
+        Value left = pureOf(*first.left(), v);
         if (auto decided = shortCircuit(first.op, left)) return *decided;
-        return combine(first.op, left, pureOf(*first.b, v));
+        return combine(first.op, left, pureOf(*first.right(), v));
     });
     for (std::uint32_t i = 1; i < c.count; ++i)
         value = linkPure(*c.list[i], v, value);
@@ -359,14 +360,14 @@ Value chainPure(const Code& c, VarnAstVisitor& v) {
 // The right operand's part of one link, after its left operand.
 Eval<Value> linkRest(const Code& link, VarnAstVisitor& v, Value left) {
     if (auto decided = shortCircuit(link.op, left)) return ready(std::move(*decided));
-    return bind(link.b->run(v),
+    return bind(link.right()->run(v),
                 [&link, left = std::move(left)](Value right) { return ready(combine(link.op, left, right)); });
 }
 
 Eval<Value> chainStep(const Code& c, VarnAstVisitor& v) {
     const Code& first = *c.list[0];
     const auto firstLink = [&first, &v] {
-        return bind(first.a->run(v), [&first, &v](Value left) { return linkRest(first, v, std::move(left)); });
+        return bind(first.left()->run(v), [&first, &v](Value left) { return linkRest(first, v, std::move(left)); });
     };
     Eval<Value> step = guard(v, kBinaryHead, first.node, firstLink);
     Value value = co_await std::move(step);
@@ -380,9 +381,9 @@ Eval<Value> chainStep(const Code& c, VarnAstVisitor& v) {
 }
 
 template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool literalRight, bool nameRight) {
-    if (c.a->pure == slotPure) {
+    if (c.left()->pure == slotPure) {
         if (literalRight) return arithmeticPure<Op, SlotOperand, LiteralOperand>;
-        if (c.b->pure == slotPure) return arithmeticPure<Op, SlotOperand, SlotOperand>;
+        if (c.right()->pure == slotPure) return arithmeticPure<Op, SlotOperand, SlotOperand>;
         return arithmeticPure<Op, SlotOperand, AnyOperand>;
     }
     if (nameLeft) {
@@ -391,7 +392,7 @@ template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool li
         return arithmeticPure<Op, NameOperand, AnyOperand>;
     }
     if (!literalRight) return arithmeticPure<Op, AnyOperand, AnyOperand>;
-    const Code::Pure left = c.a->pure;
+    const Code::Pure left = c.left()->pure;
     if (left == nameLiteralPure<Tok::Plus>) return nameLiteralsPure<Tok::Plus, Op>;
     if (left == nameLiteralPure<Tok::Minus>) return nameLiteralsPure<Tok::Minus, Op>;
     if (left == nameLiteralPure<Tok::Star>) return nameLiteralsPure<Tok::Star, Op>;
@@ -400,9 +401,9 @@ template <Tok Op> Code::Pure arithmeticFor(const Code& c, bool nameLeft, bool li
 
 // The plain routine of an operator that always evaluates both operands.
 Code::Pure arithmeticRoutine(const Code& c) {
-    const bool name = c.a->pure == namePure;
-    const bool literal = c.b->pure == constantPure;
-    const bool nameRight = c.b->pure == namePure;
+    const bool name = c.left()->pure == namePure;
+    const bool literal = c.right()->pure == constantPure;
+    const bool nameRight = c.right()->pure == namePure;
     switch (c.op) {
     case Tok::Plus:
         return arithmeticFor<Tok::Plus>(c, name, literal, nameRight);
@@ -447,82 +448,89 @@ Value unaryRest(const Code& c, VarnAstVisitor& v, const Value& old) {
 }
 
 Value unaryPure(const Code& c, VarnAstVisitor& v) {
-    return unaryRest(c, v, pureOf(*c.a, v));
+    return unaryRest(c, v, pureOf(*c.operand(), v));
 }
 
 // ++ and -- on a plain name, whose code is a.
 Value incrementNamePure(const Code& c, VarnAstVisitor& v) {
     // The common case in place: a variable that holds an integer.
-    if (VariableStack* var = visibleVariable(*c.a, v.trace); var && var->value.isInt()) {
+    if (VariableStack* var = visibleVariable(*c.operand(), v.trace); var && var->value.isInt()) {
         const std::int64_t old = var->value.toInt();
         var->value = Value(c.op == Tok::PlusPlus ? base::wrapAdd(old, 1) : base::wrapSub(old, 1));
         return c.node->kind == Kind::PrefixExpression ? Value() : Value(old);
     }
-    Value old = pureOf(*c.a, v);
-    Value written = writeName(*c.a, v, increment(c, old));
+    Value old = pureOf(*c.operand(), v);
+    Value written = writeName(*c.operand(), v, increment(c, old));
     return c.node->kind == Kind::PrefixExpression ? written : old;
+}
+
+// ++ and -- on an index or a member whose parts never wait: the whole update at once.
+Value incrementPlacePure(const Code& c, VarnAstVisitor& v) {
+    Eval<Value> update = updateTarget(v, *c.operand(), c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
+    assert(update.done());
+    return update.await_resume();
 }
 
 Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
     if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus)
-        return updateTarget(v, *c.a, c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
-    return bind(c.a->run(v), [&c, &v](Value old) { return ready(unaryRest(c, v, old)); });
+        return updateTarget(v, *c.operand(), c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
+    return bind(c.operand()->run(v), [&c, &v](Value old) { return ready(unaryRest(c, v, old)); });
 }
 
 // Assignments: a is the right-hand side, b the target.
 Value assignNamePure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] {
-        Value right = pureOf(*c.a, v);
+        Value right = pureOf(*c.rightSide(), v);
         switch (c.op) {
         case Tok::Eq:
-            return writeName(*c.b, v, std::move(right));
+            return writeName(*c.leftSide(), v, std::move(right));
         case Tok::PlusEq:
         case Tok::MinusEq:
-            return writeName(*c.b, v,
-                             binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.b, v), right));
+            return writeName(*c.leftSide(), v,
+                             binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.leftSide(), v), right));
         default:
-            if (!pureOf(*c.b, v).isNull()) return Value();
-            return writeName(*c.b, v, std::move(right));
+            if (!pureOf(*c.leftSide(), v).isNull()) return Value();
+            return writeName(*c.leftSide(), v, std::move(right));
         }
     });
 }
 
 // The common assignment, without the choice of operator.
 Value assignEqNamePure(const Code& c, VarnAstVisitor& v) {
-    return pureGuard(v, kAssignmentHead, c.node, [&] { return writeName(*c.b, v, pureOf(*c.a, v)); });
+    return pureGuard(v, kAssignmentHead, c.node, [&] { return writeName(*c.leftSide(), v, pureOf(*c.rightSide(), v)); });
 }
 
 // s = s + x on a variable at hand that holds an integer: the sum is taken from the integer, not a copy of the
 // value. The left operand is read before the right one, and both handlers stay, as in the general routines.
 template <typename Right> Value accumulateNamePure(const Code& c, VarnAstVisitor& v) {
-    const Code& sum = *c.a;
-    const VariableStack* var = variableAtHand(*sum.a, v.trace);
+    const Code& sum = *c.rightSide();
+    const VariableStack* var = variableAtHand(*sum.left(), v.trace);
     if (!var || !var->value.isInt()) [[unlikely]]
         return assignEqNamePure(c, v);
     const std::int64_t left = var->value.toInt();
     return pureGuard(v, kAssignmentHead, c.node, [&] {
         Value total = pureGuard(v, kBinaryHead, sum.node, [&] {
-            decltype(auto) right = Right::get(*sum.b, v);
+            decltype(auto) right = Right::get(*sum.right(), v);
             if (right.isInt()) return Value(base::wrapAdd(left, right.toInt()));
             return combine(Tok::Plus, Value(left), right);
         });
-        return writeName(*c.b, v, std::move(total));
+        return writeName(*c.leftSide(), v, std::move(total));
     });
 }
 
 // s += x and s -= x: two integers counted in place.
 template <Tok Op> Value addToNamePure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] {
-        Value right = pureOf(*c.a, v);
+        Value right = pureOf(*c.rightSide(), v);
         if (right.isInt())
-            if (VariableStack* var = variableAtHand(*c.b, v.trace); var && var->value.isInt()) {
+            if (VariableStack* var = variableAtHand(*c.leftSide(), v.trace); var && var->value.isInt()) {
                 const std::int64_t old = var->value.toInt();
                 var->value =
                     Value(Op == Tok::PlusEq ? base::wrapAdd(old, right.toInt()) : base::wrapSub(old, right.toInt()));
                 return Value();
             }
         const Tok op = Op == Tok::PlusEq ? Tok::Plus : Tok::Minus;
-        return writeName(*c.b, v, binaryOperator(op, pureOf(*c.b, v), right));
+        return writeName(*c.leftSide(), v, binaryOperator(op, pureOf(*c.leftSide(), v), right));
     });
 }
 
@@ -531,13 +539,25 @@ Code::Pure assignNameRoutine(const Code& c) {
     if (c.op == Tok::PlusEq) return addToNamePure<Tok::PlusEq>;
     if (c.op == Tok::MinusEq) return addToNamePure<Tok::MinusEq>;
     if (c.op != Tok::Eq) return assignNamePure;
-    const Code& right = *c.a;
-    const bool sumOfTarget = right.a && right.a->pure == namePure && right.a->symbol == c.b->symbol;
+    const Code& right = *c.rightSide();
+    const bool sumOfTarget = right.node->kind == Kind::BinaryExpression && right.left() &&
+                             right.left()->pure == namePure && right.left()->symbol == c.leftSide()->symbol;
     if (sumOfTarget && right.pure == nameLiteralPure<Tok::Plus>) return accumulateNamePure<LiteralOperand>;
     if (sumOfTarget && right.pure == namesPure<Tok::Plus>) return accumulateNamePure<NameOperand>;
     if (sumOfTarget && right.pure == arithmeticPure<Tok::Plus, NameOperand, AnyOperand>)
         return accumulateNamePure<AnyOperand>;
     return assignEqNamePure;
+}
+
+// A write through an index or a member whose parts never wait, as assignmentStep makes it, at once.
+Value assignPlacePure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        Value right = pureOf(*c.rightSide(), v);
+        Eval<Value> write = c.op == Tok::Eq ? writeTarget(v, c.ref, std::move(right))
+                                            : updateTarget(v, *c.leftSide(), c.ref, {c.op, std::move(right)}, false);
+        assert(write.done());
+        return write.await_resume();
+    });
 }
 
 Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
@@ -547,8 +567,8 @@ Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
 
 Value unsupportedAssignmentPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] {
-        pureOf(*c.a, v);
-        if (!c.b) {
+        pureOf(*c.rightSide(), v);
+        if (!c.leftSide()) {
             reportUnsupported(v.trace, nullptr, c.node);
             return Value();
         }
@@ -558,8 +578,8 @@ Value unsupportedAssignmentPure(const Code& c, VarnAstVisitor& v) {
 
 Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kAssignmentHead, c.node, [&c, &v] {
-        return bind(c.a->run(v), [&c, &v](Value right) {
-            if (!c.b) {
+        return bind(c.rightSide()->run(v), [&c, &v](Value right) {
+            if (!c.leftSide()) {
                 reportUnsupported(v.trace, nullptr, c.node);
                 return ready();
             }
@@ -570,7 +590,7 @@ Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
             case Tok::PlusEq:
             case Tok::MinusEq:
             case Tok::QuestionQuestionEq:
-                return updateTarget(v, *c.b, left, {c.op, std::move(right)}, false);
+                return updateTarget(v, *c.leftSide(), left, {c.op, std::move(right)}, false);
             default:
                 return ready(unsupportedAssignment(c, v));
             }
@@ -580,12 +600,12 @@ Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
 
 Value conditionalPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kConditionalHead, c.node,
-                     [&] { return pureOf(requireBool(pureOf(*c.a, v)) ? *c.b : *c.c, v); });
+                     [&] { return pureOf(requireBool(pureOf(*c.condition(), v)) ? *c.whenTrue() : *c.whenFalse(), v); });
 }
 
 Eval<Value> conditionalStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kConditionalHead, c.node, [&c, &v] {
-        return bind(c.a->run(v), [&c, &v](Value condition) { return (requireBool(condition) ? c.b : c.c)->run(v); });
+        return bind(c.condition()->run(v), [&c, &v](Value condition) { return (requireBool(condition) ? c.whenTrue() : c.whenFalse())->run(v); });
     });
 }
 
@@ -631,8 +651,8 @@ Value listPure(const Code& c, VarnAstVisitor& v) {
 
 // An entry alone makes a map of its one entry; in its literal it is added in place. a is the key, b the value.
 Value mapEntryPure(const Code& c, VarnAstVisitor& v) {
-    Value key = pureOf(*c.a, v);
-    Value value = pureOf(*c.b, v);
+    Value key = pureOf(*c.entryKey(), v);
+    Value value = pureOf(*c.entryValue(), v);
     return Value::map({{std::move(key), std::move(value)}});
 }
 
@@ -641,8 +661,8 @@ Value mapPure(const Code& c, VarnAstVisitor& v) {
     for (std::uint32_t i = 0; i < c.count; ++i) {
         const Code& element = *c.list[i];
         if (element.pure == mapEntryPure) {
-            Value key = pureOf(*element.a, v);
-            map->insert(std::move(key), pureOf(*element.b, v));
+            Value key = pureOf(*element.entryKey(), v);
+            map->insert(std::move(key), pureOf(*element.entryValue(), v));
         } else {
             addMapElement(v, *map, c.node, element.node, pureOf(element, v));
         }
@@ -650,19 +670,48 @@ Value mapPure(const Code& c, VarnAstVisitor& v) {
     return Value(map);
 }
 
+// An index by a literal string, as records are read: a map is searched by the hash taken at the compile.
+Value indexKeyPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kIndexHead, c.node, [&] {
+        const Value target = pureOf(*c.indexTarget(), v);
+        if (const base::Map* map = target.asMap()) {
+            const Value* found = map->find(QStringView(c.index()->constant.toString()), c.keyHash);
+            return found ? *found : Value();
+        }
+        if (!target.isList()) return Value();
+        return indexValue(target, c.index()->constant, false, Value());
+    });
+}
+
 // a is the target, b the index; the index is evaluated only on a list or a map.
 Value indexPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kIndexHead, c.node, [&] {
-        const Value target = pureOf(*c.a, v);
+        const Value target = pureOf(*c.indexTarget(), v);
         if (!target.isList() && !target.isMap()) return Value();
-        return indexValue(target, pureOf(*c.b, v), false, Value());
+        return indexValue(target, pureOf(*c.index(), v), false, Value());
     });
+}
+
+// A key of a component read by the slot that the site found for the component's family, without asking the host
+// which members the component has; false when the site has none for it.
+inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace, Value& out) {
+    ScriptHost& host = trace.host();
+    const void* family = host.memberFamily(target);
+    if (!family) return false;
+    if (family != c.seenFamily) [[unlikely]] {
+        c.seenSlot = host.keySlot(target, c.text);
+        c.seenFamily = family;
+    }
+    if (c.seenSlot < 0) return false;
+    out = host.readKey(target, c.seenSlot, c.text, trace.triggerComponent);
+    return true;
 }
 
 // a is the target; the flag tells a plain name's member, `named` a null-safe access.
 Value memberPure(const Code& c, VarnAstVisitor& v) {
-    return pureGuard(v, memberHead(false, c.flag), c.node, [&] {
-        const Value target = pureOf(*c.a, v);
+    return pureGuard(v, memberHead(false, c.onPlainName()), c.node, [&] {
+        const Value target = pureOf(*c.memberTarget(), v);
+        if (Value out; readKeyAtSite(c, target, v.trace, out)) return out;
         return getOrSetTargetIdentifierValue(target, c.text, v.trace, c.node->parent ? c.node->parent : c.node, false,
                                              {}, c.named, c.symbol);
     });
@@ -710,8 +759,8 @@ Eval<Value> methodCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kCallHead, c.node, [&c, &v] {
         return bind(argumentsFrom(c, v, 0, {}), [&c, &v](Arguments args) {
-            if (!c.a) return callNamed(c, v, std::move(args));
-            return bind(c.a->run(v), [&c, &v, args = std::move(args)](Value target) mutable {
+            if (!c.callTarget()) return callNamed(c, v, std::move(args));
+            return bind(c.callTarget()->run(v), [&c, &v, args = std::move(args)](Value target) mutable {
                 Value callee = getOrSetTargetIdentifierValue(
                     target, c.text, v.trace, c.node->parent ? c.node->parent : c.node, false, {}, false, c.symbol);
                 return callValue(callee, args.positional, args.named.get(), v.trace.app);
@@ -750,7 +799,7 @@ Eval<Value> expressionCallStep(const Code& c, VarnAstVisitor& v) {
     checkStack(v.trace, c.node);
     return guard(v, kExpressionCallHead, c.node, [&c, &v] {
         return bind(argumentsFrom(c, v, 0, {}), [&c, &v](Arguments args) {
-            return bind(c.a->run(v), [&v, args = std::move(args)](Value callee) mutable {
+            return bind(c.callTarget()->run(v), [&v, args = std::move(args)](Value callee) mutable {
                 return callValue(callee, args.positional, args.named.get(), v.trace.app);
             });
         });
@@ -807,7 +856,7 @@ const QString& blockName() {
 
 // A block's flag: whether it opens a variable block of its own.
 Value blockPure(const Code& c, VarnAstVisitor& v) {
-    if (!c.flag) return statementsPure(c, v);
+    if (!c.opensBlock()) return statementsPure(c, v);
     openBlock(v.trace, blockName());
     statementsPure(c, v);
     closeBlock(v.trace);
@@ -823,7 +872,7 @@ Value oneStatementPure(const Code& c, VarnAstVisitor& v) {
 }
 
 Eval<Value> blockStep(const Code& c, VarnAstVisitor& v) {
-    if (!c.flag) return statementsFrom(c, v, 0);
+    if (!c.opensBlock()) return statementsFrom(c, v, 0);
     openBlock(v.trace, blockName());
     return bind(statementsFrom(c, v, 0), [&v](Value) {
         closeBlock(v.trace);
@@ -832,26 +881,26 @@ Eval<Value> blockStep(const Code& c, VarnAstVisitor& v) {
 }
 
 Value expressionStatementPure(const Code& c, VarnAstVisitor& v) {
-    pureGuard(v, kStatementHead, c.a->node, [&] { return pureOf(*c.a, v); });
+    pureGuard(v, kStatementHead, c.expression()->node, [&] { return pureOf(*c.expression(), v); });
     return Value();
 }
 
 // An expression whose routine has a handler of its own: a second one around it would never catch anything.
 Value guardedStatementPure(const Code& c, VarnAstVisitor& v) {
-    pureOf(*c.a, v);
+    pureOf(*c.expression(), v);
     return Value();
 }
 
 Eval<Value> expressionStatementStep(const Code& c, VarnAstVisitor& v) {
-    return discard(guard(v, kStatementHead, c.a->node, [&c, &v] { return c.a->run(v); }));
+    return discard(guard(v, kStatementHead, c.expression()->node, [&c, &v] { return c.expression()->run(v); }));
 }
 
 Value ifPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kIfHead, c.node, [&] {
-        if (requireBool(pureOf(*c.a, v)))
-            pureOf(*c.b, v);
-        else if (c.c)
-            pureOf(*c.c, v);
+        if (requireBool(pureOf(*c.condition(), v)))
+            pureOf(*c.whenTrue(), v);
+        else if (c.whenFalse())
+            pureOf(*c.whenFalse(), v);
         return Value();
     });
 }
@@ -859,59 +908,59 @@ Value ifPure(const Code& c, VarnAstVisitor& v) {
 // An if whose condition compares a parameter held by the call with an integer literal, as in if (n < 2): tested in
 // place while the parameter holds an integer, without a value between.
 template <Tok Op> Value ifSlotLiteralPure(const Code& c, VarnAstVisitor& v) {
-    const Value& left = v.trace.frame[c.a->a->count].value;
+    const Value& left = v.trace.frame[c.condition()->left()->count].value;
     if (!left.isInt()) return ifPure(c, v);
     Value truth;
-    intOperator(Op, left.toInt(), c.a->b->constant.toInt(), truth);
+    intOperator(Op, left.toInt(), c.condition()->right()->constant.toInt(), truth);
     return pureGuard(v, kIfHead, c.node, [&] {
         if (truth.toBool())
-            pureOf(*c.b, v);
-        else if (c.c)
-            pureOf(*c.c, v);
+            pureOf(*c.whenTrue(), v);
+        else if (c.whenFalse())
+            pureOf(*c.whenFalse(), v);
         return Value();
     });
 }
 
 template <Tok Op> bool testsSlotLiteral(const Code& condition) {
-    return condition.pure == arithmeticPure<Op, SlotOperand, LiteralOperand> && condition.b->constant.isInt();
+    return condition.pure == arithmeticPure<Op, SlotOperand, LiteralOperand> && condition.right()->constant.isInt();
 }
 
 // The plain routine of an if whose parts never wait.
 Code::Pure ifRoutine(const Code& c) {
-    if (testsSlotLiteral<Tok::Lt>(*c.a)) return ifSlotLiteralPure<Tok::Lt>;
-    if (testsSlotLiteral<Tok::LtEq>(*c.a)) return ifSlotLiteralPure<Tok::LtEq>;
-    if (testsSlotLiteral<Tok::Gt>(*c.a)) return ifSlotLiteralPure<Tok::Gt>;
-    if (testsSlotLiteral<Tok::GtEq>(*c.a)) return ifSlotLiteralPure<Tok::GtEq>;
-    if (testsSlotLiteral<Tok::EqEq>(*c.a)) return ifSlotLiteralPure<Tok::EqEq>;
-    if (testsSlotLiteral<Tok::BangEq>(*c.a)) return ifSlotLiteralPure<Tok::BangEq>;
+    if (testsSlotLiteral<Tok::Lt>(*c.condition())) return ifSlotLiteralPure<Tok::Lt>;
+    if (testsSlotLiteral<Tok::LtEq>(*c.condition())) return ifSlotLiteralPure<Tok::LtEq>;
+    if (testsSlotLiteral<Tok::Gt>(*c.condition())) return ifSlotLiteralPure<Tok::Gt>;
+    if (testsSlotLiteral<Tok::GtEq>(*c.condition())) return ifSlotLiteralPure<Tok::GtEq>;
+    if (testsSlotLiteral<Tok::EqEq>(*c.condition())) return ifSlotLiteralPure<Tok::EqEq>;
+    if (testsSlotLiteral<Tok::BangEq>(*c.condition())) return ifSlotLiteralPure<Tok::BangEq>;
     return ifPure;
 }
 
 Eval<Value> ifStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kIfHead, c.node, [&c, &v] {
-        return bind(c.a->run(v), [&c, &v](Value condition) {
-            if (requireBool(condition)) return discard(c.b->run(v));
-            if (c.c) return discard(c.c->run(v));
+        return bind(c.condition()->run(v), [&c, &v](Value condition) {
+            if (requireBool(condition)) return discard(c.whenTrue()->run(v));
+            if (c.whenFalse()) return discard(c.whenFalse()->run(v));
             return ready();
         });
     });
 }
 
 Value returnPure(const Code& c, VarnAstVisitor& v) {
-    if (c.a) v.returnValue = pureOf(*c.a, v);
+    if (c.expression()) v.returnValue = pureOf(*c.expression(), v);
     v.isReturn = true;
     return Value();
 }
 
 // A return of a parameter held by the call.
 Value returnSlotPure(const Code& c, VarnAstVisitor& v) {
-    v.returnValue = v.trace.frame[c.a->count].value;
+    v.returnValue = v.trace.frame[c.expression()->count].value;
     v.isReturn = true;
     return Value();
 }
 
 Eval<Value> returnStep(const Code& c, VarnAstVisitor& v) {
-    return bind(c.a->run(v), [&v](Value value) {
+    return bind(c.expression()->run(v), [&v](Value value) {
         v.returnValue = std::move(value);
         v.isReturn = true;
         return ready();
@@ -931,8 +980,8 @@ Value continuePure(const Code&, VarnAstVisitor& v) {
 Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
     openBlock(v.trace, u"while外层体"_s);
     v.isBreak = v.isContinue = false;
-    const Code& condition = *c.a;
-    const Code& body = *c.b;
+    const Code& condition = *c.condition();
+    const Code& body = *c.whileBody();
     // A loop of plain statements over a plain condition runs without steps, turning the event loop now and then.
     if (condition.pure && body.pure) {
         for (;;) {
@@ -973,7 +1022,7 @@ void openIteration(const Code* declarations, VarnAstVisitor& v) {
     ListVariableStack& block = *v.trace.variableStack;
     for (std::uint32_t i = 0; i < declarations->count; ++i) {
         const Code& d = *declarations->list[i];
-        if (!d.flag) continue;
+        if (!d.declaresName()) continue;
         const VariableStack* outer = block.findVariable(d.symbol);
         block.pushVariable(d.symbol, outer ? outer->value : Value());
     }
@@ -993,16 +1042,16 @@ Eval<Value> updatersStep(const Code& c, VarnAstVisitor& v) {
 // A counted loop's shape: the condition compares a name with an integer literal and the one updater counts that
 // name up or down by one. Null when the loop has another shape.
 const Code* countedName(const Code& c) {
-    const Code& condition = *c.b;
-    if (c.count != 1 || !condition.a || !condition.b) return nullptr;
+    const Code& condition = *c.forCondition();
+    if (c.count != 1) return nullptr;
     const Code::Pure test = condition.pure;
     if (test != nameLiteralPure<Tok::Lt> && test != nameLiteralPure<Tok::LtEq> && test != nameLiteralPure<Tok::Gt> &&
         test != nameLiteralPure<Tok::GtEq>)
         return nullptr;
-    if (!condition.b->constant.isInt()) return nullptr;
+    if (!condition.left() || !condition.right() || !condition.right()->constant.isInt()) return nullptr;
     const Code& updater = *c.list[0];
-    if (updater.pure != incrementNamePure || updater.a->symbol != condition.a->symbol) return nullptr;
-    return condition.a;
+    if (updater.pure != incrementNamePure || updater.operand()->symbol != condition.left()->symbol) return nullptr;
+    return condition.left();
 }
 
 inline bool compareInts(Tok op, std::int64_t x, std::int64_t y) {
@@ -1040,8 +1089,8 @@ struct CountedVariable {
 // The loop of plain parts: a counted loop tests and counts an integer variable in place, anything else through
 // the condition's and the updaters' own routines.
 Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarations) {
-    const Code& condition = *c.b;
-    const Code& body = *c.c;
+    const Code& condition = *c.forCondition();
+    const Code& body = *c.forBody();
     const bool iterations = declarations != nullptr;
     const Code* counted = iterations ? nullptr : countedName(c);
     if (!counted) {
@@ -1059,7 +1108,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
     }
     CountedVariable loopVariable{*counted};
     const Tok op = condition.op;
-    const std::int64_t limit = condition.b->constant.toInt();
+    const std::int64_t limit = condition.right()->constant.toInt();
     const bool up = c.list[0]->op == Tok::PlusPlus;
     // A body of one statement that opens no block: that statement runs here, as oneStatementPure would run it.
     const Code* single = body.pure == oneStatementPure ? body.list[0] : nullptr;
@@ -1092,10 +1141,10 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
 Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
     iterations = iterations && c.copies;
     v.isBreak = v.isContinue = false;
-    const Code& condition = *c.b;
-    const Code& body = *c.c;
-    const Code* declarations = iterations ? c.a : nullptr;
-    if (condition.pure && body.pure && c.flag) {
+    const Code& condition = *c.forCondition();
+    const Code& body = *c.forBody();
+    const Code* declarations = iterations ? c.forStart() : nullptr;
+    if (condition.pure && body.pure && c.updatersNeverWait()) {
         co_await plainForLoop(c, v, declarations);
     } else {
         for (;;) {
@@ -1115,7 +1164,7 @@ Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
 // for (var i = 0; c; u): the declarations run once in the loop's block, the updaters once per iteration.
 Eval<Value> forDeclaredStep(const Code& c, VarnAstVisitor& v) {
     openBlock(v.trace, forOuterName());
-    if (c.a) co_await c.a->run(v);
+    if (c.forStart()) co_await c.forStart()->run(v);
     co_await forLoop(c, v, true);
     closeBlock(v.trace);
     co_return Value();
@@ -1125,7 +1174,7 @@ Eval<Value> forDeclaredStep(const Code& c, VarnAstVisitor& v) {
 Eval<Value> forExpressionStep(const Code& c, VarnAstVisitor& v) {
     openBlock(v.trace, forOuterName());
     v.isBreak = v.isContinue = false;
-    co_await c.a->run(v);
+    co_await c.forStart()->run(v);
     co_await forLoop(c, v, false);
     closeBlock(v.trace);
     co_return Value();
@@ -1133,13 +1182,13 @@ Eval<Value> forExpressionStep(const Code& c, VarnAstVisitor& v) {
 
 // Declarations: each list entry has its initializer as a, its name's number, and the flag when named.
 void declare(const Code& d, VarnAstVisitor& v, Value value) {
-    if (d.flag) v.trace.variableStack->pushVariable(d.symbol, std::move(value));
+    if (d.declaresName()) v.trace.variableStack->pushVariable(d.symbol, std::move(value));
 }
 
 Value declarationsPure(const Code& c, VarnAstVisitor& v) {
     for (std::uint32_t i = 0; i < c.count; ++i) {
         const Code& d = *c.list[i];
-        declare(d, v, d.a ? pureOf(*d.a, v) : Value());
+        declare(d, v, d.initializer() ? pureOf(*d.initializer(), v) : Value());
     }
     return Value();
 }
@@ -1155,7 +1204,7 @@ Eval<Value> declarationsTail(const Code& c, VarnAstVisitor& v, std::uint32_t i, 
 Eval<Value> declarationsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i) {
     for (; i < c.count; ++i) {
         const Code& d = *c.list[i];
-        Eval<Value> value = d.a ? d.a->run(v) : ready();
+        Eval<Value> value = d.initializer() ? d.initializer()->run(v) : ready();
         if (!value.done()) return declarationsTail(c, v, i, std::move(value));
         declare(d, v, value.await_resume());
     }
@@ -1169,18 +1218,18 @@ Eval<Value> declarationsStep(const Code& c, VarnAstVisitor& v) {
 // ---- function bodies
 
 Value blockBodyPure(const Code& c, VarnAstVisitor& v) {
-    pureOf(*c.a, v);
+    pureOf(*c.bodyBlock(), v);
     return v.returnValue;
 }
 
 Eval<Value> blockBodyStep(const Code& c, VarnAstVisitor& v) {
-    return bind(c.a->run(v), [&v](Value) { return ready(v.returnValue); });
+    return bind(c.bodyBlock()->run(v), [&v](Value) { return ready(v.returnValue); });
 }
 
 // The same with the body's block run in place: the common body, one step fewer on every call.
 Eval<Value> ownBlockBodyStep(const Code& c, VarnAstVisitor& v) {
     openBlock(v.trace, blockName());
-    return bind(statementsFrom(*c.a, v, 0), [&v](Value) {
+    return bind(statementsFrom(*c.bodyBlock(), v, 0), [&v](Value) {
         closeBlock(v.trace);
         return ready(v.returnValue);
     });
@@ -1193,14 +1242,14 @@ const QString& arrowName() {
 
 Value arrowBodyPure(const Code& c, VarnAstVisitor& v) {
     openBlock(v.trace, arrowName());
-    v.returnValue = pureOf(*c.a, v);
+    v.returnValue = pureOf(*c.expression(), v);
     closeBlock(v.trace);
     return v.returnValue;
 }
 
 Eval<Value> arrowBodyStep(const Code& c, VarnAstVisitor& v) {
     openBlock(v.trace, arrowName());
-    return bind(c.a->run(v), [&v](Value value) {
+    return bind(c.expression()->run(v), [&v](Value value) {
         v.returnValue = std::move(value);
         closeBlock(v.trace);
         return ready(v.returnValue);
@@ -1355,7 +1404,7 @@ private:
     bool statements(Code& code, const Node* owner) {
         return fillList(code, owner, Role::Statement, [this](const Node* n) {
             const Code* statement = compile(n);
-            return statement->pure == guardedStatementPure ? statement->a : statement;
+            return statement->pure == guardedStatementPure ? statement->expression() : statement;
         });
     }
 
@@ -1482,10 +1531,10 @@ private:
 
     [[gnu::noinline]] const Code* conditional(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = need(node, Role::Condition);
-        c.b = need(node, Role::ThenExpression);
-        c.c = need(node, Role::ElseExpression);
-        if (allPure({c.a, c.b, c.c})) c.pure = conditionalPure;
+        c.a_ = need(node, Role::Condition);
+        c.b_ = need(node, Role::ThenExpression);
+        c.c_ = need(node, Role::ElseExpression);
+        if (allPure({c.a_, c.b_, c.c_})) c.pure = conditionalPure;
         c.guarded = c.pure != nullptr;
         c.step = conditionalStep;
         return finish(c);
@@ -1493,7 +1542,7 @@ private:
 
     [[gnu::noinline]] const Code* expressionCall(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = need(node, Role::Function);
+        c.a_ = need(node, Role::Function);
         arguments(c, node);
         c.step = expressionCallStep;
         return finish(c);
@@ -1502,50 +1551,50 @@ private:
     [[gnu::noinline]] const Code* block(const Node* node) {
         Code& c = arena_.make(node);
         const bool body = node->parent && node->parent->kind == Kind::BlockFunctionBody;
-        c.flag = body || declaresAnything(node);
-        if (statements(c, node)) c.pure = c.flag ? blockPure : c.count == 1 ? oneStatementPure : statementsPure;
+        c.flag_ = body || declaresAnything(node);
+        if (statements(c, node)) c.pure = c.flag_ ? blockPure : c.count == 1 ? oneStatementPure : statementsPure;
         c.step = blockStep;
         return finish(c);
     }
 
     [[gnu::noinline]] const Code* expressionStatement(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = need(node, Role::Expression);
-        if (c.a->pure) c.pure = c.a->guarded ? guardedStatementPure : expressionStatementPure;
+        c.a_ = need(node, Role::Expression);
+        if (c.a_->pure) c.pure = c.a_->guarded ? guardedStatementPure : expressionStatementPure;
         c.step = expressionStatementStep;
         return finish(c);
     }
 
     [[gnu::noinline]] const Code* ifStatement(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = need(node, Role::Condition);
-        c.b = need(node, Role::ThenStatement);
-        c.c = optional(node, Role::ElseStatement);
-        if (allPure({c.a, c.b, c.c})) c.pure = ifRoutine(c);
+        c.a_ = need(node, Role::Condition);
+        c.b_ = need(node, Role::ThenStatement);
+        c.c_ = optional(node, Role::ElseStatement);
+        if (allPure({c.a_, c.b_, c.c_})) c.pure = ifRoutine(c);
         c.step = ifStep;
         return finish(c);
     }
 
     [[gnu::noinline]] const Code* returnStatement(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = optional(node, Role::Expression);
-        if (!c.a || c.a->pure) c.pure = c.a && c.a->pure == slotPure ? returnSlotPure : returnPure;
+        c.a_ = optional(node, Role::Expression);
+        if (!c.a_ || c.a_->pure) c.pure = c.a_ && c.a_->pure == slotPure ? returnSlotPure : returnPure;
         c.step = returnStep;
         return finish(c);
     }
 
     [[gnu::noinline]] const Code* blockBody(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = need(node, Role::Body);
-        if (c.a->pure) c.pure = blockBodyPure;
-        c.step = c.a->step == blockStep && c.a->flag ? ownBlockBodyStep : blockBodyStep;
+        c.a_ = need(node, Role::Body);
+        if (c.a_->pure) c.pure = blockBodyPure;
+        c.step = c.a_->step == blockStep && c.a_->flag_ ? ownBlockBodyStep : blockBodyStep;
         return finish(c);
     }
 
     [[gnu::noinline]] const Code* arrowBody(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = need(node, Role::Expression);
-        if (c.a->pure) c.pure = arrowBodyPure;
+        c.a_ = need(node, Role::Expression);
+        if (c.a_->pure) c.pure = arrowBodyPure;
         c.step = arrowBodyStep;
         return finish(c);
     }
@@ -1557,10 +1606,10 @@ private:
         c.ref = node->child(plain ? Role::Identifier : Role::PropertyName);
         if (c.ref) c.symbol = nodeSymbol(c.ref);
         c.text = nameText(c.ref);
-        c.flag = plain;
+        c.flag_ = plain;
         c.named = !plain && node->op == Tok::QuestionDot;
-        c.a = need(node, plain ? Role::Prefix : Role::Target);
-        if (c.a->pure) c.pure = memberPure;
+        c.a_ = need(node, plain ? Role::Prefix : Role::Target);
+        if (c.a_->pure) c.pure = memberPure;
         c.guarded = c.pure != nullptr;
         c.step = fallbackStep;
         return finish(c);
@@ -1589,8 +1638,8 @@ private:
         }
         case Kind::WhileStatement: {
             Code& c = arena_.make(node);
-            c.a = need(node, Role::Condition);
-            c.b = need(node, Role::Body);
+            c.a_ = need(node, Role::Condition);
+            c.b_ = need(node, Role::Body);
             c.step = whileStep;
             return &c;
         }
@@ -1614,10 +1663,14 @@ private:
     // b, or the elements as the list.
     const Code* walkedPair(const Node* node, Role first, Role second, Code::Pure pure) {
         Code& c = arena_.make(node);
-        c.a = need(node, first);
-        c.b = need(node, second);
-        if (allPure({c.a, c.b})) c.pure = pure;
-        c.guarded = c.pure == indexPure;
+        c.a_ = need(node, first);
+        c.b_ = need(node, second);
+        if (allPure({c.a_, c.b_})) c.pure = pure;
+        if (c.pure == indexPure && c.b_->pure == constantPure && c.b_->constant.isString()) {
+            c.keyHash = base::hashString(c.b_->constant.toString());
+            c.pure = indexKeyPure;
+        }
+        c.guarded = c.pure == indexPure || c.pure == indexKeyPure;
         c.step = fallbackStep;
         return finish(c);
     }
@@ -1640,14 +1693,14 @@ private:
         }
         const bool declared = kind == Kind::ForPartsWithDeclarations;
         Code& c = arena_.make(node);
-        c.a = declared ? optional(parts, Role::Variables) : need(parts, Role::Initializer);
-        c.b = need(parts, Role::Condition);
-        c.c = need(node, Role::Body);
-        c.flag = fillList(c, parts, Role::Updater);
-        if (declared && c.a) {
+        c.a_ = declared ? optional(parts, Role::Variables) : need(parts, Role::Initializer);
+        c.b_ = need(parts, Role::Condition);
+        c.c_ = need(node, Role::Body);
+        c.flag_ = fillList(c, parts, Role::Updater);
+        if (declared && c.a_) {
             std::vector<Symbol> loopVariables;
-            for (std::uint32_t i = 0; i < c.a->count; ++i)
-                if (c.a->list[i]->flag) loopVariables.push_back(c.a->list[i]->symbol);
+            for (std::uint32_t i = 0; i < c.a_->count; ++i)
+                if (c.a_->list[i]->flag_) loopVariables.push_back(c.a_->list[i]->symbol);
             const Node* body = node->child(Role::Body);
             c.copies = body && needsCopies(body, loopVariables);
         }
@@ -1695,9 +1748,9 @@ private:
     const Code* link(const Node* node, const Code* left) {
         Code& c = arena_.make(node);
         c.op = node->op;
-        c.a = left;
-        c.b = need(node, Role::RightOperand);
-        if (allPure({c.a, c.b})) {
+        c.a_ = left;
+        c.b_ = need(node, Role::RightOperand);
+        if (allPure({c.a_, c.b_})) {
             const bool decidesEarly = c.op == Tok::QuestionQuestion || c.op == Tok::AmpAmp || c.op == Tok::BarBar;
             c.pure = decidesEarly ? binaryPure : arithmeticRoutine(c);
             c.guarded = true;
@@ -1709,10 +1762,17 @@ private:
     // Links from which a chain runs as a loop.
     static constexpr std::size_t kLongChain = 16;
 
+    // An index or a member: a write through it evaluates its parts once, and with them never waiting (its code
+    // has a plain routine) the whole write never waits either.
+    static bool writesThroughPlace(const Node* target) {
+        return target && (target->kind == Kind::IndexExpression || target->kind == Kind::PropertyAccess ||
+                          target->kind == Kind::PrefixedIdentifier);
+    }
+
     const Code* unary(const Node* node) {
         Code& c = arena_.make(node);
         c.op = node->op;
-        c.a = need(node, Role::Operand);
+        c.a_ = need(node, Role::Operand);
         c.ref = node->child(Role::Operand);
         const bool counts = c.op == Tok::PlusPlus || c.op == Tok::MinusMinus;
         const bool name = c.ref && c.ref->kind == Kind::SimpleIdentifier;
@@ -1720,7 +1780,9 @@ private:
             // A write: such a body does not run on the stack.
         } else if (counts && name)
             c.pure = incrementNamePure;
-        else if (!counts && c.a->pure)
+        else if (counts && c.a_->pure && writesThroughPlace(c.ref))
+            c.pure = incrementPlacePure;
+        else if (!counts && c.a_->pure)
             c.pure = unaryPure;
         c.step = unaryStep;
         return finish(c);
@@ -1729,16 +1791,18 @@ private:
     const Code* assignment(const Node* node) {
         Code& c = arena_.make(node);
         c.op = node->op;
-        c.a = need(node, Role::RightHandSide);
-        c.b = optional(node, Role::LeftHandSide);
+        c.a_ = need(node, Role::RightHandSide);
+        c.b_ = optional(node, Role::LeftHandSide);
         c.ref = node->child(Role::LeftHandSide);
         const bool supported =
             c.op == Tok::Eq || c.op == Tok::PlusEq || c.op == Tok::MinusEq || c.op == Tok::QuestionQuestionEq;
-        if (c.a->pure && !onStack_) {
-            if (!supported || !c.b)
+        if (c.a_->pure && !onStack_) {
+            if (!supported || !c.b_)
                 c.pure = unsupportedAssignmentPure;
             else if (c.ref->kind == Kind::SimpleIdentifier)
                 c.pure = assignNameRoutine(c);
+            else if (c.b_->pure && writesThroughPlace(c.ref))
+                c.pure = assignPlacePure;
         }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;
@@ -1755,8 +1819,8 @@ private:
             const Node* label = arg->child(Role::Name);
             const Node* labelName = label ? label->child(Role::Name) : nullptr;
             named.constant = Value(labelName ? labelName->source() : QStringView());
-            named.a = need(arg, Role::Expression);
-            if (named.a->pure) named.pure = forwardPure;
+            named.a_ = need(arg, Role::Expression);
+            if (named.a_->pure) named.pure = forwardPure;
             named.step = forwardStep;
             return &named;
         });
@@ -1764,12 +1828,12 @@ private:
 
     const Code* methodCall(const Node* node) {
         Code& c = arena_.make(node);
-        c.a = optional(node, Role::Target);
+        c.a_ = optional(node, Role::Target);
         c.ref = node->child(Role::MethodName);
         if (c.ref) c.symbol = nodeSymbol(c.ref);
         c.text = nameText(c.ref);
         arguments(c, node);
-        bool plain = !c.a && c.ref;
+        bool plain = !c.a_ && c.ref;
         for (std::uint32_t i = 0; plain && i < c.count; ++i)
             plain = !c.list[i]->named && c.list[i]->pure;
         c.step = !plain ? methodCallStep : c.count <= kMaxScriptArgs ? plainCallStep : plainManyCallStep;
@@ -1784,13 +1848,13 @@ private:
         Code& c = arena_.make(node);
         const bool pure = fillList(c, node, Role::Variable, [this](const Node* decl) -> const Code* {
             Code& d = arena_.make(decl);
-            d.a = optional(decl, Role::Initializer);
+            d.a_ = optional(decl, Role::Initializer);
             if (const Node* name = decl->child(Role::Name)) {
-                d.flag = true;
+                d.flag_ = true;
                 d.symbol = nodeSymbol(name);
             }
             // Entries never run alone, their list runs them: the plain routine only tells that they never wait.
-            if (!d.a || d.a->pure) d.pure = constantPure;
+            if (!d.a_ || d.a_->pure) d.pure = constantPure;
             return finish(d);
         });
         if (pure) c.pure = declarationsPure;
@@ -1813,7 +1877,7 @@ bool fitsFrame(const Node* body, bool ownBlocks) {
     if (!body || declaresAnything(body, true)) return false;
     if (body->kind == Kind::ExpressionFunctionBody) return true;
     if (!ownBlocks || body->kind != Kind::BlockFunctionBody) return false;
-    const Code& block = *codeOf(body).a;
+    const Code& block = *codeOf(body).bodyBlock();
     return block.node && block.node->kind == Kind::Block;
 }
 
@@ -1833,9 +1897,9 @@ const Code* stackBodyOf(const Node* body, std::span<const Symbol> parameters) {
 }
 
 Value runStackBody(const Code& body, VarnAstVisitor& v) {
-    if (body.node->kind == Kind::ExpressionFunctionBody) return body.a->pure(*body.a, v);
+    if (body.node->kind == Kind::ExpressionFunctionBody) return body.expression()->pure(*body.expression(), v);
     // The statements of a body that has no loop: its call has checked that the application is still open.
-    const Code& statements = *body.a;
+    const Code& statements = *body.bodyBlock();
     for (std::uint32_t i = 0; i < statements.count; ++i) {
         const Code& statement = *statements.list[i];
         statement.pure(statement, v);
@@ -1847,17 +1911,19 @@ Value runStackBody(const Code& body, VarnAstVisitor& v) {
 Eval<Value> runInFrame(const Node* body, VarnAstVisitor& v) {
     const Code& c = codeOf(body);
     if (body->kind == Kind::ExpressionFunctionBody) {
-        if (c.a->pure) return ready(v.returnValue = c.a->pure(*c.a, v));
-        return bind(c.a->run(v), [&v](Value value) {
+        const Code& e = *c.expression();
+        if (e.pure) return ready(v.returnValue = e.pure(e, v));
+        return bind(e.run(v), [&v](Value value) {
             v.returnValue = std::move(value);
             return ready(v.returnValue);
         });
     }
-    if (c.a->pure) {
-        statementsPure(*c.a, v);
+    const Code& block = *c.bodyBlock();
+    if (block.pure) {
+        statementsPure(block, v);
         return ready(v.returnValue);
     }
-    return bind(statementsFrom(*c.a, v, 0), [&v](Value) { return ready(v.returnValue); });
+    return bind(statementsFrom(block, v, 0), [&v](Value) { return ready(v.returnValue); });
 }
 
 } // namespace script_eval

@@ -8,7 +8,9 @@
 #include "script/eval/Symbols.h"
 #include "script/parser/Ast.h"
 
+#include <cassert>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 class VarnAstVisitor;
@@ -31,17 +33,17 @@ struct Code {
     const dart::Node* node = nullptr;
     // The node that an assignment or ++ writes to, or that a call names: itself, not its compiled form.
     const dart::Node* ref = nullptr;
-    // Children in the order the kind gives them, null where the source lacks one.
-    const Code* a = nullptr;
-    const Code* b = nullptr;
-    const Code* c = nullptr;
+    // Children in the order the kind gives them, null where the source lacks one, and a kind-specific mark: set by
+    // the compiler, read through the accessors below, which name them for each kind.
+    const Code* a_ = nullptr;
+    const Code* b_ = nullptr;
+    const Code* c_ = nullptr;
+    bool flag_ = false;
     // Statements, elements or arguments.
     const Code* const* list = nullptr;
     std::uint32_t count = 0;
     Symbol symbol = 0;
     dart::Tok op{};
-    // Kind-specific: whether a block opens, a declaration has a name.
-    bool flag = false;
     // A named argument, whose label is the constant.
     bool named = false;
     // A for loop whose iterations need copies of the loop variables.
@@ -50,6 +52,8 @@ struct Code {
     bool guarded = false;
     // A literal's value, a named argument's label.
     base::Value constant;
+    // An index by a literal string: the string's hash (base::hashString), taken once.
+    std::size_t keyHash = 0;
     // The member name of a call or a member access.
     QString text;
     // A name's last lookup: the block it started from, the epoch then, and the variable found (null: none).
@@ -59,8 +63,79 @@ struct Code {
     // parameter read in its call's body, whichever call it is.
     mutable std::uint32_t seenNear = 0;
     mutable VariableStack* seenVar = nullptr;
+    // A member read's last component family (ScriptHost::memberFamily) and the key slot it had there (-1: none).
+    mutable const void* seenFamily = nullptr;
+    mutable int seenSlot = -1;
 
     Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }
+
+    // Binary operators (a link of a chain too).
+    const Code* left() const { return checked(a_, {dart::Kind::BinaryExpression}); }
+    const Code* right() const { return checked(b_, {dart::Kind::BinaryExpression}); }
+    // Prefix and postfix operators.
+    const Code* operand() const {
+        return checked(a_, {dart::Kind::PrefixExpression, dart::Kind::PostfixExpression});
+    }
+    // Assignments: the value written, and the target's code (null when the source lacks one).
+    const Code* rightSide() const { return checked(a_, {dart::Kind::AssignmentExpression}); }
+    const Code* leftSide() const { return checked(b_, {dart::Kind::AssignmentExpression}); }
+    // Conditional expressions, if and while statements.
+    const Code* condition() const {
+        return checked(a_, {dart::Kind::ConditionalExpression, dart::Kind::IfStatement, dart::Kind::WhileStatement});
+    }
+    const Code* whenTrue() const { return checked(b_, {dart::Kind::ConditionalExpression, dart::Kind::IfStatement}); }
+    // Null for an if statement without an else.
+    const Code* whenFalse() const {
+        return checked(c_, {dart::Kind::ConditionalExpression, dart::Kind::IfStatement});
+    }
+    const Code* whileBody() const { return checked(b_, {dart::Kind::WhileStatement}); }
+    // Counted for loops: the declarations (null: none) or the initialiser, the condition, the body; the list holds
+    // the updaters, and the mark tells that every updater never waits.
+    const Code* forStart() const { return checked(a_, {dart::Kind::ForStatement}); }
+    const Code* forCondition() const { return checked(b_, {dart::Kind::ForStatement}); }
+    const Code* forBody() const { return checked(c_, {dart::Kind::ForStatement}); }
+    bool updatersNeverWait() const { return checked(flag_, {dart::Kind::ForStatement}); }
+    // Map entries.
+    const Code* entryKey() const { return checked(a_, {dart::Kind::MapLiteralEntry}); }
+    const Code* entryValue() const { return checked(b_, {dart::Kind::MapLiteralEntry}); }
+    // Indexes: the list or map, and the index.
+    const Code* indexTarget() const { return checked(a_, {dart::Kind::IndexExpression}); }
+    const Code* index() const { return checked(b_, {dart::Kind::IndexExpression}); }
+    // Member reads: the target, and whether it is a plain name (a.m).
+    const Code* memberTarget() const {
+        return checked(a_, {dart::Kind::PropertyAccess, dart::Kind::PrefixedIdentifier});
+    }
+    bool onPlainName() const { return checked(flag_, {dart::Kind::PropertyAccess, dart::Kind::PrefixedIdentifier}); }
+    // Calls: a method's target (null for a plain call) or the function an expression call calls.
+    const Code* callTarget() const {
+        return checked(a_, {dart::Kind::MethodInvocation, dart::Kind::FunctionExpressionInvocation});
+    }
+    // The expression of an expression statement, a return (null: none), an arrow body or a named argument.
+    const Code* expression() const {
+        return checked(a_, {dart::Kind::ExpressionStatement, dart::Kind::ReturnStatement,
+                            dart::Kind::ExpressionFunctionBody, dart::Kind::NamedExpression});
+    }
+    // The block of a block body.
+    const Code* bodyBlock() const { return checked(a_, {dart::Kind::BlockFunctionBody}); }
+    // Blocks: whether the block opens a block of variables of its own.
+    bool opensBlock() const { return checked(flag_, {dart::Kind::Block}); }
+    // Entries of a declaration list: the initializer (null: none), and whether the entry has a name.
+    const Code* initializer() const { return checked(a_, {dart::Kind::VariableDeclaration}); }
+    bool declaresName() const { return checked(flag_, {dart::Kind::VariableDeclaration}); }
+
+private:
+    // A field read as the kind names it; debug builds check that the code is of that kind.
+    template <typename T> T checked(T field, std::initializer_list<dart::Kind> kinds) const {
+#ifndef NDEBUG
+        bool known = false;
+        for (const dart::Kind k : kinds)
+            known = known || (node && node->kind == k);
+        assert(known && "a code's part read through another kind's accessor");
+#else
+        (void)kinds;
+#endif
+        return field;
+    }
 };
 
 const Code& compileNode(const dart::Node* node);

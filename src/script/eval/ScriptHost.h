@@ -34,6 +34,17 @@ public:
     virtual bool hasKey(const base::Value&, QStringView) { return false; }
     virtual bool hasEvent(const base::Value&, QStringView) { return false; }
     virtual base::Value getValue(const base::Value&, const QString&, const base::Value&) { return {}; }
+    // Reads that a script's read site keeps. A family of components whose members are the same for every one of
+    // them answers an identity here (null: members vary by component, and every read asks the questions above);
+    // a site that found a key of that family once reads it again for any of its components by the key's slot.
+    virtual const void* memberFamily(const base::Value&) const { return nullptr; }
+    // The slot of `name` when it reads a key (no method, no variable of a script) of every component of the
+    // component's family; -1 otherwise.
+    virtual int keySlot(const base::Value&, const QString&) { return -1; }
+    // A key's value by its slot; `name` is that key.
+    virtual base::Value readKey(const base::Value& component, int, const QString& name, const base::Value& trigger) {
+        return getValue(component, name, trigger);
+    }
     virtual void setValue(const base::Value&, const QString&, const base::Value&, const base::Value&) {}
     // The top-level block of an application or page component; null for other values.
     virtual base::LocalShared<ListVariableStack> topLevelBlock(const base::Value&) { return nullptr; }

@@ -318,6 +318,9 @@ struct Place {
     Value target;
     Value key;
     bool found = false; // the parts were evaluated: there is something to write to
+    // The entry or element an index read found: the write goes there without looking it up again, since nothing
+    // between the read and the write can change the list or map.
+    Value* slot = nullptr;
 };
 
 Place placeOf(const Node* node) {
@@ -336,7 +339,14 @@ Role targetRole(const Place& p) {
 // The read, once the target (and the key of an index) are known.
 Value readPlace(VarnAstVisitor& v, Place& p) {
     p.found = true;
-    return p.index ? indexValue(p.target, p.key, false, {}) : memberValue(v, p.node, p.target, false, {});
+    if (!p.index) return memberValue(v, p.node, p.target, false, {});
+    if (base::Map* map = p.target.asMap()) {
+        p.slot = map->find(p.key);
+        return p.slot ? *p.slot : Value();
+    }
+    Value old = indexValue(p.target, p.key, false, {});
+    p.slot = &(*p.target.asList())[p.key.toInt()];
+    return old;
 }
 
 // The update and the write after the read, under the write's handler.
@@ -345,6 +355,7 @@ Value writePlace(VarnAstVisitor& v, const Place& p, const TargetUpdate& u, const
     Value written;
     if (next && p.found)
         written = pureGuard(v, p.writeHead, p.node, [&] {
+            if (p.slot) return *p.slot = *next;
             return p.index ? indexValue(p.target, p.key, true, *next) : memberValue(v, p.node, p.target, true, *next);
         });
     return yieldOld ? old : written;

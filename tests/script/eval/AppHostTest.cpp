@@ -38,7 +38,7 @@ public:
 };
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appName":"演示",
-  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }",
+  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }\ntextOf(c) => c.text;\ncountOf(c) => c.count;\nupdateOf(c) => c.update;\n__cpe5_onLongPress(e) {\n  home.after = [textOf(buy), textOf(cpe5), textOf(home), textOf(buy), countOf(home), countOf(buy), countOf(home), updateOf(buy) != null, updateOf(home) != null, textOf(label)];\n}",
   "pageList":[{"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
     "sourceCode":"var count = 10;\nvar after;",
     "child":{"componentType":"ColumnT","componentId":3,"children":[
@@ -103,6 +103,21 @@ TEST_F(LoadedApp, AFailedStatementReportsItsPositionAndTheEventGoesOn) {
               u"{\"codeFileName\":\"cpe1\",\"componentTriggers\":\"cpe5\",\"componentMethodTriggers\":\"onTap\","
               u"\"line\":9}"_s);
     EXPECT_EQ(base::textForm(topLevel(app->pages().front()->variableStack, u"after"_s)), u"went on"_s);
+}
+
+// One read site meets components of several families in turn: each answers as it would at a site of its own (a
+// key, a method, a page's top-level variable, a report for what it lacks), whatever the site read before.
+TEST_F(LoadedApp, AReadSiteServesComponentsOfEveryFamilyAlike) {
+    runTask(app->componentById(5)->run(u"onLongPress"_s));
+    EXPECT_EQ(base::textForm(topLevel(app->pages().front()->variableStack, u"after"_s)),
+              u"[buy, null, null, buy, 10, null, 10, true, true, null]"_s);
+    ASSERT_EQ(toasts.toasts.size(), 2u) << toasts.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(toasts.toasts[0].text.startsWith(u"试图访问目标组件的属性或方法[text]并不存在\n"_s));
+    EXPECT_TRUE(toasts.toasts[1].text.startsWith(u"试图访问目标组件的属性或方法[count]并不存在\n"_s));
+    // The site read buy's text by its slot; a new value is read the same way.
+    app->componentById(4)->setValue(u"text"_s, Value(u"sold"_s));
+    runTask(app->componentById(5)->run(u"onLongPress"_s));
+    EXPECT_TRUE(base::textForm(topLevel(app->pages().front()->variableStack, u"after"_s)).startsWith(u"[sold, "_s));
 }
 
 TEST_F(LoadedApp, AMemberAComponentLacksIsReported) {

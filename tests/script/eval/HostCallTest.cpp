@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
         HostCallCase{"var l = [2, 1]; listSort(l, (a, b) => 'x'); return l;", "[2, 1]",
                      "e|方法调用失败\nlistSort(l, (a, b) => 'x')\ntype 'String' is not a subtype of type 'int'"}));
 
+// A read site that found a key once reads it again by its slot: the host is not asked again which members the
+// component has; a site that meets another component asks once for it.
+TEST(HostCalls, AWarmReadSiteAsksTheHostForTheKeyOnce) {
+    ScriptApp app;
+    app.host->add(QStringLiteral("cell"), 1).props[QStringLiteral("data")] = Value(4);
+    app.host->add(QStringLiteral("other"), 2).props[QStringLiteral("data")] = Value(5);
+    app.load(QStringLiteral("dataOf(c) => c.data;\n"
+                            "main() { var s = 0; for (var i = 0; i < 100; i++) { s = s + cell.data; } return s; }\n"
+                            "mixed() { var s = 0; for (var i = 0; i < 10; i++) { s = s + dataOf(cell) + dataOf(other); }\n"
+                            "  return s; }"));
+    EXPECT_EQ(app.call(QStringLiteral("main")), Value(400));
+    EXPECT_EQ(app.host->keySlotCalls, 1);
+    EXPECT_EQ(app.host->hasKeyCalls, 1);
+    app.host->keySlotCalls = app.host->hasKeyCalls = 0;
+    // One site, two families met in turn: each read asks again, and each answer is that component's.
+    EXPECT_EQ(app.call(QStringLiteral("mixed")), Value(90));
+    EXPECT_EQ(app.host->keySlotCalls, 20);
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+}
+
 TEST(HostCalls, AComparatorThatFailsReportsItsOwnFailureAndTheSortGoesOn) {
     ScriptApp app;
     app.load(QStringLiteral("main() {\n  var l = [2, 1];\n  listSort(l, (a, b) => undefinedName);\n  return l;\n}"));

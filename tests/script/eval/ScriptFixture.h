@@ -74,9 +74,18 @@ public:
         })));
     }
     bool hasKey(const base::Value& v, QStringView name) override {
+        ++hasKeyCalls;
         auto* c = fake(v);
         return c->props.count(name.toString()) || c->events.count(name.toString());
     }
+    // Each fake component is a family of its own, since its keys are its own (and only ever grow).
+    const void* memberFamily(const base::Value& v) const override { return fake(v); }
+    int keySlot(const base::Value& v, const QString& name) override {
+        ++keySlotCalls;
+        return extendedMethod(v, name) || !hasKey(v, name) ? -1 : 0;
+    }
+    int hasKeyCalls = 0;
+    int keySlotCalls = 0;
     bool hasEvent(const base::Value& v, QStringView event) override { return fake(v)->events.count(event.toString()); }
     base::Value getValue(const base::Value& v, const QString& key, const base::Value&) override {
         return fake(v)->props[key];

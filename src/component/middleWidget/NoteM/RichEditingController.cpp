@@ -259,8 +259,11 @@ void RichInputFormatter::applyStep(int start, int end, const QString& data, int 
     start = richClampOffset(start, length);
     end = richClampOffset(end, length);
     rebuild(start, end, data);
-    QString text = c->text();
-    text.replace(start, end - start, data);
+    // Built from its parts in one pass: a replace on the text the controller shares would copy it whole first.
+    const QString& old = c->text();
+    QString text;
+    text.reserve(old.size() - (end - start) + data.size());
+    text.append(QStringView(old).first(start)).append(data).append(QStringView(old).sliced(end));
     c->setValue({.text = std::move(text),
                  .selection = kit::TextSelection::collapsed(caret),
                  .composing = kit::TextRange::empty()});
