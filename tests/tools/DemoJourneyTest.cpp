@@ -94,7 +94,7 @@ Journey journeyIn(const QString& standIn, const QString& appId, const QStringLis
         const qsizetype eq = s.indexOf(u'=');
         args << (eq > 0 ? u"--type"_s : u"--tap"_s) << s << u"--layout-now"_s;
     }
-    Journey j{varnRun(args, 120000), {}};
+    Journey j{varnRun(args), {}};
     Stage current;
     bool inLayout = false;
     for (const QString& line : j.run.lines) {
