@@ -45,11 +45,12 @@ function(varn_library name)
   endif()
 endfunction()
 
-# A test binary's time limit only catches a hang; the instrumented tree runs each several times slower.
+# A test binary's time limit only catches a hang: it leaves room for one wait of a test to reach its own cap
+# (testsupport::kHangCapMs, five minutes) and report it. The instrumented tree runs each several times slower.
 if(VARN_FUZZ)
   set(VARN_TEST_TIMEOUT 2400)
 else()
-  set(VARN_TEST_TIMEOUT 600)
+  set(VARN_TEST_TIMEOUT 1200)
 endif()
 
 # varn_test(name SOURCES ... DEPS ... [GUI | WIDGETS] [ARGS ...])
@@ -77,15 +78,17 @@ function(varn_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VARN_TEST_TIMEOUT})
 endfunction()
 
-# varn_test_shards(name binary count [ARGS ...]): more CTest entries for a test binary, name_0 … name_<count-1>, each
-# running one share of the cases that ARGS select, so that the long cases of one binary run beside each other.
+# varn_test_shards(name binary count [ENV var=value ...] [ARGS ...]): more CTest entries for a test binary, name_0 …
+# name_<count-1>, each running one share of the cases that ARGS select, so that the long cases of one binary run
+# beside each other. They are long: CTest starts them first (COST), so that the run does not end waiting on them.
 function(varn_test_shards name binary count)
+  cmake_parse_arguments(A "" "" "ENV;ARGS" ${ARGN})
   math(EXPR last "${count} - 1")
   foreach(index RANGE ${last})
-    add_test(NAME ${name}_${index} COMMAND ${binary} --gtest_color=yes ${ARGN})
+    add_test(NAME ${name}_${index} COMMAND ${binary} --gtest_color=yes ${A_ARGS} ${A_UNPARSED_ARGUMENTS})
     set_tests_properties(${name}_${index} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
-      TIMEOUT ${VARN_TEST_TIMEOUT})
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index};${A_ENV}"
+      TIMEOUT ${VARN_TEST_TIMEOUT} COST 1000)
   endforeach()
 endfunction()
 

@@ -5,6 +5,8 @@
 // Every wait is for a condition the layout file shows (the window has the keyboard, a field has the focus, a box
 // holds still inside the window, a click's effect), with bounds far above what a loaded machine needs; a click whose
 // effect does not come is made again where its target now lies.
+#include "support/SpinUntil.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -37,7 +39,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kLongWaitMs = 120000;
+constexpr int kLongWaitMs = testsupport::kHangCapMs;
 const QSize kWindowSize(1000, 700);
 
 void spin(int ms) {
@@ -152,7 +154,7 @@ protected:
             display.start(tool(u"Xvfb"_s), {name, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-fbdir"_s, dir.path(),
                                             u"-nolisten"_s, u"tcp"_s, u"-r"_s});
             const QString socket = u"/tmp/.X11-unix/X"_s + name.mid(1).section(u'.', 0, 0);
-            if (waitFor([&] { return QFile::exists(socket) || display.state() == QProcess::NotRunning; }, 60000) &&
+            if (waitFor([&] { return QFile::exists(socket) || display.state() == QProcess::NotRunning; }) &&
                 display.state() == QProcess::Running) {
                 displayName = name;
                 return true;
@@ -199,7 +201,7 @@ protected:
         QObject::connect(&client, &QProcess::readyRead, [this] { clientOutput += client.readAll(); });
         client.start(QString::fromUtf8(VARN_CLIENT), {u"--dev-mode"_s, u"2"_s, u"--size"_s, u"1000x700"_s,
                                                       u"--layout-file"_s, dir.filePath(u"layout.txt"_s)});
-        client.waitForStarted(60000);
+        client.waitForStarted(kLongWaitMs);
     }
 
     QString layoutText() const {
@@ -256,7 +258,7 @@ protected:
         env.insert(u"DISPLAY"_s, displayName);
         p.setProcessEnvironment(env);
         p.start(tool(u"xdotool"_s), args);
-        if (!p.waitForFinished(30000)) {
+        if (!p.waitForFinished(kLongWaitMs)) {
             p.kill();
             p.waitForFinished(5000);
         }
@@ -483,7 +485,7 @@ protected:
         if (busyServer) {
             const auto server = pid_t(display.processId());
             ::kill(server, SIGSTOP);
-            waitFor([&] { return processState(server) == 'T'; }, 30000);
+            waitFor([&] { return processState(server) == 'T'; });
             resume = std::thread([server] {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 ::kill(server, SIGCONT);
@@ -669,7 +671,7 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
     ASSERT_TRUE(restartStandIn()) << "the stand-in did not start again";
     // The entry's page says that it could not load; Escape leaves it.
     key(u"Escape"_s);
-    ASSERT_TRUE(waitFor([&] { return labelled(u"商品列表"_s).has_value() || !clientRunning(); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return labelled(u"商品列表"_s).has_value() || !clientRunning(); }))
         << "the home page did not come back";
     // Two seconds and its fade: a far bound for a loaded machine, far below the minute it once stayed.
     EXPECT_TRUE(waitFor([&] { return redIn(windowShot()) < 50 || !clientRunning(); }, 30000))
@@ -695,7 +697,7 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
     ASSERT_TRUE(client.waitForFinished(kLongWaitMs)) << "the client kept running after its window closed";
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
-    EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }, 30000))
+    EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }))
         << "a process the client started outlived it";
 }
 

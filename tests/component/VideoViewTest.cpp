@@ -15,13 +15,12 @@
 #include "kit/widgets/Icon.h"
 #include "platform/FilePicker.h"
 #include "platform/Services.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 
 #include <cmath>
 
@@ -373,14 +372,8 @@ QByteArray toneWav() {
 }
 
 // Waits on the real event loop: Qt Multimedia answers from its own threads.
-bool waitFor(const std::function<bool()>& done, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
+bool waitFor(const std::function<bool()>& done) {
+    return testsupport::spinUntil(done);
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -61,13 +61,7 @@ protected:
         if (::testing::Test::HasFatalFailure()) return;
         notes = 0;
         ASSERT_TRUE(runTask(QoUser::it().login(false)));
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (notes < 2 && elapsed.elapsed() < 5000) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        testsupport::spinUntil([&] { return notes >= 2; });
         ASSERT_GE(notes, 2);
     }
     static QStringList titles(const std::vector<AppCenterGroup>& groups) {

@@ -7,6 +7,7 @@
 #include "host/qoapplication/QoWebView.h"
 #include "norm/TqNorm.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -156,7 +157,7 @@ TEST_F(QoAppBridge, PageInTheWebViewRoundTrips) {
     };
     view.addScriptAtDocumentCreation(QoAppJSBridge::injectedScript(QoApp::localhost()));
     view.load(page());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return titles.contains(u"got hello"_s); }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return titles.contains(u"got hello"_s); }, testsupport::kHangCapMs))
         << titles.join(u", "_s).toStdString();
     EXPECT_EQ(store.value(u"demo/greeting"_s), u"hello"_s);
     EXPECT_EQ(runTask(view.runScript(u"qoapp.canPop();"_s)), base::Value(false));

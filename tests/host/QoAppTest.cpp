@@ -6,6 +6,7 @@
 #include "host/qoapplication/QoAppCallback.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -64,12 +65,14 @@ protected:
         const auto it = QoApp::it().controllers.find(u"demo"_s);
         return it == QoApp::it().controllers.end() ? nullptr : it->second;
     }
-    // Runs initApp and gives the update offers that came within a short wait.
-    int initAndCountUpdates(QoAppController& c) {
-        int updates = 0;
-        runTask(c.initApp({}, [&](base::Value, QString, QString) { ++updates; }));
+    // Runs initApp and gives the update offers it made: waits for the `expected` ones (the check runs beside
+    // initApp), then a short while for any more. The count outlives this call, as a late offer may come after it.
+    int initAndCountUpdates(QoAppController& c, int expected) {
+        auto updates = std::make_shared<int>(0);
+        runTask(c.initApp({}, [updates](base::Value, QString, QString) { ++*updates; }));
+        testsupport::spinUntil([&] { return *updates >= expected; });
         QTest::qWait(300);
-        return updates;
+        return *updates;
     }
 
     QTemporaryDir docs;
@@ -98,11 +101,11 @@ TEST_F(QoAppPackages, FirstOpeningDownloadsUnpacksAndFetchesFonts) {
 TEST_F(QoAppPackages, VersionCheckOffersAnyDifferentVersionOnly) {
     auto c = open();
     runTask(c->initApp({}, {}));
-    EXPECT_EQ(initAndCountUpdates(*c), 0) << "same version";
+    EXPECT_EQ(initAndCountUpdates(*c, 0), 0) << "same version";
     publish(u"0.9.0"_s, "<html>older</html>");
-    EXPECT_EQ(initAndCountUpdates(*c), 1) << "an older version is offered too";
+    EXPECT_EQ(initAndCountUpdates(*c, 1), 1) << "an older version is offered too";
     testsupport::writeFile(remote(u"demo/demo.json"_s), "{broken");
-    EXPECT_EQ(initAndCountUpdates(*c), 0) << "a broken remote manifest offers nothing";
+    EXPECT_EQ(initAndCountUpdates(*c, 0), 0) << "a broken remote manifest offers nothing";
     EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
 }
 
@@ -111,7 +114,7 @@ TEST_F(QoAppPackages, LocalManifestWithoutIndexDownloadsAgain) {
     runTask(c->initApp({}, {}));
     QFile::remove(local(u"demo/index.html"_s));
     publish(u"2.0.0"_s, "<html>v2</html>");
-    EXPECT_EQ(initAndCountUpdates(*c), 0);
+    EXPECT_EQ(initAndCountUpdates(*c, 0), 0);
     EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v2</html>");
 }
 

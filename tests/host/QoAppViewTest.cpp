@@ -236,15 +236,18 @@ TEST_F(QoAppView, FixtureApplicationAnswersEachBridgeMethodInItsScreen) {
     pumpUntil([&] { return host.findElementsOfType<WLoading>().empty(); });
     EXPECT_TRUE(host.findElementsOfType<WLoading>().empty());
     EXPECT_EQ(host.findElementsOfType<kit::IconButton>().size(), 1u);
-    pumpFor(300);
+    // The page's own heading is painted: dark text pixels where the page starts, once the web view has drawn.
+    const auto darkInHeading = [this] {
+        const QImage shot = host.image();
+        int dark = 0;
+        for (int y = 10; y < 60; ++y)
+            for (int x = 10; x < 300; ++x)
+                dark += qGray(shot.pixel(x, y)) < 100;
+        return dark;
+    };
+    pumpUntil([&] { return darkInHeading() > 50; });
     shoot(u"qoapp_fixture_screen.png"_s);
-    // The page's own heading is painted: dark text pixels where the page starts.
-    const QImage shot = host.image();
-    int dark = 0;
-    for (int y = 10; y < 60; ++y)
-        for (int x = 10; x < 300; ++x)
-            dark += qGray(shot.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 50) << "the page's heading is not in the window";
+    EXPECT_GT(darkInHeading(), 50) << "the page's heading is not in the window";
 
     // The close button closes the page without asking.
     tapElement(host.findElementsOfType<kit::IconButton>().front());
@@ -352,7 +355,11 @@ TEST_F(QoAppView, BackRequestAsksThePage) {
         ASSERT_TRUE(pageShows(u"document.title"_s, base::Value(u"ready"_s)));
         EXPECT_EQ(host.findElementsOfType<WLoading>().size(), 1u) << "no config call: the loading view stays";
         runTask(navigatorKey->currentState()->maybePop());
-        pumpFor(200);
+        // A page that closes is waited for; one that stays gets a short while to close wrongly.
+        if (c.closes)
+            pumpUntil([&] { return routeCount() == 1; });
+        else
+            pumpFor(200);
         EXPECT_EQ(routeCount(), c.closes ? 1u : 2u);
         if (routeCount() == 2) {
             navigatorKey->currentState()->pop();

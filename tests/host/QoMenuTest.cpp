@@ -24,9 +24,9 @@
 #include "support/Fixtures.h"
 #include "support/ImageCompare.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -99,13 +99,7 @@ protected:
     }
     // Saves are started without waiting; let them finish.
     void settle() {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (menu->savesInFlight() > 0 && elapsed.elapsed() < 5000) {
-            QEventLoop loop;
-            QTimer::singleShot(5, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        testsupport::spinUntil([&] { return menu->savesInFlight() == 0; });
         ASSERT_EQ(menu->savesInFlight(), 0);
     }
     static std::vector<std::int64_t> ids(const std::vector<MenuItemRef>& items) {

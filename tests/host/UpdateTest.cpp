@@ -8,10 +8,10 @@
 #include "platform/CommandRunner.h"
 #include "support/Fixtures.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -284,8 +284,8 @@ protected:
     void SetUp() override {
         Update::SetUp();
         writeFile(folder + u"/keep.json"_s, "{}");
-        sleeper.start(u"sleep"_s, {u"30"_s});
-        ASSERT_TRUE(sleeper.waitForStarted());
+        sleeper.start(u"sleep"_s, {u"600"_s});
+        ASSERT_TRUE(sleeper.waitForStarted(testsupport::kHangCapMs));
     }
     void TearDown() override {
         sleeper.kill();
@@ -307,13 +307,7 @@ protected:
         sleeper.kill();
         sleeper.waitForFinished();
     }
-    static bool waitFor(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 15000)
-            QThread::msleep(50);
-        return done();
-    }
+    static bool waitFor(const std::function<bool()>& done) { return testsupport::spinUntil(done, {}, 50); }
 
     QProcess sleeper;
     std::shared_ptr<platform::ProcessRunner> realRunner = std::make_shared<platform::ProcessRunner>();

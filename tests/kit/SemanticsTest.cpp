@@ -8,8 +8,8 @@
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 #include "kit/material/TextField.h"
+#include "support/SpinUntil.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QAccessible>
@@ -115,13 +115,7 @@ TEST(Semantics, ScreenReaderReadsLabelsAndPressesButtonsThroughQt) {
     window.resize(400, 400);
     window.setRoot(semanticsPage(&pressed));
     window.show();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (window.binding().frameImage().isNull() && elapsed.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    ASSERT_TRUE(testsupport::spinUntil([&] { return !window.binding().frameImage().isNull(); }));
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->role(), QAccessible::Window);

@@ -4,9 +4,9 @@
 #include "kit/widgets/EditableText.h"
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/MouseRegion.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QInputMethodEvent>
@@ -22,13 +22,7 @@ namespace {
 
 // Frames come from timers: let the loop really wait, so a loaded machine still gets its first frame.
 void waitForFrame(WindowHost& window) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (window.binding().frameImage().isNull() && elapsed.elapsed() < 5000) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    testsupport::spinUntil([&] { return !window.binding().frameImage().isNull(); });
 }
 
 void send(WindowHost& window, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {

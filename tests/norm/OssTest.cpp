@@ -1,9 +1,10 @@
-#include "support/Fixtures.h"
 #include "NormServer.h"
 #include "base/Clock.h"
 #include "norm/AliCloudOSS.h"
 #include "norm/TqEncryptUtil.h"
+#include "support/Fixtures.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -144,10 +145,10 @@ TEST_F(OssTest, NoServerGivesStatusZero) {
 QByteArray rawStatusLine(int port, const QByteArray& target) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-    if (!socket.waitForConnected()) return {};
+    if (!socket.waitForConnected(testsupport::kHangCapMs)) return {};
     socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QByteArray answer;
-    while (socket.waitForReadyRead() || socket.bytesAvailable())
+    while (socket.waitForReadyRead(testsupport::kHangCapMs) || socket.bytesAvailable())
         answer += socket.readAll();
     return answer.left(answer.indexOf("\r\n"));
 }
@@ -171,8 +172,8 @@ TEST(DevServerProgramTest, ServesOnTheLoopbackUntilStopped) {
                   {u"--port"_s, u"0"_s, u"--root"_s, testsupport::fixturesDir() + QStringLiteral("/devserver"), u"--access-key-id"_s,
                    QString::fromLatin1(normtest::kKeyId), u"--access-key-secret"_s,
                    QString::fromLatin1(normtest::kKeySecret)});
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(program.waitForReadyRead());
+    ASSERT_TRUE(program.waitForStarted(testsupport::kHangCapMs));
+    ASSERT_TRUE(program.waitForReadyRead(testsupport::kHangCapMs));
     const QString banner = QString::fromUtf8(program.readAllStandardOutput());
     const auto match = QRegularExpression(u"http://127\\.0\\.0\\.1:(\\d+)"_s).match(banner);
     ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
@@ -181,12 +182,12 @@ TEST(DevServerProgramTest, ServesOnTheLoopbackUntilStopped) {
     EXPECT_EQ(base::textForm(runTask(oss.getFile(u"apps/a.json"_s))), u"{name: a, version: 1}"_s);
     EXPECT_EQ(runTask(oss.putFileReInt(u"apps/a.json"_s, QByteArray("{}"))), 409);
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished());
+    ASSERT_TRUE(program.waitForFinished(testsupport::kHangCapMs));
     EXPECT_EQ(program.exitCode(), 0);
 
     QProcess usage;
     usage.start(QStringLiteral(DEVSERVER_PROGRAM), {u"--port"_s, u"x"_s});
-    ASSERT_TRUE(usage.waitForFinished());
+    ASSERT_TRUE(usage.waitForFinished(testsupport::kHangCapMs));
     EXPECT_EQ(usage.exitCode(), 2);
 }
 

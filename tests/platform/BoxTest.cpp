@@ -1,5 +1,6 @@
 #include "platform/Box.h"
 #include "platform/BoxCodec.h"
+#include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -429,11 +430,11 @@ TEST(Box, AKilledWriterLosesNoAcknowledgedWrite) {
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QString::fromUtf8(BOX_WRITER), {dir.path(), u"zeVided"_s, u"1000000"_s});
-    ASSERT_TRUE(writer.waitForStarted(10000));
+    ASSERT_TRUE(writer.waitForStarted(testsupport::kHangCapMs));
     long acknowledged = -1;
     QByteArray pending;
     while (acknowledged < 2000) {
-        ASSERT_TRUE(writer.waitForReadyRead(10000)) << "writer stopped after " << acknowledged;
+        ASSERT_TRUE(writer.waitForReadyRead(testsupport::kHangCapMs)) << "writer stopped after " << acknowledged;
         pending += writer.readAllStandardOutput();
         const qsizetype lastLine = pending.lastIndexOf('\n');
         if (lastLine < 0) continue;
@@ -442,7 +443,7 @@ TEST(Box, AKilledWriterLosesNoAcknowledgedWrite) {
         acknowledged = complete.mid(complete.lastIndexOf('\n') + 1).toLong();
     }
     writer.kill();
-    ASSERT_TRUE(writer.waitForFinished(10000));
+    ASSERT_TRUE(writer.waitForFinished(testsupport::kHangCapMs));
     EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);
     pending += writer.readAllStandardOutput();
     for (const QByteArray& line : pending.split('\n'))

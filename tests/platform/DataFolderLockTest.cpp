@@ -1,4 +1,5 @@
 #include "platform/DataFolderLock.h"
+#include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(DataFolderLock, AFolderIsFreeOnceItsClientEndsHoweverItEnds) {
     EXPECT_TRUE(refused.message.contains(QString::number(holder.processId()))) << refused.message.toStdString();
     // Killed, the holder leaves its lock file behind: it names a process that no longer runs.
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(60000));
+    ASSERT_TRUE(holder.waitForFinished(testsupport::kHangCapMs));
     EXPECT_TRUE(mine.acquire());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A cpp-httplib server on 127.0.0.1 and a free port, run on its own thread for the length of a test. It records
 // what each request carried, and offers the answers the HTTP client tests need.
+#include "support/SpinUntil.h"
+
 #include <httplib.h>
 
 #include <condition_variable>
@@ -73,7 +75,7 @@ public:
         server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
-            released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+            released_.wait_for(lock, std::chrono::milliseconds(testsupport::kHangCapMs), [this] { return release_; });
             res.set_content("late", "text/plain");
         });
         server_.Get(R"(/big/(\d+))", [](const httplib::Request& req, httplib::Response& res) {

@@ -1,8 +1,8 @@
 #pragma once
-// Waits for something that other threads bring in (answers of the local stand-in): turns the event loop in short
-// real waits, runs `each` after every turn, until done() holds or a minute has passed. Each turn really waits,
-// since processEvents returns at once when nothing is queued yet. The minute only ends a hang: a loaded machine or
-// an instrumented build may need many seconds for what takes a fraction of one elsewhere.
+// Waits in tests for what other threads and processes bring in (answers of the local stand-in, frames from timers,
+// a program's end). Every such wait has one cap, kHangCapMs, which only ends a hang: it lies far above what the
+// slowest machine needs (an instrumented build on a loaded machine takes many times what a quiet one does) and below
+// a test entry's own time limit, so that a hang fails with the test's message rather than the entry's timeout.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
@@ -11,12 +11,16 @@
 
 namespace testsupport {
 
-inline bool spinUntil(const std::function<bool()>& done, const std::function<void()>& each = {}) {
+inline constexpr int kHangCapMs = 300000;
+
+// Turns the event loop in short real waits, runs `each` after every turn, until done() holds or the cap has passed.
+// Each turn really waits, since processEvents returns at once when nothing is queued yet.
+inline bool spinUntil(const std::function<bool()>& done, const std::function<void()>& each = {}, int turnMs = 5) {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < 60000) {
+    while (!done() && elapsed.elapsed() < kHangCapMs) {
         QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        QTimer::singleShot(turnMs, &loop, &QEventLoop::quit);
         loop.exec();
         if (each) each();
     }

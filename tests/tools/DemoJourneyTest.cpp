@@ -112,7 +112,7 @@ Journey journeyIn(const QString& standIn, const QString& appId, const QStringLis
             args << (eq > 0 ? u"--type"_s : u"--tap"_s) << s;
         args << u"--layout-now"_s;
     }
-    Journey j{varnRun(args, 120000), {}};
+    Journey j{varnRun(args), {}};
     Stage current;
     bool inLayout = false;
     for (const QString& line : j.run.lines) {
@@ -318,9 +318,10 @@ TEST(DemoJourney, GoodsListShowsThePageAskedFor) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
-// Blanks typed around the words do not narrow the search.
+// Blanks typed around the words do not narrow the search. The box hands on its text at most every 600 ms: the
+// first blank's search may still run when the words come, so the run waits past that gap for the last search.
 TEST(DemoJourney, GoodsListSearchesTheWordsTyped) {
-    const Journey j = journey(u"goodsList"_s, {u"find= 可乐 "_s});
+    const Journey j = journey(u"goodsList"_s, {u"find= 可乐 "_s}, {u"--wait"_s, u"1500"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 1, logged(u"商品列表 第1页 共70件"_s));
     EXPECT_STAGE(j, 1, shows(u"caption"_s, u"“可乐” 共 70 件"_s));

@@ -1,5 +1,6 @@
 #include "DevServer.h"
 #include "GatedServer.h"
+#include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ public:
     bool connected() const { return connected_; }
     bool send(const std::string& bytes) { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0; }
     // What the server sent until it closed, or until `waitMs` went by without a byte.
-    std::string answer(int waitMs = 30000) {
+    std::string answer(int waitMs = testsupport::kHangCapMs) {
         std::string out;
         char chunk[4096];
         pollfd p{fd_, POLLIN, 0};
@@ -78,7 +79,7 @@ int statusWhileTrickling(int port, int slowCount, const std::string& opening, co
     });
     httplib::Client client("127.0.0.1", port);
     // A bound only against a hang: the answer is expected at once.
-    client.set_read_timeout(60, 0);
+    client.set_read_timeout(std::chrono::milliseconds(testsupport::kHangCapMs));
     const auto r = client.Get(path);
     done = true;
     trickle.join();
@@ -139,7 +140,7 @@ TEST_F(DevServerTransport, LargeAnswersAreSentUncompressed) {
 
     httplib::Client client("127.0.0.1", server->port());
     client.set_decompress(false);
-    client.set_read_timeout(60, 0);
+    client.set_read_timeout(std::chrono::milliseconds(testsupport::kHangCapMs));
     const auto large = client.Get("/api/big", {{"Accept-Encoding", "br, gzip"}});
     ASSERT_TRUE(large);
     EXPECT_EQ(large->status, 200);
@@ -390,7 +391,7 @@ TEST_F(DevServerTransport, LargePagesAreStreamedAsTheSameText) {
         {"/api/shelf?all=1", Json{{"code", 200}, {"message", "ok"}, {"data", shelfRows(1, kTableRows)}}, true},
     };
     httplib::Client client("127.0.0.1", server->port());
-    client.set_read_timeout(60, 0);
+    client.set_read_timeout(std::chrono::milliseconds(testsupport::kHangCapMs));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         const auto r = client.Get(c.target, {{"Accept-Encoding", "br, gzip"}});

@@ -179,9 +179,8 @@ ImageCache::~ImageCache() {
     uiContext_.reset();
 }
 
-QString ImageCache::entryKey(const ImageProvider& provider, std::optional<int> w, std::optional<int> h) {
-    return provider.cacheKey() +
-           QStringLiteral("@%1x%2*%3").arg(w.value_or(0)).arg(h.value_or(0)).arg(provider.scale());
+QString ImageCache::entryKey(const ImageProvider& provider, int width, int height) {
+    return provider.cacheKey() + QStringLiteral("@%1x%2*%3").arg(width).arg(height).arg(provider.scale());
 }
 
 bool ImageCache::containsKey(const QString& key) const {
@@ -190,9 +189,10 @@ bool ImageCache::containsKey(const QString& key) const {
 
 std::shared_ptr<ImageStreamCompleter>
 ImageCache::resolve(const ImageProviderRef& provider, std::optional<int> targetWidth, std::optional<int> targetHeight) {
-    if (targetWidth && *targetWidth <= 0) targetWidth.reset();
-    if (targetHeight && *targetHeight <= 0) targetHeight.reset();
-    const QString key = entryKey(*provider, targetWidth, targetHeight);
+    // Sizes of 0 or below count as none.
+    const int width = std::max(0, targetWidth.value_or(0));
+    const int height = std::max(0, targetHeight.value_or(0));
+    const QString key = entryKey(*provider, width, height);
     if (auto it = done_.find(key); it != done_.end()) {
         it->second.lastUse = ++useClock_;
         return it->second.completer;
@@ -209,9 +209,9 @@ ImageCache::resolve(const ImageProviderRef& provider, std::optional<int> targetW
     sink.onChunk = [weak](const ImageChunkEvent& chunk) {
         if (auto c = weak.lock()) c->reportChunk(chunk);
     };
-    sink.onEncoded = [this, weak, key, targetWidth, targetHeight, scale](EncodedImage encoded) {
+    sink.onEncoded = [this, weak, key, width, height, scale](EncodedImage encoded) {
         if (weak.expired()) return;
-        startDecode(key, std::move(encoded), targetWidth, targetHeight, scale);
+        startDecode(key, std::move(encoded), width, height, scale);
     };
     sink.onError = [this, weak, key](const QString& error) {
         auto c = weak.lock();
@@ -224,8 +224,7 @@ ImageCache::resolve(const ImageProviderRef& provider, std::optional<int> targetW
     return completer;
 }
 
-QImage ImageCache::decode(const EncodedImage& encoded, std::optional<int> targetWidth, std::optional<int> targetHeight,
-                          QString* error) {
+QImage ImageCache::decode(const EncodedImage& encoded, int targetWidth, int targetHeight, QString* error) {
     QBuffer buffer;
     QImageReader reader;
     if (encoded.filePath.isEmpty()) {
@@ -237,10 +236,10 @@ QImage ImageCache::decode(const EncodedImage& encoded, std::optional<int> target
     }
     reader.setAutoTransform(true);
     const QSize full = reader.size();
-    if ((targetWidth || targetHeight) && full.isValid() && !full.isEmpty()) {
+    if ((targetWidth > 0 || targetHeight > 0) && full.isValid() && !full.isEmpty()) {
         const double aspect = double(full.width()) / full.height();
-        const int w = targetWidth ? *targetWidth : std::max(1, int(std::lround(*targetHeight * aspect)));
-        const int h = targetHeight ? *targetHeight : std::max(1, int(std::lround(*targetWidth / aspect)));
+        const int w = targetWidth > 0 ? targetWidth : std::max(1, int(std::lround(targetHeight * aspect)));
+        const int h = targetHeight > 0 ? targetHeight : std::max(1, int(std::lround(targetWidth / aspect)));
         reader.setScaledSize(QSize(w, h));
     }
     QImage image = reader.read();
@@ -254,12 +253,11 @@ QImage ImageCache::decode(const EncodedImage& encoded, std::optional<int> target
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void ImageCache::startDecode(const QString& key, EncodedImage encoded, std::optional<int> w, std::optional<int> h,
-                             double scale) {
+void ImageCache::startDecode(const QString& key, EncodedImage encoded, int width, int height, double scale) {
     QObject* context = uiContext_.get();
-    pool_->start([this, context, key, encoded = std::move(encoded), w, h, scale] {
+    pool_->start([this, context, key, encoded = std::move(encoded), width, height, scale] {
         QString error;
-        QImage image = decode(encoded, w, h, &error);
+        QImage image = decode(encoded, width, height, &error);
         if (!image.isNull()) image.setDevicePixelRatio(scale);
         QMetaObject::invokeMethod(
             context,

@@ -193,10 +193,11 @@ public:
     // Waits for the decodes in flight and delivers their results (tests, headless rendering).
     void flushDecodes();
 
-    static QString entryKey(const ImageProvider& provider, std::optional<int> w, std::optional<int> h);
-    // Decodes `encoded` at the target size (one side given: the other follows the aspect ratio).
-    static QImage decode(const EncodedImage& encoded, std::optional<int> targetWidth, std::optional<int> targetHeight,
-                         QString* error);
+    // Sizes here are plain numbers, 0 for none: a test of an empty optional's payload, which the optimiser may make
+    // without a branch, reads an undefined byte that valgrind reports.
+    static QString entryKey(const ImageProvider& provider, int width, int height);
+    // Decodes `encoded` at the target size (one side given: the other follows the aspect ratio; 0 is none).
+    static QImage decode(const EncodedImage& encoded, int targetWidth, int targetHeight, QString* error);
 
 private:
     struct Entry {
@@ -204,8 +205,7 @@ private:
         qint64 bytes = 0;
         quint64 lastUse = 0;
     };
-    void startDecode(const QString& key, EncodedImage encoded, std::optional<int> w, std::optional<int> h,
-                     double scale);
+    void startDecode(const QString& key, EncodedImage encoded, int width, int height, double scale);
     void finish(const QString& key, const std::shared_ptr<ImageStreamCompleter>& completer);
     void evict();
 

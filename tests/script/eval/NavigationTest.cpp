@@ -20,9 +20,9 @@
 #include "script/eval/EngineScripts.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "support/RunTask.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 
 #include <atomic>
@@ -351,12 +351,8 @@ TEST_F(Navigation, DownloadsShowTheirProgressUntilTheyEnd) {
         const Value args[] = {Value(server.url(path))};
         invokeDetached(app->runTimeLib->function(u"down"_s), scriptArgs(args));
         const auto turnUntil = [this](const std::function<bool()>& done) {
-            QDeadlineTimer deadline(20000);
-            while (!done() && !deadline.hasExpired()) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                // The indicator spins: a frame at a time, never settled.
-                host.pump(std::chrono::milliseconds(16));
-            }
+            // The indicator spins: a frame at a time, never settled.
+            testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
         };
         turnUntil([&] { return texts().contains(shown); });
         EXPECT_TRUE(texts().contains(shown)) << texts().join(u' ').toStdString();

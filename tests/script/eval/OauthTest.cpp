@@ -27,9 +27,9 @@
 #include "script/eval/EngineScripts.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "support/Fixtures.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 
@@ -91,15 +91,7 @@ protected:
 
     // Lets frames, timers and the network run until `done` holds (or a generous number of turns has passed).
     bool settle(const std::function<bool()>& done) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            // A bound for a stuck call, not a measure: the stand-in answers within milliseconds.
-            if (waited.elapsed() > 10000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            host.pump(std::chrono::milliseconds(16));
-        }
-        return true;
+        return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
     }
     // Read straight from the variable: a script call would wait for the run that is still pending.
     Value result() { return app->variableStack.get()->findVariable(u"result"_s)->value; }

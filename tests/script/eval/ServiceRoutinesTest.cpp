@@ -7,9 +7,9 @@
 #include "platform/Box.h"
 #include "platform/Services.h"
 #include "script/eval/ProvidedRoutines.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 
@@ -35,11 +35,7 @@ protected:
         app.load(QStringLiteral("var later;\nmain() {\n  %1\n}").arg(body));
         return base::textForm(app.call(QStringLiteral("main")));
     }
-    void turnUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    void turnUntil(const std::function<bool()>& done) { testsupport::spinUntil(done); }
     QString newestLog() {
         const TqNorm::LogList log = TqNorm::printLogList();
         return log->empty() ? QString() : base::textForm(log->front().log);
