@@ -48,9 +48,9 @@ public:
 // Reports go nowhere; two components answer by alias: `page` with a count, `cell` with data.
 class QuietHost final : public ScriptHost {
 public:
-    void tips(const QString&, const QString&) override {}
-    void redToast(const QString&) override {}
-    void log(const QString&) override {}
+    void showTips(const QString&, const QString&) override {}
+    void showRedToast(const QString&) override {}
+    void writeLog(const QString&) override {}
 
     std::optional<base::Value> componentByAlias(QStringView alias) override {
         if (alias == u"page") return base::Value::weak(page_);
