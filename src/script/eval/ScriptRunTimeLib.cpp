@@ -1,6 +1,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include "base/TextForm.h"
+#include "platform/Settings.h"
 #include "script/eval/AppBoundRoutines.h"
 #include "script/eval/AppRequests.h"
 #include "script/eval/FunPack.h"
@@ -145,7 +146,14 @@ const std::vector<QString>& applicationBoundNamesAfter() {
 }
 
 ScriptRunTimeLib::ScriptRunTimeLib(std::shared_ptr<ScriptHost> host)
-    : host_(std::move(host)) {}
+    : host_(std::move(host)) {
+    const platform::Settings& settings = platform::settings();
+    bool ok = false;
+    const qlonglong ms = settings.value(QLatin1String(platform::keys::scriptRunLimitMs)).toLongLong(&ok);
+    if (ok && ms > 0) limits_.timeUs = ms * 1000;
+    const qlonglong mb = settings.value(QLatin1String(platform::keys::scriptMemoryLimitMb)).toLongLong(&ok);
+    if (ok && mb > 0) limits_.memoryBytes = std::int64_t(mb) << 20;
+}
 
 // A top-level variable that holds a closure keeps the closure's blocks, and with them itself, alive: nothing runs
 // once the application is gone, so its blocks are emptied to let them all go.
