@@ -438,6 +438,9 @@ int main(int argc, char** argv) {
             code = runner.run();
             closing.start();
         }
+        // What the closed views handed to the event loop to delete (a media player) goes now, as the loop would
+        // have let it go, instead of staying until the process ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (options->timings) out(u"timing: closed %1 ms"_s.arg(closing.elapsed()));
         TqNorm::removePrintLogListener(listener);
         VarnToast::setSink(previousSink);
