@@ -260,17 +260,23 @@ Value ScriptRunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
     std::weak_ptr<ScriptRunTimeLib> weak = weak_from_this();
     // The timer refers to itself weakly so that a killed timer can go.
     base::HostObject* raw = timer.get();
-    timer->handle = base::currentClock().periodic(std::chrono::milliseconds(std::max<std::int64_t>(milliseconds, 1)),
-                                                  [weak, callback, raw](const base::TimerHandle& handle) {
-                                                      auto self = weak.lock();
-                                                      if (!self || self->closed()) {
-                                                          handle.cancel();
-                                                          return;
-                                                      }
-                                                      for (const Value& t : self->timers_)
-                                                          if (t.asObject() == raw)
-                                                              runTimerCallback(weak, callback, t, handle.tick());
-                                                  });
+    // Ticks closer than a frame come once a frame, as a periodic timer that is late skips ticks: a thousand 1 ms
+    // timers cannot fill the event loop. The tick still counts the intervals gone by since the start.
+    constexpr std::int64_t kShortestMs = 16;
+    const std::int64_t asked = std::max<std::int64_t>(milliseconds, 1);
+    const std::int64_t startUs = base::currentClock().steadyUs();
+    timer->handle = base::currentClock().periodic(
+        std::chrono::milliseconds(std::max(asked, kShortestMs)),
+        [weak, callback, raw, asked, startUs](const base::TimerHandle& handle) {
+            auto self = weak.lock();
+            if (!self || self->closed()) {
+                handle.cancel();
+                return;
+            }
+            const std::int64_t gone = (base::currentClock().steadyUs() - startUs) / 1000 / asked;
+            for (const Value& t : self->timers_)
+                if (t.asObject() == raw) runTimerCallback(weak, callback, t, std::max(handle.tick(), gone));
+        });
     timers_.push_back(timerValue);
     return timerValue;
 }

@@ -19,8 +19,9 @@ TEST(RunBounds, ATimerFailingAtEveryTickIsReportedOnceThenCounted) {
     app.load(u"var ok = 0;\nmain() { timer(1, (t, n) { throw 'x'; }); timer(0, (t, n) { missing(); });"
              u" timer(-5, (t, n) { ok = ok + 1; }); }"_s);
     app.call(u"main"_s);
-    clock.advance(std::chrono::milliseconds(1000));
-    EXPECT_EQ(app.var(u"ok"_s).toInt(), 1000);
+    clock.advance(std::chrono::milliseconds(2000));
+    // Once a frame: 125 ticks in 2 s.
+    EXPECT_EQ(app.var(u"ok"_s).toInt(), 125);
     // Each failure is a log line or two and a red toast, once.
     EXPECT_EQ(app.host->toasts.size(), 2) << app.host->toasts.join(u'|').toStdString();
     QStringList counted;
@@ -32,6 +33,23 @@ TEST(RunBounds, ATimerFailingAtEveryTickIsReportedOnceThenCounted) {
                                     u"定时器回调重复出错，同样的报告已略去 100 次"_s}))
         << app.host->logs.join(u'|').toStdString();
     EXPECT_LE(app.host->logs.size(), 4 + 4);
+}
+
+// A thousand 1 ms timers run once each in a frame, not sixteen times, and a tap's task runs in the same frame; the
+// tick each callback gets counts the milliseconds gone by.
+TEST(RunBounds, AThousandShortTimersRunOnceAFrameAndLetATapThrough) {
+    base::ManualClock clock;
+    base::ClockOverride use(clock);
+    ScriptApp app;
+    app.load(u"var runs = 0; var lastTick = 0;\nmain() { var i = 0; while (i < 1000) {"
+             u" timer(1, (t, n) { runs = runs + 1; lastTick = n; }); i = i + 1; } }"_s);
+    app.call(u"main"_s);
+    bool tapped = false;
+    clock.post([&tapped] { tapped = true; });
+    clock.advance(std::chrono::milliseconds(16));
+    EXPECT_TRUE(tapped);
+    EXPECT_EQ(app.var(u"runs"_s).toInt(), 1000);
+    EXPECT_EQ(app.var(u"lastTick"_s).toInt(), 16);
 }
 
 } // namespace
