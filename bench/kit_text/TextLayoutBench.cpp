@@ -76,8 +76,8 @@ void BM_LongWordWithoutSpaces(benchmark::State& state) {
         p.layout(0, 600);
         benchmark::DoNotOptimize(p.height());
     }
-    state.counters["per_char"] =
-        benchmark::Counter(double(state.iterations()) * double(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_char"] = benchmark::Counter(double(state.iterations()) * double(n),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LongWordWithoutSpaces)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
 

@@ -715,9 +715,10 @@ kit::WidgetRef ForLaYouT::build() {
                                      ? WidgetRef(make<LinearProgressIndicator>(
                                            {.minHeight = 3, .semanticsLabel = QStringLiteral("正在加载")}))
                                      : WidgetRef(make<SizedBox>());
-                 return make<Stack>({.fit = StackFit::passthrough,
-                                     .children = {child, make<Positioned>({.left = 0, .top = 0, .right = 0,
-                                                                           .child = std::move(bar)})}});
+                 return make<Stack>(
+                     {.fit = StackFit::passthrough,
+                      .children = {child,
+                                   make<Positioned>({.left = 0, .top = 0, .right = 0, .child = std::move(bar)})}});
              },
          .child = std::move(rows)});
 }

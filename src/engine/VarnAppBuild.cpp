@@ -184,9 +184,10 @@ public:
         switch (phase_) {
         case Phase::loading:
             // A page that may go back can be left while it loads, however long its server takes.
-            return make<FullTipsWidget>({.text = useCache_ ? u"正在初始化页面..."_s : u"正在预加载页面..."_s,
-                                         .leading = widget().props.options.loadFailAllowBack ? backButton() : WidgetRef(),
-                                         .textColor = Color(kTipBlack)});
+            return make<FullTipsWidget>(
+                {.text = useCache_ ? u"正在初始化页面..."_s : u"正在预加载页面..."_s,
+                 .leading = widget().props.options.loadFailAllowBack ? backButton() : WidgetRef(),
+                 .textColor = Color(kTipBlack)});
         case Phase::failed:
             return failureView(context);
         case Phase::intercepting:

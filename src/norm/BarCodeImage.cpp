@@ -123,10 +123,10 @@ public:
                 painter.onError(u"Invalid content for Code128. Please check https://en.wikipedia.org/wiki/Code_128"
                                 u" for reference."_s);
         }
-    return make<Container>({.width = code128::moduleCount(int(p.data.size())) * p.lineWidth,
-                            .height = p.barHeight,
-                            .decoration = BoxDecoration{},
-                            .child = make<CustomPaint>({.painter = widget().props.painter})});
+        return make<Container>({.width = code128::moduleCount(int(p.data.size())) * p.lineWidth,
+                                .height = p.barHeight,
+                                .decoration = BoxDecoration{},
+                                .child = make<CustomPaint>({.painter = widget().props.painter})});
     }
 
 private:

@@ -137,9 +137,9 @@ TEST_F(BarcodeViewTest, ACharacterOutsideCodeSetBStopsTheDrawingAndIsReported) {
 TEST_F(BarcodeViewTest, AValueThatCannotBeEncodedIsReportedOncePerValue) {
     QStringList errors;
     auto page = [&errors](const QString& data) {
-        return make<Column>({.children = {make<CircularProgressIndicator>({}),
-                                          TqNorm::showBarcode(
-                                              data, 50, [&errors](const QString& e) { errors << e; }, 2)}});
+        return make<Column>(
+            {.children = {make<CircularProgressIndicator>({}),
+                          TqNorm::showBarcode(data, 50, [&errors](const QString& e) { errors << e; }, 2)}});
     };
     host.setRoot(page(u"A…B"_s));
     for (int frame = 0; frame < 30; ++frame)

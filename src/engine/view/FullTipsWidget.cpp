@@ -17,10 +17,10 @@ WidgetRef FullTipsWidget::build(BuildContext&) const {
                                 {.color = Color(0xFF2196F3), .duration = std::chrono::milliseconds(800), .count = 3})});
     // The ripple keeps its 100 by 100 and the column is centred in the whole area.
     WidgetRef tips = make<Center>(
-        {.child = make<Column>(
-             {.mainAxisAlignment = MainAxisAlignment::center,
-              .mainAxisSize = MainAxisSize::min,
-              .children = {indicator, make<Text>({.data = props.text, .style = TextStyle{.color = props.textColor}})}})});
+        {.child = make<Column>({.mainAxisAlignment = MainAxisAlignment::center,
+                                .mainAxisSize = MainAxisSize::min,
+                                .children = {indicator, make<Text>({.data = props.text,
+                                                                    .style = TextStyle{.color = props.textColor}})}})});
     if (props.leading)
         tips = make<Stack>({.fit = StackFit::expand,
                             .children = {tips, make<Positioned>({.left = 4, .top = 4, .child = props.leading})}});

@@ -178,7 +178,8 @@ Eval<Value> bindParameters(CallRun* c) {
 // Counts the call as a step, binds the parameters and runs the body.
 Eval<Value> startCall(CallRun* c) {
     script_eval::checkAlive(c->run.trace);
-    if (script_eval::stepDue()) return bind(script_eval::nextTurn(c->run, c->self->body), [c](Value) { return bindParameters(c); });
+    if (script_eval::stepDue())
+        return bind(script_eval::nextTurn(c->run, c->self->body), [c](Value) { return bindParameters(c); });
     return bindParameters(c);
 }
 

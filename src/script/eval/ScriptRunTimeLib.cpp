@@ -4,13 +4,13 @@
 #include "platform/Settings.h"
 #include "script/eval/AppBoundRoutines.h"
 #include "script/eval/AppRequests.h"
+#include "script/eval/EvalSupport.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
-#include "script/eval/EvalSupport.h"
 #include "script/lib/HostTable.h"
 #include "script/parser/Ast.h"
 
@@ -265,18 +265,20 @@ Value ScriptRunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
     constexpr std::int64_t kShortestMs = 16;
     const std::int64_t asked = std::max<std::int64_t>(milliseconds, 1);
     const std::int64_t startUs = base::currentClock().steadyUs();
-    timer->handle = base::currentClock().periodic(
-        std::chrono::milliseconds(std::max(asked, kShortestMs)),
-        [weak, callback, raw, asked, startUs](const base::TimerHandle& handle) {
-            auto self = weak.lock();
-            if (!self || self->closed()) {
-                handle.cancel();
-                return;
-            }
-            const std::int64_t gone = (base::currentClock().steadyUs() - startUs) / 1000 / asked;
-            for (const Value& t : self->timers_)
-                if (t.asObject() == raw) runTimerCallback(weak, callback, t, std::max(handle.tick(), gone));
-        });
+    timer->handle =
+        base::currentClock().periodic(std::chrono::milliseconds(std::max(asked, kShortestMs)),
+                                      [weak, callback, raw, asked, startUs](const base::TimerHandle& handle) {
+                                          auto self = weak.lock();
+                                          if (!self || self->closed()) {
+                                              handle.cancel();
+                                              return;
+                                          }
+                                          const std::int64_t gone =
+                                              (base::currentClock().steadyUs() - startUs) / 1000 / asked;
+                                          for (const Value& t : self->timers_)
+                                              if (t.asObject() == raw)
+                                                  runTimerCallback(weak, callback, t, std::max(handle.tick(), gone));
+                                      });
     timers_.push_back(timerValue);
     return timerValue;
 }

@@ -183,8 +183,7 @@ Eval<Value> nextTurn(VarnAstVisitor& v, const Node* node) {
         stopRun(v, node, u"脚本占用内存超过%1 MB，已停止"_s.arg(limits.memoryBytes >> 20));
     // A run that has not waited for anything for the bound is stopped, as a browser stops a page that hangs.
     const std::int64_t ranUs = tRunUs + (base::currentClock().steadyUs() - tTurnStartedUs);
-    if (ranUs >= limits.timeUs)
-        stopRun(v, node, u"脚本运行超过%1秒未返回，已停止"_s.arg(double(limits.timeUs) / 1e6));
+    if (ranUs >= limits.timeUs) stopRun(v, node, u"脚本运行超过%1秒未返回，已停止"_s.arg(double(limits.timeUs) / 1e6));
     return turnThenGoOn(v, ranUs, tRunBaseBytes);
 }
 

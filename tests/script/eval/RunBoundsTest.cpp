@@ -27,10 +27,10 @@ TEST(RunBounds, ATimerFailingAtEveryTickIsReportedOnceThenCounted) {
     QStringList counted;
     for (const QString& line : app.host->logs)
         if (line.startsWith(u"定时器回调重复出错"_s)) counted << line;
-    EXPECT_EQ(counted, QStringList({u"定时器回调重复出错，同样的报告已略去 10 次"_s,
-                                    u"定时器回调重复出错，同样的报告已略去 10 次"_s,
-                                    u"定时器回调重复出错，同样的报告已略去 100 次"_s,
-                                    u"定时器回调重复出错，同样的报告已略去 100 次"_s}))
+    EXPECT_EQ(counted,
+              QStringList(
+                  {u"定时器回调重复出错，同样的报告已略去 10 次"_s, u"定时器回调重复出错，同样的报告已略去 10 次"_s,
+                   u"定时器回调重复出错，同样的报告已略去 100 次"_s, u"定时器回调重复出错，同样的报告已略去 100 次"_s}))
         << app.host->logs.join(u'|').toStdString();
     EXPECT_LE(app.host->logs.size(), 4 + 4);
 }
@@ -126,9 +126,8 @@ TEST(RunBounds, TheBoundCountsTimeSinceTheRunLastWaited) {
                            base::currentClock().post([later] { later.complete(base::Value()); });
                            return base::Value(base::Ref<base::HostObject>(new PendingValue(later)));
                        }));
-    extra.emplace_back(u"now"_s, hostFunction([&clock](std::span<const base::Value>) {
-                           return base::Value(clock.nowUs() / 1000);
-                       }));
+    extra.emplace_back(
+        u"now"_s, hostFunction([&clock](std::span<const base::Value>) { return base::Value(clock.nowUs() / 1000); }));
     ScriptApp app(std::move(extra));
     app.load(uR"(
 var parts = 0;
