@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 
@@ -26,7 +27,8 @@ namespace {
 // QTimer is the application's child, so that timers still pending when the application goes are freed with it
 // instead of holding themselves for ever.
 struct QtTimer final : detail::TimerState, std::enable_shared_from_this<QtTimer> {
-    QTimer* timer = nullptr;
+    // Null once the application has deleted it.
+    QPointer<QTimer> timer;
     Clock::Task task;
     Clock::PeriodicTask periodicTask;
 
