@@ -63,4 +63,22 @@ void BM_SelectionBoxes(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionBoxes)->Unit(benchmark::kMillisecond);
 
+// One word of 'x' without a break opportunity, wrapped at 600 px as a text box shows it, with the widths its
+// parent asks first; the time per character stays the same at each length when breaking is linear.
+void BM_LongWordWithoutSpaces(benchmark::State& state) {
+    const auto n = static_cast<qsizetype>(state.range(0));
+    const QString text(n, QLatin1Char('x'));
+    const TextStyle style{.fontSize = 14};
+    for (auto _ : state) {
+        TextPainter p({.text = TextSpan{.text = text, .style = style}});
+        benchmark::DoNotOptimize(p.minIntrinsicWidth());
+        benchmark::DoNotOptimize(p.maxIntrinsicWidth());
+        p.layout(0, 600);
+        benchmark::DoNotOptimize(p.height());
+    }
+    state.counters["per_char"] = benchmark::Counter(double(state.iterations()) * double(n),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LongWordWithoutSpaces)->Arg(100'000)->Arg(200'000)->Arg(400'000)->Unit(benchmark::kMillisecond);
+
 } // namespace

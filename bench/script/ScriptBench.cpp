@@ -56,9 +56,9 @@ public:
 // engine's host: keys are found in place, without building a string.
 class QuietHost final : public ScriptHost {
 public:
-    void tips(const QString&, const QString&) override {}
-    void redToast(const QString&) override {}
-    void log(const QString&) override {}
+    void showTips(const QString&, const QString&) override {}
+    void showRedToast(const QString&) override {}
+    void writeLog(const QString&) override {}
 
     std::optional<base::Value> componentByAlias(QStringView alias) override {
         if (alias == u"page") return base::Value::weak(page_);

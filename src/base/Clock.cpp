@@ -2,7 +2,10 @@
 
 #include "base/Uncaught.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #include <algorithm>
@@ -20,10 +23,12 @@ void TimerHandle::cancel() const {
 
 namespace {
 
-// Lives while pending through `self`; the QTimer goes with the last firing or the cancel.
+// Lives while pending through its QTimer's connection; the QTimer goes with the last firing or the cancel. The
+// QTimer is the application's child, so that timers still pending when the application goes are freed with it
+// instead of holding themselves for ever.
 struct QtTimer final : detail::TimerState, std::enable_shared_from_this<QtTimer> {
-    QTimer* timer = nullptr;
-    std::shared_ptr<QtTimer> self;
+    // Null once the application has deleted it.
+    QPointer<QTimer> timer;
     Clock::Task task;
     Clock::PeriodicTask periodicTask;
 
@@ -38,7 +43,6 @@ struct QtTimer final : detail::TimerState, std::enable_shared_from_this<QtTimer>
             timer->deleteLater();
             timer = nullptr;
         }
-        auto last = std::move(self);
     }
 
     void fire() {
@@ -57,11 +61,11 @@ struct QtTimer final : detail::TimerState, std::enable_shared_from_this<QtTimer>
     static std::shared_ptr<QtTimer> start(milliseconds delay, bool periodic) {
         auto t = std::make_shared<QtTimer>();
         t->periodic = periodic;
-        t->self = t;
-        t->timer = new QTimer;
+        QCoreApplication* app = QCoreApplication::instance();
+        t->timer = new QTimer(app && app->thread() == QThread::currentThread() ? app : nullptr);
         t->timer->setTimerType(Qt::PreciseTimer);
         t->timer->setSingleShot(!periodic);
-        QObject::connect(t->timer, &QTimer::timeout, t->timer, [raw = t.get()] { raw->fire(); });
+        QObject::connect(t->timer, &QTimer::timeout, t->timer, [keep = t] { keep->fire(); });
         t->timer->start(std::max(delay, milliseconds(periodic ? 1 : 0)));
         return t;
     }

@@ -399,11 +399,26 @@ Outcome outcomeOf(const Value& answer, bool retain) {
     return {answer, false};
 }
 
+// Counts a request under way on its source's waiting count for its lifetime.
+class Waiting {
+public:
+    explicit Waiting(std::shared_ptr<kit::ValueNotifier<int>> count)
+        : count_(std::move(count)) {
+        count_->setValue(count_->value() + 1);
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+    ~Waiting() { count_->setValue(count_->value() - 1); }
+
+private:
+    std::shared_ptr<kit::ValueNotifier<int>> count_;
+};
 } // namespace
 
 QCoro::Task<DataSourceReply> DataSourceT::run(std::shared_ptr<DataSourceT> self, DataSourceRequestArgs args,
                                               bool store) {
     std::weak_ptr<DataSourceT> weak = self;
+    const Waiting waiting(self->waiting);
     const QString method = args.method.isNull() ? self->method.value_or(QString()) : base::textForm(args.method);
     QString url = args.url.isNull() ? self->url.value_or(QString()) : base::textForm(args.url);
     if (url.isEmpty()) {

@@ -3,6 +3,7 @@
 // other components, content type, result-code protocol, a path into the answer). It has no view; scripts, lists
 // and tables ask it to request, and read the result from its `data`.
 #include "engine/Descriptor.h"
+#include "kit/foundation/Listenable.h"
 
 #include <memory>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     std::optional<bool> isTqInterface = true;
     std::optional<bool> failToRetainOriginal = false;
     base::Value dataPath;
+    // Requests under way, for views that show they wait for this source.
+    const std::shared_ptr<kit::ValueNotifier<int>> waiting = std::make_shared<kit::ValueNotifier<int>>(0);
 
     static KeyTable<DataSourceT> describe();
     void afterConstruct();

@@ -10,10 +10,12 @@
 #include "engine/PendingValue.h"
 #include "engine/VarnToast.h"
 #include "engine/view/Line.h"
+#include "kit/material/Progress.h"
 #include "kit/scroll/PullToRefresh.h"
 #include "kit/scroll/ReorderableListView.h"
 #include "kit/scroll/ScrollPosition.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/Builders.h"
 #include "kit/widgets/Image.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -591,7 +593,7 @@ void ForLaYouT::reorder(int oldIndex, int newIndex) {
     }
 }
 
-kit::WidgetRef ForLaYouT::build() {
+kit::WidgetRef ForLaYouT::rowsView() {
     using namespace kit;
     AppT* owner = application();
     if (owner && owner == app_edit()) return child ? child->builder() : editTipsWidget(this);
@@ -688,4 +690,30 @@ ExtendedMethodList ForLaYouT::getExtendedMethodList() {
                        co_return Value();
                    })});
     return methods;
+}
+
+// A list over a data source shows a bar along its top while the source's requests are under way, over the rows it
+// has (the last page stays until the answer), so that typing a search into a slow server shows it waits.
+kit::WidgetRef ForLaYouT::build() {
+    using namespace kit;
+    WidgetRef rows = rowsView();
+    Component* found = net ? componentGetComponent(this, *net) : nullptr;
+    auto* source = dynamic_cast<DataSourceT*>(found);
+    AppT* owner = application();
+    if (!source || (owner && owner == app_edit())) return rows;
+    return make<ListenableBuilder>(
+        {.listenable = source->waiting,
+         .builder =
+             [waiting = std::weak_ptr<ValueNotifier<int>>(source->waiting)](BuildContext&, const WidgetRef& child) {
+                 const auto count = waiting.lock();
+                 WidgetRef bar = count && count->value() > 0
+                                     ? WidgetRef(make<LinearProgressIndicator>(
+                                           {.minHeight = 3, .semanticsLabel = QStringLiteral("正在加载")}))
+                                     : WidgetRef(make<SizedBox>());
+                 return make<Stack>(
+                     {.fit = StackFit::passthrough,
+                      .children = {child,
+                                   make<Positioned>({.left = 0, .top = 0, .right = 0, .child = std::move(bar)})}});
+             },
+         .child = std::move(rows)});
 }

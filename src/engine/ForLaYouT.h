@@ -99,6 +99,8 @@ private:
     std::pair<ForLaYouT*, std::optional<std::int64_t>> rowOf(Component* trigger);
     void releaseRow(std::int64_t index);
     void releaseRowsFrom(std::int64_t count);
+    // The rows, or the empty view, without the waiting bar.
+    kit::WidgetRef rowsView();
     kit::WidgetRef emptyView() const;
     kit::WidgetRef noMoreView(kit::WidgetRef last) const;
     kit::Axis axis() const;

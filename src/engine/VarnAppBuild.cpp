@@ -185,8 +185,11 @@ public:
         if (!link_) return make<Center>({.child = make<Text>({.data = u"无效的瓦恩应用链接"_s})});
         switch (phase_) {
         case Phase::loading:
+            // A page that may go back can be left while it loads, however long its server takes.
             return make<FullTipsWidget>(
-                {.text = useCache_ ? u"正在初始化页面..."_s : u"正在预加载页面..."_s, .textColor = Color(kTipBlack)});
+                {.text = useCache_ ? u"正在初始化页面..."_s : u"正在预加载页面..."_s,
+                 .leading = widget().props.options.loadFailAllowBack ? backButton() : WidgetRef(),
+                 .textColor = Color(kTipBlack)});
         case Phase::failed:
             return failureView(context);
         case Phase::intercepting:
@@ -206,9 +209,7 @@ private:
         using namespace kit;
         WidgetRef action;
         if (widget().props.options.loadFailAllowBack) {
-            action = make<IconButton>({.tooltip = u"返回"_s,
-                                       .onPressed = [this] { goBack(); },
-                                       .icon = make<Icon>({.icon = IconData::material(0xe5c4)})});
+            action = backButton();
         } else {
             action = make<IconButton>(
                 {.iconSize = 30,
@@ -225,6 +226,13 @@ private:
             {.text = kLoadFailed,
              .action = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)}),
              .textColor = Color(kTipRed)});
+    }
+
+    kit::WidgetRef backButton() {
+        using namespace kit;
+        return make<IconButton>({.tooltip = u"返回"_s,
+                                 .onPressed = [this] { goBack(); },
+                                 .icon = make<Icon>({.icon = IconData::material(0xe5c4)})});
     }
 
     void goBack() {

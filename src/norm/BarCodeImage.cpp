@@ -41,6 +41,17 @@ int checkSymbol(const std::vector<int>& values) {
     return static_cast<int>(sum % 103);
 }
 
+std::optional<std::vector<int>> valuesB(const QString& data) {
+    std::vector<int> values;
+    values.reserve(std::size_t(data.size()));
+    for (const QChar c : data) {
+        const auto value = valueB(c);
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+    }
+    return values;
+}
+
 } // namespace code128
 
 namespace {
@@ -80,12 +91,7 @@ void BarCodePainter::drawBarCode128(Canvas& canvas, Size size) const {
     values.reserve(std::size_t(data.size()));
     for (qsizetype i = 0; i < data.size(); ++i) {
         const auto value = code128::valueB(data[i]);
-        if (!value) {
-            if (onError)
-                onError(u"Invalid content for Code128. Please check https://en.wikipedia.org/wiki/Code_128"
-                        u" for reference."_s);
-            return;
-        }
+        if (!value) return;
         drawModules(canvas, code128::kSymbols[std::size_t(*value)], 11, 11 + 11 * int(i), w, bottom);
         values.push_back(*value);
     }
@@ -104,10 +110,32 @@ void BarCodePainter::drawBarCode128(Canvas& canvas, Size size) const {
     }
 }
 
-WidgetRef BarCodeImage::build(BuildContext&) const {
-    const auto& p = props.painter->params;
-    return make<Container>({.width = code128::moduleCount(int(p.data.size())) * p.lineWidth,
-                            .height = p.barHeight,
-                            .decoration = BoxDecoration{},
-                            .child = make<CustomPaint>({.painter = props.painter})});
+namespace {
+
+class BarCodeImageState : public StateOf<BarCodeImage> {
+public:
+    WidgetRef build(BuildContext&) override {
+        const BarCodePainter& painter = *widget().props.painter;
+        const auto& p = painter.params;
+        if (!reported_ || *reported_ != p.data) {
+            reported_ = p.data;
+            if (!code128::valuesB(p.data) && painter.onError)
+                painter.onError(u"Invalid content for Code128. Please check https://en.wikipedia.org/wiki/Code_128"
+                                u" for reference."_s);
+        }
+        return make<Container>({.width = code128::moduleCount(int(p.data.size())) * p.lineWidth,
+                                .height = p.barHeight,
+                                .decoration = BoxDecoration{},
+                                .child = make<CustomPaint>({.painter = widget().props.painter})});
+    }
+
+private:
+    // The data last checked, whether or not it failed.
+    std::optional<QString> reported_;
+};
+
+} // namespace
+
+std::unique_ptr<State> BarCodeImage::createState() const {
+    return std::make_unique<BarCodeImageState>();
 }

@@ -35,8 +35,12 @@ constexpr int moduleCount(int n) {
 std::optional<int> valueB(QChar c);
 // The check symbol of the values: (104 + sum of value × position from 1) mod 103.
 int checkSymbol(const std::vector<int>& values);
+// The code set B values of the data; none when a character has no value.
+std::optional<std::vector<int>> valuesB(const QString& data);
 } // namespace code128
 
+// Draws the code; data that code set B cannot encode draws the start symbol and the characters before the first
+// one it cannot, and the image reports it.
 class BarCodePainter : public kit::CustomPainter {
 public:
     BarCodePainter(Code128BarCodeParams params, std::function<void(const QString&)> onError);
@@ -53,8 +57,9 @@ struct BarCodeImageProps {
     kit::KeyRef key{};
     std::shared_ptr<const BarCodePainter> painter{};
 };
-class BarCodeImage : public kit::PropsWidget<kit::StatelessWidget, BarCodeImageProps> {
+// Reports data it cannot encode once for each value it shows, however often it is built and painted.
+class BarCodeImage : public kit::PropsWidget<kit::StatefulWidget, BarCodeImageProps> {
 public:
     using PropsWidget::PropsWidget;
-    kit::WidgetRef build(kit::BuildContext& context) const override;
+    std::unique_ptr<kit::State> createState() const override;
 };

@@ -32,6 +32,7 @@ public:
     ~Polling() {
         state_->alive = false;
         state_->wakeUp.complete(false);
+        state_->pause.complete(false);
     }
     Polling(const Polling&) = delete;
     Polling& operator=(const Polling&) = delete;
@@ -47,8 +48,17 @@ private:
         Work work;
         std::deque<Job> queue;
         base::Completer<bool> wakeUp;
+        // The pause under way: the clock ends it, or the poller's end does, so that a loop never waits on a clock
+        // that may go first.
+        base::Completer<bool> pause;
         bool alive = true;
     };
+
+    static base::Completer<bool> pauseFor(const std::shared_ptr<State>& state, std::chrono::milliseconds length) {
+        state->pause = base::Completer<bool>();
+        base::currentClock().singleShot(length, [pause = state->pause] { pause.complete(true); });
+        return state->pause;
+    }
 
     static QCoro::Task<void> loop(std::shared_ptr<State> state) {
         using std::chrono::milliseconds;
@@ -59,14 +69,17 @@ private:
             // Also lets the jobs of the waking event arrive before the pick.
             const std::int64_t since = base::currentClock().nowMs() - last;
             const milliseconds settle(since < interval ? interval - since : 0);
-            co_await base::delay(settle);
+            const base::Completer<bool> settled = pauseFor(state, settle);
+            co_await settled;
+            if (!state->alive) co_return;
             bool first = true;
             while (state->alive && !state->queue.empty()) {
                 Job job = std::move(state->queue.front());
                 const auto count = static_cast<std::int64_t>(state->queue.size());
                 state->queue.clear();
                 const milliseconds gap(first ? 0 : interval);
-                co_await base::delay(gap);
+                const base::Completer<bool> paused = pauseFor(state, gap);
+                co_await paused;
                 if (!state->alive) co_return;
                 first = false;
                 try {

@@ -61,6 +61,8 @@ const std::vector<Default>& defaults() {
             {keys::complaintPhone, u"400-000-0000"_s},
             {keys::dataFolder, QString()},
             {keys::httpMaxBodyBytes, u"67108864"_s},
+            {keys::scriptRunLimitMs, u"5000"_s},
+            {keys::scriptMemoryLimitMb, u"384"_s},
             {keys::developerMenu, u"false"_s},
         };
     }();

@@ -203,6 +203,27 @@ TEST_F(AppLoader, AFailureWithBackPopsTheRouteThatHoldsIt) {
     EXPECT_EQ(navigatorKey->currentState()->routes().size(), 1u);
 }
 
+// A page that may go back shows its back control while it loads too: a person with a mouse can leave a page whose
+// server does not answer. The load's end then finds the page gone.
+TEST_F(AppLoader, ALoadingPageWithBackCanBeLeftBeforeItLoads) {
+    const auto navigatorKey = kit::GlobalKey<kit::NavigatorState>::create();
+    host.setRoot(kit::make<kit::Navigator>(
+        {.key = navigatorKey, .routes = {{u"/"_s, [](kit::BuildContext&) { return kit::make<kit::SizedBox>(); }}}}));
+    navigatorKey->currentState()->push(kit::makePageRoute({.builder = [](kit::BuildContext&) {
+        return varnAppBuild(u"varn://missing"_s, {.loadFailAllowBack = true});
+    }}));
+    // The host's frames do not turn the event loop: the answer cannot come in meanwhile.
+    for (int i = 0; i < 30; ++i)
+        host.pump(std::chrono::milliseconds(16));
+    ASSERT_TRUE(texts().contains(u"正在预加载页面..."_s));
+    tapButton(u"返回"_s);
+    for (int i = 0; i < 60; ++i)
+        host.pump(std::chrono::milliseconds(16));
+    EXPECT_EQ(navigatorKey->currentState()->routes().size(), 1u);
+    ASSERT_TRUE(loaded());
+    host.pump();
+}
+
 TEST_F(AppLoader, TheCacheDecisionFollowsReLoadElseTheSwitch) {
     struct Case {
         bool alwaysReload;

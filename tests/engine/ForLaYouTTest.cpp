@@ -1,6 +1,7 @@
 // The repeating list against the stand-in: paging, stale answers, refresh, load-more to the no-more mark, reorder,
 // rows and their keys, memory over a long scroll, and scrolling a row into view.
 #include "ListServerTest.h"
+#include "kit/material/Progress.h"
 
 #include "base/Json.h"
 #include "kit/scroll/PullToRefresh.h"
@@ -126,6 +127,28 @@ TEST_F(RepeatingList, StaleAnswersOfOverlappingCallsAreDropped) {
     ASSERT_TRUE(spinUntil([&slowDone] { return slowDone; }));
     EXPECT_EQ((*list->data.asList())[0].get(u"name").toString(), u"商品1"_s);
     EXPECT_EQ(list->recordCount(), 5);
+}
+
+// While a page is asked for, the list shows a bar along its top over the rows it has; the bar goes with the answer.
+TEST_F(RepeatingList, AListWaitingForItsDataShowsThatItWaits) {
+    load();
+    loadPage({}, Value(1), Value(5));
+    show();
+    auto waitingBars = [this] { return host.findElementsOfType<kit::LinearProgressIndicator>().size(); };
+    EXPECT_EQ(waitingBars(), 0u);
+    bool slowDone = false;
+    auto slow = [](std::shared_ptr<ForLaYouT> l, bool& done) -> QCoro::Task<void> {
+        co_await ForLaYouT::loadPage(std::move(l), engine_test::json(R"({"slow":"1"})"), Value(1), Value(5));
+        done = true;
+    };
+    TqNorm::spawn(slow(list, slowDone));
+    // The host's frames do not turn the event loop: the answer cannot come in meanwhile.
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_EQ(waitingBars(), 1u);
+    EXPECT_EQ(list->recordCount(), 5) << "the rows stay under the bar";
+    ASSERT_TRUE(spinUntil([&slowDone] { return slowDone; }));
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_EQ(waitingBars(), 0u);
 }
 
 TEST_F(RepeatingList, RefreshSendsTheLastParametersAgainAndLoadMoreEndsWithTheNoMoreMark) {

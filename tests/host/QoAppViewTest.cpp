@@ -204,6 +204,22 @@ protected:
 const QString kAnswers =
     u"JSON.stringify(Array.from(document.querySelectorAll('li')).map(function (l) { return l.textContent; }))"_s;
 
+// A web view shows nothing before its first page has come in: a view taken over from the engine started ahead
+// still holds its blank 800 by 600 document, which showed as a white box over the spinner.
+TEST(QoWebViewFrames, NothingOfAViewShowsBeforeItsFirstPage) {
+    ASSERT_TRUE(QoWebView::canDraw());
+    QoWebView view;
+    bool finished = false;
+    view.onLoadFinished = [&finished](bool) { finished = true; };
+    view.setViewport({320, 240});
+    view.setShown(true);
+    EXPECT_TRUE(view.frame().isNull());
+    view.load(QUrl(u"data:text/html,<body style='background:%2300f'>page</body>"_s));
+    EXPECT_TRUE(view.frame().isNull());
+    ASSERT_TRUE(testsupport::spinUntil([&finished] { return finished; }));
+    EXPECT_FALSE(view.frame().isNull());
+}
+
 TEST_F(QoAppView, FixtureApplicationAnswersEachBridgeMethodInItsScreen) {
     install(u"1.0.1"_s);
     open(u"qoapp://demo/index.html"_s);

@@ -40,10 +40,11 @@ enum Recognisers { tapOnly = 1, dragOnly = 2, tapAndDrag = 3, tapAndUnboundDrag 
 // Routes events as the view does: recognisers hear the down in hit-test order (the tap, being the deeper child,
 // first), the arena closes after the down and is swept after the up.
 struct Harness {
+    // Before the recognisers, which may still report a cancel as they go.
+    std::vector<std::string> log;
     GestureArenaManager arena;
     TapGestureRecognizer tap{arena};
     DragGestureRecognizer drag{arena, DragAxis::horizontal};
-    std::vector<std::string> log;
 
     explicit Harness(Recognisers which, int tapButton = kPrimaryButton) {
         if (which != dragOnly) {

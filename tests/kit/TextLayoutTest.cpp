@@ -129,6 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
                     BreakCase{"short text needs no ellipsis", u"一二"_s, 100, 1, true, 1, false, u"一二"_s}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A word thousands of letters long, which is broken anywhere to keep breaking linear, fills its lines as a short
+// word too long for a line does.
+TEST(TextMeasure, anOverlongWordFillsEachLineAsAShortOneDoes) {
+    auto perLine = [](qsizetype letters) {
+        const TextPainter p = laidOut(QString(letters, u'x'), 20, 100);
+        std::vector<int> counts;
+        for (const auto& m : p.computeLineMetrics()) {
+            EXPECT_LE(m.width, 100.01);
+            counts.push_back(m.end - m.start);
+        }
+        return counts;
+    };
+    const std::vector<int> shortWord = perLine(40);
+    const std::vector<int> longWord = perLine(4000);
+    ASSERT_GE(shortWord.size(), 3u);
+    const int full = shortWord.front();
+    EXPECT_EQ(longWord.size(), std::size_t((4000 + full - 1) / full));
+    for (std::size_t i = 0; i + 1 < longWord.size(); ++i)
+        ASSERT_EQ(longWord[i], full) << "line " << i;
+}
+
 TEST(TextMeasure, caretOffsetsAndBoxesRoundTrip) {
     const TextPainter p = laidOut(u"一二三四五六七"_s, 20, 100);
     EXPECT_NEAR(p.getOffsetForCaret({2}).dx, 40, kUnit);

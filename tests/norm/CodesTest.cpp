@@ -1,4 +1,5 @@
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/Progress.h"
 #include "kit/widgets/Basic.h"
 #include "norm/BarCodeImage.h"
 #include "norm/QrImageView.h"
@@ -129,6 +130,27 @@ TEST_F(BarcodeViewTest, ACharacterOutsideCodeSetBStopsTheDrawingAndIsReported) {
     for (int m = 0; m < 11; ++m)
         EXPECT_EQ(darkAt(2, 11 + m, 25), a[std::size_t(m)]);
     EXPECT_EQ(host.pixel(2 * 30.5, 25), QColor(0x9E, 0x9E, 0x9E));
+}
+
+// A running spinner beside the code repaints it every frame and rebuilds keep its value: the failure is reported
+// once for each value shown, not once a frame.
+TEST_F(BarcodeViewTest, AValueThatCannotBeEncodedIsReportedOncePerValue) {
+    QStringList errors;
+    auto page = [&errors](const QString& data) {
+        return make<Column>(
+            {.children = {make<CircularProgressIndicator>({}),
+                          TqNorm::showBarcode(data, 50, [&errors](const QString& e) { errors << e; }, 2)}});
+    };
+    host.setRoot(page(u"A…B"_s));
+    for (int frame = 0; frame < 30; ++frame)
+        host.pump(std::chrono::milliseconds(16));
+    host.setRoot(page(u"A…B"_s));
+    host.pump(std::chrono::milliseconds(16));
+    EXPECT_EQ(errors.size(), 1);
+    host.setRoot(page(u"C…D"_s));
+    for (int frame = 0; frame < 10; ++frame)
+        host.pump(std::chrono::milliseconds(16));
+    EXPECT_EQ(errors.size(), 2);
 }
 
 TEST_F(BarcodeViewTest, AReaderReadsEveryPrintableCharacterBack) {

@@ -16,9 +16,9 @@ namespace {
 
 class QuietHost final : public ScriptHost {
 public:
-    void tips(const QString&, const QString&) override {}
-    void redToast(const QString&) override {}
-    void log(const QString&) override {}
+    void showTips(const QString&, const QString&) override {}
+    void showRedToast(const QString&) override {}
+    void writeLog(const QString&) override {}
 };
 
 // A run that is still going after this long is stopped at its next step.

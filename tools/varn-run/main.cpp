@@ -14,6 +14,7 @@
 // that shows the application and, at the end, the time its closing took (the application, its views and the host).
 #include "AppDriver.h"
 #include "DevServer.h"
+#include "base/Clock.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
 #include "component/ComponentFamilies.h"
@@ -206,6 +207,27 @@ public:
     }
 };
 
+// The host's manual clock for time and timers; spans measured on the machine's own steady clock, so that a
+// script that never ends is stopped after its bound as in the client, instead of running in time that stands
+// still.
+class RealSpanClock final : public base::Clock {
+public:
+    explicit RealSpanClock(base::ManualClock& manual)
+        : manual_(manual) {}
+    std::int64_t nowMs() const override { return manual_.nowMs(); }
+    std::int64_t nowUs() const override { return manual_.nowUs(); }
+    std::int64_t steadyUs() const override { return base::QtClock().steadyUs(); }
+    base::TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
+        return manual_.singleShot(delay, std::move(task));
+    }
+    base::TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override {
+        return manual_.periodic(interval, std::move(task));
+    }
+
+private:
+    base::ManualClock& manual_;
+};
+
 class Runner {
 public:
     explicit Runner(const Options& o)
@@ -385,6 +407,8 @@ private:
 
     Options options_;
     kit::OffscreenHost host_;
+    RealSpanClock spans_{host_.clock()};
+    base::ClockOverride useSpans_{spans_};
     std::optional<AppLoadOutcome> outcome_;
     // Every application that loaded, embedded ones too, whose components steps find.
     std::vector<std::weak_ptr<AppT>> loaded_;
@@ -464,6 +488,9 @@ int main(int argc, char** argv) {
             code = runner.run();
             closing.start();
         }
+        // What the closed views handed to the event loop to delete (a media player) goes now, as the loop would
+        // have let it go, instead of staying until the process ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (options->timings) out(u"timing: closed %1 ms"_s.arg(closing.elapsed()));
         TqNorm::removePrintLogListener(listener);
         VarnToast::setSink(previousSink);

@@ -2,7 +2,9 @@
 
 #include "base/routines/HostCall.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QThread>
 #include <QtQml/QJSEngine>
 #include <QtQml/QJSValue>
 
@@ -35,12 +37,26 @@ constexpr const char* kMatcher = R"((function () {
     };
 })())";
 
-// The engine lives on the thread that runs scripts, for the rest of the process: it is never destroyed, so no
-// value of it outlives it at exit.
+// The engine lives on the thread that runs scripts until the application goes; then the function goes, before
+// its engine, so that nothing of the engine's heap is left at exit.
+thread_local QJSEngine* tEngine = nullptr;
+thread_local QJSValue* tMatcher = nullptr;
+
+void dropMatcher() {
+    delete tMatcher;
+    tMatcher = nullptr;
+    delete tEngine;
+    tEngine = nullptr;
+}
+
 QJSValue& matcher() {
-    thread_local QJSEngine* engine = new QJSEngine;
-    thread_local QJSValue* function = new QJSValue(engine->evaluate(QString::fromLatin1(kMatcher)));
-    return *function;
+    if (!tMatcher) {
+        tEngine = new QJSEngine;
+        tMatcher = new QJSValue(tEngine->evaluate(QString::fromLatin1(kMatcher)));
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread()) qAddPostRoutine(dropMatcher);
+    }
+    return *tMatcher;
 }
 
 // Copies a pattern, walking its escapes and classes: `escape` may write its own form of the escape at i (moving i

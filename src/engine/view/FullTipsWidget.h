@@ -7,6 +7,8 @@ struct FullTipsWidgetProps {
     QString text{};
     // Shown above the text instead of the ripple (a reload or back button).
     kit::WidgetRef action{};
+    // In the top-left corner, where a page's back arrow is (the way back from a page that is still loading).
+    kit::WidgetRef leading{};
     kit::Color textColor = kit::Colors::black;
 };
 class FullTipsWidget : public kit::PropsWidget<kit::StatelessWidget, FullTipsWidgetProps> {

@@ -114,6 +114,9 @@ struct QoWebView::Impl {
     std::unique_ptr<QWebEngineView> view;
     QImage frame;
     bool stale = true;
+    // Until the first page asked for has come in, the view holds a blank document (the one started ahead, at
+    // 800 by 600): nothing of it is shown.
+    bool pageIn = false;
     // Asked for before the view exists too.
     bool shown = false;
     QPoint position;
@@ -177,6 +180,10 @@ QoWebView::QoWebView() {
         if (onTitle) onTitle(t);
     });
     QObject::connect(&impl_->page, &QWebEnginePage::loadFinished, [this](bool ok) {
+        if (impl_->page.url() != QUrl(u"about:blank"_s)) {
+            impl_->pageIn = true;
+            impl_->stale = true;
+        }
         if (onLoadFinished) onLoadFinished(ok);
     });
     QObject::connect(&impl_->page, &QWebEnginePage::renderProcessTerminated,
@@ -282,7 +289,7 @@ QPoint QoWebView::screenPosition() const {
 }
 
 QImage QoWebView::frame() {
-    if (!impl_->view || !impl_->view->isVisible()) return {};
+    if (!impl_->view || !impl_->view->isVisible() || !impl_->pageIn) return {};
     if (impl_->stale || impl_->frame.isNull()) {
         impl_->frame = impl_->view->grab().toImage();
         impl_->stale = false;

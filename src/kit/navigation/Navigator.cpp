@@ -140,6 +140,10 @@ void NavigatorState::dispose() {
     }
     for (auto& o : observers_)
         o->navigator_ = nullptr;
+    // Routes still open are removed with no value, as a removed route is: whoever waits for one goes on and ends,
+    // and lets go of the route, instead of waiting for ever in a frame that holds it.
+    for (auto& item : items)
+        item.route->popped_.complete(RouteResult{});
 }
 
 WidgetRef NavigatorState::build(BuildContext&) {

@@ -134,6 +134,22 @@ const TextStyle& plainStyle() {
     return style;
 }
 
+// Qt's breaking at word boundaries measures a word again from its start for every line it fills, so a word many
+// lines long costs the square of its length. A text with a word that long (never prose: a blob, a hash, hostile
+// input) is broken anywhere, which is linear and what the word-boundary breaking did to that word anyway.
+constexpr qsizetype kLongestWordBrokenAtBoundaries = 2000;
+
+bool hasOverlongWord(const QString& text) {
+    if (text.size() <= kLongestWordBrokenAtBoundaries) return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - last > kLongestWordBrokenAtBoundaries) return true;
+        last = at;
+    }
+    return false;
+}
+
 } // namespace
 
 struct TextPainter::Impl {
@@ -145,6 +161,8 @@ struct TextPainter::Impl {
     QFont baseFont{};
     RunStyles runStyles{};
 
+    // The source holds a word that is broken anywhere rather than at boundaries.
+    bool overlongWord = false;
     QString text{};
     // The runs laid out: the source's, or those of the text cut for an ellipsis.
     const std::vector<StyledRun>* runs = &sourceRuns;
@@ -194,6 +212,7 @@ struct TextPainter::Impl {
         if (props.text)
             flattenSpan(*props.text, TextStyle{}, props.textScaleFactor, source, sourceRuns, runStyles, placeholders,
                         baseStyle, &baseFont);
+        overlongWord = hasOverlongWord(source);
         minIntrinsic.reset();
         maxIntrinsic.reset();
         lineHeight.reset();
@@ -372,8 +391,10 @@ struct TextPainter::Impl {
     // One pass of line breaking at `lineWidth`; returns whether any line wrapped softly.
     bool breakLines(double lineWidth, bool wrap, std::optional<int> maxLines, Qt::Alignment align, TextDirection dir,
                     const std::vector<PlaceholderDimensions>& dims) {
-        layout = makeLayout(text, *runs, dims, wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap,
-                            align, dir);
+        const QTextOption::WrapMode mode = !wrap          ? QTextOption::NoWrap
+                                           : overlongWord ? QTextOption::WrapAnywhere
+                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+        layout = makeLayout(text, *runs, dims, mode, align, dir);
         lines.clear();
         exceeded = false;
         bool soft = false;

@@ -156,21 +156,21 @@ std::optional<Value> AppScriptHost::editMethodTarget(const Value& v) const {
 }
 
 // Tips stay as long as every text toast: 3 seconds.
-void AppScriptHost::tips(const QString& text, const QString& kind) {
+void AppScriptHost::showTips(const QString& text, const QString& kind) {
     VarnToast::showText(text, VarnToast::colorOfKind(kind));
 }
 
-void AppScriptHost::redToast(const QString& text) {
+void AppScriptHost::showRedToast(const QString& text) {
     VarnToast::showText(text, VarnToast::kRed);
 }
 
 // The in-app log that the log viewer shows, as printed lines are: black, failures red. Only there: a copy to Qt's
 // message log would come back into the in-app log, which takes Qt's messages too.
-void AppScriptHost::log(const QString& text) {
+void AppScriptHost::writeLog(const QString& text) {
     TqNorm::printLog(Value(text), logColor::black);
 }
 
-void AppScriptHost::logFailure(const QString& text) {
+void AppScriptHost::writeFailure(const QString& text) {
     TqNorm::printLog(Value(text), logColor::red);
 }
 

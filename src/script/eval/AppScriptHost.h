@@ -37,10 +37,10 @@ public:
     QString sourceCode(const base::Value& codeFile) const override;
     std::optional<QString> dataSourceUrl(const base::Value& component) const override;
     std::optional<base::Value> editMethodTarget(const base::Value& v) const override;
-    void tips(const QString& text, const QString& kind) override;
-    void redToast(const QString& text) override;
-    void log(const QString& text) override;
-    void logFailure(const QString& text) override;
+    void showTips(const QString& text, const QString& kind) override;
+    void showRedToast(const QString& text) override;
+    void writeLog(const QString& text) override;
+    void writeFailure(const QString& text) override;
 
 private:
     std::weak_ptr<AppT> app_;

@@ -990,7 +990,7 @@ Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
             if (loopEnds(v)) break;
             // loopStep, inline: a step value per iteration slows such a loop markedly.
             checkAlive(v.trace);
-            if (stepDue()) co_await nextTurn(v);
+            if (stepDue()) co_await nextTurn(v, c.node);
         }
     } else {
         for (;;) {
@@ -998,7 +998,7 @@ Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
             if (!requireBool(go)) break;
             co_await body.run(v);
             if (loopEnds(v)) break;
-            co_await loopStep(v);
+            co_await loopStep(v, c.node);
         }
     }
     closeBlock(v.trace);
@@ -1102,7 +1102,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
             if (loopEnds(v)) break;
             updatersPure(c, v);
             checkAlive(v.trace);
-            if (stepDue()) co_await nextTurn(v);
+            if (stepDue()) co_await nextTurn(v, c.node);
         }
         co_return Value();
     }
@@ -1132,7 +1132,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
             updatersPure(c, v);
         }
         checkAlive(v.trace);
-        if (stepDue()) co_await nextTurn(v);
+        if (stepDue()) co_await nextTurn(v, c.node);
     }
     co_return Value();
 }
@@ -1155,7 +1155,7 @@ Eval<Value> forLoop(const Code& c, VarnAstVisitor& v, bool iterations) {
             if (iterations) closeBlock(v.trace);
             if (loopEnds(v)) break;
             co_await updatersStep(c, v);
-            co_await loopStep(v);
+            co_await loopStep(v, c.node);
         }
     }
     co_return Value();

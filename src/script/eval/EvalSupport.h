@@ -69,12 +69,14 @@ inline void closeBlock(StackTrace& trace) {
     trace.variableStack = trace.variableStack->exeEnd();
 }
 
-// Lets the event loop turn, then goes on unless the application closed meanwhile.
-Eval<Value> nextTurn(VarnAstVisitor& v);
+// Once a run has taken a frame's time: lets the event loop turn, then goes on unless the application closed
+// meanwhile. Stops a run, naming `node` (a loop or a call), that has run past its time
+// without waiting for anything or taken more memory than its bound.
+Eval<Value> nextTurn(VarnAstVisitor& v, const dart::Node* node = nullptr);
 
-inline Eval<Value> loopStep(VarnAstVisitor& v) {
+inline Eval<Value> loopStep(VarnAstVisitor& v, const dart::Node* node = nullptr) {
     checkAlive(v.trace);
-    if (stepDue()) return nextTurn(v);
+    if (stepDue()) return nextTurn(v, node);
     return ready();
 }
 

@@ -178,7 +178,8 @@ Eval<Value> bindParameters(CallRun* c) {
 // Counts the call as a step, binds the parameters and runs the body.
 Eval<Value> startCall(CallRun* c) {
     script_eval::checkAlive(c->run.trace);
-    if (script_eval::stepDue()) return bind(script_eval::nextTurn(c->run), [c](Value) { return bindParameters(c); });
+    if (script_eval::stepDue())
+        return bind(script_eval::nextTurn(c->run, c->self->body), [c](Value) { return bindParameters(c); });
     return bindParameters(c);
 }
 
@@ -325,8 +326,11 @@ std::optional<Value> tryOnStack(FunPack& f, ScriptRunTimeLib* lib, std::span<Val
     return std::nullopt;
 }
 
+// A run that waited for a host call has returned to the event loop: its time starts afresh.
 Eval<Value> awaitTask(base::Ref<base::Function>, QCoro::Task<Value> task) {
-    co_return co_await std::move(task);
+    Value result = co_await std::move(task);
+    script_eval::startTurn();
+    co_return result;
 }
 
 Eval<Value> awaitPending(base::Ref<base::Function>, Value result) {
@@ -334,6 +338,7 @@ Eval<Value> awaitPending(base::Ref<base::Function>, Value result) {
         base::Completer<Value> completer = pending->completer;
         result = co_await completer;
     }
+    script_eval::startTurn();
     co_return result;
 }
 

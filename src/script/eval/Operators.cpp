@@ -1,6 +1,7 @@
 #include "script/eval/Operators.h"
 
 #include "base/IntMath.h"
+#include "script/eval/EvalSupport.h"
 #include "script/eval/StackTrace.h"
 #include "base/routines/DateTime.h"
 
@@ -203,13 +204,28 @@ bool isArithmeticOperator(Tok op) {
     }
 }
 
+namespace {
+// A large result may have cost any time and much memory: the clock is read again, as after a host call, so that
+// the run's bounds are looked at before the next step grows it further.
+Value counted(Value result, qsizetype size) {
+    if (size >= (qsizetype(1) << 20)) script_eval::afterHostCall();
+    return result;
+}
+} // namespace
+
 Value binaryOperator(Tok op, const Value& a, const Value& b) {
     if (a.isNum()) return numberOperator(op, a, b);
     if (a.isString() && op == Tok::Plus) {
         if (!b.isString()) wrongOperand(b, u"String"_s);
-        return Value(a.toString() + b.toString());
+        QString joined = a.toString() + b.toString();
+        const qsizetype size = joined.size();
+        return counted(Value(std::move(joined)), size);
     }
-    if (a.isString() && op == Tok::Star) return repeatText(a.toString(), b);
+    if (a.isString() && op == Tok::Star) {
+        Value repeated = repeatText(a.toString(), b);
+        const qsizetype size = repeated.isString() ? repeated.toString().size() : 0;
+        return counted(std::move(repeated), size);
+    }
     if (asDuration(a)) return durationOperator(op, a, b);
     if (a.isList() && op == Tok::Plus) {
         if (!b.isList()) wrongOperand(b, u"List<dynamic>"_s);

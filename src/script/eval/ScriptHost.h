@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ListVariableStack;
 
@@ -56,9 +57,41 @@ public:
     virtual std::optional<base::Value> editMethodTarget(const base::Value&) const { return std::nullopt; }
 
     // Reports: the tip of kind "e", "w" or other; the plain text toast on red; an in-app log line, and one for a
-    // failure that left a run or a timer callback.
-    virtual void tips(const QString& text, const QString& kind) = 0;
-    virtual void redToast(const QString& text) = 0;
-    virtual void log(const QString& text) = 0;
-    virtual void logFailure(const QString& text) { log(text); }
+    // failure that left a run or a timer callback. While a memo is in use, a report it holds is counted instead.
+    void tips(const QString& text, const QString& kind);
+    void redToast(const QString& text);
+    void log(const QString& text);
+    void logFailure(const QString& text);
+
+    // What a repeating source of runs (a timer) has reported: each text is shown once, a run that only repeats
+    // them is counted. A failing 1 ms timer then costs a count per tick instead of a toast and a log line.
+    struct ReportMemo {
+        std::vector<QString> shown;
+        // Runs whose every report had been shown before.
+        std::int64_t repeatedRuns = 0;
+        bool repeatedNow = false;
+    };
+    // Uses the memo for the reports made in its lifetime (a run's start, up to its first wait).
+    class MemoScope {
+    public:
+        MemoScope(ScriptHost& host, ReportMemo& memo);
+        MemoScope(const MemoScope&) = delete;
+        MemoScope& operator=(const MemoScope&) = delete;
+        ~MemoScope();
+
+    private:
+        ScriptHost& host_;
+        ReportMemo* previous_;
+    };
+
+protected:
+    virtual void showTips(const QString& text, const QString& kind) = 0;
+    virtual void showRedToast(const QString& text) = 0;
+    virtual void writeLog(const QString& text) = 0;
+    virtual void writeFailure(const QString& text) { writeLog(text); }
+
+private:
+    // True when the memo in use holds the report; else the memo takes it.
+    bool repeated(const QString& report);
+    ReportMemo* memo_ = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include "base/TextForm.h"
+#include "platform/Settings.h"
 #include "script/eval/AppBoundRoutines.h"
 #include "script/eval/AppRequests.h"
+#include "script/eval/EvalSupport.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ProvidedRoutines.h"
 #include "script/eval/ScriptHost.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <new>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,6 +52,7 @@ public:
         : handle(std::move(handle)) {}
     QString typeName() const override { return u"Timer"_s; }
     base::TimerHandle handle;
+    ScriptHost::ReportMemo reports;
 };
 
 Value fnValue(base::Ref<BoundFunction> f) {
@@ -60,28 +64,60 @@ void checkCount(const QString& name, std::span<const Value> args, std::size_t re
         throw ScriptFailure(u"NoSuchMethodError: "_s + name + u" was called with %1 arguments"_s.arg(args.size()));
 }
 
-QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Value callback, Value timer,
-                                   std::int64_t tick) {
+// A failure that left a timer's callback; cancellation is quiet.
+void reportTimerFailure(ScriptHost& host, std::exception_ptr failure) {
     try {
-        std::vector<Value> args{std::move(timer), Value(tick)};
-        auto lib = weakLib.lock();
-        if (!lib) co_return;
-        script_eval::startTurn();
-        co_await callValue(callback, args, nullptr, lib.get());
+        std::rethrow_exception(failure);
     } catch (const RunCancelled&) {
     } catch (const DepthExceeded& e) {
-        if (auto lib = weakLib.lock()) lib->host().tips(e.report(), u"e"_s);
+        host.tips(e.report(), u"e"_s);
     } catch (const std::bad_alloc&) {
-        if (auto lib = weakLib.lock()) reportOutOfMemory(lib->host());
+        reportOutOfMemory(host);
     } catch (const std::exception& e) {
-        if (auto lib = weakLib.lock()) lib->host().logFailure(u"定时器回调执行出错\n"_s + failureText(e));
+        host.logFailure(u"定时器回调执行出错\n"_s + failureText(e));
     }
+}
+
+QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Value callback, Value timer,
+                                   std::int64_t tick) {
+    auto lib = weakLib.lock();
+    auto* own = timer.asObject<ScriptTimer>();
+    if (!lib || !own) co_return;
+    std::vector<Value> args{timer, Value(tick)};
+    std::optional<script_eval::Eval<Value>> run;
+    {
+        // What the callback reports up to its first wait is measured against what its earlier ticks reported.
+        ScriptHost::MemoScope memo(lib->host(), own->reports);
+        script_eval::startTurn();
+        try {
+            run.emplace(callValue(callback, args, nullptr, lib.get()));
+            if (run->done()) run->await_resume();
+        } catch (...) {
+            reportTimerFailure(lib->host(), std::current_exception());
+            run.reset();
+        }
+    }
+    if (!run || run->done()) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await std::move(*run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) reportTimerFailure(lib->host(), failure);
 }
 
 } // namespace
 
 ScriptRunTimeLib::ScriptRunTimeLib(std::shared_ptr<ScriptHost> host)
-    : host_(std::move(host)) {}
+    : host_(std::move(host)) {
+    const platform::Settings& settings = platform::settings();
+    bool ok = false;
+    const qlonglong ms = settings.value(QLatin1String(platform::keys::scriptRunLimitMs)).toLongLong(&ok);
+    if (ok && ms > 0) limits_.timeUs = ms * 1000;
+    const qlonglong mb = settings.value(QLatin1String(platform::keys::scriptMemoryLimitMb)).toLongLong(&ok);
+    if (ok && mb > 0) limits_.memoryBytes = std::int64_t(mb) << 20;
+}
 
 // A top-level variable that holds a closure keeps the closure's blocks, and with them itself, alive: nothing runs
 // once the application is gone, so its blocks are emptied to let them all go.
@@ -179,17 +215,25 @@ Value ScriptRunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
     std::weak_ptr<ScriptRunTimeLib> weak = weak_from_this();
     // The timer refers to itself weakly so that a killed timer can go.
     base::HostObject* raw = timer.get();
-    timer->handle = base::currentClock().periodic(std::chrono::milliseconds(std::max<std::int64_t>(milliseconds, 1)),
-                                                  [weak, callback, raw](const base::TimerHandle& handle) {
-                                                      auto self = weak.lock();
-                                                      if (!self || self->closed()) {
-                                                          handle.cancel();
-                                                          return;
-                                                      }
-                                                      for (const Value& t : self->timers_)
-                                                          if (t.asObject() == raw)
-                                                              runTimerCallback(weak, callback, t, handle.tick());
-                                                  });
+    // Ticks closer than a frame come once a frame, as a periodic timer that is late skips ticks: a thousand 1 ms
+    // timers cannot fill the event loop. The tick still counts the intervals gone by since the start.
+    constexpr std::int64_t kShortestMs = 16;
+    const std::int64_t asked = std::max<std::int64_t>(milliseconds, 1);
+    const std::int64_t startUs = base::currentClock().steadyUs();
+    timer->handle =
+        base::currentClock().periodic(std::chrono::milliseconds(std::max(asked, kShortestMs)),
+                                      [weak, callback, raw, asked, startUs](const base::TimerHandle& handle) {
+                                          auto self = weak.lock();
+                                          if (!self || self->closed()) {
+                                              handle.cancel();
+                                              return;
+                                          }
+                                          const std::int64_t gone =
+                                              (base::currentClock().steadyUs() - startUs) / 1000 / asked;
+                                          for (const Value& t : self->timers_)
+                                              if (t.asObject() == raw)
+                                                  runTimerCallback(weak, callback, t, std::max(handle.tick(), gone));
+                                      });
     timers_.push_back(timerValue);
     return timerValue;
 }
@@ -254,6 +298,52 @@ script::CallResult ScriptRunTimeLib::Context::callFunctionNow(const Value& funct
     script_eval::Eval<Value> run = callValue(callee, given, nullptr, &lib_);
     if (run.done()) return run.await_resume();
     return finishWaitingCall(std::move(callee), std::move(run));
+}
+
+bool ScriptHost::repeated(const QString& report) {
+    if (!memo_) return false;
+    if (std::find(memo_->shown.begin(), memo_->shown.end(), report) != memo_->shown.end()) {
+        memo_->repeatedNow = true;
+        return true;
+    }
+    // A timer whose reports keep changing shows them all; the memo stays small.
+    constexpr std::size_t kKept = 16;
+    if (memo_->shown.size() < kKept) memo_->shown.push_back(report);
+    return false;
+}
+
+void ScriptHost::tips(const QString& text, const QString& kind) {
+    if (!repeated(kind + u'|' + text)) showTips(text, kind);
+}
+
+void ScriptHost::redToast(const QString& text) {
+    if (!repeated(u"toast|"_s + text)) showRedToast(text);
+}
+
+void ScriptHost::log(const QString& text) {
+    if (!repeated(u"log|"_s + text)) writeLog(text);
+}
+
+void ScriptHost::logFailure(const QString& text) {
+    if (!repeated(u"failure|"_s + text)) writeFailure(text);
+}
+
+ScriptHost::MemoScope::MemoScope(ScriptHost& host, ReportMemo& memo)
+    : host_(host)
+    , previous_(std::exchange(host.memo_, &memo)) {
+    memo.repeatedNow = false;
+}
+
+ScriptHost::MemoScope::~MemoScope() {
+    ReportMemo& memo = *host_.memo_;
+    host_.memo_ = previous_;
+    if (!memo.repeatedNow) return;
+    // The count shows at 10, 100, 1000 ... repeats: a line now and then, never one a tick.
+    const std::int64_t n = ++memo.repeatedRuns;
+    std::int64_t power = 10;
+    while (power < n)
+        power *= 10;
+    if (n == power) host_.writeLog(u"定时器回调重复出错，同样的报告已略去 %1 次"_s.arg(n));
 }
 
 void ScriptHost::setAlias(const QString&, const Value& component) {

@@ -75,6 +75,14 @@ public:
     QCoro::Task<QString> evalUrlTemplate(Component* dataSource, QString url) override;
     bool closed() const noexcept { return closed_; }
 
+    // The bounds of one run, from the settings: its own time without a wait, and the memory it may take.
+    struct RunLimits {
+        std::int64_t timeUs = 5'000'000;
+        std::int64_t memoryBytes = 384ll << 20;
+    };
+    const RunLimits& runLimits() const noexcept { return limits_; }
+    void setRunLimits(RunLimits limits) noexcept { limits_ = limits; }
+
 private:
     class Context final : public script::CallContext {
     public:
@@ -105,4 +113,5 @@ private:
     std::vector<std::shared_ptr<const dart::Unit>> units_;
     std::vector<BlockRef> blocks_;
     bool closed_ = false;
+    RunLimits limits_;
 };

@@ -1,6 +1,7 @@
 #include "script/eval/VarnAstVisitor.h"
 
 #include "base/Clock.h"
+#include "base/Sanitizer.h"
 #include "base/TextForm.h"
 #include "script/eval/Code.h"
 #include "script/eval/EvalSupport.h"
@@ -17,6 +18,14 @@
 #include <cstdint>
 #include <new>
 
+#if VARN_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
@@ -31,6 +40,27 @@ namespace script_eval {
 namespace {
 
 thread_local std::int64_t tTurnStartedUs = 0;
+// The running run's own time before its current turn, and the memory in use at its first turn (-1 before).
+thread_local std::int64_t tRunUs = 0;
+thread_local std::int64_t tRunBaseBytes = -1;
+
+// Memory the process holds: what the sanitizer's heap has handed out, else the resident pages.
+std::int64_t memoryInUse() noexcept {
+#if VARN_ASAN
+    return std::int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    text[n] = 0;
+    long long size = 0, resident = 0;
+    if (std::sscanf(text, "%lld %lld", &size, &resident) != 2) return 0;
+    return std::int64_t(resident) * std::int64_t(::sysconf(_SC_PAGESIZE));
+#endif
+}
 
 // Resumes the run in a later turn of the event loop.
 struct NextTurn {
@@ -108,6 +138,8 @@ void notBool(const Value& v) {
 void startTurn() noexcept {
     tSteps = 0;
     tTurnStartedUs = base::currentClock().steadyUs();
+    tRunUs = 0;
+    tRunBaseBytes = -1;
 }
 
 void afterHostCall() noexcept {
@@ -124,12 +156,37 @@ bool turnDue() noexcept {
     throw DepthExceeded(u"方法调用失败\n"_s + src(node) + u"\nStack Overflow\n"_s + trace.getErrInfo(node));
 }
 
-Eval<Value> nextTurn(VarnAstVisitor& v) {
+namespace {
+
+// A stopped run names the loop or call at hand, and the handler and file it runs for.
+[[gnu::noinline, gnu::cold]] void stopRun(VarnAstVisitor& v, const Node* node, const QString& why) {
+    throw DepthExceeded(why + u"\n"_s + src(node) + u"\n"_s + v.trace.getErrInfo(node));
+}
+
+Eval<Value> turnThenGoOn(VarnAstVisitor& v, std::int64_t ranUs, std::int64_t baseBytes) {
     constexpr NextTurn turn;
     co_await turn;
+    // The run goes on: its own time and its memory's start stay its own, whatever ran in the turn.
     startTurn();
+    tRunUs = ranUs;
+    tRunBaseBytes = baseBytes;
     checkAlive(v.trace);
     co_return Value();
+}
+
+} // namespace
+
+Eval<Value> nextTurn(VarnAstVisitor& v, const Node* node) {
+    const ScriptRunTimeLib::RunLimits& limits = v.trace.app->runLimits();
+    // Memory is read at each turn, a few microseconds a frame's time.
+    const std::int64_t inUse = memoryInUse();
+    if (tRunBaseBytes < 0) tRunBaseBytes = inUse;
+    if (inUse - tRunBaseBytes > limits.memoryBytes)
+        stopRun(v, node, u"脚本占用内存超过%1 MB，已停止"_s.arg(limits.memoryBytes >> 20));
+    // A run that has not waited for anything for the bound is stopped, as a browser stops a page that hangs.
+    const std::int64_t ranUs = tRunUs + (base::currentClock().steadyUs() - tTurnStartedUs);
+    if (ranUs >= limits.timeUs) stopRun(v, node, u"脚本运行超过%1秒未返回，已停止"_s.arg(double(limits.timeUs) / 1e6));
+    return turnThenGoOn(v, ranUs, tRunBaseBytes);
 }
 
 void reportCaught(VarnAstVisitor& v, const char16_t* head, const Node* node, std::exception_ptr failure) {
@@ -485,7 +542,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
                         list->size()));
             co_await forEachIteration(v, node, iterableNode, declared, symbol, name, (*list)[i]);
             if (loopEnds(v)) break;
-            co_await loopStep(v);
+            co_await loopStep(v, node);
         }
         if (!v.isReturn && list->size() != size)
             throw ScriptFailure(
@@ -500,7 +557,7 @@ Eval<Value> forEach(VarnAstVisitor& v, const Node* node, const Node* parts, bool
             Value pair = Value::map({{u"key", keys[i]}, {u"value", map->value(keys[i])}});
             co_await forEachIteration(v, node, iterableNode, declared, symbol, name, std::move(pair));
             if (loopEnds(v)) break;
-            co_await loopStep(v);
+            co_await loopStep(v, node);
         }
     } else {
         v.trace.host().tips(u"[for...in...]只能遍历List及Map，但此时正在遍历["_s + iterable.typeName() + u"]\n"_s +

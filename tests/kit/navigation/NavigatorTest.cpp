@@ -122,6 +122,29 @@ TEST(Navigator, PopHandsItsResultToThePusher) {
     EXPECT_EQ(resultOf<QString>(replaced), u"gone"_s);
 }
 
+// Pages and pop-ups still open when their navigator goes are removed with no value: whoever waits for them goes on
+// and ends, so that its frame, which holds the route's completer, and the routes are freed.
+TEST(Navigator, RoutesStillOpenWhenTheNavigatorGoesCompleteWithNoValue) {
+    auto ended = std::make_shared<std::vector<bool>>();
+    std::weak_ptr<Route> page;
+    {
+        NavScene s;
+        s.show({});
+        auto waitFor = [ended](base::Completer<RouteResult> c) -> QCoro::Task<void> {
+            RouteResult r = co_await c;
+            ended->push_back(r.has_value());
+        };
+        waitFor(s.nav().pushNamed(u"/a"_s));
+        waitFor(s.nav().pushNamed(u"/b"_s));
+        page = s.nav().currentRoute();
+        EXPECT_TRUE(ended->empty());
+        s.host.setRoot(make<SizedBox>({}));
+        s.host.pump();
+    }
+    EXPECT_EQ(*ended, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(page.expired());
+}
+
 TEST(Navigator, BackGuardRefusesThePop) {
     NavScene s;
     bool allow = false;

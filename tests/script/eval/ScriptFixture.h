@@ -115,9 +115,9 @@ public:
         if (auto* e = v.asObject<EditInstance>()) return e->component;
         return std::nullopt;
     }
-    void tips(const QString& text, const QString& kind) override { tipsSeen << kind + u'|' + text; }
-    void redToast(const QString& text) override { toasts << text; }
-    void log(const QString& text) override { logs << text; }
+    void showTips(const QString& text, const QString& kind) override { tipsSeen << kind + u'|' + text; }
+    void showRedToast(const QString& text) override { toasts << text; }
+    void writeLog(const QString& text) override { logs << text; }
 
     // A host function for tests.
     class Callback final : public base::Function {
