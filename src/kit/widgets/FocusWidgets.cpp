@@ -1,6 +1,7 @@
 #include "kit/widgets/FocusWidgets.h"
 
 #include "kit/rendering/RenderObject.h"
+#include "kit/scroll/PageView.h"
 #include "kit/scroll/RenderViewport.h"
 #include "kit/scroll/Scrollable.h"
 
@@ -27,9 +28,16 @@ void RenderFocusIndicator::set(bool shown, BorderRadius radius) {
 void RenderFocusIndicator::paint(PaintingContext& context, Offset offset) {
     RenderProxyBox::paint(context, offset);
     if (!shown_) return;
-    const Rect ring = Rect::fromOffsetSize(offset, size()).deflate(kFocusIndicatorWidth / 2);
+    const Rect box = Rect::fromOffsetSize(offset, size());
+    const RRect edge = radius_.toRRect(box);
+    if (box.width() > 2 * (kFocusIndicatorWidth + kFocusIndicatorHaloWidth) &&
+        box.height() > 2 * (kFocusIndicatorWidth + kFocusIndicatorHaloWidth))
+        context.canvas().drawRRect(edge.deflate(kFocusIndicatorWidth + kFocusIndicatorHaloWidth / 2),
+                                   Paint{.color = kFocusIndicatorHaloColor,
+                                         .style = PaintingStyle::stroke,
+                                         .strokeWidth = kFocusIndicatorHaloWidth});
     context.canvas().drawRRect(
-        radius_.toRRect(ring),
+        edge.deflate(kFocusIndicatorWidth / 2),
         Paint{.color = kFocusIndicatorColor, .style = PaintingStyle::stroke, .strokeWidth = kFocusIndicatorWidth});
 }
 
@@ -57,13 +65,34 @@ protected:
     }
 };
 
-// The box of `context` in view coordinates while it is laid out and on stage.
+// The box of a render object in view coordinates.
+Rect globalBox(const RenderBox& box) {
+    return box.getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, box.size()));
+}
+
+// Whether `r` keeps what lies under it from the user: off stage, transparent, closed to the pointer (what a mouse
+// cannot use the keyboard does not reach either), or a page view whose shown page does not hold `rect`.
+bool hidesFromUser(const RenderObject& r, const Rect& rect) {
+    if (const auto* off = dynamic_cast<const RenderOffstage*>(&r)) return off->offstage();
+    if (const auto* opacity = dynamic_cast<const RenderOpacity*>(&r)) return opacity->opacity() <= 0;
+    if (const auto* filter = dynamic_cast<const RenderPointerFilter*>(&r)) return filter->ignoring;
+    if (const auto* viewport = dynamic_cast<const RenderViewport*>(&r);
+        viewport && dynamic_cast<const PagePosition*>(viewport->offset()) && viewport->hasSize()) {
+        const Rect page = globalBox(*viewport);
+        return std::min(rect.right, page.right) - std::max(rect.left, page.left) <= 0.5 ||
+               std::min(rect.bottom, page.bottom) - std::max(rect.top, page.top) <= 0.5;
+    }
+    return false;
+}
+
+// The box of `context` in view coordinates while it is laid out and shown.
 std::optional<Rect> shownRect(BuildContext& context) {
     auto* box = dynamic_cast<RenderBox*>(context.findRenderObject());
     if (!box || !box->attached() || !box->hasSize()) return std::nullopt;
+    const Rect rect = globalBox(*box);
     for (const RenderObject* r = box; r; r = r->parent())
-        if (const auto* off = dynamic_cast<const RenderOffstage*>(r); off && off->offstage()) return std::nullopt;
-    return box->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, box->size()));
+        if (hidesFromUser(*r, rect)) return std::nullopt;
+    return rect;
 }
 
 // The scroll views around the context's box, the outermost first, with their visible parts in view coordinates.
@@ -133,6 +162,7 @@ private:
         node_->removeListener(listener_);
         node_->onKeyEvent = {};
         node_->rectOf = {};
+        node_->scrollViewsOf = {};
         node_->onTraversedTo = {};
         if (node_->manager()) node_->manager()->detach(*node_);
     }
