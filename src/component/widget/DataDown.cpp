@@ -106,7 +106,7 @@ QCoro::Task<bool> showModalBox(std::shared_ptr<AppT> app, QString title, kit::Wi
     }});
     const RouteResult closed = co_await shown;
     const bool* choice = std::any_cast<bool>(&closed);
-    co_return choice&&* choice;
+    co_return choice && *choice;
 }
 
 struct FileKind {
@@ -129,9 +129,8 @@ kit::WidgetRef fileKindTile(const FileKind& kind, bool chosen, std::function<voi
              make<Icon>({.icon = iconDataFromJson(Value(QString::fromLatin1(kind.icon))), .size = 50, .color = kGreen}),
              make<Text>({.data = kind.fix, .style = TextStyle{.fontSize = 20, .fontWeight = FontWeight::bold()}}),
              make<Text>({.data = kind.description, .style = TextStyle{.color = kGrey}})}});
-    return make<GestureDetector>(
-        {.behavior = HitTestBehavior::opaque,
-         .onTap = std::move(onTap),
+    return make<TapTarget>(
+        {.onActivate = std::move(onTap),
          .child =
              make<Container>({.padding = EdgeInsets::all(10),
                               .decoration = BoxDecoration{.border = Border::all(chosen ? kGreen : Color(0xFFFFFFFF), 1),

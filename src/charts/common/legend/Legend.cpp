@@ -237,9 +237,8 @@ kit::WidgetRef renderLegend(const LegendChartRef& chart, size_t index, kit::Size
     const kit::Size box{fullWidth ? chartLegend.legendSize.width : size.width, size.height};
     return kit::make<kit::MouseRegion>({
         .opaque = true,
-        .child = kit::make<kit::GestureDetector>({
-            .behavior = kit::HitTestBehavior::opaque,
-            .onTapUp = [chart, index](const kit::TapUpDetails&) { chart->toggleLegendItem(index); },
+        .child = kit::make<kit::TapTarget>({
+            .onActivate = [chart, index] { chart->toggleLegendItem(index); },
             .child = kit::make<kit::CustomPaint>({.size = box,
                                                   .painter = std::make_shared<const ChartLegendPainter>(
                                                       chart, index, chartLegend.legendRepaintNotifier)}),
@@ -341,9 +340,9 @@ kit::WidgetRef getElements(const LegendChartRef& self, kit::WidgetRef chartWidge
     return kit::make<kit::SizedBox>(
         {.width = maxW,
          .height = maxH,
-         .child = kit::make<kit::Padding>(
-             {.padding = shift,
-              .child = kit::make<kit::Stack>({.clipBehavior = kit::Clip::hardEdge, .children = std::move(children)})})});
+         .child = kit::make<kit::Padding>({.padding = shift,
+                                           .child = kit::make<kit::Stack>({.clipBehavior = kit::Clip::hardEdge,
+                                                                           .children = std::move(children)})})});
 }
 
 } // namespace charts
