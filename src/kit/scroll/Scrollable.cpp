@@ -170,7 +170,9 @@ bool ScrollableState::takesTheFocus() const {
     // A page view shows one page at a time: its pages' controls are its stops.
     if (!mounted() || dynamic_cast<const PagePosition*>(position_.get())) return false;
     const ScrollPosition& p = *position_;
-    if (!p.hasContentDimensions() || p.maxScrollExtent() - p.minScrollExtent() < 1) return false;
+    if (!p.hasContentDimensions() || p.maxScrollExtent() - p.minScrollExtent() < 1 ||
+        !p.physics()->shouldAcceptUserOffset(p.metrics()))
+        return false;
     const FocusManager* manager = keyNode_->manager();
     if (!manager) return false;
     // Inside a control that takes the focus (a table whose keys move its rows) the view is part of that control.

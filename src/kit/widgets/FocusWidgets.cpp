@@ -3,6 +3,7 @@
 #include "kit/rendering/RenderObject.h"
 #include "kit/scroll/PageView.h"
 #include "kit/scroll/RenderViewport.h"
+#include "kit/scroll/ScrollPhysics.h"
 #include "kit/scroll/Scrollable.h"
 
 #include <QtCore/Qt>
@@ -71,13 +72,16 @@ Rect globalBox(const RenderBox& box) {
 }
 
 // Whether `r` keeps what lies under it from the user: off stage, transparent, closed to the pointer (what a mouse
-// cannot use the keyboard does not reach either), or a page view whose shown page does not hold `rect`.
+// cannot use the keyboard does not reach either), or a view that shows only part of what it holds, which the user
+// cannot move, with `rect` outside that part (a page view's other pages, the hidden end of a capped list).
 bool hidesFromUser(const RenderObject& r, const Rect& rect) {
     if (const auto* off = dynamic_cast<const RenderOffstage*>(&r)) return off->offstage();
     if (const auto* opacity = dynamic_cast<const RenderOpacity*>(&r)) return opacity->opacity() <= 0;
     if (const auto* filter = dynamic_cast<const RenderPointerFilter*>(&r)) return filter->ignoring;
     if (const auto* viewport = dynamic_cast<const RenderViewport*>(&r);
-        viewport && dynamic_cast<const PagePosition*>(viewport->offset()) && viewport->hasSize()) {
+        viewport && viewport->hasSize() && viewport->offset() &&
+        (dynamic_cast<const PagePosition*>(viewport->offset()) ||
+         !viewport->offset()->physics()->shouldAcceptUserOffset(viewport->offset()->metrics()))) {
         const Rect page = globalBox(*viewport);
         return std::min(rect.right, page.right) - std::max(rect.left, page.left) <= 0.5 ||
                std::min(rect.bottom, page.bottom) - std::max(rect.top, page.top) <= 0.5;
