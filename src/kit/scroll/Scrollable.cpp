@@ -77,6 +77,11 @@ bool Scrollable::ensureVisible(BuildContext& context, Duration duration, std::op
     const RenderObject* target = object;
     std::optional<Rect> part = rect;
     while (scrollable) {
+        // A page view keeps its page: showing a control is no page turn (one on another page is not shown).
+        if (dynamic_cast<const PagePosition*>(&scrollable->position())) {
+            scrollable = maybeOf(scrollable->context());
+            continue;
+        }
         ++pending->running;
         std::optional<Rect> shown = scrollable->reveal(*target, part, duration, [pending] { pending->finish(); });
         if (!shown) {
@@ -103,6 +108,10 @@ bool Scrollable::ensureVisible(BuildContext& context, const EnsureVisibleOptions
     auto pending = std::make_shared<PendingScrolls>();
     pending->onDone = options.onDone;
     while (scrollable) {
+        if (dynamic_cast<const PagePosition*>(&scrollable->position())) {
+            scrollable = maybeOf(scrollable->context());
+            continue;
+        }
         ++pending->running;
         if (!scrollable->revealAligned(*object, options, [pending] { pending->finish(); })) {
             pending->finish();

@@ -82,9 +82,14 @@ bool hidesFromUser(const RenderObject& r, const Rect& rect) {
         viewport && viewport->hasSize() && viewport->offset() &&
         (dynamic_cast<const PagePosition*>(viewport->offset()) ||
          !viewport->offset()->physics()->shouldAcceptUserOffset(viewport->offset()->metrics()))) {
-        const Rect page = globalBox(*viewport);
-        return std::min(rect.right, page.right) - std::max(rect.left, page.left) <= 0.5 ||
-               std::min(rect.bottom, page.bottom) - std::max(rect.top, page.top) <= 0.5;
+        // Half of it at least, along the view's axis: between two pages, a control is on the one that shows more.
+        const Rect part = globalBox(*viewport);
+        const bool across = viewport->axis() == Axis::horizontal;
+        const double shown = across ? std::min(rect.right, part.right) - std::max(rect.left, part.left)
+                                    : std::min(rect.bottom, part.bottom) - std::max(rect.top, part.top);
+        const double other = across ? std::min(rect.bottom, part.bottom) - std::max(rect.top, part.top)
+                                    : std::min(rect.right, part.right) - std::max(rect.left, part.left);
+        return other <= 0.5 || shown < std::max(0.5, (across ? rect.width() : rect.height()) / 2);
     }
     return false;
 }
