@@ -55,6 +55,7 @@ public:
     FocusWalk run(const std::function<void()>& frame, std::size_t maxStops) {
         FocusWalk walk;
         std::vector<kit::FocusNode*> order;
+        survey();
         for (std::size_t i = 0; i <= maxStops; ++i) {
             host_.sendKey(Qt::Key_Tab);
             frame();

@@ -21,7 +21,7 @@ struct FocusWalk {
         // The innermost component whose view holds it ("TYPE alias"), or the kit's when none does.
         QString component{};
     };
-    // The controls that take a click, seen on screen while the focus was on a stop.
+    // The controls that take a click, seen on screen at the start or while the focus was on a stop.
     std::vector<Place> targets{};
     // Those the keyboard does not reach.
     std::vector<Place> missing{};
