@@ -650,6 +650,27 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     ASSERT_TRUE(drawn) << "the web page did not draw";
     keep(web, u"web"_s);
     expectShows(web.copy(QRect(origin, kWindowSize)), heading, "web page text");
+
+    // Keys reach the page: Tab goes into it and on to its first 兑换 button as a browser's tab does, Enter presses
+    // it, and the page's line below the list says what was exchanged.
+    const QRect said(16, 390, 700, 30);
+    const QImage saidBefore = web.copy(QRect(origin, kWindowSize)).copy(said);
+    bool exchanged = false;
+    for (int tab = 0; tab < 4 && !exchanged && clientRunning(); ++tab) {
+        key(u"Tab"_s);
+        spin(300);
+        key(u"Return"_s);
+        exchanged = waitFor(
+            [&] {
+                const QImage now = readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, kWindowSize));
+                // A frame the page blanks is no answer: its heading and the line both drawn, the line changed.
+                return (inkIn(now, heading) > 150 && inkIn(now, said) > 50 && now.copy(said) != saidBefore) ||
+                       !clientRunning();
+            },
+            3000);
+    }
+    screenshot(u"web-keys"_s);
+    EXPECT_TRUE(exchanged) << "Tab and Enter pressed no button of the page";
     spin(1000);
     EXPECT_TRUE(clientRunning());
 }
