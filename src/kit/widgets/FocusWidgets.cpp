@@ -26,10 +26,38 @@ void RenderFocusIndicator::set(bool shown, BorderRadius radius) {
     markNeedsPaint();
 }
 
+namespace {
+
+// Where the ring goes: around the card a margin leaves inside the control's box (a coloured or decorated box reached
+// through padding and boxes that only pass things on), else the box itself.
+Rect ringBox(const RenderBox& control, Offset offset) {
+    const Rect whole = Rect::fromOffsetSize(offset, control.size());
+    bool margin = false;
+    const RenderBox* at = &control;
+    for (int depth = 0; depth < 8; ++depth) {
+        const auto* withChild = dynamic_cast<const RenderBoxWithChild*>(at);
+        const RenderBox* inner = withChild ? withChild->child() : nullptr;
+        if (!inner) return whole;
+        if (dynamic_cast<const RenderPadding*>(at)) {
+            offset += childOffset(inner);
+            margin = true;
+        } else if (!dynamic_cast<const RenderProxyBox*>(at) || dynamic_cast<const RenderDecoratedBox*>(at) ||
+                   dynamic_cast<const RenderColoredBox*>(at)) {
+            return whole;
+        }
+        at = inner;
+        if (margin && (dynamic_cast<const RenderDecoratedBox*>(at) || dynamic_cast<const RenderColoredBox*>(at)))
+            return Rect::fromOffsetSize(offset, at->size());
+    }
+    return whole;
+}
+
+} // namespace
+
 void RenderFocusIndicator::paint(PaintingContext& context, Offset offset) {
     RenderProxyBox::paint(context, offset);
     if (!shown_) return;
-    const Rect box = Rect::fromOffsetSize(offset, size());
+    const Rect box = ringBox(*this, offset);
     const RRect edge = radius_.toRRect(box);
     if (box.width() > 2 * (kFocusIndicatorWidth + kFocusIndicatorHaloWidth) &&
         box.height() > 2 * (kFocusIndicatorWidth + kFocusIndicatorHaloWidth))

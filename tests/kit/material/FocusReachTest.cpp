@@ -132,6 +132,30 @@ TEST(FocusReach, TheRingStandsOutOnABlueBarOnABlueButtonAndOnAnyFill) {
     }
 }
 
+// A row whose card sits inside a margin: the ring goes round the card, not round the margin.
+TEST(FocusReach, TheRingGoesRoundTheCardInsideAControlsMargin) {
+    OffscreenHost host({300, 200});
+    host.setRoot(make<ColoredBox>(
+        {.color = Color(0xFFF5F5F5),
+         .child = make<Align>(
+             {.alignment = Alignment::topLeft(),
+              .child = make<TapTarget>(
+                  {.key = valueKey(u"row"_s),
+                   .onActivate = [] {},
+                   .child = make<Container>(
+                       {.width = 200, .height = 60, .margin = EdgeInsets::all(16), .color = Color(0xFFFFFFFF)})})})}));
+    host.pump();
+    host.sendKey(Qt::Key_Tab);
+    host.pump();
+    const Rect row = host.globalRect(valueKey(u"row"_s));
+    EXPECT_EQ(row, Rect::fromLTWH(0, 0, 232, 92));
+    // The margin keeps the page's grey; the card's edge carries the ring.
+    EXPECT_EQ(host.pixel(1, 46).rgba(), Color(0xFFF5F5F5).value);
+    EXPECT_EQ(host.pixel(17, 46).rgba(), kFocusIndicatorColor.value);
+    EXPECT_EQ(host.pixel(214, 46).rgba(), kFocusIndicatorColor.value);
+    EXPECT_EQ(host.pixel(100, 17).rgba(), kFocusIndicatorColor.value);
+}
+
 TEST(FocusReach, TheRingOfAnAppBarButtonStandsOutOnTheBar) {
     OffscreenHost host({400, 200});
     host.setRoot(make<Scaffold>(
