@@ -96,7 +96,8 @@ QCoro::Task<bool> showModalBox(std::shared_ptr<AppT> app, QString title, kit::Wi
         return make<AlertDialog>(
             {.title = make<Text>({.data = title, .style = TextStyle{.fontSize = 30, .fontWeight = FontWeight::bold()}}),
              .content = content(dialogContext),
-             .actions = {make<TextButton>({.onPressed = [closeWith] { closeWith(false); },
+             .actions = {make<TextButton>({.autofocus = true,
+                                           .onPressed = [closeWith] { closeWith(false); },
                                            .child = make<Text>({.data = u"取消导出"_s})}),
                          make<TextButton>(
                              {.onPressed = [closeWith] { closeWith(true); },
