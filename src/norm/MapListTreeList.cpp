@@ -1,5 +1,6 @@
 #include "norm/MapListTreeList.h"
 
+#include "norm/CopiedOnLongPress.h"
 #include "norm/NormUi.h"
 
 #include "base/Json.h"
@@ -96,10 +97,9 @@ WidgetRef MapListTreeList::buildKeyValue(const TreeData& item) {
     else
         parts.push_back(
             make<Text>({.data = textFmt(item.value), .style = TextStyle{.color = Color(textColor(item.value))}}));
-    return make<Align>(
-        {.alignment = Alignment::centerLeft(),
-         .child = make<GestureDetector>({.onLongPress = [item] { copyWithToast(copyText(item)); },
-                                         .child = make<Row>({.mainAxisSize = MainAxisSize::min,
-                                                             .crossAxisAlignment = CrossAxisAlignment::start,
-                                                             .children = std::move(parts)})})});
+    return make<Align>({.alignment = Alignment::centerLeft(),
+                        .child = copiedOnLongPress([item] { return copyText(item); },
+                                                   make<Row>({.mainAxisSize = MainAxisSize::min,
+                                                              .crossAxisAlignment = CrossAxisAlignment::start,
+                                                              .children = std::move(parts)}))});
 }

@@ -77,8 +77,10 @@ WidgetRef choiceDialog(const QString& message, const base::Value& entries,
             const base::Value& entry = (*list)[i];
             const base::Value name = entry.get(u"name"_s);
             const auto color = colorNumber(entry.get(u"color"_s));
+            // The first choice takes the focus, so that Enter picks it at once.
             buttons.push_back(make<ElevatedButton>(
-                {.onPressed = [answer, i] { answer(int(i)); },
+                {.autofocus = buttons.empty(),
+                 .onPressed = [answer, i] { answer(int(i)); },
                  .child = make<Text>(
                      {.data = name.isString() ? name.toString() : base::textForm(name),
                       .style = color ? std::optional<TextStyle>(TextStyle{.color = Color(TqNorm::hexColor(*color))})
@@ -87,8 +89,9 @@ WidgetRef choiceDialog(const QString& message, const base::Value& entries,
     }
     // With nothing to pick the dialog must still close.
     if (buttons.empty())
-        buttons.push_back(make<TextButton>(
-            {.onPressed = [answer] { answer(std::nullopt); }, .child = make<Text>({.data = u"关闭"_s})}));
+        buttons.push_back(make<TextButton>({.autofocus = true,
+                                            .onPressed = [answer] { answer(std::nullopt); },
+                                            .child = make<Text>({.data = u"关闭"_s})}));
     return make<Material>(
         {.type = MaterialType::transparency,
          .child = make<ColoredBox>(

@@ -1,3 +1,4 @@
+#include "norm/CopiedOnLongPress.h"
 #include "norm/MapListTreeList.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
@@ -51,9 +52,9 @@ WidgetRef entryRow(const Log& entry) {
     TextSpan line = timeLabel(entry);
     line.children.push_back(TextSpan{
         .text = u' ' + text, .style = TextStyle{.color = Color(entry.color), .backgroundColor = Colors::white}});
-    return make<GestureDetector>({.onLongPress = [text] { copyWithToast(text); },
-                                  .child = make<SizedBox>({.width = std::numeric_limits<double>::infinity(),
-                                                           .child = make<RichText>({.text = std::move(line)})})});
+    return copiedOnLongPress([text] { return text; },
+                             make<SizedBox>({.width = std::numeric_limits<double>::infinity(),
+                                             .child = make<RichText>({.text = std::move(line)})}));
 }
 
 // The given entries, or the log as it is now: a view never follows later changes.

@@ -6,6 +6,8 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace kit;
 
@@ -31,11 +33,15 @@ public:
     WidgetRef build(BuildContext&) override {
         const auto& p = widget().props;
         WidgetList buttons;
+        bool focusGiven = false;
         for (const QString& label : p.action) {
             const int left = disabled_[label];
             const auto pressed = p.onPressed;
+            // The first button that can be pressed takes the focus when the box opens: Enter answers at once.
+            const bool first = left < 1 && !std::exchange(focusGiven, true);
             buttons.push_back(make<TextButton>(
-                {.onPressed = left < 1 ? std::function<void()>([pressed, label] {
+                {.autofocus = first,
+                 .onPressed = left < 1 ? std::function<void()>([pressed, label] {
                      if (pressed) pressed(label);
                  })
                                        : std::function<void()>(),

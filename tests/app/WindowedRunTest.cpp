@@ -597,9 +597,9 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
         key(u"ctrl+a"_s);
         key(u"BackSpace"_s);
         type(u"admin"_s);
-        accountTyped = waitFor(
-            [&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000) &&
-                       clientRunning();
+        accountTyped =
+            waitFor([&] { return layoutHas(u"alias=account [^\\n]*data=\"admin\""_s) || !clientRunning(); }, 20000) &&
+            clientRunning();
     }
     ASSERT_TRUE(accountTyped) << "the typing did not reach the account field";
     ASSERT_TRUE(focusField(u"password"_s)) << "the password field did not take the focus";
@@ -652,6 +652,27 @@ TEST_F(WindowedRun, SignInOpenAnEntryGoBackAndOpenTheWebApplication) {
     ASSERT_TRUE(drawn) << "the web page did not draw";
     keep(web, u"web"_s);
     expectShows(web.copy(QRect(origin, kWindowSize)), heading, "web page text");
+
+    // Keys reach the page: Tab goes into it and on to its first 兑换 button as a browser's tab does, Enter presses
+    // it, and the page's line below the list says what was exchanged.
+    const QRect said(16, 390, 700, 30);
+    const QImage saidBefore = web.copy(QRect(origin, kWindowSize)).copy(said);
+    bool exchanged = false;
+    for (int tab = 0; tab < 4 && !exchanged && clientRunning(); ++tab) {
+        key(u"Tab"_s);
+        spin(300);
+        key(u"Return"_s);
+        exchanged = waitFor(
+            [&] {
+                const QImage now = readXwd(dir.filePath(u"Xvfb_screen0"_s)).copy(QRect(origin, kWindowSize));
+                // A frame the page blanks is no answer: its heading and the line both drawn, the line changed.
+                return (inkIn(now, heading) > 150 && inkIn(now, said) > 50 && now.copy(said) != saidBefore) ||
+                       !clientRunning();
+            },
+            3000);
+    }
+    screenshot(u"web-keys"_s);
+    EXPECT_TRUE(exchanged) << "Tab and Enter pressed no button of the page";
     spin(1000);
     EXPECT_TRUE(clientRunning());
 }
@@ -709,18 +730,14 @@ TEST_F(WindowedRun, KeyboardOnlyJourney) {
     // Home: Tab walks the search strip, then the tiles in reading order.
     const auto entry = waitForRect([&] { return labelled(u"会员卡"_s); });
     ASSERT_TRUE(entry);
-    ASSERT_TRUE(pressUntil(
-        u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40))
-        << "Tab did not reach 会员卡";
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40)) << "Tab did not reach 会员卡";
     expectShows(screenshot(u"keys-home"_s), *labelled(u"会员卡"_s), "focused tile");
     ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return shownApp() == u"memberCard"_s; }))
         << "Enter did not open the entry";
     ASSERT_TRUE(pressForEffect(u"Escape"_s, [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); }))
         << "Escape did not go back";
     // Back home (whose recent group now starts with the entry), Tab reaches the entry again.
-    ASSERT_TRUE(pressUntil(
-        u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40))
-        << "Tab lost its way home";
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"会员卡"_s)); }, 40)) << "Tab lost its way home";
 
     openSignOutConfirm();
     if (HasFatalFailure()) return;
@@ -740,6 +757,79 @@ TEST_F(WindowedRun, KeyboardOnlyJourney) {
         << "signing out did not lead back to the sign-in application";
     ASSERT_TRUE(waitForRect([&] { return rectOf(u"TextFieldT id=\\d+ alias=account"_s); }));
     screenshot(u"keys-signed-out"_s);
+}
+
+// Keys alone through the demo's controls that once took only a click: 销售报表's 查询 and 图表, 工作台's quick entries
+// and its lower half, 优惠券 after a switch of tabs (the hidden tab's buttons take no key), and the web page.
+TEST_F(WindowedRun, KeyboardReachesTheDemosControls) {
+    signInByKeyboard();
+    if (HasFatalFailure()) return;
+    const auto logged = [this](const char* line) { return clientOutput.contains(QByteArray("log: ") + line); };
+    const auto openEntry = [&](const QString& label, const QString& appId) {
+        ASSERT_TRUE(pressUntil(
+            u"Tab"_s, [&] { return focusOn(labelled(label)); }, 80))
+            << "Tab did not reach " << label.toStdString();
+        ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return shownApp() == appId; }))
+            << "Enter did not open " << appId.toStdString();
+    };
+    const auto goHome = [&] {
+        ASSERT_TRUE(pressForEffect(u"Escape"_s, [&] { return shownApp() == u"adminHome"_s && labelled(u"会员卡"_s); }))
+            << "Escape did not go back home";
+    };
+
+    openEntry(u"销售报表"_s, u"salesReport"_s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"查询"_s)); }, 60)) << "Tab did not reach 查询";
+    expectShows(screenshot(u"keys-report-query"_s), *labelled(u"查询"_s), "focused 查询");
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return logged("报表已查询"); })) << "Enter on 查询 ran no query";
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"图表"_s)); }, 60)) << "Tab did not reach 图表";
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] {
+        return layoutHas(u"route=/charts/ rect="_s) && !layoutHas(u"route=/charts/ rect=[^\\n]*covered"_s);
+    })) << "Enter on 图表 did not open the charts";
+    screenshot(u"keys-report-charts"_s);
+    ASSERT_TRUE(pressForEffect(u"Escape"_s, [&] { return !layoutHas(u"route=/charts/ rect="_s); }))
+        << "Escape left the charts open";
+    goHome();
+    if (HasFatalFailure()) return;
+
+    openEntry(u"工作台"_s, u"workbench"_s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"收银"_s)); }, 60)) << "Tab did not reach 收银";
+    expectShows(screenshot(u"keys-workbench-entry"_s), *labelled(u"收银"_s), "focused quick entry");
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return logged("快捷入口 收银"); })) << "Enter on 收银 did nothing";
+    // End moves the focused control's scroll view to its bottom: the radar chart comes fully into the window.
+    const auto radarShown = [&] {
+        const auto radar = rectOf(u"RadarChartVarnT id=\\d+ alias=radar"_s);
+        return radar && radar->top() >= 0 && radar->bottom() <= kWindowSize.height();
+    };
+    ASSERT_TRUE(pressForEffect(u"End"_s, radarShown)) << "End did not scroll 工作台 to its bottom";
+    screenshot(u"keys-workbench-bottom"_s);
+    goHome();
+    if (HasFatalFailure()) return;
+
+    openEntry(u"优惠券"_s, u"coupons"_s);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"已领完"_s)); }, 60)) << "Tab did not reach 已领完";
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return layoutHas(u"goneName[^\\n]*rect=\\((?!-)"_s); }))
+        << "Enter on 已领完 did not show its tab";
+    // The tab has slid into place.
+    ASSERT_TRUE(waitForRect([&] { return rectOf(u"goneName"_s); })) << "the second tab did not settle";
+    // Round the whole page by Tab, pressing Enter nowhere: no stop lies off the window, as the hidden tab's buttons
+    // did.
+    const QRect window(QPoint(0, 0), kWindowSize);
+    std::set<std::pair<int, int>> stops;
+    for (int i = 0; i < 24 && clientRunning(); ++i) {
+        const auto before = focusRect();
+        key(u"Tab"_s);
+        waitFor([&] { return focusRect() != before; }, 5000);
+        const auto at = focusRect();
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(window.contains(*at)) << "Tab stopped off the window at " << at->x() << "," << at->y();
+        if (!stops.insert({at->x(), at->y()}).second) break;
+    }
+    screenshot(u"keys-coupons-tab"_s);
+    EXPECT_FALSE(logged("已发放")) << "a coupon was handed out";
+    goHome();
 }
 
 // With the sign-out confirm open, Tab and Shift+Tab walk only its buttons, and Enter there never reaches the home

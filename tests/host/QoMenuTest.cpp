@@ -430,6 +430,10 @@ TEST_F(Menu, CentreShowsItsGroups) {
         host.tap(at);
         host.pumpAndSettle();
         ASSERT_TRUE(asks());
+        // The dialog opens with the focus on 取消: Enter answers it without a Tab first.
+        const kit::FocusNode* focused = host.services().focusManager().primaryFocus();
+        ASSERT_TRUE(focused && focused->rectOf && focused->rectOf());
+        EXPECT_TRUE(host.globalRect(kit::valueKey(u"appCentreClearCancel"_s)).contains(focused->rectOf()->center()));
         if (close == std::string("beside"))
             host.tap({4, 4});
         else

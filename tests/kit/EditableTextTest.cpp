@@ -1,6 +1,7 @@
 #include "kit/widgets/EditableText.h"
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/text/RenderEditable.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/SelectableText.h"
 #include "kit/widgets/Text.h"
@@ -417,6 +418,30 @@ TEST(EditableTextView, windowForwardsInputMethodEventsAndQueries) {
     EXPECT_EQ(query.value(Qt::ImCursorPosition).toInt(), 2);
     EXPECT_EQ(query.value(Qt::ImSurroundingText).toString(), u"你好"_s);
     EXPECT_NEAR(query.value(Qt::ImCursorRectangle).toRectF().left(), 40, 0.5);
+}
+
+TEST(EditableTextView, theWheelBringsUpTheLinesPastMaxLinesUntilTheCaretMoves) {
+    Field f(EditableText::Props{.readOnly = true, .maxLines = 3});
+    f.controller->setValue({.text = u"1\n2\n3\n4\n5\n6\n7\n8"_s, .selection = TextSelection::collapsed(0)});
+    f.host.pump();
+    RenderEditable* box = f.state()->renderEditable();
+    ASSERT_NE(box, nullptr);
+    const double line = box->size().height / 3;
+    EXPECT_EQ(box->scrollOffset().dy, 0);
+    const Offset over = f.host.globalRect(kField).center();
+    f.host.scroll(over, {0, line * 2});
+    f.host.pump();
+    EXPECT_NEAR(box->scrollOffset().dy, line * 2, 0.5);
+    // Past the last line it stops there, and a repaint keeps it there.
+    f.host.scroll(over, {0, line * 20});
+    f.host.pump();
+    EXPECT_NEAR(box->scrollOffset().dy, line * 5, 1);
+    f.host.pump();
+    EXPECT_NEAR(box->scrollOffset().dy, line * 5, 1);
+    // The caret moved (to the second line's start) brings the text back to it: that line on top.
+    f.controller->setValue({.text = f.controller->text(), .selection = TextSelection::collapsed(2)});
+    f.host.pump();
+    EXPECT_NEAR(box->scrollOffset().dy, line, 0.5);
 }
 
 } // namespace

@@ -457,6 +457,22 @@ void AppDriver::key(const QString& name) {
                   : u"off screen"_s));
 }
 
+void forEachComponent(Component& c, const std::function<void(Component&)>& visit) {
+    visit(c);
+    if (auto* list = dynamic_cast<ForLaYouT*>(&c))
+        for (const auto& [index, row] : list->cloneMap)
+            if (row.component) forEachComponent(*row.component, visit);
+    for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
+        if (type == ValueType::component) {
+            if (auto child = c.slotChild(key)) forEachComponent(*child, visit);
+        } else if (type == ValueType::componentList) {
+            if (auto* list = c.slotList(key))
+                for (const auto& child : *list)
+                    if (child) forEachComponent(*child, visit);
+        }
+    }
+}
+
 QString rectText(const kit::Rect& r) {
     return u"(%1, %2, %3x%4)"_s.arg(r.left).arg(r.top).arg(r.width()).arg(r.height());
 }

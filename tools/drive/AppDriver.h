@@ -80,6 +80,8 @@ bool onCoveredRoute(const Component& c);
 // A field in password mode: what it holds stays out of every output.
 bool hidesItsText(Component& c);
 
+// Each component of the tree under `c`, the rows of repeating lists included, in the order of the document.
+void forEachComponent(Component& c, const std::function<void(Component&)>& visit);
 // "(x, y, WxH)": how layout lines write a rectangle.
 QString rectText(const kit::Rect& r);
 // Writes each component of the tree under `c` as a line: type, id, alias, page route, its view's rectangle (or that

@@ -74,19 +74,7 @@ void runFor(kit::OffscreenHost& host, std::chrono::milliseconds span) {
 
 // The components of the tree under `c` (rows of repeating lists included), in the order of the document.
 void collect(Component& c, std::vector<std::weak_ptr<Component>>& out) {
-    out.push_back(c.weak_from_this());
-    if (auto* list = dynamic_cast<ForLaYouT*>(&c))
-        for (const auto& [index, row] : list->cloneMap)
-            if (row.component) collect(*row.component, out);
-    for (const auto& [key, type] : c.getKeyValueType(ComponentKeyType::widget)) {
-        if (type == ValueType::component) {
-            if (auto child = c.slotChild(key)) collect(*child, out);
-        } else if (type == ValueType::componentList) {
-            if (auto* list = c.slotList(key))
-                for (const auto& child : *list)
-                    if (child) collect(*child, out);
-        }
-    }
+    forEachComponent(c, [&out](Component& each) { out.push_back(each.weak_from_this()); });
 }
 
 // The components on screen and not covered by another page.

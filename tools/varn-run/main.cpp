@@ -1,6 +1,6 @@
 // varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] [--tap ALIAS|ID]... [--taps N ALIAS]...
 //         [--drag FROM:DX,DY]... [--type ALIAS=TEXT]... [--layout-now]... [--wait MS] [--dev-mode N]
-//         [--stand-in DIR [--stand-in-down]] [--design] [--timings]
+//         [--stand-in DIR [--stand-in-down]] [--design] [--timings] [--walk]
 // Runs an application offscreen in the host shell, pumps frames on the manual clock, taps and drags components and
 // types into text fields by alias or id (in the order given; only what a person could press; --taps taps N times,
 // two frames apart, without waiting for answers in between), prints the in-app log and the toasts as they come, and
@@ -12,8 +12,12 @@
 // --design the document's pages go into the design application instead and the page of --route (else the first) is
 // shown in design mode, where a tap selects a component. --timings prints the time from the start to the first frame
 // that shows the application and, at the end, the time its closing took (the application, its views and the host).
+// --walk, after the steps, goes through the application by Tab alone and then back by Shift+Tab, and prints its stops,
+// the controls that take a click and no stop reaches ("walk: missing"), the stops off the window or covered ("walk:
+// hidden") and a summary line.
 #include "AppDriver.h"
 #include "DevServer.h"
+#include "FocusWalk.h"
 #include "base/Clock.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
@@ -71,6 +75,7 @@ struct Options {
     bool standInDown = false;
     bool design = false;
     bool timings = false;
+    bool walk = false;
 };
 
 // From the start of main(), for --timings.
@@ -129,7 +134,7 @@ int usage() {
                  "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
                  "[--tap ALIAS|ID]... [--taps N ALIAS]... [--drag FROM:DX,DY]... [--type ALIAS=TEXT]... "
                  "[--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] "
-                 "[--timings]\n");
+                 "[--timings] [--walk]\n");
     return 2;
 }
 
@@ -146,6 +151,8 @@ std::optional<Options> parseOptions(const QStringList& args) {
             o.design = true;
         } else if (a == u"--timings"_s) {
             o.timings = true;
+        } else if (a == u"--walk"_s) {
+            o.walk = true;
         } else if (a == u"--stand-in-down"_s) {
             o.standInDown = true;
         } else if (a == u"--route"_s && hasValue) {
@@ -285,6 +292,9 @@ public:
             settle();
             layoutAfter(i + 1, *outcome_->app);
         }
+        if (options_.walk)
+            for (const QString& line : walkByTab(host_, *outcome_->app, [this] { step(); }).lines())
+                out(line);
         return finish(0);
     }
 

@@ -38,9 +38,8 @@ public:
                 {.padding = kit::EdgeInsets::only(0, 2, p.isMinin ? 0 : 16, 0),
                  .child = kit::make<kit::Semantics>(
                      {.properties = {.label = u"清空"_s, .hint = u"清空输入框"_s},
-                      .child = kit::make<kit::GestureDetector>(
-                          {.behavior = kit::HitTestBehavior::opaque,
-                           .onTap =
+                      .child = kit::make<kit::TapTarget>(
+                          {.onActivate =
                                [controller, changed] {
                                    controller->clear();
                                    if (changed) changed(QString());

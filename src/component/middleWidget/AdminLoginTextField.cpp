@@ -21,9 +21,8 @@ kit::WidgetRef loginControl(const QString& label, const QString& hint, const QSt
                             std::function<void()> onTap) {
     return kit::make<kit::Semantics>(
         {.properties = {.label = label, .hint = hint},
-         .child = kit::make<kit::GestureDetector>(
-             {.behavior = kit::HitTestBehavior::opaque,
-              .onTap = std::move(onTap),
+         .child = kit::make<kit::TapTarget>(
+             {.onActivate = std::move(onTap),
               .child =
                   kit::make<kit::Icon>({.icon = iconDataFromJson(base::Value(icon)), .size = 20, .color = color})})});
 }

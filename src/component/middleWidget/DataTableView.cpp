@@ -20,7 +20,11 @@
 #include "norm/SafeAreaNorm.h"
 #include "norm/ScrollbarNorm.h"
 #include "norm/StatefulBuilderNorm.h"
+
+#include <QtCore/Qt>
+
 #include "norm/TqNorm.h"
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -208,13 +212,19 @@ private:
                                                                                 v.controlBodyCenterX, l.body)}})})));
         // Without header rows the cells were built for their measures only; the header keeps its scroll extent.
         const bool headerShown = v.counts.top(n) > 0;
+        // The frozen sides' copies lie over the scrolling header's first and last columns: those under them take
+        // neither the pointer nor the focus, so that a header is one control.
+        WidgetList centreHead = l.centreHead.columns;
+        for (std::size_t c = 0; c < centreHead.size(); ++c)
+            if (std::int64_t(c) < left || std::int64_t(c) >= n - right)
+                centreHead[c] = make<kit::IgnorePointer>({.child = centreHead[c]});
         layers.push_back(make<kit::Positioned>(
             {.left = 0.0,
              .top = 0.0,
              .right = 0.0,
              .height = hh,
              .child = tableSideways(v.controlTopHeadX, headerShown
-                                                           ? tableRowOf(l.centreHead.columns)
+                                                           ? tableRowOf(std::move(centreHead))
                                                            : make<kit::SizedBox>({.width = total, .height = 0.0}))}));
         if (left > 0 && headerShown)
             layers.push_back(make<kit::Positioned>({.left = 0.0,
@@ -554,13 +564,31 @@ private:
 
 WidgetRef DataTableM::build() {
     std::weak_ptr<DataTableM> weak = weak_from_this();
-    return kit::make<SafeAreaNorm>(
-        {.child = kit::make<StatefulBuilderNorm>(
-             {.builder = [weak](kit::BuildContext&, const NormRefresh& refresh) -> WidgetRef {
-                  auto v = weak.lock();
-                  if (!v) return kit::make<kit::SizedBox>({});
-                  v->rebuildCallback = [refresh] { refresh([] {}); };
-                  return DataTableWidgets(v).table();
-              },
-              .call = std::make_shared<StatefulBuilderNormCall>()})});
+    // The keyboard's way to what a tap on a cell does: with the focus on the table, Up and Down move the highlighted
+    // row, as a tap on another row's cell would.
+    const auto moveRow = [weak](const kit::KeyEvent& e) {
+        auto t = weak.lock();
+        if (!t || e.type != kit::KeyEventType::down || (e.key != Qt::Key_Up && e.key != Qt::Key_Down)) return false;
+        const base::List* rows = t->tableData.asList();
+        const std::int64_t count = rows ? rows->size() : 0;
+        const std::int64_t next =
+            std::clamp<std::int64_t>(t->highlightedRow + (e.key == Qt::Key_Up ? -1 : 1), 0, count - 1);
+        if (count == 0 || next == t->highlightedRow) return false;
+        t->highlightedRow = next;
+        t->rebuild();
+        return true;
+    };
+    return kit::make<kit::Focus>(
+        {.onKeyEvent = moveRow,
+         .showIndicator = true,
+         .indicatorRadius = kit::BorderRadius::zero(),
+         .child = kit::make<SafeAreaNorm>(
+             {.child = kit::make<StatefulBuilderNorm>(
+                  {.builder = [weak](kit::BuildContext&, const NormRefresh& refresh) -> WidgetRef {
+                       auto v = weak.lock();
+                       if (!v) return kit::make<kit::SizedBox>({});
+                       v->rebuildCallback = [refresh] { refresh([] {}); };
+                       return DataTableWidgets(v).table();
+                   },
+                   .call = std::make_shared<StatefulBuilderNormCall>()})})});
 }

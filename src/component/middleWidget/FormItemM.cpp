@@ -33,7 +33,6 @@ kit::WidgetRef FormItemM::build(kit::BuildContext&) const {
                                                       .height = props.cutLineHeight,
                                                       .margin = props.cutLineMargin,
                                                       .color = props.crCutLine.value_or(kit::Color(0xFFF5F5F5))})}})});
-    return kit::make<kit::GestureDetector>({.behavior = kit::HitTestBehavior::opaque,
-                                            .onTap = props.needItemOnTap ? props.onTap : std::function<void()>(),
-                                            .child = body});
+    return kit::make<kit::TapTarget>(
+        {.onActivate = props.needItemOnTap ? props.onTap : std::function<void()>(), .child = body});
 }

@@ -20,8 +20,9 @@ public:
         if (expanded_ || !p.needShow) {
             column.push_back(FormM::itemPanel(p.children, 0, p.outItemColor, p.itemBorder, p.itemRadius));
         }
-        return kit::make<kit::GestureDetector>(
-            {.onTap = p.onTap,
+        return kit::make<kit::TapTarget>(
+            {.onActivate = p.onTap,
+             .behavior = kit::HitTestBehavior::deferToChild,
              .child = kit::make<kit::Container>({.width = p.width,
                                                  .height = p.height,
                                                  .margin = p.outMargin,
@@ -42,12 +43,13 @@ private:
         kit::WidgetList line{kit::make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min, .children = start})};
         if (p.needRemark) {
             // The remark takes its taps even without a function, so that they never reach the group.
-            auto remarkTap = p.remarkOnTap ? p.remarkOnTap : [] {};
-            line.push_back(kit::make<kit::GestureDetector>(
-                {.behavior = kit::HitTestBehavior::opaque,
-                 .onTap = std::move(remarkTap),
-                 .child = kit::make<kit::Text>(
-                     {.data = p.remark.text, .style = p.remark.style, .textAlign = p.remark.align})}));
+            kit::WidgetRef remark =
+                kit::make<kit::Text>({.data = p.remark.text, .style = p.remark.style, .textAlign = p.remark.align});
+            line.push_back(p.remarkOnTap ? kit::make<kit::TapTarget>({.onActivate = p.remarkOnTap, .child = remark})
+                                         : kit::make<kit::GestureDetector>({.behavior = kit::HitTestBehavior::opaque,
+                                                                            .excludeFromSemantics = true,
+                                                                            .onTap = [] {},
+                                                                            .child = remark}));
         }
         return kit::make<kit::Container>(
             {.margin = p.titleMargin,

@@ -14,8 +14,10 @@ namespace {
 
 // A tap target that takes its taps even without a function, so that they reach nothing around it.
 kit::WidgetRef form2TakesTaps(std::function<void()> onTap, kit::WidgetRef child) {
+    if (onTap) return kit::make<kit::TapTarget>({.onActivate = std::move(onTap), .child = std::move(child)});
     return kit::make<kit::GestureDetector>({.behavior = kit::HitTestBehavior::opaque,
-                                            .onTap = onTap ? std::move(onTap) : [] {},
+                                            .excludeFromSemantics = true,
+                                            .onTap = [] {},
                                             .child = std::move(child)});
 }
 
@@ -63,8 +65,9 @@ kit::WidgetRef FormM2::build(kit::BuildContext&) const {
     if (!p.needShow || p.isShowItem) {
         column.push_back(FormM::itemPanel(p.children, 15, p.outItemColor, p.itemBorder, p.itemRadius));
     }
-    return kit::make<kit::GestureDetector>(
-        {.onTap = p.onTap,
+    return kit::make<kit::TapTarget>(
+        {.onActivate = p.onTap,
+         .behavior = kit::HitTestBehavior::deferToChild,
          .child = kit::make<kit::Container>(
              {.width = p.width,
               .height = p.height,

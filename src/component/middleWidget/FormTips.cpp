@@ -24,9 +24,8 @@ kit::WidgetRef tipsLabelled(kit::WidgetRef child) {
 } // namespace
 
 kit::WidgetRef helpIcon(std::function<void()> onTap) {
-    return tipsLabelled(kit::make<kit::GestureDetector>(
-        {.behavior = kit::HitTestBehavior::opaque,
-         .onTap = std::move(onTap),
+    return tipsLabelled(kit::make<kit::TapTarget>(
+        {.onActivate = std::move(onTap),
          .child = kit::make<kit::Icon>({.icon = iconDataFromJson(base::Value(u"help_outline"_s)),
                                         .size = 18,
                                         .color = kit::Color(0x8A000000)})}));

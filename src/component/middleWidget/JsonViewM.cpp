@@ -5,6 +5,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
+#include "norm/CopiedOnLongPress.h"
 #include "norm/NormUi.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -258,12 +259,11 @@ WidgetRef CompareMapListTreeList::buildKeyValue(const TreeData& item) {
     // What is copied is the value as shown: merged where the node's children were listed.
     TreeData copied = item;
     if (const auto it = merged_.constFind(expansionKey(item)); it != merged_.cend()) copied.value = *it;
-    return make<Align>(
-        {.alignment = Alignment::topLeft(),
-         .child = make<GestureDetector>({.onLongPress = [copied] { copyWithToast(copyText(copied)); },
-                                         .child = make<Row>({.mainAxisSize = MainAxisSize::min,
-                                                             .crossAxisAlignment = CrossAxisAlignment::start,
-                                                             .children = std::move(parts)})})});
+    return make<Align>({.alignment = Alignment::topLeft(),
+                        .child = copiedOnLongPress([copied] { return copyText(copied); },
+                                                   make<Row>({.mainAxisSize = MainAxisSize::min,
+                                                              .crossAxisAlignment = CrossAxisAlignment::start,
+                                                              .children = std::move(parts)}))});
 }
 
 namespace {

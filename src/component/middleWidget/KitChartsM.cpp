@@ -419,8 +419,10 @@ private:
              .duration = std::chrono::milliseconds(300),
              .curve = kit::Curves::linear,
              .child = std::move(row)});
-        return kit::make<kit::GestureDetector>(
-            {.onTap = [this, k] { setState([this, k] { selected = k; }); }, .child = std::move(box)});
+        return kit::make<kit::TapTarget>({.onActivate = [this, k] { setState([this, k] { selected = k; }); },
+                                          .behavior = kit::HitTestBehavior::deferToChild,
+                                          .indicatorRadius = kit::BorderRadius::circular(46),
+                                          .child = std::move(box)});
     }
 
     QRandomGenerator random_{QRandomGenerator::securelySeeded()};
@@ -431,14 +433,8 @@ private:
 GridData chartPublicFunGetGridData(std::optional<bool> showGridLine) {
     const kit::Color grey(0xFF9E9E9E);
     return {.show = showGridLine.value_or(false),
-            .horizontalLine =
-                [grey](double) {
-                    return LineStyle{grey.withOpacity(0.5), 1};
-                },
-            .verticalLine =
-                [grey](double) {
-                    return LineStyle{grey.withOpacity(0.1), 1};
-                }};
+            .horizontalLine = [grey](double) { return LineStyle{grey.withOpacity(0.5), 1}; },
+            .verticalLine = [grey](double) { return LineStyle{grey.withOpacity(0.1), 1}; }};
 }
 
 BorderData chartPublicFunGetBorderData() {

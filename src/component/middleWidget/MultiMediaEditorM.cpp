@@ -272,8 +272,9 @@ private:
 
     kit::WidgetRef action(const QString& text, bool enabled, std::function<void()> onTap) {
         using namespace kit;
-        return make<GestureDetector>(
-            {.onTap = std::move(onTap),
+        return make<TapTarget>(
+            {.onActivate = std::move(onTap),
+             .behavior = HitTestBehavior::deferToChild,
              .child = make<Container>(
                  {.margin = EdgeInsets::only(4),
                   .padding = EdgeInsets::symmetric(6, 2),

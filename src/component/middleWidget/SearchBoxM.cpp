@@ -48,10 +48,18 @@ public:
         const kit::Color iconColor = ink.withAlpha(153);
         kit::WidgetList trailing;
         if (hasText_) trailing.push_back(iconTap(u"clear"_s, iconColor, [this] { clear(); }));
+        // Enter in the field searches as the check does: shown only while the field has the focus, the check is the
+        // pointer's way to it and no stop of its own (a stop that went when reached would lead Tab astray).
         if (focus_->hasFocus() && p.showDentifyIcon)
-            trailing.push_back(iconTap(u"check"_s, iconColor, [this] {
-                if (auto fn = widget().props.onSearch) searchBoxCall(fn, controller_->text());
-            }));
+            trailing.push_back(kit::make<kit::GestureDetector>(
+                {.behavior = kit::HitTestBehavior::opaque,
+                 .excludeFromSemantics = true,
+                 .onTap =
+                     [this] {
+                         if (auto fn = widget().props.onSearch) searchBoxCall(fn, controller_->text());
+                     },
+                 .child = kit::make<kit::Padding>(
+                     {.padding = kit::EdgeInsets::symmetric(4, 0), .child = icon(u"check"_s, iconColor)})}));
 
         kit::InputDecoration decoration{.hintText = p.hintText, .isCollapsed = true};
         decoration.border.kind = kit::InputBorderKind::none;
@@ -87,11 +95,9 @@ private:
         return kit::make<kit::Icon>({.icon = iconDataFromJson(base::Value(name)), .color = color});
     }
     static kit::WidgetRef iconTap(const QString& name, kit::Color color, std::function<void()> onTap) {
-        return kit::make<kit::GestureDetector>(
-            {.behavior = kit::HitTestBehavior::opaque,
-             .onTap = std::move(onTap),
-             .child =
-                 kit::make<kit::Padding>({.padding = kit::EdgeInsets::symmetric(4, 0), .child = icon(name, color)})});
+        return kit::make<kit::TapTarget>({.onActivate = std::move(onTap),
+                                          .child = kit::make<kit::Padding>({.padding = kit::EdgeInsets::symmetric(4, 0),
+                                                                            .child = icon(name, color)})});
     }
 
     void changed(const QString& text) {

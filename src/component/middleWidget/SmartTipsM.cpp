@@ -39,7 +39,11 @@ public:
         kit::WidgetRef shown = p.child ? p.child : SmartTipsM::helpIcon(shared_->highlighted ? kOpenBlue : kIdleGrey);
         kit::BuildContext* ctx = &context;
         auto trigger = [this, ctx] { shared_->cancel = show(*ctx); };
-        if (p.tapShow == true) shown = kit::make<kit::GestureDetector>({.onTap = trigger, .child = shown});
+        // The keyboard opens the tip with Enter or Space whether a tap or the cursor opens it for the mouse.
+        if (p.tapShow == true)
+            shown = kit::make<kit::TapTarget>({.onActivate = trigger, .child = shown});
+        else if (p.cursorEntersShow == true)
+            shown = kit::make<kit::TapFocus>({.onActivate = trigger, .child = shown});
         if (p.cursorEntersShow == true)
             shown = kit::make<kit::MouseRegion>({.onEnter = [trigger](const kit::PointerEvent&) { trigger(); },
                                                  .onExit =

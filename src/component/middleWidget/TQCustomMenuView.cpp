@@ -55,10 +55,9 @@ private:
                                                          .left = kit::BorderSide{bar, 4}}
                                            : kit::Border{};
         TQDataResourceViewState* channel = &holder;
-        return kit::make<kit::GestureDetector>(
+        return kit::make<kit::TapTarget>(
             {.key = TQCustomMenuView::entryKey(i),
-             .behavior = kit::HitTestBehavior::opaque,
-             .onTap = [this, channel, i] { tapped(*channel, i); },
+             .onActivate = [this, channel, i] { tapped(*channel, i); },
              .child = kit::make<kit::Container>(
                  {.height = 48,
                   .alignment = kit::Alignment::center(),

@@ -28,10 +28,10 @@ public:
         const TQSearcherBoxEx::Props& p = widget().props;
         context_ = &context;
         auto icon = [&context](char32_t glyph, kit::KeyRef key, std::function<void()> onTap) {
-            return kit::make<kit::GestureDetector>({.key = std::move(key),
-                                                    .behavior = kit::HitTestBehavior::opaque,
-                                                    .onTap = std::move(onTap),
-                                                    .child = kit::searchPillIcon(context, glyph)});
+            return kit::make<kit::TapTarget>({.key = std::move(key),
+                                              .onActivate = std::move(onTap),
+                                              .indicatorRadius = kit::BorderRadius::circular(12),
+                                              .child = kit::searchPillIcon(context, glyph)});
         };
         std::function<void()> onTapText;
         if (p.onTap) onTapText = [fn = p.onTap] { invokeDetached(fn, scriptArgs()); };

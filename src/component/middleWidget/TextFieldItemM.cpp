@@ -39,8 +39,7 @@ kit::WidgetRef inputRowTappable(const QString& label, const QString& hint, std::
                                 kit::WidgetRef child) {
     return kit::make<kit::Semantics>(
         {.properties = {.label = label, .hint = hint},
-         .child = kit::make<kit::GestureDetector>(
-             {.behavior = kit::HitTestBehavior::opaque, .onTap = std::move(onTap), .child = std::move(child)})});
+         .child = kit::make<kit::TapTarget>({.onActivate = std::move(onTap), .child = std::move(child)})});
 }
 
 class TextFieldItemState final : public kit::StateOf<TextFieldItem> {

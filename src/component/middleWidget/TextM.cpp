@@ -65,8 +65,9 @@ kit::WidgetRef TextM::compose(Props&& props) {
             auto hover = [hovered, setState](bool on) {
                 return [hovered, setState, on](const kit::PointerEvent&) { setState([&] { *hovered = on; }); };
             };
-            return kit::make<kit::GestureDetector>(
-                {.onTap = [linkData, data, onLinkErr] { openTextLink(linkData, data, onLinkErr); },
+            return kit::make<kit::TapTarget>(
+                {.onActivate = [linkData, data, onLinkErr] { openTextLink(linkData, data, onLinkErr); },
+                 .behavior = kit::HitTestBehavior::deferToChild,
                  .child = kit::make<kit::MouseRegion>(
                      {.onEnter = hover(true),
                       .onExit = hover(false),

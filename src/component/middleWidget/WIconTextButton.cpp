@@ -50,9 +50,8 @@ kit::WidgetRef WIconTextButton::build(kit::BuildContext& context) const {
 
     return make<MouseRegion>(
         {.cursor = MouseCursor::system(enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor),
-         .child = make<GestureDetector>(
-             {.behavior = HitTestBehavior::opaque,
-              .onTap = props.onTap,
+         .child = make<TapTarget>(
+             {.onActivate = props.onTap,
               .child = make<ConstrainedBox>({.constraints = BoxConstraints{kMinSide, kInfinity, kMinSide, kInfinity},
                                              .child = std::move(stack)})})});
 }

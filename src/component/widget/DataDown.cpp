@@ -96,7 +96,8 @@ QCoro::Task<bool> showModalBox(std::shared_ptr<AppT> app, QString title, kit::Wi
         return make<AlertDialog>(
             {.title = make<Text>({.data = title, .style = TextStyle{.fontSize = 30, .fontWeight = FontWeight::bold()}}),
              .content = content(dialogContext),
-             .actions = {make<TextButton>({.onPressed = [closeWith] { closeWith(false); },
+             .actions = {make<TextButton>({.autofocus = true,
+                                           .onPressed = [closeWith] { closeWith(false); },
                                            .child = make<Text>({.data = u"取消导出"_s})}),
                          make<TextButton>(
                              {.onPressed = [closeWith] { closeWith(true); },
@@ -106,7 +107,7 @@ QCoro::Task<bool> showModalBox(std::shared_ptr<AppT> app, QString title, kit::Wi
     }});
     const RouteResult closed = co_await shown;
     const bool* choice = std::any_cast<bool>(&closed);
-    co_return choice&&* choice;
+    co_return choice && *choice;
 }
 
 struct FileKind {
@@ -129,9 +130,8 @@ kit::WidgetRef fileKindTile(const FileKind& kind, bool chosen, std::function<voi
              make<Icon>({.icon = iconDataFromJson(Value(QString::fromLatin1(kind.icon))), .size = 50, .color = kGreen}),
              make<Text>({.data = kind.fix, .style = TextStyle{.fontSize = 20, .fontWeight = FontWeight::bold()}}),
              make<Text>({.data = kind.description, .style = TextStyle{.color = kGrey}})}});
-    return make<GestureDetector>(
-        {.behavior = HitTestBehavior::opaque,
-         .onTap = std::move(onTap),
+    return make<TapTarget>(
+        {.onActivate = std::move(onTap),
          .child =
              make<Container>({.padding = EdgeInsets::all(10),
                               .decoration = BoxDecoration{.border = Border::all(chosen ? kGreen : Color(0xFFFFFFFF), 1),

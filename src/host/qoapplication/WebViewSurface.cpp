@@ -185,6 +185,8 @@ public:
         return make<Focus>({.focusNode = focus_,
                             .onKeyEvent = [view](const KeyEvent& k) { return sendKey(view, k); },
                             .onFocusChange = [this](bool focused) { focusChanged(focused); },
+                            .showIndicator = true,
+                            .indicatorRadius = BorderRadius::circular(0),
                             .child = std::make_shared<WebSurfaceBox>(view, [node = focus_] { node->requestFocus(); })});
     }
 

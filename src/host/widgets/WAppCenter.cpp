@@ -41,12 +41,13 @@ QCoro::Task<void> clearWhenConfirmed(base::Completer<RouteResult> chosen, QoMenu
     menu->clearMenuHistory();
 }
 
-// Emptying the recent entries asks first, in a dialog that 取消 and a tap beside it close alike.
+// Emptying the recent entries asks first, in a dialog that 取消 and a tap beside it close alike; 取消 opens focused.
 void askToClear(BuildContext& context, QoMenu& menu) {
     const auto button = [](const char16_t* key, bool clear, const QString& label) {
         return make<Builder>({.builder = [key, clear, label](BuildContext& c) -> WidgetRef {
             BuildContext* at = &c;
             return make<TextButton>({.key = valueKey(QString::fromUtf16(key)),
+                                     .autofocus = !clear,
                                      .onPressed = [at, clear] { Navigator::of(*at).pop(clear); },
                                      .child = make<Text>({.data = label})});
         }});

@@ -41,10 +41,10 @@ public:
                                                                          widget().props.onSubmitted(text);
                                                                  },
                                                              .showCursor = !p.inert}});
-        const WidgetRef clear = make<GestureDetector>(
+        const WidgetRef clear = make<TapTarget>(
             {.key = WSearcherBoxEx::clearKey(),
-             .behavior = HitTestBehavior::opaque,
-             .onTap = showClear_ ? std::function<void()>([this] { clearText(); }) : std::function<void()>(),
+             .onActivate = showClear_ ? std::function<void()>([this] { clearText(); }) : std::function<void()>(),
+             .indicatorRadius = BorderRadius::circular(12),
              .child = make<Opacity>(
                  {.opacity = showClear_ ? 1.0 : 0.0, .child = searchPillIcon(context, search_pill::clearGlyph)})});
         return searchPill(context,

@@ -148,8 +148,7 @@ private:
                                          .child = view});
         }
         if (p.onTap) {
-            view = make<GestureDetector>(
-                {.behavior = HitTestBehavior::opaque, .onTap = [f = p.onTap, real] { f(real); }, .child = view});
+            view = make<TapTarget>({.onActivate = [f = p.onTap, real] { f(real); }, .child = view});
         }
         return view;
     }
@@ -258,9 +257,9 @@ private:
                                          .size = 30.0,
                                          .color = enabled ? theme.primaryColor : theme.disabledColor});
             if (vertical) icon = Transform::rotate(M_PI / 2, std::move(icon));
-            return make<GestureDetector>({.behavior = HitTestBehavior::opaque,
-                                          .onTap = [this, by] { step(by); },
-                                          .child = make<Padding>({.padding = EdgeInsets::all(5), .child = icon})});
+            return make<TapTarget>({.onActivate = [this, by] { step(by); },
+                                    .indicatorRadius = BorderRadius::circular(20),
+                                    .child = make<Padding>({.padding = EdgeInsets::all(5), .child = icon})});
         };
         WidgetRef previous = arrow(-1, 0xE5E0);
         WidgetRef next = arrow(1, 0xE5E1);

@@ -255,6 +255,7 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
     std::vector<std::pair<FocusNode*, Rect>> order, unplaced;
     for (FocusNode* n : nodes_) {
         if (!n->canRequestFocus || n->skipTraversal || n->isScope() || (scope && !n->isInside(*scope))) continue;
+        if (n->traversable && !n->traversable()) continue;
         if (!n->rectOf) {
             unplaced.emplace_back(n, Rect{});
             continue;
@@ -292,15 +293,23 @@ bool FocusManager::moveFocusInDirection(int dx, int dy) {
         // Nothing focused yet: the first stop.
         if (!order.empty()) target = order.front().first;
     } else {
-        const Offset from = it->second.center();
+        const Rect& from = it->second;
         double best = 0;
         for (const auto& [node, rect] : order) {
-            const Offset to = rect.center();
-            const double along = dx ? (to.dx - from.dx) * dx : (to.dy - from.dy) * dy;
-            const double across = dx ? std::abs(to.dy - from.dy) : std::abs(to.dx - from.dx);
-            if (node == primary_ || along < 1) continue;
-            // The nearest that way, those straight ahead first.
-            const double score = along + 2 * across;
+            if (node == primary_) continue;
+            // Only a box that begins past this one's far edge lies that way (a wide box beside it does not), and
+            // the nearest is the one with the smallest gaps: along the way, then across it (none for a box straight
+            // ahead, however wide), the better aligned middle deciding between equals.
+            const double along = dx > 0   ? rect.left - from.right
+                                 : dx < 0 ? from.left - rect.right
+                                 : dy > 0 ? rect.top - from.bottom
+                                          : from.top - rect.bottom;
+            if (along < -1) continue;
+            const double across = dx ? std::max({0.0, rect.top - from.bottom, from.top - rect.bottom})
+                                     : std::max({0.0, rect.left - from.right, from.left - rect.right});
+            const double middles =
+                dx ? std::abs(rect.center().dy - from.center().dy) : std::abs(rect.center().dx - from.center().dx);
+            const double score = std::max(0.0, along) + 2 * across + 0.1 * middles;
             if (!target || score < best) target = node, best = score;
         }
     }

@@ -39,6 +39,9 @@ public:
     std::function<std::vector<ScrollView>()> scrollViewsOf{};
     // Runs when Tab or an arrow key brought the focus here (to reveal the node in its scroll views).
     std::function<void()> onTraversedTo{};
+    // Asked at each traversal when set: a node that answers false is no stop for now (a scroll view with nothing
+    // to scroll, or with stops of its own inside).
+    std::function<bool()> traversable{};
 
     bool hasPrimaryFocus() const;
     // True when this node or a node inside it has the focus.
@@ -101,6 +104,8 @@ public:
     void detach(FocusNode& node);
     FocusNode* primaryFocus() const { return primary_; }
     void setPrimaryFocus(FocusNode* node);
+    // Every node attached to the view, in the order they came.
+    const std::vector<FocusNode*>& nodes() const { return nodes_; }
     bool nextFocus() { return moveFocus(1); }
     bool previousFocus() { return moveFocus(-1); }
     // Moves to the nearest traversable node whose box lies that way (dx, dy of -1, 0 or 1).

@@ -64,8 +64,10 @@ WidgetRef RawChip::build(BuildContext& context) const {
     }));
     if (p.onDeleted) {
         WidgetRef icon = p.deleteIcon ? p.deleteIcon : deleteCross(p.deleteIconColor.value_or(Color(0xDE000000)));
-        row.push_back(make<GestureDetector>(
-            {.onTap = p.onDeleted,
+        row.push_back(make<TapTarget>(
+            {.onActivate = p.onDeleted,
+             .behavior = HitTestBehavior::deferToChild,
+             .indicatorRadius = BorderRadius::circular(12),
              .child = make<SizedBox>({.width = 24, .height = 24, .child = make<Center>({.child = icon})})}));
     }
     ShapeBorder shape = p.shape.value_or(ShapeBorder::stadium());

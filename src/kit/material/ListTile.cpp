@@ -125,6 +125,8 @@ namespace {
 ListTile::Props controlTile(const ControlListTileProps& t, WidgetRef control, bool enabled,
                             std::function<void()> onTap) {
     const bool leading = t.controlAffinity == ListTileControlAffinity::leading;
+    // The row is the control: a tap on its box or its switch toggles through the row, and the row is its one stop.
+    control = make<IgnorePointer>({.child = std::move(control)});
     return {
         .leading = leading ? control : t.secondary,
         .title = t.title,

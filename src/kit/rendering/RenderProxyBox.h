@@ -189,6 +189,7 @@ class RenderOpacity : public RenderProxyBox {
 public:
     bool paintsOffThread() const override;
     void setOpacity(double o);
+    double opacity() const { return opacity_; }
     void paint(PaintingContext& context, Offset offset) override;
 
 private:

@@ -237,12 +237,42 @@ void RenderViewport::applyPaintTransform(const RenderObject* child, Matrix4& tra
     transform.translate(o.dx, o.dy);
 }
 
+namespace {
+
+// How much of the leading edge stays covered over `target` of the viewport: the pinned headers before its sliver,
+// and its group's header while it lies in the group's content.
+double pinnedOver(const RenderViewport& viewport, const RenderObject& target) {
+    const RenderSliver* own = nullptr;
+    for (const RenderObject* r = &target; r && r != &viewport; r = r->parent())
+        if (r->parent() == &viewport) own = dynamic_cast<const RenderSliver*>(r);
+    if (!own) return 0;
+    double cover = 0;
+    for (const RenderSliver* s : viewport.slivers()) {
+        if (s == own) break;
+        if (const auto* header = dynamic_cast<const RenderSliverPersistentHeader*>(s); header && header->pinned)
+            cover += header->minExtent;
+    }
+    if (const auto* group = dynamic_cast<const RenderSliverStickyHeader*>(own);
+        group && group->header() && group->header()->hasSize()) {
+        bool inHeader = false;
+        for (const RenderObject* r = &target; r && r != own; r = r->parent())
+            inHeader = inHeader || r == group->header();
+        const Size header = group->header()->size();
+        if (!inHeader) cover += viewport.axis() == Axis::vertical ? header.height : header.width;
+    }
+    return cover;
+}
+
+} // namespace
+
 RevealedOffset RenderViewport::getOffsetToReveal(const RenderObject& target, double alignment,
                                                  std::optional<Rect> rect) const {
     const Rect local = rect.value_or(target.paintBounds());
     const Rect inViewport = target.getTransformTo(this).transformRect(local);
     const double pixels = offset_ ? offset_->pixels() : 0;
-    return {revealFrom(inViewport, axisDirection_, mainAxisExtent(), pixels, alignment), inViewport};
+    // What stays at the leading edge over the target is no place to show it: the view begins below it.
+    const double cover = std::min(pinnedOver(*this, target), mainAxisExtent());
+    return {revealFrom(inViewport, axisDirection_, mainAxisExtent() - cover, pixels - cover, alignment), inViewport};
 }
 
 double RenderViewport::scrollOffsetOf(const RenderSliver* sliver) const {

@@ -1,8 +1,12 @@
 #include "kit/scroll/Scrollable.h"
 
+#include "kit/scroll/PageView.h"
 #include "kit/scroll/RenderViewport.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
+
+#include <QtCore/Qt>
 
 #include <algorithm>
 #include <memory>
@@ -73,6 +77,11 @@ bool Scrollable::ensureVisible(BuildContext& context, Duration duration, std::op
     const RenderObject* target = object;
     std::optional<Rect> part = rect;
     while (scrollable) {
+        // A page view keeps its page: showing a control is no page turn (one on another page is not shown).
+        if (dynamic_cast<const PagePosition*>(&scrollable->position())) {
+            scrollable = maybeOf(scrollable->context());
+            continue;
+        }
         ++pending->running;
         std::optional<Rect> shown = scrollable->reveal(*target, part, duration, [pending] { pending->finish(); });
         if (!shown) {
@@ -99,6 +108,10 @@ bool Scrollable::ensureVisible(BuildContext& context, const EnsureVisibleOptions
     auto pending = std::make_shared<PendingScrolls>();
     pending->onDone = options.onDone;
     while (scrollable) {
+        if (dynamic_cast<const PagePosition*>(&scrollable->position())) {
+            scrollable = maybeOf(scrollable->context());
+            continue;
+        }
         ++pending->running;
         if (!scrollable->revealAligned(*object, options, [pending] { pending->finish(); })) {
             pending->finish();
@@ -130,6 +143,8 @@ void ScrollableState::initState() {
     listener_ = position_->addListener([this] {
         if (canDrag() != canDrag_) setState();
     });
+    keyNode_ = std::make_shared<FocusNode>();
+    keyNode_->traversable = [this] { return takesTheFocus(); };
 }
 
 void ScrollableState::didUpdateWidget(const StatefulWidget& oldWidget) {
@@ -160,6 +175,72 @@ void ScrollableState::notifyScroll(const ScrollNotification& notification) {
     if (mounted()) notification.dispatch(context());
 }
 
+bool ScrollableState::takesTheFocus() const {
+    // A page view shows one page at a time: its pages' controls are its stops.
+    if (!mounted() || dynamic_cast<const PagePosition*>(position_.get())) return false;
+    const ScrollPosition& p = *position_;
+    if (!p.hasContentDimensions() || p.maxScrollExtent() - p.minScrollExtent() < 1 ||
+        !p.physics()->shouldAcceptUserOffset(p.metrics()))
+        return false;
+    const FocusManager* manager = keyNode_->manager();
+    if (!manager) return false;
+    // Inside a control that takes the focus (a table whose keys move its rows) the view is part of that control.
+    for (const FocusNode* a = keyNode_->parent(); a; a = a->parent())
+        if (!a->isScope() && !a->traversable && a->canRequestFocus && !a->skipTraversal && (!a->rectOf || a->rectOf()))
+            return false;
+    for (FocusNode* n : manager->nodes())
+        if (n != keyNode_.get() && n->isInside(*keyNode_) && n->canRequestFocus && !n->skipTraversal && !n->isScope() &&
+            (!n->traversable || n->traversable()) && (!n->rectOf || n->rectOf()))
+            return false;
+    return true;
+}
+
+bool ScrollableState::scrollByKey(const KeyEvent& event) {
+    if (event.type != KeyEventType::down || dynamic_cast<const PagePosition*>(position_.get())) return false;
+    if (event.modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    ScrollPosition& p = *position_;
+    if (!p.hasContentDimensions() || !p.physics()->shouldAcceptUserOffset(p.metrics())) return false;
+    const bool vertical = axisDirectionToAxis(axisDirection()) == Axis::vertical;
+    const double reversed = axisDirectionIsReversed(axisDirection()) ? -1 : 1;
+    constexpr double kLine = 48;
+    const double page = std::max(kLine, p.viewportDimension() * 0.8);
+    double to = p.pixels();
+    int dx = 0, dy = 0;
+    switch (event.key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!vertical) return false;
+        dy = event.key == Qt::Key_Up ? -1 : 1;
+        to += dy * kLine * reversed;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (vertical) return false;
+        dx = event.key == Qt::Key_Left ? -1 : 1;
+        to += dx * kLine * reversed;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        to += (event.key == Qt::Key_PageUp ? -page : page) * reversed;
+        break;
+    case Qt::Key_Home:
+        to = reversed > 0 ? p.minScrollExtent() : p.maxScrollExtent();
+        break;
+    case Qt::Key_End:
+        to = reversed > 0 ? p.maxScrollExtent() : p.minScrollExtent();
+        break;
+    default:
+        return false;
+    }
+    // With a control inside holding the focus, an arrow takes the focus to the nearest control that way first.
+    if ((dx || dy) && !keyNode_->hasPrimaryFocus())
+        if (FocusManager* manager = keyNode_->manager(); manager && manager->moveFocusInDirection(dx, dy)) return true;
+    to = std::clamp(to, p.minScrollExtent(), p.maxScrollExtent());
+    if (std::abs(to - p.pixels()) < 0.5) return false;
+    p.jumpTo(to);
+    return true;
+}
+
 bool ScrollableState::canDrag() const {
     const ScrollPhysics& physics = *position_->physics();
     return position_->hasContentDimensions() ? physics.shouldAcceptUserOffset(position_->metrics())
@@ -182,8 +263,13 @@ WidgetRef ScrollableState::build(BuildContext& context) {
         if (axisDirectionIsReversed(axisDirection())) delta = -delta;
         position_->pointerScroll(delta);
     };
-    WidgetRef content = make<Listener>(
-        {.behavior = HitTestBehavior::translucent, .onPointerSignal = wheel, .child = std::move(viewport)});
+    WidgetRef content = make<Focus>(
+        {.focusNode = keyNode_,
+         .onKeyEvent = [this](const KeyEvent& e) { return scrollByKey(e); },
+         .showIndicator = true,
+         .indicatorRadius = BorderRadius::zero(),
+         .child = make<Listener>(
+             {.behavior = HitTestBehavior::translucent, .onPointerSignal = wheel, .child = std::move(viewport)})});
     if (!canDrag_) return make<GestureDetector>({.behavior = HitTestBehavior::opaque, .child = std::move(content)});
     return axisDragDetector(
         axisDirectionToAxis(p.axisDirection),

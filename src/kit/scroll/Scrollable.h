@@ -8,6 +8,8 @@ namespace kit {
 
 class RenderAbstractViewport;
 class ScrollableState;
+class FocusNode;
+struct KeyEvent;
 
 // How a reveal places its target: at `alignment` always, or only when it sticks out past one edge.
 enum class ScrollPositionAlignmentPolicy {
@@ -27,7 +29,9 @@ struct EnsureVisibleOptions {
 };
 
 // Makes its viewport scroll: owns a scroll position (through the controller, or one of its own), turns drags,
-// flings and the wheel into moves of it, and reports them as scroll notifications.
+// flings and the wheel into moves of it, and reports them as scroll notifications. The keys move it too while the
+// focus is on it or on a control inside it: the arrows (after the focus found no control that way), Page Up and
+// Page Down, Home and End. It is a Tab stop of its own while it has something to scroll and no stop inside.
 struct ScrollableProps {
     KeyRef key{};
     AxisDirection axisDirection = AxisDirection::down;
@@ -109,8 +113,12 @@ private:
     // Offset units per pointer unit: content moves with the finger, so offsets run against the drag.
     double sign() const;
     ScrollController* controller() const;
+    // Moves the position for a key; false when the key is none of the view's or the view is at that end already.
+    bool scrollByKey(const KeyEvent& event);
+    bool takesTheFocus() const;
 
     std::unique_ptr<ScrollController> ownController_{};
+    std::shared_ptr<FocusNode> keyNode_{};
     std::unique_ptr<ScrollPosition> position_{};
     int listener_ = 0;
     bool canDrag_ = false;

@@ -19,6 +19,7 @@ void RenderEditable::setConfig(Config c) {
         c.maxLines != config_.maxLines || c.minLines != config_.minLines || c.textAlign != config_.textAlign ||
         c.textScaleFactor != config_.textScaleFactor || c.textDirection != config_.textDirection ||
         c.cursorWidth != config_.cursorWidth || c.expands != config_.expands || c.span != config_.span || !hasSize();
+    if (!(c.value.text == config_.value.text) || !(c.value.selection == config_.value.selection)) followCaret_ = true;
     config_ = std::move(c);
     if (relayout)
         markNeedsLayout();
@@ -51,7 +52,10 @@ void RenderEditable::performLayout() {
     Size s = measure(constraints_.maxWidth);
     if (config_.expands && std::isfinite(constraints_.maxHeight)) s.height = constraints_.maxHeight;
     setSize(constraints_.constrain(s));
-    revealCaret();
+    if (followCaret_)
+        revealCaret();
+    else
+        scroll_ = {0, std::clamp(scroll_.dy, 0.0, std::max(0.0, painter_.height() - size_.height))};
 }
 
 double RenderEditable::computeMinIntrinsicHeight(double width) {
@@ -74,6 +78,16 @@ Rect RenderEditable::textCaretRect() const {
     return Rect::fromLTWH(at.dx, at.dy + (line - height) / 2, config_.cursorWidth, height);
 }
 
+bool RenderEditable::scrollLinesBy(double delta) {
+    if (config_.maxLines && *config_.maxLines == 1) return false;
+    const double to = std::clamp(scroll_.dy + delta, 0.0, std::max(0.0, painter_.height() - size_.height));
+    if (std::abs(to - scroll_.dy) < 0.5) return false;
+    scroll_ = {0, to};
+    followCaret_ = false;
+    markNeedsPaint();
+    return true;
+}
+
 void RenderEditable::revealCaret() {
     const bool across = config_.maxLines && *config_.maxLines == 1;
     const Rect caret = textCaretRect();
@@ -93,7 +107,7 @@ void RenderEditable::paint(PaintingContext& context, Offset origin) {
     Canvas& canvas = context.canvas();
     canvas.save();
     canvas.clipRect(Rect::fromOffsetSize(origin, size_));
-    revealCaret();
+    if (followCaret_) revealCaret();
     const Offset offset = origin - scroll_;
     const auto& sel = config_.value.selection;
     if (sel.isValid() && !sel.isCollapsed())

@@ -41,6 +41,9 @@ public:
     Rect caretRect() const { return textCaretRect().shift(Offset{} - scroll_); }
     // How far the text is scrolled: across for one line, down for several.
     Offset scrollOffset() const { return scroll_; }
+    // Scrolls text of several lines taller than the box (the wheel over it), until the caret moves again; false
+    // when it is at that end already or all of it shows.
+    bool scrollLinesBy(double delta);
 
     void performLayout() override;
     void paint(PaintingContext& context, Offset offset) override;
@@ -59,6 +62,8 @@ private:
     Config config_{};
     TextPainter painter_{};
     Offset scroll_{};
+    // Off while the wheel has moved the text away from the caret.
+    bool followCaret_ = true;
 };
 
 } // namespace kit

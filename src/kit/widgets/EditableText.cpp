@@ -452,6 +452,13 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                     .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
                                     .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },
                                     .onPointerUp = [this](const PointerEvent& e) { pointerUp(e); },
+                                    .onPointerSignal =
+                                        [this](const PointerEvent& e) {
+                                            // Lines past `maxLines` come up with the wheel as in a scroll view.
+                                            if (e.type != PointerEventType::scroll) return;
+                                            if (RenderEditable* box = renderEditable())
+                                                box->scrollLinesBy(e.scrollDelta.dy);
+                                        },
                                     .child = std::make_shared<const EditableBox>(config)});
     box = make<GestureDetector>(
         {.behavior = HitTestBehavior::opaque, .onTap = [this] { tapped(); }, .child = std::move(box)});

@@ -1,7 +1,9 @@
 #include "kit/widgets/FocusWidgets.h"
 
 #include "kit/rendering/RenderObject.h"
+#include "kit/scroll/PageView.h"
 #include "kit/scroll/RenderViewport.h"
+#include "kit/scroll/ScrollPhysics.h"
 #include "kit/scroll/Scrollable.h"
 
 #include <QtCore/Qt>
@@ -24,12 +26,47 @@ void RenderFocusIndicator::set(bool shown, BorderRadius radius) {
     markNeedsPaint();
 }
 
+namespace {
+
+// Where the ring goes: around the card a margin leaves inside the control's box (a coloured or decorated box reached
+// through padding and boxes that only pass things on), else the box itself.
+Rect ringBox(const RenderBox& control, Offset offset) {
+    const Rect whole = Rect::fromOffsetSize(offset, control.size());
+    bool margin = false;
+    const RenderBox* at = &control;
+    for (int depth = 0; depth < 8; ++depth) {
+        const auto* withChild = dynamic_cast<const RenderBoxWithChild*>(at);
+        const RenderBox* inner = withChild ? withChild->child() : nullptr;
+        if (!inner) return whole;
+        if (dynamic_cast<const RenderPadding*>(at)) {
+            offset += childOffset(inner);
+            margin = true;
+        } else if (!dynamic_cast<const RenderProxyBox*>(at) || dynamic_cast<const RenderDecoratedBox*>(at) ||
+                   dynamic_cast<const RenderColoredBox*>(at)) {
+            return whole;
+        }
+        at = inner;
+        if (margin && (dynamic_cast<const RenderDecoratedBox*>(at) || dynamic_cast<const RenderColoredBox*>(at)))
+            return Rect::fromOffsetSize(offset, at->size());
+    }
+    return whole;
+}
+
+} // namespace
+
 void RenderFocusIndicator::paint(PaintingContext& context, Offset offset) {
     RenderProxyBox::paint(context, offset);
     if (!shown_) return;
-    const Rect ring = Rect::fromOffsetSize(offset, size()).deflate(kFocusIndicatorWidth / 2);
+    const Rect box = ringBox(*this, offset);
+    const RRect edge = radius_.toRRect(box);
+    if (box.width() > 2 * (kFocusIndicatorWidth + kFocusIndicatorHaloWidth) &&
+        box.height() > 2 * (kFocusIndicatorWidth + kFocusIndicatorHaloWidth))
+        context.canvas().drawRRect(edge.deflate(kFocusIndicatorWidth + kFocusIndicatorHaloWidth / 2),
+                                   Paint{.color = kFocusIndicatorHaloColor,
+                                         .style = PaintingStyle::stroke,
+                                         .strokeWidth = kFocusIndicatorHaloWidth});
     context.canvas().drawRRect(
-        radius_.toRRect(ring),
+        edge.deflate(kFocusIndicatorWidth / 2),
         Paint{.color = kFocusIndicatorColor, .style = PaintingStyle::stroke, .strokeWidth = kFocusIndicatorWidth});
 }
 
@@ -57,13 +94,42 @@ protected:
     }
 };
 
-// The box of `context` in view coordinates while it is laid out and on stage.
+// The box of a render object in view coordinates.
+Rect globalBox(const RenderBox& box) {
+    return box.getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, box.size()));
+}
+
+// Whether `r` keeps what lies under it from the user: off stage, transparent, closed to the pointer (what a mouse
+// cannot use the keyboard does not reach either), or a view that shows only part of what it holds, which the user
+// cannot move, with `rect` outside that part (a page view's other pages, the hidden end of a capped list).
+bool hidesFromUser(const RenderObject& r, const Rect& rect) {
+    if (const auto* off = dynamic_cast<const RenderOffstage*>(&r)) return off->offstage();
+    if (const auto* opacity = dynamic_cast<const RenderOpacity*>(&r)) return opacity->opacity() <= 0;
+    if (const auto* filter = dynamic_cast<const RenderPointerFilter*>(&r)) return filter->ignoring;
+    if (const auto* viewport = dynamic_cast<const RenderViewport*>(&r);
+        viewport && viewport->hasSize() && viewport->offset() &&
+        (dynamic_cast<const PagePosition*>(viewport->offset()) ||
+         !viewport->offset()->physics()->shouldAcceptUserOffset(viewport->offset()->metrics()))) {
+        // Half of it at least, along the view's axis: between two pages, a control is on the one that shows more.
+        const Rect part = globalBox(*viewport);
+        const bool across = viewport->axis() == Axis::horizontal;
+        const double shown = across ? std::min(rect.right, part.right) - std::max(rect.left, part.left)
+                                    : std::min(rect.bottom, part.bottom) - std::max(rect.top, part.top);
+        const double other = across ? std::min(rect.bottom, part.bottom) - std::max(rect.top, part.top)
+                                    : std::min(rect.right, part.right) - std::max(rect.left, part.left);
+        return other <= 0.5 || shown < std::max(0.5, (across ? rect.width() : rect.height()) / 2);
+    }
+    return false;
+}
+
+// The box of `context` in view coordinates while it is laid out and shown.
 std::optional<Rect> shownRect(BuildContext& context) {
     auto* box = dynamic_cast<RenderBox*>(context.findRenderObject());
     if (!box || !box->attached() || !box->hasSize()) return std::nullopt;
+    const Rect rect = globalBox(*box);
     for (const RenderObject* r = box; r; r = r->parent())
-        if (const auto* off = dynamic_cast<const RenderOffstage*>(r); off && off->offstage()) return std::nullopt;
-    return box->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, box->size()));
+        if (hidesFromUser(*r, rect)) return std::nullopt;
+    return rect;
 }
 
 // The scroll views around the context's box, the outermost first, with their visible parts in view coordinates.
@@ -133,6 +199,7 @@ private:
         node_->removeListener(listener_);
         node_->onKeyEvent = {};
         node_->rectOf = {};
+        node_->scrollViewsOf = {};
         node_->onTraversedTo = {};
         if (node_->manager()) node_->manager()->detach(*node_);
     }

@@ -47,9 +47,13 @@ public:
     static FocusNode* of(BuildContext& context);
 };
 
-// The ring a focused control shows.
-inline constexpr Color kFocusIndicatorColor{0xFF1A73E8};
+// The ring a focused control shows: a dark blue band with a white one inside it. The two stand 16:1 apart, so one
+// of them stands at least 3:1 from whatever colour lies next to the ring (a blue bar, a blue button's own fill, a
+// white page, a black one).
+inline constexpr Color kFocusIndicatorColor{0xFF0D1B3E};
+inline constexpr Color kFocusIndicatorHaloColor{0xFFFFFFFF};
 inline constexpr double kFocusIndicatorWidth = 2;
+inline constexpr double kFocusIndicatorHaloWidth = 1;
 
 // Paints its child and, while shown, the focus ring inside its edges.
 class RenderFocusIndicator : public RenderProxyBox {
@@ -68,6 +72,8 @@ private:
 struct TapFocusProps {
     KeyRef key{};
     std::function<void()> onActivate{};
+    // How a TapTarget's detector takes part in hit tests: its whole box by default.
+    HitTestBehavior behavior = HitTestBehavior::opaque;
     bool autofocus = false;
     BorderRadius indicatorRadius = BorderRadius::circular(4);
     WidgetRef child{};

@@ -208,7 +208,7 @@ WidgetRef GestureDetector::build(BuildContext&) const {
 
 WidgetRef TapTarget::build(BuildContext&) const {
     WidgetRef detector =
-        make<GestureDetector>({.behavior = HitTestBehavior::opaque, .onTap = props.onActivate, .child = props.child});
+        make<GestureDetector>({.behavior = props.behavior, .onTap = props.onActivate, .child = props.child});
     if (!props.onActivate) return detector;
     TapFocusProps focus = props;
     focus.key = {};

@@ -1,6 +1,7 @@
 #include "ScrollFixture.h"
 #include "kit/scroll/PageView.h"
 #include "kit/scroll/Scrollable.h"
+#include "kit/scroll/Slivers.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,34 @@ TEST(PageView, ViewportFractionCentresTheCurrentPage) {
     s.host.pumpAndSettle();
     EXPECT_NEAR(controller->page(), 1, 1e-9);
     EXPECT_NEAR(s.rect(1).left, 30, 1e-9);
+}
+
+// A group's header stays over its rows: a row revealed upwards comes out below it, not under it.
+TEST(EnsureVisible, ARowComesOutBelowTheHeaderThatStaysOverIt) {
+    Scene s{{300, 400}};
+    auto controller = std::make_shared<ScrollController>(500);
+    s.show(make<CustomScrollView>(
+        {.scroll = {.controller = controller},
+         .slivers = {make<SliverStickyHeader>(
+             {.header = make<SizedBox>({.key = valueKey(1000), .height = 50}),
+              .sliver = make<SliverFixedExtentList>(
+                  {.itemExtent = 50,
+                   .delegate = std::make_shared<SliverChildBuilderDelegate>(
+                       SliverChildBuilderDelegate::Props{.builder = s.rows(50), .childCount = 40})})})}}));
+    s.host.pump();
+    // Row 9 lies wholly under the header.
+    EXPECT_EQ(s.rect(9).top, 0);
+    EXPECT_EQ(s.rect(1000).top, 0);
+    Element* row = s.host.findElement(valueKey(9));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(Scrollable::ensureVisible(*row));
+    s.host.pump();
+    EXPECT_EQ(controller->offset(), 450);
+    EXPECT_EQ(s.rect(9).top, 50);
+    // The header itself is revealed at the leading edge as before.
+    EXPECT_TRUE(Scrollable::ensureVisible(*s.host.findElement(valueKey(1000))));
+    s.host.pump();
+    EXPECT_EQ(s.rect(1000).top, 0);
 }
 
 } // namespace

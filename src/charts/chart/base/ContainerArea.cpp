@@ -246,20 +246,24 @@ kit::WidgetList ContainerArea::renderWidgets(const ChartRef& chartRef, const kit
             [d](const kit::PointerEvent& e) {
                 if (e.type == kit::PointerEventType::scroll) d->performPointerSignal(e);
             },
-        .child = kit::make<kit::GestureDetector>({
-            .onTapDown = [d](const kit::TapDownDetails& t) { d->performTapDown(t.localPosition); },
-            .onTapUp = [](const kit::TapUpDetails&) {},
-            .onDoubleTap = [d] { d->performDoubleTap(); },
-            .onLongPress = [d] { d->performLongPress(); },
-            .onLongPressMoveUpdate =
-                [d](const kit::LongPressMoveUpdateDetails& m) { d->performLongPressMoveUpdate(m.localPosition); },
-            .onLongPressEnd = [](const kit::LongPressEndDetails&) {},
-            .onPanDown = [d](const kit::DragDownDetails&) { d->performPanDown(); },
-            .onPanUpdate = [d](const kit::DragUpdateDetails& u) { d->performPanUpdate(u.localPosition); },
-            .onPanEnd = [d](const kit::DragEndDetails&) { d->performPanEnd(); },
-            .child = kit::make<kit::Container>(
-                {.width = size.width, .height = size.height, .color = kit::Color(0x00000000)}),
-        }),
+        // Enter or Space on the plot does what a tap in its middle does (the nearest point's tip).
+        .child = kit::make<kit::TapFocus>(
+            {.onActivate = [d, size] { d->performTapDown({size.width / 2, size.height / 2}); },
+             .indicatorRadius = kit::BorderRadius::zero(),
+             .child = kit::make<kit::GestureDetector>({
+                 .onTapDown = [d](const kit::TapDownDetails& t) { d->performTapDown(t.localPosition); },
+                 .onTapUp = [](const kit::TapUpDetails&) {},
+                 .onDoubleTap = [d] { d->performDoubleTap(); },
+                 .onLongPress = [d] { d->performLongPress(); },
+                 .onLongPressMoveUpdate =
+                     [d](const kit::LongPressMoveUpdateDetails& m) { d->performLongPressMoveUpdate(m.localPosition); },
+                 .onLongPressEnd = [](const kit::LongPressEndDetails&) {},
+                 .onPanDown = [d](const kit::DragDownDetails&) { d->performPanDown(); },
+                 .onPanUpdate = [d](const kit::DragUpdateDetails& u) { d->performPanUpdate(u.localPosition); },
+                 .onPanEnd = [d](const kit::DragEndDetails&) { d->performPanEnd(); },
+                 .child = kit::make<kit::Container>(
+                     {.width = size.width, .height = size.height, .color = kit::Color(0x00000000)}),
+             })}),
     }));
     if (const auto& tooltip = chart.tooltipBehavior(); tooltip->enable) {
         tooltip->chart = &chart;

@@ -441,33 +441,51 @@ kit::WidgetRef KuCircularChartState::plotArea(const kit::BoxConstraints& constra
                  tooltipLayer = std::move(layer);
                  tooltipPainter = std::move(painter);
              }}));
-    return kit::make<kit::SizedBox>({
-        .width = size.width,
-        .height = size.height,
-        .child = kit::make<kit::Stack>({.children = {
-                                            kit::make<kit::Stack>({.children = std::move(layers)}),
-                                            kit::make<kit::MouseRegion>({
-                                                .onExit = [this](const kit::PointerEvent&) { onExit(); },
-                                                .onHover = [this](const kit::PointerEvent& e) {
-                                                    onHover(e.localPosition);
-                                                },
-                                                .opaque = false,
-                                                .child = kit::make<kit::GestureDetector>({
-                                                    .onTapDown = [this](const kit::TapDownDetails& t) {
-                                                        onTapDown(t.localPosition);
-                                                    },
-                                                    .onTapUp = [this](const kit::TapUpDetails& t) {
-                                                        onTapUp(t.localPosition);
-                                                    },
-                                                    .onDoubleTap = [this] { onDoubleTap(); },
-                                                    .onLongPress = [this] { onLongPress(); },
-                                                    .child = kit::make<kit::Container>({.width = size.width,
-                                                                                        .height = size.height,
-                                                                                        .color = kit::Color(0x00000000)}),
-                                                }),
-                                            }),
-                                        }}),
-    });
+    return kit::make<kit::SizedBox>(
+        {
+            .width = size.width,
+            .height = size.height,
+            .child = kit::make<kit::Stack>({.children =
+                                                {
+                                                    kit::make<kit::Stack>({.children = std::move(layers)}),
+                                                    kit::make<kit::MouseRegion>(
+                                                        {
+                                                            .onExit = [this](const kit::PointerEvent&) { onExit(); },
+                                                            .onHover = [this](const kit::PointerEvent&
+                                                                                  e) { onHover(e.localPosition); },
+                                                            .opaque = false,
+                                                            // Enter or Space does what a tap in the middle does.
+                                                            .child = kit::make<kit::TapFocus>(
+                                                                {.onActivate =
+                                                                     [this, size] {
+                                                                         const kit::Offset middle{size.width / 2,
+                                                                                                  size.height / 2};
+                                                                         onTapDown(middle);
+                                                                         onTapUp(middle);
+                                                                     },
+                                                                 .indicatorRadius = kit::BorderRadius::zero(),
+                                                                 .child = kit::make<kit::GestureDetector>({
+                                                                     .onTapDown =
+                                                                         [this](const kit::TapDownDetails& t) {
+                                                                             onTapDown(t.localPosition);
+                                                                         },
+                                                                     .onTapUp =
+                                                                         [this](const kit::TapUpDetails& t) {
+                                                                             onTapUp(t.localPosition);
+                                                                         },
+                                                                     .onDoubleTap = [this] { onDoubleTap(); },
+                                                                     .onLongPress = [this] { onLongPress(); },
+                                                                     .child =
+                                                                         kit::make<kit::Container>({.width = size.width,
+                                                                                                    .height =
+                                                                                                        size.height,
+                                                                                                    .color =
+                                                                                                        kit::Color(
+                                                                                                            0x00000000)}),
+                                                                 })}),
+                                                        }),
+                                                }}),
+        });
 }
 
 std::optional<ChartInteraction> KuCircularChartState::interactionAt(kit::Offset local) const {

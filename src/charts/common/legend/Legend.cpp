@@ -245,9 +245,8 @@ kit::WidgetRef renderLegend(const LegendChartRef& chart, size_t index, kit::Size
         .excludeSemantics = true,
         .child = kit::make<kit::MouseRegion>({
             .opaque = true,
-            .child = kit::make<kit::GestureDetector>({
-                .behavior = kit::HitTestBehavior::opaque,
-                .onTapUp = [chart, index](const kit::TapUpDetails&) { chart->toggleLegendItem(index); },
+            .child = kit::make<kit::TapTarget>({
+                .onActivate = [chart, index] { chart->toggleLegendItem(index); },
                 .child = kit::make<kit::CustomPaint>({.size = box,
                                                       .painter = std::make_shared<const ChartLegendPainter>(
                                                           chart, index, chartLegend.legendRepaintNotifier)}),

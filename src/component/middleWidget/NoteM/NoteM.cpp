@@ -76,8 +76,8 @@ private:
                                        .end = kit::Alignment::bottomCenter(),
                                        .colors = {kit::Color(0x00FFFFFF), kit::Color(0xFFFFFFFF)},
                                        .tileMode = kit::TileMode::repeated});
-        auto text = kit::make<kit::GestureDetector>(
-            {.onTap =
+        auto text = kit::make<kit::TapTarget>(
+            {.onActivate =
                  [weak] {
                      auto n = weak.lock();
                      if (!n) return;

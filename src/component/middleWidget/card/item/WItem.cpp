@@ -88,8 +88,6 @@ kit::WidgetRef WItem::build(kit::BuildContext& context) const {
 
     if (!props.onTap) return framed;
     if (props.inkWell == true) return make<InkWell>({.onTap = props.onTap, .child = std::move(framed)});
-    return make<MouseRegion>(
-        {.cursor = MouseCursor::system(Qt::PointingHandCursor),
-         .child = make<GestureDetector>(
-             {.behavior = HitTestBehavior::opaque, .onTap = props.onTap, .child = std::move(framed)})});
+    return make<MouseRegion>({.cursor = MouseCursor::system(Qt::PointingHandCursor),
+                              .child = make<TapTarget>({.onActivate = props.onTap, .child = std::move(framed)})});
 }

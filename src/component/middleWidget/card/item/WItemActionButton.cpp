@@ -35,8 +35,6 @@ kit::WidgetRef WItemActionButton::build(kit::BuildContext& context) const {
                                                                  .crossAxisAlignment = CrossAxisAlignment::center,
                                                                  .children = std::move(parts)})});
     if (!enabled) return box;
-    return make<MouseRegion>(
-        {.cursor = MouseCursor::system(Qt::PointingHandCursor),
-         .child = make<GestureDetector>(
-             {.behavior = HitTestBehavior::opaque, .onTap = props.onTap, .child = std::move(box)})});
+    return make<MouseRegion>({.cursor = MouseCursor::system(Qt::PointingHandCursor),
+                              .child = make<TapTarget>({.onActivate = props.onTap, .child = std::move(box)})});
 }

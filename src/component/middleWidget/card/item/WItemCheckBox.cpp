@@ -80,8 +80,7 @@ kit::WidgetRef WItemCheckBox::build(kit::BuildContext& context) const {
             const bool enabled = bool(onTap);
             label = make<MouseRegion>(
                 {.cursor = MouseCursor::system(enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor),
-                 .child = make<GestureDetector>(
-                     {.behavior = HitTestBehavior::opaque, .onTap = std::move(onTap), .child = std::move(label)})});
+                 .child = make<TapTarget>({.onActivate = std::move(onTap), .child = std::move(label)})});
             labels.push_back(make<Padding>({.padding = EdgeInsets::only(8), .child = std::move(label)}));
         }
     }
