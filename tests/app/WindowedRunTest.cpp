@@ -794,9 +794,13 @@ TEST_F(WindowedRun, KeyboardReachesTheDemosControls) {
 
     openEntry(u"工作台"_s, u"workbench"_s);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"收银"_s)); }, 60)) << "Tab did not reach 收银";
-    expectShows(screenshot(u"keys-workbench-entry"_s), *labelled(u"收银"_s), "focused quick entry");
-    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return logged("快捷入口 收银"); })) << "Enter on 收银 did nothing";
+    // The administrator has no checkout: its quick entry is not shown, and the first one is 盘点.
+    ASSERT_TRUE(pressUntil(u"Tab"_s, [&] { return focusOn(labelled(u"盘点"_s)); }, 60)) << "Tab did not reach 盘点";
+    expectShows(screenshot(u"keys-workbench-entry"_s), *labelled(u"盘点"_s), "focused quick entry");
+    ASSERT_TRUE(pressForEffect(u"Return"_s, [&] { return shownApp() == u"stockTake"_s; }))
+        << "Enter on 盘点 did not open the stock count";
+    ASSERT_TRUE(pressForEffect(u"Escape"_s, [&] { return shownApp() == u"workbench"_s; }))
+        << "Escape did not go back to the workbench";
     // End moves the focused control's scroll view to its bottom: the radar chart comes fully into the window.
     const auto radarShown = [&] {
         const auto radar = rectOf(u"RadarChartVarnT id=\\d+ alias=radar"_s);
