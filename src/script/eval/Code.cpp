@@ -132,6 +132,9 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     if (everHeld(name.symbol))
         if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
+    // An alias read again: the component found last, while no table entry and no alias came since.
+    if (const ScriptRunTimeLib::SeenAlias* seen = trace.app->seenAlias(name.symbol))
+        if (seen->aliasChanges == hostOf(trace).aliasChanges()) return seen->component;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
 
@@ -471,6 +474,11 @@ Value incrementPlacePure(const Code& c, VarnAstVisitor& v) {
     return update.await_resume();
 }
 
+// The same on an index with both its parts.
+Value incrementIndexPure(const Code& c, VarnAstVisitor& v) {
+    return updateIndexNow(v, *c.operand(), {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
+}
+
 Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
     if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus)
         return updateTarget(v, *c.operand(), c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
@@ -557,6 +565,14 @@ Value assignPlacePure(const Code& c, VarnAstVisitor& v) {
                                             : updateTarget(v, *c.leftSide(), c.ref, {c.op, std::move(right)}, false);
         assert(write.done());
         return write.await_resume();
+    });
+}
+
+// A compound write (+=, -=, ??=) through an index with both its parts, which never wait.
+Value updateIndexPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        Value right = pureOf(*c.rightSide(), v);
+        return updateIndexNow(v, *c.leftSide(), {c.op, std::move(right)}, false);
     });
 }
 
@@ -695,7 +711,7 @@ Value indexPure(const Code& c, VarnAstVisitor& v) {
 // A key of a component read by the slot that the site found for the component's family, without asking the host
 // which members the component has; false when the site has none for it.
 inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace, Value& out) {
-    ScriptHost& host = trace.host();
+    ScriptHost& host = hostOf(trace);
     const void* family = host.memberFamily(target);
     if (!family) return false;
     if (family != c.seenFamily) [[unlikely]] {
@@ -1769,6 +1785,10 @@ private:
                           target->kind == Kind::PrefixedIdentifier);
     }
 
+    static bool indexWithParts(const Node* target) {
+        return target->kind == Kind::IndexExpression && target->child(Role::Target) && target->child(Role::Index);
+    }
+
     const Code* unary(const Node* node) {
         Code& c = arena_.make(node);
         c.op = node->op;
@@ -1781,7 +1801,7 @@ private:
         } else if (counts && name)
             c.pure = incrementNamePure;
         else if (counts && c.a_->pure && writesThroughPlace(c.ref))
-            c.pure = incrementPlacePure;
+            c.pure = indexWithParts(c.ref) ? incrementIndexPure : incrementPlacePure;
         else if (!counts && c.a_->pure)
             c.pure = unaryPure;
         c.step = unaryStep;
@@ -1802,7 +1822,7 @@ private:
             else if (c.ref->kind == Kind::SimpleIdentifier)
                 c.pure = assignNameRoutine(c);
             else if (c.b_->pure && writesThroughPlace(c.ref))
-                c.pure = assignPlacePure;
+                c.pure = c.op != Tok::Eq && indexWithParts(c.ref) ? updateIndexPure : assignPlacePure;
         }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;

@@ -32,6 +32,13 @@ inline bool requireBool(const Value& v) {
     return v.toBool();
 }
 
+// StackTrace::host in place, for the reads that ask the host on every run of their site.
+inline ScriptHost& hostOf(const StackTrace& trace) {
+    if (tSyncDepth) [[unlikely]]
+        stopSync(true);
+    return trace.app->host();
+}
+
 inline void checkAlive(const StackTrace& trace) {
     if (trace.app->closed()) throw RunCancelled();
 }
@@ -103,6 +110,10 @@ struct TargetUpdate {
 // value read when `yieldOld` is set (x++), else what the write yields, null when nothing is written.
 Eval<Value> updateTarget(VarnAstVisitor& v, const Code& read, const dart::Node* target, TargetUpdate update,
                          bool yieldOld);
+
+// The same through an index whose target and index are both in the source and never wait, `index` its code: at once,
+// without the look-ups of the general routine.
+Value updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld);
 
 // Index reads and writes on a list or map target, with the range and index-type failures.
 inline constexpr const char16_t* kIndexHead = u"访问list或map的索引出错\n";

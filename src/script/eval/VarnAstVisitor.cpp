@@ -375,6 +375,15 @@ Value updatePlaceNow(VarnAstVisitor& v, Place p, const Code& target, const Code*
     return writePlace(v, p, u, old, yieldOld);
 }
 
+} // namespace
+
+Value script_eval::updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld) {
+    Place p{.node = index.node, .index = true, .readHead = kIndexHead, .writeHead = kIndexHead};
+    return updatePlaceNow(v, std::move(p), *index.indexTarget(), index.index(), update, yieldOld);
+}
+
+namespace {
+
 Eval<Value> updatePlaceByStep(VarnAstVisitor& v, Place p, TargetUpdate u, bool yieldOld) {
     Eval<Value> read = guard(v, p.readHead, p.node, [&] {
         return bind(evalChild(v, p.node, targetRole(p)), [&](Value t) {
@@ -647,8 +656,12 @@ Value outerIdentifierValue(script_eval::Symbol symbol, QStringView name, StackTr
         return {};
     }
     ScriptHost& host = trace.host();
+    const std::uint64_t aliasChanges = host.aliasChanges();
     if (auto component = host.componentByAlias(name)) {
-        if (!isSet) return *component;
+        if (!isSet) {
+            lib.rememberAlias(symbol, aliasChanges, *component);
+            return *component;
+        }
         host.setAlias(name.toString(), newData);
         return {};
     }
