@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <span>
@@ -91,8 +92,13 @@ inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
 inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
-    VariableStack* var = from->findVariable(name.symbol);
-    name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
+    VariableStack* var =
+        name.seenHops != Code::kNoPlace ? from->variableAt(name.symbol, name.seenHops, name.seenIndex) : nullptr;
+    if (!var) {
+        var = from->findVariable(name.symbol);
+        name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
+        if (!var || !from->placeOf(var, name.seenHops, name.seenIndex)) name.seenHops = Code::kNoPlace;
+    }
     name.seenFrom = from;
     name.seenEpoch = blockEpoch;
     name.seenVar = var;
@@ -691,8 +697,17 @@ Value indexKeyPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kIndexHead, c.node, [&] {
         const Value target = pureOf(*c.indexTarget(), v);
         if (const base::Map* map = target.asMap()) {
+            const auto& entries = map->entries();
+            if (c.seenEntry < entries.size() && c.seenKey.isString() &&
+                &entries[c.seenEntry].key.toString() == &c.seenKey.toString())
+                return entries[c.seenEntry].value;
             const Value* found = map->find(QStringView(c.index()->constant.toString()), c.keyHash);
-            return found ? *found : Value();
+            if (!found) return Value();
+            const auto* entry = reinterpret_cast<const base::Map::Entry*>(reinterpret_cast<const char*>(found) -
+                                                                          offsetof(base::Map::Entry, value));
+            c.seenEntry = static_cast<std::size_t>(entry - entries.data());
+            c.seenKey = entry->key;
+            return *found;
         }
         if (!target.isList()) return Value();
         return indexValue(target, c.index()->constant, false, Value());

@@ -294,6 +294,15 @@ Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value ne
 
 // What a compound write's operator makes of the value read; nothing to write for ??= on a value.
 std::optional<Value> updated(const TargetUpdate& u, const Value& old) {
+    // Counting in integers, the common update, at once.
+    if (old.isInt() && (u.op == Tok::PlusPlus || u.op == Tok::MinusMinus || u.right.isInt())) {
+        const bool up = u.op == Tok::PlusEq || u.op == Tok::PlusPlus;
+        const std::int64_t by = u.op == Tok::PlusPlus || u.op == Tok::MinusMinus ? 1 : u.right.toInt();
+        Value out;
+        if ((up || u.op == Tok::MinusEq || u.op == Tok::MinusMinus) &&
+            intOperator(up ? Tok::Plus : Tok::Minus, old.toInt(), by, out))
+            return out;
+    }
     switch (u.op) {
     case Tok::PlusEq:
         return binaryOperator(Tok::Plus, old, u.right);
@@ -341,7 +350,8 @@ Value readPlace(VarnAstVisitor& v, Place& p) {
     p.found = true;
     if (!p.index) return memberValue(v, p.node, p.target, false, {});
     if (base::Map* map = p.target.asMap()) {
-        p.slot = map->find(p.key);
+        // A text key is found as a text: the same entry, without comparing values of every kind.
+        p.slot = p.key.isString() ? map->find(QStringView(p.key.toString())) : map->find(p.key);
         return p.slot ? *p.slot : Value();
     }
     Value old = indexValue(p.target, p.key, false, {});
