@@ -695,7 +695,12 @@ Value mapPure(const Code& c, VarnAstVisitor& v) {
 // An index by a literal string, as records are read: a map is searched by the hash taken at the compile.
 Value indexKeyPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kIndexHead, c.node, [&] {
-        const Value target = pureOf(*c.indexTarget(), v);
+        // A variable at hand is read where it lies: nothing between the read and the look-up can change it.
+        const Code& on = *c.indexTarget();
+        const VariableStack* var = on.pure == namePure ? variableAtHand(on, v.trace) : nullptr;
+        Value read;
+        if (!var) read = pureOf(on, v);
+        const Value& target = var ? var->value : read;
         if (const base::Map* map = target.asMap()) {
             const auto& entries = map->entries();
             if (c.seenEntry < entries.size() && c.seenKey.isString() &&

@@ -120,7 +120,11 @@ inline constexpr const char16_t* kIndexHead = u"访问list或map的索引出错\
 [[noreturn]] void indexRange(std::int64_t index, std::int64_t size);
 Value indexValue(const Value& target, const Value& index, bool isSet, const Value& newData);
 // The failure head of a member access, a write or a read, on a plain name or an expression.
-const char16_t* memberHead(bool isSet, bool plain);
+inline const char16_t* memberHead(bool isSet, bool plain) {
+    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
+                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
+    return heads[isSet][plain];
+}
 // Adds an element's value to a map literal: a map's entries, nothing for IfNotValid, else the red toast.
 void addMapElement(VarnAstVisitor& v, base::Map& map, const dart::Node* literal, const dart::Node* element,
                    const Value& value);

@@ -237,12 +237,6 @@ Value script_eval::indexValue(const Value& target, const Value& index, bool isSe
     return newData;
 }
 
-const char16_t* script_eval::memberHead(bool isSet, bool plain) {
-    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
-                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
-    return heads[isSet][plain];
-}
-
 void script_eval::addMapElement(VarnAstVisitor& v, base::Map& map, const Node* literal, const Node* element,
                                 const Value& value) {
     if (const base::Map* entries = value.asMap()) {
@@ -372,7 +366,7 @@ Value writePlace(VarnAstVisitor& v, const Place& p, const TargetUpdate& u, const
 }
 
 // Parts whose code never waits: the whole write at once, without a frame.
-Value updatePlaceNow(VarnAstVisitor& v, Place p, const Code& target, const Code* key, const TargetUpdate& u,
+Value updatePlaceNow(VarnAstVisitor& v, Place& p, const Code& target, const Code* key, const TargetUpdate& u,
                      bool yieldOld) {
     const Value old = pureGuard(v, p.readHead, p.node, [&] {
         p.target = target.pure(target, v);
@@ -389,7 +383,7 @@ Value updatePlaceNow(VarnAstVisitor& v, Place p, const Code& target, const Code*
 
 Value script_eval::updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld) {
     Place p{.node = index.node, .index = true, .readHead = kIndexHead, .writeHead = kIndexHead};
-    return updatePlaceNow(v, std::move(p), *index.indexTarget(), index.index(), update, yieldOld);
+    return updatePlaceNow(v, p, *index.indexTarget(), index.index(), update, yieldOld);
 }
 
 namespace {
@@ -417,7 +411,7 @@ Eval<Value> updatePlace(VarnAstVisitor& v, const Node* node, TargetUpdate u, boo
     const Code* target = targetNode ? &codeOf(targetNode) : nullptr;
     const Code* key = keyNode ? &codeOf(keyNode) : nullptr;
     if (target && target->pure && (!p.index || (key && key->pure)))
-        return ready(updatePlaceNow(v, std::move(p), *target, key, u, yieldOld));
+        return ready(updatePlaceNow(v, p, *target, key, u, yieldOld));
     return updatePlaceByStep(v, std::move(p), std::move(u), yieldOld);
 }
 
