@@ -7,9 +7,12 @@
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -633,11 +636,29 @@ Eval<Value> conditionalStep(const Code& c, VarnAstVisitor& v) {
 
 // ---- strings
 
+// The text is written on the stack first, and made once at its length: a text that grows part by part is copied
+// and allocated again as it grows. Texts and integers, the common parts, are written in place.
 Value stringsPure(const Code& c, VarnAstVisitor& v) {
-    QString out;
-    for (std::uint32_t i = 0; i < c.count; ++i)
-        base::appendTextForm(out, pureOf(*c.list[i], v));
-    return Value(std::move(out));
+    QVarLengthArray<QChar, 128> text;
+    QString other;
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const Value part = pureOf(*c.list[i], v);
+        if (part.isString()) {
+            const QString& s = part.toString();
+            text.append(s.constData(), s.size());
+        } else if (part.isInt()) {
+            char digits[24];
+            const char* const end = std::to_chars(digits, digits + sizeof digits, part.toInt()).ptr;
+            for (const char* d = digits; d < end; ++d)
+                text.append(QLatin1Char(*d));
+        } else {
+            other.clear();
+            base::appendTextForm(other, part);
+            text.append(other.constData(), other.size());
+        }
+    }
+    if (text.isEmpty()) return Value(QString());
+    return Value(QString(text.constData(), text.size()));
 }
 
 Eval<Value> stringsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out);
