@@ -65,6 +65,8 @@ public:
         if (alias == u"cell") return base::Value::weak(cell_);
         return std::nullopt;
     }
+    // Its aliases never change.
+    std::uint64_t aliasChanges() const override { return 1; }
     bool isComponent(const base::Value& v) const override { return component(v); }
     bool hasKey(const base::Value& v, QStringView name) override {
         const BenchComponent* c = component(v);

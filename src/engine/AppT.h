@@ -12,6 +12,35 @@ class NavigatorState;
 template <class S> class GlobalKey;
 } // namespace kit
 
+// The components registered under aliases. Every change counts, so that a script's read of an alias may keep the
+// component it found while the count stands still.
+class AliasRegistry {
+public:
+    using Entries = QHash<QString, std::weak_ptr<Component>>;
+
+    Entries::const_iterator constFind(const QString& alias) const { return entries_.constFind(alias); }
+    Entries::const_iterator cend() const { return entries_.cend(); }
+    std::weak_ptr<Component> value(const QString& alias) const { return entries_.value(alias); }
+    void insert(const QString& alias, std::weak_ptr<Component> component) {
+        ++changes_;
+        entries_.insert(alias, std::move(component));
+    }
+    void erase(Entries::const_iterator at) {
+        ++changes_;
+        entries_.erase(at);
+    }
+    void clear() {
+        ++changes_;
+        entries_.clear();
+    }
+    // Starts at 1 and grows with each change.
+    std::uint64_t changes() const noexcept { return changes_; }
+
+private:
+    Entries entries_;
+    std::uint64_t changes_ = 1;
+};
+
 class ComponentIdAuto {
 public:
     std::int64_t counter = 0;
@@ -35,7 +64,7 @@ public:
     // Registries: weak, so a deleted component leaves no dangling entry behind.
     ComponentIdAuto componentIdAuto;
     QHash<std::int64_t, std::weak_ptr<Component>> componentMap;
-    QHash<QString, std::weak_ptr<Component>> aliasMap;
+    AliasRegistry aliasMap;
     std::vector<std::weak_ptr<Component>> selectComponent;
     std::weak_ptr<Component> dropTarget;
     std::weak_ptr<Component> hoverComponent;

@@ -52,8 +52,8 @@ void unregister(AppT& app, Component* c) {
         if (it != app.componentMap.end() && it->lock().get() == c) app.componentMap.erase(it);
     }
     if (c->componentAlias) {
-        const auto it = app.aliasMap.find(*c->componentAlias);
-        if (it != app.aliasMap.end() && it->lock().get() == c) app.aliasMap.erase(it);
+        const auto it = app.aliasMap.constFind(*c->componentAlias);
+        if (it != app.aliasMap.cend() && it->lock().get() == c) app.aliasMap.erase(it);
     }
     std::erase_if(app.selectComponent, [c](const std::weak_ptr<Component>& w) {
         auto s = w.lock();

@@ -74,6 +74,11 @@ void AppScriptHost::setAlias(const QString& alias, const Value& component) {
     if (auto app = app_.lock()) app->aliasMap.insert(alias, weakOf(c));
 }
 
+std::uint64_t AppScriptHost::aliasChanges() const {
+    auto app = app_.lock();
+    return app ? app->aliasMap.changes() : 0;
+}
+
 void AppScriptHost::setId(std::int64_t id, const Value& component) {
     Component* c = registrable(component);
     if (auto app = app_.lock()) app->componentMap.insert(id, weakOf(c));

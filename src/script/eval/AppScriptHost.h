@@ -23,6 +23,7 @@ public:
     std::optional<base::Value> componentById(std::int64_t id) override;
     void setAlias(const QString& alias, const base::Value& component) override;
     void setId(std::int64_t id, const base::Value& component) override;
+    std::uint64_t aliasChanges() const override;
     bool isComponent(const base::Value& v) const override;
     QString showName(const base::Value& component) const override;
     std::optional<base::Value> extendedMethod(const base::Value& component, QStringView name) override;

@@ -7,9 +7,13 @@
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <charconv>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <span>
@@ -91,8 +95,13 @@ inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
 inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
-    VariableStack* var = from->findVariable(name.symbol);
-    name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
+    VariableStack* var =
+        name.seenHops != Code::kNoPlace ? from->variableAt(name.symbol, name.seenHops, name.seenIndex) : nullptr;
+    if (!var) {
+        var = from->findVariable(name.symbol);
+        name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
+        if (!var || !from->placeOf(var, name.seenHops, name.seenIndex)) name.seenHops = Code::kNoPlace;
+    }
     name.seenFrom = from;
     name.seenEpoch = blockEpoch;
     name.seenVar = var;
@@ -132,6 +141,9 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     if (everHeld(name.symbol))
         if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
+    // An alias read again: the component found last, while no table entry and no alias came since.
+    if (const ScriptRunTimeLib::SeenAlias* seen = trace.app->seenAlias(name.symbol))
+        if (seen->aliasChanges == hostOf(trace).aliasChanges()) return seen->component;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
 
@@ -471,6 +483,11 @@ Value incrementPlacePure(const Code& c, VarnAstVisitor& v) {
     return update.await_resume();
 }
 
+// The same on an index with both its parts.
+Value incrementIndexPure(const Code& c, VarnAstVisitor& v) {
+    return updateIndexNow(v, *c.operand(), {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
+}
+
 Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
     if (c.op == Tok::PlusPlus || c.op == Tok::MinusMinus)
         return updateTarget(v, *c.operand(), c.ref, {c.op, Value()}, c.node->kind != Kind::PrefixExpression);
@@ -560,6 +577,14 @@ Value assignPlacePure(const Code& c, VarnAstVisitor& v) {
     });
 }
 
+// A compound write (+=, -=, ??=) through an index with both its parts, which never wait.
+Value updateIndexPure(const Code& c, VarnAstVisitor& v) {
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        Value right = pureOf(*c.rightSide(), v);
+        return updateIndexNow(v, *c.leftSide(), {c.op, std::move(right)}, false);
+    });
+}
+
 Value unsupportedAssignment(const Code& c, VarnAstVisitor& v) {
     reportUnsupportedText(v.trace, u"遇到暂不受支持的赋值语句->"_s + QString(c.node->kindName()) + u' ' + src(c.node));
     return Value();
@@ -611,11 +636,29 @@ Eval<Value> conditionalStep(const Code& c, VarnAstVisitor& v) {
 
 // ---- strings
 
+// The text is written on the stack first, and made once at its length: a text that grows part by part is copied
+// and allocated again as it grows. Texts and integers, the common parts, are written in place.
 Value stringsPure(const Code& c, VarnAstVisitor& v) {
-    QString out;
-    for (std::uint32_t i = 0; i < c.count; ++i)
-        base::appendTextForm(out, pureOf(*c.list[i], v));
-    return Value(std::move(out));
+    QVarLengthArray<QChar, 128> text;
+    QString other;
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const Value part = pureOf(*c.list[i], v);
+        if (part.isString()) {
+            const QString& s = part.toString();
+            text.append(s.constData(), s.size());
+        } else if (part.isInt()) {
+            char digits[24];
+            const char* const end = std::to_chars(digits, digits + sizeof digits, part.toInt()).ptr;
+            for (const char* d = digits; d < end; ++d)
+                text.append(QLatin1Char(*d));
+        } else {
+            other.clear();
+            base::appendTextForm(other, part);
+            text.append(other.constData(), other.size());
+        }
+    }
+    if (text.isEmpty()) return Value(QString());
+    return Value(QString(text.constData(), text.size()));
 }
 
 Eval<Value> stringsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out);
@@ -673,10 +716,24 @@ Value mapPure(const Code& c, VarnAstVisitor& v) {
 // An index by a literal string, as records are read: a map is searched by the hash taken at the compile.
 Value indexKeyPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kIndexHead, c.node, [&] {
-        const Value target = pureOf(*c.indexTarget(), v);
+        // A variable at hand is read where it lies: nothing between the read and the look-up can change it.
+        const Code& on = *c.indexTarget();
+        const VariableStack* var = on.pure == namePure ? variableAtHand(on, v.trace) : nullptr;
+        Value read;
+        if (!var) read = pureOf(on, v);
+        const Value& target = var ? var->value : read;
         if (const base::Map* map = target.asMap()) {
+            const auto& entries = map->entries();
+            if (c.seenEntry < entries.size() && c.seenKey.isString() &&
+                &entries[c.seenEntry].key.toString() == &c.seenKey.toString())
+                return entries[c.seenEntry].value;
             const Value* found = map->find(QStringView(c.index()->constant.toString()), c.keyHash);
-            return found ? *found : Value();
+            if (!found) return Value();
+            const auto* entry = reinterpret_cast<const base::Map::Entry*>(reinterpret_cast<const char*>(found) -
+                                                                          offsetof(base::Map::Entry, value));
+            c.seenEntry = static_cast<std::size_t>(entry - entries.data());
+            c.seenKey = entry->key;
+            return *found;
         }
         if (!target.isList()) return Value();
         return indexValue(target, c.index()->constant, false, Value());
@@ -695,7 +752,7 @@ Value indexPure(const Code& c, VarnAstVisitor& v) {
 // A key of a component read by the slot that the site found for the component's family, without asking the host
 // which members the component has; false when the site has none for it.
 inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace, Value& out) {
-    ScriptHost& host = trace.host();
+    ScriptHost& host = hostOf(trace);
     const void* family = host.memberFamily(target);
     if (!family) return false;
     if (family != c.seenFamily) [[unlikely]] {
@@ -1769,6 +1826,10 @@ private:
                           target->kind == Kind::PrefixedIdentifier);
     }
 
+    static bool indexWithParts(const Node* target) {
+        return target->kind == Kind::IndexExpression && target->child(Role::Target) && target->child(Role::Index);
+    }
+
     const Code* unary(const Node* node) {
         Code& c = arena_.make(node);
         c.op = node->op;
@@ -1781,7 +1842,7 @@ private:
         } else if (counts && name)
             c.pure = incrementNamePure;
         else if (counts && c.a_->pure && writesThroughPlace(c.ref))
-            c.pure = incrementPlacePure;
+            c.pure = indexWithParts(c.ref) ? incrementIndexPure : incrementPlacePure;
         else if (!counts && c.a_->pure)
             c.pure = unaryPure;
         c.step = unaryStep;
@@ -1802,7 +1863,7 @@ private:
             else if (c.ref->kind == Kind::SimpleIdentifier)
                 c.pure = assignNameRoutine(c);
             else if (c.b_->pure && writesThroughPlace(c.ref))
-                c.pure = assignPlacePure;
+                c.pure = c.op != Tok::Eq && indexWithParts(c.ref) ? updateIndexPure : assignPlacePure;
         }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;

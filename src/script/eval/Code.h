@@ -63,9 +63,18 @@ struct Code {
     // parameter read in its call's body, whichever call it is.
     mutable std::uint32_t seenNear = 0;
     mutable VariableStack* seenVar = nullptr;
+    // Where that variable stood from the block the lookup started from (ListVariableStack::placeOf): a lookup from
+    // a block made anew, as a loop body's is on each pass, checks there first. kNoPlace: no variable found.
+    static constexpr std::uint32_t kNoPlace = ~std::uint32_t(0);
+    mutable std::uint32_t seenHops = kNoPlace;
+    mutable std::uint32_t seenIndex = 0;
     // A member read's last component family (ScriptHost::memberFamily) and the key slot it had there (-1: none).
     mutable const void* seenFamily = nullptr;
     mutable int seenSlot = -1;
+    // An index by a literal string: the key of the map entry it found last, held so that the key stays that text,
+    // and the entry's position then. A map holding that key at that position holds the entry sought.
+    mutable base::Value seenKey;
+    mutable std::size_t seenEntry = 0;
 
     Eval<base::Value> run(VarnAstVisitor& v) const { return step(*this, v); }
 

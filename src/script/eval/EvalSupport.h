@@ -32,6 +32,13 @@ inline bool requireBool(const Value& v) {
     return v.toBool();
 }
 
+// StackTrace::host in place, for the reads that ask the host on every run of their site.
+inline ScriptHost& hostOf(const StackTrace& trace) {
+    if (tSyncDepth) [[unlikely]]
+        stopSync(true);
+    return trace.app->host();
+}
+
 inline void checkAlive(const StackTrace& trace) {
     if (trace.app->closed()) throw RunCancelled();
 }
@@ -106,12 +113,20 @@ struct TargetUpdate {
 Eval<Value> updateTarget(VarnAstVisitor& v, const Code& read, const dart::Node* target, TargetUpdate update,
                          bool yieldOld);
 
+// The same through an index whose target and index are both in the source and never wait, `index` its code: at once,
+// without the look-ups of the general routine.
+Value updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld);
+
 // Index reads and writes on a list or map target, with the range and index-type failures.
 inline constexpr const char16_t* kIndexHead = u"访问list或map的索引出错\n";
 [[noreturn]] void indexRange(std::int64_t index, std::int64_t size);
 Value indexValue(const Value& target, const Value& index, bool isSet, const Value& newData);
 // The failure head of a member access, a write or a read, on a plain name or an expression.
-const char16_t* memberHead(bool isSet, bool plain);
+inline const char16_t* memberHead(bool isSet, bool plain) {
+    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
+                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
+    return heads[isSet][plain];
+}
 // Adds an element's value to a map literal: a map's entries, nothing for IfNotValid, else the red toast.
 void addMapElement(VarnAstVisitor& v, base::Map& map, const dart::Node* literal, const dart::Node* element,
                    const Value& value);

@@ -11,17 +11,38 @@ void script_eval::markHeldFirst(Symbol symbol) {
     tHeldNames[symbol] = 1;
 }
 
+namespace {
+// Item lists of blocks gone, emptied, for the blocks to come: a loop body's block comes anew on every pass.
+constexpr std::size_t kSpareLists = 32;
+constexpr std::size_t kSpareCapacity = 16;
+using ItemList = std::vector<ListVariableStack::Item>;
+// Made at first use and never destroyed: blocks can go after the thread's own objects at exit.
+thread_local std::vector<ItemList>* tSpareItems = nullptr;
+
+std::vector<ItemList>& spareItems() {
+    if (!tSpareItems) tSpareItems = new std::vector<ItemList>();
+    return *tSpareItems;
+}
+} // namespace
+
 ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction, BlockRef parent)
     : name_(std::move(name))
     , flag_(flag)
     , isTopFunction_(isTopFunction)
     , parent_(std::move(parent)) {
     ++script_eval::blockEpoch;
+    if (tSpareItems && !tSpareItems->empty()) {
+        items_ = std::move(tSpareItems->back());
+        tSpareItems->pop_back();
+    }
 }
 
 ListVariableStack::~ListVariableStack() {
     ++script_eval::blockEpoch;
     if (parent_ && listed_) parent_->remove(this);
+    items_.clear();
+    if (items_.capacity() && items_.capacity() <= kSpareCapacity && spareItems().size() < kSpareLists)
+        spareItems().push_back(std::move(items_));
 }
 
 void* ListVariableStack::operator new(std::size_t n) {
@@ -80,6 +101,47 @@ VariableStack* ListVariableStack::findVariable(script_eval::Symbol symbol, const
         block = block->parent_.get();
     }
     return nullptr;
+}
+
+bool ListVariableStack::placeOf(const VariableStack* var, std::uint32_t& hops, std::uint32_t& index) const noexcept {
+    hops = 0;
+    for (const ListVariableStack* block = this; block; block = block->parent_.get(), ++hops) {
+        const auto& items = block->items_;
+        for (std::size_t i = items.size(); i-- > 0;)
+            if (&items[i].variable == var) {
+                index = static_cast<std::uint32_t>(i);
+                return !items[i].block;
+            }
+    }
+    return false;
+}
+
+VariableStack* ListVariableStack::variableAt(script_eval::Symbol symbol, std::uint32_t hops,
+                                             std::uint32_t index) noexcept {
+    // The blocks on the way hold no variable of the name, as their masks tell.
+    const std::uint64_t bit = maskBit(symbol);
+    ListVariableStack* block = this;
+    const ListVariableStack* child = nullptr;
+    for (std::uint32_t i = 0; i < hops; ++i) {
+        if (block->mask_ & bit) return nullptr;
+        child = block;
+        block = block->parent_.get();
+        if (!block) return nullptr;
+    }
+    auto& items = block->items_;
+    std::size_t end = items.size();
+    if (index >= end) return nullptr;
+    Item& found = items[index];
+    if (found.block || found.variable.symbol != symbol) return nullptr;
+    // A block that is not top-level shows what it held before the child the lookup came through: here its last.
+    if (!block->flag_ && child) {
+        if (items[end - 1].block != child) return nullptr;
+        --end;
+    }
+    // Nothing after it of the name, where the lookup would have found that first.
+    for (std::size_t i = index + 1; i < end; ++i)
+        if (!items[i].block && items[i].variable.symbol == symbol) return nullptr;
+    return index < end ? &found.variable : nullptr;
 }
 
 BlockRef ListVariableStack::exeEnd() {

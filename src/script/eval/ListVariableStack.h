@@ -90,6 +90,13 @@ public:
         return 0;
     }
 
+    // Where a variable found from here stands: `hops` blocks up, at `index` of that block's items; false when it
+    // stands in none of them.
+    bool placeOf(const VariableStack* var, std::uint32_t& hops, std::uint32_t& index) const noexcept;
+    // The variable at such a place when a lookup of the name from here would find it there, else null: what a
+    // lookup found before, checked without a search while the blocks on the way keep their shape.
+    VariableStack* variableAt(script_eval::Symbol symbol, std::uint32_t hops, std::uint32_t index) noexcept;
+
     BlockRef pushBlock(QString name, bool isTopFunction = false);
     VariableStack* pushVariable(QStringView name, base::Value value);
     VariableStack* pushVariable(script_eval::Symbol symbol, base::Value value);

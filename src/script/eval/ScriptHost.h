@@ -26,6 +26,9 @@ public:
     // Throw ScriptFailure for a value that is neither a component nor null.
     virtual void setAlias(const QString& alias, const base::Value& component);
     virtual void setId(std::int64_t id, const base::Value& component);
+    // A count that changes whenever any alias comes, goes or moves to another component, so that a name read as an
+    // alias may keep its component while the count stands still; 0: not counted, every read asks componentByAlias.
+    virtual std::uint64_t aliasChanges() const { return 0; }
 
     // Components.
     virtual bool isComponent(const base::Value&) const { return false; }

@@ -191,6 +191,12 @@ ScriptRunTimeLib::Entry* ScriptRunTimeLib::find(script_eval::Symbol symbol, QStr
     return &entries_[position].second;
 }
 
+void ScriptRunTimeLib::rememberAlias(script_eval::Symbol symbol, std::uint64_t aliasChanges, Value component) {
+    if (!symbol || !aliasChanges) return;
+    if (symbol >= seenAliases_.size()) seenAliases_.resize(symbol + 64);
+    seenAliases_[symbol] = {aliasChanges, entries_.size(), std::move(component)};
+}
+
 Value ScriptRunTimeLib::read(QStringView name) {
     Entry* entry = find(name);
     return entry ? entry->value : Value();

@@ -49,6 +49,20 @@ public:
     Entry* remembered(script_eval::Symbol symbol) noexcept {
         return symbol < bySymbol_.size() && bySymbol_[symbol] ? &entries_[bySymbol_[symbol] - 1].second : nullptr;
     }
+    // What a name no table entry holds found as an alias last: its component, valid while the host's aliases
+    // count as they did then (ScriptHost::aliasChanges). Kept while the table gains no entry; null otherwise.
+    struct SeenAlias {
+        std::uint64_t aliasChanges = 0;
+        // The table's entries then: entries are only ever added, so while their count stands the name has none.
+        std::size_t entries = 0;
+        base::Value component;
+    };
+    const SeenAlias* seenAlias(script_eval::Symbol symbol) const noexcept {
+        if (symbol >= seenAliases_.size()) return nullptr;
+        const SeenAlias& seen = seenAliases_[symbol];
+        return seen.aliasChanges && seen.entries == entries_.size() ? &seen : nullptr;
+    }
+    void rememberAlias(script_eval::Symbol symbol, std::uint64_t aliasChanges, base::Value component);
     // What a script reads under the name; null when absent.
     base::Value read(QStringView name);
     // A named function declaration: replaces any entry of the name.
@@ -109,6 +123,8 @@ private:
     std::vector<std::uint32_t> bySymbol_;
     // Interned name to the count of entries plus one when it was last looked up and missing.
     std::vector<std::size_t> missedAt_;
+    // By interned name.
+    std::vector<SeenAlias> seenAliases_;
     std::vector<base::Value> timers_;
     std::vector<std::shared_ptr<const dart::Unit>> units_;
     std::vector<BlockRef> blocks_;

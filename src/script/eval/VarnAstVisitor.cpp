@@ -294,12 +294,6 @@ Value script_eval::indexValue(const Value& target, const Value& index, bool isSe
     return newData;
 }
 
-const char16_t* script_eval::memberHead(bool isSet, bool plain) {
-    static constexpr const char16_t* heads[2][2] = {{u"访问多级目标属性或方法出错\n", u"访问目标属性或方法出错\n"},
-                                                    {u"设置多级目标属性或方法出错\n", u"设置目标属性或方法出错\n"}};
-    return heads[isSet][plain];
-}
-
 void script_eval::addMapElement(VarnAstVisitor& v, base::Map& map, const Node* literal, const Node* element,
                                 const Value& value) {
     if (const base::Map* entries = value.asMap()) {
@@ -351,6 +345,15 @@ Eval<Value> evalMember(VarnAstVisitor& v, const Node* node, bool isSet, Value ne
 
 // What a compound write's operator makes of the value read; nothing to write for ??= on a value.
 std::optional<Value> updated(const TargetUpdate& u, const Value& old) {
+    // Counting in integers, the common update, at once.
+    if (old.isInt() && (u.op == Tok::PlusPlus || u.op == Tok::MinusMinus || u.right.isInt())) {
+        const bool up = u.op == Tok::PlusEq || u.op == Tok::PlusPlus;
+        const std::int64_t by = u.op == Tok::PlusPlus || u.op == Tok::MinusMinus ? 1 : u.right.toInt();
+        Value out;
+        if ((up || u.op == Tok::MinusEq || u.op == Tok::MinusMinus) &&
+            intOperator(up ? Tok::Plus : Tok::Minus, old.toInt(), by, out))
+            return out;
+    }
     switch (u.op) {
     case Tok::PlusEq:
         return binaryOperator(Tok::Plus, old, u.right);
@@ -398,7 +401,8 @@ Value readPlace(VarnAstVisitor& v, Place& p) {
     p.found = true;
     if (!p.index) return memberValue(v, p.node, p.target, false, {});
     if (base::Map* map = p.target.asMap()) {
-        p.slot = map->find(p.key);
+        // A text key is found as a text: the same entry, without comparing values of every kind.
+        p.slot = p.key.isString() ? map->find(QStringView(p.key.toString())) : map->find(p.key);
         return p.slot ? *p.slot : Value();
     }
     Value old = indexValue(p.target, p.key, false, {});
@@ -419,7 +423,7 @@ Value writePlace(VarnAstVisitor& v, const Place& p, const TargetUpdate& u, const
 }
 
 // Parts whose code never waits: the whole write at once, without a frame.
-Value updatePlaceNow(VarnAstVisitor& v, Place p, const Code& target, const Code* key, const TargetUpdate& u,
+Value updatePlaceNow(VarnAstVisitor& v, Place& p, const Code& target, const Code* key, const TargetUpdate& u,
                      bool yieldOld) {
     const Value old = pureGuard(v, p.readHead, p.node, [&] {
         p.target = target.pure(target, v);
@@ -431,6 +435,15 @@ Value updatePlaceNow(VarnAstVisitor& v, Place p, const Code& target, const Code*
     });
     return writePlace(v, p, u, old, yieldOld);
 }
+
+} // namespace
+
+Value script_eval::updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld) {
+    Place p{.node = index.node, .index = true, .readHead = kIndexHead, .writeHead = kIndexHead};
+    return updatePlaceNow(v, p, *index.indexTarget(), index.index(), update, yieldOld);
+}
+
+namespace {
 
 Eval<Value> updatePlaceByStep(VarnAstVisitor& v, Place p, TargetUpdate u, bool yieldOld) {
     Eval<Value> read = guard(v, p.readHead, p.node, [&] {
@@ -455,7 +468,7 @@ Eval<Value> updatePlace(VarnAstVisitor& v, const Node* node, TargetUpdate u, boo
     const Code* target = targetNode ? &codeOf(targetNode) : nullptr;
     const Code* key = keyNode ? &codeOf(keyNode) : nullptr;
     if (target && target->pure && (!p.index || (key && key->pure)))
-        return ready(updatePlaceNow(v, std::move(p), *target, key, u, yieldOld));
+        return ready(updatePlaceNow(v, p, *target, key, u, yieldOld));
     return updatePlaceByStep(v, std::move(p), std::move(u), yieldOld);
 }
 
@@ -704,8 +717,12 @@ Value outerIdentifierValue(script_eval::Symbol symbol, QStringView name, StackTr
         return {};
     }
     ScriptHost& host = trace.host();
+    const std::uint64_t aliasChanges = host.aliasChanges();
     if (auto component = host.componentByAlias(name)) {
-        if (!isSet) return *component;
+        if (!isSet) {
+            lib.rememberAlias(symbol, aliasChanges, *component);
+            return *component;
+        }
         host.setAlias(name.toString(), newData);
         return {};
     }

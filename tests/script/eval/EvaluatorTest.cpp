@@ -582,4 +582,20 @@ TEST(Evaluator, PendingHostResultsAreAwaited) {
     EXPECT_EQ(base::textForm(testing_support::runTask(std::move(task))), QStringLiteral("42"));
 }
 
+// A read by a literal key finds its entry wherever a map now holds it: after an entry before it went, in maps
+// built elsewhere, in a map that lacks it.
+TEST(Indexes, AReadByALiteralKeyFindsItsEntryWhereverItNowStands) {
+    ScriptApp app;
+    app.load(QStringLiteral("var m = {'a': 1, 'b': 2};\nreadB(x) => x['b'];\n"
+                            "var r1 = readB(m); var r2 = readB(m);\n"
+                            "var d1 = mapDel(m, 'a'); var r3 = readB(m);\n"
+                            "var r4 = readB({'b': 4, 'a': 5}); var r5 = readB({'a': 6});\n"
+                            "var d2 = mapDel(m, 'b'); var r6 = readB(m); var w = m['c'] = 7; var r7 = readB(m);\n"
+                            "var u = m['b'] = 8; var r8 = readB(m);"));
+    const char* const expected[] = {"2", "2", "2", "4", "null", "null", "null", "8"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(base::textForm(app.var(QStringLiteral("r%1").arg(i + 1))), QString::fromUtf8(expected[i])) << i + 1;
+    EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').toStdString();
+}
+
 } // namespace

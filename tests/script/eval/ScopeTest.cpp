@@ -34,6 +34,49 @@ TEST(Blocks, LookupSeesOnlyWhatCameBeforeAndEndedBlocksLeave) {
     EXPECT_EQ(top->toString(), QStringLiteral("[顶级块:[[a:1, late:3]]]"));
 }
 
+// Where a lookup found a variable (blocks up, item) serves a block made anew in the same place, as a loop body's is
+// on each pass, and never where the lookup would now find another variable or none.
+TEST(Blocks, APlaceFoundBeforeServesOnlyWhereTheLookupFindsTheSameVariable) {
+    const script_eval::Symbol x = script_eval::internName(u"x");
+    auto top = ListVariableStack::makeTop(u"顶级块"_s);
+    VariableStack* first = top->pushVariable(u"x"_s, 1);
+    auto body = top->pushBlock(u"代码块"_s);
+    auto loop = body->pushBlock(u"for外层体"_s);
+    auto pass = loop->pushBlock(u"代码块"_s);
+    std::uint32_t hops = 0;
+    std::uint32_t index = 0;
+    ASSERT_TRUE(pass->placeOf(pass->findVariable(x), hops, index));
+    EXPECT_EQ(hops, 3u);
+    EXPECT_EQ(index, 0u);
+    pass->exeEnd();
+    pass = loop->pushBlock(u"代码块"_s);
+    EXPECT_EQ(pass->variableAt(x, hops, index), first);
+    // The top-level block shows a later variable of the name too, which the lookup finds first.
+    VariableStack* later = top->pushVariable(u"x"_s, 2);
+    EXPECT_EQ(pass->findVariable(x), later);
+    EXPECT_EQ(pass->variableAt(x, hops, index), nullptr);
+    // A variable of the name in a block on the way hides both.
+    VariableStack* near = body->pushVariable(u"x"_s, 3);
+    auto other = body->pushBlock(u"代码块"_s);
+    EXPECT_EQ(other->findVariable(x), near);
+    EXPECT_EQ(other->variableAt(x, 1, 0), nullptr);
+    // A block that is not top-level shows only what came before the block the lookup comes through.
+    EXPECT_EQ(pass->findVariable(x), later);
+    EXPECT_EQ(pass->variableAt(x, 2, 1), nullptr);
+}
+
+// Loop bodies made anew on each pass, at several depths of one recursion, each read their own variables.
+TEST(Blocks, LoopBodiesOfARecursionReadTheirOwnVariables) {
+    ScriptApp app;
+    app.load(QStringLiteral("var log = [];\n"
+                            "walk(n) { var tag = 'n$n';\n"
+                            "  for (var i = 0; i < 2; i++) { var k = '$tag.$i'; listAdd(log, k); if (n > 0) walk(n - 1); }\n"
+                            "}\nvar done = walk(2);"));
+    EXPECT_EQ(base::textForm(app.var(QStringLiteral("log"))),
+              QStringLiteral("[n2.0, n1.0, n0.0, n0.1, n1.1, n0.0, n0.1, n2.1, n1.0, n0.0, n0.1, n1.1, n0.0, n0.1]"));
+    EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').toStdString();
+}
+
 TEST(Blocks, NamedFunctionBlockDropsItsParametersAndStaysOpen) {
     ScriptApp app;
     app.load(QStringLiteral("f(a, [b = 2]) { return [a, b]; }\nvar r1 = f(); var r2 = f(1, null); var r3 = f(1);"));
