@@ -255,7 +255,7 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
     std::vector<std::pair<FocusNode*, Rect>> order, unplaced;
     for (FocusNode* n : nodes_) {
         if (!n->canRequestFocus || n->skipTraversal || n->isScope() || (scope && !n->isInside(*scope))) continue;
-        if (n->traversable && !n->traversable()) continue;
+        if ((n->traversable && !n->traversable()) || (n->covered && n->covered())) continue;
         if (!n->rectOf) {
             unplaced.emplace_back(n, Rect{});
             continue;
@@ -273,16 +273,77 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
     return order;
 }
 
+namespace {
+
+struct Step {
+    std::size_t index;
+    // Past either end of the order, round to the other.
+    bool wrapped;
+};
+
+// The place `step` stops away from `from` in a non-empty order; from outside it, the first (or last) place.
+Step stepFrom(const std::vector<std::pair<FocusNode*, Rect>>& order, const FocusNode* from, int step) {
+    const auto it = std::find_if(order.begin(), order.end(), [from](const auto& p) { return p.first == from; });
+    const long n = long(order.size());
+    if (it == order.end()) return {std::size_t(step > 0 ? 0 : n - 1), true};
+    const long to = long(it - order.begin()) + step;
+    return {std::size_t((to + n) % n), to < 0 || to >= n};
+}
+
+} // namespace
+
 bool FocusManager::moveFocus(int step) {
     const auto order = traversalOrder();
     if (order.empty()) return false;
-    const auto it = std::find_if(order.begin(), order.end(), [this](const auto& p) { return p.first == primary_; });
-    const long n = long(order.size());
-    long index = it == order.end() ? (step > 0 ? 0 : n - 1) : (long(it - order.begin()) + step + n) % n;
-    FocusNode* target = order[std::size_t(index)].first;
+    const Step next = stepFrom(order, primary_, step);
+    FocusNode* target = enterLazyViews(order[next.index].first, step, next.wrapped);
+    if (!target) return false;
     setPrimaryFocus(target);
     if (primary_ == target && target->onTraversedTo) target->onTraversedTo();
     return true;
+}
+
+FocusNode* FocusManager::enterLazyViews(FocusNode* target, int step, bool wrapped) {
+    if (!target->scrollViewsOf) return target;
+    // The views the focus goes into: those around the target and not around where it was, or all of them when Tab
+    // went round.
+    const auto around = [](const FocusNode* node) {
+        return node && node->scrollViewsOf ? node->scrollViewsOf() : std::vector<FocusNode::ScrollView>{};
+    };
+    const std::vector<FocusNode::ScrollView> was = wrapped ? std::vector<FocusNode::ScrollView>{} : around(primary_);
+    const std::vector<FocusNode::ScrollView> views = around(target);
+    const void* entered = nullptr;
+    for (const FocusNode::ScrollView& v : views)
+        if (std::none_of(was.begin(), was.end(), [&v](const auto& w) { return w.id == v.id; })) {
+            entered = v.id;
+            break;
+        }
+    if (!entered) return target;
+    const auto inEntered = [entered](const std::vector<FocusNode::ScrollView>& of) {
+        return std::find_if(of.begin(), of.end(), [entered](const auto& v) { return v.id == entered; });
+    };
+    // Views inside views: the inner ones may stand anywhere once the outer one has moved, a few rounds settle them.
+    // After a layout only nodes found anew are sure to be alive.
+    FocusNode* landing = target;
+    for (int round = 0; round < 4 && landing; ++round) {
+        const std::vector<FocusNode::ScrollView> of = around(landing);
+        bool moved = false;
+        for (auto v = inEntered(of); v != of.end(); ++v)
+            if (v->jumpToEdge && v->jumpToEdge(step < 0)) moved = true;
+        if (!moved) break;
+        binding_.layOutNow();
+        landing = nullptr;
+        for (const auto& [node, rect] : traversalOrder()) {
+            const std::vector<FocusNode::ScrollView> nodeViews = around(node);
+            if (inEntered(nodeViews) == nodeViews.end()) continue;
+            landing = node;
+            if (step > 0) break;
+        }
+    }
+    if (landing) return landing;
+    // Nothing to stop at where the view begins (or ends): the next stop from where the focus is, as it now lies.
+    const auto order = traversalOrder();
+    return order.empty() ? nullptr : order[stepFrom(order, primary_, step).index].first;
 }
 
 bool FocusManager::moveFocusInDirection(int dx, int dy) {

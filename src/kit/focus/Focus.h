@@ -35,6 +35,9 @@ public:
     struct ScrollView {
         const void* id = nullptr;
         Rect rect{};
+        // For a lazy view, which builds only the rows near what it shows: jumps to its first part in reading order
+        // (its last with `end`); false when it is there already.
+        std::function<bool(bool end)> jumpToEdge{};
     };
     std::function<std::vector<ScrollView>()> scrollViewsOf{};
     // Runs when Tab or an arrow key brought the focus here (to reveal the node in its scroll views).
@@ -42,6 +45,9 @@ public:
     // Asked at each traversal when set: a node that answers false is no stop for now (a scroll view with nothing
     // to scroll, or with stops of its own inside).
     std::function<bool()> traversable{};
+    // Asked at each traversal when set: true while something drawn over the node takes every pointer that would
+    // reach it, so that the keyboard does not reach what the mouse cannot.
+    std::function<bool()> covered{};
 
     bool hasPrimaryFocus() const;
     // True when this node or a node inside it has the focus.
@@ -119,6 +125,9 @@ private:
     bool moveFocus(int step);
     // The traversable nodes of the focus's scope in reading order.
     std::vector<std::pair<FocusNode*, Rect>> traversalOrder() const;
+    // Where Tab (or Shift+Tab, `step` -1) lands when `target` enters lazy scroll views: their first (last) stop once
+    // they are at their start (end), since the rows built for another part of them need not include it.
+    FocusNode* enterLazyViews(FocusNode* target, int step, bool wrapped);
     // Takes the focus into the modal scope when it lies outside.
     void keepInsideModal();
     // Gives the focus to the node that had it most recently outside `leaving` (which is going or closing).

@@ -190,7 +190,7 @@ bool ScrollableState::takesTheFocus() const {
             return false;
     for (FocusNode* n : manager->nodes())
         if (n != keyNode_.get() && n->isInside(*keyNode_) && n->canRequestFocus && !n->skipTraversal && !n->isScope() &&
-            (!n->traversable || n->traversable()) && (!n->rectOf || n->rectOf()))
+            (!n->traversable || n->traversable()) && (!n->covered || !n->covered()) && (!n->rectOf || n->rectOf()))
             return false;
     return true;
 }

@@ -97,6 +97,12 @@ void ViewBinding::drawFrame() {
     pipelineOwner_.flushPaint(media_.devicePixelRatio);
 }
 
+void ViewBinding::layOutNow() {
+    if (scheduler_.phase() != SchedulerPhase::idle) return;
+    buildOwner_.buildScope();
+    pipelineOwner_.flushLayout();
+}
+
 const QImage& ViewBinding::frameImage() const {
     RenderView* v = renderView();
     return v && v->layer() ? v->layer()->image : empty_;

@@ -35,6 +35,9 @@ public:
     Element* rootElement() const { return root_.get(); }
     // Build, layout and paint of the dirty parts: the persistent callback of every frame.
     void drawFrame();
+    // Builds and lays out the dirty parts at once, between frames: the rows a jump brings into a lazy list exist
+    // before the next frame (the focus goes to one of them).
+    void layOutNow();
     // The last painted frame, in device pixels.
     const QImage& frameImage() const;
 

@@ -8,6 +8,9 @@
 
 #include <QtCore/Qt>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kit {
 
 bool FocusManagerScope::updateShouldNotify(const InheritedWidget& old) const {
@@ -132,16 +135,71 @@ std::optional<Rect> shownRect(BuildContext& context) {
     return rect;
 }
 
+// Jumps a lazy view the user can scroll to its first part in reading order, or its last.
+bool jumpToEdge(const RenderViewport& view, bool end) {
+    ScrollPosition* p = view.offset();
+    if (!p || dynamic_cast<const PagePosition*>(p) || !p->hasContentDimensions() ||
+        !p->physics()->shouldAcceptUserOffset(p->metrics()))
+        return false;
+    const double to = end != axisDirectionIsReversed(view.axisDirection()) ? p->maxScrollExtent() : p->minScrollExtent();
+    if (std::abs(p->pixels() - to) < 0.5) return false;
+    p->jumpTo(to);
+    return true;
+}
+
 // The scroll views around the context's box, the outermost first, with their visible parts in view coordinates.
 std::vector<FocusNode::ScrollView> scrollViewsAround(BuildContext& context) {
     std::vector<FocusNode::ScrollView> views;
     const RenderObject* box = context.findRenderObject();
     for (const RenderObject* r = box ? box->parent() : nullptr; r; r = r->parent())
         if (dynamic_cast<const RenderAbstractViewport*>(r))
-            if (const auto* view = dynamic_cast<const RenderBox*>(r); view && view->hasSize())
-                views.insert(views.begin(), {view, view->getTransformTo(nullptr).transformRect(
-                                                       Rect::fromOffsetSize({}, view->size()))});
+            if (const auto* view = dynamic_cast<const RenderBox*>(r); view && view->hasSize()) {
+                FocusNode::ScrollView entry{view, view->getTransformTo(nullptr).transformRect(
+                                                      Rect::fromOffsetSize({}, view->size()))};
+                if (const auto* lazy = dynamic_cast<const RenderViewport*>(r))
+                    entry.jumpToEdge = [lazy](bool end) { return jumpToEdge(*lazy, end); };
+                views.insert(views.begin(), std::move(entry));
+            }
     return views;
+}
+
+// Whether what is drawn over the context's box in its stacks (up to its scroll view, beyond which that changes as
+// it scrolls) takes the pointer at every point of it a tap could use: the middle and eight points around it.
+bool coveredOver(BuildContext& context) {
+    const auto* box = dynamic_cast<const RenderBox*>(context.findRenderObject());
+    if (!box || !box->attached() || !box->hasSize()) return false;
+    const Size size = box->size();
+    std::vector<Offset> open;
+    for (const double fx : {0.5, 0.25, 0.75})
+        for (const double fy : {0.5, 0.25, 0.75})
+            open.push_back({size.width * fx, size.height * fy});
+    const RenderObject* child = box;
+    for (const RenderObject* r = box->parent(); r && !open.empty(); child = r, r = r->parent()) {
+        if (dynamic_cast<const RenderAbstractViewport*>(r)) break;
+        auto* parent = const_cast<RenderBoxWithChildren*>(dynamic_cast<const RenderBoxWithChildren*>(r));
+        if (!parent) continue;
+        const auto& children = parent->children();
+        const auto at = std::find(children.begin(), children.end(), child);
+        if (at == children.end()) continue;
+        // Only a later child, drawn over this one, and only where it lies over it.
+        const Rect mine = box->getTransformTo(parent).transformRect(Rect::fromOffsetSize({}, size));
+        const bool overlapped = std::any_of(at + 1, children.end(), [&](const RenderBox* later) {
+            if (!later || !later->hasSize()) return false;
+            const Rect theirs = later->getTransformTo(parent).transformRect(Rect::fromOffsetSize({}, later->size()));
+            return theirs.left < mine.right && mine.left < theirs.right && theirs.top < mine.bottom &&
+                   mine.top < theirs.bottom;
+        });
+        if (!overlapped) continue;
+        std::erase_if(open, [&](Offset point) {
+            HitTestResult hits;
+            if (!parent->hitTest(hits, box->localToGlobal(point, parent))) return false;
+            for (const HitTestEntry& e : hits.path())
+                for (const RenderObject* a = e.target; a; a = a->parent())
+                    if (a->parent() == parent) return std::find(at + 1, children.end(), a) != children.end();
+            return false;
+        });
+    }
+    return open.empty();
 }
 
 class FocusState : public StateOf<Focus> {
@@ -178,6 +236,7 @@ private:
         };
         node_->rectOf = [this] { return shownRect(context()); };
         node_->scrollViewsOf = [this] { return scrollViewsAround(context()); };
+        node_->covered = [this] { return coveredOver(context()); };
         node_->onTraversedTo = [this] {
             if (mounted()) Scrollable::ensureVisible(context());
         };
@@ -200,6 +259,7 @@ private:
         node_->onKeyEvent = {};
         node_->rectOf = {};
         node_->scrollViewsOf = {};
+        node_->covered = {};
         node_->onTraversedTo = {};
         if (node_->manager()) node_->manager()->detach(*node_);
     }

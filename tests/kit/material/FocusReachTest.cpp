@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -52,7 +53,18 @@ QStringList tabStops(OffscreenHost& host, const std::map<QString, int>& presses)
 TEST(FocusReach, ControlsThatAreNotShownAreNoStops) {
     OffscreenHost host({400, 300});
     std::map<QString, int> presses{{u"shown"_s, 0},   {u"offstage"_s, 0}, {u"invisible"_s, 0}, {u"clear"_s, 0},
-                                   {u"ignored"_s, 0}, {u"page0"_s, 0},    {u"page1"_s, 0}};
+                                   {u"ignored"_s, 0}, {u"page0"_s, 0},    {u"page1"_s, 0}, {u"covered"_s, 0},
+                                   {u"partly"_s, 0}};
+    // A box drawn over a control takes its every tap: the keyboard does not reach it either. One over half of it
+    // leaves the other half to the pointer, and a stop.
+    const auto under = [&presses](const QString& name, std::optional<double> coverWidth) {
+        return make<Stack>({.children = {control(name, presses),
+                                         make<Positioned>({.left = 0,
+                                                           .top = 0,
+                                                           .width = coverWidth.value_or(40),
+                                                           .height = 40,
+                                                           .child = make<ColoredBox>({.color = Color(0xFF9E9E9E)})})}});
+    };
     auto pages = std::make_shared<PageController>();
     host.setRoot(make<Column>(
         {.children = {
@@ -63,16 +75,17 @@ TEST(FocusReach, ControlsThatAreNotShownAreNoStops) {
              make<SizedBox>({.height = 60,
                              .child = make<PageView>(
                                  {.controller = pages,
-                                  .children = {control(u"page0"_s, presses), control(u"page1"_s, presses)}})})}}));
+                                  .children = {control(u"page0"_s, presses), control(u"page1"_s, presses)}})}),
+             make<Row>({.children = {under(u"covered"_s, std::nullopt), under(u"partly"_s, 20)}})}}));
     host.pumpAndSettle();
-    EXPECT_EQ(tabStops(host, presses).join(u' ').toStdString(), "page0 shown");
+    EXPECT_EQ(tabStops(host, presses).join(u' ').toStdString(), "page0 partly shown");
     // The other page is shown now: its control is the stop, and the first page's takes no key any more.
     pages->jumpToPage(1);
     host.pumpAndSettle();
-    EXPECT_EQ(tabStops(host, presses).join(u' ').toStdString(), "page1 shown");
+    EXPECT_EQ(tabStops(host, presses).join(u' ').toStdString(), "page1 partly shown");
     host.sendKey(Qt::Key_Return);
     EXPECT_EQ(presses[u"page0"_s], 0);
-    EXPECT_EQ(presses[u"page1"_s] + presses[u"shown"_s], 1);
+    EXPECT_EQ(presses[u"page1"_s] + presses[u"shown"_s] + presses[u"partly"_s], 1);
 }
 
 double luminance(QColor c) {
@@ -215,6 +228,54 @@ TEST(FocusReach, TheFocusedControlsScrollViewMovesByKeysAndIsNoStopOfItsOwn) {
     EXPECT_TRUE(host.sendKey(Qt::Key_End));
     host.pump();
     EXPECT_DOUBLE_EQ(controller->offset(), 7700);
+}
+
+// The name of the control that holds the focus, by its box, or "-".
+QString focusedName(OffscreenHost& host, const QStringList& names) {
+    const FocusNode* focus = host.services().focusManager().primaryFocus();
+    const std::optional<Rect> at = focus && focus->rectOf ? focus->rectOf() : std::nullopt;
+    for (const QString& name : names)
+        if (at && host.findElement(valueKey(name)) && *at == host.globalRect(valueKey(name))) return name;
+    return u"-"_s;
+}
+
+// The stops one key goes through from where the focus is, `count` presses.
+QStringList stopsBy(OffscreenHost& host, const QStringList& names, int count, int modifiers) {
+    QStringList seen;
+    for (int i = 0; i < count; ++i) {
+        host.sendKey(Qt::Key_Tab, {}, modifiers);
+        host.pumpAndSettle();
+        seen << focusedName(host, names);
+    }
+    return seen;
+}
+
+// A lazy list builds only the rows near what it shows: Tab into it from above (or round from the page's last stop)
+// begins at its first row, Shift+Tab into it from below at its last, whichever part it showed before.
+TEST(FocusReach, TabAndShiftTabEnterAScrolledLazyListAtItsEnds) {
+    OffscreenHost host({400, 300});
+    std::map<QString, int> presses;
+    QStringList names, rowNames;
+    WidgetList rows;
+    for (int i = 0; i < 20; ++i) {
+        rowNames << u"row%1"_s.arg(i);
+        rows.push_back(control(rowNames.back(), presses));
+    }
+    names << rowNames << u"a"_s << u"b"_s;
+    auto controller = std::make_shared<ScrollController>();
+    host.setRoot(make<Column>(
+        {.children = {make<SizedBox>({.height = 120,
+                                      .child = make<ListView>({.scroll = {.controller = controller},
+                                                               .children = rows})}),
+                      control(u"a"_s, presses), control(u"b"_s, presses)}}));
+    host.pumpAndSettle();
+    const QStringList forward = stopsBy(host, names, 23, 0);
+    EXPECT_EQ(forward.join(u' ').toStdString(), (names.join(u' ') + u" row0"_s).toStdString());
+    EXPECT_DOUBLE_EQ(controller->offset(), 0);
+    QStringList back = names;
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(stopsBy(host, names, 23, Qt::ShiftModifier).join(u' ').toStdString(),
+              (back.join(u' ') + u" b"_s).toStdString());
 }
 
 } // namespace
