@@ -209,6 +209,10 @@ protected:
         };
     }
     void TearDown() override {
+        // A real request always ends, with an answer or a failure: the calls a case left open end here, and the
+        // passes waiting on them with them, instead of holding the model to the end of the run.
+        for (std::size_t i = 0; i < fake.calls.size(); ++i)
+            fake.calls[i]->answer.complete(Value());
         model->changed = nullptr;
         kSearchTypes().clear();
         ServiceLocator::reset();

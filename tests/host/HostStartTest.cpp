@@ -356,6 +356,24 @@ TEST_F(HostStart, AnExpiredSignInSignsOutOnceAndLoopsUntilASignInSucceeds) {
     EXPECT_EQ(currentRoute(), u"/home"_s);
 }
 
+TEST_F(HostStart, ASignOutWaitingOnAReSignInPageThatGoesEndsWithIt) {
+    storeSignIn();
+    host.setRoot(root);
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded(); }));
+    bool done = false;
+    TqNorm::spawn([](bool* done) -> QCoro::Task<void> {
+        co_await QoUser::it().logout(true, true);
+        *done = true;
+    }(&done));
+    ASSERT_TRUE(pumpUntil([&] { return currentRoute() == u"/login"_s; })) << currentRoute().toStdString();
+    runTask(QoVarn::it().varnCallback({Value::map({{u"msg"_s, u"wm_exit"_s}})}));
+    ASSERT_TRUE(pumpUntil([&] { return findText(u"登录失败！继续尝试？"_s) != nullptr; }));
+    // The client's window goes with the retry panel waiting for a press.
+    host.setRoot(kit::make<kit::SizedBox>());
+    EXPECT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_FALSE(QoUser::it().loggingOut);
+}
+
 TEST(GeneralBufferViewTest, LoadRunsOnceAfterTheFirstFrameAndShowsItsStates) {
     kit::OffscreenHost host({800, 600});
     int loads = 0;

@@ -47,24 +47,36 @@ void setMessage(const BufferRebuild& rebuild, const QString& message, bool error
     });
 }
 
+// The sign-in failure panel's hold on its loop: when its controls and any retry under way have gone without a
+// sign-in (the page went), the loop ends instead of waiting for a press that cannot come.
+struct SignInPanel {
+    base::Completer<bool> retried;
+    ~SignInPanel() { retried.complete(false); }
+};
+
 // Shows the sign-in failure panel until a retry signs in; clear-and-retry signs out (and the re-sign-in page
-// takes over).
-QCoro::Task<void> signInLoop(BufferRebuild rebuild, bool signedIn) {
+// takes over). False when the page went first.
+QCoro::Task<bool> signInLoop(BufferRebuild rebuild, bool signedIn) {
     auto done = std::make_shared<bool>(signedIn);
     while (!*done) {
-        base::Completer<void> retried;
-        auto retry = [rebuild, done, retried] {
-            TqNorm::spawn([](BufferRebuild rebuild, std::shared_ptr<bool> done,
-                             base::Completer<void> retried) -> QCoro::Task<void> {
-                setMessage(rebuild, u"正在登录中..."_s);
-                *done = co_await QoUser::it().login(false);
-                retried.complete();
-            }(rebuild, done, retried));
-        };
-        auto clear = [] { TqNorm::spawn(QoUser::it().logout()); };
-        rebuild([&](GeneralBufferViewState& s) { s.replacement = WLogin(retry, clear); });
-        co_await retried;
+        base::Completer<bool> retried;
+        {
+            auto panel = std::make_shared<SignInPanel>();
+            retried = panel->retried;
+            auto retry = [rebuild, done, panel] {
+                TqNorm::spawn([](BufferRebuild rebuild, std::shared_ptr<bool> done,
+                                 std::shared_ptr<SignInPanel> panel) -> QCoro::Task<void> {
+                    setMessage(rebuild, u"正在登录中..."_s);
+                    *done = co_await QoUser::it().login(false);
+                    panel->retried.complete(true);
+                }(rebuild, done, panel));
+            };
+            auto clear = [] { TqNorm::spawn(QoUser::it().logout()); };
+            rebuild([&](GeneralBufferViewState& s) { s.replacement = WLogin(retry, clear); });
+        }
+        if (!co_await retried) co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<void> reLoginHandler() {
@@ -186,7 +198,7 @@ QCoro::Task<void> startUpSequence(base::Completer<void> started, BufferRebuild r
     TqNorm::httpInterceptor = std::make_shared<QoHttpInterceptor>();
     co_await QoPlatform::it().requestPermission();
     const bool signedIn = co_await QoUser::it().login(false);
-    co_await signInLoop(rebuild, signedIn);
+    if (!co_await signInLoop(rebuild, signedIn)) co_return;
     TqNorm::spawn([]() -> QCoro::Task<void> {
         if (co_await QoPlatform::it().patch()) {
             const QStringList ok{u"确定"_s};
@@ -213,7 +225,7 @@ QCoro::Task<void> reLoginSequence(base::Value arguments, BufferRebuild rebuild) 
     const base::Value forced = arguments.get(u"forcedReLogin");
     const bool forcedReLogin = arguments.isMap() ? forced.toBool(true) : true;
     const bool signedIn = co_await QoUser::it().login(forcedReLogin);
-    co_await signInLoop(rebuild, signedIn);
+    if (!co_await signInLoop(rebuild, signedIn)) co_return;
     const base::Value completer = arguments.get(u"completer");
     goHome(base::Value::map({{u"organizationKey"_s, organizationKeyValue()}}));
     if (auto* c = completer.asObject<CompleterObject>()) c->completer.complete();

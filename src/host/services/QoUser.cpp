@@ -229,7 +229,8 @@ QCoro::Task<void> QoUser::logout(bool outTqInfo, bool outGuideInfo) {
     TqNorm::spawn([](base::Value args) -> QCoro::Task<void> {
         const QString reLogin = u"/reLogin"_s;
         co_await AppShell::appShellGoTo(reLogin, std::move(args), true);
-    }(arguments));
+    }(std::move(arguments)));
+    // Only the page holds the completer's object: when it goes without answering, the object completes `done`.
     co_await done;
     loggingOut = false;
 }

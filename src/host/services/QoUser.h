@@ -14,6 +14,8 @@ class CompleterObject : public base::HostObject {
 public:
     explicit CompleterObject(base::Completer<void> c)
         : completer(std::move(c)) {}
+    // The page that was to answer went without answering: whoever waits goes on.
+    ~CompleterObject() override { completer.complete(); }
     QString typeName() const override { return QStringLiteral("Completer"); }
     base::Completer<void> completer;
 };

@@ -69,8 +69,13 @@ Value showPrintLog(script::CallContext&, const script::Args& a) {
     return {};
 }
 
-QCoro::Task<Value> wait(script::CallContext&, script::Args a) {
-    co_await TqNorm::wait(a[0].toInt());
+QCoro::Task<Value> wait(script::CallContext& context, script::Args a) {
+    ScriptRunTimeLib* lib = ScriptRunTimeLib::of(context);
+    if (!lib) {
+        co_await TqNorm::wait(a[0].toInt());
+        co_return Value();
+    }
+    if (!co_await lib->pause(std::chrono::milliseconds(a[0].toInt()))) throw RunCancelled();
     co_return Value();
 }
 

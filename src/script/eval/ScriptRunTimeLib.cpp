@@ -264,6 +264,19 @@ void ScriptRunTimeLib::close() {
     for (const Value& t : timers_)
         if (auto* timer = t.asObject<ScriptTimer>()) timer->handle.cancel();
     timers_.clear();
+    auto pauses = std::move(pauses_);
+    pauses_.clear();
+    for (const base::Completer<bool>& pause : pauses)
+        pause.complete(false);
+}
+
+QCoro::Task<bool> ScriptRunTimeLib::pause(std::chrono::milliseconds delay) {
+    if (closed_) co_return false;
+    std::erase_if(pauses_, [](const base::Completer<bool>& p) { return p.isCompleted(); });
+    const base::Completer<bool> over;
+    pauses_.push_back(over);
+    const base::ScopedTimer timer = base::currentClock().singleShot(delay, [over] { over.complete(true); });
+    co_return co_await over;
 }
 
 ScriptRunTimeLib* ScriptRunTimeLib::of(script::CallContext& context) {

@@ -1,6 +1,7 @@
 #pragma once
 // The run time of one running application: its single name table (application-bound functions, a copy of the
 // static host table, the scripts' named functions) and its script timers.
+#include "base/Async.h"
 #include "base/Clock.h"
 #include "base/Value.h"
 #include "engine/RunTimeLib.h"
@@ -75,6 +76,9 @@ public:
     base::Value startTimer(std::int64_t milliseconds, base::Value callback);
     void killTimer(const base::Value& timer);
     std::size_t timerCount() const noexcept { return timers_.size(); }
+    // A script's `wait`: true once the delay has passed, false when the application closes first, so that a
+    // waiting run ends with its application instead of holding it until the clock fires.
+    QCoro::Task<bool> pause(std::chrono::milliseconds delay);
 
     // Parsed scripts whose functions live in this table.
     void keep(std::shared_ptr<const dart::Unit> unit) { units_.push_back(std::move(unit)); }
@@ -126,6 +130,7 @@ private:
     // By interned name.
     std::vector<SeenAlias> seenAliases_;
     std::vector<base::Value> timers_;
+    std::vector<base::Completer<bool>> pauses_;
     std::vector<std::shared_ptr<const dart::Unit>> units_;
     std::vector<BlockRef> blocks_;
     bool closed_ = false;

@@ -108,6 +108,41 @@ TEST(Memory, ClosuresInTopLevelVariablesGoWithTheApplication) {
     EXPECT_TRUE(gone);
 }
 
+// A run waiting in `wait` when its application closes ends then, quietly: nothing waits on a clock that may never
+// fire with the application in its frames.
+TEST(Memory, ARunWaitingWhenItsApplicationClosesEndsAndLetsItGo) {
+    base::ManualClock clock;
+    const base::ClockOverride use(clock);
+    std::weak_ptr<ScriptRunTimeLib> gone;
+    {
+        ScriptApp app;
+        app.load(u"waiting() { print('before'); wait(60000); print('after'); }"_s);
+        gone = app.lib;
+        // Started and left to run on its own, as an event's run is.
+        (void)runEvent(app.lib, app.lib->read(u"waiting"_s), {});
+        EXPECT_EQ(app.printed, QStringList{u"before"_s});
+        app.lib->close();
+        EXPECT_EQ(clock.pendingCount(), 0);
+        EXPECT_EQ(app.printed, QStringList{u"before"_s});
+        EXPECT_TRUE(app.host->logs.isEmpty()) << app.host->logs.join(u'\n').toStdString();
+        EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(gone.expired());
+}
+
+// The wait still ends when its time has passed.
+TEST(Memory, AWaitGoesOnWhenItsTimeHasPassed) {
+    base::ManualClock clock;
+    const base::ClockOverride use(clock);
+    ScriptApp app;
+    app.load(u"waiting() { wait(500); print('after'); }"_s);
+    (void)runEvent(app.lib, app.lib->read(u"waiting"_s), {});
+    clock.advance(std::chrono::milliseconds(499));
+    EXPECT_TRUE(app.printed.isEmpty());
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(app.printed, QStringList{u"after"_s});
+}
+
 #if VARN_ASAN
 namespace {
 
