@@ -206,9 +206,9 @@ public:
         for (int s = 0; s < 2; ++s) {
             for (int i = 0; i < n_; ++i) {
                 const double h = plot.height() * ((i * 37) % 101) / 100.0;
-                canvas.drawRect(kit::Rect::fromLTWH(plot.left + slot * (i + 0.1 + 0.4 * s), plot.bottom - h,
-                                                    slot * 0.4, h),
-                                fills[s]);
+                canvas.drawRect(
+                    kit::Rect::fromLTWH(plot.left + slot * (i + 0.1 + 0.4 * s), plot.bottom - h, slot * 0.4, h),
+                    fills[s]);
             }
         }
     }

@@ -76,12 +76,15 @@ public:
         : state_(std::make_shared<detail::CompleterState<T>>()) {}
 
     template <typename U = T>
-    requires(!std::is_void_v<T>) bool complete(U&& value) const {
+        requires(!std::is_void_v<T>)
+    bool complete(U&& value) const {
         if (state_->done) return false;
         state_->value.emplace(std::forward<U>(value));
         return finish();
     }
-    bool complete() const requires std::is_void_v<T> {
+    bool complete() const
+        requires std::is_void_v<T>
+    {
         if (state_->done) return false;
         return finish();
     }

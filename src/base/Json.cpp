@@ -250,7 +250,6 @@ private:
     // pending_ from `start` on, so that each container is built once at its final size.
     using Frame = DecodeScratch::Frame;
 
-
     Value closeList(const Frame& f) {
         const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(f.start);
         std::vector<Value> items(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
@@ -845,9 +844,8 @@ Value jsonDecode(QByteArrayView utf8) {
     std::size_t offset = builder.errorOffset;
     const QString reason = numberReason(utf8, offset, builder.error);
     const Position p = positionOf(utf8, offset);
-    throw JsonError(
-        QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(p.line).arg(p.column).arg(reason), p.line,
-        p.column);
+    throw JsonError(QStringLiteral("Invalid JSON at line %1, column %2: %3").arg(p.line).arg(p.column).arg(reason),
+                    p.line, p.column);
 }
 
 Value jsonDecode(QStringView text) {

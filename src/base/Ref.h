@@ -39,8 +39,8 @@ public:
     Ref(Ref&& o) noexcept
         : p_(std::exchange(o.p_, nullptr)) {}
     template <typename U>
-    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
-    noexcept
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& o) noexcept
         : Ref(o.get()) {}
     ~Ref() {
         if (p_) p_->release();

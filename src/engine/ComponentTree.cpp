@@ -101,7 +101,8 @@ AppT::PageRouteIndex& routeIndex(AppT& app) {
     const bool appendedOnly = ix.indexed <= list.size() && (ix.indexed == 0 || list[ix.indexed - 1].get() == ix.last);
     if (!appendedOnly) ix = {};
     for (std::size_t i = ix.indexed; i < list.size(); ++i)
-        if (auto* p = dynamic_cast<PageT*>(list[i].get()); p && p->routerPath && !ix.firstByPath.contains(*p->routerPath))
+        if (auto* p = dynamic_cast<PageT*>(list[i].get());
+            p && p->routerPath && !ix.firstByPath.contains(*p->routerPath))
             ix.firstByPath.insert(*p->routerPath, list[i]);
     ix.indexed = list.size();
     ix.last = list.empty() ? nullptr : list.back().get();

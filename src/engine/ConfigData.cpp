@@ -2,8 +2,8 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
-#include "engine/ComponentTypeError.h"
 #include "base/routines/DateTime.h"
+#include "engine/ComponentTypeError.h"
 
 #include <cmath>
 #include <cstdlib>

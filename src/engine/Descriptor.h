@@ -68,8 +68,8 @@ template <typename Self> struct KeySpec {
     std::function<base::Value(const Self&)> get;
     std::function<void(Self&, const base::Value&)> set;
     std::function<void(Self&, const Self&)> copy;
-    ComponentRef Self::*child = nullptr;
-    std::optional<ComponentList> Self::*list = nullptr;
+    ComponentRef Self::* child = nullptr;
+    std::optional<ComponentList> Self::* list = nullptr;
 
     bool has(unsigned f) const { return (flags & f) == f; }
 };
@@ -94,7 +94,7 @@ public:
     }
 
     template <typename Codec = void, typename T>
-    KeyTable&& prop(const QString& key, T Self::*field, KeyOptions options = {}) && {
+    KeyTable&& prop(const QString& key, T Self::* field, KeyOptions options = {}) && {
         using C = std::conditional_t<std::is_void_v<Codec>, KeyCodec<T>, Codec>;
         KeySpec<Self> k;
         k.key = key;
@@ -109,13 +109,13 @@ public:
         return add(std::move(k));
     }
 
-    KeyTable&& slot(const QString& key, ComponentRef Self::*field, unsigned flags = key_flag::standard) && {
+    KeyTable&& slot(const QString& key, ComponentRef Self::* field, unsigned flags = key_flag::standard) && {
         KeySpec<Self> k = spec(key, ValueType::component, KeyRole::slot, flags);
         k.child = field;
         return add(std::move(k));
     }
 
-    KeyTable&& listSlot(const QString& key, std::optional<ComponentList> Self::*field,
+    KeyTable&& listSlot(const QString& key, std::optional<ComponentList> Self::* field,
                         unsigned flags = key_flag::standard) && {
         KeySpec<Self> k = spec(key, ValueType::componentList, KeyRole::listSlot, flags);
         k.list = field;

@@ -1,7 +1,7 @@
 #include "engine/LayoutRules.h"
 
-#include "engine/ComponentTypeError.h"
 #include "base/TextForm.h"
+#include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
 #include "kit/focus/Focus.h"
 #include "kit/navigation/Navigator.h"

@@ -19,7 +19,9 @@ struct FuturePackTimeout : std::runtime_error {
         : std::runtime_error("异步调用超时") {}
 };
 
-template <typename T> struct FuturePackData { base::Completer<T> completer; };
+template <typename T> struct FuturePackData {
+    base::Completer<T> completer;
+};
 
 template <typename T> class FuturePack {
 public:

@@ -7,6 +7,7 @@
 #include "kit/material/Buttons.h"
 #include "kit/material/InkWell.h"
 #include "kit/material/Material.h"
+#include "kit/material/TextField.h"
 #include "kit/popup/ToastService.h"
 #include "kit/scroll/ScrollController.h"
 #include "kit/scroll/ScrollView.h"
@@ -14,7 +15,6 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace kit;

@@ -9,11 +9,11 @@
 #include "kit/material/Buttons.h"
 #include "kit/material/Dialogs.h"
 #include "kit/material/Material.h"
+#include "kit/material/TextField.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 #include <QtCore/QRegularExpression>
 

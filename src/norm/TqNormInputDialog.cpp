@@ -8,6 +8,7 @@
 #include "kit/material/Buttons.h"
 #include "kit/material/Chip.h"
 #include "kit/material/Material.h"
+#include "kit/material/TextField.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
 #include "kit/text/TextEditing.h"
@@ -16,7 +17,6 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "kit/widgets/Transitions.h"
 
 using namespace Qt::Literals::StringLiterals;

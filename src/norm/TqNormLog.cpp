@@ -45,8 +45,7 @@ void routeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& me
     // The log lives on the UI thread; messages of other threads are handed over to it.
     auto* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [message, color] { TqNorm::printLog(message, color); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [message, color] { TqNorm::printLog(message, color); }, Qt::QueuedConnection);
         return;
     }
     // A message raised while logging one must not log again.

@@ -72,9 +72,8 @@ struct Client::Impl {
     // Made on the first request, on the thread that sends it.
     void openGate() {
         if (gate) return;
-        gate = std::make_unique<HeadGate>([this] {
-            return HeadLimits{options.maxHeaderCount, options.maxHeaderBytes, options.headTimeout};
-        });
+        gate = std::make_unique<HeadGate>(
+            [this] { return HeadLimits{options.maxHeaderCount, options.maxHeaderBytes, options.headTimeout}; });
         if (gate->port() != 0) manager.setProxyFactory(new GateProxies(gate->port(), gate->password()));
     }
 };

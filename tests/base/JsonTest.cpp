@@ -108,7 +108,10 @@ std::string shiftLoneSurrogateEscapes(std::string text) {
         int unit = 0;
         for (std::size_t k = i + 2; k < i + 6; ++k) {
             const char c = text[k];
-            const int h = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int h = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
             if (h < 0) return -1;
             unit = unit * 16 + h;
         }
@@ -514,7 +517,7 @@ TEST(Json, EncodesStringsAsTheReferenceWriterDoes) {
     // Strings of every length up to several buffer sizes, mixing plain runs, escapes, controls and characters of
     // two, three and four UTF-8 bytes; no doubles, whose form follows the script language instead.
     const char32_t pieces[] = {U'a',    U'Z',    U' ', U'"', U'\\', U'/',      U'\n', U'\t',      U'\x01',
-                               U'\x1f', U'\x7f', U'é', U'ÿ', U'中', U'\xFFFD', U'😀',  U'\x10FFFF'};
+                               U'\x1f', U'\x7f', U'é', U'ÿ', U'中', U'\xFFFD', U'😀', U'\x10FFFF'};
     std::mt19937 rng(11);
     Value root = Value::list();
     nlohmann::ordered_json reference = nlohmann::ordered_json::array();

@@ -319,8 +319,9 @@ TEST(AxisPaint, straightAxisLinesKeepTheStrokesPixels) {
         });
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(differingPixels(paint(c, false), paint(c, true)), 0) << "line " << c.start.dx << "," << c.start.dy << " to " << c.end.dx << "," << c.end.dy
-                                << " width " << c.width;
+        EXPECT_EQ(differingPixels(paint(c, false), paint(c, true)), 0)
+            << "line " << c.start.dx << "," << c.start.dy << " to " << c.end.dx << "," << c.end.dy << " width "
+            << c.width;
     }
 }
 
@@ -364,9 +365,9 @@ TEST(AxisPaint, aFirstPaintDrawsWhatLaterOnesDraw) {
         {"bar chart", [] { return componentChart({bars(threeMonths())}); }},
         {"inversed value axis with a title",
          [] {
-             return componentChart({spline(threeMonths(0, 50, 100))}, {},
-                                   {.isInversed = true,
-                                    .title = std::make_shared<const AxisTitle>(AxisTitle{.text = u"Sales"_s})});
+             return componentChart(
+                 {spline(threeMonths(0, 50, 100))}, {},
+                 {.isInversed = true, .title = std::make_shared<const AxisTitle>(AxisTitle{.text = u"Sales"_s})});
          }},
     };
     for (const Case& c : cases) {

@@ -65,9 +65,9 @@ TEST(AxisRange, numericCases) {
     }
     LineChart negative(valuesRows({-12, 30}), {400, 300}, {.labelFormat = u"{value}件"_s});
     EXPECT_EQ(negative.yAxis().actualRange->minimum.toDouble(), -15) << "on the interval's grid, not beside it";
-    EXPECT_EQ(texts(negative.yAxis()), (std::vector<QString>{u"-15件"_s, u"-10件"_s, u"-5件"_s, u"0件"_s, u"5件"_s,
-                                                             u"10件"_s, u"15件"_s, u"20件"_s, u"25件"_s, u"30件"_s,
-                                                             u"35件"_s}));
+    EXPECT_EQ(texts(negative.yAxis()),
+              (std::vector<QString>{u"-15件"_s, u"-10件"_s, u"-5件"_s, u"0件"_s, u"5件"_s, u"10件"_s, u"15件"_s,
+                                    u"20件"_s, u"25件"_s, u"30件"_s, u"35件"_s}));
     LineChart zeroToHundred(valuesRows({0, 100}));
     EXPECT_EQ(zeroToHundred.yAxis().actualRange->maximum.textForm(), u"120"_s) << "integers stay integers";
     EXPECT_EQ(texts(zeroToHundred.yAxis()),

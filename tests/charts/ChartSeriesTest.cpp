@@ -460,9 +460,9 @@ TEST(SegmentPool, aSlotOfAnotherKindGetsANewSegment) {
 
 TEST(SegmentPool, aLegendToggleDrawsWithThePooledSegments) {
     kit::OffscreenHost host({400, 300});
-    host.setRoot(themed(kit::make<KuCartesianChart>(
-        {.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
-         .series = {bars(threeMonths(), u"A"_s), bars(threeMonths(4, 2, 6), u"B"_s)}})));
+    host.setRoot(themed(
+        kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                     .series = {bars(threeMonths(), u"A"_s), bars(threeMonths(4, 2, 6), u"B"_s)}})));
     host.pumpAndSettle();
     KuCartesianChartState& s = *chartState(host);
     const CartesianSeriesRenderer& first = *s.seriesRenderers[0];

@@ -413,8 +413,7 @@ TEST(CircularChart, legendPlacementKeepsTheMargin) {
          }},
         {LegendPosition::right,
          [](kit::Size ls, kit::Size cs) {
-             return std::pair{kit::Offset{cs.width - ls.width + 5, cs.height / 2 - ls.height / 2},
-                              kit::Offset{0, 10}};
+             return std::pair{kit::Offset{cs.width - ls.width + 5, cs.height / 2 - ls.height / 2}, kit::Offset{0, 10}};
          }},
         {LegendPosition::left,
          [](kit::Size ls, kit::Size cs) {

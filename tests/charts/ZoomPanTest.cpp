@@ -180,12 +180,13 @@ TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         auto tooltip = std::make_shared<TooltipBehavior>();
         tooltip->enable = true;
         const auto root = [&] {
-            return themed(kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
-                                                       .primaryXAxis = x,
-                                                       .primaryYAxis = y,
-                                                       .tooltipBehavior = tooltip,
-                                                       .zoomPanBehavior = zoom,
-                                                       .series = series}));
+            return themed(
+                kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                             .primaryXAxis = x,
+                                             .primaryYAxis = y,
+                                             .tooltipBehavior = tooltip,
+                                             .zoomPanBehavior = zoom,
+                                             .series = series}));
         };
         kit::OffscreenHost host({480, 360});
         host.setRoot(root());
@@ -195,8 +196,8 @@ TEST(ZoomPan, aZoomStepKeepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         const kit::Rect plot = state.chart().chartAxis->seriesClipRect;
         for (double at : {0.3, 0.7, 0.5}) {
             kit::PointerEvent e{.type = kit::PointerEventType::scroll, .scrollDelta = {0, -120}};
-            state.chart().zoomPanBehavior()->performMouseWheelZooming(
-                e, plot.left + at * plot.width(), plot.top + (1 - at) * plot.height());
+            state.chart().zoomPanBehavior()->performMouseWheelZooming(e, plot.left + at * plot.width(),
+                                                                      plot.top + (1 - at) * plot.height());
             host.pumpAndSettle();
         }
         EXPECT_EQ(state.seriesRenderers[0]->dataPoints, points) << c.name << ": the points stand";
@@ -237,10 +238,11 @@ TEST(LegendToggle, keepsThePointsAndDrawsWhatAWholeLayoutDraws) {
         auto x = std::make_shared<CategoryAxis>();
         auto y = std::make_shared<NumericAxis>();
         const auto root = [&] {
-            return themed(kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
-                                                       .primaryXAxis = x,
-                                                       .primaryYAxis = y,
-                                                       .series = series}));
+            return themed(
+                kit::make<KuCartesianChart>({.legend = std::make_shared<Legend>(LegendProps{.isVisible = true}),
+                                             .primaryXAxis = x,
+                                             .primaryYAxis = y,
+                                             .series = series}));
         };
         kit::OffscreenHost host({480, 360});
         host.setRoot(root());

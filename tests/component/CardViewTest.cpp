@@ -12,6 +12,7 @@
 #include "kit/focus/Focus.h"
 #include "kit/material/InkWell.h"
 #include "kit/material/Material.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Toggles.h"
 #include "kit/material/Tooltip.h"
 #include "kit/navigation/Localizations.h"
@@ -20,7 +21,6 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MouseRegion.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -624,7 +624,9 @@ TEST(TextFieldItemView, OneLineKeepsItsHeightWithALimitAndWithTheClearButton) {
     for (const QString& extra : {QString(), uR"(,"maxLength":5)"_s}) {
         AppScene s(itemFieldDoc(extra));
         s.show();
-        const auto inputHeight = [&] { return elementRect(s.host.findElementsOfType<kit::TextField>().at(0)).height(); };
+        const auto inputHeight = [&] {
+            return elementRect(s.host.findElementsOfType<kit::TextField>().at(0)).height();
+        };
         const double empty = inputHeight();
         EXPECT_LT(empty, 60) << extra.toStdString();
         fieldState(s).focusNode()->requestFocus();

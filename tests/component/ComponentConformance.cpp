@@ -3,11 +3,11 @@
 #include "base/Clock.h"
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "base/routines/DateTime.h"
 #include "component/ComponentFamilies.h"
 #include "component/staticConst/IconKeyCodec.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
-#include "base/routines/DateTime.h"
 
 #include <QtCore/QSet>
 

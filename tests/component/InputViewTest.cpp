@@ -18,6 +18,7 @@
 #include "kit/app/AppFrame.h"
 #include "kit/focus/Focus.h"
 #include "kit/material/Chip.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Toggles.h"
 #include "kit/popup/ToastService.h"
 #include "kit/rendering/RenderObject.h"
@@ -25,7 +26,6 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "support/ShownTexts.h"
 
 using namespace Qt::Literals::StringLiterals;

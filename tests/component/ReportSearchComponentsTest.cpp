@@ -4,13 +4,13 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
+#include "base/routines/DateTime.h"
 #include "component/ComponentFamilies.h"
 #include "component/middleWidget/CustomSelectChip.h"
 #include "component/middleWidget/SearchFields.h"
 #include "component/widget/DataTableSearchT.h"
 #include "engine/Component.h"
 #include "norm/TqNorm.h"
-#include "base/routines/DateTime.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

@@ -211,7 +211,8 @@ TEST_F(TipTagsViewTest, TheGlyphKeepsTwelveToTheBorderAndToTheText) {
         }
         kit::Element* tip = nullptr;
         for (kit::Element* e : scene.host.findElementsOfType<kit::RichText>())
-            if (std::get<kit::TextSpan>(static_cast<const kit::RichText&>(e->widget()).props.text).text == u"库存不足"_s)
+            if (std::get<kit::TextSpan>(static_cast<const kit::RichText&>(e->widget()).props.text).text ==
+                u"库存不足"_s)
                 tip = e;
         ASSERT_TRUE(tip) << c.what;
         EXPECT_DOUBLE_EQ(elementRect(tip).left - banner.left, c.textInset) << c.what;

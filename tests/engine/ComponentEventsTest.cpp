@@ -40,7 +40,7 @@ struct EventsFixture : ::testing::Test {
 TEST_F(EventsFixture, LookupByAliasThenById) {
     struct Case {
         std::vector<QString> defined;
-        Component* EventsFixture::*component;
+        Component* EventsFixture::* component;
         QString expected;
     };
     const Case cases[] = {

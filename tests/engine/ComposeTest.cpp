@@ -162,8 +162,7 @@ protected:
             const QStringList wh = s.mid(6).split(u'x');
             host.setSize({wh[0].toDouble(), wh[1].toDouble()});
         } else {
-            AppDriver driver(
-                host, [this](const QString& line) { driven << line; }, [this] { settle(); });
+            AppDriver driver(host, [this](const QString& line) { driven << line; }, [this] { settle(); });
             driver.tap(*app, s);
         }
         settle();
@@ -218,8 +217,9 @@ TEST_P(Compose, TapsAndRebuildsLeaveEveryRowBuilt) {
     const QStringList shown = texts();
     // A text listed n times is shown at least n times.
     for (const char* text : c.shown)
-        EXPECT_GE(shown.count(QString::fromUtf8(text)),
-                  std::count_if(c.shown.begin(), c.shown.end(), [text](const char* t) { return !std::strcmp(t, text); }))
+        EXPECT_GE(
+            shown.count(QString::fromUtf8(text)),
+            std::count_if(c.shown.begin(), c.shown.end(), [text](const char* t) { return !std::strcmp(t, text); }))
             << "not shown so often: " << text;
     for (const char* text : c.notShown)
         EXPECT_FALSE(shown.contains(QString::fromUtf8(text))) << "shown: " << text;

@@ -40,8 +40,8 @@ TEST(EngineStart, InitOpensTheBoxAndKeysPersist) {
     {
         platform::BoxStore store(dir.path());
         base::Completer<void> started;
-        runTask(varnInit(
-            started, WeChatAppSDKConfig{u"wx"_s, true, true, u"https://x/"_s}, [] { return true; }, &store));
+        runTask(
+            varnInit(started, WeChatAppSDKConfig{u"wx"_s, true, true, u"https://x/"_s}, [] { return true; }, &store));
         EXPECT_TRUE(EngineStatics::requestTqIsUat());
         EXPECT_EQ(EngineStatics::appPackTitle, u"塔默生意"_s);
         ASSERT_TRUE(EngineStatics::appCache);

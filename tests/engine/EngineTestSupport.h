@@ -1,11 +1,11 @@
 #pragma once
 // Shared pieces of the engine tests: a toast recorder, a run-time library stub and document helpers.
-#include "support/Fixtures.h"
 #include "base/Json.h"
 #include "engine/AppT.h"
 #include "engine/PageT.h"
 #include "engine/RunTimeLib.h"
 #include "engine/VarnToast.h"
+#include "support/Fixtures.h"
 
 #include <QtCore/QFile>
 

@@ -618,9 +618,9 @@ TEST_F(Menu, TheCentreResizedAndScrolledShowsWhatAFreshOneShows) {
         double end;
     };
     // Large to small and back, at either end; at the end of a small view that then grows, the end moves up.
-    const std::vector<Step> steps{{{1000, 700}, kTop}, {{400, 300}, kTop}, {{400, 300}, kEnd}, {{1000, 700}, kEnd},
+    const std::vector<Step> steps{{{1000, 700}, kTop}, {{400, 300}, kTop},  {{400, 300}, kEnd}, {{1000, 700}, kEnd},
                                   {{400, 300}, kEnd},  {{1000, 700}, kTop}, {{320, 480}, kEnd}, {{800, 600}, kEnd},
-                                  {{800, 600}, kTop},  {{320, 480}, kTop}, {{1000, 700}, kTop}};
+                                  {{800, 600}, kTop},  {{320, 480}, kTop},  {{1000, 700}, kTop}};
     // The small view scrolls: its ends differ.
     const QImage smallEnd = fresh({400, 300}, kEnd);
     EXPECT_GT(testsupport::differingShare(fresh({400, 300}, kTop), smallEnd, 0), 0.05);

@@ -1,8 +1,8 @@
 #include "kit/widgets/AnimatedSwitcher.h"
-#include "kit/widgets/ImplicitAnimations.h"
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/AnimatedSize.h"
+#include "kit/widgets/ImplicitAnimations.h"
 #include "kit/widgets/Transitions.h"
 
 #include <gtest/gtest.h>

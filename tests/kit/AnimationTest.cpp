@@ -653,8 +653,7 @@ TEST(TickerGroup, MutesItsTickersAndEndsThemForGood) {
     Frames f;
     TickerGroup group;
     std::vector<Duration> heard;
-    Ticker ticker(
-        f.scheduler, [&](Duration d) { heard.push_back(d); }, &group);
+    Ticker ticker(f.scheduler, [&](Duration d) { heard.push_back(d); }, &group);
     ticker.start();
     f.frame();
     group.setMuted(true);
@@ -670,8 +669,7 @@ TEST(TickerGroup, MutesItsTickersAndEndsThemForGood) {
     EXPECT_FALSE(ticker.isActive());
     EXPECT_FALSE(f.scheduler.hasTransientCallbacks());
     // A ticker made for an ended group starts out ended.
-    Ticker late(
-        f.scheduler, [](Duration) {}, &group);
+    Ticker late(f.scheduler, [](Duration) {}, &group);
     late.start();
     EXPECT_FALSE(late.isActive());
 }

@@ -1,11 +1,11 @@
 #include "kit/widgets/EditableText.h"
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/TextField.h"
 #include "kit/text/RenderEditable.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/SelectableText.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -111,8 +111,8 @@ TEST(EditableTextView, obscuredTextShowsOneDotPerCharacter) {
 
 } // namespace
 
-#include "kit/widgets/Text.h"
 #include "kit/material/TextField.h"
+#include "kit/widgets/Text.h"
 
 namespace {
 

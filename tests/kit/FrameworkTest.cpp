@@ -107,27 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ReconcileCase{"another type around it loses the state", [](auto l) { return probe(l); },
                                   [](auto l) { return make<Center>({.child = probe(l)}); }, 2, 1, 0},
                     ReconcileCase{"keyed children swap without new states",
-                                  [](auto l) {
-                                      return column({probe(l, valueKey(1)), probe(l, valueKey(2))});
-                                  },
-                                  [](auto l) {
-                                      return column({probe(l, valueKey(2)), probe(l, valueKey(1))});
-                                  },
-                                  2, 0, 2},
+                                  [](auto l) { return column({probe(l, valueKey(1)), probe(l, valueKey(2))}); },
+                                  [](auto l) { return column({probe(l, valueKey(2)), probe(l, valueKey(1))}); }, 2, 0,
+                                  2},
                     ReconcileCase{"removing the first unkeyed child keeps the second's slot",
-                                  [](auto l) {
-                                      return column({probe(l), probe(l)});
-                                  },
+                                  [](auto l) { return column({probe(l), probe(l)}); },
                                   [](auto l) { return column({probe(l)}); }, 2, 1, 1},
-                    ReconcileCase{
-                        "inserting a keyed child in the middle",
-                        [](auto l) {
-                            return column({probe(l, valueKey(1)), probe(l, valueKey(3))});
-                        },
-                        [](auto l) {
-                            return column({probe(l, valueKey(1)), probe(l, valueKey(2)), probe(l, valueKey(3))});
-                        },
-                        3, 0, 2}));
+                    ReconcileCase{"inserting a keyed child in the middle",
+                                  [](auto l) { return column({probe(l, valueKey(1)), probe(l, valueKey(3))}); },
+                                  [](auto l) {
+                                      return column(
+                                          {probe(l, valueKey(1)), probe(l, valueKey(2)), probe(l, valueKey(3))});
+                                  },
+                                  3, 0, 2}));
 
 TEST(Reconcile, keyedStateFollowsItsKey) {
     auto log = std::make_shared<Log>();
@@ -575,9 +567,9 @@ TEST(Framework, globalKeyWantedInTwoPlacesAtOnceIsReported) {
     bool shows = false;
     OffscreenHost host({200, 100});
     host.setRoot(pair(keyed, make<StatefulBuilder>({.builder = [&](BuildContext&, const StateSetter& set) {
-                                                       second = set;
-                                                       return shows ? keyed : SizedBox::shrink();
-                                                   }})));
+                          second = set;
+                          return shows ? keyed : SizedBox::shrink();
+                      }})));
     ASSERT_TRUE(host.errors().empty());
     second([&shows] { shows = true; });
     host.pump();

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <class W, class V> V shown(OffscreenHost& host, V W::Props::*field) {
+template <class W, class V> V shown(OffscreenHost& host, V W::Props::* field) {
     const auto found = host.findElementsOfType<W>();
     EXPECT_EQ(found.size(), 1u);
     return found.empty() ? V{} : static_cast<const W&>(found.front()->widget()).props.*field;
@@ -107,9 +107,7 @@ TEST(ImplicitAnimations, ContainerBlendsEachOfItsValues) {
         {"alignment",
          {.alignment = Alignment::topLeft()},
          {.alignment = Alignment::topRight()},
-         [](const Container::Props& p) {
-             return p.alignment == Alignment{-0.5, -1};
-         }},
+         [](const Container::Props& p) { return p.alignment == Alignment{-0.5, -1}; }},
         {"height alone",
          {.height = 10},
          {.height = 50},
@@ -133,9 +131,7 @@ TEST(ImplicitAnimations, ContainerBlendsEachOfItsValues) {
         {"transform alignment",
          {.transformAlignment = Alignment::center()},
          {.transformAlignment = Alignment::bottomCenter()},
-         [](const Container::Props& p) {
-             return p.transformAlignment == Alignment{0, 0.25};
-         }},
+         [](const Container::Props& p) { return p.transformAlignment == Alignment{0, 0.25}; }},
         {"a value that appears shows at once",
          {},
          {.padding = EdgeInsets::all(8)},

@@ -1,8 +1,8 @@
 #include "KitPrinters.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/TextField.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 #include "support/NamedCase.h"
 #include <gtest/gtest.h>
@@ -329,10 +329,10 @@ TEST(InputDecoration, aClickFocusesTheFieldUnderItWhicheverHadTheFocus) {
     const std::vector<KeyRef> keys{valueKey(u"first"_s), valueKey(u"second"_s)};
     WidgetList fields;
     for (size_t i = 0; i < 2; ++i)
-        fields.push_back(make<SizedBox>({.width = 240,
-                                         .child = make<TextField>({.key = keys[i],
-                                                                   .decoration = {.labelText = u"账号"_s},
-                                                                   .editable = {.focusNode = nodes[i]}})}));
+        fields.push_back(make<SizedBox>(
+            {.width = 240,
+             .child = make<TextField>(
+                 {.key = keys[i], .decoration = {.labelText = u"账号"_s}, .editable = {.focusNode = nodes[i]}})}));
     host.setRoot(make<Align>({.alignment = Alignment::topLeft(), .child = make<Column>({.children = fields})}));
     host.pumpAndSettle();
     const auto click = [&](Offset at) {

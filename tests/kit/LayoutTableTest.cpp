@@ -76,9 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{
             "sized overflow box has its own size and centres the child",
             {200, 100},
-            [] {
-                return make<Center>({.child = make<SizedOverflowBox>({.size = {40, 40}, .child = probe(100, 10)})});
-            },
+            [] { return make<Center>({.child = make<SizedOverflowBox>({.size = {40, 40}, .child = probe(100, 10)})}); },
             {50, 45, 150, 55}},
         LayoutCase{
             "fractionally sized box",
@@ -114,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {200, 100},
                    [] {
                        return topLeft(make<IntrinsicHeight>(
-                           {.child =
-                                make<Row>({.crossAxisAlignment = CrossAxisAlignment::stretch,
-                                           .children = {tableBox(10, 30), make<SizedBox>({.key = kProbe, .width = 10})}})}));
+                           {.child = make<Row>(
+                                {.crossAxisAlignment = CrossAxisAlignment::stretch,
+                                 .children = {tableBox(10, 30), make<SizedBox>({.key = kProbe, .width = 10})}})}));
                    },
                    {10, 0, 20, 30}},
         LayoutCase{"baseline places the child's bottom on it",
@@ -129,9 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 20, 40}},
         LayoutCase{"translate moves without layout",
                    {200, 100},
-                   [] {
-                       return topLeft(Transform::translate({10, 5}, probe(40, 20)));
-                   },
+                   [] { return topLeft(Transform::translate({10, 5}, probe(40, 20))); },
                    {10, 5, 50, 25}},
         LayoutCase{"scale about the centre",
                    {200, 100},
@@ -235,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"column upwards",
                    {300, 100},
                    [] {
-                       return make<Column>(
-                           {.verticalDirection = VerticalDirection::up, .children = {tableBox(50, 20), probe(100, 40)}});
+                       return make<Column>({.verticalDirection = VerticalDirection::up,
+                                            .children = {tableBox(50, 20), probe(100, 40)}});
                    },
                    {100, 40, 200, 80}},
         LayoutCase{"flexible loose keeps its own size",
@@ -314,35 +310,31 @@ INSTANTIATE_TEST_SUITE_P(
 WidgetRef wrapOf(Wrap::Props p, Size child = {80, 20}) {
     p.spacing = 10;
     p.runSpacing = 5;
-    p.children = {tableBox(child.width, child.height), tableBox(child.width, child.height), probe(child.width, child.height)};
+    p.children = {tableBox(child.width, child.height), tableBox(child.width, child.height),
+                  probe(child.width, child.height)};
     return make<Wrap>(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wraps, Layout,
-    testing::Values(LayoutCase{"breaks into a second run", {200, 100}, [] { return wrapOf({}); }, {0, 25, 80, 45}},
-                    LayoutCase{"centred runs",
-                               {200, 100},
-                               [] { return wrapOf({.alignment = WrapAlignment::center}); },
-                               {60, 25, 140, 45}},
-                    LayoutCase{"runs at the end",
-                               {200, 100},
-                               [] { return wrapOf({.alignment = WrapAlignment::end}); },
-                               {120, 25, 200, 45}},
-                    LayoutCase{"run alignment end",
-                               {200, 100},
-                               [] { return wrapOf({.runAlignment = WrapAlignment::end}); },
-                               {0, 80, 80, 100}},
-                    LayoutCase{"vertical",
-                               {200, 100},
-                               [] {
-                                   return wrapOf({.direction = Axis::vertical}, {20, 40});
-                               },
-                               {25, 0, 45, 40}},
-                    LayoutCase{"right to left",
-                               {200, 100},
-                               [] { return wrapOf({.textDirection = TextDirection::rtl}); },
-                               {120, 25, 200, 45}}));
+    testing::Values(
+        LayoutCase{"breaks into a second run", {200, 100}, [] { return wrapOf({}); }, {0, 25, 80, 45}},
+        LayoutCase{
+            "centred runs", {200, 100}, [] { return wrapOf({.alignment = WrapAlignment::center}); }, {60, 25, 140, 45}},
+        LayoutCase{"runs at the end",
+                   {200, 100},
+                   [] { return wrapOf({.alignment = WrapAlignment::end}); },
+                   {120, 25, 200, 45}},
+        LayoutCase{"run alignment end",
+                   {200, 100},
+                   [] { return wrapOf({.runAlignment = WrapAlignment::end}); },
+                   {0, 80, 80, 100}},
+        LayoutCase{
+            "vertical", {200, 100}, [] { return wrapOf({.direction = Axis::vertical}, {20, 40}); }, {25, 0, 45, 40}},
+        LayoutCase{"right to left",
+                   {200, 100},
+                   [] { return wrapOf({.textDirection = TextDirection::rtl}); },
+                   {120, 25, 200, 45}}));
 
 struct ErrorCase {
     const char* name;
@@ -375,8 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "non-zero flex but incoming width constraints are unbounded"},
                     ErrorCase{"expanded in a column inside a column",
                               [] {
-                                  return make<Column>({.children = {make<Column>(
-                                                           {.children = {make<Expanded>({.child = tableBox(0, 0)})}})}});
+                                  return make<Column>(
+                                      {.children = {
+                                           make<Column>({.children = {make<Expanded>({.child = tableBox(0, 0)})}})}});
                               },
                               "height constraints are unbounded"},
                     ErrorCase{"row wider than the view", [] { return make<Row>({.children = {tableBox(400, 10)}}); },
@@ -390,9 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IntrinsicSizes, flexSumsMainAndMaxesCross) {
     OffscreenHost host({300, 100});
     const KeyRef row = valueKey(7);
-    host.setRoot(topLeft(make<Row>({.key = row,
-                                    .mainAxisSize = MainAxisSize::min,
-                                    .children = {tableBox(30, 10), tableBox(50, 40), make<Expanded>({.child = tableBox(20, 5)})}})));
+    host.setRoot(topLeft(
+        make<Row>({.key = row,
+                   .mainAxisSize = MainAxisSize::min,
+                   .children = {tableBox(30, 10), tableBox(50, 40), make<Expanded>({.child = tableBox(20, 5)})}})));
     RenderBox* r = host.findRenderBox(row);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->getMaxIntrinsicWidth(kInfinity), 100);

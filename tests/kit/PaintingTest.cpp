@@ -475,10 +475,7 @@ TEST(Painting, frameOverTheLastMatchesAFreshFrame) {
          [&] { return stack({box(60, 30, 20, Color(0xFFFF0000))}); }},
         {"a box shrinks", [&] { return stack({box(10, 10, 50.6, Color(0x8000FF00))}); },
          [&] { return stack({box(10, 10, 12.2, Color(0x8000FF00))}); }},
-        {"text goes, a box stays",
-         [&] {
-             return stack({box(0, 0, 8, Color(0xFF0000FF)), at(20, 40, text())});
-         },
+        {"text goes, a box stays", [&] { return stack({box(0, 0, 8, Color(0xFF0000FF)), at(20, 40, text())}); },
          [&] { return stack({box(0, 0, 8, Color(0xFF0000FF))}); }},
         {"everything goes", [&] { return stack({box(30, 30, 40, Color(0xFF000000))}); }, [&] { return stack({}); }},
         {"a layer of its own moves",

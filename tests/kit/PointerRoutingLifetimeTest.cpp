@@ -159,9 +159,7 @@ TEST(PointerRoutingLifetime, GestureCallbackRebuildsTheTreeMidRoute) {
                   .onHorizontalDragDown = [rebuild](const DragDownDetails&) { rebuild("down"); },
                   .child = make<ColoredBox>({})});
          },
-         [](OffscreenHost& host) {
-             host.tap({50, 50});
-         },
+         [](OffscreenHost& host) { host.tap({50, 50}); },
          {"down"}},
         {"drag update",
          [&](const Rebuild& rebuild, Log& log) {
@@ -171,9 +169,7 @@ TEST(PointerRoutingLifetime, GestureCallbackRebuildsTheTreeMidRoute) {
                  .child = make<ColoredBox>({}),
              });
          },
-         [](OffscreenHost& host) {
-             host.drag({20, 50}, {120, 0}, 4);
-         },
+         [](OffscreenHost& host) { host.drag({20, 50}, {120, 0}, 4); },
          {"update"}},
         {"tap up",
          [&](const Rebuild& rebuild, Log& log) {
@@ -181,9 +177,7 @@ TEST(PointerRoutingLifetime, GestureCallbackRebuildsTheTreeMidRoute) {
                                            .onTap = tapLogger(log),
                                            .child = make<ColoredBox>({})});
          },
-         [](OffscreenHost& host) {
-             host.tap({50, 50});
-         },
+         [](OffscreenHost& host) { host.tap({50, 50}); },
          {"up", "tap"}},
         {"long press",
          [&](const Rebuild& rebuild, Log& log) {

@@ -2,12 +2,12 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/host/WindowHost.h"
 #include "kit/material/Buttons.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Toggles.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Image.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "support/SpinUntil.h"
 
 #include <QtCore/QEventLoop>

@@ -1,5 +1,5 @@
-#include "kit/painting/Canvas.h"
 #include "kit/painting/StrokeRaster.h"
+#include "kit/painting/Canvas.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPathStroker>
@@ -240,8 +240,8 @@ QPainterPath pathAround(const QRect& box) {
     QPainterPath path;
     path.moveTo(box.topLeft());
     path.lineTo(box.center().x(), box.top());
-    for (const QPoint corner : {box.topRight() + QPoint(1, 0), box.bottomRight() + QPoint(1, 1),
-                                box.bottomLeft() + QPoint(0, 1)})
+    for (const QPoint corner :
+         {box.topRight() + QPoint(1, 0), box.bottomRight() + QPoint(1, 1), box.bottomLeft() + QPoint(0, 1)})
         path.lineTo(corner);
     path.closeSubpath();
     return path;
@@ -250,8 +250,8 @@ QPainterPath pathAround(const QRect& box) {
 // A clip over the whole of blank()'s image that is a path, not a rectangle: the cover is then drawn as an image.
 QPainterPath wholeImageClip() {
     QPainterPath whole;
-    whole.addPolygon(QPolygonF({QPointF(0, 0), QPointF(120, 0), QPointF(240, 0), QPointF(240, 160), QPointF(0, 160),
-                                QPointF(0, 0)}));
+    whole.addPolygon(QPolygonF(
+        {QPointF(0, 0), QPointF(120, 0), QPointF(240, 0), QPointF(240, 160), QPointF(0, 160), QPointF(0, 0)}));
     return whole;
 }
 
@@ -329,8 +329,8 @@ TEST(StrokeRaster, drawsTheSamePixelsWhereverItsAreaLies) {
                     if (whole.isNull()) whole = moved;
                     const QRect kept(0, 0, clip.right() + 1 - shift, 160);
                     EXPECT_LE(difference(whole.copy(kept), moved.copy(kept)).first, 1)
-                        << colour.alpha() << (asImage ? " as an image, " : " in place, ") << cut << " wide, "
-                        << shift << " px across";
+                        << colour.alpha() << (asImage ? " as an image, " : " in place, ") << cut << " wide, " << shift
+                        << " px across";
                 }
         }
 }

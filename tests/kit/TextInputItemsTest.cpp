@@ -1,6 +1,7 @@
 #include "KitPrinters.h"
 #include "kit/focus/Focus.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/TextField.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Basic.h"
@@ -8,7 +9,6 @@
 #include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>

@@ -106,9 +106,7 @@ TEST(Transitions, PlaceTheirChildWhereTheValueSays) {
          },
          Rect::fromLTWH(30, 30, 40, 40)},
         {"align follows its alignment",
-         [](WidgetRef c) {
-             return make<AlignTransition>({.alignment = stopped(Alignment{1, -1}), .child = c});
-         },
+         [](WidgetRef c) { return make<AlignTransition>({.alignment = stopped(Alignment{1, -1}), .child = c}); },
          Rect::fromLTWH(60, 0, 40, 40)},
         {"positioned by its insets",
          [](WidgetRef c) {

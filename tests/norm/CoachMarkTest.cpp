@@ -112,8 +112,7 @@ TEST(CoachMark, DarkensAroundTheHoleAndFadesIn) {
 TEST(CoachMark, AShownMaskOutlivesItsObjectUntilItCloses) {
     CoachScene s;
     auto mark = std::make_unique<CoachMark>();
-    const auto close = mark->show(
-        {}, s.button, BoxShape::circle, [&s] { ++s.closed; }, *s.host.findElement(s.page));
+    const auto close = mark->show({}, s.button, BoxShape::circle, [&s] { ++s.closed; }, *s.host.findElement(s.page));
     mark.reset();
     s.host.pumpAndSettle();
     EXPECT_LT(s.host.pixel(20, 20).red(), 100) << "still shown";

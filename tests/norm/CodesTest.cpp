@@ -116,10 +116,10 @@ TEST_F(BarcodeViewTest, TextStandsUnderBarsOfEightyFivePercent) {
 
 TEST_F(BarcodeViewTest, ACharacterOutsideCodeSetBStopsTheDrawingAndIsReported) {
     QStringList errors;
-    host.setRoot(make<Container>({.alignment = Alignment::topLeft(),
-                                  .color = Colors::grey,
-                                  .child = TqNorm::showBarcode(
-                                      u"A…B"_s, 50, [&errors](const QString& e) { errors << e; }, 2)}));
+    host.setRoot(
+        make<Container>({.alignment = Alignment::topLeft(),
+                         .color = Colors::grey,
+                         .child = TqNorm::showBarcode(u"A…B"_s, 50, [&errors](const QString& e) { errors << e; }, 2)}));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(u"Invalid content for Code128. Please check "_s));
     EXPECT_TRUE(errors[0].endsWith(u" for reference."_s));

@@ -1,11 +1,11 @@
 #include "norm/MenuList.h"
 #include "base/TextForm.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/TextField.h"
 #include "kit/popup/ToastService.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "norm/Pinyin.h"
 
 #include <QtCore/QDir>

@@ -1,11 +1,11 @@
 #pragma once
 // The platform stand-in on a free port over the fixture folder, with a recording UI installed.
-#include "support/Fixtures.h"
-#include "support/SpinUntil.h"
 #include "DevServer.h"
 #include "base/TextForm.h"
 #include "norm/NormUi.h"
 #include "norm/TqNorm.h"
+#include "support/Fixtures.h"
+#include "support/SpinUntil.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

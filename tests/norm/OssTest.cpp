@@ -169,8 +169,8 @@ TEST_F(OssTest, ApplicationDocumentsUnderTheBucketFolders) {
 TEST(DevServerProgramTest, ServesOnTheLoopbackUntilStopped) {
     QProcess program;
     program.start(QStringLiteral(DEVSERVER_PROGRAM),
-                  {u"--port"_s, u"0"_s, u"--root"_s, testsupport::fixturesDir() + QStringLiteral("/devserver"), u"--access-key-id"_s,
-                   QString::fromLatin1(normtest::kKeyId), u"--access-key-secret"_s,
+                  {u"--port"_s, u"0"_s, u"--root"_s, testsupport::fixturesDir() + QStringLiteral("/devserver"),
+                   u"--access-key-id"_s, QString::fromLatin1(normtest::kKeyId), u"--access-key-secret"_s,
                    QString::fromLatin1(normtest::kKeySecret)});
     ASSERT_TRUE(program.waitForStarted(testsupport::kHangCapMs));
     ASSERT_TRUE(program.waitForReadyRead(testsupport::kHangCapMs));

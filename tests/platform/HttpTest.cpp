@@ -125,10 +125,7 @@ TEST(HttpClient, BodiesArriveAsTheServerExpects) {
         std::function<void(const testing_support::SeenRequest&)> check;
     };
     const std::vector<Case> cases = {
-        {"json map",
-         [](Request& r) {
-             r.data = Value::map({{u"a"_s, 1}, {u"b"_s, Value::list({1.5, u"中"_s})}});
-         },
+        {"json map", [](Request& r) { r.data = Value::map({{u"a"_s, 1}, {u"b"_s, Value::list({1.5, u"中"_s})}}); },
          [](const auto& seen) {
              EXPECT_EQ(seen.contentType, "application/json");
              EXPECT_EQ(seen.body, R"({"a":1,"b":[1.5,"中"]})");

@@ -7,9 +7,7 @@
 namespace testing_support {
 
 template <typename Case>
-requires requires(const Case& c) {
-    std::string_view(c.name);
-}
+    requires requires(const Case& c) { std::string_view(c.name); }
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }

@@ -198,7 +198,8 @@ bool copyFolder(const QString& from, const QString& to) {
     return true;
 }
 
-#define EXPECT_STAGE(j, i, cond) EXPECT_TRUE(j.at(i).cond) << "after step " << i << ":\n" << j.at(i).text().toStdString()
+#define EXPECT_STAGE(j, i, cond)                                                                                       \
+    EXPECT_TRUE(j.at(i).cond) << "after step " << i << ":\n" << j.at(i).text().toStdString()
 
 TEST(DemoJourney, GoodsListSearchesPagesEditsAndDeletes) {
     const Journey j =
@@ -441,8 +442,8 @@ TEST(DemoJourney, StockTakePutsBackACountThatWasNotSaved) {
 }
 
 TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {
-    const Journey j = journey(u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"export"_s,
-                                                 u"text:继续导出"_s, u"charts"_s});
+    const Journey j = journey(
+        u"salesReport"_s, {u"query"_s, u"export"_s, u"text:取消导出"_s, u"export"_s, u"text:继续导出"_s, u"charts"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, logged(u"报表 第1页"_s));
     EXPECT_STAGE(j, 0, onScreen(u"report"_s));
@@ -490,9 +491,9 @@ TEST(DemoJourney, SalesReportUsesTheWidth) {
 }
 
 TEST(DemoJourney, MemberCardValidatesSubmitsAndShowsTheRefusal) {
-    const Journey j = journey(u"memberCard"_s, {u"submit"_s, u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s,
-                                                u"memberName=钱进"_s, u"phone=13800000000"_s, u"submit"_s,
-                                                u"text:知道了"_s});
+    const Journey j =
+        journey(u"memberCard"_s, {u"submit"_s, u"memberName=赵敏"_s, u"phone=13900002222"_s, u"submit"_s,
+                                  u"memberName=钱进"_s, u"phone=13800000000"_s, u"submit"_s, u"text:知道了"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, shows(u"count"_s, u"已开卡 2 张"_s));
     EXPECT_STAGE(j, 1, toasted(u"请填写会员姓名"_s));

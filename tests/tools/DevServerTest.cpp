@@ -202,7 +202,8 @@ TEST_F(DevServerTest, TablesKeepTheirChangesForTheRun) {
         EXPECT_EQ(names(page), c.names);
         EXPECT_EQ(page["total"], c.total);
     }
-    const auto added = data(client->Post("/api/shelf", R"({"name": "桃", "price": "7", "token": "t"})", "application/json"));
+    const auto added =
+        data(client->Post("/api/shelf", R"({"name": "桃", "price": "7", "token": "t"})", "application/json"));
     EXPECT_EQ(added["id"], 10) << added.dump();
     EXPECT_FALSE(added.contains("token"));
     const auto changed = data(client->Put("/api/shelf/1", R"({"price": "8"})", "application/json"));

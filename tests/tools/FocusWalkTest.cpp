@@ -39,7 +39,7 @@ TEST_P(FocusWalk, TabReachesEveryControlThatTakesAClickAndNothingHidden) {
     const Walked& app = GetParam();
     const QString standIn = testsupport::fixturesDir() + u"/devserver"_s;
     const RunOutput run = varnRun(QStringList{app.document, u"--stand-in"_s, standIn, u"--size"_s, u"414x736"_s}
-                                      << app.steps << u"--walk"_s);
+                                  << app.steps << u"--walk"_s);
     QStringList found;
     QString summary;
     for (const QString& line : run.lines) {

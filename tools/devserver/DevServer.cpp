@@ -456,7 +456,9 @@ Json tableAnswer(Json& rows, const Json& table, const Json& c, const Json& param
         Json page = Json::array();
         for (long long i = from; i < to; ++i)
             page.push_back(std::move(selected[std::size_t(i)]));
-        const Json* attach = c.contains("attach") ? &c["attach"] : table.contains("attach") ? &table["attach"] : nullptr;
+        const Json* attach = c.contains("attach")       ? &c["attach"]
+                             : table.contains("attach") ? &table["attach"]
+                                                        : nullptr;
         Json answer = pageEnvelope(std::move(page), asked, total, attach);
         answer["message"] = c.value("message", std::string("ok"));
         return answer;
@@ -621,9 +623,11 @@ void DevServer::handleApi(const httplib::Request& req, httplib::Response& res) {
     // "<path>/<id>" answers from the fixture of <path> with the id as a parameter, as REST addresses do.
     std::string name = rel;
     std::optional<std::string> pathId;
-    auto text = safeKey(rel) ? readFixture(QStringLiteral("api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
-                             : std::nullopt;
-    if (const auto slash = rel.rfind('/'); !text && safeKey(rel) && slash != std::string::npos && slash + 1 < rel.size()) {
+    auto text = safeKey(rel)
+                    ? readFixture(QStringLiteral("api/") + QString::fromStdString(rel) + QStringLiteral(".json"))
+                    : std::nullopt;
+    if (const auto slash = rel.rfind('/');
+        !text && safeKey(rel) && slash != std::string::npos && slash + 1 < rel.size()) {
         name = rel.substr(0, slash);
         pathId = rel.substr(slash + 1);
         text = readFixture(QStringLiteral("api/") + QString::fromStdString(name) + QStringLiteral(".json"));

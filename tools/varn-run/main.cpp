@@ -130,11 +130,10 @@ void out(const QString& line) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
-                 "[--tap ALIAS|ID]... [--taps N ALIAS]... [--drag FROM:DX,DY]... [--type ALIAS=TEXT]... "
-                 "[--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] "
-                 "[--timings] [--walk]\n");
+    std::fprintf(stderr, "usage: varn-run DOC.json|LINK [--route R] [--size WxH] [--png OUT.png] [--layout] "
+                         "[--tap ALIAS|ID]... [--taps N ALIAS]... [--drag FROM:DX,DY]... [--type ALIAS=TEXT]... "
+                         "[--layout-now]... [--wait MS] [--dev-mode N] [--stand-in DIR [--stand-in-down]] [--design] "
+                         "[--timings] [--walk]\n");
     return 2;
 }
 

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<AnimationType> { static const EnumCodec<AnimationType>& codec(); };
+template <> struct EnumCodecOf<AnimationType> {
+    static const EnumCodec<AnimationType>& codec();
+};
 
 inline std::optional<AnimationType> animationTypeFromJson(const base::Value& name) {
     return enumFromJson<AnimationType>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/painting/Geometry.h"
 
-template <> struct EnumCodecOf<kit::Axis> { static const EnumCodec<kit::Axis>& codec(); };
+template <> struct EnumCodecOf<kit::Axis> {
+    static const EnumCodec<kit::Axis>& codec();
+};
 
 inline std::optional<kit::Axis> axisFromJson(const base::Value& name) {
     return enumFromJson<kit::Axis>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<CodeType> { static const EnumCodec<CodeType>& codec(); };
+template <> struct EnumCodecOf<CodeType> {
+    static const EnumCodec<CodeType>& codec();
+};
 
 inline std::optional<CodeType> codeTypeFromJson(const base::Value& name) {
     return enumFromJson<CodeType>(name);

@@ -2,7 +2,9 @@
 #include "charts/common/ChartEnums.h"
 #include "component/enum/EnumCodec.h"
 
-template <> struct EnumCodecOf<charts::ConnectorType> { static const EnumCodec<charts::ConnectorType>& codec(); };
+template <> struct EnumCodecOf<charts::ConnectorType> {
+    static const EnumCodec<charts::ConnectorType>& codec();
+};
 
 inline std::optional<charts::ConnectorType> connectorTypeFromJson(const base::Value& name) {
     return enumFromJson<charts::ConnectorType>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/rendering/RenderFlex.h"
 
-template <> struct EnumCodecOf<kit::CrossAxisAlignment> { static const EnumCodec<kit::CrossAxisAlignment>& codec(); };
+template <> struct EnumCodecOf<kit::CrossAxisAlignment> {
+    static const EnumCodec<kit::CrossAxisAlignment>& codec();
+};
 
 inline std::optional<kit::CrossAxisAlignment> crossAxisAlignmentFromJson(const base::Value& name) {
     return enumFromJson<kit::CrossAxisAlignment>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<DateTimeType> { static const EnumCodec<DateTimeType>& codec(); };
+template <> struct EnumCodecOf<DateTimeType> {
+    static const EnumCodec<DateTimeType>& codec();
+};
 
 inline std::optional<DateTimeType> dateTimeTypeFromJson(const base::Value& name) {
     return enumFromJson<DateTimeType>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/gestures/Recognizers.h"
 
-template <> struct EnumCodecOf<kit::DragStartBehavior> { static const EnumCodec<kit::DragStartBehavior>& codec(); };
+template <> struct EnumCodecOf<kit::DragStartBehavior> {
+    static const EnumCodec<kit::DragStartBehavior>& codec();
+};
 
 inline std::optional<kit::DragStartBehavior> dragStartBehaviorFromJson(const base::Value& name) {
     return enumFromJson<kit::DragStartBehavior>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<EColorType> { static const EnumCodec<EColorType>& codec(); };
+template <> struct EnumCodecOf<EColorType> {
+    static const EnumCodec<EColorType>& codec();
+};
 
 inline std::optional<EColorType> eColorTypeFromJson(const base::Value& name) {
     return enumFromJson<EColorType>(name);

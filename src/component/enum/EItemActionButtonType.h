@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<EItemActionButtonType> { static const EnumCodec<EItemActionButtonType>& codec(); };
+template <> struct EnumCodecOf<EItemActionButtonType> {
+    static const EnumCodec<EItemActionButtonType>& codec();
+};
 
 inline std::optional<EItemActionButtonType> eItemActionButtonTypeFromJson(const base::Value& name) {
     return enumFromJson<EItemActionButtonType>(name);

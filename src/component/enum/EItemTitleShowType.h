@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<EItemTitleShowType> { static const EnumCodec<EItemTitleShowType>& codec(); };
+template <> struct EnumCodecOf<EItemTitleShowType> {
+    static const EnumCodec<EItemTitleShowType>& codec();
+};
 
 inline std::optional<EItemTitleShowType> eItemTitleShowTypeFromJson(const base::Value& name) {
     return enumFromJson<EItemTitleShowType>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<EItemValuesShowType> { static const EnumCodec<EItemValuesShowType>& codec(); };
+template <> struct EnumCodecOf<EItemValuesShowType> {
+    static const EnumCodec<EItemValuesShowType>& codec();
+};
 
 inline std::optional<EItemValuesShowType> eItemValuesShowTypeFromJson(const base::Value& name) {
     return enumFromJson<EItemValuesShowType>(name);

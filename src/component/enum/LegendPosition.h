@@ -2,7 +2,9 @@
 #include "charts/common/ChartEnums.h"
 #include "component/enum/EnumCodec.h"
 
-template <> struct EnumCodecOf<charts::LegendPosition> { static const EnumCodec<charts::LegendPosition>& codec(); };
+template <> struct EnumCodecOf<charts::LegendPosition> {
+    static const EnumCodec<charts::LegendPosition>& codec();
+};
 
 inline std::optional<charts::LegendPosition> legendPositionFromJson(const base::Value& name) {
     return enumFromJson<charts::LegendPosition>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/rendering/RenderFlex.h"
 
-template <> struct EnumCodecOf<kit::MainAxisAlignment> { static const EnumCodec<kit::MainAxisAlignment>& codec(); };
+template <> struct EnumCodecOf<kit::MainAxisAlignment> {
+    static const EnumCodec<kit::MainAxisAlignment>& codec();
+};
 
 inline std::optional<kit::MainAxisAlignment> mainAxisAlignmentFromJson(const base::Value& name) {
     return enumFromJson<kit::MainAxisAlignment>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/rendering/RenderFlex.h"
 
-template <> struct EnumCodecOf<kit::MainAxisSize> { static const EnumCodec<kit::MainAxisSize>& codec(); };
+template <> struct EnumCodecOf<kit::MainAxisSize> {
+    static const EnumCodec<kit::MainAxisSize>& codec();
+};
 
 inline std::optional<kit::MainAxisSize> mainAxisSizeFromJson(const base::Value& name) {
     return enumFromJson<kit::MainAxisSize>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/popup/AttachedLayout.h"
 
-template <> struct EnumCodecOf<kit::PreferDirection> { static const EnumCodec<kit::PreferDirection>& codec(); };
+template <> struct EnumCodecOf<kit::PreferDirection> {
+    static const EnumCodec<kit::PreferDirection>& codec();
+};
 
 inline std::optional<kit::PreferDirection> preferDirectionFromJson(const base::Value& name) {
     return enumFromJson<kit::PreferDirection>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<SingleDirectionAlign> { static const EnumCodec<SingleDirectionAlign>& codec(); };
+template <> struct EnumCodecOf<SingleDirectionAlign> {
+    static const EnumCodec<SingleDirectionAlign>& codec();
+};
 
 inline std::optional<SingleDirectionAlign> singleDirectionAlignFromJson(const base::Value& name) {
     return enumFromJson<SingleDirectionAlign>(name);

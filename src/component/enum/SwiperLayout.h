@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/carousel/SwiperLayout.h"
 
-template <> struct EnumCodecOf<kit::SwiperLayout> { static const EnumCodec<kit::SwiperLayout>& codec(); };
+template <> struct EnumCodecOf<kit::SwiperLayout> {
+    static const EnumCodec<kit::SwiperLayout>& codec();
+};
 
 inline std::optional<kit::SwiperLayout> swiperLayoutFromJson(const base::Value& name) {
     return enumFromJson<kit::SwiperLayout>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<TQBlocPermissionsType> { static const EnumCodec<TQBlocPermissionsType>& codec(); };
+template <> struct EnumCodecOf<TQBlocPermissionsType> {
+    static const EnumCodec<TQBlocPermissionsType>& codec();
+};
 
 inline std::optional<TQBlocPermissionsType> tQBlocPermissionsTypeFromJson(const base::Value& name) {
     return enumFromJson<TQBlocPermissionsType>(name);

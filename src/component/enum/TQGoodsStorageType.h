@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "engine/Enumerations.h"
 
-template <> struct EnumCodecOf<TQGoodsStorageType> { static const EnumCodec<TQGoodsStorageType>& codec(); };
+template <> struct EnumCodecOf<TQGoodsStorageType> {
+    static const EnumCodec<TQGoodsStorageType>& codec();
+};
 
 inline std::optional<TQGoodsStorageType> tQGoodsStorageTypeFromJson(const base::Value& name) {
     return enumFromJson<TQGoodsStorageType>(name);

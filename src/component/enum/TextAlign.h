@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/text/TextStyle.h"
 
-template <> struct EnumCodecOf<kit::TextAlign> { static const EnumCodec<kit::TextAlign>& codec(); };
+template <> struct EnumCodecOf<kit::TextAlign> {
+    static const EnumCodec<kit::TextAlign>& codec();
+};
 
 inline std::optional<kit::TextAlign> textAlignFromJson(const base::Value& name) {
     return enumFromJson<kit::TextAlign>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/rendering/RenderObject.h"
 
-template <> struct EnumCodecOf<kit::TextBaseline> { static const EnumCodec<kit::TextBaseline>& codec(); };
+template <> struct EnumCodecOf<kit::TextBaseline> {
+    static const EnumCodec<kit::TextBaseline>& codec();
+};
 
 inline std::optional<kit::TextBaseline> textBaselineFromJson(const base::Value& name) {
     return enumFromJson<kit::TextBaseline>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/painting/Geometry.h"
 
-template <> struct EnumCodecOf<kit::TextDirection> { static const EnumCodec<kit::TextDirection>& codec(); };
+template <> struct EnumCodecOf<kit::TextDirection> {
+    static const EnumCodec<kit::TextDirection>& codec();
+};
 
 inline std::optional<kit::TextDirection> textDirectionFromJson(const base::Value& name) {
     return enumFromJson<kit::TextDirection>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/text/TextStyle.h"
 
-template <> struct EnumCodecOf<kit::TextOverflow> { static const EnumCodec<kit::TextOverflow>& codec(); };
+template <> struct EnumCodecOf<kit::TextOverflow> {
+    static const EnumCodec<kit::TextOverflow>& codec();
+};
 
 inline std::optional<kit::TextOverflow> textOverflowFromJson(const base::Value& name) {
     return enumFromJson<kit::TextOverflow>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/rendering/RenderWrap.h"
 
-template <> struct EnumCodecOf<kit::WrapAlignment> { static const EnumCodec<kit::WrapAlignment>& codec(); };
+template <> struct EnumCodecOf<kit::WrapAlignment> {
+    static const EnumCodec<kit::WrapAlignment>& codec();
+};
 
 inline std::optional<kit::WrapAlignment> wrapAlignmentFromJson(const base::Value& name) {
     return enumFromJson<kit::WrapAlignment>(name);

@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/rendering/RenderWrap.h"
 
-template <> struct EnumCodecOf<kit::WrapCrossAlignment> { static const EnumCodec<kit::WrapCrossAlignment>& codec(); };
+template <> struct EnumCodecOf<kit::WrapCrossAlignment> {
+    static const EnumCodec<kit::WrapCrossAlignment>& codec();
+};
 
 inline std::optional<kit::WrapCrossAlignment> wrapCrossAlignmentFromJson(const base::Value& name) {
     return enumFromJson<kit::WrapCrossAlignment>(name);

@@ -2,7 +2,9 @@
 #include "charts/common/ChartEnums.h"
 #include "component/enum/EnumCodec.h"
 
-template <> struct EnumCodecOf<charts::ZoomMode> { static const EnumCodec<charts::ZoomMode>& codec(); };
+template <> struct EnumCodecOf<charts::ZoomMode> {
+    static const EnumCodec<charts::ZoomMode>& codec();
+};
 
 inline std::optional<charts::ZoomMode> zoomModeFromJson(const base::Value& name) {
     return enumFromJson<charts::ZoomMode>(name);

@@ -2,6 +2,7 @@
 
 #include "component/staticConst/Icons.h"
 #include "kit/focus/Focus.h"
+#include "kit/material/TextField.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
@@ -9,7 +10,6 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,13 +2,13 @@
 
 #include "component/middleWidget/VerificationCodeButton.h"
 #include "component/staticConst/Icons.h"
+#include "kit/material/TextField.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/SemanticsWidgets.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -7,6 +7,7 @@
 #include "kit/material/ListTile.h"
 #include "kit/material/Menus.h"
 #include "kit/material/Scaffold.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Theme.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/scroll/ScrollView.h"
@@ -15,7 +16,6 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

@@ -8,12 +8,12 @@
 #include "engine/ComponentEvents.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/ListTile.h"
+#include "kit/material/TextField.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

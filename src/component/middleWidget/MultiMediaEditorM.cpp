@@ -10,6 +10,7 @@
 #include "engine/VarnToast.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/Chip.h"
+#include "kit/material/TextField.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/scroll/ScrollController.h"
@@ -21,7 +22,6 @@
 #include "kit/widgets/Image.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "norm/TqNorm.h"
 #include "platform/Services.h"
 

@@ -3,12 +3,12 @@
 #include "component/staticConst/Icons.h"
 #include "engine/ComponentEvents.h"
 #include "kit/focus/Focus.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Theme.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
-#include "kit/material/TextField.h"
 #include "norm/Polling.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -4,11 +4,11 @@
 #include "component/middleWidget/TQDataResourceView.h"
 #include "engine/ComponentEvents.h"
 #include "kit/material/SearchPill.h"
+#include "kit/material/TextField.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Layout.h"
-#include "kit/material/TextField.h"
 #include "norm/TqNorm.h"
 
 using namespace Qt::Literals::StringLiterals;

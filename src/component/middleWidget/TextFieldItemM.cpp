@@ -4,6 +4,7 @@
 #include "component/middleWidget/VerificationCodeButton.h"
 #include "component/staticConst/Icons.h"
 #include "engine/KeyCodec.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Theme.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
@@ -11,7 +12,6 @@
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,7 +3,9 @@
 #include "kit/animation/Curves.h"
 
 // Curves compare by identity: only the shared named curves have names, whatever the shape of another curve.
-template <> struct EnumCodecOf<kit::CurveRef> { static const EnumCodec<kit::CurveRef>& codec(); };
+template <> struct EnumCodecOf<kit::CurveRef> {
+    static const EnumCodec<kit::CurveRef>& codec();
+};
 
 inline std::optional<kit::CurveRef> curveFromJson(const base::Value& name) {
     return enumFromJson<kit::CurveRef>(name);

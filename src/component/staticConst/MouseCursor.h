@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/widgets/MouseRegion.h"
 
-template <> struct EnumCodecOf<kit::MouseCursor> { static const EnumCodec<kit::MouseCursor>& codec(); };
+template <> struct EnumCodecOf<kit::MouseCursor> {
+    static const EnumCodec<kit::MouseCursor>& codec();
+};
 
 inline std::optional<kit::MouseCursor> mouseCursorFromJson(const base::Value& name) {
     return enumFromJson<kit::MouseCursor>(name);

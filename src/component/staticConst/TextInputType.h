@@ -2,7 +2,9 @@
 #include "component/enum/EnumCodec.h"
 #include "kit/text/TextInputType.h"
 
-template <> struct EnumCodecOf<kit::TextInputType> { static const EnumCodec<kit::TextInputType>& codec(); };
+template <> struct EnumCodecOf<kit::TextInputType> {
+    static const EnumCodec<kit::TextInputType>& codec();
+};
 
 inline std::optional<kit::TextInputType> textInputTypeFromJson(const base::Value& name) {
     return enumFromJson<kit::TextInputType>(name);

@@ -35,7 +35,7 @@ template <NamedEnumeration T> struct ValueOnlyEnum : KeyCodec<std::optional<T>> 
 };
 
 // A field of a values struct that a descriptor inherits, as a member of the descriptor for its key table.
-template <class Derived, class Base, class T> constexpr T Derived::*fieldOf(T Base::*member) {
+template <class Derived, class Base, class T> constexpr T Derived::* fieldOf(T Base::* member) {
     return member;
 }
 

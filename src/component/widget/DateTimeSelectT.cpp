@@ -1,8 +1,8 @@
 #include "component/widget/DateTimeSelectT.h"
 
+#include "base/routines/DateTime.h"
 #include "component/middleWidget/DateTimeSelectM.h"
 #include "engine/EditingEnvironmentType.h"
-#include "base/routines/DateTime.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

@@ -23,7 +23,7 @@ protected:
     kit::WidgetRef buildFlex(kit::Axis axis);
 
 private:
-    template <typename M> static M Self::*field(M FlexT::*m) { return static_cast<M Self::*>(m); }
+    template <typename M> static M Self::* field(M FlexT::* m) { return static_cast<M Self::*>(m); }
 };
 
 // Defined where the codecs of the enumerations are at hand.

@@ -11,11 +11,11 @@ namespace {
 
 using GestureBinder = std::function<void(GestureProps&, base::Ref<ScriptFunction>)>;
 
-GestureBinder noDetails(std::function<void()> GestureProps::*slot) {
+GestureBinder noDetails(std::function<void()> GestureProps::* slot) {
     return [slot](GestureProps& p, base::Ref<ScriptFunction> fn) { p.*slot = component_events::noArgs(fn); };
 }
 
-template <typename D> GestureBinder withDetails(std::function<void(const D&)> GestureProps::*slot, QString type) {
+template <typename D> GestureBinder withDetails(std::function<void(const D&)> GestureProps::* slot, QString type) {
     return [slot, type](GestureProps& p, base::Ref<ScriptFunction> fn) {
         p.*slot = component_events::oneArg<D>(
             fn, [type](const D& d) { return component_events::HostRecord<D>::make(d, type); });

@@ -309,7 +309,8 @@ QVariant QoWebView::inputMethodQuery(Qt::InputMethodQuery query) {
 #if defined(__clang__)
 __attribute__((no_sanitize("vptr")))
 #endif
-Qt::CursorShape QoWebView::cursorShape() const {
+Qt::CursorShape
+QoWebView::cursorShape() const {
     // The page sets its cursor on the item that shows it inside the view's scene.
     auto* quick = impl_->view ? qobject_cast<QQuickWidget*>(impl_->view->focusProxy()) : nullptr;
     if (!quick) return Qt::ArrowCursor;

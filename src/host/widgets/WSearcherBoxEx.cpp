@@ -1,11 +1,11 @@
 #include "host/widgets/WSearcherBoxEx.h"
 
 #include "kit/material/SearchPill.h"
+#include "kit/material/TextField.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 using namespace kit;

@@ -132,7 +132,9 @@ public:
     AnimationStatus status() const override { return parent_ ? parent_->status() : AnimationStatus::dismissed; }
     int addListener(Listenable::Listener listener) override { return listeners_.addListener(std::move(listener)); }
     void removeListener(int id) override { listeners_.removeListener(id); }
-    int addStatusListener(AnimationStatusListener listener) override { return statusListeners_.add(std::move(listener)); }
+    int addStatusListener(AnimationStatusListener listener) override {
+        return statusListeners_.add(std::move(listener));
+    }
     void removeStatusListener(int id) override { statusListeners_.remove(id); }
 
 private:

@@ -67,7 +67,9 @@ public:
     AnimationStatus status() const override { return status_; }
     int addListener(Listener listener) override { return listeners_.addListener(std::move(listener)); }
     void removeListener(int id) override { listeners_.removeListener(id); }
-    int addStatusListener(AnimationStatusListener listener) override { return statusListeners_.add(std::move(listener)); }
+    int addStatusListener(AnimationStatusListener listener) override {
+        return statusListeners_.add(std::move(listener));
+    }
     void removeStatusListener(int id) override { statusListeners_.remove(id); }
 
     double lowerBound() const { return lower_; }

@@ -276,7 +276,7 @@ public:
     }
 
 private:
-    void update(bool MaterialStates::*field, bool value) {
+    void update(bool MaterialStates::* field, bool value) {
         if (states_.*field == value) return;
         setState([&] { states_.*field = value; });
     }

@@ -284,7 +284,7 @@ public:
         const auto& o = widget().props.options;
         const PickerTexts texts = textsFor(context, o.locale);
         const ThemeData& theme = Theme::of(context);
-        auto stepper = [&](const QString& name, int value, int modulo, int TimeOfDay::*field) {
+        auto stepper = [&](const QString& name, int value, int modulo, int TimeOfDay::* field) {
             auto step = [this, modulo, field](int by) {
                 return [this, modulo, field, by] {
                     setState([&] { time_.*field = ((time_.*field + by) % modulo + modulo) % modulo; });

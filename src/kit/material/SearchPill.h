@@ -1,8 +1,8 @@
 #pragma once
 // The look of a search bar in a pill-shaped box: corner radius 25, filled with the large label colour at 10 %,
 // 8 pixels of margin and of inset around a row of an icon, the field and further icons.
-#include "kit/widgets/Framework.h"
 #include "kit/material/TextField.h"
+#include "kit/widgets/Framework.h"
 
 namespace kit {
 

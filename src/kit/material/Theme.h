@@ -3,11 +3,11 @@
 // The material theme: colours, text styles and the look of each component family, shared by the widgets below a
 // Theme and read with Theme::of.
 
+#include "kit/material/TextField.h"
 #include "kit/text/TextStyle.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/SystemChrome.h"
-#include "kit/material/TextField.h"
 
 namespace kit {
 

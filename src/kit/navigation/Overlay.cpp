@@ -137,7 +137,8 @@ WidgetRef OverlayState::build(BuildContext&) {
         children.push_back(make<Offstage>(
             {.key = key,
              .offstage = !onstage,
-             .child = make<TickerMode>({.enabled = onstage, .child = std::make_shared<const OverlayEntryWidget>(e, key)})}));
+             .child =
+                 make<TickerMode>({.enabled = onstage, .child = std::make_shared<const OverlayEntryWidget>(e, key)})}));
         if (e->opaque()) onstage = false;
     }
     std::reverse(children.begin(), children.end());

@@ -264,8 +264,7 @@ void ShapeBorder::paint(Canvas& canvas, const Rect& rect) const {
 }
 
 void ShapeDecoration::paint(Canvas& canvas, const Rect& rect) const {
-    paintShadows(
-        canvas, shadows, [this](const Rect& r) { return shape.outerPath(r); }, rect);
+    paintShadows(canvas, shadows, [this](const Rect& r) { return shape.outerPath(r); }, rect);
     if (color || gradient)
         canvas.drawPath(shape.outerPath(rect), Paint{.color = color.value_or(Colors::black), .shader = gradient});
     shape.paint(canvas, rect);

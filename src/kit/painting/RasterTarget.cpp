@@ -65,8 +65,7 @@ bool blendImageInPlace(QPainter& painter, const QImage& image, const QRectF& sou
         return r.x() == std::floor(r.x()) && r.y() == std::floor(r.y()) && r.width() == std::floor(r.width()) &&
                r.height() == std::floor(r.height());
     };
-    if (!whole(device) || !whole(source) || device.size() != source.size() ||
-        !QRectF(image.rect()).contains(source))
+    if (!whole(device) || !whole(source) || device.size() != source.size() || !QRectF(image.rect()).contains(source))
         return false;
     QRect drawable;
     QImage* out = rasterImageOf(painter, drawable);

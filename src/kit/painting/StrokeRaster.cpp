@@ -3,10 +3,10 @@
 #include "kit/painting/RasterTarget.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPainterPathStroker>
-#include <QtGui/QPaintEngine>
 
 #include <algorithm>
 #include <atomic>
@@ -614,8 +614,8 @@ bool marked(const uint64_t* marks, int x) {
 // state is 0 where all n have none (levels then unset), 1 where all are covered whole, 2 otherwise. `columns` is a
 // multiple of four; the row is left zero.
 template <class Draw>
-void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up, float* __restrict across,
-             int width, int columns, Draw&& draw) {
+void readRow(float* __restrict line, const uint64_t* marks, float* __restrict up, float* __restrict across, int width,
+             int columns, Draw&& draw) {
 #if defined(__SSE2__)
     __m128 winding = _mm_setzero_ps();
     for (int x = 0; x < columns; x += 4)
@@ -723,8 +723,7 @@ void readRowFastest(float* line, const uint64_t* marks, float* up, float* across
 
 // A transform that keeps circles circles: the stroke can then be made in device pixels with a scaled width.
 std::optional<double> uniformScaleOf(const QTransform& t) {
-    if (t.type() > QTransform::TxScale || std::abs(t.m11()) != std::abs(t.m22()) || t.m11() == 0)
-        return std::nullopt;
+    if (t.type() > QTransform::TxScale || std::abs(t.m11()) != std::abs(t.m22()) || t.m11() == 0) return std::nullopt;
     return std::abs(t.m11());
 }
 
@@ -767,7 +766,8 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
             top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
         }
         const double reach = PolylineStroker::reach(pen, *scale);
-        if (!lines.points.empty()) bounds = QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-reach, -reach, reach, reach);
+        if (!lines.points.empty())
+            bounds = QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-reach, -reach, reach, reach);
     } else {
         contours = flatten(QPainterPathStroker(pen).createStroke(path), toDevice);
         for (const QPolygonF& contour : contours)
@@ -852,28 +852,28 @@ bool strokeByCoverage(QPainter& painter, const QPainterPath& path, const QPen& p
         const uint64_t* reached = grid.marksOf(y);
         if (target) {
             // Not scanLine(): that would detach an image the painter is drawing on.
-            auto* out = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) +
-                        area.left();
-            readRowFastest(
-                line, reached, slope.data(), ramped.data(), width, columns, [&](int x, const int* k, int state, int n) {
-                    if (state == 0) return;
-                    if (state == 1 && opaque && x + n <= width) {
-                        std::fill(out + x, out + x + n, shades[255]);
-                        return;
-                    }
-                    if (x + n <= width) {
-                        // Shade 0 is clear: blended over, a pixel without cover keeps its value.
+            auto* out =
+                reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(area.top() + y))) + area.left();
+            readRowFastest(line, reached, slope.data(), ramped.data(), width, columns,
+                           [&](int x, const int* k, int state, int n) {
+                               if (state == 0) return;
+                               if (state == 1 && opaque && x + n <= width) {
+                                   std::fill(out + x, out + x + n, shades[255]);
+                                   return;
+                               }
+                               if (x + n <= width) {
+                    // Shade 0 is clear: blended over, a pixel without cover keeps its value.
 #if defined(KIT_WIDE_ROWS)
-                        if (n == 8) return blendShadesOfEight(shades, k, out + x);
+                                   if (n == 8) return blendShadesOfEight(shades, k, out + x);
 #endif
-                        const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
-                        blendOverFour(four, out + x);
-                        return;
-                    }
-                    // Pixels past the area are left unread and unwritten.
-                    for (int i = 0, last = width - x; i < last; ++i)
-                        if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
-                });
+                                   const QRgb four[4] = {shades[k[0]], shades[k[1]], shades[k[2]], shades[k[3]]};
+                                   blendOverFour(four, out + x);
+                                   return;
+                               }
+                               // Pixels past the area are left unread and unwritten.
+                               for (int i = 0, last = width - x; i < last; ++i)
+                                   if (k[i] != 0) out[x + i] = blendOver(shades[k[i]], out[x + i]);
+                           });
         } else {
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
             readRowFastest(line, reached, slope.data(), ramped.data(), width, columns,

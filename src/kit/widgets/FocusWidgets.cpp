@@ -141,7 +141,8 @@ bool jumpToEdge(const RenderViewport& view, bool end) {
     if (!p || dynamic_cast<const PagePosition*>(p) || !p->hasContentDimensions() ||
         !p->physics()->shouldAcceptUserOffset(p->metrics()))
         return false;
-    const double to = end != axisDirectionIsReversed(view.axisDirection()) ? p->maxScrollExtent() : p->minScrollExtent();
+    const double to =
+        end != axisDirectionIsReversed(view.axisDirection()) ? p->maxScrollExtent() : p->minScrollExtent();
     if (std::abs(p->pixels() - to) < 0.5) return false;
     p->jumpTo(to);
     return true;
@@ -154,8 +155,8 @@ std::vector<FocusNode::ScrollView> scrollViewsAround(BuildContext& context) {
     for (const RenderObject* r = box ? box->parent() : nullptr; r; r = r->parent())
         if (dynamic_cast<const RenderAbstractViewport*>(r))
             if (const auto* view = dynamic_cast<const RenderBox*>(r); view && view->hasSize()) {
-                FocusNode::ScrollView entry{view, view->getTransformTo(nullptr).transformRect(
-                                                      Rect::fromOffsetSize({}, view->size()))};
+                FocusNode::ScrollView entry{
+                    view, view->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, view->size()))};
                 if (const auto* lazy = dynamic_cast<const RenderViewport*>(r))
                     entry.jumpToEdge = [lazy](bool end) { return jumpToEdge(*lazy, end); };
                 views.insert(views.begin(), std::move(entry));

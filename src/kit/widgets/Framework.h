@@ -259,7 +259,7 @@ public:
 };
 
 template <class Base, class P>
-requires std::derived_from<Base, SingleChildRenderObjectWidget> || std::derived_from<Base, ProxyWidget>
+    requires std::derived_from<Base, SingleChildRenderObjectWidget> || std::derived_from<Base, ProxyWidget>
 // The base of the widgets whose parameters are a Props aggregate, made with make<W>({...}).
 class PropsWidget<Base, P> : public PropsHolder<Base, P> {
 public:
@@ -268,7 +268,7 @@ public:
 };
 
 template <class Base, class P>
-requires std::derived_from<Base, MultiChildRenderObjectWidget>
+    requires std::derived_from<Base, MultiChildRenderObjectWidget>
 // The base of the widgets whose parameters are a Props aggregate, made with make<W>({...}).
 class PropsWidget<Base, P> : public PropsHolder<Base, P> {
 public:

@@ -72,9 +72,7 @@ private:
             snapshot_.connectionState = f ? ConnectionState::waiting : ConnectionState::none;
             if (f) watch(*f, token_);
         }
-        bool sameCompleter(const base::Completer<T>& f) const {
-            return f.sameAs(*current_);
-        }
+        bool sameCompleter(const base::Completer<T>& f) const { return f.sameAs(*current_); }
         static detail::Detached watch(base::Completer<T> future, std::shared_ptr<Token> token) {
             std::optional<T> value;
             std::optional<QString> error;

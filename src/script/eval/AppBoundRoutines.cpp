@@ -1,6 +1,8 @@
 #include "script/eval/AppBoundRoutines.h"
 
 #include "base/TextForm.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/HostCall.h"
 #include "component/enum/DateTimeType.h"
 #include "component/enum/EColorType.h"
 #include "component/middleWidget/container/WColoredBox.h"
@@ -32,8 +34,6 @@
 #include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
 #include "script/eval/FunPack.h"
-#include "base/routines/DateTime.h"
-#include "base/routines/HostCall.h"
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;

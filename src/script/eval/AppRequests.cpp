@@ -2,8 +2,9 @@
 
 #include "base/Json.h"
 #include "base/TextForm.h"
-#include "component/widget/DataDown.h"
+#include "base/routines/HostCall.h"
 #include "component/middleWidget/ScriptCache.h"
+#include "component/widget/DataDown.h"
 #include "engine/AppT.h"
 #include "engine/DataSourceT.h"
 #include "engine/Oauth2.h"
@@ -23,7 +24,6 @@
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
-#include "base/routines/HostCall.h"
 
 #include <QtCore/QUrl>
 

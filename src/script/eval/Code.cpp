@@ -503,8 +503,9 @@ Value assignNamePure(const Code& c, VarnAstVisitor& v) {
             return writeName(*c.leftSide(), v, std::move(right));
         case Tok::PlusEq:
         case Tok::MinusEq:
-            return writeName(*c.leftSide(), v,
-                             binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.leftSide(), v), right));
+            return writeName(
+                *c.leftSide(), v,
+                binaryOperator(c.op == Tok::PlusEq ? Tok::Plus : Tok::Minus, pureOf(*c.leftSide(), v), right));
         default:
             if (!pureOf(*c.leftSide(), v).isNull()) return Value();
             return writeName(*c.leftSide(), v, std::move(right));
@@ -514,7 +515,8 @@ Value assignNamePure(const Code& c, VarnAstVisitor& v) {
 
 // The common assignment, without the choice of operator.
 Value assignEqNamePure(const Code& c, VarnAstVisitor& v) {
-    return pureGuard(v, kAssignmentHead, c.node, [&] { return writeName(*c.leftSide(), v, pureOf(*c.rightSide(), v)); });
+    return pureGuard(v, kAssignmentHead, c.node,
+                     [&] { return writeName(*c.leftSide(), v, pureOf(*c.rightSide(), v)); });
 }
 
 // s = s + x on a variable at hand that holds an integer: the sum is taken from the integer, not a copy of the
@@ -624,13 +626,16 @@ Eval<Value> assignmentStep(const Code& c, VarnAstVisitor& v) {
 }
 
 Value conditionalPure(const Code& c, VarnAstVisitor& v) {
-    return pureGuard(v, kConditionalHead, c.node,
-                     [&] { return pureOf(requireBool(pureOf(*c.condition(), v)) ? *c.whenTrue() : *c.whenFalse(), v); });
+    return pureGuard(v, kConditionalHead, c.node, [&] {
+        return pureOf(requireBool(pureOf(*c.condition(), v)) ? *c.whenTrue() : *c.whenFalse(), v);
+    });
 }
 
 Eval<Value> conditionalStep(const Code& c, VarnAstVisitor& v) {
     return guard(v, kConditionalHead, c.node, [&c, &v] {
-        return bind(c.condition()->run(v), [&c, &v](Value condition) { return (requireBool(condition) ? c.whenTrue() : c.whenFalse())->run(v); });
+        return bind(c.condition()->run(v), [&c, &v](Value condition) {
+            return (requireBool(condition) ? c.whenTrue() : c.whenFalse())->run(v);
+        });
     });
 }
 

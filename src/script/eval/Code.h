@@ -82,9 +82,7 @@ struct Code {
     const Code* left() const { return checked(a_, {dart::Kind::BinaryExpression}); }
     const Code* right() const { return checked(b_, {dart::Kind::BinaryExpression}); }
     // Prefix and postfix operators.
-    const Code* operand() const {
-        return checked(a_, {dart::Kind::PrefixExpression, dart::Kind::PostfixExpression});
-    }
+    const Code* operand() const { return checked(a_, {dart::Kind::PrefixExpression, dart::Kind::PostfixExpression}); }
     // Assignments: the value written, and the target's code (null when the source lacks one).
     const Code* rightSide() const { return checked(a_, {dart::Kind::AssignmentExpression}); }
     const Code* leftSide() const { return checked(b_, {dart::Kind::AssignmentExpression}); }
@@ -94,9 +92,7 @@ struct Code {
     }
     const Code* whenTrue() const { return checked(b_, {dart::Kind::ConditionalExpression, dart::Kind::IfStatement}); }
     // Null for an if statement without an else.
-    const Code* whenFalse() const {
-        return checked(c_, {dart::Kind::ConditionalExpression, dart::Kind::IfStatement});
-    }
+    const Code* whenFalse() const { return checked(c_, {dart::Kind::ConditionalExpression, dart::Kind::IfStatement}); }
     const Code* whileBody() const { return checked(b_, {dart::Kind::WhileStatement}); }
     // Counted for loops: the declarations (null: none) or the initialiser, the condition, the body; the list holds
     // the updaters, and the mark tells that every updater never waits.

@@ -31,7 +31,7 @@ void* FramePool::allocate(std::size_t n) {
             head = node->next;
             return node;
         }
-        return ::operator new(c* kStep);
+        return ::operator new(c * kStep);
     }
     return ::operator new(n);
 }

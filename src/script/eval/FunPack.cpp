@@ -261,8 +261,8 @@ template <typename Given> void bindFrame(const FunPack& f, StackFrame& frame, st
 }
 
 // A call of a function that runs on the native stack, its parameters bound. Counts as a step, as a call by steps
-// does, and stops where that call would wait or nest too deep (its caller has checked the stack). A call of the function that runs in `caller`, on
-// its behalf, runs in the caller's run with the caller's state kept aside.
+// does, and stops where that call would wait or nest too deep (its caller has checked the stack). A call of the
+// function that runs in `caller`, on its behalf, runs in the caller's run with the caller's state kept aside.
 [[gnu::always_inline]] inline Value runOnStack(FunPack& f, ScriptRunTimeLib* lib, StackFrame& frame, const Value& bound,
                                                VarnAstVisitor* caller) {
     if (lib->closed()) throw RunCancelled();

@@ -1,9 +1,9 @@
 #include "script/eval/Operators.h"
 
 #include "base/IntMath.h"
+#include "base/routines/DateTime.h"
 #include "script/eval/EvalSupport.h"
 #include "script/eval/StackTrace.h"
-#include "base/routines/DateTime.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,9 @@
 #include "script/eval/ProvidedRoutines.h"
 
 #include "base/TextForm.h"
+#include "base/routines/DateTime.h"
+#include "base/routines/HostCall.h"
+#include "base/routines/HostTable.h"
 #include "component/staticConst/IconKeyCodec.h"
 #include "engine/TqConfig.h"
 #include "engine/VarnInit.h"
@@ -17,9 +20,6 @@
 #include "script/eval/StackTrace.h"
 #include "script/eval/UiRoutines.h"
 #include "script/eval/Values.h"
-#include "base/routines/DateTime.h"
-#include "base/routines/HostCall.h"
-#include "base/routines/HostTable.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

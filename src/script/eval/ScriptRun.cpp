@@ -3,12 +3,12 @@
 #include "base/TextForm.h"
 #include "engine/AppT.h"
 #include "engine/ComponentTree.h"
+#include "script/eval/EvalSupport.h"
 #include "script/eval/FunPack.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
-#include "script/eval/EvalSupport.h"
 #include "script/parser/Ast.h"
 
 #include <QtCore/QUrl>

@@ -1,6 +1,7 @@
 #include "script/eval/ScriptRunTimeLib.h"
 
 #include "base/TextForm.h"
+#include "base/routines/HostTable.h"
 #include "platform/Settings.h"
 #include "script/eval/AppBoundRoutines.h"
 #include "script/eval/AppRequests.h"
@@ -11,8 +12,6 @@
 #include "script/eval/StackTrace.h"
 #include "script/eval/Values.h"
 #include "script/eval/VarnAstVisitor.h"
-#include "script/eval/EvalSupport.h"
-#include "base/routines/HostTable.h"
 #include "script/parser/Ast.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "base/Async.h"
 #include "base/Clock.h"
 #include "base/Value.h"
+#include "base/routines/HostCall.h"
 #include "engine/RunTimeLib.h"
 #include "script/eval/ListVariableStack.h"
 #include "script/eval/Symbols.h"
-#include "base/routines/HostCall.h"
 
 #include <QtCore/QString>
 

@@ -1,9 +1,9 @@
 #include "script/eval/StackTrace.h"
 
 #include "base/Json.h"
+#include "base/routines/HostCall.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
-#include "base/routines/HostCall.h"
 #include "script/parser/Ast.h"
 
 using namespace Qt::Literals::StringLiterals;

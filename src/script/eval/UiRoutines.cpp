@@ -1,6 +1,7 @@
 #include "script/eval/UiRoutines.h"
 
 #include "base/TextForm.h"
+#include "base/routines/DateTime.h"
 #include "engine/AppT.h"
 #include "engine/Component.h"
 #include "engine/ComponentTree.h"
@@ -20,7 +21,6 @@
 #include "norm/TqNorm.h"
 #include "script/eval/AppScriptHost.h"
 #include "script/eval/ScriptRunTimeLib.h"
-#include "base/routines/DateTime.h"
 
 #include <QtCore/QUrl>
 

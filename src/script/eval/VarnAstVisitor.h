@@ -7,7 +7,7 @@
 namespace dart {
 struct Node;
 struct TooDeep;
-}
+} // namespace dart
 
 class VarnAstVisitor {
 public:

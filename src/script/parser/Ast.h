@@ -16,68 +16,175 @@
 namespace dart {
 
 // Kind names are those of the language's analyzer; they show in user-visible messages.
-#define DART_NODE_KINDS(X)                                                                                                                 \
-    X(CompilationUnit)                                                                                                                     \
-    X(ScriptTag)                                                                                                                           \
-    X(LibraryDirective)                                                                                                                    \
-    X(LibraryIdentifier)                                                                                                                   \
-    X(ImportDirective)                                                                                                                     \
-    X(ExportDirective) X(PartDirective) X(PartOfDirective) X(Configuration) X(DottedName) X(ShowCombinator) X(                             \
-        HideCombinator) X(Annotation) X(ClassDeclaration) X(ClassTypeAlias) X(MixinDeclaration) X(ExtensionDeclaration)                    \
-        X(ExtensionOnClause) X(ExtensionTypeDeclaration) X(RepresentationDeclaration) X(RepresentationConstructorName) X(                  \
-            EnumDeclaration) X(EnumConstantDeclaration) X(EnumConstantArguments) X(GenericTypeAlias) X(FunctionTypeAlias)                  \
-            X(FunctionDeclaration) X(TopLevelVariableDeclaration) X(ExtendsClause) X(WithClause) X(ImplementsClause) X(                    \
-                MixinOnClause) X(TypeParameterList) X(TypeParameter) X(TypeArgumentList) X(NamedType) X(ImportPrefixReference)             \
-                X(GenericFunctionType) X(RecordTypeAnnotation) X(RecordTypeAnnotationPositionalField) X(RecordTypeAnnotationNamedField) X( \
-                    RecordTypeAnnotationNamedFields) X(ConstructorDeclaration) X(MethodDeclaration) X(FieldDeclaration)                    \
-                    X(ConstructorFieldInitializer) X(SuperConstructorInvocation) X(RedirectingConstructorInvocation) X(                    \
-                        AssertInitializer) X(ConstructorName) X(FormalParameterList)                                                       \
-                        X(SimpleFormalParameter) X(FieldFormalParameter) X(SuperFormalParameter) X(FunctionTypedFormalParameter) X(        \
-                            DefaultFormalParameter) X(BlockFunctionBody) X(ExpressionFunctionBody) X(EmptyFunctionBody)                    \
-                            X(NativeFunctionBody) X(Block) X(VariableDeclarationStatement) X(                                              \
-                                VariableDeclarationList) X(VariableDeclaration) X(ExpressionStatement) X(IfStatement)                      \
-                                X(CaseClause) X(SwitchStatement) X(SwitchPatternCase) X(SwitchDefault) X(                                  \
-                                    WhileStatement) X(DoStatement) X(ForStatement) X(ForPartsWithDeclarations)                             \
-                                    X(ForPartsWithExpression) X(ForPartsWithPattern) X(ForEachPartsWithDeclaration) X(                     \
-                                        ForEachPartsWithIdentifier) X(ForEachPartsWithPattern) X(DeclaredIdentifier)                       \
-                                        X(ReturnStatement) X(BreakStatement) X(ContinueStatement) X(TryStatement) X(                       \
-                                            CatchClause) X(CatchClauseParameter) X(YieldStatement) X(AssertStatement) X(LabeledStatement)  \
-                                            X(Label) X(EmptyStatement) X(FunctionDeclarationStatement) X(                                  \
-                                                PatternVariableDeclarationStatement) X(PatternVariableDeclaration)                         \
-                                                X(PatternAssignment) X(SimpleIdentifier) X(PrefixedIdentifier) X(                          \
-                                                    PropertyAccess) X(MethodInvocation) X(FunctionExpressionInvocation) X(ArgumentList)    \
-    X(DotShorthandPropertyAccess) X(DotShorthandInvocation) X(DotShorthandConstructorInvocation)                                           \
-                                                    X(NamedExpression) X(SimpleStringLiteral) X(StringInterpolation) X(                    \
-                                                        InterpolationExpression) X(InterpolationString)                                    \
-                                                        X(AdjacentStrings) X(IntegerLiteral) X(DoubleLiteral) X(                           \
-                                                            BooleanLiteral) X(NullLiteral) X(SymbolLiteral) X(ListLiteral)                 \
-                                                            X(SetOrMapLiteral) X(MapLiteralEntry) X(IfElement) X(                          \
-                                                                ForElement) X(SpreadElement) X(NullAwareElement)                           \
-                                                                X(RecordLiteral) X(BinaryExpression) X(PrefixExpression) X(                \
-                                                                    PostfixExpression) X(AssignmentExpression) X(ConditionalExpression)    \
-                                                                    X(IndexExpression) X(ParenthesizedExpression) X(                       \
-                                                                        FunctionExpression) X(AwaitExpression) X(CascadeExpression)        \
-                                                                        X(InstanceCreationExpression) X(IsExpression) X(AsExpression) X(   \
-                                                                            ThisExpression) X(SuperExpression) X(ThrowExpression)          \
-                                                                            X(RethrowExpression) X(SwitchExpression) X(                    \
-                                                                                SwitchExpressionCase) X(FunctionReference)                 \
-                                                                                X(TypeLiteral) X(ConstructorReference) X(                  \
-                                                                                    ConstantPattern) X(GuardedPattern)                     \
-                                                                                    X(WhenClause) X(DeclaredVariablePattern) X(            \
-                                                                                        AssignedVariablePattern)                           \
-                                                                                        X(WildcardPattern) X(ListPattern) X(               \
-                                                                                            MapPattern) X(MapPatternEntry)                 \
-                                                                                            X(RecordPattern) X(                            \
-                                                                                                PatternField) X(PatternFieldName)          \
-                                                                                                X(ObjectPattern) X(                        \
-                                                                                                    RelationalPattern)                     \
-                                                                                                    X(LogicalAndPattern) X(                \
-                                                                                                        LogicalOrPattern)                  \
-                                                                                                        X(CastPattern) X(                  \
-                                                                                                            NullCheckPattern)              \
-                                                                                                            X(NullAssertPattern)           \
-                                                                                                                X(ParenthesizedPattern)    \
-                                                                                                                    X(RestPatternElement)
+// clang-format off
+#define DART_NODE_KINDS(X)                                                                                             \
+    X(CompilationUnit)                                                                                                 \
+    X(ScriptTag)                                                                                                       \
+    X(LibraryDirective)                                                                                                \
+    X(LibraryIdentifier)                                                                                               \
+    X(ImportDirective)                                                                                                 \
+    X(ExportDirective)                                                                                                 \
+    X(PartDirective)                                                                                                   \
+    X(PartOfDirective)                                                                                                 \
+    X(Configuration)                                                                                                   \
+    X(DottedName)                                                                                                      \
+    X(ShowCombinator)                                                                                                  \
+    X(HideCombinator)                                                                                                  \
+    X(Annotation)                                                                                                      \
+    X(ClassDeclaration)                                                                                                \
+    X(ClassTypeAlias)                                                                                                  \
+    X(MixinDeclaration)                                                                                                \
+    X(ExtensionDeclaration)                                                                                            \
+    X(ExtensionOnClause)                                                                                               \
+    X(ExtensionTypeDeclaration)                                                                                        \
+    X(RepresentationDeclaration)                                                                                       \
+    X(RepresentationConstructorName)                                                                                   \
+    X(EnumDeclaration)                                                                                                 \
+    X(EnumConstantDeclaration)                                                                                         \
+    X(EnumConstantArguments)                                                                                           \
+    X(GenericTypeAlias)                                                                                                \
+    X(FunctionTypeAlias)                                                                                               \
+    X(FunctionDeclaration)                                                                                             \
+    X(TopLevelVariableDeclaration)                                                                                     \
+    X(ExtendsClause)                                                                                                   \
+    X(WithClause)                                                                                                      \
+    X(ImplementsClause)                                                                                                \
+    X(MixinOnClause)                                                                                                   \
+    X(TypeParameterList)                                                                                               \
+    X(TypeParameter)                                                                                                   \
+    X(TypeArgumentList)                                                                                                \
+    X(NamedType)                                                                                                       \
+    X(ImportPrefixReference)                                                                                           \
+    X(GenericFunctionType)                                                                                             \
+    X(RecordTypeAnnotation)                                                                                            \
+    X(RecordTypeAnnotationPositionalField)                                                                             \
+    X(RecordTypeAnnotationNamedField)                                                                                  \
+    X(RecordTypeAnnotationNamedFields)                                                                                 \
+    X(ConstructorDeclaration)                                                                                          \
+    X(MethodDeclaration)                                                                                               \
+    X(FieldDeclaration)                                                                                                \
+    X(ConstructorFieldInitializer)                                                                                     \
+    X(SuperConstructorInvocation)                                                                                      \
+    X(RedirectingConstructorInvocation)                                                                                \
+    X(AssertInitializer)                                                                                               \
+    X(ConstructorName)                                                                                                 \
+    X(FormalParameterList)                                                                                             \
+    X(SimpleFormalParameter)                                                                                           \
+    X(FieldFormalParameter)                                                                                            \
+    X(SuperFormalParameter)                                                                                            \
+    X(FunctionTypedFormalParameter)                                                                                    \
+    X(DefaultFormalParameter)                                                                                          \
+    X(BlockFunctionBody)                                                                                               \
+    X(ExpressionFunctionBody)                                                                                          \
+    X(EmptyFunctionBody)                                                                                               \
+    X(NativeFunctionBody)                                                                                              \
+    X(Block)                                                                                                           \
+    X(VariableDeclarationStatement)                                                                                    \
+    X(VariableDeclarationList)                                                                                         \
+    X(VariableDeclaration)                                                                                             \
+    X(ExpressionStatement)                                                                                             \
+    X(IfStatement)                                                                                                     \
+    X(CaseClause)                                                                                                      \
+    X(SwitchStatement)                                                                                                 \
+    X(SwitchPatternCase)                                                                                               \
+    X(SwitchDefault)                                                                                                   \
+    X(WhileStatement)                                                                                                  \
+    X(DoStatement)                                                                                                     \
+    X(ForStatement)                                                                                                    \
+    X(ForPartsWithDeclarations)                                                                                        \
+    X(ForPartsWithExpression)                                                                                          \
+    X(ForPartsWithPattern)                                                                                             \
+    X(ForEachPartsWithDeclaration)                                                                                     \
+    X(ForEachPartsWithIdentifier)                                                                                      \
+    X(ForEachPartsWithPattern)                                                                                         \
+    X(DeclaredIdentifier)                                                                                              \
+    X(ReturnStatement)                                                                                                 \
+    X(BreakStatement)                                                                                                  \
+    X(ContinueStatement)                                                                                               \
+    X(TryStatement)                                                                                                    \
+    X(CatchClause)                                                                                                     \
+    X(CatchClauseParameter)                                                                                            \
+    X(YieldStatement)                                                                                                  \
+    X(AssertStatement)                                                                                                 \
+    X(LabeledStatement)                                                                                                \
+    X(Label)                                                                                                           \
+    X(EmptyStatement)                                                                                                  \
+    X(FunctionDeclarationStatement)                                                                                    \
+    X(PatternVariableDeclarationStatement)                                                                             \
+    X(PatternVariableDeclaration)                                                                                      \
+    X(PatternAssignment)                                                                                               \
+    X(SimpleIdentifier)                                                                                                \
+    X(PrefixedIdentifier)                                                                                              \
+    X(PropertyAccess)                                                                                                  \
+    X(MethodInvocation)                                                                                                \
+    X(FunctionExpressionInvocation)                                                                                    \
+    X(ArgumentList)                                                                                                    \
+    X(DotShorthandPropertyAccess)                                                                                      \
+    X(DotShorthandInvocation)                                                                                          \
+    X(DotShorthandConstructorInvocation)                                                                               \
+    X(NamedExpression)                                                                                                 \
+    X(SimpleStringLiteral)                                                                                             \
+    X(StringInterpolation)                                                                                             \
+    X(InterpolationExpression)                                                                                         \
+    X(InterpolationString)                                                                                             \
+    X(AdjacentStrings)                                                                                                 \
+    X(IntegerLiteral)                                                                                                  \
+    X(DoubleLiteral)                                                                                                   \
+    X(BooleanLiteral)                                                                                                  \
+    X(NullLiteral)                                                                                                     \
+    X(SymbolLiteral)                                                                                                   \
+    X(ListLiteral)                                                                                                     \
+    X(SetOrMapLiteral)                                                                                                 \
+    X(MapLiteralEntry)                                                                                                 \
+    X(IfElement)                                                                                                       \
+    X(ForElement)                                                                                                      \
+    X(SpreadElement)                                                                                                   \
+    X(NullAwareElement)                                                                                                \
+    X(RecordLiteral)                                                                                                   \
+    X(BinaryExpression)                                                                                                \
+    X(PrefixExpression)                                                                                                \
+    X(PostfixExpression)                                                                                               \
+    X(AssignmentExpression)                                                                                            \
+    X(ConditionalExpression)                                                                                           \
+    X(IndexExpression)                                                                                                 \
+    X(ParenthesizedExpression)                                                                                         \
+    X(FunctionExpression)                                                                                              \
+    X(AwaitExpression)                                                                                                 \
+    X(CascadeExpression)                                                                                               \
+    X(InstanceCreationExpression)                                                                                      \
+    X(IsExpression)                                                                                                    \
+    X(AsExpression)                                                                                                    \
+    X(ThisExpression)                                                                                                  \
+    X(SuperExpression)                                                                                                 \
+    X(ThrowExpression)                                                                                                 \
+    X(RethrowExpression)                                                                                               \
+    X(SwitchExpression)                                                                                                \
+    X(SwitchExpressionCase)                                                                                            \
+    X(FunctionReference)                                                                                               \
+    X(TypeLiteral)                                                                                                     \
+    X(ConstructorReference)                                                                                            \
+    X(ConstantPattern)                                                                                                 \
+    X(GuardedPattern)                                                                                                  \
+    X(WhenClause)                                                                                                      \
+    X(DeclaredVariablePattern)                                                                                         \
+    X(AssignedVariablePattern)                                                                                         \
+    X(WildcardPattern)                                                                                                 \
+    X(ListPattern)                                                                                                     \
+    X(MapPattern)                                                                                                      \
+    X(MapPatternEntry)                                                                                                 \
+    X(RecordPattern)                                                                                                   \
+    X(PatternField)                                                                                                    \
+    X(PatternFieldName)                                                                                                \
+    X(ObjectPattern)                                                                                                   \
+    X(RelationalPattern)                                                                                               \
+    X(LogicalAndPattern)                                                                                               \
+    X(LogicalOrPattern)                                                                                                \
+    X(CastPattern)                                                                                                     \
+    X(NullCheckPattern)                                                                                                \
+    X(NullAssertPattern)                                                                                               \
+    X(ParenthesizedPattern)                                                                                            \
+    X(RestPatternElement)
+// clang-format on
 
 enum class Kind : std::uint16_t {
 #define DART_KIND_ENUM(name) name,
@@ -88,23 +195,85 @@ enum class Kind : std::uint16_t {
 QLatin1StringView kindName(Kind kind);
 
 // What a child is to its parent. List roles repeat, one slot per element, in source order.
+// clang-format off
 #define DART_ROLES(X)                                                                                                  \
     X(Metadata)                                                                                                        \
     X(Directive)                                                                                                       \
     X(Declaration)                                                                                                     \
     X(Name)                                                                                                            \
     X(Uri)                                                                                                             \
-    X(Prefix) X(Combinator) X(Configuration) X(Identifier) X(Component) X(Value) X(TypeParameters) X(TypeArguments)    \
-        X(Argument) X(Bound) X(Type) X(ReturnType) X(Parameters) X(Parameter) X(DefaultValue) X(Body) X(Member)        \
-            X(Superclass) X(Mixin) X(Interface) X(Extended) X(Constant) X(Arguments) X(ConstructorName) X(Initializer) \
-                X(RedirectedConstructor) X(FieldName) X(Variables) X(Variable) X(Statement) X(Expression) X(Condition) \
-                    X(ThenStatement) X(ElseStatement) X(CaseClause) X(GuardedPattern) X(Pattern) X(WhenClause)         \
-                        X(Label) X(Case) X(LoopVariable) X(Iterable) X(ForLoopParts) X(Updater) X(Catch)               \
-                            X(FinallyBlock) X(ExceptionType) X(ExceptionParameter) X(StackTraceParameter) X(Message)   \
-                                X(Target) X(PropertyName) X(MethodName) X(Function) X(ArgumentList) X(Element) X(Key)  \
-                                    X(LeftOperand) X(RightOperand) X(Operand) X(LeftHandSide) X(RightHandSide)         \
-                                        X(ThenExpression) X(ElseExpression) X(ThenElement) X(ElseElement) X(Index)     \
-                                            X(Section) X(Field) X(NamedFields) X(Representation)
+    X(Prefix)                                                                                                          \
+    X(Combinator)                                                                                                      \
+    X(Configuration)                                                                                                   \
+    X(Identifier)                                                                                                      \
+    X(Component)                                                                                                       \
+    X(Value)                                                                                                           \
+    X(TypeParameters)                                                                                                  \
+    X(TypeArguments)                                                                                                   \
+    X(Argument)                                                                                                        \
+    X(Bound)                                                                                                           \
+    X(Type)                                                                                                            \
+    X(ReturnType)                                                                                                      \
+    X(Parameters)                                                                                                      \
+    X(Parameter)                                                                                                       \
+    X(DefaultValue)                                                                                                    \
+    X(Body)                                                                                                            \
+    X(Member)                                                                                                          \
+    X(Superclass)                                                                                                      \
+    X(Mixin)                                                                                                           \
+    X(Interface)                                                                                                       \
+    X(Extended)                                                                                                        \
+    X(Constant)                                                                                                        \
+    X(Arguments)                                                                                                       \
+    X(ConstructorName)                                                                                                 \
+    X(Initializer)                                                                                                     \
+    X(RedirectedConstructor)                                                                                           \
+    X(FieldName)                                                                                                       \
+    X(Variables)                                                                                                       \
+    X(Variable)                                                                                                        \
+    X(Statement)                                                                                                       \
+    X(Expression)                                                                                                      \
+    X(Condition)                                                                                                       \
+    X(ThenStatement)                                                                                                   \
+    X(ElseStatement)                                                                                                   \
+    X(CaseClause)                                                                                                      \
+    X(GuardedPattern)                                                                                                  \
+    X(Pattern)                                                                                                         \
+    X(WhenClause)                                                                                                      \
+    X(Label)                                                                                                           \
+    X(Case)                                                                                                            \
+    X(LoopVariable)                                                                                                    \
+    X(Iterable)                                                                                                        \
+    X(ForLoopParts)                                                                                                    \
+    X(Updater)                                                                                                         \
+    X(Catch)                                                                                                           \
+    X(FinallyBlock)                                                                                                    \
+    X(ExceptionType)                                                                                                   \
+    X(ExceptionParameter)                                                                                              \
+    X(StackTraceParameter)                                                                                             \
+    X(Message)                                                                                                         \
+    X(Target)                                                                                                          \
+    X(PropertyName)                                                                                                    \
+    X(MethodName)                                                                                                      \
+    X(Function)                                                                                                        \
+    X(ArgumentList)                                                                                                    \
+    X(Element)                                                                                                         \
+    X(Key)                                                                                                             \
+    X(LeftOperand)                                                                                                     \
+    X(RightOperand)                                                                                                    \
+    X(Operand)                                                                                                         \
+    X(LeftHandSide)                                                                                                    \
+    X(RightHandSide)                                                                                                   \
+    X(ThenExpression)                                                                                                  \
+    X(ElseExpression)                                                                                                  \
+    X(ThenElement)                                                                                                     \
+    X(ElseElement)                                                                                                     \
+    X(Index)                                                                                                           \
+    X(Section)                                                                                                         \
+    X(Field)                                                                                                           \
+    X(NamedFields)                                                                                                     \
+    X(Representation)
+// clang-format on
 
 enum class Role : std::uint8_t {
 #define DART_ROLE_ENUM(name) name,
@@ -115,26 +284,84 @@ enum class Role : std::uint8_t {
 QLatin1StringView roleName(Role role);
 
 // Tokens: punctuation and operators carry their text; words are identifiers with a keyword tag.
+// clang-format off
 #define DART_TOKENS(X)                                                                                                 \
     X(None, "")                                                                                                        \
     X(Eof, "")                                                                                                         \
     X(Identifier, "")                                                                                                  \
     X(Int, "")                                                                                                         \
     X(Double, "")                                                                                                      \
-    X(String, "") X(StringHead, "") X(StringMid, "") X(StringTail, "") X(InterpIdent, "") X(InterpOpen, "${")          \
-        X(InterpClose, "}") X(ScriptTag, "") X(LParen, "(") X(RParen, ")") X(LBracket, "[") X(RBracket, "]")           \
-            X(LBrace, "{") X(RBrace, "}") X(Semicolon, ";") X(Comma, ",") X(Colon, ":") X(Dot, ".") X(DotDot, "..")    \
-                X(DotDotDot, "...") X(DotDotDotQuestion, "...?") X(QuestionDotDot, "?..") X(QuestionDot, "?.")         \
-                    X(QuestionQuestion, "??") X(QuestionQuestionEq, "?\?=") X(Question, "?") X(At, "@") X(Hash, "#")   \
-                        X(Arrow, "=>") X(Eq, "=") X(EqEq, "==") X(Bang, "!") X(BangEq, "!=") X(Lt, "<") X(LtEq, "<=")  \
-                            X(LtLt, "<<") X(LtLtEq, "<<=") X(Gt, ">") X(GtEq, ">=") X(GtGt, ">>") X(GtGtEq, ">>=")     \
-                                X(GtGtGt, ">>>") X(GtGtGtEq, ">>>=") X(Plus, "+") X(PlusEq, "+=") X(PlusPlus, "++")    \
-                                    X(Minus, "-") X(MinusEq, "-=") X(MinusMinus, "--") X(Star, "*") X(StarEq, "*=")    \
-                                        X(Slash, "/") X(SlashEq, "/=") X(TildeSlash, "~/") X(TildeSlashEq, "~/=")      \
-                                            X(Percent, "%") X(PercentEq, "%=") X(Amp, "&") X(AmpEq, "&=")              \
-                                                X(AmpAmp, "&&") X(AmpAmpEq, "&&=") X(Bar, "|") X(BarEq, "|=")          \
-                                                    X(BarBar, "||") X(BarBarEq, "||=") X(Caret, "^") X(CaretEq, "^=")  \
-                                                        X(Tilde, "~") X(Index, "[]") X(IndexEq, "[]=")
+    X(String, "")                                                                                                      \
+    X(StringHead, "")                                                                                                  \
+    X(StringMid, "")                                                                                                   \
+    X(StringTail, "")                                                                                                  \
+    X(InterpIdent, "")                                                                                                 \
+    X(InterpOpen, "${")                                                                                                \
+    X(InterpClose, "}")                                                                                                \
+    X(ScriptTag, "")                                                                                                   \
+    X(LParen, "(")                                                                                                     \
+    X(RParen, ")")                                                                                                     \
+    X(LBracket, "[")                                                                                                   \
+    X(RBracket, "]")                                                                                                   \
+    X(LBrace, "{")                                                                                                     \
+    X(RBrace, "}")                                                                                                     \
+    X(Semicolon, ";")                                                                                                  \
+    X(Comma, ",")                                                                                                      \
+    X(Colon, ":")                                                                                                      \
+    X(Dot, ".")                                                                                                        \
+    X(DotDot, "..")                                                                                                    \
+    X(DotDotDot, "...")                                                                                                \
+    X(DotDotDotQuestion, "...?")                                                                                       \
+    X(QuestionDotDot, "?..")                                                                                           \
+    X(QuestionDot, "?.")                                                                                               \
+    X(QuestionQuestion, "??")                                                                                          \
+    X(QuestionQuestionEq, "?\?=")                                                                                      \
+    X(Question, "?")                                                                                                   \
+    X(At, "@")                                                                                                         \
+    X(Hash, "#")                                                                                                       \
+    X(Arrow, "=>")                                                                                                     \
+    X(Eq, "=")                                                                                                         \
+    X(EqEq, "==")                                                                                                      \
+    X(Bang, "!")                                                                                                       \
+    X(BangEq, "!=")                                                                                                    \
+    X(Lt, "<")                                                                                                         \
+    X(LtEq, "<=")                                                                                                      \
+    X(LtLt, "<<")                                                                                                      \
+    X(LtLtEq, "<<=")                                                                                                   \
+    X(Gt, ">")                                                                                                         \
+    X(GtEq, ">=")                                                                                                      \
+    X(GtGt, ">>")                                                                                                      \
+    X(GtGtEq, ">>=")                                                                                                   \
+    X(GtGtGt, ">>>")                                                                                                   \
+    X(GtGtGtEq, ">>>=")                                                                                                \
+    X(Plus, "+")                                                                                                       \
+    X(PlusEq, "+=")                                                                                                    \
+    X(PlusPlus, "++")                                                                                                  \
+    X(Minus, "-")                                                                                                      \
+    X(MinusEq, "-=")                                                                                                   \
+    X(MinusMinus, "--")                                                                                                \
+    X(Star, "*")                                                                                                       \
+    X(StarEq, "*=")                                                                                                    \
+    X(Slash, "/")                                                                                                      \
+    X(SlashEq, "/=")                                                                                                   \
+    X(TildeSlash, "~/")                                                                                                \
+    X(TildeSlashEq, "~/=")                                                                                             \
+    X(Percent, "%")                                                                                                    \
+    X(PercentEq, "%=")                                                                                                 \
+    X(Amp, "&")                                                                                                        \
+    X(AmpEq, "&=")                                                                                                     \
+    X(AmpAmp, "&&")                                                                                                    \
+    X(AmpAmpEq, "&&=")                                                                                                 \
+    X(Bar, "|")                                                                                                        \
+    X(BarEq, "|=")                                                                                                     \
+    X(BarBar, "||")                                                                                                    \
+    X(BarBarEq, "||=")                                                                                                 \
+    X(Caret, "^")                                                                                                      \
+    X(CaretEq, "^=")                                                                                                   \
+    X(Tilde, "~")                                                                                                      \
+    X(Index, "[]")                                                                                                     \
+    X(IndexEq, "[]=")
+// clang-format on
 
 enum class Tok : std::uint8_t {
 #define DART_TOK_ENUM(name, text) name,
@@ -145,28 +372,80 @@ enum class Tok : std::uint8_t {
 QLatin1StringView tokenText(Tok tok);
 
 // Reserved words, built-in and contextual identifiers.
+// clang-format off
 #define DART_KEYWORDS(X)                                                                                               \
     X(None, "")                                                                                                        \
     X(Abstract, "abstract")                                                                                            \
     X(As, "as")                                                                                                        \
     X(Assert, "assert")                                                                                                \
     X(Async, "async")                                                                                                  \
-    X(Augment, "augment") X(Await, "await") X(Base, "base") X(Break, "break") X(Case, "case") X(Catch, "catch")        \
-        X(Class, "class") X(Const, "const") X(Continue, "continue") X(Covariant, "covariant") X(Default, "default")    \
-            X(Deferred, "deferred") X(Do, "do") X(Dynamic, "dynamic") X(Else, "else") X(Enum, "enum")                  \
-                X(Export, "export") X(Extends, "extends") X(Extension, "extension") X(External, "external")            \
-                    X(Factory, "factory") X(False, "false") X(Final, "final") X(Finally, "finally") X(For, "for")      \
-                        X(Function, "Function") X(Get, "get") X(Hide, "hide") X(If, "if") X(Implements, "implements")  \
-                            X(Import, "import") X(In, "in") X(Interface, "interface") X(Is, "is") X(Late, "late")      \
-                                X(Library, "library") X(Mixin, "mixin") X(Native, "native") X(New, "new")              \
-                                    X(Null, "null") X(Of, "of") X(On, "on") X(Operator, "operator") X(Part, "part")    \
-                                        X(Required, "required") X(Rethrow, "rethrow") X(Return, "return")              \
-                                            X(Sealed, "sealed") X(Set, "set") X(Show, "show") X(Static, "static")      \
-                                                X(Super, "super") X(Switch, "switch") X(Sync, "sync") X(This, "this")  \
-                                                    X(Throw, "throw") X(True, "true") X(Try, "try") X(Type, "type")    \
-                                                        X(Typedef, "typedef") X(Var, "var") X(Void, "void")            \
-                                                            X(When, "when") X(While, "while") X(With, "with")          \
-                                                                X(Yield, "yield")
+    X(Augment, "augment")                                                                                              \
+    X(Await, "await")                                                                                                  \
+    X(Base, "base")                                                                                                    \
+    X(Break, "break")                                                                                                  \
+    X(Case, "case")                                                                                                    \
+    X(Catch, "catch")                                                                                                  \
+    X(Class, "class")                                                                                                  \
+    X(Const, "const")                                                                                                  \
+    X(Continue, "continue")                                                                                            \
+    X(Covariant, "covariant")                                                                                          \
+    X(Default, "default")                                                                                              \
+    X(Deferred, "deferred")                                                                                            \
+    X(Do, "do")                                                                                                        \
+    X(Dynamic, "dynamic")                                                                                              \
+    X(Else, "else")                                                                                                    \
+    X(Enum, "enum")                                                                                                    \
+    X(Export, "export")                                                                                                \
+    X(Extends, "extends")                                                                                              \
+    X(Extension, "extension")                                                                                          \
+    X(External, "external")                                                                                            \
+    X(Factory, "factory")                                                                                              \
+    X(False, "false")                                                                                                  \
+    X(Final, "final")                                                                                                  \
+    X(Finally, "finally")                                                                                              \
+    X(For, "for")                                                                                                      \
+    X(Function, "Function")                                                                                            \
+    X(Get, "get")                                                                                                      \
+    X(Hide, "hide")                                                                                                    \
+    X(If, "if")                                                                                                        \
+    X(Implements, "implements")                                                                                        \
+    X(Import, "import")                                                                                                \
+    X(In, "in")                                                                                                        \
+    X(Interface, "interface")                                                                                          \
+    X(Is, "is")                                                                                                        \
+    X(Late, "late")                                                                                                    \
+    X(Library, "library")                                                                                              \
+    X(Mixin, "mixin")                                                                                                  \
+    X(Native, "native")                                                                                                \
+    X(New, "new")                                                                                                      \
+    X(Null, "null")                                                                                                    \
+    X(Of, "of")                                                                                                        \
+    X(On, "on")                                                                                                        \
+    X(Operator, "operator")                                                                                            \
+    X(Part, "part")                                                                                                    \
+    X(Required, "required")                                                                                            \
+    X(Rethrow, "rethrow")                                                                                              \
+    X(Return, "return")                                                                                                \
+    X(Sealed, "sealed")                                                                                                \
+    X(Set, "set")                                                                                                      \
+    X(Show, "show")                                                                                                    \
+    X(Static, "static")                                                                                                \
+    X(Super, "super")                                                                                                  \
+    X(Switch, "switch")                                                                                                \
+    X(Sync, "sync")                                                                                                    \
+    X(This, "this")                                                                                                    \
+    X(Throw, "throw")                                                                                                  \
+    X(True, "true")                                                                                                    \
+    X(Try, "try")                                                                                                      \
+    X(Type, "type")                                                                                                    \
+    X(Typedef, "typedef")                                                                                              \
+    X(Var, "var")                                                                                                      \
+    X(Void, "void")                                                                                                    \
+    X(When, "when")                                                                                                    \
+    X(While, "while")                                                                                                  \
+    X(With, "with")                                                                                                    \
+    X(Yield, "yield")
+// clang-format on
 
 enum class Kw : std::uint8_t {
 #define DART_KW_ENUM(name, text) name,

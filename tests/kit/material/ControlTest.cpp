@@ -228,10 +228,10 @@ TEST(Chips, FilterChipMakesRoomForItsCheckMarkWhenSelected) {
         OffscreenHost host({300, 100});
         const auto key = valueKey(u"chip");
         host.setRoot(make<Center>(
-            {.child = make<SizedBox>({.key = key,
-                                      .child = make<FilterChip>({.label = make<Text>({.data = u"F"_s}),
-                                                                 .selected = selected,
-                                                                 .onSelected = [](bool) {}})})}));
+            {.child = make<SizedBox>(
+                 {.key = key,
+                  .child = make<FilterChip>(
+                      {.label = make<Text>({.data = u"F"_s}), .selected = selected, .onSelected = [](bool) {}})})}));
         return host.sizeOf(key).width;
     };
     EXPECT_EQ(width(true), width(false) + 24);

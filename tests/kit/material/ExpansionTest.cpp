@@ -49,9 +49,8 @@ TEST(ExpansionPanelList, ReportsTogglesAndShowsOpenBodies) {
                  .isExpanded = i == 0 && firstOpen});
         host.setRoot(make<Align>(
             {.alignment = Alignment::topCenter(),
-             .child = make<ExpansionPanelList>({.children = panels, .expansionCallback = [&](int i, bool open) {
-                                                    calls.push_back({i, open});
-                                                }})}));
+             .child = make<ExpansionPanelList>(
+                 {.children = panels, .expansionCallback = [&](int i, bool open) { calls.push_back({i, open}); }})}));
         host.pumpAndSettle();
     };
     show(false);

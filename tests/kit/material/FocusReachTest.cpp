@@ -52,9 +52,9 @@ QStringList tabStops(OffscreenHost& host, const std::map<QString, int>& presses)
 
 TEST(FocusReach, ControlsThatAreNotShownAreNoStops) {
     OffscreenHost host({400, 300});
-    std::map<QString, int> presses{{u"shown"_s, 0},   {u"offstage"_s, 0}, {u"invisible"_s, 0}, {u"clear"_s, 0},
-                                   {u"ignored"_s, 0}, {u"page0"_s, 0},    {u"page1"_s, 0}, {u"covered"_s, 0},
-                                   {u"partly"_s, 0}};
+    std::map<QString, int> presses{{u"shown"_s, 0}, {u"offstage"_s, 0}, {u"invisible"_s, 0},
+                                   {u"clear"_s, 0}, {u"ignored"_s, 0},  {u"page0"_s, 0},
+                                   {u"page1"_s, 0}, {u"covered"_s, 0},  {u"partly"_s, 0}};
     // A box drawn over a control takes its every tap: the keyboard does not reach it either. One over half of it
     // leaves the other half to the pointer, and a stop.
     const auto under = [&presses](const QString& name, std::optional<double> coverWidth) {
@@ -72,10 +72,10 @@ TEST(FocusReach, ControlsThatAreNotShownAreNoStops) {
              make<Visibility>({.visible = false, .maintainSize = true, .child = control(u"invisible"_s, presses)}),
              make<Opacity>({.opacity = 0, .child = control(u"clear"_s, presses)}),
              make<IgnorePointer>({.child = control(u"ignored"_s, presses)}),
-             make<SizedBox>({.height = 60,
-                             .child = make<PageView>(
-                                 {.controller = pages,
-                                  .children = {control(u"page0"_s, presses), control(u"page1"_s, presses)}})}),
+             make<SizedBox>(
+                 {.height = 60,
+                  .child = make<PageView>({.controller = pages,
+                                           .children = {control(u"page0"_s, presses), control(u"page1"_s, presses)}})}),
              make<Row>({.children = {under(u"covered"_s, std::nullopt), under(u"partly"_s, 20)}})}}));
     host.pumpAndSettle();
     EXPECT_EQ(tabStops(host, presses).join(u' ').toStdString(), "page0 partly shown");
@@ -264,10 +264,10 @@ TEST(FocusReach, TabAndShiftTabEnterAScrolledLazyListAtItsEnds) {
     names << rowNames << u"a"_s << u"b"_s;
     auto controller = std::make_shared<ScrollController>();
     host.setRoot(make<Column>(
-        {.children = {make<SizedBox>({.height = 120,
-                                      .child = make<ListView>({.scroll = {.controller = controller},
-                                                               .children = rows})}),
-                      control(u"a"_s, presses), control(u"b"_s, presses)}}));
+        {.children = {
+             make<SizedBox>(
+                 {.height = 120, .child = make<ListView>({.scroll = {.controller = controller}, .children = rows})}),
+             control(u"a"_s, presses), control(u"b"_s, presses)}}));
     host.pumpAndSettle();
     const QStringList forward = stopsBy(host, names, 23, 0);
     EXPECT_EQ(forward.join(u' ').toStdString(), (names.join(u' ') + u" row0"_s).toStdString());

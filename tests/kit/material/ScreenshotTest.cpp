@@ -1,11 +1,11 @@
-#include "support/Fixtures.h"
-#include "support/ImageCompare.h"
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Chip.h"
 #include "kit/material/ListTile.h"
 #include "kit/material/Scaffold.h"
-#include "kit/widgets/Text.h"
 #include "kit/material/TextField.h"
+#include "kit/widgets/Text.h"
+#include "support/Fixtures.h"
+#include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 

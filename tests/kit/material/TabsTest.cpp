@@ -173,16 +173,15 @@ TEST(Tabs, ALabelThatGrowsLaterWidensItsTab) {
         auto controller = TabController::create(host.binding().scheduler(), 2);
         auto width = std::make_shared<ValueNotifier<double>>(0.0);
         WidgetList tabs{};
-        tabs.push_back(make<Tab>({.key = valueKey(0), .child = make<ListenableBuilder>({
-                                                           .listenable = width,
-                                                           .builder = [width](BuildContext&, const WidgetRef&) {
-                                                               return make<SizedBox>(
-                                                                   {.width = width->value(), .height = 20});
-                                                           }})}));
+        tabs.push_back(make<Tab>({.key = valueKey(0),
+                                  .child = make<ListenableBuilder>(
+                                      {.listenable = width, .builder = [width](BuildContext&, const WidgetRef&) {
+                                           return make<SizedBox>({.width = width->value(), .height = 20});
+                                       }})}));
         tabs.push_back(make<Tab>({.key = valueKey(1), .child = make<SizedBox>({.width = 40, .height = 20})}));
-        host.setRoot(make<Align>({.alignment = Alignment::topLeft(),
-                                  .child = make<TabBar>(
-                                      {.tabs = tabs, .controller = controller, .isScrollable = scrollable})}));
+        host.setRoot(
+            make<Align>({.alignment = Alignment::topLeft(),
+                         .child = make<TabBar>({.tabs = tabs, .controller = controller, .isScrollable = scrollable})}));
         host.pumpAndSettle();
         width->setValue(80);
         host.pumpAndSettle();

@@ -68,9 +68,8 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
          {2, 1}},
         {"prompt that blocks input",
          [](BackScene& s) {
-             s.host.toasts().showAnimated({.contentBuilder = [](const CloseFunc&) { return box(); },
-                                           .passThrough = false,
-                                           .closeOnBack = true});
+             s.host.toasts().showAnimated(
+                 {.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = false, .closeOnBack = true});
          },
          {2, 1}},
         {"pop-up over a dialog",
@@ -115,7 +114,8 @@ TEST(BackKey, AnEntryThatBlocksInputAndStaysKeepsThePage) {
     for (const bool blocks : {true, false}) {
         SCOPED_TRACE(blocks ? "blocks input" : "lets input through");
         BackScene s;
-        s.host.toasts().showAnimated({.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = !blocks});
+        s.host.toasts().showAnimated(
+            {.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = !blocks});
         s.host.pumpAndSettle();
         s.press();
         EXPECT_EQ(s.shown(), (std::pair<size_t, int>{blocks ? 2u : 1u, 1}));

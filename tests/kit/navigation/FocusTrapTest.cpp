@@ -45,10 +45,10 @@ struct TrapScene {
     std::map<QString, int> hits;
 
     TrapScene() {
-        s.show(
-            {.routes = {{u"/"_s, [this](BuildContext&) {
-                             return make<Column>({.children = {control(u"pageA"_s, hits), control(u"pageB"_s, hits)}});
-                         }}}});
+        s.show({.routes = {{u"/"_s, [this](BuildContext&) {
+                                return make<Column>(
+                                    {.children = {control(u"pageA"_s, hits), control(u"pageB"_s, hits)}});
+                            }}}});
     }
     WidgetRef dialogContent() {
         return make<Center>(
@@ -272,12 +272,12 @@ TEST(FocusTraversal, TabThroughAScrolledListWrapsToTheTop) {
     std::map<QString, int> hits;
     host.setRoot(make<Column>(
         {.children = {control(u"back"_s, hits),
-                      make<Expanded>({.child = make<ListView>(
-                                          {.itemCount = 20,
-                                           .itemBuilder =
-                                               [&hits](BuildContext&, int i) {
-                                                   return control(u"row"_s + QString::number(i), hits, 40);
-                                               }})}),
+                      make<Expanded>({.child = make<ListView>({.itemCount = 20,
+                                                               .itemBuilder =
+                                                                   [&hits](BuildContext&, int i) {
+                                                                       return control(u"row"_s + QString::number(i),
+                                                                                      hits, 40);
+                                                                   }})}),
                       control(u"pay"_s, hits)}}));
     const auto focused = [&host] {
         FocusNode* p = host.services().focusManager().primaryFocus();

@@ -183,10 +183,7 @@ TEST(ReorderableListView, DraggingAHandleReorders) {
         std::pair<int, int> got{-1, -1};
         int tapped = -1;
         s.show(make<ReorderableListView>(
-            {.onReorder =
-                 [&got](int a, int b) {
-                     got = {a, b};
-                 },
+            {.onReorder = [&got](int a, int b) { got = {a, b}; },
              .itemCount = 8,
              .itemBuilder =
                  [&tapped](BuildContext&, int i) {

@@ -124,7 +124,9 @@ TEST_F(LoadedApp, AReadSiteServesComponentsOfEveryFamilyAlike) {
 // by the engine, gone.
 TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
     app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
-    const auto call = [this](const QString& name) { return base::textForm(runTask(runEvent(lib, lib->read(name), {}))); };
+    const auto call = [this](const QString& name) {
+        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
+    };
     EXPECT_EQ(call(u"labelText"_s), u"six"_s);
     EXPECT_EQ(call(u"labelText"_s), u"six"_s);
     call(u"moveLabel"_s);
@@ -135,7 +137,8 @@ TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
     app->aliasMap.clear();
     EXPECT_EQ(call(u"labelText"_s), u"null"_s);
     ASSERT_FALSE(toasts.toasts.empty());
-    EXPECT_TRUE(toasts.toasts.front().text.startsWith(u"[label]并未定义"_s)) << toasts.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(toasts.toasts.front().text.startsWith(u"[label]并未定义"_s))
+        << toasts.texts().join(u'\n').toStdString();
 }
 
 TEST_F(LoadedApp, AMemberAComponentLacksIsReported) {

@@ -61,10 +61,11 @@ TEST(HostCalls, AWarmReadSiteAsksTheHostForTheKeyOnce) {
     ScriptApp app;
     app.host->add(QStringLiteral("cell"), 1).props[QStringLiteral("data")] = Value(4);
     app.host->add(QStringLiteral("other"), 2).props[QStringLiteral("data")] = Value(5);
-    app.load(QStringLiteral("dataOf(c) => c.data;\n"
-                            "main() { var s = 0; for (var i = 0; i < 100; i++) { s = s + cell.data; } return s; }\n"
-                            "mixed() { var s = 0; for (var i = 0; i < 10; i++) { s = s + dataOf(cell) + dataOf(other); }\n"
-                            "  return s; }"));
+    app.load(
+        QStringLiteral("dataOf(c) => c.data;\n"
+                       "main() { var s = 0; for (var i = 0; i < 100; i++) { s = s + cell.data; } return s; }\n"
+                       "mixed() { var s = 0; for (var i = 0; i < 10; i++) { s = s + dataOf(cell) + dataOf(other); }\n"
+                       "  return s; }"));
     EXPECT_EQ(app.call(QStringLiteral("main")), Value(400));
     EXPECT_EQ(app.host->keySlotCalls, 1);
     EXPECT_EQ(app.host->hasKeyCalls, 1);

@@ -79,7 +79,8 @@ TEST(Memory, AnApplicationThatGoesTakesItsFunctionsWithIt) {
     std::weak_ptr<ScriptRunTimeLib> gone;
     {
         ScriptApp app;
-        app.load(u"var n = 1;\nf() { return n; }\ng() { return f() + 1; }\nmain() { var h = () => g(); return h(); }"_s);
+        app.load(
+            u"var n = 1;\nf() { return n; }\ng() { return f() + 1; }\nmain() { var h = () => g(); return h(); }"_s);
         EXPECT_EQ(app.call(u"main"_s).toInt(), 2);
         gone = app.lib;
     }

@@ -12,10 +12,10 @@
 #include "engine/VarnAppBuild.h"
 #include "engine/VarnToast.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/material/TextField.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/widgets/Framework.h"
 #include "kit/widgets/Text.h"
-#include "kit/material/TextField.h"
 #include "norm/TqNorm.h"
 #include "script/eval/EngineScripts.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -386,7 +386,8 @@ TEST_F(Navigation, ClosingTheApplicationUnderAnOpenPromptLogsNoError) {
     // The shell's pages above the first go at once, or the application's page goes from under its prompt, which is
     // then dismissed.
     const std::pair<const char*, std::function<void(kit::NavigatorState&)>> closings[] = {
-        {"all pages above the first", [](kit::NavigatorState& n) { n.popUntil([](kit::Route& r) { return r.isFirst(); }); }},
+        {"all pages above the first",
+         [](kit::NavigatorState& n) { n.popUntil([](kit::Route& r) { return r.isFirst(); }); }},
         {"the application's page under its prompt",
          [this](kit::NavigatorState& n) {
              n.removeRoute(n.routes().at(1));

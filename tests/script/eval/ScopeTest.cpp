@@ -68,10 +68,11 @@ TEST(Blocks, APlaceFoundBeforeServesOnlyWhereTheLookupFindsTheSameVariable) {
 // Loop bodies made anew on each pass, at several depths of one recursion, each read their own variables.
 TEST(Blocks, LoopBodiesOfARecursionReadTheirOwnVariables) {
     ScriptApp app;
-    app.load(QStringLiteral("var log = [];\n"
-                            "walk(n) { var tag = 'n$n';\n"
-                            "  for (var i = 0; i < 2; i++) { var k = '$tag.$i'; listAdd(log, k); if (n > 0) walk(n - 1); }\n"
-                            "}\nvar done = walk(2);"));
+    app.load(
+        QStringLiteral("var log = [];\n"
+                       "walk(n) { var tag = 'n$n';\n"
+                       "  for (var i = 0; i < 2; i++) { var k = '$tag.$i'; listAdd(log, k); if (n > 0) walk(n - 1); }\n"
+                       "}\nvar done = walk(2);"));
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("log"))),
               QStringLiteral("[n2.0, n1.0, n0.0, n0.1, n1.1, n0.0, n0.1, n2.1, n1.0, n0.0, n0.1, n1.1, n0.0, n0.1]"));
     EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').toStdString();

@@ -19,9 +19,8 @@ public:
     kit::WidgetRef build(kit::BuildContext&) override {
         // The axes stand at their final places from the first frame: painted once per build, not per frame.
         const ChartRef& chart = widget().props.chart;
-        return kit::make<kit::CustomPaint>(
-            {.painter = std::make_shared<const CartesianAxesPainter>(chart, chart->chartAxis->axesNeedRepaint,
-                                                                     widget().props.renderType)});
+        return kit::make<kit::CustomPaint>({.painter = std::make_shared<const CartesianAxesPainter>(
+                                                chart, chart->chartAxis->axesNeedRepaint, widget().props.renderType)});
     }
 };
 
@@ -39,9 +38,8 @@ kit::TextStyle labelStyleOf(const AxisLabel& label, const KuChartThemeData& them
 
 // An antialiased butt-capped stroke in one colour, drawn source-over.
 bool isSolidButtStroke(const kit::Paint& paint) {
-    return paint.style == kit::PaintingStyle::stroke && paint.strokeCap == kit::StrokeCap::butt &&
-           paint.isAntiAlias && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
-           paint.blendMode == kit::BlendMode::srcOver;
+    return paint.style == kit::PaintingStyle::stroke && paint.strokeCap == kit::StrokeCap::butt && paint.isAntiAlias &&
+           !paint.shader && !paint.maskFilter && !paint.colorFilter && paint.blendMode == kit::BlendMode::srcOver;
 }
 
 double roundHalfAway(double v) {

@@ -18,9 +18,9 @@ namespace {
 // (~380 k instructions for a grid line across a chart). Its pixels depend only on where the line's ends and middle
 // fall within their pixels, so a short line with the same fractions, drawn once in white on a small transparent
 // image, gives the cover of every pixel of the long one: its ends as they are, its middle repeated.
-constexpr int kAcross = 6;   // scratch rows across the line, which covers two of them at most
-constexpr int kAlong = 20;   // scratch columns along it
-constexpr int kMiddle = 6;   // a scratch column in the even middle of a shortened line
+constexpr int kAcross = 6; // scratch rows across the line, which covers two of them at most
+constexpr int kAlong = 20; // scratch columns along it
+constexpr int kMiddle = 6; // a scratch column in the even middle of a shortened line
 constexpr double kShortenFrom = 12;
 
 struct Pattern {
@@ -54,11 +54,15 @@ const Pattern& patternOf(bool horizontal, double start, double end, double acros
             return p;
     Pattern& p = kept[next];
     next = (next + 1) % kept.size();
-    p = Pattern{.horizontal = horizontal, .start = start, .end = end, .across = across, .width = width,
-                .color = color, .used = true};
+    p = Pattern{.horizontal = horizontal,
+                .start = start,
+                .end = end,
+                .across = across,
+                .width = width,
+                .color = color,
+                .used = true};
     p.along = int(std::ceil(std::max(start, end))) + 3;
-    QImage scratch(horizontal ? p.along : kAcross, horizontal ? kAcross : p.along,
-                   QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(horizontal ? p.along : kAcross, horizontal ? kAcross : p.along, QImage::Format_ARGB32_Premultiplied);
     scratch.fill(0);
     {
         QPainter painter(&scratch);
@@ -72,7 +76,8 @@ const Pattern& patternOf(bool horizontal, double start, double end, double acros
     p.premultiplied = scratch.pixel(0, 0);
     for (int v = 0; v < kAcross; ++v)
         for (int u = 0; u < p.along; ++u) {
-            const uchar k = u == 0 && v == 0 ? 0 : uchar(qAlpha(horizontal ? scratch.pixel(u, v) : scratch.pixel(v, u)));
+            const uchar k =
+                u == 0 && v == 0 ? 0 : uchar(qAlpha(horizontal ? scratch.pixel(u, v) : scratch.pixel(v, u)));
             p.cover[size_t(v) * kAlong + size_t(u)] = k;
             if (k) p.firstRow = std::min(p.firstRow, v), p.lastRow = std::max(p.lastRow, v);
         }

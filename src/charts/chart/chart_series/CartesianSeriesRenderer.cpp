@@ -22,7 +22,8 @@ void CartesianSeriesRenderer::calculateEmptyPointValue(int index, CartesianChart
 
 bool CartesianSeriesRenderer::findChangesInPoint(const CartesianChartPoint& point,
                                                  const CartesianChartPoint& oldPoint) const {
-    return !(point.x == oldPoint.x) || !(point.y == oldPoint.y) || !(point.extras().extraValue == oldPoint.extras().extraValue);
+    return !(point.x == oldPoint.x) || !(point.y == oldPoint.y) ||
+           !(point.extras().extraValue == oldPoint.extras().extraValue);
 }
 
 QString BarSeriesRenderer::typeTag() const {

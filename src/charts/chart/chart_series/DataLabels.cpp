@@ -207,8 +207,9 @@ kit::Color labelTextColor(const CartesianChartPoint& point, const CartesianSerie
     if (s.useSeriesColor)
         base = r.seriesColor.value_or(themeBase);
     else if (r.isRectSeries == true) {
-        const bool outside = !point.extras().labelInsideSegment && (s.labelAlignment == ChartDataLabelAlignment::outer ||
-                                                           s.labelAlignment == ChartDataLabelAlignment::auto_);
+        const bool outside =
+            !point.extras().labelInsideSegment &&
+            (s.labelAlignment == ChartDataLabelAlignment::outer || s.labelAlignment == ChartDataLabelAlignment::auto_);
         if (!outside) base = r.seriesColor.value_or(themeBase);
     }
     return getSaturationColor(base);

@@ -313,8 +313,8 @@ std::vector<const CartesianChartPoint*> getNearestChartPoints(double pointX, dou
         if (!p->xValue) continue;
         const double x = p->xValue->toDouble();
         const PointExtras& e = p->extras();
-        const double y = p->yValue ? p->yValue->toDouble()
-                                   : (e.high && e.low ? (e.high->toDouble() + e.low->toDouble()) / 2 : 0);
+        const double y =
+            p->yValue ? p->yValue->toDouble() : (e.high && e.low ? (e.high->toDouble() + e.low->toDouble()) / 2 : 0);
         const double d = touchX - x;
         const bool empty = p->isGap || p->isDrop;
         if (d != delta) {

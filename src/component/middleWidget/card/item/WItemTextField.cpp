@@ -6,10 +6,10 @@
 #include "component/staticConst/Icons.h"
 #include "engine/AppPack.h"
 #include "kit/focus/Focus.h"
+#include "kit/material/TextField.h"
 #include "kit/material/Theme.h"
 #include "kit/text/TextEditing.h"
 #include "kit/widgets/Basic.h"
-#include "kit/material/TextField.h"
 
 using namespace Qt::Literals::StringLiterals;
 
