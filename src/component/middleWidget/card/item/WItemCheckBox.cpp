@@ -90,12 +90,5 @@ kit::WidgetRef WItemCheckBox::build(kit::BuildContext& context) const {
          .leading = props.leading,
          .childValue = labels.empty() ? WidgetRef() : itemLabelsLayout(std::move(labels), props.wrapLayout),
          .action = props.action,
-         .row = {.tooltip = props.tooltip,
-                 .borderColor = props.borderColor,
-                 .errorBorderWidth = errorWidth(props),
-                 .indent = props.indent,
-                 .endIndent = props.endIndent,
-                 .itemHeight = props.itemHeight,
-                 .inkWell = props.inkWell,
-                 .onTap = props.onTap}});
+         .row = rowLookOf(props, errorWidth(props))});
 }

@@ -24,6 +24,18 @@ inline WItemRowLook withErrorBorderWidth(WItemRowLook look, double width) {
     return look;
 }
 
+// The look of an item whose properties hold the look's fields one by one, with its error mark.
+template <class Props> WItemRowLook rowLookOf(const Props& p, double errorBorderWidth) {
+    return {.tooltip = p.tooltip,
+            .borderColor = p.borderColor,
+            .errorBorderWidth = errorBorderWidth,
+            .indent = p.indent,
+            .endIndent = p.endIndent,
+            .itemHeight = p.itemHeight,
+            .inkWell = p.inkWell,
+            .onTap = p.onTap};
+}
+
 struct WItemKeyValueProps {
     kit::KeyRef key{};
     QString title{};

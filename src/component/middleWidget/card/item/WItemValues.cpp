@@ -44,12 +44,5 @@ kit::WidgetRef WItemValues::build(kit::BuildContext& context) const {
                                 .leading = props.leading,
                                 .childValue = std::move(value),
                                 .action = props.action,
-                                .row = {.tooltip = props.tooltip,
-                                        .borderColor = props.borderColor,
-                                        .errorBorderWidth = errorWidth(props),
-                                        .indent = props.indent,
-                                        .endIndent = props.endIndent,
-                                        .itemHeight = props.itemHeight,
-                                        .inkWell = props.inkWell,
-                                        .onTap = props.onTap}});
+                                .row = rowLookOf(props, errorWidth(props))});
 }
