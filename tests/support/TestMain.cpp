@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+
 #if defined(VARN_TEST_WIDGETS)
 #include <QtWidgets/QApplication>
 using TestApp = QApplication;
@@ -15,5 +18,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApp app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last cases handed to the event loop for deletion (a finished task's future watcher, a closed view)
+    // goes now: no loop turns after them, and the leak check at exit would count it.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
