@@ -507,3 +507,21 @@ TEST(DataTableView, TheWheelScrollsTheBodyOnce) {
     s.host.pumpAndSettle();
     EXPECT_EQ(v.verticalController->offset(), 0);
 }
+
+TEST(DataTableView, ASortPopupLeftOpenGoesWithTheTable) {
+    // Run under the leak checker: the menu's route and its waiter go with the navigator that held them.
+    AppScene s(tableDoc(threeColumns + uR"(,"headerColNumLeft":0)"_s), {600, 400});
+    s.host.setRoot(kit::make<kit::Theme>(
+        {.data = kit::ThemeData::light(),
+         .child = kit::make<kit::Navigator>({.onGenerateRoute = [c = s.root](const kit::RouteSettings& rs) {
+             return kit::makePageRoute({.settings = rs,
+                                        .builder = [c](kit::BuildContext&) { return c->builder(); },
+                                        .transition = kit::PageTransition::none});
+         }})}));
+    s.host.pumpAndSettle();
+    const auto header = lastTextCentre(s.host, u"乙"_s);
+    ASSERT_TRUE(header);
+    s.host.tap(*header);
+    s.host.pumpAndSettle();
+    ASSERT_TRUE(lastTextCentre(s.host, u"大到小"_s)) << "the popup is open";
+}
