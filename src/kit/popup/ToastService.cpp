@@ -598,6 +598,9 @@ bool ToastService::closeTopmost() {
             close((*it)->id);
             return true;
         }
+        // A loading indicator that goes with its page does not hold the page: a person may leave a page whose server
+        // is slow, and the indicator closes as the page goes.
+        if ((*it)->loading && o.closeOnRouteChange) continue;
         // Going back a page under a prompt that waits for an answer would leave the prompt over another page.
         if (!o.passThrough) return true;
     }

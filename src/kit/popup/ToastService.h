@@ -149,8 +149,8 @@ public:
     void closeGroup(const QString& groupKey);
     void closeAll();
     // The window's back key: closes the newest entry that closes on it (an attached pop-up, a dismissible panel, a
-    // prompt). An entry that blocks input and stays keeps the key from the views below it. False when no entry
-    // took the key.
+    // prompt). An entry that blocks input and stays keeps the key from the views below it; a loading indicator that
+    // closes with its page does not. False when no entry took the key.
     bool closeTopmost();
 
     // Whether a layer is mounted to show entries in.

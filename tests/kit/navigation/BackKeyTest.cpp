@@ -17,7 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 struct BackScene : NavScene {
     BackKeyDispatcher back{host.binding(), key, [this] { return host.toasts().closeTopmost(); }};
     BackScene() {
-        show({});
+        // The layer hears of route changes, as the application frame's navigator tells it.
+        show({.observers = {host.toasts().navigatorObserver()}});
         nav().pushNamed(u"/a"_s);
         host.pumpAndSettle();
     }
@@ -108,17 +109,38 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
     }
 }
 
-// An entry that blocks input and does not close on the back key (a loading overlay) keeps it from the page below;
-// one that lets input through is passed over.
+// An entry that blocks input and does not close on the back key keeps it from the page below; one that lets input
+// through is passed over, and so is a loading indicator that goes with its page: the page goes back and takes the
+// indicator with it, so that a slow server does not hold a person on its page.
 TEST(BackKey, AnEntryThatBlocksInputAndStaysKeepsThePage) {
-    for (const bool blocks : {true, false}) {
-        SCOPED_TRACE(blocks ? "blocks input" : "lets input through");
+    struct Case {
+        const char* name;
+        std::function<void(ToastService&)> open;
+        std::pair<size_t, int> afterPress;
+    };
+    const std::vector<Case> cases{
+        {"blocks input",
+         [](ToastService& t) {
+             t.showAnimated({.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = false});
+         },
+         {2, 1}},
+        {"lets input through",
+         [](ToastService& t) {
+             t.showAnimated({.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = true});
+         },
+         {1, 1}},
+        {"loading that goes with its page", [](ToastService& t) { t.showLoading(); }, {1, 0}},
+        {"loading that outlives its page",
+         [](ToastService& t) { t.showLoading({.closeOnRouteChange = false}); },
+         {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         BackScene s;
-        s.host.toasts().showAnimated(
-            {.contentBuilder = [](const CloseFunc&) { return box(); }, .passThrough = !blocks});
+        c.open(s.host.toasts());
         s.host.pumpAndSettle();
         s.press();
-        EXPECT_EQ(s.shown(), (std::pair<size_t, int>{blocks ? 2u : 1u, 1}));
+        EXPECT_EQ(s.shown(), c.afterPress);
         s.host.toasts().closeAll();
         s.host.pumpAndSettle();
     }
