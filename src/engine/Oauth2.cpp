@@ -47,13 +47,15 @@ std::optional<QString> currentToken() {
 
 // One request through the wrapper on a client of its own, without the wrapper's loading indicator. No method
 // means the wrapper's choice: a post when there is data.
-QCoro::Task<Value> oauthRequest(QString url, std::optional<QString> method, Value data) {
+QCoro::Task<Value> oauthRequest(QString url, std::optional<QString> method, Value data,
+                                std::optional<platform::http::CancelToken> cancel = std::nullopt) {
     auto client = std::make_shared<platform::http::Client>();
     HttpRequestParams params;
     params.type = std::move(method);
     params.data = std::move(data);
     params.client = client.get();
     params.showLoading = false;
+    params.cancelToken = std::move(cancel);
     QCoro::Task<Value> sending = TqNorm::httpRequest(std::move(url), std::move(params));
     Value answer = co_await std::move(sending);
     co_return answer;
@@ -202,9 +204,23 @@ kit::WidgetRef choiceButton(const QString& label, bool choice, kit::Color backgr
                    .child = make<Text>({.data = label, .style = TextStyle{.color = foreground, .fontSize = 16}})})})});
 }
 
-QCoro::Task<void> settleAppInfo(std::optional<QString> appId, base::Completer<Value> completer) {
+// An application's public information: a map, or null for an empty id or a failed request.
+QCoro::Task<Value> appInfo(std::optional<QString> appId, std::optional<platform::http::CancelToken> cancel) {
+    if (!appId || appId->isEmpty()) co_return Value();
+    const std::optional<QString> token = currentToken();
+    QCoro::Task<Value> fetching = oauthRequest(EngineAccount::accountUrl(u"app"_s), u"get"_s,
+                                               Value::map({{u"_appid", *appId},
+                                                           {u"access_token", token ? Value(*token) : Value()},
+                                                           {u"paginate_type", 4},
+                                                           {u"environment", environmentName()}}),
+                                               std::move(cancel));
+    co_return mapOrNull(co_await std::move(fetching));
+}
+
+QCoro::Task<void> settleAppInfo(std::optional<QString> appId, base::Completer<Value> completer,
+                                platform::http::CancelToken cancel) {
     try {
-        QCoro::Task<Value> fetching = Oauth2::getAppInfo(std::move(appId));
+        QCoro::Task<Value> fetching = appInfo(std::move(appId), std::move(cancel));
         completer.complete(co_await std::move(fetching));
     } catch (...) {
         completer.complete(Value());
@@ -225,7 +241,9 @@ public:
 
 class AuthorizationSheetState : public kit::StateOf<AuthorizationSheet> {
 public:
-    void initState() override { settleAppInfo(widget().props.app->appId, info_); }
+    void initState() override { settleAppInfo(widget().props.app->appId, info_, cancel_); }
+    // A sheet closed before its information came gives the request up: its failure is no one's business now.
+    void dispose() override { cancel_.cancel(); }
 
     kit::WidgetRef build(kit::BuildContext& context) override {
         using namespace kit;
@@ -262,6 +280,7 @@ public:
 
 private:
     base::Completer<Value> info_;
+    platform::http::CancelToken cancel_;
 };
 
 std::unique_ptr<kit::State> AuthorizationSheet::createState() const {
@@ -336,14 +355,8 @@ QCoro::Task<std::optional<QString>> Oauth2::oauth(std::shared_ptr<AppT> app, QSt
 }
 
 QCoro::Task<Value> Oauth2::getAppInfo(std::optional<QString> appId) {
-    if (!appId || appId->isEmpty()) co_return Value();
-    const std::optional<QString> token = currentToken();
-    QCoro::Task<Value> fetching = oauthRequest(EngineAccount::accountUrl(u"app"_s), u"get"_s,
-                                               Value::map({{u"_appid", *appId},
-                                                           {u"access_token", token ? Value(*token) : Value()},
-                                                           {u"paginate_type", 4},
-                                                           {u"environment", environmentName()}}));
-    co_return mapOrNull(co_await std::move(fetching));
+    QCoro::Task<Value> fetching = appInfo(std::move(appId), std::nullopt);
+    co_return co_await std::move(fetching);
 }
 
 QCoro::Task<Value> Oauth2::oauthUser(std::shared_ptr<AppT> app, Value url, Value data, bool raw) {

@@ -70,6 +70,8 @@ struct HttpRequestParams {
     bool safeMode = false;
     bool forcedProhibitionPrintDebug = false;
     CallBackProcess tqCallBackProcess;
+    // Cancelling it ends the request; a request its caller gave up on shows no tip.
+    std::optional<platform::http::CancelToken> cancelToken;
 };
 
 class TqNorm {

@@ -167,6 +167,7 @@ HttpRequestParams resendParams(const HttpRequestParams& p, std::optional<QString
     r.autoParse = p.autoParse;
     r.safeMode = p.safeMode;
     r.tqCallBackProcess = p.tqCallBackProcess;
+    r.cancelToken = p.cancelToken;
     return r;
 }
 
@@ -356,6 +357,7 @@ platform::http::Request requestOf(const Sent& sent, const HttpRequestParams& p, 
     http::Request request;
     request.method = sent.method.toUpper();
     request.url = sent.url;
+    request.cancelToken = p.cancelToken;
     const base::Value& data = sent.data;
     if (sent.method == u"put"_s || sent.method == u"post"_s || sent.method == u"delete"_s) {
         if (sent.multipart && data.isMap())
@@ -457,6 +459,7 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
         if (response.status == 0 && response.data.isNull()) response.data = response.errorMessage;
     }
     if (p.showLoading && &ui == shownOn) ui.closeLoading(loadingTicket);
+    if (p.cancelToken && p.cancelToken->isCancelled()) p.showErrTips = false;
 
     if (response.status != 200) co_return statusFailure(response, p, ui);
     if (!p.autoParse) co_return HttpResponse::wrap(response);

@@ -629,11 +629,12 @@ TEST_F(AccountFlow, AnIdentitySwitchKeepsTheSignInAndALeftGuideChangesNothing) {
     EXPECT_EQ(AppShell::appShellRootNavigatorKey->currentState()->routes().size(), 1u);
 }
 
-TEST_F(AccountFlow, LeavingEachModeAsksFirstAndLandsWhereThatModeSends) {
-    const Value trustee = Value::map({{u"access_token"_s, u"at-trustee"_s}});
-    const Value unknown = Value::map({{u"access_token"_s, u"at-unknown"_s}});
+// Each mode's way out, every one from a fresh start of its own (they run in separate shares where the tests are
+// shared out): the question asked, the answer given and where the user lands.
+class LeavingEachMode : public AccountFlow, public ::testing::WithParamInterface<std::string> {
+protected:
     struct Case {
-        const char* name;
+        std::string name;
         Value guide;
         QString question;
         QString answer;
@@ -641,42 +642,56 @@ TEST_F(AccountFlow, LeavingEachModeAsksFirstAndLandsWhereThatModeSends) {
         QString route;
         bool failureTip = false;
     };
-    const Value experience = Value::map({{u"access_token"_s, u"at-experience"_s}});
-    const Case cases[] = {
-        {"normal", guideOf(1, u"admin_3"_s, 345), u"确定要退出登录吗？"_s, u"退出"_s, u"/login"_s},
-        {"kept", guideOf(1, u"admin_3"_s, 345), u"确定要退出登录吗？"_s, u"取消"_s, u"/home"_s},
-        {"experience", guideOf(3, u"merchant_12"_s, 12, experience), u"确定要退出体验吗？"_s, u"退出"_s, u"/welcome"_s},
-        {"trusteeship", guideOf(4, u"merchant_12"_s, 12, trustee), u"确定要退出托管吗？"_s, u"退出"_s, u"/welcome"_s},
-        {"refused", guideOf(5, u"merchant_12"_s, 12, unknown), u"确定要退出托管吗？"_s, u"退出"_s, u"/login"_s, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        storeAccount(adminSignIn(), c.guide);
-        host.setRoot(root);
-        ASSERT_TRUE(backHome());
-        ServiceLocator::get<QoVarn>().homeApp.reset();
-        TqNorm::spawn(message(u"wm_personal_center_exit"_s));
-        ASSERT_TRUE(shows(c.question)) << shownTexts().join(u'|').toStdString();
-        tapWhenShown(c.answer);
-        ASSERT_TRUE(onRoute(c.route)) << currentRoute().toStdString();
-        EXPECT_EQ(toasts.contains(u"退出体验或托管模式失败,将强制重新登录。"_s), c.failureTip)
-            << toasts.join(u"; "_s).toStdString();
-        if (c.route == u"/welcome"_s) {
-            // Back to the own sign-in, out of the mode, choosing an identity again.
-            EXPECT_EQ(stored(QoUser::tqInfoKey()).get(u"access_token"), Value(u"at-admin"_s));
-            EXPECT_FALSE(QoUser::it().isExperience() || QoUser::it().isTrusteeship());
-            EXPECT_TRUE(shows(u"塔默平台管理"_s));
-        } else if (c.route == u"/login"_s) {
-            EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
-            EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::guideInfoKey()));
-        } else {
-            EXPECT_TRUE(pumpUntil([&] { return findText(c.question) == nullptr; }));
-            EXPECT_EQ(json(stored(QoUser::guideInfoKey())), json(c.guide));
-        }
+    static Case caseNamed(const std::string& name) {
+        const Value experience = Value::map({{u"access_token"_s, u"at-experience"_s}});
+        const Value trustee = Value::map({{u"access_token"_s, u"at-trustee"_s}});
+        const Value unknown = Value::map({{u"access_token"_s, u"at-unknown"_s}});
+        const Case cases[] = {
+            {"normal", guideOf(1, u"admin_3"_s, 345), u"确定要退出登录吗？"_s, u"退出"_s, u"/login"_s},
+            {"kept", guideOf(1, u"admin_3"_s, 345), u"确定要退出登录吗？"_s, u"取消"_s, u"/home"_s},
+            {"experience", guideOf(3, u"merchant_12"_s, 12, experience), u"确定要退出体验吗？"_s, u"退出"_s,
+             u"/welcome"_s},
+            {"trusteeship", guideOf(4, u"merchant_12"_s, 12, trustee), u"确定要退出托管吗？"_s, u"退出"_s,
+             u"/welcome"_s},
+            {"refused", guideOf(5, u"merchant_12"_s, 12, unknown), u"确定要退出托管吗？"_s, u"退出"_s, u"/login"_s,
+             true},
+        };
+        for (const Case& c : cases)
+            if (c.name == name) return c;
+        ADD_FAILURE() << "no case " << name;
+        return {};
+    }
+};
+
+TEST_P(LeavingEachMode, AsksFirstAndLandsWhereThatModeSends) {
+    const Case c = caseNamed(GetParam());
+    storeAccount(adminSignIn(), c.guide);
+    host.setRoot(root);
+    ASSERT_TRUE(backHome());
+    ServiceLocator::get<QoVarn>().homeApp.reset();
+    TqNorm::spawn(message(u"wm_personal_center_exit"_s));
+    ASSERT_TRUE(shows(c.question)) << shownTexts().join(u'|').toStdString();
+    tapWhenShown(c.answer);
+    ASSERT_TRUE(onRoute(c.route)) << currentRoute().toStdString();
+    EXPECT_EQ(toasts.contains(u"退出体验或托管模式失败,将强制重新登录。"_s), c.failureTip)
+        << toasts.join(u"; "_s).toStdString();
+    if (c.route == u"/welcome"_s) {
+        // Back to the own sign-in, out of the mode, choosing an identity again.
+        EXPECT_EQ(stored(QoUser::tqInfoKey()).get(u"access_token"), Value(u"at-admin"_s));
+        EXPECT_FALSE(QoUser::it().isExperience() || QoUser::it().isTrusteeship());
+        EXPECT_TRUE(shows(u"塔默平台管理"_s));
+    } else if (c.route == u"/login"_s) {
+        EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::tqInfoKey()));
+        EXPECT_FALSE(EngineStatics::appCache->contains(QoUser::guideInfoKey()));
+    } else {
+        EXPECT_TRUE(pumpUntil([&] { return findText(c.question) == nullptr; }));
+        EXPECT_EQ(json(stored(QoUser::guideInfoKey())), json(c.guide));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AccountFlow, LeavingEachMode,
+                         ::testing::Values("normal", "kept", "experience", "trusteeship", "refused"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace
 

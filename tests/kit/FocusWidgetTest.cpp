@@ -48,6 +48,53 @@ TEST(FocusWidget, AutofocusTabOrderKeysAndFocusChanges) {
     EXPECT_EQ(log, (std::vector<std::string>{"first+", "first-", "second+"}));
 }
 
+// Three stops one above the other beside a button centred on them, which starts above the middle one: by reading
+// order alone the button shares the middle one's row; in a group the three come first.
+TEST(FocusWidget, AGroupsStopsAreGoneThroughTogetherBeforeWhatStandsBesideIt) {
+    struct Case {
+        bool grouped;
+        std::vector<std::string> order;
+    };
+    for (const Case& c :
+         {Case{false, {"first", "second", "button", "third"}}, Case{true, {"first", "second", "third", "button"}}}) {
+        SCOPED_TRACE(c.grouped);
+        OffscreenHost host({300, 200});
+        FocusManager manager(host.binding());
+        std::vector<std::pair<std::string, std::shared_ptr<FocusNode>>> nodes;
+        const auto stop = [&](const std::string& name, double width, double height) {
+            nodes.emplace_back(name, std::make_shared<FocusNode>());
+            return make<Focus>(
+                {.focusNode = nodes.back().second, .child = make<SizedBox>({.width = width, .height = height})});
+        };
+        WidgetRef fields =
+            make<Column>({.mainAxisSize = MainAxisSize::min,
+                          .children = {stop("first", 100, 32), stop("second", 100, 32), stop("third", 100, 32)}});
+        if (c.grouped) fields = make<FocusTraversalGroup>({.child = fields});
+        host.setRoot(make<FocusManagerScope>(
+            {.manager = &manager,
+             .child = make<Align>({.alignment = Alignment::topLeft(),
+                                   .child = make<Row>({.crossAxisAlignment = CrossAxisAlignment::center,
+                                                       .children = {fields, stop("button", 60, 36)}})})}));
+        host.pump();
+        const auto focused = [&] {
+            for (const auto& [name, node] : nodes)
+                if (node->hasPrimaryFocus()) return name;
+            return std::string("none");
+        };
+        std::vector<std::string> forward, backward;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            host.sendKey(Qt::Key_Tab);
+            forward.push_back(focused());
+        }
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            backward.insert(backward.begin(), focused());
+            host.sendKey(Qt::Key_Backtab);
+        }
+        EXPECT_EQ(forward, c.order);
+        EXPECT_EQ(backward, c.order) << "Shift+Tab goes the same way back";
+    }
+}
+
 } // namespace
 
 namespace {

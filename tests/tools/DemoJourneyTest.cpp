@@ -604,6 +604,19 @@ TEST(DemoJourney, ShiftRecordsListTheShiftsOfTheRange) {
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 
+// Tab goes through the range, its quick choices and then its start and end fields, before the button beside it: the
+// sixth Tab lands on 查询, and Enter asks for the shifts again.
+TEST(DemoJourney, ShiftRecordsTabsThroughTheWholeRangeBeforeTheQuery) {
+    QStringList steps;
+    for (int i = 0; i < 6; ++i)
+        steps << u"key:Tab"_s;
+    const Journey j = journey(u"shiftRecords"_s, steps << u"key:Return"_s);
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 0, logged(u"交接班 14 条"_s));
+    EXPECT_STAGE(j, 7, logged(u"交接班 14 条"_s));
+    EXPECT_TRUE(j.clean()) << j.text().toStdString();
+}
+
 // The picker lets the end of the range come before its start: the page says so, and asks for no shifts of it.
 TEST(DemoJourney, ShiftRecordsRefuseARangeThatEndsBeforeItStarts) {
     // "今天" is the day of the run's manual clock.

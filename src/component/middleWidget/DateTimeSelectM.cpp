@@ -5,6 +5,7 @@
 #include "kit/material/Buttons.h"
 #include "kit/material/Pickers.h"
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/Text.h"
 #include "norm/TqNorm.h"
 
@@ -165,7 +166,9 @@ kit::WidgetRef DateTimeSelectM::build(kit::BuildContext& context) const {
                 kit::make<kit::Row>({.mainAxisSize = kit::MainAxisSize::min,
                                      .children = {kit::make<kit::Text>({.data = p.endTips}), button(true)}}));
     }
-    return kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
-                                   .crossAxisAlignment = kit::CrossAxisAlignment::start,
-                                   .children = std::move(column)});
+    // Its chips and fields, one above the other, are gone through by Tab before what stands beside it.
+    return kit::make<kit::FocusTraversalGroup>(
+        {.child = kit::make<kit::Column>({.mainAxisSize = kit::MainAxisSize::min,
+                                          .crossAxisAlignment = kit::CrossAxisAlignment::start,
+                                          .children = std::move(column)})});
 }

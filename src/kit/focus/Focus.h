@@ -31,7 +31,9 @@ public:
     std::function<std::optional<Rect>()> rectOf{};
     // The scroll views that hold the node, the outermost first. The nodes of a scroll view take the view's place in
     // reading order together, in their own order inside it, so that those laid out ahead of its visible part (above
-    // or below it) come neither before what lies above the view nor after what lies below it.
+    // or below it) come neither before what lies above the view nor after what lies below it. A traversal group (the
+    // stops of one control) stands in this list as a view that does not scroll: its nodes are gone through together
+    // at its place too.
     struct ScrollView {
         const void* id = nullptr;
         Rect rect{};

@@ -1,8 +1,55 @@
 #include "kit/material/Dialogs.h"
 
+#include "kit/focus/Focus.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
+
+namespace {
+
+// The row of a dialog's actions: once the dialog is built, its first action that can be pressed takes the focus,
+// unless something in the dialog took it already, so that Enter answers at once and Tab starts from there.
+struct FocusFirstActionProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class FocusFirstAction : public PropsWidget<StatefulWidget, FocusFirstActionProps> {
+public:
+    using PropsWidget::PropsWidget;
+    std::unique_ptr<State> createState() const override;
+};
+class FocusFirstActionState : public StateOf<FocusFirstAction> {
+public:
+    void initState() override {
+        // Only what the actions hold: the row itself is no stop.
+        row_->canRequestFocus = false;
+        row_->skipTraversal = true;
+        if (Scheduler* scheduler = context().scheduler())
+            scheduler->addPostFrameCallback([this, alive = std::weak_ptr<FocusNode>(row_)](Duration) {
+                if (!alive.expired() && mounted()) focusFirst();
+            });
+    }
+    WidgetRef build(BuildContext&) override { return make<Focus>({.focusNode = row_, .child = widget().props.child}); }
+
+private:
+    void focusFirst() {
+        FocusManager* manager = row_->manager();
+        if (!manager) return;
+        for (FocusNode* node : manager->nodes())
+            if (node != row_.get() && node->isInside(*row_) && node->canRequestFocus && !node->skipTraversal) {
+                node->autofocus();
+                return;
+            }
+    }
+
+    std::shared_ptr<FocusNode> row_ = std::make_shared<FocusNode>();
+};
+std::unique_ptr<State> FocusFirstAction::createState() const {
+    return std::make_unique<FocusFirstActionState>();
+}
+
+} // namespace
 
 WidgetRef Dialog::build(BuildContext& context) const {
     const ThemeData& theme = Theme::of(context);
@@ -47,7 +94,8 @@ WidgetRef AlertDialog::build(BuildContext& context) const {
         }
         column.push_back(make<Padding>({
             .padding = props.actionsPadding + EdgeInsets::all(8),
-            .child = make<Row>({.mainAxisAlignment = MainAxisAlignment::end, .children = std::move(row)}),
+            .child = make<FocusFirstAction>(
+                {.child = make<Row>({.mainAxisAlignment = MainAxisAlignment::end, .children = std::move(row)})}),
         }));
     }
     return make<Dialog>({

@@ -201,29 +201,31 @@ void ColorFilter::apply(QImage& image) const {
 
 namespace {
 
-// One box pass along a line of `n` pixels spaced by `stride`, transparent beyond the ends.
+// One box pass along a line of `n` pixels spaced by `stride`, transparent beyond the ends. The window's sum moves
+// by one pixel in and one out; the line is copied first, since the pass writes over it.
 void boxPass(uint32_t* data, int n, int stride, int radius, std::vector<uint32_t>& tmp) {
-    tmp.resize(size_t(n));
+    // Transparent pixels stand beyond both ends, so that the window needs no bounds checks.
+    tmp.assign(size_t(n + 2 * radius + 1), 0);
+    uint32_t* const line = tmp.data() + radius;
     for (int i = 0; i < n; ++i)
-        tmp[size_t(i)] = data[i * stride];
+        line[i] = data[i * stride];
     const int window = 2 * radius + 1;
-    int sum[4] = {0, 0, 0, 0};
-    auto add = [&](int i, int sign) {
-        if (i < 0 || i >= n) return;
-        const uint32_t p = tmp[size_t(i)];
-        sum[0] += sign * int(p >> 24);
-        sum[1] += sign * int((p >> 16) & 0xff);
-        sum[2] += sign * int((p >> 8) & 0xff);
-        sum[3] += sign * int(p & 0xff);
-    };
-    for (int i = -radius; i < radius; ++i)
-        add(i, 1);
-    for (int i = 0; i < n; ++i) {
-        add(i + radius, 1);
-        data[i * stride] = (uint32_t((sum[0] + window / 2) / window) << 24) |
-                           (uint32_t((sum[1] + window / 2) / window) << 16) |
-                           (uint32_t((sum[2] + window / 2) / window) << 8) | uint32_t((sum[3] + window / 2) / window);
-        add(i - radius, -1);
+    const int half = window / 2;
+    int a = 0, r = 0, g = 0, b = 0;
+    for (const uint32_t* q = line - radius; q < line + radius; ++q) {
+        const uint32_t p = *q;
+        a += int(p >> 24), r += int((p >> 16) & 0xff), g += int((p >> 8) & 0xff), b += int(p & 0xff);
+    }
+    const uint32_t* in = line + radius;
+    const uint32_t* out = line - radius;
+    uint32_t* to = data;
+    for (int i = 0; i < n; ++i, ++in, ++out, to += stride) {
+        const uint32_t p = *in;
+        a += int(p >> 24), r += int((p >> 16) & 0xff), g += int((p >> 8) & 0xff), b += int(p & 0xff);
+        *to = (uint32_t((a + half) / window) << 24) | (uint32_t((r + half) / window) << 16) |
+              (uint32_t((g + half) / window) << 8) | uint32_t((b + half) / window);
+        const uint32_t o = *out;
+        a -= int(o >> 24), r -= int((o >> 16) & 0xff), g -= int((o >> 8) & 0xff), b -= int(o & 0xff);
     }
 }
 

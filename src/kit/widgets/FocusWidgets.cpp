@@ -148,12 +148,13 @@ bool jumpToEdge(const RenderViewport& view, bool end) {
     return true;
 }
 
-// The scroll views around the context's box, the outermost first, with their visible parts in view coordinates.
+// The scroll views and traversal groups around the context's box, the outermost first, with their visible parts
+// in view coordinates.
 std::vector<FocusNode::ScrollView> scrollViewsAround(BuildContext& context) {
     std::vector<FocusNode::ScrollView> views;
     const RenderObject* box = context.findRenderObject();
     for (const RenderObject* r = box ? box->parent() : nullptr; r; r = r->parent())
-        if (dynamic_cast<const RenderAbstractViewport*>(r))
+        if (dynamic_cast<const RenderAbstractViewport*>(r) || dynamic_cast<const RenderFocusTraversalGroup*>(r))
             if (const auto* view = dynamic_cast<const RenderBox*>(r); view && view->hasSize()) {
                 FocusNode::ScrollView entry{
                     view, view->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, view->size()))};

@@ -67,6 +67,21 @@ private:
     BorderRadius radius_{};
 };
 
+// Keeps the stops inside together in Tab's reading order: they are gone through, in their own reading order, at
+// the place of the group's box. A control of several stops puts one around itself, so that Tab finishes it before
+// it goes to what stands beside it: the start and end fields of a date range, one above the other, come before the
+// button beside the range, which would otherwise share a row with the start field and come between the two.
+class RenderFocusTraversalGroup : public RenderProxyBox {};
+struct FocusTraversalGroupProps {
+    KeyRef key{};
+    WidgetRef child{};
+};
+class FocusTraversalGroup
+    : public PropsWidget<SingleChildBoxWidget<RenderFocusTraversalGroup>, FocusTraversalGroupProps> {
+public:
+    using PropsWidget::PropsWidget;
+};
+
 // A control that takes the focus and answers Enter and Space as a tap: what a plain tap detector puts around its
 // child so that a keyboard user can reach and use it.
 struct TapFocusProps {

@@ -74,6 +74,47 @@ TEST(AlertDialog, ShownOverThePageAndPoppedWithItsAnswer) {
     EXPECT_EQ(s.routes(), 1u);
 }
 
+// Once open, the first action that can be pressed has the focus, so that Enter answers at once; an action that asks
+// for the focus itself keeps it.
+TEST(AlertDialog, OpensWithTheFocusOnItsFirstActionThatCanBePressed) {
+    struct Case {
+        const char* name;
+        bool firstEnabled;
+        bool secondAutofocus;
+        QString focused;
+    };
+    for (const Case& c : {Case{"first", true, false, u"no"_s}, Case{"first disabled", false, false, u"yes"_s},
+                          Case{"second asks", true, true, u"yes"_s}}) {
+        SCOPED_TRACE(c.name);
+        DialogScene s;
+        auto done =
+            showDialog(s.context(), {.builder = [&c](BuildContext& context) {
+                           NavigatorState* nav = Navigator::maybeOf(context);
+                           const auto answer = [nav](const QString& a) { return [nav, a] { nav->pop(a); }; };
+                           return make<AlertDialog>({
+                               .content = make<Text>({.data = u"Save the changes?"_s}),
+                               .actions = {make<TextButton>(
+                                               {.key = valueKey(u"no"_s),
+                                                .onPressed = c.firstEnabled ? answer(u"no"_s) : std::function<void()>(),
+                                                .child = make<Text>({.data = u"NO"_s})}),
+                                           make<TextButton>({.key = valueKey(u"yes"_s),
+                                                             .autofocus = c.secondAutofocus,
+                                                             .onPressed = answer(u"yes"_s),
+                                                             .child = make<Text>({.data = u"YES"_s})})},
+                           });
+                       }});
+        s.host.pumpAndSettle();
+        const FocusNode* node = s.host.services().focusManager().primaryFocus();
+        ASSERT_TRUE(node && !node->isScope()) << "a button has the focus, not the dialog as a whole";
+        const std::optional<Rect> at = node->rectOf ? node->rectOf() : std::nullopt;
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(at->contains(s.host.globalRect(valueKey(c.focused)).center()));
+        s.host.sendKey(Qt::Key_Return);
+        s.host.pumpAndSettle();
+        EXPECT_EQ(s.result<QString>(done), std::optional<QString>(c.focused));
+    }
+}
+
 TEST(SimpleDialog, OptionChosenOrBarrierDismissed) {
     for (bool choose : {true, false}) {
         DialogScene s;

@@ -32,6 +32,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -49,12 +51,7 @@ class Oauth : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
-        platform::Settings s;
-        const QString api = server.baseUrl() + u"/api"_s;
-        for (const char* key : {platform::keys::accountProduction, platform::keys::accountTest})
-            s.set(QString::fromLatin1(key), api);
-        s.set(QString::fromLatin1(platform::keys::engineAppId), u"engine-app"_s);
-        platform::installSettings(s);
+        serveAccountFrom(server.baseUrl() + u"/api"_s);
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<platform::BoxStore>(dir.path());
         EngineStatics::appCache = store->open(u"zeVided"_s);
@@ -89,6 +86,13 @@ protected:
         server.stop();
     }
 
+    static void serveAccountFrom(const QString& api) {
+        platform::Settings s;
+        for (const char* key : {platform::keys::accountProduction, platform::keys::accountTest})
+            s.set(QString::fromLatin1(key), api);
+        s.set(QString::fromLatin1(platform::keys::engineAppId), u"engine-app"_s);
+        platform::installSettings(s);
+    }
     // Lets frames, timers and the network run until `done` holds (or a generous number of turns has passed).
     bool settle(const std::function<bool()>& done) {
         return testsupport::spinUntil(done, [this] { host.pump(std::chrono::milliseconds(16)); });
@@ -223,6 +227,33 @@ TEST_F(Oauth, TheSheetIsNeitherDismissedByATapOutsideNorWithoutAUserInfoGetter) 
     EXPECT_TRUE(run(u"oauth"_s, {Value(u"snsapi_userinfo"_s), Value()}).isNull());
     EXPECT_FALSE(shows(u"授权"_s));
     EXPECT_TRUE(receivedAt("authorize").empty());
+}
+
+TEST_F(Oauth, ASheetClosedBeforeItsInformationCameLeavesNoTipWhenThatRequestFails) {
+    // A server that takes the sheet's request and answers nothing until it drops the connection.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* c = silent.nextPendingConnection())
+            held.push_back(c);
+    });
+    serveAccountFrom(u"http://127.0.0.1:%1/api"_s.arg(silent.serverPort()));
+    start(u"oauth"_s, {Value(u"snsapi_userinfo"_s), Value()});
+    ASSERT_TRUE(settle([&] { return shows(u"授权"_s) && !held.empty(); }));
+    tapText(u"拒绝"_s);
+    ASSERT_TRUE(settle([this] { return finished(); }));
+    EXPECT_FALSE(shows(u"拒绝"_s)) << "the sheet has closed";
+    for (QTcpSocket* c : held)
+        c->abort();
+    const auto infoEnded = [] {
+        const auto log = TqNorm::printLogList();
+        return std::any_of(log->begin(), log->end(), [](const auto& entry) {
+            return base::textForm(entry.log).endsWith(u"/api/oauth/v1/app"_s);
+        });
+    };
+    ASSERT_TRUE(settle(infoEnded)) << "the request of the sheet ends";
+    EXPECT_EQ(ui.countOf(u"toast"_s), 0) << "nobody is told of a request the closed sheet gave up";
 }
 
 TEST_F(Oauth, WithoutATokenTheSignInPageComesFirst) {
