@@ -82,6 +82,10 @@ bool hasAvx2();
 // pixels are skipped or copied, which is what blending them gives.
 void blendRowOver(const QRgb* src, QRgb* dst, int n);
 
+// `color` (premultiplied) over each of n pixels of dst, as blendOver() blends it, eight or four at a time where it
+// can; an opaque colour is written.
+void blendColorOver(QRgb color, QRgb* dst, int n);
+
 // Draws the pixels of `source` (whole pixels of the premultiplied `image`) onto the device rectangle `target` of the
 // painter, blended straight into the image it paints on, where that draws what the raster engine draws: as many
 // whole device pixels as it has, under a shift or a scale, source-over at full opacity on an image `rasterImageOf`
@@ -99,5 +103,30 @@ QImage* rasterImageOf(QPainter& painter);
 
 // rasterImageOf(), and the device pixels of it that may be drawn on: the image, or the part of it its clip keeps.
 QImage* rasterImageOf(QPainter& painter, QRect& drawable);
+
+// Fills rectangles of one solid colour straight into the pixels of the image a painter paints on, as its antialiased
+// fillRect(QRectF, QColor) fills them: the cover the raster engine gives each pixel of an axis-aligned rectangle,
+// rounded as it rounds, blended source-over as it blends. Applies where the painter antialiases and draws under a
+// translation at most onto an image rasterImageOf() accepts; elsewhere each rectangle goes to the painter. The
+// painter's transform and clip are read at the start: they must stand while the rectangles are filled.
+class RectFiller {
+public:
+    explicit RectFiller(QPainter& painter);
+    bool inPlace() const { return target_ != nullptr; }
+    void fill(const QRectF& rect, QRgb color);
+
+private:
+    void fillInPlace(const QRectF& rect, QRgb premultiplied);
+    void blendRow(int y, int x, int length, QRgb premultiplied, int cover);
+
+    QPainter& painter_;
+    QImage* target_ = nullptr;
+    QRect drawable_{};
+    double dx_ = 0, dy_ = 0;
+    QRgb* pixels_ = nullptr;
+    qsizetype stride_ = 0;
+    // The last colour filled and what the engine makes of it.
+    QRgb color_ = 0, premultiplied_ = 0;
+};
 
 } // namespace kit
