@@ -47,6 +47,42 @@ TEST(RasterTarget, blendsFourOrEightPixelsAsItBlendsEach) {
     }
 }
 
+// Rows blended at once come out as each pixel blended alone: rows of every length, of runs that repeat (what the
+// wide blends take from the eight pixels before) and that change within and across groups of eight.
+TEST(RasterTarget, blendsRowsAsItBlendsEachPixel) {
+    uint32_t seed = 777;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const auto pixel = [&] {
+        const uint32_t a = next() % 4 == 0 ? 255 : next() % 256;
+        const auto channel = [&] { return a == 0 ? 0 : next() % (a + 1); };
+        return qRgba(channel(), channel(), channel(), a);
+    };
+    // A row of runs: each run one pixel repeated, from one pixel long to longer than three groups of eight.
+    const auto runs = [&](int n) {
+        std::vector<QRgb> row;
+        while (int(row.size()) < n) {
+            const QRgb p = pixel();
+            const int length = 1 + int(next() % 30);
+            for (int i = 0; i < length && int(row.size()) < n; ++i)
+                row.push_back(p);
+        }
+        return row;
+    };
+    for (int round = 0; round < 200; ++round)
+        for (int n = 0; n <= 41; ++n) {
+            const std::vector<QRgb> src = runs(n), before = runs(n);
+            std::vector<QRgb> rows = before, colour = before;
+            blendRowOver(src.data(), rows.data(), n);
+            const QRgb c = n > 0 ? src[0] : pixel();
+            blendColorOver(c, colour.data(), n);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(rows[size_t(i)], blendOver(src[size_t(i)], before[size_t(i)]))
+                    << "row of " << n << " at " << i;
+                ASSERT_EQ(colour[size_t(i)], blendOver(c, before[size_t(i)])) << "colour over " << n << " at " << i;
+            }
+        }
+}
+
 // Pixels of every kind: random premultiplied ones, with runs of clear and of opaque ones long enough for whole
 // groups of eight.
 QImage pixelsOf(QSize size, uint32_t seed, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {

@@ -17,8 +17,27 @@ namespace kit {
 namespace {
 
 #if defined(__x86_64__) || defined(__i386__)
+// Whether all eight lanes of a equal those of b.
+__attribute__((target("avx2"))) bool sameEight(__m256i a, __m256i b) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
+}
+
+// The first k lanes of eight, for the pixels past the last whole eight of a row: loaded, blended and stored
+// together, as the others, without reaching past the row.
+__attribute__((target("avx2"))) __m256i firstLanes(int k) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+__attribute__((target("avx2"))) __m256i loadLanes(const QRgb* p, __m256i lanes) {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes);
+}
+
+// The rows of boxes, bars and layers repeat their pixels along their runs: eight pixels blended over the same eight
+// as the last give what those gave, without working it out again.
 __attribute__((target("avx2"))) void blendRowOverWide(const QRgb* src, QRgb* dst, int n) {
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000));
+    // A clear source never gets past the first test, so nothing is taken as seen before the first blend.
+    __m256i lastSource = _mm256_setzero_si256(), lastTarget = lastSource, lastOut = lastSource;
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -27,19 +46,41 @@ __attribute__((target("avx2"))) void blendRowOverWide(const QRgb* src, QRgb* dst
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
             continue;
         }
-        blendOverEight(s, dst + i);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (!sameEight(s, lastSource) || !sameEight(d, lastTarget)) {
+            lastSource = s;
+            lastTarget = d;
+            lastOut = blendedOverEight(s, d);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), lastOut);
     }
-    for (; i < n; ++i)
-        dst[i] = blendOver(src[i], dst[i]);
+    if (i < n) {
+        const __m256i lanes = firstLanes(n - i);
+        const __m256i s = loadLanes(src + i, lanes);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), lanes, blendedOverEight(s, loadLanes(dst + i, lanes)));
+    }
 }
 
 __attribute__((target("avx2"))) void blendColorOverWide(QRgb color, QRgb* dst, int n) {
     const __m256i s = _mm256_set1_epi32(int(color));
     int i = 0;
-    for (; i + 8 <= n; i += 8)
-        blendOverEight(s, dst + i);
-    for (; i < n; ++i)
-        dst[i] = blendOver(color, dst[i]);
+    if (n >= 8) {
+        __m256i lastTarget = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+        __m256i lastOut = blendedOverEight(s, lastTarget);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), lastOut);
+        for (i = 8; i + 8 <= n; i += 8) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+            if (!sameEight(d, lastTarget)) {
+                lastTarget = d;
+                lastOut = blendedOverEight(s, d);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), lastOut);
+        }
+    }
+    if (i < n) {
+        const __m256i lanes = firstLanes(n - i);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), lanes, blendedOverEight(s, loadLanes(dst + i, lanes)));
+    }
 }
 #endif
 

@@ -56,8 +56,7 @@ inline void blendOverFour(const QRgb* src, QRgb* dst) {
 
 #if defined(__x86_64__) || defined(__i386__)
 // blendOverFour() of eight pixels, each half as four: for code that runs where the processor has AVX2.
-__attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+__attribute__((target("avx2"))) inline __m256i blendedOverEight(__m256i s, __m256i d) {
     const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(0x80);
     __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
     keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
@@ -67,7 +66,12 @@ __attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst)
     };
     const __m256i low = times(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(keep, keep));
     const __m256i high = times(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(keep, keep));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_add_epi32(s, _mm256_packus_epi16(low, high)));
+    return _mm256_add_epi32(s, _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), blendedOverEight(s, d));
 }
 
 __attribute__((target("avx2"))) inline void blendOverEight(const QRgb* src, QRgb* dst) {
