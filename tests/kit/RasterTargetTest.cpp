@@ -190,8 +190,8 @@ TEST(RasterTarget, blendsAnImageInPlaceAsThePainterDrawsIt) {
 
 // Rectangles filled in place come out as the painter's antialiased fillRect leaves them, bit for bit: thin and wide
 // ones, within one pixel column or row, past the image's or the clip's edges, of opaque, translucent and clear
-// colours, one over another on pixels of every kind; where the painter would fill them otherwise (scaled, turned,
-// not antialiased, faded, another blend, a round clip), they go to the painter.
+// colours, one over another on pixels of every kind, many over the same rows; where the painter would fill them
+// otherwise (scaled, turned, not antialiased, faded, another blend, a round clip), they go to the painter.
 TEST(RasterTarget, fillsRectanglesInPlaceAsThePainterFillsThem) {
     struct Case {
         const char* name;
@@ -241,11 +241,18 @@ TEST(RasterTarget, fillsRectanglesInPlaceAsThePainterFillsThem) {
             QImage byPainter = pixelsOf({48, 32}, 31 + round), inPlace = byPainter;
             std::vector<std::pair<QRectF, QRgb>> rects;
             for (int i = 0; i < 60; ++i) {
-                const double x = uniform(-12, 52), y = uniform(-12, 40);
+                double x = uniform(-12, 52), y = uniform(-12, 40);
                 // Some flipped, with a negative width or height.
                 double w = extent(), h = extent();
                 if (next() % 8 == 0) w = -w;
                 if (next() % 8 == 0) h = -h;
+                // Runs of rectangles over the same rows, some from the same left edge, as the bars of a dense
+                // chart come: they are blended together.
+                if (!rects.empty() && next() % 3 != 0) {
+                    y = rects.back().first.y();
+                    h = rects.back().first.height();
+                    if (next() % 2 == 0) x = rects.back().first.x();
+                }
                 rects.push_back({QRectF(x, y, w, h), colours[next() % std::size(colours)]});
             }
             {
