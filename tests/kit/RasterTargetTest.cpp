@@ -47,6 +47,42 @@ TEST(RasterTarget, blendsFourOrEightPixelsAsItBlendsEach) {
     }
 }
 
+// Rows blended at once come out as each pixel blended alone: rows of every length, of runs that repeat (what the
+// wide blends take from the eight pixels before) and that change within and across groups of eight.
+TEST(RasterTarget, blendsRowsAsItBlendsEachPixel) {
+    uint32_t seed = 777;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const auto pixel = [&] {
+        const uint32_t a = next() % 4 == 0 ? 255 : next() % 256;
+        const auto channel = [&] { return a == 0 ? 0 : next() % (a + 1); };
+        return qRgba(channel(), channel(), channel(), a);
+    };
+    // A row of runs: each run one pixel repeated, from one pixel long to longer than three groups of eight.
+    const auto runs = [&](int n) {
+        std::vector<QRgb> row;
+        while (int(row.size()) < n) {
+            const QRgb p = pixel();
+            const int length = 1 + int(next() % 30);
+            for (int i = 0; i < length && int(row.size()) < n; ++i)
+                row.push_back(p);
+        }
+        return row;
+    };
+    for (int round = 0; round < 200; ++round)
+        for (int n = 0; n <= 41; ++n) {
+            const std::vector<QRgb> src = runs(n), before = runs(n);
+            std::vector<QRgb> rows = before, colour = before;
+            blendRowOver(src.data(), rows.data(), n);
+            const QRgb c = n > 0 ? src[0] : pixel();
+            blendColorOver(c, colour.data(), n);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(rows[size_t(i)], blendOver(src[size_t(i)], before[size_t(i)]))
+                    << "row of " << n << " at " << i;
+                ASSERT_EQ(colour[size_t(i)], blendOver(c, before[size_t(i)])) << "colour over " << n << " at " << i;
+            }
+        }
+}
+
 // Pixels of every kind: random premultiplied ones, with runs of clear and of opaque ones long enough for whole
 // groups of eight.
 QImage pixelsOf(QSize size, uint32_t seed, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
@@ -151,3 +187,93 @@ TEST(RasterTarget, blendsAnImageInPlaceAsThePainterDrawsIt) {
 }
 
 } // namespace
+
+// Rectangles filled in place come out as the painter's antialiased fillRect leaves them, bit for bit: thin and wide
+// ones, within one pixel column or row, past the image's or the clip's edges, of opaque, translucent and clear
+// colours, one over another on pixels of every kind, many over the same rows; where the painter would fill them
+// otherwise (scaled, turned, not antialiased, faded, another blend, a round clip), they go to the painter.
+TEST(RasterTarget, fillsRectanglesInPlaceAsThePainterFillsThem) {
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&)> setUp;
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](QPainter&) {}, true},
+        {"moved by a fraction", [](QPainter& p) { p.translate(3.3, -1.7); }, true},
+        {"moved by whole pixels", [](QPainter& p) { p.translate(-4, 6); }, true},
+        {"a clip of whole pixels", [](QPainter& p) { p.setClipRect(QRect(7, 5, 31, 22)); }, true},
+        {"a clip between pixels", [](QPainter& p) { p.setClipRect(QRectF(6.3, 4.8, 30.6, 21.1)); }, true},
+        {"scaled", [](QPainter& p) { p.scale(1.5, 2); }, false},
+        {"turned", [](QPainter& p) { p.rotate(7); }, false},
+        {"faded", [](QPainter& p) { p.setOpacity(0.6); }, false},
+        {"another blend", [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }, false},
+        {"not antialiased", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, false},
+        {"a round clip",
+         [](QPainter& p) {
+             QPainterPath round;
+             round.addEllipse(QRectF(8, 5, 30, 20));
+             p.setClipPath(round);
+         },
+         false},
+    };
+    uint32_t seed = 2024;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const auto uniform = [&](double from, double to) { return from + (to - from) * (next() >> 8) / double(1 << 24); };
+    // Sizes from a 100th of a pixel to past the image, at fractions of every kind.
+    const auto extent = [&] {
+        switch (next() % 5) {
+        case 0:
+            return uniform(0.001, 0.05);
+        case 1:
+            return uniform(0.05, 1);
+        case 2:
+            return uniform(1, 4);
+        case 3:
+            return double(next() % 6);
+        default:
+            return uniform(4, 70);
+        }
+    };
+    const QRgb colours[] = {0xFF4B87B9, 0xFFC06C84, 0x804B87B9, 0x20FFFFFF, 0x00C06C84, 0xFF000000, 0xFEFFFFFF};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 40; ++round) {
+            QImage byPainter = pixelsOf({48, 32}, 31 + round), inPlace = byPainter;
+            std::vector<std::pair<QRectF, QRgb>> rects;
+            for (int i = 0; i < 60; ++i) {
+                double x = uniform(-12, 52), y = uniform(-12, 40);
+                // Some flipped, with a negative width or height.
+                double w = extent(), h = extent();
+                if (next() % 8 == 0) w = -w;
+                if (next() % 8 == 0) h = -h;
+                // Runs of rectangles over the same rows, some from the same left edge, as the bars of a dense
+                // chart come: they are blended together.
+                if (!rects.empty() && next() % 3 != 0) {
+                    y = rects.back().first.y();
+                    h = rects.back().first.height();
+                    if (next() % 2 == 0) x = rects.back().first.x();
+                }
+                rects.push_back({QRectF(x, y, w, h), colours[next() % std::size(colours)]});
+            }
+            {
+                QPainter p(&byPainter);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.setUp(p);
+                for (const auto& [r, colour] : rects)
+                    p.fillRect(r, QColor::fromRgba(colour));
+            }
+            bool filledInPlace = false;
+            {
+                QPainter p(&inPlace);
+                p.setRenderHint(QPainter::Antialiasing);
+                c.setUp(p);
+                RectFiller filler(p);
+                filledInPlace = filler.inPlace();
+                for (const auto& [r, colour] : rects)
+                    filler.fill(r, colour);
+            }
+            EXPECT_EQ(filledInPlace, c.inPlace) << c.name;
+            ASSERT_EQ(inPlace, byPainter) << c.name << ", round " << round;
+        }
+    }
+}

@@ -73,12 +73,6 @@ std::optional<QPainter::CompositionMode> qtMode(BlendMode m) {
 // From this many path elements on, strokes are rasterised by the canvas rather than by Qt.
 constexpr int kLongStrokeElements = 64;
 
-// A fill that QPainter's own shapes draw as they are: one colour, no shader, filter or blend of ours.
-bool isPlainFill(const Paint& paint) {
-    return paint.style == PaintingStyle::fill && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
-           paint.blendMode == BlendMode::srcOver;
-}
-
 // The one radius of a rounded rectangle whose four corners are alike (after scaling).
 std::optional<Radius> uniformRadius(const RRect& s) {
     if (s.tl == s.tr && s.tl == s.br && s.tl == s.bl) return s.tl;
@@ -121,6 +115,11 @@ Rgb setSat(Rgb c, double s) {
 }
 
 } // namespace
+
+bool isPlainFill(const Paint& paint) {
+    return paint.style == PaintingStyle::fill && !paint.shader && !paint.maskFilter && !paint.colorFilter &&
+           paint.blendMode == BlendMode::srcOver;
+}
 
 bool needsPerPixelBlend(BlendMode mode) {
     return !qtMode(mode).has_value();
@@ -539,6 +538,11 @@ Canvas::~Canvas() {
 QPainter* Canvas::painter() const {
     // The caller may draw anything with it.
     d_->drewAnywhere();
+    return d_->current();
+}
+
+QPainter* Canvas::painterWithin(const Rect& reach) {
+    d_->drew(reach.toQRectF());
     return d_->current();
 }
 

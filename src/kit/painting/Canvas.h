@@ -206,6 +206,9 @@ private:
     QPainterPath p_{};
 };
 
+// A fill that QPainter's own shapes draw as they are: one colour, no shader, filter or blend of ours.
+bool isPlainFill(const Paint& paint);
+
 // Drawing commands over a QPainter. Layers (opacity, colour filters, blend modes Qt lacks, blurs) are painted
 // into an offscreen image in device pixels and composited on restore.
 class Canvas {
@@ -221,6 +224,9 @@ public:
 
     // The painter to draw with directly (text does); the drawn extent is then unknown.
     QPainter* painter() const;
+    // The painter, for drawing directly within `reach` (local coordinates) alone: the drawn extent grows by it
+    // rather than being lost.
+    QPainter* painterWithin(const Rect& reach);
     QTransform deviceTransform() const;
     // From now on, gather the device bounds of what is drawn on the base painter: drawnExtent() gives them, or
     // none once something was drawn whose reach the canvas does not know (anything but plain filled rectangles

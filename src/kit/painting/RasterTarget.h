@@ -56,8 +56,7 @@ inline void blendOverFour(const QRgb* src, QRgb* dst) {
 
 #if defined(__x86_64__) || defined(__i386__)
 // blendOverFour() of eight pixels, each half as four: for code that runs where the processor has AVX2.
-__attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst) {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+__attribute__((target("avx2"))) inline __m256i blendedOverEight(__m256i s, __m256i d) {
     const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi16(0x80);
     __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
     keep = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
@@ -67,7 +66,12 @@ __attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst)
     };
     const __m256i low = times(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(keep, keep));
     const __m256i high = times(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(keep, keep));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_add_epi32(s, _mm256_packus_epi16(low, high)));
+    return _mm256_add_epi32(s, _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) inline void blendOverEight(__m256i s, QRgb* dst) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), blendedOverEight(s, d));
 }
 
 __attribute__((target("avx2"))) inline void blendOverEight(const QRgb* src, QRgb* dst) {
@@ -81,6 +85,10 @@ bool hasAvx2();
 // blendOver() of each of n pixels of src over dst, eight or four at a time where it can; runs of clear or opaque
 // pixels are skipped or copied, which is what blending them gives.
 void blendRowOver(const QRgb* src, QRgb* dst, int n);
+
+// `color` (premultiplied) over each of n pixels of dst, as blendOver() blends it, eight or four at a time where it
+// can; an opaque colour is written.
+void blendColorOver(QRgb color, QRgb* dst, int n);
 
 // Draws the pixels of `source` (whole pixels of the premultiplied `image`) onto the device rectangle `target` of the
 // painter, blended straight into the image it paints on, where that draws what the raster engine draws: as many
@@ -99,5 +107,30 @@ QImage* rasterImageOf(QPainter& painter);
 
 // rasterImageOf(), and the device pixels of it that may be drawn on: the image, or the part of it its clip keeps.
 QImage* rasterImageOf(QPainter& painter, QRect& drawable);
+
+// Fills rectangles of one solid colour straight into the pixels of the image a painter paints on, as its antialiased
+// fillRect(QRectF, QColor) fills them: the cover the raster engine gives each pixel of an axis-aligned rectangle,
+// rounded as it rounds, blended source-over as it blends. Applies where the painter antialiases and draws under a
+// translation at most onto an image rasterImageOf() accepts; elsewhere each rectangle goes to the painter. The
+// painter's transform and clip are read at the start: they must stand while the rectangles are filled.
+class RectFiller {
+public:
+    explicit RectFiller(QPainter& painter);
+    bool inPlace() const { return target_ != nullptr; }
+    void fill(const QRectF& rect, QRgb color);
+
+private:
+    void fillInPlace(const QRectF& rect, QRgb premultiplied);
+    void blendRow(int y, int x, int length, QRgb premultiplied, int cover);
+
+    QPainter& painter_;
+    QImage* target_ = nullptr;
+    QRect drawable_{};
+    double dx_ = 0, dy_ = 0;
+    QRgb* pixels_ = nullptr;
+    qsizetype stride_ = 0;
+    // The last colour filled and what the engine makes of it.
+    QRgb color_ = 0, premultiplied_ = 0;
+};
 
 } // namespace kit

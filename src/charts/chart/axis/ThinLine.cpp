@@ -117,15 +117,10 @@ bool drawThinStraightLine(kit::Canvas& canvas, kit::Color color, double width, k
     const auto blend = [&](QRgb* out, int count, uint k) {
         if (k == 0) return;
         const QRgb src = k == 255 ? p.premultiplied : kit::byteMul(p.premultiplied, k);
+        // Along a row the pixels lie side by side: several at a time, rounded as one at a time.
+        if (step == 1) return kit::blendColorOver(src, out, count);
         const uint keep = 255 - qAlpha(src);
-        int i = 0;
-        // Along a row the pixels lie side by side: four at a time, rounded as one at a time.
-        if (step == 1 && keep != 0) {
-            const QRgb four[4] = {src, src, src, src};
-            for (; i + 4 <= count; i += 4, out += 4)
-                kit::blendOverFour(four, out);
-        }
-        for (; i < count; ++i, out += step)
+        for (int i = 0; i < count; ++i, out += step)
             *out = keep == 0 ? src : src + kit::byteMul(*out, keep);
     };
     for (int v = p.firstRow; v <= p.lastRow; ++v) {

@@ -4,6 +4,7 @@
 #include "charts/chart/axis/ChartAxisPanel.h"
 #include "charts/chart/base/KuCartesianChart.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "charts/chart/utils/RasterPixels.h"
 
 #include <array>
 #include <cmath>
@@ -220,7 +221,12 @@ void BarSegment::onPaint(kit::Canvas& canvas) {
         selection->selectionRenderer->checkWithSelectionState(*this);
     const kit::Rect drawn = animatedRect().value_or(shapeRect->rect);
     const kit::RRect rect = kit::RRect::fromRectAndRadius(drawn, shapeRect->bl);
-    if (fillPaint) canvas.drawRRect(rect, *fillPaint);
+    if (fillPaint) {
+        if (PixelRects* rects = static_cast<BarSeriesRenderer&>(*seriesRenderer).paintRects)
+            rects->draw(rect, *fillPaint);
+        else
+            canvas.drawRRect(rect, *fillPaint);
+    }
     // An outline of no colour draws nothing.
     if (strokePaint && (strokePaint->shader || !strokePaint->color.isTransparent())) {
         const auto& dash = series->dashArray;

@@ -14,6 +14,7 @@ namespace charts {
 
 class ChartSegment;
 class BarSegment;
+class PixelRects;
 class SplineSegment;
 
 // What a segment's reset leaves: nothing, or what binding it to its renderer sets again at once (its series, points
@@ -177,6 +178,8 @@ public:
     // the whole chart, not on the point.
     std::optional<VisibleRange> paintSideBySide{};
     std::optional<std::unordered_map<int, kit::Rect>> paintPreviousRects{};
+    // What the bars of the paint at hand are filled through, straight into the pixels where it can.
+    PixelRects* paintRects = nullptr;
     // Makes, colours and keeps the bar of the point at `pointIndex`; it lives in `segments`.
     BarSegment& addSegment(size_t pointIndex, int segmentIndex, int seriesIndex, double animation);
     void customizeSegment(BarSegment& segment) const;

@@ -473,6 +473,8 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
             return transposed ? std::pair(r.left, r.right) : std::pair(-r.bottom, -r.top);
         },
         kept, dense, &spans);
+    PixelRects rects(canvas);
+    bar.paintRects = &rects;
     for (size_t n = 0; n < kept.size(); ++n) {
         BarSegment& segment = bar.addSegment(kept[n], indices[kept[n]], i, v);
         if (dense[n]) {
@@ -492,6 +494,7 @@ void BarChartPainter::paint(kit::Canvas& canvas, kit::Size) const {
         }
         segment.onPaint(canvas);
     }
+    bar.paintRects = nullptr;
     bar.paintSideBySide.reset();
     bar.paintPreviousRects.reset();
     r.paintMapping.reset();

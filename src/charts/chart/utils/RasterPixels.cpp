@@ -58,6 +58,25 @@ void PixelImages::draw(const SpannedImage& image, QPoint at) {
     }
 }
 
+PixelRects::PixelRects(kit::Canvas& canvas)
+    : canvas_(canvas) {}
+
+PixelRects::~PixelRects() = default;
+
+void PixelRects::draw(const kit::RRect& rect, const kit::Paint& paint) {
+    if (!rect.isRect() || !kit::isPlainFill(paint)) return canvas_.drawRRect(rect, paint);
+    if (!looked_) {
+        looked_ = true;
+        if (!canvas_.boundsOnly()) {
+            // Whatever the rectangles reach, the clip keeps them within its bounds.
+            auto filler = std::make_unique<kit::RectFiller>(*canvas_.painterWithin(canvas_.getLocalClipBounds()));
+            if (filler->inPlace()) filler_ = std::move(filler);
+        }
+    }
+    if (!filler_) return canvas_.drawRRect(rect, paint);
+    filler_->fill(rect.rect.toQRectF(), paint.color.value);
+}
+
 SpannedImage::SpannedImage(QImage image)
     : image_(std::move(image)) {
     if (image_.format() != QImage::Format_ARGB32_Premultiplied) image_.convertTo(QImage::Format_ARGB32_Premultiplied);

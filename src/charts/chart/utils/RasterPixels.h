@@ -8,9 +8,14 @@
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 
+#include <memory>
 #include <vector>
 
 class QPainter;
+
+namespace kit {
+class RectFiller;
+}
 
 namespace charts {
 
@@ -52,6 +57,22 @@ private:
     bool looked_ = false;
     QImage* target_ = nullptr;
     QRect drawable_{};
+};
+
+// Draws rectangles as kit::Canvas::drawRRect draws them, plain filled ones without corners straight into the pixels
+// of the raster image the canvas paints on where its painter antialiases (see kit::RectFiller), the rest through
+// the canvas. The canvas' transform and clip are read at the first rectangle: they must stand while the rectangles
+// are drawn.
+class PixelRects {
+public:
+    explicit PixelRects(kit::Canvas& canvas);
+    ~PixelRects();
+    void draw(const kit::RRect& rect, const kit::Paint& paint);
+
+private:
+    kit::Canvas& canvas_;
+    bool looked_ = false;
+    std::unique_ptr<kit::RectFiller> filler_{};
 };
 
 } // namespace charts
