@@ -3,6 +3,7 @@
 
 #include "base/Clock.h"
 
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 
@@ -104,22 +105,29 @@ void BM_QTextDocumentTypeInMiddle(benchmark::State& state) {
 }
 BENCHMARK(BM_QTextDocumentTypeInMiddle)->Unit(benchmark::kMicrosecond);
 
-// The last 100 typed characters stepped back, one undo each.
-void BM_RichUndo100(benchmark::State& state) {
+// The last 100 typed characters stepped back, one undo each. Neither side lays the text out: the document has no
+// layout and the block no editable text on screen. With `readBack` each side then reads the whole text once, as
+// a view laying it out would.
+void richUndo100(benchmark::State& state, bool readBack) {
     RichBlock block;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 100; ++i)
             block.type(kSpread * i + 7);
         state.ResumeTiming();
+        int undone = 0;
         for (int i = 0; i < 100; ++i)
-            benchmark::DoNotOptimize(block.formatter->undo());
+            undone += block.formatter->undo() ? 1 : 0;
+        if (readBack) benchmark::DoNotOptimize(block.controller->text().data());
+        state.PauseTiming();
+        if (undone != 100 || block.controller->textLength() != kLength)
+            state.SkipWithError("the undo steps did not take the text back");
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_RichUndo100)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_QTextDocumentUndo100(benchmark::State& state) {
+void plainUndo100(benchmark::State& state, bool readBack) {
     PlainDocument doc;
     for (auto _ : state) {
         state.PauseTiming();
@@ -131,10 +139,35 @@ void BM_QTextDocumentUndo100(benchmark::State& state) {
         state.ResumeTiming();
         for (int i = 0; i < 100; ++i)
             doc.document.undo();
+        if (readBack) benchmark::DoNotOptimize(doc.document.toPlainText().data());
+        state.PauseTiming();
+        if (doc.length() != kLength) state.SkipWithError("the undo steps did not take the text back");
+        if (doc.document.findChild<QAbstractTextDocumentLayout*>()) state.SkipWithError("the document was laid out");
+        // The steps undone go outside the timing, as the block's go at its next edit.
         doc.document.clearUndoRedoStacks();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
+
+void BM_RichUndo100(benchmark::State& state) {
+    richUndo100(state, false);
+}
+BENCHMARK(BM_RichUndo100)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_QTextDocumentUndo100(benchmark::State& state) {
+    plainUndo100(state, false);
+}
 BENCHMARK(BM_QTextDocumentUndo100)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_RichUndo100ThenRead(benchmark::State& state) {
+    richUndo100(state, true);
+}
+BENCHMARK(BM_RichUndo100ThenRead)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_QTextDocumentUndo100ThenRead(benchmark::State& state) {
+    plainUndo100(state, true);
+}
+BENCHMARK(BM_QTextDocumentUndo100ThenRead)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "NoteTestSupport.h"
 
+#include <random>
+
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 using note_test::encoded;
@@ -159,6 +161,26 @@ TEST(RichController, EditsAcrossStyleBoundariesKeepEachSpansStyle) {
          },
          {u"0ab"_s, u"c"_s},
          {false, false}},
+        {"equal neighbours before the change merge",
+         spans({{u"a", false}, {u"b", false}, {u"c", true}, {u"d", false}}),
+         [](RichEditor& e) {
+             e.caret(3);
+             e.type(u"!"_s);
+         },
+         {u"ab"_s, u"c!"_s, u"d"_s},
+         {false, true, false}},
+        {"an empty span before the change goes, also after an edit past it",
+         spans({{u"a", false}, {u"b", true}, {u"", false}, {u"c", true}, {u"d", false}}),
+         [](RichEditor& e) {
+             e.caret(4);
+             e.type(u"1"_s);
+             e.caret(1);
+             e.type(u"2"_s);
+             e.caret(6);
+             e.type(u"3"_s);
+         },
+         {u"a2"_s, u"bc"_s, u"d13"_s},
+         {false, true, false}},
     };
     for (const auto& c : cases) {
         RichEditor editor(c.spans);
@@ -243,6 +265,212 @@ TEST(RichHistory, UndoAndRedoStepThroughTheEditsAndANewEditDropsTheStepsUndone) 
     editor.type(u"!"_s);
     EXPECT_EQ(editor.controller->text(), u"abcde!"_s);
     EXPECT_FALSE(editor.formatter->canRedo()) << "the new edit replaced the steps undone";
+}
+
+// Each group of typing is one step, and undoing more steps than there are stops at the loaded text; the text is read
+// only after the whole run, as a view reads it after a burst of shortcuts.
+TEST(RichHistory, UndoingPastTheFirstEditStopsAtTheLoadedTextAndRedoGoesBackToTheEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(RichEditor&)> edits;
+        int steps;
+        QString text;
+    };
+    const Case cases[] = {
+        {"three typed characters",
+         [](RichEditor& e) {
+             e.caret(4);
+             e.type(u"e"_s);
+             e.type(u"f"_s);
+             e.type(u"g"_s);
+         },
+         3, u"abcdefg"_s},
+        {"a pasted word is one step",
+         [](RichEditor& e) {
+             e.caret(2);
+             e.type(u"word"_s);
+         },
+         1, u"abwordcd"_s},
+        {"a committed composition is one step",
+         [](RichEditor& e) {
+             e.caret(1);
+             e.inputMethod({}, u"ni"_s);
+             e.inputMethod({}, u"nih"_s);
+             e.inputMethod(u"你"_s, {});
+         },
+         1, u"a你bcd"_s},
+        {"a selection deleted across the style boundary",
+         [](RichEditor& e) {
+             e.select(1, 3);
+             e.key(Qt::Key_Backspace);
+             e.caret(2);
+             e.key(Qt::Key_Backspace);
+         },
+         2, u"a"_s},
+    };
+    for (const auto& c : cases) {
+        RichEditor editor(spans({{u"ab", false}, {u"cd", true}}));
+        const int loaded = editor.formatter->lastVersion;
+        c.edits(editor);
+        ASSERT_EQ(editor.controller->text(), c.text) << c.name;
+        EXPECT_EQ(editor.formatter->lastVersion - loaded, c.steps) << c.name;
+        int undone = 0;
+        for (int i = 0; i < c.steps + 3; ++i)
+            undone += editor.formatter->undo() ? 1 : 0;
+        EXPECT_EQ(undone, c.steps) << c.name;
+        EXPECT_EQ(editor.controller->textLength(), 4) << c.name;
+        EXPECT_EQ(editor.controller->text(), u"abcd"_s) << c.name;
+        EXPECT_EQ(editor.spanTexts().join(QString()), u"abcd"_s) << c.name;
+        EXPECT_EQ(editor.formatter->lastVersion, loaded) << c.name;
+        int redone = 0;
+        while (editor.formatter->redo())
+            ++redone;
+        EXPECT_EQ(redone, c.steps) << c.name;
+        EXPECT_EQ(editor.controller->text(), c.text) << c.name;
+        EXPECT_EQ(editor.spanTexts().join(QString()), c.text) << c.name;
+    }
+}
+
+TEST(RichHistory, AnEditAfterUndoingDropsTheStepsUndoneAndIsUndoneOnItsOwn) {
+    RichEditor editor(spans({{u"ab", false}, {u"cd", true}}));
+    editor.caret(4);
+    for (const QString& s : {u"e"_s, u"f"_s, u"g"_s})
+        editor.type(s);
+    ASSERT_TRUE(editor.formatter->undo());
+    ASSERT_TRUE(editor.formatter->undo());
+    // The caret the undo left is where the new text goes.
+    editor.type(u"!"_s);
+    EXPECT_EQ(editor.controller->text(), u"abcde!"_s);
+    EXPECT_FALSE(editor.formatter->canRedo());
+    EXPECT_FALSE(editor.formatter->redo());
+    EXPECT_EQ(editor.controller->text(), u"abcde!"_s);
+    ASSERT_TRUE(editor.formatter->undo());
+    EXPECT_EQ(editor.controller->text(), u"abcde"_s);
+    ASSERT_TRUE(editor.formatter->redo());
+    EXPECT_EQ(editor.controller->text(), u"abcde!"_s);
+    EXPECT_EQ(editor.spanTexts(), (QStringList{u"ab"_s, u"cde!"_s}));
+    EXPECT_EQ(editor.spanBold(), (std::vector<bool>{false, true}));
+}
+
+TEST(RichHistory, UndoAndRedoPutTextBackIntoTheSpanThatHeldIt) {
+    struct Case {
+        const char* name;
+        base::Value spans;
+        std::function<void(RichEditor&)> edit;
+        QStringList undone;
+        std::vector<bool> undoneBold;
+        QStringList redone;
+        std::vector<bool> redoneBold;
+    };
+    const Case cases[] = {
+        {"a middle span deleted whole comes back in its own style",
+         spans({{u"aa", false}, {u"bb", true}, {u"cc", false}}),
+         [](RichEditor& e) {
+             e.select(2, 4);
+             e.key(Qt::Key_Backspace);
+         },
+         {u"aa"_s, u"bb"_s, u"cc"_s},
+         {false, true, false},
+         {u"aa"_s, u""_s, u"cc"_s},
+         {false, true, false}},
+        {"text typed at a boundary leaves the left span",
+         spans({{u"ab", false}, {u"cd", true}}),
+         [](RichEditor& e) {
+             e.caret(2);
+             e.type(u"x"_s);
+         },
+         {u"ab"_s, u"cd"_s},
+         {false, true},
+         {u"abx"_s, u"cd"_s},
+         {false, true}},
+        {"text typed into an empty span keeps its style through undo and redo",
+         spans({{u"ab", false}, {u"", true}, {u"cd", false}}),
+         [](RichEditor& e) {
+             e.caret(2);
+             e.type(u"x"_s);
+         },
+         {u"ab"_s, u""_s, u"cd"_s},
+         {false, true, false},
+         {u"ab"_s, u"x"_s, u"cd"_s},
+         {false, true, false}},
+        {"the last spans of a long block",
+         spans({{u"aaaa", false}, {u"bbbb", true}, {u"cccc", false}, {u"dddd", true}}),
+         [](RichEditor& e) {
+             e.caret(14);
+             e.type(u"x"_s);
+             e.caret(6);
+             e.key(Qt::Key_Delete);
+         },
+         {u"aaaa"_s, u"bbbb"_s, u"cccc"_s, u"ddxdd"_s},
+         {false, true, false, true},
+         {u"aaaa"_s, u"bbb"_s, u"cccc"_s, u"ddxdd"_s},
+         {false, true, false, true}},
+    };
+    for (const auto& c : cases) {
+        RichEditor editor(c.spans);
+        c.edit(editor);
+        ASSERT_TRUE(editor.formatter->undo()) << c.name;
+        EXPECT_EQ(editor.spanTexts(), c.undone) << c.name;
+        EXPECT_EQ(editor.spanBold(), c.undoneBold) << c.name;
+        EXPECT_EQ(editor.spanTexts().join(QString()), editor.controller->text()) << c.name;
+        ASSERT_TRUE(editor.formatter->redo()) << c.name;
+        EXPECT_EQ(editor.spanTexts(), c.redone) << c.name;
+        EXPECT_EQ(editor.spanBold(), c.redoneBold) << c.name;
+        EXPECT_EQ(editor.spanTexts().join(QString()), editor.controller->text()) << c.name;
+    }
+}
+
+// A rebuild starts at the span an edit reaches, from the ends it found before: the spans come out as a rebuild
+// walking from the first span gives them, through merges of equal neighbours and dropped empty spans.
+TEST(RichHistory, ARebuildFromTheKnownSpanEndsGivesTheSpansAWalkFromTheStartGives) {
+    const base::Value loaded = spans({{u"aaa", false},
+                                      {u"bb", false},
+                                      {u"", true},
+                                      {u"cccc", true},
+                                      {u"dd", false},
+                                      {u"", false},
+                                      {u"eee", true},
+                                      {u"f", true},
+                                      {u"gggg", false},
+                                      {u"", true},
+                                      {u"hh", false}});
+    RichEditor editor(loaded);
+    RichEditor walked(loaded);
+    walked.formatter->skipKnownSpans = false;
+    std::minstd_rand random(79);
+    auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below + 1)); };
+    for (int step = 0; step < 400; ++step) {
+        const int length = editor.controller->textLength();
+        const int what = pick(5);
+        const int at = pick(length);
+        const int to = std::min(length, at + pick(3));
+        for (RichEditor* e : {&editor, &walked}) {
+            switch (what) {
+            case 0:
+                e->formatter->undo();
+                break;
+            case 1:
+                e->formatter->redo();
+                break;
+            case 2:
+                e->select(at, to);
+                e->key(Qt::Key_Backspace);
+                break;
+            case 3:
+                e->caret(at);
+                e->key(Qt::Key_Delete);
+                break;
+            default:
+                e->select(at, to);
+                e->type(step % 2 ? u"x"_s : u"yz"_s);
+            }
+        }
+        ASSERT_EQ(editor.controller->text(), walked.controller->text()) << step;
+        ASSERT_EQ(encoded(editor.controller->richData.parseData.toJson()),
+                  encoded(walked.controller->richData.parseData.toJson()))
+            << step;
+        ASSERT_EQ(editor.spanTexts().join(QString()), editor.controller->text()) << step;
+    }
 }
 
 TEST(RichHistory, ARecordedChangeReplacesTheEntriesAboveALoweredLastVersion) {

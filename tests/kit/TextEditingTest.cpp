@@ -356,6 +356,75 @@ TEST(Editing, controllerNotifiesOnlyOnChange) {
     EXPECT_EQ(heard, 2);
 }
 
+// Replacements on the controller end in the text the same replacements give on a plain string, whether the text
+// is read between them or only at the end of the run.
+TEST(Editing, controllerReplacementsMatchTheSameEditsOnAString) {
+    struct Edit {
+        int start, end;
+        QString with;
+    };
+    const QString start = u"0123456789abcdefghij"_s;
+    std::vector<Edit> edits = {{3, 3, u"X"_s}, {0, 2, {}},     {18, 18, u"end"_s}, {5, 9, u"mid"_s}, {6, 6, u"+"_s},
+                               {7, 7, u"+"_s}, {0, 0, u"^"_s}, {2, 12, {}},        {1, 1, {}},       {99, 120, u"!"_s}};
+    // A long run of edits spread over the text, past the point where its pieces are put together.
+    for (int i = 0; i < 600; ++i)
+        edits.push_back({(i * 37) % (20 + i), (i * 37) % (20 + i) + i % 2, i % 3 ? u"ab"_s : QString()});
+    for (const int readEvery : {1, 3, 1000}) {
+        TextEditingController c(start);
+        QString expected = start;
+        int heard = 0;
+        c.addListener([&heard] { ++heard; });
+        int changes = 0;
+        TextSelection caret = c.selection();
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            const Edit& e = edits[i];
+            const int s = std::clamp(e.start, 0, int(expected.size()));
+            const int t = std::clamp(e.end, 0, int(expected.size()));
+            const QString before = expected;
+            expected.replace(s, t - s, e.with);
+            const TextSelection after = TextSelection::collapsed(s + int(e.with.size()));
+            c.replace({e.start, e.end}, e.with, after);
+            // Only a change of the text or of the selection is heard.
+            changes += expected != before || after != caret ? 1 : 0;
+            caret = after;
+            ASSERT_EQ(c.textLength(), expected.size()) << i;
+            if (i % readEvery == 0) ASSERT_EQ(c.text(), expected) << i << " read every " << readEvery;
+        }
+        EXPECT_EQ(c.text(), expected) << readEvery;
+        EXPECT_EQ(heard, changes) << readEvery;
+    }
+}
+
+TEST(Editing, controllerReplacementKeepsTheValuesRules) {
+    TextEditingController c(u"a😀b"_s);
+    int heard = 0;
+    c.addListener([&heard] { ++heard; });
+    c.setValue({u"a😀b"_s, TextSelection::collapsed(0), {1, 3}});
+    ASSERT_EQ(heard, 1);
+
+    // The same text and selection: nothing to hear, but the composing range ends.
+    c.replace({1, 3}, u"😀"_s, TextSelection::collapsed(0));
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(c.value().composing, TextRange::empty());
+    c.replace({1, 3}, u"😀"_s, TextSelection::collapsed(0));
+    EXPECT_EQ(heard, 2);
+
+    // A caret inside a surrogate pair moves before it, also while the text is still in pieces.
+    c.replace({0, 1}, u"xy"_s, TextSelection::collapsed(3));
+    EXPECT_EQ(c.selection(), TextSelection::collapsed(2));
+    c.replace({4, 5}, {}, {1, 4});
+    EXPECT_EQ(c.selection(), (TextSelection{1, 4}));
+    EXPECT_EQ(c.text(), u"xy😀"_s);
+    EXPECT_EQ(heard, 4);
+
+    // A value set over pending pieces is compared with the whole text.
+    c.replace({0, 0}, u"z"_s, TextSelection::collapsed(1));
+    c.replace({0, 1}, {}, TextSelection::collapsed(0));
+    EXPECT_EQ(heard, 6);
+    c.setValue({u"xy😀"_s, TextSelection::collapsed(0), {}});
+    EXPECT_EQ(heard, 6);
+}
+
 } // namespace
 
 namespace {

@@ -92,6 +92,7 @@ TextEditingController::TextEditingController(QString text) {
 }
 
 void TextEditingController::setValue(TextEditingValue v) {
+    settle();
     v = v.normalized();
     if (v == value_ && v.selection.affinity == value_.selection.affinity) return;
     value_ = std::move(v);
@@ -103,15 +104,107 @@ void TextEditingController::setText(const QString& text) {
 }
 
 void TextEditingController::setSelection(TextSelection s) {
-    TextEditingValue v = value_;
+    TextEditingValue v = value();
     v.selection = s;
     setValue(v);
 }
 
 void TextEditingController::clearComposing() {
-    TextEditingValue v = value_;
+    TextEditingValue v = value();
     v.composing = TextRange::empty();
     setValue(v);
+}
+
+void TextEditingController::replace(TextRange range, QStringView replacement, TextSelection selection) {
+    const qsizetype length = textLength();
+    const qsizetype s = std::clamp<qsizetype>(std::min(range.start, range.end), 0, length);
+    const qsizetype e = std::clamp<qsizetype>(std::max(range.start, range.end), 0, length);
+    bool same = e - s == replacement.size();
+    for (qsizetype i = 0; same && i < replacement.size(); ++i)
+        same = charAt(s + i) == replacement[i];
+    if (!pieces_.active) {
+        if (same) {
+            // Only the selection may change: setValue compares the rest without copying the text.
+            TextEditingValue v = value_;
+            v.selection = selection;
+            v.composing = TextRange::empty();
+            return setValue(std::move(v));
+        }
+        pieces_.active = true;
+        pieces_.length = length;
+        if (length > 0) pieces_.list.push_back({0, length, false});
+    }
+    if (!same) {
+        const std::size_t first = pieces_.split(s);
+        const std::size_t last = pieces_.split(e);
+        pieces_.list.erase(pieces_.list.begin() + std::ptrdiff_t(first), pieces_.list.begin() + std::ptrdiff_t(last));
+        if (!replacement.isEmpty()) {
+            const Pieces::Piece piece{pieces_.inserted.size(), replacement.size(), true};
+            pieces_.inserted.append(replacement);
+            // Text typed or restored after the last insertion lengthens its piece.
+            if (first > 0 && pieces_.list[first - 1].inserted &&
+                pieces_.list[first - 1].from + pieces_.list[first - 1].length == piece.from)
+                pieces_.list[first - 1].length += piece.length;
+            else
+                pieces_.list.insert(pieces_.list.begin() + std::ptrdiff_t(first), piece);
+        }
+        pieces_.length += replacement.size() - (e - s);
+    }
+    if (selection.isValid()) {
+        selection.baseOffset = snap(selection.baseOffset);
+        selection.extentOffset = snap(selection.extentOffset);
+    }
+    if (same && selection == value_.selection && selection.affinity == value_.selection.affinity &&
+        !value_.composing.isValid())
+        return;
+    value_.selection = selection;
+    value_.composing = TextRange::empty();
+    if (pieces_.list.size() > Pieces::kMax) assemble();
+    notifyListeners();
+}
+
+std::size_t TextEditingController::Pieces::split(qsizetype at) {
+    qsizetype o = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (o == at) return i;
+        Piece& p = list[i];
+        if (at < o + p.length) {
+            const qsizetype head = at - o;
+            const Piece tail{p.from + head, p.length - head, p.inserted};
+            p.length = head;
+            list.insert(list.begin() + std::ptrdiff_t(i + 1), tail);
+            return i + 1;
+        }
+        o += p.length;
+    }
+    return list.size();
+}
+
+QChar TextEditingController::charAt(qsizetype at) const {
+    if (!pieces_.active) return value_.text.at(at);
+    for (const auto& p : pieces_.list) {
+        if (at < p.length) return (p.inserted ? pieces_.inserted : value_.text).at(p.from + at);
+        at -= p.length;
+    }
+    return {};
+}
+
+// As the value's own normalizing does: clamped into the text, off the middle of a surrogate pair.
+int TextEditingController::snap(int offset) const {
+    const int length = textLength();
+    offset = std::clamp(offset, 0, length);
+    if (offset > 0 && offset < length && charAt(offset - 1).isHighSurrogate() && charAt(offset).isLowSurrogate())
+        --offset;
+    return offset;
+}
+
+void TextEditingController::assemble() const {
+    QString text;
+    text.reserve(pieces_.length);
+    for (const auto& p : pieces_.list)
+        text.append(QStringView(p.inserted ? pieces_.inserted : value_.text).sliced(p.from, p.length));
+    value_.text = std::move(text);
+    pieces_ = Pieces();
 }
 
 int characterCount(const QString& text) {

@@ -49,9 +49,21 @@ struct TextEditingValue {
 class TextEditingController : public ChangeNotifier {
 public:
     explicit TextEditingController(QString text = {});
-    const TextEditingValue& value() const { return value_; }
+    const TextEditingValue& value() const {
+        settle();
+        return value_;
+    }
     void setValue(TextEditingValue v);
-    const QString& text() const { return value_.text; }
+    const QString& text() const {
+        settle();
+        return value_.text;
+    }
+    // The text's length, without putting together a text that replace left in pieces.
+    int textLength() const { return int(pieces_.active ? pieces_.length : value_.text.size()); }
+    // `replacement` in place of `range` (clamped to the text), the given selection and no composing range, as
+    // setValue would make it. It costs what the replaced and inserted text cost, not the whole text: a run of
+    // replacements is kept as pieces, and the text is put together once, when it is next read.
+    void replace(TextRange range, QStringView replacement, TextSelection selection);
     // New text with the caret at its end and no composing range.
     void setText(const QString& text);
     const TextSelection& selection() const { return value_.selection; }
@@ -60,7 +72,32 @@ public:
     void clearComposing();
 
 private:
-    TextEditingValue value_{};
+    // The text since the last read: runs of the old text and of the inserted text, in order.
+    struct Pieces {
+        struct Piece {
+            qsizetype from = 0;
+            qsizetype length = 0;
+            bool inserted = false;
+        };
+        // Past this many the text is put together at once, so a long run of edits stays cheap to follow.
+        static constexpr std::size_t kMax = 256;
+        bool active = false;
+        qsizetype length = 0;
+        std::vector<Piece> list{};
+        QString inserted{};
+        // The index of the first piece that starts at `at`, splitting the one that holds it.
+        std::size_t split(qsizetype at);
+    };
+
+    QChar charAt(qsizetype at) const;
+    int snap(int offset) const;
+    void settle() const {
+        if (pieces_.active) assemble();
+    }
+    void assemble() const;
+
+    mutable TextEditingValue value_{};
+    mutable Pieces pieces_{};
 };
 
 // Gets the old and the proposed value and returns the one to keep.

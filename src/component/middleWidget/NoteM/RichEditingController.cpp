@@ -172,8 +172,10 @@ void RichInputFormatter::rebuild(int start, int end, const QString& data) {
         begun = true;
         building.assign(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(i));
     };
-    std::size_t i = 0;
-    int d = 0;
+    std::size_t i = skipKnownSpans && start <= end ? untouchedSpans(spans, start) : 0;
+    int d = i > 0 ? spanEnds_[i - 1] : 0;
+    // From span i on the walk may merge, drop or change spans: their ends are found again when next needed.
+    spanEnds_.resize(i);
     while (i < spans.size()) {
         if (i + 1 < spans.size() && spans[i].tryMerge(spans[i + 1]))
             spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(i + 1));
@@ -217,6 +219,22 @@ void RichInputFormatter::rebuild(int start, int end, const QString& data) {
     }
 }
 
+// The number of leading spans the walk in rebuild would pass without a change for an edit from `start`: those
+// that end before it, as far as they neither merge with the next nor are empty.
+std::size_t RichInputFormatter::untouchedSpans(const std::vector<RichDataText>& spans, int start) {
+    if (spanEnds_.size() > spans.size()) spanEnds_.clear();
+    while (spanEnds_.size() < spans.size() && (spanEnds_.empty() || spanEnds_.back() < start)) {
+        const std::size_t k = spanEnds_.size();
+        const RichDataText& span = spans[k];
+        if (span.length() == 0 || (k > 0 && spans[k - 1].sameStyle(span))) break;
+        spanEnds_.push_back((k > 0 ? spanEnds_.back() : 0) + span.length());
+    }
+    if (spanEnds_.empty()) return 0;
+    // The last known span may still merge with the one after it: the walk starts there at the latest.
+    const auto reached = std::lower_bound(spanEnds_.begin(), spanEnds_.end(), start);
+    return std::min(static_cast<std::size_t>(reached - spanEnds_.begin()), spanEnds_.size() - 1);
+}
+
 void RichInputFormatter::clearVersion() {
     versions.clear();
 }
@@ -255,18 +273,12 @@ bool RichInputFormatter::redo() {
 
 void RichInputFormatter::applyStep(int start, int end, const QString& data, int caret) {
     auto c = controller.lock();
-    const int length = static_cast<int>(c->text().size());
+    const int length = c->textLength();
     start = richClampOffset(start, length);
     end = richClampOffset(end, length);
     rebuild(start, end, data);
-    // Built from its parts in one pass: a replace on the text the controller shares would copy it whole first.
-    const QString& old = c->text();
-    QString text;
-    text.reserve(old.size() - (end - start) + data.size());
-    text.append(QStringView(old).first(start)).append(data).append(QStringView(old).sliced(end));
-    c->setValue({.text = std::move(text),
-                 .selection = kit::TextSelection::collapsed(caret),
-                 .composing = kit::TextRange::empty()});
+    // A run of steps costs what each step changes: the controller puts the whole text together when it is read.
+    c->replace({start, end}, data, kit::TextSelection::collapsed(caret));
 }
 
 RichEditingController::RichEditingController(std::shared_ptr<RichInputFormatter> formatter, Component* richField)
@@ -299,6 +311,7 @@ void RichEditingController::initData(const Value& data) {
               .selection = kit::TextSelection::collapsed(-1),
               .composing = kit::TextRange::empty()});
     formatter->clearVersion();
+    formatter->forgetSpanEnds();
     std::weak_ptr<RichInputFormatter> weak = formatter;
     base::currentClock().post([weak] {
         auto f = weak.lock();
@@ -318,7 +331,10 @@ kit::InlineSpan RichEditingController::getPreviewTextSpan() {
         if (span.type == u"text"_s) {
             // The controller's text is authoritative; the spans lend it their styles and lengths.
             const QString part = richTextBetween(all, o, o + span.length());
-            if (part != span.text()) span.data = part;
+            if (part != span.text()) {
+                span.data = part;
+                formatter->forgetSpanEnds();
+            }
         }
         root.children.emplace_back(kit::TextSpan{.text = span.text(), .style = span.getTextStyle()});
         o = std::min(o + span.length(), length);

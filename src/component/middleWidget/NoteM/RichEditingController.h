@@ -63,6 +63,11 @@ public:
     bool nextStyleMatches(int index, int spanEnd, int start, int end) const;
     void clearVersion();
 
+    // The controller calls this when it puts other spans in place: the ends found so far no longer hold.
+    void forgetSpanEnds() { spanEnds_.clear(); }
+    // Off, every rebuild walks from the first span, as the known ends must not change what it does.
+    bool skipKnownSpans = true;
+
     bool canUndo() const;
     bool canRedo() const;
     // Step back through the entry at lastVersion, or forward through the next one; false when there is none.
@@ -75,6 +80,11 @@ private:
     void reconcile(const QString& text);
     void refreshToolBar() const;
     void applyStep(int start, int end, const QString& data, int caret);
+    std::size_t untouchedSpans(const std::vector<RichDataText>& spans, int start);
+
+    // The ends of the leading spans that a rebuild passes without merging or dropping any: none is empty and no
+    // two neighbours share a style. It lets a rebuild start at the span an edit reaches, not at the first.
+    std::vector<int> spanEnds_;
 };
 
 class RichEditingController final : public kit::TextEditingController,
