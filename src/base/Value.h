@@ -21,6 +21,7 @@
 namespace base {
 
 class Value;
+class StringWriter;
 class List;
 class Map;
 struct Teardown;
@@ -199,6 +200,7 @@ public:
 private:
     bool isShared() const noexcept { return kind_ >= Kind::String; }
     friend struct Teardown;
+    friend class StringWriter;
     Kind weakKind() const noexcept;
     Value(Kind kind, Shared* payload) noexcept
         : kind_(kind)
@@ -212,6 +214,25 @@ private:
         double d_;
         Shared* p_;
     };
+};
+
+// Writes a new string value in place: its text and its holder share one block, where Value(QString) takes two.
+// Write at most `capacity` UTF-16 units from data(), then take() the value.
+class StringWriter {
+public:
+    explicit StringWriter(qsizetype capacity);
+    StringWriter(const StringWriter&) = delete;
+    StringWriter& operator=(const StringWriter&) = delete;
+    ~StringWriter();
+
+    char16_t* data() const noexcept { return data_; }
+    // The string of the first `size` units written; the writer is spent.
+    Value take(qsizetype size) noexcept;
+
+private:
+    QArrayData* header_;
+    char16_t* data_;
+    qsizetype capacity_;
 };
 
 // Hash that agrees with the script language's equality (1 and 1.0 hash alike).
