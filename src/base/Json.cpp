@@ -155,9 +155,6 @@ private:
 
 // ---- decoding
 
-// Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
-// accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
-// report the error (or, should the two ever disagree, to give its value).
 // Plain ASCII, widened in one go.
 Value latin1(const char* start, const char* stop) {
     const auto size = static_cast<qsizetype>(stop - start);
@@ -217,11 +214,10 @@ private:
 };
 
 // What a decode works in: the open containers, the values waiting for their container and the recent keys and
-// short values. Each
-// decode starts them from nothing. Kept from one document to the next they made a 5 MB document decode about 1.5x
-// slower: a stack that grows asks for large blocks, for which glibc first merges the small blocks the previous
-// document freed, and the new document's values are then carved from contiguous memory; without it they land in
-// the freed blocks one by one, scattered over the heap.
+// short values. Each decode starts them from nothing. Kept from one document to the next they made a 5 MB document
+// decode about 1.5x slower: a stack that grows asks for large blocks, for which glibc first merges the small blocks
+// the previous document freed, and the new document's values are then carved from contiguous memory; without it
+// they land in the freed blocks one by one, scattered over the heap.
 struct DecodeScratch {
     struct Frame {
         std::size_t start;
@@ -235,6 +231,9 @@ struct DecodeScratch {
     RecentStrings values;
 };
 
+// Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
+// accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
+// report the error (or, should the two ever disagree, to give its value).
 class FastDecoder {
 public:
     FastDecoder(const char* begin, const char* end, DecodeScratch& scratch)

@@ -352,20 +352,24 @@ thread_local bool tearingDown = false;
 
 struct Teardown {
     // Takes over a list or map that `v` holds last, leaving `v` null.
-    static void takeIfLast(Value& v) noexcept {
-        if (v.kind_ != Value::Kind::List && v.kind_ != Value::Kind::Map) return;
-        if (v.p_->useCount() != 1) return;
+    static bool takeIfLast(Value& v) noexcept {
+        if (v.kind_ != Value::Kind::List && v.kind_ != Value::Kind::Map) return false;
+        if (v.p_->useCount() != 1) return false;
         auto* c = static_cast<Container*>(v.p_);
         v.kind_ = Value::Kind::Null;
         v.i_ = 0;
         c->doomedNext_ = doomedHead;
         doomedHead = c;
+        return true;
     }
 
+    // Contents go before their container, first to last: the order a decode made them in, so that memory goes back
+    // to the allocator in the order it was taken, which glibc merges far faster than blocks freed out of order.
     static void drain() noexcept {
         if (tearingDown) return;
         tearingDown = true;
         while (Container* c = doomedHead) {
+            if (c->takeChildren()) continue;
             doomedHead = c->doomedNext_;
             delete c;
         }
@@ -373,9 +377,15 @@ struct Teardown {
     }
 };
 
+bool List::takeChildren() noexcept {
+    bool took = false;
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        took |= Teardown::takeIfLast(*it);
+    return took;
+}
+
 List::~List() {
-    for (Value& v : items_)
-        Teardown::takeIfLast(v);
+    takeChildren();
     Teardown::drain();
 }
 
@@ -403,11 +413,17 @@ Map& Map::operator=(const Map& other) {
     return *this;
 }
 
-Map::~Map() {
-    for (Entry& e : entries_) {
-        Teardown::takeIfLast(e.key);
-        Teardown::takeIfLast(e.value);
+bool Map::takeChildren() noexcept {
+    bool took = false;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        took |= Teardown::takeIfLast(it->value);
+        took |= Teardown::takeIfLast(it->key);
     }
+    return took;
+}
+
+Map::~Map() {
+    takeChildren();
     Teardown::drain();
 }
 

@@ -244,7 +244,8 @@ inline std::size_t qHash(const Value& v, std::size_t seed = 0) noexcept {
 }
 
 // Lists and maps: a value that goes with its last holder is torn down in a loop, not one nested destructor call
-// per level, and without allocating, so a script that ran out of memory can still be cleaned up.
+// per level, and without allocating, so a script that ran out of memory can still be cleaned up. Contents go
+// before their container, first to last.
 class Container : public Shared {
 protected:
     Container() = default;
@@ -254,6 +255,8 @@ protected:
 
 private:
     friend struct Teardown;
+    // Takes the lists and maps this holds last over into the teardown, the first on top; false when none.
+    virtual bool takeChildren() noexcept = 0;
     Container* doomedNext_ = nullptr;
 };
 
@@ -284,6 +287,7 @@ public:
     const std::vector<Value>& items() const noexcept { return items_; }
 
 private:
+    bool takeChildren() noexcept override;
     std::vector<Value> items_;
 };
 
@@ -346,6 +350,7 @@ private:
     template <typename K> std::int64_t indexOf(const K& key, std::size_t hash) const noexcept;
     void appendEntry(Value key, Value value, std::size_t hash);
     void rebuildIndex();
+    bool takeChildren() noexcept override;
 
     std::vector<Entry> entries_;
     // Open-addressing table of entry positions + 1 (0 is empty), present only for larger maps.

@@ -167,6 +167,37 @@ TEST(Value, DeeplyNestedValuesAreReleasedWithoutDeepRecursion) {
 }
 
 namespace {
+// Notes its name in a log when it goes.
+class Mark final : public base::HostObject {
+public:
+    Mark(QString name, QStringList& log)
+        : name_(std::move(name))
+        , log_(log) {}
+    ~Mark() override { log_ << name_; }
+    QString typeName() const override { return QStringLiteral("Mark"); }
+
+private:
+    QString name_;
+    QStringList& log_;
+};
+} // namespace
+
+// A decode makes a container's lists and maps first to last, then the container; the teardown gives them back in
+// that order, which the allocator merges far faster than blocks freed out of order.
+TEST(Value, TeardownReleasesNestedListsAndMapsFirstToLast) {
+    QStringList log;
+    const auto mark = [&](const char* name) { return Value(base::makeRef<Mark>(QString::fromLatin1(name), log)); };
+    Value v = Value::list({
+        Value::map({{"n", mark("a")}}),
+        Value::list({mark("c"), Value::map({{"n", mark("b")}})}),
+        Value::map({{"n", Value::list({mark("d")})}, {"m", mark("e")}}),
+        mark("f"),
+    });
+    v = Value();
+    EXPECT_EQ(log.join(u' '), QStringLiteral("a b c d e f"));
+}
+
+namespace {
 // While set, every allocation of this test binary fails, as it does when a script has used all memory.
 bool allocationsFail = false;
 } // namespace
