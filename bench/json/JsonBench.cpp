@@ -70,6 +70,7 @@ void setBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
 }
 
+// Each parse builds its tree and destroys it again at the end of the statement, on both sides alike.
 void ParseValue(benchmark::State& state) {
     const QByteArrayView bytes(document().data(), static_cast<qsizetype>(document().size()));
     for (auto _ : state)

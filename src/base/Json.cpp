@@ -155,27 +155,70 @@ private:
 
 // ---- decoding
 
-// Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
-// accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
-// report the error (or, should the two ever disagree, to give its value).
-// A recently seen key: maps of one document repeat the same few keys, which then share one string.
-struct CachedKey {
+// Plain ASCII, widened in one go.
+Value latin1(const char* start, const char* stop) {
+    const auto size = static_cast<qsizetype>(stop - start);
+    StringWriter w(size);
+    char16_t* out = w.data();
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<unsigned char>(start[i]);
+    return w.take(size);
+}
+
+// Recently seen strings of plain ASCII: maps of one document repeat the same few keys, and often the same short
+// values (type names, alignments), which then share one string each.
+class RecentStrings {
+public:
     static constexpr std::uint32_t kMaxSize = 32;
-    std::uint32_t bytesHash = 0;
-    std::uint32_t size = 0;
-    char bytes[kMaxSize];
-    Value key;
-    std::size_t hash = 0;
+    struct Slot {
+        std::uint32_t bytesHash = 0;
+        std::uint32_t size = 0;
+        char bytes[kMaxSize];
+        Value text;
+        // hashString(text), once asked for.
+        std::size_t hash = 0;
+        bool hashed = false;
+    };
+
+    // The slot of the text [start, stop), at most kMaxSize bytes of plain ASCII; a new text replaces the set's
+    // oldest.
+    Slot& find(const char* start, const char* stop) {
+        const auto size = static_cast<std::uint32_t>(stop - start);
+        std::uint32_t h = 2166136261u ^ size;
+        for (const char* q = start; q < stop; ++q)
+            h = (h ^ static_cast<unsigned char>(*q)) * 16777619u;
+        const std::size_t set = (h * 0x9E3779B1u) >> (32 - std::countr_zero(kSets));
+        Slot* const ways = &slots_[set * kWays];
+        for (std::size_t w = 0; w < kWays; ++w) {
+            Slot& s = ways[w];
+            if (s.bytesHash == h && s.size == size && s.text.isString() && std::memcmp(s.bytes, start, size) == 0)
+                return s;
+        }
+        Slot& s = ways[nextWay_[set]++ % kWays];
+        s.bytesHash = h;
+        s.size = size;
+        std::memcpy(s.bytes, start, size);
+        s.text = latin1(start, stop);
+        s.hashed = false;
+        return s;
+    }
+
+private:
+    // Four ways a set, replaced in turn: with one slot a text, two keys of one kind of map that met in a slot
+    // pushed each other out at every such map.
+    static constexpr std::size_t kWays = 4;
+    static constexpr std::size_t kSets = 32;
+
+    std::array<Slot, kSets * kWays> slots_{};
+    std::array<std::uint8_t, kSets> nextWay_{};
 };
 
-// What a decode works in: the open containers, the values waiting for their container and the recent keys. Each
-// decode starts them from nothing. Kept from one document to the next they made a 5 MB document decode about 1.5x
-// slower: a stack that grows asks for large blocks, for which glibc first merges the small blocks the previous
-// document freed, and the new document's values are then carved from contiguous memory; without it they land in
-// the freed blocks one by one, scattered over the heap.
+// What a decode works in: the open containers, the values waiting for their container and the recent keys and
+// short values. Each decode starts them from nothing. Kept from one document to the next they made a 5 MB document
+// decode about 1.5x slower: a stack that grows asks for large blocks, for which glibc first merges the small blocks
+// the previous document freed, and the new document's values are then carved from contiguous memory; without it
+// they land in the freed blocks one by one, scattered over the heap.
 struct DecodeScratch {
-    static constexpr std::size_t kKeySlots = 128;
-
     struct Frame {
         std::size_t start;
         std::size_t hashStart;
@@ -184,9 +227,13 @@ struct DecodeScratch {
     std::vector<Frame> frames;
     std::vector<Value> pending;
     std::vector<std::size_t> hashes;
-    std::array<CachedKey, kKeySlots> keys{};
+    RecentStrings keys;
+    RecentStrings values;
 };
 
+// Decodes well-formed text in one pass, straight into Values. It accepts exactly what the full parser above
+// accepts and gives the same values; on anything else it gives up, and the full parser decodes the text again to
+// report the error (or, should the two ever disagree, to give its value).
 class FastDecoder {
 public:
     FastDecoder(const char* begin, const char* end, DecodeScratch& scratch)
@@ -195,7 +242,8 @@ public:
         , frames_(scratch.frames)
         , pending_(scratch.pending)
         , hashes_(scratch.hashes)
-        , keys_(scratch.keys) {}
+        , keys_(scratch.keys)
+        , values_(scratch.values) {}
 
     bool decode(Value& result) {
         skipSpace();
@@ -278,29 +326,20 @@ private:
         if (p_ == end_ || *p_ != '"') return false;
         const char* start = ++p_;
         const char* stop = plainRunEnd(p_, end_);
-        if (stop != end_ && *stop == '"' && stop - start <= CachedKey::kMaxSize) {
-            // Plain ASCII: look it up among the recent keys.
-            const auto size = static_cast<std::uint32_t>(stop - start);
-            std::uint32_t h = 2166136261u ^ size;
-            for (const char* q = start; q < stop; ++q)
-                h = (h ^ static_cast<unsigned char>(*q)) * 16777619u;
-            CachedKey& slot = keys_[(h ^ (h >> 15)) & (DecodeScratch::kKeySlots - 1)];
-            if (!slot.key.isString() || slot.bytesHash != h || slot.size != size ||
-                std::memcmp(slot.bytes, start, size) != 0) {
-                slot.bytesHash = h;
-                slot.size = size;
-                std::memcpy(slot.bytes, start, size);
-                slot.key = Value(QString::fromLatin1(start, static_cast<qsizetype>(size)));
-                slot.hash = hashString(slot.key.toString());
+        if (stop != end_ && *stop == '"' && stop - start <= RecentStrings::kMaxSize) {
+            RecentStrings::Slot& slot = keys_.find(start, stop);
+            if (!slot.hashed) {
+                slot.hash = hashString(slot.text.toString());
+                slot.hashed = true;
             }
-            pending_.push_back(slot.key);
+            pending_.push_back(slot.text);
             hashes_.push_back(slot.hash);
             p_ = stop + 1;
         } else {
-            QString k;
+            Value k;
             if (!stringRest(start, k)) return false;
-            hashes_.push_back(hashString(k));
-            pending_.emplace_back(std::move(k));
+            hashes_.push_back(hashString(k.toString()));
+            pending_.push_back(std::move(k));
         }
         skipSpace();
         if (p_ == end_ || *p_ != ':') return false;
@@ -311,12 +350,8 @@ private:
 
     bool scalar(Value& v) {
         switch (*p_) {
-        case '"': {
-            QString s;
-            if (!string(s)) return false;
-            v = Value(std::move(s));
-            return true;
-        }
+        case '"':
+            return string(v);
         case 't':
             return literal("true", Value(true), v);
         case 'f':
@@ -383,14 +418,17 @@ private:
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-    bool string(QString& out) { return stringRest(++p_, out); }
+    bool string(Value& out) { return stringRest(++p_, out); }
+
+    // Longer values are seldom repeated.
+    static constexpr std::ptrdiff_t kSharedValueSize = 16;
 
     // The rest of a string whose opening quote ends before `start`; p_ ends after the closing quote.
-    bool stringRest(const char* start, QString& out) {
+    bool stringRest(const char* start, Value& out) {
         const char* stop = plainRunEnd(start, end_);
         if (stop == end_) return false;
         if (*stop == '"') {
-            out = QString::fromLatin1(start, static_cast<qsizetype>(stop - start));
+            out = stop - start <= kSharedValueSize ? values_.find(start, stop).text : latin1(start, stop);
             p_ = stop + 1;
             return true;
         }
@@ -399,8 +437,8 @@ private:
         while (close < end_ && *close != '"')
             close += *close == '\\' ? 2 : 1;
         if (close >= end_) return false;
-        out.resize(close - start);
-        char16_t* w = reinterpret_cast<char16_t*>(out.data());
+        StringWriter writer(close - start);
+        char16_t* w = writer.data();
         char16_t* const first = w;
         for (const char* q = start;;) {
             for (; q < stop; ++q)
@@ -416,7 +454,7 @@ private:
             }
             stop = plainRunEnd(q, close);
         }
-        out.resize(w - first);
+        out = writer.take(w - first);
         p_ = close + 1;
         return true;
     }
@@ -538,7 +576,8 @@ private:
     std::vector<Frame>& frames_;
     std::vector<Value>& pending_;
     std::vector<std::size_t>& hashes_;
-    std::array<CachedKey, DecodeScratch::kKeySlots>& keys_;
+    RecentStrings& keys_;
+    RecentStrings& values_;
 };
 
 // ---- encoding

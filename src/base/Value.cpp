@@ -6,16 +6,31 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace base {
 
 namespace detail {
 
-class StringBox final : public Shared {
+class StringBox : public Shared {
 public:
     explicit StringBox(QString s)
         : text(std::move(s)) {}
     QString text;
+};
+
+// A box that StringWriter placed in its text's own block, after the text's terminator: the block goes with the last
+// of the box and the copies of its text.
+class BlockStringBox final : public StringBox {
+public:
+    using StringBox::StringBox;
+
+    void operator delete(BlockStringBox* box, std::destroying_delete_t) noexcept {
+        QString text = std::move(box->text);
+        box->~BlockStringBox();
+        // `text` lets go of the block only now, with the box already gone from it.
+    }
 };
 
 // Shared between a WeakObject and the values that refer to it; the object clears it when destroyed.
@@ -28,6 +43,7 @@ public:
 
 } // namespace detail
 
+using detail::BlockStringBox;
 using detail::StringBox;
 using detail::WeakAnchor;
 
@@ -114,7 +130,15 @@ Value::Value(const QString& s)
 Value::Value(QString&& s)
     : Value(Kind::String, new StringBox(std::move(s))) {}
 Value::Value(QStringView s)
-    : Value(s.toString()) {}
+    : Value() {
+    if (s.isNull()) {
+        *this = Value(QString());
+        return;
+    }
+    StringWriter w(s.size());
+    std::memcpy(w.data(), s.data(), static_cast<std::size_t>(s.size()) * sizeof(char16_t));
+    *this = w.take(s.size());
+}
 Value::Value(const char16_t* s)
     : Value(QString::fromUtf16(s)) {}
 Value::Value(const char* utf8)
@@ -150,6 +174,35 @@ Value Value::map(std::initializer_list<std::pair<Value, Value>> entries) {
     for (const auto& [k, v] : entries)
         m->insert(k, v);
     return Value(std::move(m));
+}
+
+namespace {
+// Room after the terminator for the box, however the block aligns.
+constexpr qsizetype kBoxUnits =
+    static_cast<qsizetype>((sizeof(BlockStringBox) + alignof(BlockStringBox)) / sizeof(char16_t));
+} // namespace
+
+StringWriter::StringWriter(qsizetype capacity)
+    : capacity_(capacity) {
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(capacity + 1 + kBoxUnits);
+    if (!header) throw std::bad_alloc();
+    // What lies beyond is the terminator's and the box's, never room for the text to grow into in place.
+    header->alloc = capacity;
+    header_ = header;
+    data_ = data;
+}
+
+StringWriter::~StringWriter() {
+    if (header_) QTypedArrayData<char16_t>::deallocate(header_);
+}
+
+Value StringWriter::take(qsizetype size) noexcept {
+    data_[size] = u'\0';
+    const auto boxAt = (reinterpret_cast<std::uintptr_t>(data_ + capacity_ + 1) + alignof(BlockStringBox) - 1) &
+                       ~std::uintptr_t(alignof(BlockStringBox) - 1);
+    QString text(
+        QString::DataPointer(static_cast<QTypedArrayData<char16_t>*>(std::exchange(header_, nullptr)), data_, size));
+    return Value(Value::Kind::String, new (reinterpret_cast<void*>(boxAt)) BlockStringBox(std::move(text)));
 }
 
 Value::Kind Value::weakKind() const noexcept {
@@ -299,20 +352,24 @@ thread_local bool tearingDown = false;
 
 struct Teardown {
     // Takes over a list or map that `v` holds last, leaving `v` null.
-    static void takeIfLast(Value& v) noexcept {
-        if (v.kind_ != Value::Kind::List && v.kind_ != Value::Kind::Map) return;
-        if (v.p_->useCount() != 1) return;
+    static bool takeIfLast(Value& v) noexcept {
+        if (v.kind_ != Value::Kind::List && v.kind_ != Value::Kind::Map) return false;
+        if (v.p_->useCount() != 1) return false;
         auto* c = static_cast<Container*>(v.p_);
         v.kind_ = Value::Kind::Null;
         v.i_ = 0;
         c->doomedNext_ = doomedHead;
         doomedHead = c;
+        return true;
     }
 
+    // Contents go before their container, first to last: the order a decode made them in, so that memory goes back
+    // to the allocator in the order it was taken, which glibc merges far faster than blocks freed out of order.
     static void drain() noexcept {
         if (tearingDown) return;
         tearingDown = true;
         while (Container* c = doomedHead) {
+            if (c->takeChildren()) continue;
             doomedHead = c->doomedNext_;
             delete c;
         }
@@ -320,9 +377,15 @@ struct Teardown {
     }
 };
 
+bool List::takeChildren() noexcept {
+    bool took = false;
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        took |= Teardown::takeIfLast(*it);
+    return took;
+}
+
 List::~List() {
-    for (Value& v : items_)
-        Teardown::takeIfLast(v);
+    takeChildren();
     Teardown::drain();
 }
 
@@ -350,11 +413,17 @@ Map& Map::operator=(const Map& other) {
     return *this;
 }
 
-Map::~Map() {
-    for (Entry& e : entries_) {
-        Teardown::takeIfLast(e.key);
-        Teardown::takeIfLast(e.value);
+bool Map::takeChildren() noexcept {
+    bool took = false;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        took |= Teardown::takeIfLast(it->value);
+        took |= Teardown::takeIfLast(it->key);
     }
+    return took;
+}
+
+Map::~Map() {
+    takeChildren();
     Teardown::drain();
 }
 

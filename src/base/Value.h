@@ -21,6 +21,7 @@
 namespace base {
 
 class Value;
+class StringWriter;
 class List;
 class Map;
 struct Teardown;
@@ -199,6 +200,7 @@ public:
 private:
     bool isShared() const noexcept { return kind_ >= Kind::String; }
     friend struct Teardown;
+    friend class StringWriter;
     Kind weakKind() const noexcept;
     Value(Kind kind, Shared* payload) noexcept
         : kind_(kind)
@@ -214,6 +216,25 @@ private:
     };
 };
 
+// Writes a new string value in place: its text and its holder share one block, where Value(QString) takes two.
+// Write at most `capacity` UTF-16 units from data(), then take() the value.
+class StringWriter {
+public:
+    explicit StringWriter(qsizetype capacity);
+    StringWriter(const StringWriter&) = delete;
+    StringWriter& operator=(const StringWriter&) = delete;
+    ~StringWriter();
+
+    char16_t* data() const noexcept { return data_; }
+    // The string of the first `size` units written; the writer is spent.
+    Value take(qsizetype size) noexcept;
+
+private:
+    QArrayData* header_;
+    char16_t* data_;
+    qsizetype capacity_;
+};
+
 // Hash that agrees with the script language's equality (1 and 1.0 hash alike).
 std::size_t hashValue(const Value& v) noexcept;
 // Hash of a string key, equal to hashValue(Value(s)).
@@ -223,7 +244,8 @@ inline std::size_t qHash(const Value& v, std::size_t seed = 0) noexcept {
 }
 
 // Lists and maps: a value that goes with its last holder is torn down in a loop, not one nested destructor call
-// per level, and without allocating, so a script that ran out of memory can still be cleaned up.
+// per level, and without allocating, so a script that ran out of memory can still be cleaned up. Contents go
+// before their container, first to last.
 class Container : public Shared {
 protected:
     Container() = default;
@@ -233,6 +255,8 @@ protected:
 
 private:
     friend struct Teardown;
+    // Takes the lists and maps this holds last over into the teardown, the first on top; false when none.
+    virtual bool takeChildren() noexcept = 0;
     Container* doomedNext_ = nullptr;
 };
 
@@ -263,6 +287,7 @@ public:
     const std::vector<Value>& items() const noexcept { return items_; }
 
 private:
+    bool takeChildren() noexcept override;
     std::vector<Value> items_;
 };
 
@@ -325,6 +350,7 @@ private:
     template <typename K> std::int64_t indexOf(const K& key, std::size_t hash) const noexcept;
     void appendEntry(Value key, Value value, std::size_t hash);
     void rebuildIndex();
+    bool takeChildren() noexcept override;
 
     std::vector<Entry> entries_;
     // Open-addressing table of entry positions + 1 (0 is empty), present only for larger maps.

@@ -224,6 +224,27 @@ TEST(Json, KeysKeepTheirOrderAndTheLastDuplicateWins) {
     EXPECT_EQ(v.get(u"a"), Value(4));
 }
 
+// Repeated keys and short values share strings within a decode; with far more distinct ones than it keeps, some
+// crowding each other out, every map must still read its own keys and values in order.
+TEST(Json, ManyDistinctKeysAndShortValuesDecodeAsTheReferenceReadsThem) {
+    std::mt19937 rng(11);
+    std::string text = "[";
+    for (int row = 0; row < 300; ++row) {
+        text += row ? ",{" : "{";
+        for (int field = 0; field < 12; ++field) {
+            // A few keys every row has, many that come and go, a few that recur in other rows.
+            const int id = field < 3 ? field : static_cast<int>(rng() % (field < 8 ? 600 : 40));
+            const std::string key = "k" + std::to_string(id) + std::string(static_cast<std::size_t>(id % 30), 'x');
+            const std::string value = "v" + std::to_string(rng() % (field % 2 ? 5 : 5000));
+            text += (field ? ",\"" : "\"") + key + "\":\"" + value + "\"";
+        }
+        text += "}";
+    }
+    text += "]";
+    const Value got = base::jsonDecode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    EXPECT_TRUE(sameTree(got, expectedValue(nlohmann::ordered_json::parse(text))));
+}
+
 TEST(Json, UnicodeEscapesAndSurrogatePairs) {
     const std::pair<const char*, QString> cases[] = {
         {R"("\u0041\u00e9\u4e2d")", QStringLiteral("Aé中")},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -94,6 +95,57 @@ TEST(Value, CopiesShareListsAndMaps) {
     EXPECT_EQ(map.get(u"k"), Value("v"));
 }
 
+namespace {
+Value written(QStringView text, qsizetype capacity) {
+    base::StringWriter w(capacity);
+    std::transform(text.begin(), text.end(), w.data(), [](QChar c) { return c.unicode(); });
+    return w.take(text.size());
+}
+} // namespace
+
+// Strings written in place share one block with their holder; the text must stay whole for every copy of it,
+// whichever of the value and the copies goes first, and a copy's changes never reach the value.
+TEST(Value, StringsWrittenInPlaceOutliveTheirValueInCopies) {
+    const std::pair<const char*, Value (*)(QStringView)> makers[] = {
+        {"view", [](QStringView t) { return Value(t); }},
+        {"writer at its capacity", [](QStringView t) { return written(t, t.size()); }},
+        {"writer short of its capacity", [](QStringView t) { return written(t, t.size() + 40); }},
+    };
+    for (const auto& [name, make] : makers) {
+        for (const QString& text : {QString(), QStringLiteral("x"), QStringLiteral("标题 — a text of some length")}) {
+            SCOPED_TRACE(std::string(name) + ": " + text.toStdString());
+            const QString expected = text.isNull() ? QStringLiteral("") : text;
+            Value v = make(expected);
+            ASSERT_TRUE(v.isString());
+            EXPECT_EQ(v.toString(), expected);
+            EXPECT_FALSE(v.toString().isNull());
+            EXPECT_EQ(v.toString().constData()[expected.size()], QChar(u'\0'));
+
+            // A copy changed while the value lives leaves the value as it was.
+            QString changed = v.toString();
+            changed.append(u"!");
+            changed[0] = u'#';
+            EXPECT_EQ(v.toString(), expected);
+
+            // The value goes first: the copy keeps the text, and may grow it.
+            QString kept = v.toString();
+            v = Value();
+            EXPECT_EQ(kept, expected);
+            kept.append(QString(100, u'y'));
+            EXPECT_EQ(kept, expected + QString(100, u'y'));
+
+            // The copy goes first: the value keeps its text.
+            Value w = make(expected);
+            {
+                const QString brief = w.toString();
+            }
+            EXPECT_EQ(w.toString(), expected);
+        }
+    }
+    // A null view stays a null string, as QStringView::toString gives it.
+    EXPECT_TRUE(Value(QStringView()).toString().isNull());
+}
+
 TEST(Value, MovedFromIsNull) {
     Value s("text");
     Value t = std::move(s);
@@ -112,6 +164,37 @@ TEST(Value, DeeplyNestedValuesAreReleasedWithoutDeepRecursion) {
     EXPECT_EQ(shared.asList()->size(), 1);
     EXPECT_TRUE(shared.at(0).isMap());
     EXPECT_TRUE(shared.at(0).get(u"k").isList());
+}
+
+namespace {
+// Notes its name in a log when it goes.
+class Mark final : public base::HostObject {
+public:
+    Mark(QString name, QStringList& log)
+        : name_(std::move(name))
+        , log_(log) {}
+    ~Mark() override { log_ << name_; }
+    QString typeName() const override { return QStringLiteral("Mark"); }
+
+private:
+    QString name_;
+    QStringList& log_;
+};
+} // namespace
+
+// A decode makes a container's lists and maps first to last, then the container; the teardown gives them back in
+// that order, which the allocator merges far faster than blocks freed out of order.
+TEST(Value, TeardownReleasesNestedListsAndMapsFirstToLast) {
+    QStringList log;
+    const auto mark = [&](const char* name) { return Value(base::makeRef<Mark>(QString::fromLatin1(name), log)); };
+    Value v = Value::list({
+        Value::map({{"n", mark("a")}}),
+        Value::list({mark("c"), Value::map({{"n", mark("b")}})}),
+        Value::map({{"n", Value::list({mark("d")})}, {"m", mark("e")}}),
+        mark("f"),
+    });
+    v = Value();
+    EXPECT_EQ(log.join(u' '), QStringLiteral("a b c d e f"));
 }
 
 namespace {
