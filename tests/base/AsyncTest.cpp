@@ -127,7 +127,8 @@ TEST(Async, TimeoutGivesTheResultOrNothing) {
     Outcome<std::optional<int>> tooLate;
     auto b = capture(base::withTimeout(valueAfter(300ms, 8), 200ms), tooLate);
     Outcome<bool> voidInTime;
-    auto c = capture(base::withTimeout(base::Completer<void>().task(), 50ms), voidInTime);
+    const base::Completer<void> late;
+    auto c = capture(base::withTimeout(late.task(), 50ms), voidInTime);
 
     clock.advance(1s);
     ASSERT_TRUE(inTime.done && tooLate.done && voidInTime.done);
@@ -135,6 +136,9 @@ TEST(Async, TimeoutGivesTheResultOrNothing) {
     EXPECT_EQ(tooLate.value, std::nullopt);
     EXPECT_FALSE(voidInTime.value);
     EXPECT_EQ(clock.pendingCount(), 0);
+    // The task ends after its limit: its end is dropped, and nothing of it stays waiting.
+    late.complete();
+    EXPECT_FALSE(voidInTime.value);
 }
 
 TEST(Async, TimeoutPassesFailuresOn) {
