@@ -540,16 +540,33 @@ kit::WidgetRef ForLaYouT::rowView(int index, kit::KeyRef key, bool prebuilt) {
                                     .prebuilt = prebuilt});
 }
 
-kit::WidgetRef ForLaYouT::emptyView() const {
+kit::WidgetRef ForLaYouT::emptyView() {
     using namespace kit;
     if (!showEmptyTips.value_or(false)) return make<SizedBox>();
-    return make<Center>(
+    WidgetRef tip = make<Center>(
         {.child =
              make<Row>({.mainAxisSize = MainAxisSize::min,
                         .children = {Image::asset(u"assets/images/empty.png"_s, {.width = 32, .height = 32}, u"varn"_s),
                                      make<SizedBox>({.width = 10}),
                                      make<Text>({.data = emptyTipsText.value_or(QString()),
                                                  .style = TextStyle{.color = Color(kForGrey)}})}})});
+    DataSourceT* source = dataSource();
+    if (!source) return tip;
+    // While the source's requests are under way the tip waits for the answer: it would tell of no rows before any
+    // came (a search typed into a slow server read "nothing found" under the waiting bar).
+    return make<ListenableBuilder>(
+        {.listenable = source->waiting,
+         .builder =
+             [waiting = std::weak_ptr<ValueNotifier<int>>(source->waiting)](BuildContext&, const WidgetRef& child) {
+                 const auto count = waiting.lock();
+                 return count && count->value() > 0 ? WidgetRef(make<SizedBox>()) : child;
+             },
+         .child = std::move(tip)});
+}
+
+DataSourceT* ForLaYouT::dataSource() {
+    Component* found = net ? componentGetComponent(this, *net) : nullptr;
+    return dynamic_cast<DataSourceT*>(found);
 }
 
 kit::WidgetRef ForLaYouT::noMoreView(kit::WidgetRef last) const {
@@ -697,8 +714,7 @@ ExtendedMethodList ForLaYouT::getExtendedMethodList() {
 kit::WidgetRef ForLaYouT::build() {
     using namespace kit;
     WidgetRef rows = rowsView();
-    Component* found = net ? componentGetComponent(this, *net) : nullptr;
-    auto* source = dynamic_cast<DataSourceT*>(found);
+    DataSourceT* source = dataSource();
     AppT* owner = application();
     if (!source || (owner && owner == app_edit())) return rows;
     return make<ListenableBuilder>(

@@ -19,6 +19,8 @@ class RefreshController;
 class ScrollPhysics;
 } // namespace kit
 
+class DataSourceT;
+
 // One row: the copy of the template and its clone map.
 struct CloneCpeData {
     ComponentRef component;
@@ -101,7 +103,9 @@ private:
     void releaseRowsFrom(std::int64_t count);
     // The rows, or the empty view, without the waiting bar.
     kit::WidgetRef rowsView();
-    kit::WidgetRef emptyView() const;
+    kit::WidgetRef emptyView();
+    // The data source the list reads through (`net`), if it names one.
+    DataSourceT* dataSource();
     kit::WidgetRef noMoreView(kit::WidgetRef last) const;
     kit::Axis axis() const;
     // Increased by each loadPage; an answer of an older call is dropped.

@@ -151,6 +151,32 @@ TEST_F(RepeatingList, AListWaitingForItsDataShowsThatItWaits) {
     EXPECT_EQ(waitingBars(), 0u);
 }
 
+// An empty list waiting for its data keeps its empty tip until the answer: the tip would tell of no rows before any
+// came. An answer without rows shows it again.
+TEST_F(RepeatingList, AnEmptyListShowsItsEmptyTipOnlyOnceItsAnswerHasNoRows) {
+    for (const char* extra : {R"(,"showEmptyTips":true,"emptyTipsText":"没有找到")",
+                              R"(,"showEmptyTips":true,"emptyTipsText":"没有找到","enableRefresh":true)"}) {
+        SCOPED_TRACE(extra);
+        load(extra);
+        loadPage(engine_test::json(R"({"slowEmpty":"1"})"), Value(1), Value(5));
+        show();
+        EXPECT_TRUE(textShown(u"没有找到"_s));
+        bool done = false;
+        auto slow = [](std::shared_ptr<ForLaYouT> l, bool& done) -> QCoro::Task<void> {
+            co_await ForLaYouT::loadPage(std::move(l), engine_test::json(R"({"slowEmpty":"1"})"), Value(1), Value(5));
+            done = true;
+        };
+        TqNorm::spawn(slow(list, done));
+        // The host's frames do not turn the event loop: the answer cannot come in meanwhile.
+        host.pump(std::chrono::milliseconds(16));
+        EXPECT_FALSE(textShown(u"没有找到"_s)) << "the tip waits for the answer";
+        ASSERT_TRUE(spinUntil([&done] { return done; }));
+        host.pump(std::chrono::milliseconds(16));
+        EXPECT_EQ(list->recordCount(), 0);
+        EXPECT_TRUE(textShown(u"没有找到"_s));
+    }
+}
+
 TEST_F(RepeatingList, RefreshSendsTheLastParametersAgainAndLoadMoreEndsWithTheNoMoreMark) {
     load(R"(,"enableRefresh":true,"enableLoadMore":true)");
     loadPage(engine_test::json(R"({"small":"1"})"), Value(1), Value(5));
