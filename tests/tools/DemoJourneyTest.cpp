@@ -131,6 +131,17 @@ Journey journeyIn(const QString& standIn, const QString& appId, const QStringLis
     return j;
 }
 
+// Where the focus went with the stage's key, as its "key:" line gives it; empty when it went nowhere on screen.
+QRect focusOf(const Stage& stage) {
+    static const QRegularExpression rect(uR"(^key: .*, focus \((-?[\d.]+), (-?[\d.]+), ([\d.]+)x([\d.]+)\)$)"_s);
+    for (const QString& l : stage.lines)
+        if (const auto m = rect.match(l); m.hasMatch())
+            return QRectF(m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                          m.captured(4).toDouble())
+                .toRect();
+    return {};
+}
+
 Journey journey(const QString& appId, const QStringList& steps, const QStringList& more = {}) {
     return journeyIn(testsupport::fixturesDir() + u"/devserver"_s, appId, steps, more);
 }
@@ -606,14 +617,21 @@ TEST(DemoJourney, ShiftRecordsListTheShiftsOfTheRange) {
 
 // Tab goes through the range, its quick choices and then its start and end fields, before the button beside it: the
 // sixth Tab lands on 查询, and Enter asks for the shifts again.
+// After the query has reloaded the page the focus is still on 查询: the next Tab goes on to the grid's first row.
 TEST(DemoJourney, ShiftRecordsTabsThroughTheWholeRangeBeforeTheQuery) {
     QStringList steps;
     for (int i = 0; i < 6; ++i)
         steps << u"key:Tab"_s;
-    const Journey j = journey(u"shiftRecords"_s, steps << u"key:Return"_s);
+    const Journey j = journey(u"shiftRecords"_s, steps << u"key:Return"_s << u"key:Tab"_s);
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
     EXPECT_STAGE(j, 0, logged(u"交接班 14 条"_s));
     EXPECT_STAGE(j, 7, logged(u"交接班 14 条"_s));
+    const QRect query = j.at(6).rectOf(u"query"_s);
+    EXPECT_TRUE(query.contains(focusOf(j.at(6)))) << j.at(6).text().toStdString();
+    // Right under the grid's header: no other row lies above it.
+    const QRect grid = j.at(8).rectOf(u"grid"_s), row = focusOf(j.at(8));
+    EXPECT_TRUE(grid.contains(row)) << j.at(8).text().toStdString();
+    EXPECT_LT(row.top(), grid.top() + 2 * row.height()) << j.at(8).text().toStdString();
     EXPECT_TRUE(j.clean()) << j.text().toStdString();
 }
 

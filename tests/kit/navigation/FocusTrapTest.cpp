@@ -192,6 +192,62 @@ TEST(FocusTrap, AnAttachedMenuTakesTheFocusAndGivesItBack) {
     }
 }
 
+// A query button that reloads its page: Enter shows a loading indicator, which holds the keys while the answer is
+// out, and the answer rebuilds the page with new rows under the button. The focus comes back to the button and the
+// next Tab goes on to the first new row.
+TEST(FocusTrap, AControlThatReloadsItsPageKeepsTheFocusOnceTheLoadingHasGone) {
+    NavScene s;
+    std::map<QString, int> hits;
+    StateSetter rebuild;
+    int rows = 0;
+    LoadingHandle loading;
+    // The rows of each answer are new controls: those of the answer before go.
+    const auto content = [&](BuildContext&, const StateSetter& set) {
+        rebuild = set;
+        WidgetList children{control(u"range"_s, hits),
+                            make<TapFocus>({.key = valueKey(u"query"_s),
+                                            .onActivate =
+                                                [&] {
+                                                    ++hits[u"query"_s];
+                                                    loading = ToastService::instance().showLoading();
+                                                },
+                                            .child = make<SizedBox>({.width = 40, .height = 40})})};
+        for (int i = 0; i < rows; ++i)
+            children.push_back(control(u"row%1.%2"_s.arg(hits[u"query"_s]).arg(i), hits, 20));
+        return make<Column>({.children = children});
+    };
+    s.show({.routes = {{u"/"_s, [&](BuildContext&) { return make<StatefulBuilder>({.builder = content}); }}}});
+    const auto focused = [&](const QString& name) {
+        FocusNode* node = nodeOf(s.host, name);
+        return node && node == s.host.services().focusManager().primaryFocus();
+    };
+    for (int query = 1; query <= 2; ++query) {
+        SCOPED_TRACE(query);
+        if (query == 1) {
+            s.host.sendKey(Qt::Key_Tab);
+            s.host.sendKey(Qt::Key_Tab);
+        } else {
+            s.host.sendKey(Qt::Key_Tab, {}, Qt::ShiftModifier);
+        }
+        ASSERT_TRUE(focused(u"query"_s));
+        s.host.sendKey(Qt::Key_Return);
+        s.host.pump();
+        ASSERT_EQ(hits[u"query"_s], query);
+        // While the answer is out the indicator holds the keys: a second Enter sends nothing more.
+        EXPECT_FALSE(focused(u"query"_s));
+        s.host.sendKey(Qt::Key_Return);
+        EXPECT_EQ(hits[u"query"_s], query);
+        // The answer closes the indicator, then fills the page anew: the rows before it are gone.
+        loading.close();
+        rows = 3;
+        rebuild([] {});
+        s.host.pumpAndSettle();
+        EXPECT_TRUE(focused(u"query"_s));
+        s.host.sendKey(Qt::Key_Tab);
+        EXPECT_TRUE(focused(u"row"_s + QString::number(query) + u".0"_s));
+    }
+}
+
 TEST(FocusTrap, ThePageBelowADialogTakesNoWheel) {
     NavScene s;
     int wheels = 0;
