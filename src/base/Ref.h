@@ -1,6 +1,8 @@
 #pragma once
-// Intrusive reference counting for the shared payloads of Value (lists, maps, strings, host objects).
-#include <atomic>
+// Intrusive reference counting for the shared payloads of Value (lists, maps, strings, host objects). Values live on
+// the one UI thread that runs scripts and builds components (work off it, as a zip's extraction, takes no values),
+// so the counts are plain: an atomic count costs a locked instruction at every copy of a value, about a third of a
+// script's time where reads copy values.
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -15,14 +17,14 @@ public:
     Shared& operator=(const Shared&) { return *this; }
     virtual ~Shared() = default;
 
-    void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void retain() const noexcept { ++refs_; }
     void release() const noexcept {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+        if (--refs_ == 0) delete this;
     }
-    int useCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
+    int useCount() const noexcept { return refs_; }
 
 private:
-    mutable std::atomic<int> refs_{0};
+    mutable int refs_ = 0;
 };
 
 // Owning pointer to a Shared; copies share the object.
