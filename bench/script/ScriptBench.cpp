@@ -3,7 +3,8 @@
 // map of 100,000 entries built by script, and what applications do: text built by interpolation, a list of 10,000
 // maps filtered, mapped and summed, a JSON text of 1 MB decoded and encoded again, and member reads on components.
 // Lua runs as the `lua5.4` program, which times its own work with os.clock, so process start-up does not count.
-// After the table each program's time over Lua's is printed.
+// Both sides are timed by the processor time of their work (os.clock's, for Lua): on a loaded machine a processor
+// shared with other work then counts for neither side. After the table each program's time over Lua's is printed.
 #include "../support/RatioReporter.h"
 #include "base/TextForm.h"
 #include "script/eval/ScriptHost.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <time.h>
 
 #include <utility>
 #include <vector>
@@ -35,6 +37,13 @@ void stayOnThisProcessor() {
         CPU_SET(cpu, &set);
         return sched_setaffinity(0, sizeof(set), &set) == 0;
     }();
+}
+
+// The processor time this thread has used, as Lua's os.clock counts its process's.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // A component as scripts see it: a few named properties, as a component's key table holds them.
@@ -284,8 +293,11 @@ void runScript(benchmark::State& state, const Program& program) {
         state.SkipWithError(("wrong result " + text.toStdString()).c_str());
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
         benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
 }
 
 void runLua(benchmark::State& state, const Program& program) {
@@ -320,9 +332,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     for (const Named& p : kPrograms) {
         const Program* program = p.program;
-        benchmark::RegisterBenchmark((std::string("script/") + p.name).c_str(), [program](benchmark::State& s) {
-            runScript(s, *program);
-        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("script/") + p.name).c_str(),
+                                     [program](benchmark::State& s) { runScript(s, *program); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(),
                                      [program](benchmark::State& s) { runLua(s, *program); })
             ->UseManualTime()
