@@ -342,6 +342,16 @@ TEST(Painting, backdropBlurSoftensAnEdge) {
     EXPECT_LT(edge.red(), 215);
 }
 
+// How many pixels of two frames of one size differ by more than rounding; all of them where the sizes differ.
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!near(QColor::fromRgba(a.pixel(x, y)), QColor::fromRgba(b.pixel(x, y)), 3)) ++differing;
+    return differing;
+}
+
 // Rows of bordered boxes, each row in a layer of its own or all in the view's one layer. One row holds text, which
 // paints on the UI thread, and one fades.
 WidgetRef rowsOfBoxes(bool layered, int shade) {
@@ -378,13 +388,60 @@ TEST(Painting, layersPaintedSideBySideMatchOneLayer) {
         auto& stats = layered.binding().pipelineOwner().stats();
         layered.setRoot(rowsOfBoxes(true, shade));
         EXPECT_EQ(stats.layerRepaints, 9) << "each row and the view";
-        const QImage a = flat.image(), b = layered.image();
-        ASSERT_EQ(a.size(), b.size());
-        int differing = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (!near(QColor::fromRgba(a.pixel(x, y)), QColor::fromRgba(b.pixel(x, y)), 3)) ++differing;
-        EXPECT_EQ(differing, 0) << "shade " << shade;
+        EXPECT_EQ(differingPixels(flat.image(), layered.image()), 0) << "shade " << shade;
+    }
+}
+
+// Fills one box of a layer-sized canvas, or none.
+class OneBoxPainter : public CustomPainter {
+public:
+    explicit OneBoxPainter(std::optional<Rect> box)
+        : box_(box) {}
+    void paint(Canvas& canvas, Size) const override {
+        if (box_) canvas.drawRect(*box_, Paint{.color = Color(0xFF2080C0)});
+    }
+    bool shouldRepaint(const CustomPainter&) const override { return true; }
+
+private:
+    std::optional<Rect> box_;
+};
+
+// A layer composited over the pixels its paints drew, or not at all when it drew nothing, shows what the same
+// paints on the view's own layer show, step after step of one layer: at a pixel ratio, and at a place off the
+// pixel grid, where the whole image is drawn.
+TEST(Painting, aLayerCompositedWhereItDrewShowsWhatItPainted) {
+    const std::optional<Rect> steps[] = {Rect::fromLTWH(5, 6, 20, 10), Rect::fromLTWH(60, 40, 30, 20), std::nullopt,
+                                         Rect::fromLTWH(0, 0, 100, 70), Rect::fromLTWH(40, 10, 3, 50)};
+    for (const double dpr : {1.0, 2.0}) {
+        for (const double shift : {0.0, 0.5}) {
+            auto box = std::make_shared<ValueNotifier<int>>(0);
+            const auto tree = [&](bool layered) {
+                return make<ColoredBox>(
+                    {.color = Color(0xFF808080),
+                     .child = make<Padding>(
+                         {.padding = EdgeInsets::only(10 + shift, 7),
+                          .child = make<Align>(
+                              {.alignment = Alignment::topLeft(),
+                               .child = make<ValueListenableBuilder<int>>(
+                                   {.valueListenable = box,
+                                    .builder = [&steps, layered](BuildContext&, const int& v, const WidgetRef&) {
+                                        WidgetRef paint = make<CustomPaint>(
+                                            {.size = {100, 70},
+                                             .painter = std::make_shared<const OneBoxPainter>(steps[v])});
+                                        return layered ? make<RepaintBoundary>({.child = paint}) : paint;
+                                    }})})})});
+            };
+            OffscreenHost flat({130, 90}, dpr), layered({130, 90}, dpr);
+            flat.setRoot(tree(false));
+            layered.setRoot(tree(true));
+            for (int v = 0; v < int(std::size(steps)); ++v) {
+                box->setValue(v);
+                flat.pump();
+                layered.pump();
+                EXPECT_EQ(differingPixels(flat.image(), layered.image()), 0)
+                    << "ratio " << dpr << ", shift " << shift << ", step " << v;
+            }
+        }
     }
 }
 

@@ -56,6 +56,30 @@ bool encloses(const Rect& outer, const Rect& inner) {
            inner.bottom <= outer.bottom;
 }
 
+// Draws a layer's image at `at`, only the pixels its paints since the last clear drew where those are known and
+// fall on whole device pixels: the rest is clear, which source-over leaves as it is, and a full-size layer of a
+// few bars or of nothing cost a frame the whole image's memory traffic.
+void compositeLayer(Canvas& canvas, const PaintLayer& layer, Offset at) {
+    if (layer.drawn) {
+        if (layer.drawn->isEmpty()) return;
+        const QTransform toDevice = canvas.deviceTransform();
+        const double dpr = layer.devicePixelRatio;
+        if (toDevice.type() <= QTransform::TxScale && toDevice.m11() == dpr && toDevice.m22() == dpr) {
+            const QPointF origin = toDevice.map(QPointF(at.dx, at.dy));
+            const QRect part = *layer.drawn;
+            const Rect local =
+                Rect::fromLTWH(at.dx + part.x() / dpr, at.dy + part.y() / dpr, part.width() / dpr, part.height() / dpr);
+            // Exactly, not as QRectF compares: the part must land on the very pixels it has in the whole image.
+            const QRectF device = toDevice.mapRect(local.toQRectF());
+            if (origin.x() == std::floor(origin.x()) && origin.y() == std::floor(origin.y()) &&
+                device.x() == origin.x() + part.x() && device.y() == origin.y() + part.y() &&
+                device.width() == part.width() && device.height() == part.height())
+                return canvas.drawImageRect(layer.image, Rect::fromQRectF(QRectF(part)), local, Paint{});
+        }
+    }
+    canvas.drawImage(layer.image, at, Paint{});
+}
+
 } // namespace
 
 void PaintingContext::paintChild(RenderObject* child, Offset offset) {
@@ -100,7 +124,10 @@ void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
             return;
         }
     }
-    canvas_.drawImage(child->layer()->image, shown.topLeft(), Paint{});
+    if (measured_)
+        canvas_.drawImage(child->layer()->image, shown.topLeft(), Paint{});
+    else
+        compositeLayer(canvas_, *child->layer(), shown.topLeft());
     if (!measured_ && canvas_.drawsOnBase()) {
         const QRectF device = canvas_.deviceTransform().mapRect(shown.toQRectF());
         child->paintedExtent_ =

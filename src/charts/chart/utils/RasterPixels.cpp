@@ -28,8 +28,9 @@ PixelImages::PixelImages(kit::Canvas& canvas)
 void PixelImages::draw(const SpannedImage& image, QPoint at) {
     if (!looked_) {
         looked_ = true;
+        // Each image drawn in place adds its box to the canvas' drawn extent, which stays known.
         if (!canvas_.boundsOnly() && toDevice_.type() <= QTransform::TxTranslate)
-            target_ = rasterTarget(*canvas_.painter(), drawable_, false);
+            target_ = rasterTarget(*canvas_.painterWithin(kit::Rect{}), drawable_, false);
     }
     if (!target_)
         return canvas_.drawImage(image.image_, {at.x() - toDevice_.dx(), at.y() - toDevice_.dy()},
@@ -38,6 +39,8 @@ void PixelImages::draw(const SpannedImage& image, QPoint at) {
     // pixel over its target within the clip.
     const QRect box(at, image.image_.size());
     if (!drawable_.intersects(box)) return;
+    canvas_.painterWithin(
+        kit::Rect::fromLTWH(at.x() - toDevice_.dx(), at.y() - toDevice_.dy(), box.width(), box.height()));
     const bool inside = drawable_.contains(box);
     const auto stride = qsizetype(target_->bytesPerLine() / 4);
     const auto sourceStride = qsizetype(image.image_.bytesPerLine() / 4);
