@@ -192,6 +192,9 @@ public:
 
     // Same object: scalars of one kind with equal bits, strings with equal content, payloads by address.
     bool identical(const Value& o) const noexcept;
+    // Both hold the one same payload (a string, list, map, function, object or weak reference): a check of a
+    // value kept from before, without comparing contents.
+    bool samePayload(const Value& o) const noexcept { return isShared() && kind_ == o.kind_ && p_ == o.p_; }
     // Holders of the payload; 0 for inline kinds.
     int useCount() const noexcept { return isShared() ? p_->useCount() : 0; }
     // The script language's ==.

@@ -729,8 +729,7 @@ Value indexKeyPure(const Code& c, VarnAstVisitor& v) {
         const Value& target = var ? var->value : read;
         if (const base::Map* map = target.asMap()) {
             const auto& entries = map->entries();
-            if (c.seenEntry < entries.size() && c.seenKey.isString() &&
-                &entries[c.seenEntry].key.toString() == &c.seenKey.toString())
+            if (c.seenEntry < entries.size() && entries[c.seenEntry].key.samePayload(c.seenKey))
                 return entries[c.seenEntry].value;
             const Value* found = map->find(QStringView(c.index()->constant.toString()), c.keyHash);
             if (!found) return Value();
@@ -758,11 +757,15 @@ Value indexPure(const Code& c, VarnAstVisitor& v) {
 // which members the component has; false when the site has none for it.
 inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace, Value& out) {
     ScriptHost& host = hostOf(trace);
-    const void* family = host.memberFamily(target);
-    if (!family) return false;
-    if (family != c.seenFamily) [[unlikely]] {
-        c.seenSlot = host.keySlot(target, c.text);
-        c.seenFamily = family;
+    // The component read last, alive: its family stays what it was.
+    if (!target.samePayload(c.seenTarget) || !target.isWeak()) [[unlikely]] {
+        const void* family = host.memberFamily(target);
+        if (!family) return false;
+        if (family != c.seenFamily) {
+            c.seenSlot = host.keySlot(target, c.text);
+            c.seenFamily = family;
+        }
+        c.seenTarget = target.isWeak() ? target : Value();
     }
     if (c.seenSlot < 0) return false;
     out = host.readKey(target, c.seenSlot, c.text, trace.triggerComponent);

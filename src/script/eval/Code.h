@@ -71,6 +71,8 @@ struct Code {
     // A member read's last component family (ScriptHost::memberFamily) and the key slot it had there (-1: none).
     mutable const void* seenFamily = nullptr;
     mutable int seenSlot = -1;
+    // The component (a weak reference) whose family that was: while it lives, its reads take the slot at once.
+    mutable base::Value seenTarget;
     // An index by a literal string: the key of the map entry it found last, held so that the key stays that text,
     // and the entry's position then. A map holding that key at that position holds the entry sought.
     mutable base::Value seenKey;

@@ -40,7 +40,8 @@ public:
     virtual base::Value getValue(const base::Value&, const QString&, const base::Value&) { return {}; }
     // Reads that a script's read site keeps. A family of components whose members are the same for every one of
     // them answers an identity here (null: members vary by component, and every read asks the questions above);
-    // a site that found a key of that family once reads it again for any of its components by the key's slot.
+    // a site that found a key of that family once reads it again for any of its components by the key's slot. A
+    // component's family never changes while it lives: a site asks once per component it meets.
     virtual const void* memberFamily(const base::Value&) const { return nullptr; }
     // The slot of `name` when it reads a key (no method, no variable of a script) of every component of the
     // component's family; -1 otherwise.

@@ -76,6 +76,32 @@ TEST(HostCalls, AWarmReadSiteAsksTheHostForTheKeyOnce) {
     EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << app.host->tipsSeen.join(u'\n').toStdString();
 }
 
+// A site asks a component's family once while that component lives; one that came in its place, at the same
+// address or another, is asked again, and a site whose component went reads nothing of it.
+TEST(HostCalls, AReadSiteAsksEachComponentItMeetsForItsFamilyOnce) {
+    ScriptApp app;
+    app.host->add(QStringLiteral("cell"), 1).props[QStringLiteral("data")] = Value(4);
+    app.load(QStringLiteral(
+        "var kept;\n"
+        "main() { var s = 0; for (var i = 0; i < 100; i++) { s = s + cell.data; } kept = cell; return s; }\n"
+        "keptData() => kept.data;"));
+    EXPECT_EQ(app.call(QStringLiteral("main")), Value(400));
+    EXPECT_EQ(app.host->memberFamilyCalls, 1);
+    EXPECT_EQ(app.call(QStringLiteral("keptData")), Value(4));
+    for (const int data : {7, 9}) {
+        app.host->components.clear();
+        app.host->add(QStringLiteral("cell"), 1).props[QStringLiteral("data")] = Value(data);
+        app.host->memberFamilyCalls = 0;
+        EXPECT_EQ(app.call(QStringLiteral("main")), Value(100 * data));
+        EXPECT_EQ(app.host->memberFamilyCalls, 1);
+    }
+    // The component the last run kept is gone: its read is a failure, as a read of null is.
+    app.host->components.clear();
+    app.host->tipsSeen.clear();
+    EXPECT_EQ(app.call(QStringLiteral("keptData")), Value());
+    EXPECT_FALSE(app.host->tipsSeen.isEmpty());
+}
+
 TEST(HostCalls, AComparatorThatFailsReportsItsOwnFailureAndTheSortGoesOn) {
     ScriptApp app;
     app.load(QStringLiteral("main() {\n  var l = [2, 1];\n  listSort(l, (a, b) => undefinedName);\n  return l;\n}"));

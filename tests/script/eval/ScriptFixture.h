@@ -79,7 +79,11 @@ public:
         return c->props.count(name.toString()) || c->events.count(name.toString());
     }
     // Each fake component is a family of its own, since its keys are its own (and only ever grow).
-    const void* memberFamily(const base::Value& v) const override { return fake(v); }
+    const void* memberFamily(const base::Value& v) const override {
+        ++memberFamilyCalls;
+        return fake(v);
+    }
+    mutable int memberFamilyCalls = 0;
     int keySlot(const base::Value& v, const QString& name) override {
         ++keySlotCalls;
         return extendedMethod(v, name) || !hasKey(v, name) ? -1 : 0;
