@@ -436,13 +436,8 @@ std::optional<kit::Offset> lastTextCentre(kit::OffscreenHost& host, const QStrin
     return at;
 }
 
-} // namespace
-
-TEST(DataTableView, TheSortPopupAndThePageSizeChooserLoadPageOne) {
-    AppScene s(tableDoc(threeColumns + uR"(,"headerColNumLeft":0,"currentPage":3,"maxPage":4,"pageRowNum":30)"_s),
-               {600, 400});
-    auto* onLoadPage = s.lib->define(u"__report_onLoadPage"_s);
-    // Menus open in routes of their own: the table is shown in a navigator, as pages are.
+// Menus open in routes of their own: the table is shown in a navigator, as pages are.
+void showInNavigator(AppScene& s) {
     s.host.setRoot(kit::make<kit::Theme>(
         {.data = kit::ThemeData::light(),
          .child = kit::make<kit::Navigator>({.onGenerateRoute = [c = s.root](const kit::RouteSettings& rs) {
@@ -451,6 +446,15 @@ TEST(DataTableView, TheSortPopupAndThePageSizeChooserLoadPageOne) {
                                         .transition = kit::PageTransition::none});
          }})}));
     s.host.pumpAndSettle();
+}
+
+} // namespace
+
+TEST(DataTableView, TheSortPopupAndThePageSizeChooserLoadPageOne) {
+    AppScene s(tableDoc(threeColumns + uR"(,"headerColNumLeft":0,"currentPage":3,"maxPage":4,"pageRowNum":30)"_s),
+               {600, 400});
+    auto* onLoadPage = s.lib->define(u"__report_onLoadPage"_s);
+    showInNavigator(s);
     struct Step {
         QString header, choice;
         QString args;
@@ -511,14 +515,7 @@ TEST(DataTableView, TheWheelScrollsTheBodyOnce) {
 TEST(DataTableView, ASortPopupLeftOpenGoesWithTheTable) {
     // Run under the leak checker: the menu's route and its waiter go with the navigator that held them.
     AppScene s(tableDoc(threeColumns + uR"(,"headerColNumLeft":0)"_s), {600, 400});
-    s.host.setRoot(kit::make<kit::Theme>(
-        {.data = kit::ThemeData::light(),
-         .child = kit::make<kit::Navigator>({.onGenerateRoute = [c = s.root](const kit::RouteSettings& rs) {
-             return kit::makePageRoute({.settings = rs,
-                                        .builder = [c](kit::BuildContext&) { return c->builder(); },
-                                        .transition = kit::PageTransition::none});
-         }})}));
-    s.host.pumpAndSettle();
+    showInNavigator(s);
     const auto header = lastTextCentre(s.host, u"乙"_s);
     ASSERT_TRUE(header);
     s.host.tap(*header);
