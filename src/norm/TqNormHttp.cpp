@@ -456,7 +456,12 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     }
     if (!response.ok()) {
         logTransportError(sent, response, data);
-        if (response.status == 0 && response.data.isNull()) response.data = response.errorMessage;
+        // No answer came: the failure's reason is the body, and there is no status line to show beside it (the
+        // client keeps the reason as the status message too, which the tip would otherwise show twice).
+        if (response.status == 0) {
+            if (response.data.isNull()) response.data = response.errorMessage;
+            response.statusMessage.clear();
+        }
     }
     if (p.showLoading && &ui == shownOn) ui.closeLoading(loadingTicket);
     if (p.cancelToken && p.cancelToken->isCancelled()) p.showErrTips = false;

@@ -394,8 +394,9 @@ TEST_F(HttpRequestTest, TransportFailureIsStatusZeroWithFiveLogLines) {
     EXPECT_FALSE(lines[2].isEmpty());
     EXPECT_EQ(lines[3], gone);
     EXPECT_EQ(lines[4], u"{password: ***, n: 1}"_s);
-    EXPECT_TRUE(lines[5].startsWith(u"(0)"_s + lines[2]));
-    EXPECT_TRUE(ui.callsOf(u"toast"_s).at(0).text.startsWith(u"(0)"_s));
+    // The reason once: "(0)" and the body, no status line.
+    EXPECT_EQ(lines[5], u"(0)"_s + lines[2]);
+    EXPECT_EQ(ui.callsOf(u"toast"_s).at(0).text, lines[5]);
     for (const auto& line : lines)
         EXPECT_FALSE(line.contains(u"hunter2"_s));
 }
