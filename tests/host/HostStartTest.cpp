@@ -147,17 +147,19 @@ TEST_F(HostStart, StoredSignInGoesStraightHome) {
     EXPECT_FALSE(toasts.contains(u"图标资源加载失败"_s)) << toasts.join(u"; "_s).toStdString();
 }
 
-// The home asks for the recent entries when it shows and when it shows again after an entry opened from the menu
-// has closed, not on a timer: the log gains no line of it while the home stands, and the line names the entry once
-// the entry's application has gone.
+// The home asks for the recent entries when it shows (at once, and again once its tips play, as the menu's history
+// may come after the load) and when it shows again after an entry opened from the menu has closed, not on a timer:
+// the log gains no line of it while the home stands, and the line names the entry once the entry's application has
+// gone.
 TEST_F(HostStart, HomeAsksForRecentEntriesWhenShownAgain) {
-    const auto asked = [] {
+    const auto logged = [](const QString& what) {
         std::int64_t n = 0;
         if (const TqNorm::LogList logs = TqNorm::printLogList())
             for (const Log& l : *logs)
-                if (base::textForm(l.log).contains(u"wm_user_history"_s)) n += l.num;
+                if (base::textForm(l.log).contains(what)) n += l.num;
         return n;
     };
+    const auto asked = [&] { return logged(u"wm_user_history"_s); };
     const auto recentLine = [this] {
         for (const QString& t : shownTexts())
             if (t.startsWith(u"最近使用："_s)) return t;
@@ -165,9 +167,14 @@ TEST_F(HostStart, HomeAsksForRecentEntriesWhenShownAgain) {
     };
     storeSignIn();
     host.setRoot(root);
-    ASSERT_TRUE(pumpUntil([&] { return homeLoaded() && !recentLine().isEmpty(); })) << currentRoute().toStdString();
+    ASSERT_TRUE(pumpUntil([&] {
+        return homeLoaded() && !recentLine().isEmpty() && logged(u"wm_app_center_play_animation"_s) > 0;
+    })) << currentRoute().toStdString();
+    // The ask that follows the tips comes in the same turn of the script.
+    for (int frame = 0; frame < 10; ++frame)
+        host.pump(std::chrono::milliseconds(16));
     const std::int64_t first = asked();
-    EXPECT_GE(first, 1);
+    EXPECT_GE(first, 2);
     for (int frame = 0; frame < 300; ++frame)
         host.pump(std::chrono::milliseconds(16));
     EXPECT_EQ(asked(), first) << "asked again while the home stood still";
@@ -188,6 +195,16 @@ TEST_F(HostStart, HomeAsksForRecentEntriesWhenShownAgain) {
     ASSERT_TRUE(pumpUntil([&] { return closed && recentLine().startsWith(u"最近使用：  会员卡"_s); }))
         << recentLine().toStdString();
     EXPECT_EQ(asked(), first + 1);
+
+    // Signed in again, the home names the entry the stand-in kept, though the menu's history comes after the load.
+    ServiceLocator::get<QoVarn>().homeApp.reset();
+    bool again = false;
+    TqNorm::spawn([](bool* again) -> QCoro::Task<void> {
+        co_await QoUser::it().logout(false, false);
+        *again = true;
+    }(&again));
+    EXPECT_TRUE(pumpUntil([&] { return again && homeLoaded() && recentLine().startsWith(u"最近使用：  会员卡"_s); }))
+        << recentLine().toStdString();
 }
 
 TEST_F(HostStart, PausedHomeStopsTheWebApplicationServer) {
