@@ -273,6 +273,52 @@ std::vector<std::pair<FocusNode*, Rect>> FocusManager::traversalOrder() const {
     return order;
 }
 
+std::vector<std::pair<FocusNode*, Rect>> FocusManager::tabOrder() const {
+    std::vector<std::pair<FocusNode*, Rect>> order = traversalOrder();
+    // The outermost one-stop group of each node; null: none.
+    std::vector<const void*> groups;
+    groups.reserve(order.size());
+    bool any = false;
+    for (const auto& [node, rect] : order) {
+        const void* group = nullptr;
+        if (node->scrollViewsOf)
+            for (const FocusNode::ScrollView& v : node->scrollViewsOf())
+                if (v.oneStop) {
+                    group = v.id;
+                    break;
+                }
+        groups.push_back(group);
+        any = any || group;
+    }
+    if (!any) return order;
+    // Which node stands for a group: the focused one, else the one focused most recently, else its first.
+    const auto rank = [this](const FocusNode* n) -> long {
+        if (n == primary_) return long(history_.size()) + 1;
+        const auto it = std::find(history_.rbegin(), history_.rend(), n);
+        return it == history_.rend() ? 0 : long(history_.rend() - it);
+    };
+    std::vector<std::pair<const void*, std::size_t>> chosen;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (!groups[i]) continue;
+        auto it = std::find_if(chosen.begin(), chosen.end(), [&](const auto& c) { return c.first == groups[i]; });
+        if (it == chosen.end())
+            chosen.emplace_back(groups[i], i);
+        else if (rank(order[i].first) > rank(order[it->second].first))
+            it->second = i;
+    }
+    std::vector<std::pair<FocusNode*, Rect>> out;
+    out.reserve(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (groups[i]) {
+            const auto it =
+                std::find_if(chosen.begin(), chosen.end(), [&](const auto& c) { return c.first == groups[i]; });
+            if (it->second != i) continue;
+        }
+        out.push_back(order[i]);
+    }
+    return out;
+}
+
 namespace {
 
 struct Step {
@@ -293,7 +339,7 @@ Step stepFrom(const std::vector<std::pair<FocusNode*, Rect>>& order, const Focus
 } // namespace
 
 bool FocusManager::moveFocus(int step) {
-    const auto order = traversalOrder();
+    const auto order = tabOrder();
     if (order.empty()) return false;
     const Step next = stepFrom(order, primary_, step);
     FocusNode* target = enterLazyViews(order[next.index].first, step, next.wrapped);
@@ -333,7 +379,7 @@ FocusNode* FocusManager::enterLazyViews(FocusNode* target, int step, bool wrappe
         if (!moved) break;
         binding_.layOutNow();
         landing = nullptr;
-        for (const auto& [node, rect] : traversalOrder()) {
+        for (const auto& [node, rect] : tabOrder()) {
             const std::vector<FocusNode::ScrollView> nodeViews = around(node);
             if (inEntered(nodeViews) == nodeViews.end()) continue;
             landing = node;
@@ -342,7 +388,7 @@ FocusNode* FocusManager::enterLazyViews(FocusNode* target, int step, bool wrappe
     }
     if (landing) return landing;
     // Nothing to stop at where the view begins (or ends): the next stop from where the focus is, as it now lies.
-    const auto order = traversalOrder();
+    const auto order = tabOrder();
     return order.empty() ? nullptr : order[stepFrom(order, primary_, step).index].first;
 }
 

@@ -40,6 +40,9 @@ public:
         // For a lazy view, which builds only the rows near what it shows: jumps to its first part in reading order
         // (its last with `end`); false when it is there already.
         std::function<bool(bool end)> jumpToEdge{};
+        // A group whose stops Tab visits as one (a calendar's days): at the one that holds the focus or held it
+        // last, else at its first; the arrow keys move among all of them.
+        bool oneStop = false;
     };
     std::function<std::vector<ScrollView>()> scrollViewsOf{};
     // Runs when Tab or an arrow key brought the focus here (to reveal the node in its scroll views).
@@ -127,6 +130,8 @@ private:
     bool moveFocus(int step);
     // The traversable nodes of the focus's scope in reading order.
     std::vector<std::pair<FocusNode*, Rect>> traversalOrder() const;
+    // The same with each group that is one stop for Tab standing as its one node.
+    std::vector<std::pair<FocusNode*, Rect>> tabOrder() const;
     // Where Tab (or Shift+Tab, `step` -1) lands when `target` enters lazy scroll views: their first (last) stop once
     // they are at their start (end), since the rows built for another part of them need not include it.
     FocusNode* enterLazyViews(FocusNode* target, int step, bool wrapped);

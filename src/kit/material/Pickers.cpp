@@ -1,5 +1,6 @@
 #include "kit/material/Pickers.h"
 
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/Text.h"
 
 namespace kit {
@@ -83,6 +84,7 @@ public:
         rows.push_back(make<Row>({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(header)}));
         const int lead = month_.dayOfWeek() % 7;
         const int days = month_.daysInMonth();
+        WidgetList weeks{};
         for (int week = 0; week * 7 < lead + days; ++week) {
             WidgetList row{};
             for (int i = 0; i < 7; ++i) {
@@ -93,8 +95,12 @@ public:
                 }
                 row.push_back(dayCell(theme, QDate(month_.year(), month_.month(), day)));
             }
-            rows.push_back(make<Row>({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(row)}));
+            weeks.push_back(make<Row>({.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(row)}));
         }
+        // The days are one stop for Tab, as in any calendar: the arrow keys move among them.
+        rows.push_back(make<FocusTraversalGroup>(
+            {.oneStop = true,
+             .child = make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(weeks)})}));
         return make<Column>({.mainAxisSize = MainAxisSize::min, .children = std::move(rows)});
     }
 

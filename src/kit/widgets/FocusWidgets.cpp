@@ -160,6 +160,8 @@ std::vector<FocusNode::ScrollView> scrollViewsAround(BuildContext& context) {
                     view, view->getTransformTo(nullptr).transformRect(Rect::fromOffsetSize({}, view->size()))};
                 if (const auto* lazy = dynamic_cast<const RenderViewport*>(r))
                     entry.jumpToEdge = [lazy](bool end) { return jumpToEdge(*lazy, end); };
+                else if (const auto* group = dynamic_cast<const RenderFocusTraversalGroup*>(r))
+                    entry.oneStop = group->oneStop;
                 views.insert(views.begin(), std::move(entry));
             }
     return views;
@@ -309,6 +311,10 @@ std::unique_ptr<State> Focus::createState() const {
 FocusNode* Focus::of(BuildContext& context) {
     auto* state = context.findAncestorStateOfType<FocusState>();
     return state ? &state->node() : nullptr;
+}
+
+void FocusTraversalGroup::updateRenderObject(BuildContext&, RenderObject& r) const {
+    static_cast<RenderFocusTraversalGroup&>(r).oneStop = props.oneStop;
 }
 
 bool TapFocus::isActivation(const KeyEvent& event) {

@@ -71,15 +71,22 @@ private:
 // the place of the group's box. A control of several stops puts one around itself, so that Tab finishes it before
 // it goes to what stands beside it: the start and end fields of a date range, one above the other, come before the
 // button beside the range, which would otherwise share a row with the start field and come between the two.
-class RenderFocusTraversalGroup : public RenderProxyBox {};
+// With `oneStop`, Tab visits the group once (at the stop that has or last had the focus) and the arrow keys move
+// inside it: a calendar's days, which a keyboard user would otherwise Tab through one by one.
+class RenderFocusTraversalGroup : public RenderProxyBox {
+public:
+    bool oneStop = false;
+};
 struct FocusTraversalGroupProps {
     KeyRef key{};
+    bool oneStop = false;
     WidgetRef child{};
 };
 class FocusTraversalGroup
     : public PropsWidget<SingleChildBoxWidget<RenderFocusTraversalGroup>, FocusTraversalGroupProps> {
 public:
     using PropsWidget::PropsWidget;
+    void updateRenderObject(BuildContext&, RenderObject& r) const override;
 };
 
 // A control that takes the focus and answers Enter and Space as a tap: what a plain tap detector puts around its

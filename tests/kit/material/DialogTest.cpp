@@ -178,6 +178,50 @@ TEST(DatePicker, TheArrowKeysMoveFromTheChosenDay) {
     EXPECT_EQ(s.result<QDate>(done), std::optional<QDate>(QDate(2024, 3, 18)));
 }
 
+// The days are one stop for Tab, entered at the day the focus left: a keyboard user reaches the buttons in one
+// press, not one per day.
+TEST(DatePicker, TheDaysAreOneStopForTab) {
+    DialogScene s;
+    auto done = showDatePicker(s.context(), {.initialDate = QDate(2024, 3, 10)});
+    s.host.pumpAndSettle();
+    const auto focused = [&s] {
+        const FocusNode* node = s.host.services().focusManager().primaryFocus();
+        const std::optional<Rect> r = node && node->rectOf ? node->rectOf() : std::nullopt;
+        if (!r) return QString();
+        for (const QString& key : {u"previous-month"_s, u"next-month"_s, u"picker-cancel"_s, u"picker-confirm"_s})
+            if (r->contains(s.host.globalRect(valueKey(key)).center())) return key;
+        for (int day = 1; day <= 31; ++day) {
+            const QString key = u"day-2024-03-"_s + QString::number(day).rightJustified(2, u'0');
+            if (r->contains(s.host.globalRect(valueKey(key)).center())) return key;
+        }
+        return QString();
+    };
+    EXPECT_EQ(focused(), u"day-2024-03-10"_s);
+    s.host.sendKey(Qt::Key_Right);
+    s.host.sendKey(Qt::Key_Right);
+    EXPECT_EQ(focused(), u"day-2024-03-12"_s);
+    QStringList forward;
+    for (int i = 0; i < 4; ++i) {
+        s.host.sendKey(Qt::Key_Tab);
+        forward << focused();
+    }
+    EXPECT_EQ(forward, (QStringList{u"picker-cancel"_s, u"picker-confirm"_s, u"previous-month"_s, u"next-month"_s}));
+    s.host.sendKey(Qt::Key_Tab);
+    EXPECT_EQ(focused(), u"day-2024-03-12"_s) << "back at the day the focus left";
+    s.host.sendKey(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), u"next-month"_s);
+    s.host.sendKey(Qt::Key_Backtab);
+    s.host.sendKey(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), u"picker-confirm"_s) << "Shift+Tab goes round past the days as one stop too";
+    s.host.sendKey(Qt::Key_Backtab);
+    s.host.sendKey(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), u"day-2024-03-12"_s);
+    s.host.sendKey(Qt::Key_Down);
+    EXPECT_EQ(focused(), u"day-2024-03-19"_s) << "the arrows still reach every day";
+    s.tapKey(u"picker-cancel"_s);
+    EXPECT_EQ(s.result<QDate>(done), std::nullopt);
+}
+
 TEST(DatePicker, DaysOutsideTheRangeCannotBeChosen) {
     DialogScene s;
     auto done = showDatePicker(
