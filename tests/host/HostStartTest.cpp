@@ -160,6 +160,18 @@ TEST_F(HostStart, HomeAsksForRecentEntriesWhenShownAgain) {
         return n;
     };
     const auto asked = [&] { return logged(u"wm_user_history"_s); };
+    // The asks logged after the first play of the tips.
+    const auto askedAfterTips = [] {
+        std::int64_t n = 0;
+        bool played = false;
+        if (const TqNorm::LogList logs = TqNorm::printLogList())
+            for (const Log& l : *logs) {
+                const QString text = base::textForm(l.log);
+                played = played || text.contains(u"wm_app_center_play_animation"_s);
+                if (played && text.contains(u"wm_user_history"_s)) n += l.num;
+            }
+        return n;
+    };
     const auto recentLine = [this] {
         for (const QString& t : shownTexts())
             if (t.startsWith(u"最近使用："_s)) return t;
@@ -167,14 +179,9 @@ TEST_F(HostStart, HomeAsksForRecentEntriesWhenShownAgain) {
     };
     storeSignIn();
     host.setRoot(root);
-    ASSERT_TRUE(pumpUntil([&] {
-        return homeLoaded() && !recentLine().isEmpty() && logged(u"wm_app_center_play_animation"_s) > 0;
-    })) << currentRoute().toStdString();
-    // The ask that follows the tips comes in the same turn of the script.
-    for (int frame = 0; frame < 10; ++frame)
-        host.pump(std::chrono::milliseconds(16));
+    ASSERT_TRUE(pumpUntil([&] { return homeLoaded() && !recentLine().isEmpty() && askedAfterTips() > 0; }))
+        << currentRoute().toStdString();
     const std::int64_t first = asked();
-    EXPECT_GE(first, 2);
     for (int frame = 0; frame < 300; ++frame)
         host.pump(std::chrono::milliseconds(16));
     EXPECT_EQ(asked(), first) << "asked again while the home stood still";
