@@ -3,6 +3,7 @@
 
 #include "kit/animation/Tween.h"
 #include "kit/host/OffscreenHost.h"
+#include "kit/painting/Canvas.h"
 #include "kit/widgets/ImplicitAnimations.h"
 #include "kit/widgets/Layout.h"
 
@@ -49,6 +50,38 @@ void animatedFrame(benchmark::State& state) {
         host.pump(16ms);
 }
 BENCHMARK(animatedFrame)->Unit(benchmark::kMillisecond);
+
+// A frame of a page whose card casts a dialog's shadow (elevation 24) over a box that animates under it, so that
+// the card and its shadow are painted every frame. With 0 the kept blurs are forgotten before each frame, as a
+// canvas that blurs every shadow anew would paint it.
+void shadowOverAnimation(benchmark::State& state) {
+    ensureApplication();
+    OffscreenHost host({1280, 800});
+    const auto page = [](bool on) {
+        return make<Stack>(
+            {.children = {make<AnimatedContainer>({.width = 1280,
+                                                   .height = 800,
+                                                   .color = on ? Color(0xFF2196F3) : Color(0xFFFF5722),
+                                                   .duration = 480ms}),
+                          make<Positioned>({.left = 360,
+                                            .top = 240,
+                                            .child = make<DecoratedBox>(
+                                                {.decoration = BoxDecoration{.color = Color(0xFFFFFFFF),
+                                                                             .borderRadius = BorderRadius::circular(4),
+                                                                             .boxShadow = shadowsForElevation(24)},
+                                                 .child = make<SizedBox>({.width = 560, .height = 320})})})}});
+    };
+    bool on = false;
+    host.setRoot(page(on));
+    int frame = 0;
+    for (auto _ : state) {
+        // The colour goes back and forth, changing at every frame.
+        if (frame++ % 30 == 0) host.setRoot(page(on = !on));
+        if (state.range(0) == 0) clearKeptBlurs();
+        host.pump(16ms);
+    }
+}
+BENCHMARK(shadowOverAnimation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void decorationLerp(benchmark::State& state) {
     const Decoration a = BoxDecoration{.color = Color(0xFF000000),

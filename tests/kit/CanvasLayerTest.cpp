@@ -137,3 +137,64 @@ TEST(CanvasRings, BorderedBoxesMatchTheirOutlines) {
 }
 
 } // namespace
+
+namespace {
+
+// A blurred fill (a box's shadow) drawn again the same comes from what the first drawing kept, and matches a fresh
+// blur in every case where anything that shapes it differs: colour, size, place within the pixels, scale, clip,
+// opacity, what lies under it.
+TEST(CanvasKeptBlurs, AShadowDrawnAgainMatchesAFreshBlur) {
+    struct Scene {
+        const char* name;
+        Rect box;
+        Color color;
+        double scale;
+        std::optional<Rect> clip;
+        double opacity;
+        bool underlay;
+    };
+    const Scene base{"base", Rect::fromLTWH(12, 10, 30, 20), Color(0x80000000), 1, std::nullopt, 1, false};
+    std::vector<Scene> scenes{base};
+    auto with = [&](const char* name, auto change) {
+        Scene s = base;
+        s.name = name;
+        change(s);
+        scenes.push_back(s);
+    };
+    with("colour", [](Scene& s) { s.color = Color(0x80FF0000); });
+    with("size", [](Scene& s) { s.box = Rect::fromLTWH(12, 10, 31, 20); });
+    with("whole pixels away", [](Scene& s) { s.box = Rect::fromLTWH(15, 13, 30, 20); });
+    with("part of a pixel away", [](Scene& s) { s.box = Rect::fromLTWH(12.5, 10.25, 30, 20); });
+    with("scale", [](Scene& s) { s.scale = 2; });
+    with("clip", [](Scene& s) { s.clip = Rect::fromLTWH(0, 0, 30, 64); });
+    with("opacity", [](Scene& s) { s.opacity = 0.5; });
+    with("underlay", [](Scene& s) { s.underlay = true; });
+
+    const auto draw = [](const Scene& s) {
+        QImage image(96, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        Canvas canvas(&painter);
+        if (s.underlay) canvas.drawRect(Rect::fromLTWH(0, 0, 40, 64), Paint{.color = Color(0xFF2196F3)});
+        canvas.scale(s.scale, s.scale);
+        if (s.clip) canvas.clipRect(*s.clip);
+        if (s.opacity < 1) canvas.saveLayer(std::nullopt, Paint{.color = Colors::black.withOpacity(s.opacity)});
+        Path shape;
+        shape.addRRect(RRect::fromRectAndRadius(s.box, Radius::circular(4)));
+        canvas.drawPath(shape, Paint{.color = s.color, .maskFilter = MaskFilter::blur(3)});
+        canvas.restoreToCount(1);
+        return image;
+    };
+    for (const Scene& s : scenes) {
+        clearKeptBlurs();
+        const QImage fresh = draw(s);
+        // Every other scene drawn first, so that what is kept is all there is to go by.
+        clearKeptBlurs();
+        for (const Scene& other : scenes)
+            if (&other != &s) draw(other);
+        EXPECT_EQ(draw(s), fresh) << s.name << ", after the others";
+        EXPECT_EQ(draw(s), fresh) << s.name << ", again";
+    }
+}
+
+} // namespace

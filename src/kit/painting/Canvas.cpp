@@ -393,6 +393,75 @@ QPainterPath Path::qpath() const {
     return q;
 }
 
+namespace {
+
+// What a blurred fill's layer holds once blurred depends on nothing but these: the layer's size, the shape's outline
+// within it, the blur, the colour and the painter's hints. A shadow under something that animates is drawn every
+// frame the same: kept, it is composited again at once instead of blurred again.
+struct KeptBlurKey {
+    QSize size;
+    // The transform's part other than its translation, which the outline's place within the layer holds.
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+    double sigma = 0;
+    QRgb color = 0;
+    int hints = 0;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    std::vector<QPainterPath::Element> outline;
+    std::size_t hash = 0;
+
+    bool operator==(const KeptBlurKey& o) const {
+        if (hash != o.hash || size != o.size || m11 != o.m11 || m12 != o.m12 || m21 != o.m21 || m22 != o.m22 ||
+            sigma != o.sigma || color != o.color || hints != o.hints || fillRule != o.fillRule ||
+            outline.size() != o.outline.size())
+            return false;
+        for (std::size_t i = 0; i < outline.size(); ++i)
+            if (outline[i].x != o.outline[i].x || outline[i].y != o.outline[i].y ||
+                outline[i].type != o.outline[i].type)
+                return false;
+        return true;
+    }
+};
+
+struct KeptBlur {
+    KeptBlurKey key;
+    QImage image;
+    bool operator==(const KeptBlurKey& k) const { return key == k; }
+};
+
+// Layers are painted on the painting threads too: each keeps its own few, the newest last.
+constexpr std::size_t kKeptBlurs = 8;
+// And no more than this many pixels in all (4 bytes each).
+constexpr qint64 kKeptBlurPixels = 2 * 1024 * 1024;
+// A layer larger than this (in pixels) is blurred each time rather than kept.
+constexpr qint64 kKeptBlurMaxPixels = 1024 * 1024;
+thread_local std::vector<KeptBlur> keptBlurs;
+
+KeptBlurKey keptBlurKey(const QPainterPath& shape, const QTransform& toLayer, QSize size, double sigma, QRgb color,
+                        int hints) {
+    KeptBlurKey key{
+        size, toLayer.m11(), toLayer.m12(), toLayer.m21(), toLayer.m22(), sigma, color, hints, shape.fillRule(), {}, 0};
+    key.outline.reserve(std::size_t(shape.elementCount()));
+    std::size_t h = std::hash<double>{}(sigma) ^ (std::size_t(color) << 1) ^ (std::size_t(size.width()) << 20) ^
+                    std::size_t(size.height());
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        QPainterPath::Element e = shape.elementAt(i);
+        const QPointF at = toLayer.map(QPointF(e.x, e.y));
+        e.x = at.x();
+        e.y = at.y();
+        key.outline.push_back(e);
+        h = h * 1099511628211u ^ std::hash<double>{}(e.x);
+        h = h * 1099511628211u ^ std::hash<double>{}(e.y) ^ std::size_t(e.type);
+    }
+    key.hash = h;
+    return key;
+}
+
+} // namespace
+
+void clearKeptBlurs() {
+    keptBlurs.clear();
+}
+
 struct Canvas::Impl {
     struct Level {
         bool layer = false;
@@ -402,6 +471,8 @@ struct Canvas::Impl {
         QPoint origin;
         Paint paint;
         double blurSigma = 0;
+        // Set: the blurred image is kept under this key as it is composited.
+        std::optional<KeptBlurKey> keep;
     };
     QPainter* base;
     std::vector<Level> stack;
@@ -491,11 +562,52 @@ struct Canvas::Impl {
         level.painter->setTransform(t);
         stack.push_back(std::move(level));
     }
+    // Draws the kept blur of a plain blurred fill over `bounds` when there is one; otherwise gives the key that the
+    // fill's layer is to be kept under (none for a layer too large to keep).
+    bool drawKeptBlur(const QPainterPath& shape, const Paint& paint, const Rect& bounds, double sigma,
+                      std::optional<KeptBlurKey>& keep) {
+        QPainter* p = current();
+        const QRect r = layerRect(bounds);
+        const QSize size = r.size().expandedTo(QSize(1, 1));
+        if (qint64(size.width()) * size.height() > kKeptBlurMaxPixels) return false;
+        const double scale = std::sqrt(std::abs(p->deviceTransform().determinant()));
+        const QTransform toLayer = p->deviceTransform() * QTransform::fromTranslate(-r.left(), -r.top());
+        int hints = int(p->renderHints());
+        hints = paint.isAntiAlias ? hints | QPainter::Antialiasing : hints & ~QPainter::Antialiasing;
+        KeptBlurKey key = keptBlurKey(shape, toLayer, size, sigma * scale, paint.color.toQColor().rgba(), hints);
+        const auto hit = std::find(keptBlurs.begin(), keptBlurs.end(), key);
+        if (hit == keptBlurs.end()) {
+            keep = std::move(key);
+            return false;
+        }
+        std::rotate(hit, hit + 1, keptBlurs.end());
+        drewAnywhere();
+        Level level;
+        level.layer = true;
+        level.origin = r.topLeft();
+        level.image = std::make_unique<QImage>(keptBlurs.back().image);
+        drawLayer(level);
+        return true;
+    }
     void compositeLayer(Level& level) {
         level.painter->end();
         const double scale = std::sqrt(std::abs(current()->deviceTransform().determinant()));
         if (level.blurSigma > 0) blurImage(*level.image, level.blurSigma * scale, level.blurSigma * scale);
         if (level.paint.colorFilter) level.paint.colorFilter->apply(*level.image);
+        if (level.keep) {
+            qint64 pixels = qint64(level.image->width()) * level.image->height();
+            for (const KeptBlur& k : keptBlurs)
+                pixels += qint64(k.image.width()) * k.image.height();
+            while (!keptBlurs.empty() && (keptBlurs.size() >= kKeptBlurs || pixels > kKeptBlurPixels)) {
+                pixels -= qint64(keptBlurs.front().image.width()) * keptBlurs.front().image.height();
+                keptBlurs.erase(keptBlurs.begin());
+            }
+            keptBlurs.push_back({std::move(*level.keep), *level.image});
+        }
+        drawLayer(level);
+    }
+    // Puts a finished layer's image onto what lies under it.
+    void drawLayer(Level& level) {
         QPainter* p = current();
         QImage* target = currentImage();
         const qreal dpr = p->device()->devicePixelRatioF();
@@ -918,8 +1030,14 @@ void Canvas::drawShape(const QPainterPath& shape, const Paint& paint, Rect bound
     const bool layered = sigma > 0 || paint.colorFilter || needsPerPixelBlend(paint.blendMode);
     if (layered) {
         const double pad = 3 * sigma + paint.strokeWidth;
+        // A shadow's fill: blurred once while it stays the same.
+        const bool keepable = sigma > 0 && !d_->boundsOnly && paint.style == PaintingStyle::fill && !paint.shader &&
+                              !paint.colorFilter && paint.blendMode == BlendMode::srcOver;
+        std::optional<KeptBlurKey> keep;
+        if (keepable && d_->drawKeptBlur(shape, paint, bounds.inflate(pad), sigma, keep)) return;
         d_->pushLayer(bounds.inflate(pad), Paint{.blendMode = paint.blendMode, .colorFilter = paint.colorFilter},
                       sigma);
+        d_->stack.back().keep = std::move(keep);
     }
     QPainter* p = d_->current();
     const auto mode = p->compositionMode();

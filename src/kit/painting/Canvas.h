@@ -75,6 +75,8 @@ struct ColorFilter {
 
 // Gaussian blur in device pixels, done as three box passes.
 void blurImage(QImage& image, double sigmaX, double sigmaY);
+// Forgets the blurred fills (shadows) that this thread's canvases keep to draw again.
+void clearKeptBlurs();
 // The toolkit's mapping from a shadow's blur radius to a Gaussian sigma.
 inline double convertRadiusToSigma(double radius) {
     return radius > 0 ? radius * 0.57735 + 0.5 : 0;
