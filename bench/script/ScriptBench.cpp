@@ -65,6 +65,8 @@ public:
 // engine's host: keys are found in place, without building a string.
 class QuietHost final : public ScriptHost {
 public:
+    // Its aliases never change.
+    QuietHost() { countAliasesAt(&kAliasCount); }
     void showTips(const QString&, const QString&) override {}
     void showRedToast(const QString&) override {}
     void writeLog(const QString&) override {}
@@ -74,8 +76,6 @@ public:
         if (alias == u"cell") return base::Value::weak(cell_);
         return std::nullopt;
     }
-    // Its aliases never change.
-    std::uint64_t aliasChanges() const override { return 1; }
     bool isComponent(const base::Value& v) const override { return component(v); }
     bool hasKey(const base::Value& v, QStringView name) override {
         const BenchComponent* c = component(v);
@@ -94,6 +94,7 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kAliasCount = 1;
     static BenchComponent* component(const base::Value& v) { return v.asWeak<BenchComponent>(); }
 
     BenchComponent page_{{{QStringLiteral("count"), base::Value(3)}}};

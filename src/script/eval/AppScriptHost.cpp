@@ -46,7 +46,10 @@ std::weak_ptr<Component> weakOf(Component* c) {
 } // namespace
 
 AppScriptHost::AppScriptHost(const std::shared_ptr<AppT>& app)
-    : app_(app) {}
+    : app_(app)
+    , aliasCount_(app ? app->aliasMap.changeCount() : nullptr) {
+    countAliasesAt(aliasCount_.get());
+}
 
 std::optional<QString> AppScriptHost::appName() const {
     auto app = app_.lock();
@@ -72,11 +75,6 @@ std::optional<Value> AppScriptHost::componentById(std::int64_t id) {
 void AppScriptHost::setAlias(const QString& alias, const Value& component) {
     Component* c = registrable(component);
     if (auto app = app_.lock()) app->aliasMap.insert(alias, weakOf(c));
-}
-
-std::uint64_t AppScriptHost::aliasChanges() const {
-    auto app = app_.lock();
-    return app ? app->aliasMap.changes() : 0;
 }
 
 void AppScriptHost::setId(std::int64_t id, const Value& component) {

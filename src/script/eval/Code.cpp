@@ -136,14 +136,21 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     return name.seenNear ? nearVariable(name, trace) : nullptr;
 }
 
+// An alias read again: the component that a name no variable ever held found last, while no table entry and no
+// alias came since; null otherwise.
+inline const Value* aliasAtHand(const Code& name, const StackTrace& trace) {
+    if (everHeld(name.symbol)) return nullptr;
+    const ScriptRunTimeLib::SeenAlias* seen = trace.app->seenAlias(name.symbol);
+    if (!seen || seen->aliasChanges != hostOf(trace).aliasChanges()) return nullptr;
+    return &seen->component;
+}
+
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (everHeld(name.symbol))
         if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
-    // An alias read again: the component found last, while no table entry and no alias came since.
-    if (const ScriptRunTimeLib::SeenAlias* seen = trace.app->seenAlias(name.symbol))
-        if (seen->aliasChanges == hostOf(trace).aliasChanges()) return seen->component;
+    if (const Value* alias = aliasAtHand(name, trace)) return *alias;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
 
@@ -772,11 +779,26 @@ inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace,
     return true;
 }
 
+// A plain name's variable or alias at hand, where a member's target is read in place; null otherwise.
+inline const Value* targetAtHand(const Code& on, StackTrace& trace) {
+    if (on.pure != namePure) return nullptr;
+    if (const VariableStack* var = variableAtHand(on, trace)) return &var->value;
+    return aliasAtHand(on, trace);
+}
+
 // a is the target; the flag tells a plain name's member, `named` a null-safe access.
 Value memberPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, memberHead(false, c.onPlainName()), c.node, [&] {
-        const Value target = pureOf(*c.memberTarget(), v);
-        if (Value out; readKeyAtSite(c, target, v.trace, out)) return out;
+        // A target at hand is read where it lies by a key read at the site, which runs no script; the general
+        // read below takes a copy.
+        Value read;
+        const Value* at = targetAtHand(*c.memberTarget(), v.trace);
+        if (!at) {
+            read = pureOf(*c.memberTarget(), v);
+            at = &read;
+        }
+        if (Value out; readKeyAtSite(c, *at, v.trace, out)) return out;
+        const Value target = *at;
         return getOrSetTargetIdentifierValue(target, c.text, v.trace, c.node->parent ? c.node->parent : c.node, false,
                                              {}, c.named, c.symbol);
     });

@@ -38,7 +38,7 @@ public:
 };
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appName":"演示",
-  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }\ntextOf(c) => c.text;\ncountOf(c) => c.count;\nupdateOf(c) => c.update;\n__cpe5_onLongPress(e) {\n  home.after = [textOf(buy), textOf(cpe5), textOf(home), textOf(buy), countOf(home), countOf(buy), countOf(home), updateOf(buy) != null, updateOf(home) != null, textOf(label)];\n}\nlabelText() => label.text;\nmoveLabel() { label = buy; }",
+  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }\ntextOf(c) => c.text;\ncountOf(c) => c.count;\nupdateOf(c) => c.update;\n__cpe5_onLongPress(e) {\n  home.after = [textOf(buy), textOf(cpe5), textOf(home), textOf(buy), countOf(home), countOf(buy), countOf(home), updateOf(buy) != null, updateOf(home) != null, textOf(label)];\n}\nlabelText() => label.text;\nmoveLabel() { label = buy; }\nshelfText() => shelf.text;\nshadowedShelf() { var shelf = cpe5; return shelf.text; }",
   "pageList":[{"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
     "sourceCode":"var count = 10;\nvar after;",
     "child":{"componentType":"ColumnT","componentId":3,"children":[
@@ -139,6 +139,37 @@ TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
     ASSERT_FALSE(toasts.toasts.empty());
     EXPECT_TRUE(toasts.toasts.front().text.startsWith(u"[label]并未定义"_s))
         << toasts.texts().join(u'\n').toStdString();
+}
+
+// A member read of an alias takes the component that the name found last only while the name reads it still: the
+// alias moved, a table entry of that name came, a variable of that name hides it.
+TEST_F(LoadedApp, AMemberReadOfAnAliasFindsWhatTheNameReadsNow) {
+    app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
+    app->aliasMap.insert(u"shelf"_s, app->componentById(6)->weak_from_this());
+    const auto call = [this](const QString& name) {
+        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
+    };
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    app->aliasMap.insert(u"shelf"_s, app->componentById(4)->weak_from_this());
+    EXPECT_EQ(call(u"shelfText"_s), u"buy"_s);
+    lib->define(u"shelf"_s, Value::weak(*app->componentById(6)));
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
+TEST_F(LoadedApp, AVariableHidesAnAliasAMemberReadFoundBefore) {
+    app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
+    app->componentById(5)->setValue(u"text"_s, Value(u"five"_s));
+    app->aliasMap.insert(u"shelf"_s, app->componentById(6)->weak_from_this());
+    const auto call = [this](const QString& name) {
+        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
+    };
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_EQ(call(u"shadowedShelf"_s), u"five"_s);
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
 }
 
 TEST_F(LoadedApp, AMemberAComponentLacksIsReported) {
