@@ -544,6 +544,68 @@ template <typename Right> Value accumulateNamePure(const Code& c, VarnAstVisitor
     });
 }
 
+// s = s + x + y ...: a sum whose innermost left operand is the target, its links (the list, innermost first) added
+// in turn instead of nesting, each with its own handler as when nested: a failing link reports its source and
+// yields null to the next. `from` is the first link still to add to `total`.
+Value addLinks(const Code& c, VarnAstVisitor& v, std::uint32_t from, Value total) {
+    for (std::uint32_t i = from; i < c.count; ++i) {
+        const Code& link = *c.list[i];
+        total = pureGuard(v, kBinaryHead, link.node,
+                          [&] { return intOrCombine<Tok::Plus>(total, pureOf(*link.right(), v)); });
+    }
+    return writeName(*c.leftSide(), v, std::move(total));
+}
+
+// The same from a target at hand that holds an integer: the sum is counted as an integer while every operand is
+// one, and goes on as values from the first that is not (or whose link fails).
+Value accumulateLinksPure(const Code& c, VarnAstVisitor& v) {
+    const Code& first = *c.list[0];
+    const VariableStack* var = variableAtHand(*first.left(), v.trace);
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        if (!var || !var->value.isInt()) [[unlikely]] {
+            Value total = pureGuard(v, kBinaryHead, first.node, [&] {
+                const Value left = NameOperand::get(*first.left(), v);
+                return intOrCombine<Tok::Plus>(left, pureOf(*first.right(), v));
+            });
+            return addLinks(c, v, 1, std::move(total));
+        }
+        std::int64_t sum = var->value.toInt();
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const Code& link = *c.list[i];
+            bool added = false;
+            Value total = pureGuard(v, kBinaryHead, link.node, [&] {
+                const Value right = pureOf(*link.right(), v);
+                if (!right.isInt()) return combine(Tok::Plus, Value(sum), right);
+                sum = base::wrapAdd(sum, right.toInt());
+                added = true;
+                return Value();
+            });
+            if (!added) [[unlikely]]
+                return addLinks(c, v, i + 1, std::move(total));
+        }
+        return writeName(*c.leftSide(), v, Value(sum));
+    });
+}
+
+// The links of s = s + x + y ... from the innermost, when the right side is a sum of two links or more (each a plain
+// routine, none a chain run as a loop) whose innermost left operand is the target; empty otherwise.
+std::vector<const Code*> linksOntoTarget(const Code& c) {
+    std::vector<const Code*> links;
+    for (const Code* link = c.rightSide();
+         link && link->node->kind == Kind::BinaryExpression && link->op == Tok::Plus && link->pure &&
+         link->pure != chainPure && link->left();
+         link = link->left()) {
+        links.push_back(link);
+        const Code& left = *link->left();
+        if (left.pure == namePure && left.symbol == c.leftSide()->symbol) {
+            if (links.size() < 2) break;
+            std::reverse(links.begin(), links.end());
+            return links;
+        }
+    }
+    return {};
+}
+
 // s += x and s -= x: two integers counted in place.
 template <Tok Op> Value addToNamePure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] {
@@ -1895,6 +1957,12 @@ private:
             else if (c.b_->pure && writesThroughPlace(c.ref))
                 c.pure = c.op != Tok::Eq && indexWithParts(c.ref) ? updateIndexPure : assignPlacePure;
         }
+        if (c.pure == assignEqNamePure)
+            if (std::vector<const Code*> links = linksOntoTarget(c); !links.empty()) {
+                c.count = static_cast<std::uint32_t>(links.size());
+                c.list = arena_.keep(std::move(links));
+                c.pure = accumulateLinksPure;
+            }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;
         return finish(c);
