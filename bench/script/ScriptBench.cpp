@@ -5,8 +5,14 @@
 // Lua runs as the `lua5.4` program, which times its own work with os.clock, so process start-up does not count.
 // Both sides are timed by the processor time of their work (os.clock's, for Lua): on a loaded machine a processor
 // shared with other work then counts for neither side. After the table each program's time over Lua's is printed.
+// The member reads run once more in an application that the engine loaded, with its host and component families
+// (engine/members100k, beside no Lua program).
 #include "../support/RatioReporter.h"
+#include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/AppT.h"
+#include "script/eval/AppScriptHost.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRun.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -318,6 +324,33 @@ void runLua(benchmark::State& state, const Program& program) {
     }
 }
 
+// The member reads of kMembers on two containers that an application registers by alias.
+const char* const kEngineMembers = R"({"componentType":"AppT","componentId":1,
+  "sourceCode":"var nexus = {'label': cell};\nmain() { var s = 0; for (var i = 0; i < 100000; i++) { s = s + page.width + nexus['label'].height; } return s; }",
+  "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/","child":{"componentType":"ColumnT",
+    "componentId":3,"children":[{"componentType":"ContainerT","componentId":4,"componentAlias":"page","width":3},
+      {"componentType":"ContainerT","componentId":5,"componentAlias":"cell","height":4}]}}]})";
+
+void runEngineMembers(benchmark::State& state) {
+    stayOnThisProcessor();
+    registerComponentFamilies();
+    const auto app = std::dynamic_pointer_cast<AppT>(
+        Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(kEngineMembers)), nullptr, {}));
+    const auto lib = app ? QCoro::waitFor(prepareAppScripts(app)) : nullptr;
+    const base::Value main = lib ? lib->read(u"main") : base::Value();
+    const QString text = main.isNull() ? QString() : base::textForm(QCoro::waitFor(runEvent(lib, main, {})));
+    if (text != QStringLiteral("700000.0")) {
+        state.SkipWithError(("wrong result " + text.toStdString()).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+    lib->close();
+}
+
 struct Named {
     const char* name;
     const Program* program;
@@ -342,6 +375,9 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("engine/members100k", runEngineMembers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
