@@ -11,6 +11,8 @@
 #include "script/eval/ScriptRun.h"
 #include "script/eval/StackTrace.h"
 
+#include <cassert>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
@@ -123,9 +125,18 @@ const void* AppScriptHost::memberFamily(const Value& component) const {
     return &typeid(*c);
 }
 
+// 0: a key read by name; else the family's own slot of the key plus one, read from its table at once.
 int AppScriptHost::keySlot(const Value& component, const QString& name) {
     if (extendedMethod(component, name) || !hasKey(component, name)) return -1;
-    return 0;
+    return asComponent(component)->keySlot(name) + 1;
+}
+
+Value AppScriptHost::readKey(const Value& component, int slot, const QString& name, const Value& trigger) {
+    if (slot == 0) return getValue(component, name, trigger);
+    // A component of the family whose slot it is (memberFamily, keySlot): a component for certain.
+    auto* c = static_cast<Component*>(component.asWeak());
+    assert(dynamic_cast<Component*>(component.asWeak()) == c);
+    return c->valueAt(slot - 1);
 }
 
 void AppScriptHost::setValue(const Value& component, const QString& key, const Value& value, const Value& trigger) {

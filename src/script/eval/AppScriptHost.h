@@ -31,6 +31,8 @@ public:
     base::Value getValue(const base::Value& component, const QString& key, const base::Value& trigger) override;
     const void* memberFamily(const base::Value& component) const override;
     int keySlot(const base::Value& component, const QString& name) override;
+    base::Value readKey(const base::Value& component, int slot, const QString& name,
+                        const base::Value& trigger) override;
     void setValue(const base::Value& component, const QString& key, const base::Value& value,
                   const base::Value& trigger) override;
     base::LocalShared<ListVariableStack> topLevelBlock(const base::Value& component) override;

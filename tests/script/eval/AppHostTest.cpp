@@ -214,4 +214,70 @@ TEST_F(LoadedApp, AnUnsupportedNodeLogsOneLineAndOneKindsLineOnce) {
     EXPECT_EQ(logged(u"所在节点类型：Block，其子节点类型：DoStatement"_s), 1);
 }
 
+// Families whose key tables hold `data` at different places, and one that answers it its own way, counting reads.
+class DataFirstT final : public Descriptor<DataFirstT> {
+public:
+    DataFirstT()
+        : Descriptor(u"容器"_s, u"ContainerT"_s, u"child"_s) {}
+    std::optional<QString> data;
+    static KeyTable<DataFirstT> describe() { return KeyTable<DataFirstT>().prop(u"data"_s, &DataFirstT::data).alias(); }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+class DataLastT final : public Descriptor<DataLastT> {
+public:
+    DataLastT()
+        : Descriptor(u"宽高约束"_s, u"SizedBoxT"_s, u"child"_s) {}
+    std::optional<double> width;
+    std::optional<QString> data;
+    static KeyTable<DataLastT> describe() {
+        return KeyTable<DataLastT>().alias().prop(u"width"_s, &DataLastT::width).prop(u"data"_s, &DataLastT::data);
+    }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+class OwnDataT final : public Descriptor<OwnDataT> {
+public:
+    OwnDataT()
+        : Descriptor(u"文本"_s, u"TextT"_s, QString()) {}
+    std::optional<QString> data;
+    int reads = 0;
+    static KeyTable<OwnDataT> describe() { return KeyTable<OwnDataT>().alias().prop(u"data"_s, &OwnDataT::data); }
+    base::Value getValue(const QString& key, Component* trigger = nullptr) override {
+        if (key == u"data"_s) return Value(u"read "_s + QString::number(++reads));
+        return Descriptor::getValue(key, trigger);
+    }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+// One read site meets components of families that keep the key at different places of their tables, and of one
+// that answers it its own way: each read gives what the component's getValue gives, at every pass.
+TEST(AppHost, AReadSiteReadsEachFamilysKeyWhereThatFamilyKeepsIt) {
+    const auto first = registerComponentType<DataFirstT>();
+    const auto last = registerComponentType<DataLastT>();
+    const auto own = registerComponentType<OwnDataT>();
+    engine_test::ToastRecorder toasts;
+    {
+        const auto app = engine_test::parseApp(engine_test::json(R"({"componentType":"AppT","componentId":1,
+          "sourceCode":"dataOf(c) => c.data;\nmain() => [dataOf(a), dataOf(b), dataOf(c), a.data, b.data, c.data];",
+          "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/","child":{"componentType":"ColumnT",
+            "componentId":3,"children":[
+              {"componentType":"ContainerT","componentId":4,"componentAlias":"a","data":"A"},
+              {"componentType":"SizedBoxT","componentId":5,"componentAlias":"b","data":"B"},
+              {"componentType":"TextT","componentId":6,"componentAlias":"c","data":"C"}]}}]})"));
+        ASSERT_TRUE(app);
+        const auto lib = runTask(prepareAppScripts(app));
+        const auto call = [&] { return base::textForm(runTask(runEvent(lib, lib->read(u"main"_s), {}))); };
+        EXPECT_EQ(call(), u"[A, B, read 1, A, B, read 2]"_s);
+        EXPECT_EQ(call(), u"[A, B, read 3, A, B, read 4]"_s);
+        app->componentById(5)->setValue(u"data"_s, Value(u"B2"_s));
+        EXPECT_EQ(call(), u"[A, B2, read 5, A, B2, read 6]"_s);
+        lib->close();
+    }
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+    ComponentTypeTable::define(u"ContainerT"_s, first);
+    ComponentTypeTable::define(u"SizedBoxT"_s, last);
+    ComponentTypeTable::define(u"TextT"_s, own);
+}
+
 } // namespace
