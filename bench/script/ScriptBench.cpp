@@ -283,19 +283,13 @@ const Program kTally{"main() { var counts = {}; var hist = [0, 0, 0, 0, 0, 0, 0]
                      "  counts[k] = counts[k] + 1 hist[i % 7 + 1] = hist[i % 7 + 1] + 1 end",
                      "", "[14286, 14286, 14286, 14286, 14286, 14285, 14285]"};
 
-void runScript(benchmark::State& state, const Program& program) {
-    stayOnThisProcessor();
-    auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
-    lib->define(QStringLiteral("doc"), base::Value(jsonDocument()));
-    auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
-    QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
+// Times the runs of the script's main. A run that fails inside gives a wrong value fast: main's value is checked
+// once before timing (a map by its size).
+void timeRuns(benchmark::State& state, const std::shared_ptr<ScriptRunTimeLib>& lib, const QString& expected) {
     const base::Value main = lib->read(u"main");
-    // A run that fails inside gives a wrong value fast: check it once before timing.
     const base::Value first = QCoro::waitFor(runEvent(lib, main, {}));
     const base::Map* map = first.asMap();
     const QString text = map ? QString::number(map->size()) : base::textForm(first);
-    const QString expected =
-        *program.result ? QString::fromUtf8(program.result) : QString::number(jsonDocument().size());
     if (text != expected) {
         state.SkipWithError(("wrong result " + text.toStdString()).c_str());
         return;
@@ -305,6 +299,17 @@ void runScript(benchmark::State& state, const Program& program) {
         benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
         state.SetIterationTime(threadCpuSeconds() - start);
     }
+}
+
+void runScript(benchmark::State& state, const Program& program) {
+    stayOnThisProcessor();
+    auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
+    lib->define(QStringLiteral("doc"), base::Value(jsonDocument()));
+    auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
+    QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
+    const QString expected =
+        *program.result ? QString::fromUtf8(program.result) : QString::number(jsonDocument().size());
+    timeRuns(state, lib, expected);
 }
 
 void runLua(benchmark::State& state, const Program& program) {
@@ -336,18 +341,12 @@ void runEngineMembers(benchmark::State& state) {
     registerComponentFamilies();
     const auto app = std::dynamic_pointer_cast<AppT>(
         Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(kEngineMembers)), nullptr, {}));
-    const auto lib = app ? QCoro::waitFor(prepareAppScripts(app)) : nullptr;
-    const base::Value main = lib ? lib->read(u"main") : base::Value();
-    const QString text = main.isNull() ? QString() : base::textForm(QCoro::waitFor(runEvent(lib, main, {})));
-    if (text != QStringLiteral("700000.0")) {
-        state.SkipWithError(("wrong result " + text.toStdString()).c_str());
+    if (!app) {
+        state.SkipWithError("the document is no application");
         return;
     }
-    for (auto _ : state) {
-        const double start = threadCpuSeconds();
-        benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
-        state.SetIterationTime(threadCpuSeconds() - start);
-    }
+    const auto lib = QCoro::waitFor(prepareAppScripts(app));
+    timeRuns(state, lib, QStringLiteral("700000.0"));
     lib->close();
 }
 

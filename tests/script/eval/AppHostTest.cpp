@@ -65,6 +65,8 @@ struct LoadedApp : ::testing::Test {
         return v ? v->value : Value(u"<absent>"_s);
     }
     QString text(std::int64_t id) { return base::textForm(app->componentById(id)->getValue(u"text"_s)); }
+    // The text form of what a function of the scripts gives.
+    QString call(const QString& name) { return base::textForm(runTask(runEvent(lib, lib->read(name), {}))); }
 
     ComponentTypeTable::Factory previous;
     engine_test::ToastRecorder toasts;
@@ -124,9 +126,6 @@ TEST_F(LoadedApp, AReadSiteServesComponentsOfEveryFamilyAlike) {
 // by the engine, gone.
 TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
     app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
-    const auto call = [this](const QString& name) {
-        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
-    };
     EXPECT_EQ(call(u"labelText"_s), u"six"_s);
     EXPECT_EQ(call(u"labelText"_s), u"six"_s);
     call(u"moveLabel"_s);
@@ -146,9 +145,6 @@ TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
 TEST_F(LoadedApp, AMemberReadOfAnAliasFindsWhatTheNameReadsNow) {
     app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
     app->aliasMap.insert(u"shelf"_s, app->componentById(6)->weak_from_this());
-    const auto call = [this](const QString& name) {
-        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
-    };
     EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
     EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
     app->aliasMap.insert(u"shelf"_s, app->componentById(4)->weak_from_this());
@@ -162,9 +158,6 @@ TEST_F(LoadedApp, AVariableHidesAnAliasAMemberReadFoundBefore) {
     app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
     app->componentById(5)->setValue(u"text"_s, Value(u"five"_s));
     app->aliasMap.insert(u"shelf"_s, app->componentById(6)->weak_from_this());
-    const auto call = [this](const QString& name) {
-        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
-    };
     EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
     EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
     EXPECT_EQ(call(u"shadowedShelf"_s), u"five"_s);
