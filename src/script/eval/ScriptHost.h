@@ -42,7 +42,8 @@ public:
     // Reads that a script's read site keeps. A family of components whose members are the same for every one of
     // them answers an identity here (null: members vary by component, and every read asks the questions above);
     // a site that found a key of that family once reads it again for any of its components by the key's slot. A
-    // component's family never changes while it lives: a site asks once per component it meets.
+    // component's family never changes while it lives: a site asks once per component it meets. These three run no
+    // script: the site hands them the component where it lies (a variable, the alias it found last).
     virtual const void* memberFamily(const base::Value&) const { return nullptr; }
     // The slot of `name` when it reads a key (no method, no variable of a script) of every component of the
     // component's family; -1 otherwise.
