@@ -5,8 +5,14 @@
 // Lua runs as the `lua5.4` program, which times its own work with os.clock, so process start-up does not count.
 // Both sides are timed by the processor time of their work (os.clock's, for Lua): on a loaded machine a processor
 // shared with other work then counts for neither side. After the table each program's time over Lua's is printed.
+// The member reads run once more in an application that the engine loaded, with its host and component families
+// (engine/members100k, beside no Lua program).
 #include "../support/RatioReporter.h"
+#include "base/Json.h"
 #include "base/TextForm.h"
+#include "component/ComponentFamilies.h"
+#include "engine/AppT.h"
+#include "script/eval/AppScriptHost.h"
 #include "script/eval/ScriptHost.h"
 #include "script/eval/ScriptRun.h"
 #include "script/eval/ScriptRunTimeLib.h"
@@ -65,6 +71,8 @@ public:
 // engine's host: keys are found in place, without building a string.
 class QuietHost final : public ScriptHost {
 public:
+    // Its aliases never change.
+    QuietHost() { countAliasesAt(&kAliasCount); }
     void showTips(const QString&, const QString&) override {}
     void showRedToast(const QString&) override {}
     void writeLog(const QString&) override {}
@@ -74,8 +82,6 @@ public:
         if (alias == u"cell") return base::Value::weak(cell_);
         return std::nullopt;
     }
-    // Its aliases never change.
-    std::uint64_t aliasChanges() const override { return 1; }
     bool isComponent(const base::Value& v) const override { return component(v); }
     bool hasKey(const base::Value& v, QStringView name) override {
         const BenchComponent* c = component(v);
@@ -94,6 +100,7 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kAliasCount = 1;
     static BenchComponent* component(const base::Value& v) { return v.asWeak<BenchComponent>(); }
 
     BenchComponent page_{{{QStringLiteral("count"), base::Value(3)}}};
@@ -276,19 +283,13 @@ const Program kTally{"main() { var counts = {}; var hist = [0, 0, 0, 0, 0, 0, 0]
                      "  counts[k] = counts[k] + 1 hist[i % 7 + 1] = hist[i % 7 + 1] + 1 end",
                      "", "[14286, 14286, 14286, 14286, 14286, 14285, 14285]"};
 
-void runScript(benchmark::State& state, const Program& program) {
-    stayOnThisProcessor();
-    auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
-    lib->define(QStringLiteral("doc"), base::Value(jsonDocument()));
-    auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
-    QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
+// Times the runs of the script's main. A run that fails inside gives a wrong value fast: main's value is checked
+// once before timing (a map by its size).
+void timeRuns(benchmark::State& state, const std::shared_ptr<ScriptRunTimeLib>& lib, const QString& expected) {
     const base::Value main = lib->read(u"main");
-    // A run that fails inside gives a wrong value fast: check it once before timing.
     const base::Value first = QCoro::waitFor(runEvent(lib, main, {}));
     const base::Map* map = first.asMap();
     const QString text = map ? QString::number(map->size()) : base::textForm(first);
-    const QString expected =
-        *program.result ? QString::fromUtf8(program.result) : QString::number(jsonDocument().size());
     if (text != expected) {
         state.SkipWithError(("wrong result " + text.toStdString()).c_str());
         return;
@@ -298,6 +299,17 @@ void runScript(benchmark::State& state, const Program& program) {
         benchmark::DoNotOptimize(QCoro::waitFor(runEvent(lib, main, {})));
         state.SetIterationTime(threadCpuSeconds() - start);
     }
+}
+
+void runScript(benchmark::State& state, const Program& program) {
+    stayOnThisProcessor();
+    auto lib = ScriptRunTimeLib::create(std::make_shared<QuietHost>(), {});
+    lib->define(QStringLiteral("doc"), base::Value(jsonDocument()));
+    auto top = ListVariableStack::makeTop(QStringLiteral("顶级块"));
+    QCoro::waitFor(runCodeFile(lib, base::Value(), top, QString::fromUtf8(program.script)));
+    const QString expected =
+        *program.result ? QString::fromUtf8(program.result) : QString::number(jsonDocument().size());
+    timeRuns(state, lib, expected);
 }
 
 void runLua(benchmark::State& state, const Program& program) {
@@ -315,6 +327,27 @@ void runLua(benchmark::State& state, const Program& program) {
         }
         state.SetIterationTime(lua.readAllStandardOutput().trimmed().toDouble());
     }
+}
+
+// The member reads of kMembers on two containers that an application registers by alias.
+const char* const kEngineMembers = R"({"componentType":"AppT","componentId":1,
+  "sourceCode":"var nexus = {'label': cell};\nmain() { var s = 0; for (var i = 0; i < 100000; i++) { s = s + page.width + nexus['label'].height; } return s; }",
+  "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/","child":{"componentType":"ColumnT",
+    "componentId":3,"children":[{"componentType":"ContainerT","componentId":4,"componentAlias":"page","width":3},
+      {"componentType":"ContainerT","componentId":5,"componentAlias":"cell","height":4}]}}]})";
+
+void runEngineMembers(benchmark::State& state) {
+    stayOnThisProcessor();
+    registerComponentFamilies();
+    const auto app = std::dynamic_pointer_cast<AppT>(
+        Component::parseJson(nullptr, base::jsonDecode(QByteArrayView(kEngineMembers)), nullptr, {}));
+    if (!app) {
+        state.SkipWithError("the document is no application");
+        return;
+    }
+    const auto lib = QCoro::waitFor(prepareAppScripts(app));
+    timeRuns(state, lib, QStringLiteral("700000.0"));
+    lib->close();
 }
 
 struct Named {
@@ -341,6 +374,9 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("engine/members100k", runEngineMembers)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

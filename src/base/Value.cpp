@@ -33,14 +33,6 @@ public:
     }
 };
 
-// Shared between a WeakObject and the values that refer to it; the object clears it when destroyed.
-class WeakAnchor final : public Shared {
-public:
-    explicit WeakAnchor(const WeakObject* o)
-        : object(o) {}
-    const WeakObject* object;
-};
-
 } // namespace detail
 
 using detail::BlockStringBox;
@@ -205,10 +197,6 @@ Value StringWriter::take(qsizetype size) noexcept {
     return Value(Value::Kind::String, new (reinterpret_cast<void*>(boxAt)) BlockStringBox(std::move(text)));
 }
 
-Value::Kind Value::weakKind() const noexcept {
-    return static_cast<WeakAnchor*>(p_)->object ? Kind::Weak : Kind::Null;
-}
-
 const QString& Value::toString() const noexcept {
     return isString() ? static_cast<StringBox*>(p_)->text : emptyString();
 }
@@ -227,10 +215,6 @@ Function* Value::asFunction() const noexcept {
 
 HostObject* Value::asObject() const noexcept {
     return isObject() ? static_cast<HostObject*>(p_) : nullptr;
-}
-
-WeakObject* Value::asWeak() const noexcept {
-    return kind_ == Kind::Weak ? const_cast<WeakObject*>(static_cast<WeakAnchor*>(p_)->object) : nullptr;
 }
 
 Value Value::get(QStringView key) const {

@@ -25,6 +25,7 @@ class StringWriter;
 class List;
 class Map;
 struct Teardown;
+class WeakObject;
 
 // A callable value; the interpreter provides the implementations.
 class Function : public Shared {
@@ -48,8 +49,15 @@ public:
 };
 
 namespace detail {
-class WeakAnchor;
-}
+// Shared between a WeakObject and the values that refer to it; the object clears it when destroyed. Here so that a
+// value's check of its object is read in place.
+class WeakAnchor final : public Shared {
+public:
+    explicit WeakAnchor(const WeakObject* o)
+        : object(o) {}
+    const WeakObject* object;
+};
+} // namespace detail
 
 // An object owned elsewhere (a component) that values refer to weakly: once it is destroyed, every value that
 // referred to it reads as null.
@@ -179,7 +187,9 @@ public:
     HostObject* asObject() const noexcept;
     template <typename T> T* asObject() const noexcept { return dynamic_cast<T*>(asObject()); }
     // The referred object, or nullptr once it is gone.
-    WeakObject* asWeak() const noexcept;
+    WeakObject* asWeak() const noexcept {
+        return kind_ == Kind::Weak ? const_cast<WeakObject*>(static_cast<detail::WeakAnchor*>(p_)->object) : nullptr;
+    }
     template <typename T> T* asWeak() const noexcept { return dynamic_cast<T*>(asWeak()); }
 
     // The entry of a map under a string key; null when this is no map or the key is absent.
@@ -204,7 +214,7 @@ private:
     bool isShared() const noexcept { return kind_ >= Kind::String; }
     friend struct Teardown;
     friend class StringWriter;
-    Kind weakKind() const noexcept;
+    Kind weakKind() const noexcept { return static_cast<detail::WeakAnchor*>(p_)->object ? Kind::Weak : Kind::Null; }
     Value(Kind kind, Shared* payload) noexcept
         : kind_(kind)
         , p_(payload) {

@@ -13,32 +13,39 @@ template <class S> class GlobalKey;
 } // namespace kit
 
 // The components registered under aliases. Every change counts, so that a script's read of an alias may keep the
-// component it found while the count stands still.
+// component it found while the count stands still; the count outlives the registry, whose end counts too.
 class AliasRegistry {
 public:
     using Entries = QHash<QString, std::weak_ptr<Component>>;
+
+    AliasRegistry() = default;
+    AliasRegistry(const AliasRegistry&) = delete;
+    AliasRegistry& operator=(const AliasRegistry&) = delete;
+    ~AliasRegistry() { ++*changes_; }
 
     Entries::const_iterator constFind(const QString& alias) const { return entries_.constFind(alias); }
     Entries::const_iterator cend() const { return entries_.cend(); }
     std::weak_ptr<Component> value(const QString& alias) const { return entries_.value(alias); }
     void insert(const QString& alias, std::weak_ptr<Component> component) {
-        ++changes_;
+        ++*changes_;
         entries_.insert(alias, std::move(component));
     }
     void erase(Entries::const_iterator at) {
-        ++changes_;
+        ++*changes_;
         entries_.erase(at);
     }
     void clear() {
-        ++changes_;
+        ++*changes_;
         entries_.clear();
     }
     // Starts at 1 and grows with each change.
-    std::uint64_t changes() const noexcept { return changes_; }
+    std::uint64_t changes() const noexcept { return *changes_; }
+    // The count itself, for a reader that may outlive the registry.
+    std::shared_ptr<const std::uint64_t> changeCount() const { return changes_; }
 
 private:
     Entries entries_;
-    std::uint64_t changes_ = 1;
+    std::shared_ptr<std::uint64_t> changes_ = std::make_shared<std::uint64_t>(1);
 };
 
 class ComponentIdAuto {

@@ -36,6 +36,14 @@ Component::Component(QString componentName, QString componentType, QString defau
 
 Component::~Component() = default;
 
+int Component::keySlot(const QString&) const {
+    return -1;
+}
+
+base::Value Component::valueAt(int) {
+    return {};
+}
+
 ExtendedMethodList Component::getExtendedMethodList() {
     std::weak_ptr<Component> weak = weak_from_this();
     ExtendedMethodList methods;

@@ -97,6 +97,11 @@ public:
     // The live view: build() inside a view that rebuilds on each (coalesced) update.
     virtual kit::WidgetRef builder();
     virtual base::Value getValue(const QString& key, Component* trigger = nullptr) = 0;
+    // A script's read site keeps a key's slot for the components of one family: the slot of a key that getValue
+    // answers from the family's table alike for every component of the family and for every trigger, else -1; and
+    // the value at such a slot, which is what getValue gives for its key.
+    virtual int keySlot(const QString& key) const;
+    virtual base::Value valueAt(int slot);
     // Raises ComponentTypeError for a value of the wrong type; always rebuilds.
     virtual void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) = 0;
     virtual base::Value toJson() const = 0;

@@ -27,6 +27,8 @@
 
 #include <array>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace key_flag {
@@ -230,20 +232,26 @@ public:
     base::Value getValue(const QString& key, Component* = nullptr) override {
         const auto* k = keyTable().find(key);
         if (!k || !k->has(key_flag::answered)) return {};
-        const Self& s = self();
-        switch (k->role) {
-        case KeyRole::property:
-            return k->get(s);
-        case KeyRole::slot:
-            return handle(s.*(k->child));
-        case KeyRole::listSlot:
-            return descriptor_detail::listHandles(s.*(k->list));
-        case KeyRole::event:
-            return k->has(key_flag::allKeysOnly) ? base::Value() : eventFunctionValue(this, key);
-        case KeyRole::alias:
-            break;
+        return valueOf(*k, key);
+    }
+
+    // A key's position in the table, while this family answers every key from its table alone: a family that
+    // answers some keys its own way (its own getValue), or a class derived from it, reads them by name.
+    int keySlot(const QString& key) const override {
+        using Own = base::Value (Descriptor::*)(const QString&, Component*);
+        if constexpr (!std::is_same_v<decltype(&Self::getValue), Own>) {
+            return -1;
+        } else {
+            if (typeid(*this) != typeid(Self)) return -1;
+            const auto* k = keyTable().find(key);
+            if (!k || !k->has(key_flag::answered)) return -1;
+            return static_cast<int>(k - keyTable().keys().data());
         }
-        return {};
+    }
+
+    base::Value valueAt(int slot) override {
+        const KeySpec<Self>& k = keyTable().keys()[static_cast<std::size_t>(slot)];
+        return valueOf(k, k.key);
     }
 
     void setValue(const QString& key, const base::Value& value, Component* = nullptr) override {
@@ -378,6 +386,24 @@ protected:
     }
 
 private:
+    // What getValue gives for an answered key of the table.
+    base::Value valueOf(const KeySpec<Self>& k, const QString& key) {
+        const Self& s = self();
+        switch (k.role) {
+        case KeyRole::property:
+            return k.get(s);
+        case KeyRole::slot:
+            return handle(s.*(k.child));
+        case KeyRole::listSlot:
+            return descriptor_detail::listHandles(s.*(k.list));
+        case KeyRole::event:
+            return k.has(key_flag::allKeysOnly) ? base::Value() : eventFunctionValue(this, key);
+        case KeyRole::alias:
+            break;
+        }
+        return {};
+    }
+
     static bool hasAlias() { return keyTable().find(QStringLiteral("componentAlias")) != nullptr; }
     Self& self() { return static_cast<Self&>(*this); }
     const Self& self() const { return static_cast<const Self&>(*this); }

@@ -11,6 +11,8 @@
 #include "script/eval/ScriptRun.h"
 #include "script/eval/StackTrace.h"
 
+#include <cassert>
+
 using namespace Qt::Literals::StringLiterals;
 
 using base::Value;
@@ -46,7 +48,10 @@ std::weak_ptr<Component> weakOf(Component* c) {
 } // namespace
 
 AppScriptHost::AppScriptHost(const std::shared_ptr<AppT>& app)
-    : app_(app) {}
+    : app_(app)
+    , aliasCount_(app ? app->aliasMap.changeCount() : nullptr) {
+    countAliasesAt(aliasCount_.get());
+}
 
 std::optional<QString> AppScriptHost::appName() const {
     auto app = app_.lock();
@@ -72,11 +77,6 @@ std::optional<Value> AppScriptHost::componentById(std::int64_t id) {
 void AppScriptHost::setAlias(const QString& alias, const Value& component) {
     Component* c = registrable(component);
     if (auto app = app_.lock()) app->aliasMap.insert(alias, weakOf(c));
-}
-
-std::uint64_t AppScriptHost::aliasChanges() const {
-    auto app = app_.lock();
-    return app ? app->aliasMap.changes() : 0;
 }
 
 void AppScriptHost::setId(std::int64_t id, const Value& component) {
@@ -125,9 +125,18 @@ const void* AppScriptHost::memberFamily(const Value& component) const {
     return &typeid(*c);
 }
 
+// 0: a key read by name; else the family's own slot of the key plus one, read from its table at once.
 int AppScriptHost::keySlot(const Value& component, const QString& name) {
     if (extendedMethod(component, name) || !hasKey(component, name)) return -1;
-    return 0;
+    return asComponent(component)->keySlot(name) + 1;
+}
+
+Value AppScriptHost::readKey(const Value& component, int slot, const QString& name, const Value& trigger) {
+    if (slot == 0) return getValue(component, name, trigger);
+    // A component of the family whose slot it is (memberFamily, keySlot): a component for certain.
+    auto* c = static_cast<Component*>(component.asWeak());
+    assert(dynamic_cast<Component*>(component.asWeak()) == c);
+    return c->valueAt(slot - 1);
 }
 
 void AppScriptHost::setValue(const Value& component, const QString& key, const Value& value, const Value& trigger) {

@@ -23,7 +23,6 @@ public:
     std::optional<base::Value> componentById(std::int64_t id) override;
     void setAlias(const QString& alias, const base::Value& component) override;
     void setId(std::int64_t id, const base::Value& component) override;
-    std::uint64_t aliasChanges() const override;
     bool isComponent(const base::Value& v) const override;
     QString showName(const base::Value& component) const override;
     std::optional<base::Value> extendedMethod(const base::Value& component, QStringView name) override;
@@ -32,6 +31,8 @@ public:
     base::Value getValue(const base::Value& component, const QString& key, const base::Value& trigger) override;
     const void* memberFamily(const base::Value& component) const override;
     int keySlot(const base::Value& component, const QString& name) override;
+    base::Value readKey(const base::Value& component, int slot, const QString& name,
+                        const base::Value& trigger) override;
     void setValue(const base::Value& component, const QString& key, const base::Value& value,
                   const base::Value& trigger) override;
     base::LocalShared<ListVariableStack> topLevelBlock(const base::Value& component) override;
@@ -45,6 +46,8 @@ public:
 
 private:
     std::weak_ptr<AppT> app_;
+    // The application's count of alias changes, which it bumps once more when it goes.
+    std::shared_ptr<const std::uint64_t> aliasCount_;
 };
 
 // The application whose scripts a routine runs for; null outside one or once it is gone.

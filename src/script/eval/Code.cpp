@@ -136,14 +136,21 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     return name.seenNear ? nearVariable(name, trace) : nullptr;
 }
 
+// An alias read again: the component that a name no variable ever held found last, while no table entry and no
+// alias came since; null otherwise.
+inline const Value* aliasAtHand(const Code& name, const StackTrace& trace) {
+    if (everHeld(name.symbol)) return nullptr;
+    const ScriptRunTimeLib::SeenAlias* seen = trace.app->seenAlias(name.symbol);
+    if (!seen || seen->aliasChanges != hostOf(trace).aliasChanges()) return nullptr;
+    return &seen->component;
+}
+
 // A name whose variable is not at hand: found again, or no variable.
 [[gnu::noinline]] Value readNameAgain(const Code& name, const dart::Node* node, StackTrace& trace) {
     if (everHeld(name.symbol))
         if (VariableStack* var = visibleVariable(name, trace)) return var->value;
     if (ScriptRunTimeLib::Entry* entry = trace.app->remembered(name.symbol)) return entry->value;
-    // An alias read again: the component found last, while no table entry and no alias came since.
-    if (const ScriptRunTimeLib::SeenAlias* seen = trace.app->seenAlias(name.symbol))
-        if (seen->aliasChanges == hostOf(trace).aliasChanges()) return seen->component;
+    if (const Value* alias = aliasAtHand(name, trace)) return *alias;
     return outerIdentifierValue(name.symbol, node->source(), trace, node);
 }
 
@@ -537,6 +544,68 @@ template <typename Right> Value accumulateNamePure(const Code& c, VarnAstVisitor
     });
 }
 
+// s = s + x + y ...: a sum whose innermost left operand is the target, its links (the list, innermost first) added
+// in turn instead of nesting, each with its own handler as when nested: a failing link reports its source and
+// yields null to the next. `from` is the first link still to add to `total`.
+Value addLinks(const Code& c, VarnAstVisitor& v, std::uint32_t from, Value total) {
+    for (std::uint32_t i = from; i < c.count; ++i) {
+        const Code& link = *c.list[i];
+        total = pureGuard(v, kBinaryHead, link.node,
+                          [&] { return intOrCombine<Tok::Plus>(total, pureOf(*link.right(), v)); });
+    }
+    return writeName(*c.leftSide(), v, std::move(total));
+}
+
+// The same from a target at hand that holds an integer: the sum is counted as an integer while every operand is
+// one, and goes on as values from the first that is not (or whose link fails).
+Value accumulateLinksPure(const Code& c, VarnAstVisitor& v) {
+    const Code& first = *c.list[0];
+    const VariableStack* var = variableAtHand(*first.left(), v.trace);
+    return pureGuard(v, kAssignmentHead, c.node, [&] {
+        if (!var || !var->value.isInt()) [[unlikely]] {
+            Value total = pureGuard(v, kBinaryHead, first.node, [&] {
+                const Value left = NameOperand::get(*first.left(), v);
+                return intOrCombine<Tok::Plus>(left, pureOf(*first.right(), v));
+            });
+            return addLinks(c, v, 1, std::move(total));
+        }
+        std::int64_t sum = var->value.toInt();
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const Code& link = *c.list[i];
+            bool added = false;
+            Value total = pureGuard(v, kBinaryHead, link.node, [&] {
+                const Value right = pureOf(*link.right(), v);
+                if (!right.isInt()) return combine(Tok::Plus, Value(sum), right);
+                sum = base::wrapAdd(sum, right.toInt());
+                added = true;
+                return Value();
+            });
+            if (!added) [[unlikely]]
+                return addLinks(c, v, i + 1, std::move(total));
+        }
+        return writeName(*c.leftSide(), v, Value(sum));
+    });
+}
+
+// The links of s = s + x + y ... from the innermost, when the right side is a sum of two links or more (each a plain
+// routine, none a chain run as a loop) whose innermost left operand is the target; empty otherwise.
+std::vector<const Code*> linksOntoTarget(const Code& c) {
+    std::vector<const Code*> links;
+    for (const Code* link = c.rightSide();
+         link && link->node->kind == Kind::BinaryExpression && link->op == Tok::Plus && link->pure &&
+         link->pure != chainPure && link->left();
+         link = link->left()) {
+        links.push_back(link);
+        const Code& left = *link->left();
+        if (left.pure == namePure && left.symbol == c.leftSide()->symbol) {
+            if (links.size() < 2) break;
+            std::reverse(links.begin(), links.end());
+            return links;
+        }
+    }
+    return {};
+}
+
 // s += x and s -= x: two integers counted in place.
 template <Tok Op> Value addToNamePure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] {
@@ -772,11 +841,26 @@ inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace,
     return true;
 }
 
+// A plain name's variable or alias at hand, where a member's target is read in place; null otherwise.
+inline const Value* targetAtHand(const Code& on, StackTrace& trace) {
+    if (on.pure != namePure) return nullptr;
+    if (const VariableStack* var = variableAtHand(on, trace)) return &var->value;
+    return aliasAtHand(on, trace);
+}
+
 // a is the target; the flag tells a plain name's member, `named` a null-safe access.
 Value memberPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, memberHead(false, c.onPlainName()), c.node, [&] {
-        const Value target = pureOf(*c.memberTarget(), v);
-        if (Value out; readKeyAtSite(c, target, v.trace, out)) return out;
+        // A target at hand is read where it lies by a key read at the site, which runs no script; the general
+        // read below takes a copy.
+        Value read;
+        const Value* at = targetAtHand(*c.memberTarget(), v.trace);
+        if (!at) {
+            read = pureOf(*c.memberTarget(), v);
+            at = &read;
+        }
+        if (Value out; readKeyAtSite(c, *at, v.trace, out)) return out;
+        const Value target = *at;
         return getOrSetTargetIdentifierValue(target, c.text, v.trace, c.node->parent ? c.node->parent : c.node, false,
                                              {}, c.named, c.symbol);
     });
@@ -1873,6 +1957,12 @@ private:
             else if (c.b_->pure && writesThroughPlace(c.ref))
                 c.pure = c.op != Tok::Eq && indexWithParts(c.ref) ? updateIndexPure : assignPlacePure;
         }
+        if (c.pure == assignEqNamePure)
+            if (std::vector<const Code*> links = linksOntoTarget(c); !links.empty()) {
+                c.count = static_cast<std::uint32_t>(links.size());
+                c.list = arena_.keep(std::move(links));
+                c.pure = accumulateLinksPure;
+            }
         c.guarded = c.pure != nullptr;
         c.step = assignmentStep;
         return finish(c);

@@ -28,7 +28,8 @@ public:
     virtual void setId(std::int64_t id, const base::Value& component);
     // A count that changes whenever any alias comes, goes or moves to another component, so that a name read as an
     // alias may keep its component while the count stands still; 0: not counted, every read asks componentByAlias.
-    virtual std::uint64_t aliasChanges() const { return 0; }
+    // Read in place at every such read: a host that counts names its count once (countAliasesAt).
+    std::uint64_t aliasChanges() const noexcept { return aliasCount_ ? *aliasCount_ : 0; }
 
     // Components.
     virtual bool isComponent(const base::Value&) const { return false; }
@@ -41,7 +42,8 @@ public:
     // Reads that a script's read site keeps. A family of components whose members are the same for every one of
     // them answers an identity here (null: members vary by component, and every read asks the questions above);
     // a site that found a key of that family once reads it again for any of its components by the key's slot. A
-    // component's family never changes while it lives: a site asks once per component it meets.
+    // component's family never changes while it lives: a site asks once per component it meets. These three run no
+    // script: the site hands them the component where it lies (a variable, the alias it found last).
     virtual const void* memberFamily(const base::Value&) const { return nullptr; }
     // The slot of `name` when it reads a key (no method, no variable of a script) of every component of the
     // component's family; -1 otherwise.
@@ -89,6 +91,8 @@ public:
     };
 
 protected:
+    // The count that aliasChanges reads; it lives as long as the host.
+    void countAliasesAt(const std::uint64_t* count) noexcept { aliasCount_ = count; }
     virtual void showTips(const QString& text, const QString& kind) = 0;
     virtual void showRedToast(const QString& text) = 0;
     virtual void writeLog(const QString& text) = 0;
@@ -98,4 +102,5 @@ private:
     // True when the memo in use holds the report; else the memo takes it.
     bool repeated(const QString& report);
     ReportMemo* memo_ = nullptr;
+    const std::uint64_t* aliasCount_ = nullptr;
 };

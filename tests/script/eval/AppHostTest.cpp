@@ -38,7 +38,7 @@ public:
 };
 
 const char* const kDocument = R"({"componentType":"AppT","componentId":1,"appName":"演示",
-  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }\ntextOf(c) => c.text;\ncountOf(c) => c.count;\nupdateOf(c) => c.update;\n__cpe5_onLongPress(e) {\n  home.after = [textOf(buy), textOf(cpe5), textOf(home), textOf(buy), countOf(home), countOf(buy), countOf(home), updateOf(buy) != null, updateOf(home) != null, textOf(label)];\n}\nlabelText() => label.text;\nmoveLabel() { label = buy; }",
+  "sourceCode":"var total = 0;\n__buy_onTap(e) {\n  total = total + e;\n  buy.text = 'bought $total';\n  home.count = home.count + 1;\n}\n__cpe6_onTap(e) { label.text = '${cpe1.total} of ${cpe2.count}'; }\n__cpe5_onTap(e) {\n  var a = 1 ~/ 0;\n  home.after = 'went on';\n}\n__buy_onLongPress(e) { buy.nothing = 1; }\n__label_onLongPress(e) { do {} while (false); while (null) {} }\ntextOf(c) => c.text;\ncountOf(c) => c.count;\nupdateOf(c) => c.update;\n__cpe5_onLongPress(e) {\n  home.after = [textOf(buy), textOf(cpe5), textOf(home), textOf(buy), countOf(home), countOf(buy), countOf(home), updateOf(buy) != null, updateOf(home) != null, textOf(label)];\n}\nlabelText() => label.text;\nmoveLabel() { label = buy; }\nshelfText() => shelf.text;\nshadowedShelf() { var shelf = cpe5; return shelf.text; }",
   "pageList":[{"componentType":"PageT","componentId":2,"componentAlias":"home","routerPath":"/",
     "sourceCode":"var count = 10;\nvar after;",
     "child":{"componentType":"ColumnT","componentId":3,"children":[
@@ -65,6 +65,8 @@ struct LoadedApp : ::testing::Test {
         return v ? v->value : Value(u"<absent>"_s);
     }
     QString text(std::int64_t id) { return base::textForm(app->componentById(id)->getValue(u"text"_s)); }
+    // The text form of what a function of the scripts gives.
+    QString call(const QString& name) { return base::textForm(runTask(runEvent(lib, lib->read(name), {}))); }
 
     ComponentTypeTable::Factory previous;
     engine_test::ToastRecorder toasts;
@@ -124,9 +126,6 @@ TEST_F(LoadedApp, AReadSiteServesComponentsOfEveryFamilyAlike) {
 // by the engine, gone.
 TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
     app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
-    const auto call = [this](const QString& name) {
-        return base::textForm(runTask(runEvent(lib, lib->read(name), {})));
-    };
     EXPECT_EQ(call(u"labelText"_s), u"six"_s);
     EXPECT_EQ(call(u"labelText"_s), u"six"_s);
     call(u"moveLabel"_s);
@@ -139,6 +138,31 @@ TEST_F(LoadedApp, AnAliasReadAgainFindsTheComponentItNamesNow) {
     ASSERT_FALSE(toasts.toasts.empty());
     EXPECT_TRUE(toasts.toasts.front().text.startsWith(u"[label]并未定义"_s))
         << toasts.texts().join(u'\n').toStdString();
+}
+
+// A member read of an alias takes the component that the name found last only while the name reads it still: the
+// alias moved, a table entry of that name came, a variable of that name hides it.
+TEST_F(LoadedApp, AMemberReadOfAnAliasFindsWhatTheNameReadsNow) {
+    app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
+    app->aliasMap.insert(u"shelf"_s, app->componentById(6)->weak_from_this());
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    app->aliasMap.insert(u"shelf"_s, app->componentById(4)->weak_from_this());
+    EXPECT_EQ(call(u"shelfText"_s), u"buy"_s);
+    lib->define(u"shelf"_s, Value::weak(*app->componentById(6)));
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+}
+
+TEST_F(LoadedApp, AVariableHidesAnAliasAMemberReadFoundBefore) {
+    app->componentById(6)->setValue(u"text"_s, Value(u"six"_s));
+    app->componentById(5)->setValue(u"text"_s, Value(u"five"_s));
+    app->aliasMap.insert(u"shelf"_s, app->componentById(6)->weak_from_this());
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_EQ(call(u"shadowedShelf"_s), u"five"_s);
+    EXPECT_EQ(call(u"shelfText"_s), u"six"_s);
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
 }
 
 TEST_F(LoadedApp, AMemberAComponentLacksIsReported) {
@@ -181,6 +205,72 @@ TEST_F(LoadedApp, AnUnsupportedNodeLogsOneLineAndOneKindsLineOnce) {
     };
     EXPECT_EQ(logged(u"遇到暂不受支持的数据类型->DoStatement"_s), 1);
     EXPECT_EQ(logged(u"所在节点类型：Block，其子节点类型：DoStatement"_s), 1);
+}
+
+// Families whose key tables hold `data` at different places, and one that answers it its own way, counting reads.
+class DataFirstT final : public Descriptor<DataFirstT> {
+public:
+    DataFirstT()
+        : Descriptor(u"容器"_s, u"ContainerT"_s, u"child"_s) {}
+    std::optional<QString> data;
+    static KeyTable<DataFirstT> describe() { return KeyTable<DataFirstT>().prop(u"data"_s, &DataFirstT::data).alias(); }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+class DataLastT final : public Descriptor<DataLastT> {
+public:
+    DataLastT()
+        : Descriptor(u"宽高约束"_s, u"SizedBoxT"_s, u"child"_s) {}
+    std::optional<double> width;
+    std::optional<QString> data;
+    static KeyTable<DataLastT> describe() {
+        return KeyTable<DataLastT>().alias().prop(u"width"_s, &DataLastT::width).prop(u"data"_s, &DataLastT::data);
+    }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+class OwnDataT final : public Descriptor<OwnDataT> {
+public:
+    OwnDataT()
+        : Descriptor(u"文本"_s, u"TextT"_s, QString()) {}
+    std::optional<QString> data;
+    int reads = 0;
+    static KeyTable<OwnDataT> describe() { return KeyTable<OwnDataT>().alias().prop(u"data"_s, &OwnDataT::data); }
+    base::Value getValue(const QString& key, Component* trigger = nullptr) override {
+        if (key == u"data"_s) return Value(u"read "_s + QString::number(++reads));
+        return Descriptor::getValue(key, trigger);
+    }
+    kit::WidgetRef build() override { return nullptr; }
+};
+
+// One read site meets components of families that keep the key at different places of their tables, and of one
+// that answers it its own way: each read gives what the component's getValue gives, at every pass.
+TEST(AppHost, AReadSiteReadsEachFamilysKeyWhereThatFamilyKeepsIt) {
+    const auto first = registerComponentType<DataFirstT>();
+    const auto last = registerComponentType<DataLastT>();
+    const auto own = registerComponentType<OwnDataT>();
+    engine_test::ToastRecorder toasts;
+    {
+        const auto app = engine_test::parseApp(engine_test::json(R"({"componentType":"AppT","componentId":1,
+          "sourceCode":"dataOf(c) => c.data;\nmain() => [dataOf(a), dataOf(b), dataOf(c), a.data, b.data, c.data];",
+          "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/","child":{"componentType":"ColumnT",
+            "componentId":3,"children":[
+              {"componentType":"ContainerT","componentId":4,"componentAlias":"a","data":"A"},
+              {"componentType":"SizedBoxT","componentId":5,"componentAlias":"b","data":"B"},
+              {"componentType":"TextT","componentId":6,"componentAlias":"c","data":"C"}]}}]})"));
+        ASSERT_TRUE(app);
+        const auto lib = runTask(prepareAppScripts(app));
+        const auto call = [&] { return base::textForm(runTask(runEvent(lib, lib->read(u"main"_s), {}))); };
+        EXPECT_EQ(call(), u"[A, B, read 1, A, B, read 2]"_s);
+        EXPECT_EQ(call(), u"[A, B, read 3, A, B, read 4]"_s);
+        app->componentById(5)->setValue(u"data"_s, Value(u"B2"_s));
+        EXPECT_EQ(call(), u"[A, B2, read 5, A, B2, read 6]"_s);
+        lib->close();
+    }
+    EXPECT_TRUE(toasts.texts().isEmpty()) << toasts.texts().join(u'\n').toStdString();
+    ComponentTypeTable::define(u"ContainerT"_s, first);
+    ComponentTypeTable::define(u"SizedBoxT"_s, last);
+    ComponentTypeTable::define(u"TextT"_s, own);
 }
 
 } // namespace

@@ -271,7 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"s = 0, i = 1.5", "s = i * 2 % 7", "[3.0, 3.0]"},
         RepeatCase{"s = 0, i = 'a'", "s = i + 'b' + 'c'", "[abc, abc]"},
         RepeatCase{"s = 0, i = 3", "s = i * 2 < 7", "[true, true]"},
-        RepeatCase{"s = 0, i = 3", "s = i - 1 % 2", "[2, 2]"}));
+        RepeatCase{"s = 0, i = 3", "s = i - 1 % 2", "[2, 2]"},
+        // Sums onto their target, link by link: integers wrap, a double or a text on the way goes on as values, and
+        // the target read again on the right is the value before the write.
+        RepeatCase{"s = 9223372036854775806, i = 1", "s = s + i + 1", "[-9223372036854775808, -9223372036854775806]"},
+        RepeatCase{"s = 1, i = 0.5", "s = s + i + 2", "[3.5, 6.0]"},
+        RepeatCase{"s = 1, i = 'ab'", "s = s + 2 + getLength(i)", "[5, 9]"},
+        RepeatCase{"s = 'a', i = 0", "s = s + 'b' + 'c'", "[abc, abcbc]"},
+        RepeatCase{"s = 1, i = 2", "s = s + i + s", "[4, 10]"},
+        RepeatCase{"s = 1, i = 2", "s = s + i + i + i + k", "[7, 14]"}));
 
 // The same for failures: the second time reports what the first did, in the same words and place, and leaves x
 // as the first did.
@@ -304,6 +312,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatFailureCase{{"x -= 'a'", "赋值语句执行出错\nx -= 'a'\n", "num"}, "[1, 1]"},
                       RepeatFailureCase{{"x = x * 2 % 0", "运算表达式执行失败\nx * 2 % 0\n", "IntegerDivisionByZero"},
                                         "[null, null]"}));
+
+// A sum onto its target reports each link that fails, and hands null on to the next, as the same sum does elsewhere;
+// the second pass finds its names where the first found them.
+TEST(Evaluator, ASumOntoItsTargetReportsItsFailingLinksAsAnySumDoes) {
+    for (const char* sum : {"x + n + 1", "x + 1 + n", "x + 'a' + 1 + 2"}) {
+        ScriptApp onto;
+        ScriptApp elsewhere;
+        const QString loop =
+            QStringLiteral("var n; main() { var x; for (var k = 0; k < 2; k++) { x = 1; %1; } return x; }");
+        onto.load(loop.arg(QStringLiteral("x = %1").arg(QString::fromUtf8(sum))));
+        elsewhere.load(loop.arg(QStringLiteral("var t = %1; x = t").arg(QString::fromUtf8(sum))));
+        EXPECT_EQ(onto.call(QStringLiteral("main")), Value()) << sum;
+        EXPECT_EQ(elsewhere.call(QStringLiteral("main")), Value()) << sum;
+        EXPECT_EQ(elsewhere.host->tipsSeen.size() % 2, 0) << sum;
+        EXPECT_FALSE(onto.host->tipsSeen.isEmpty()) << sum;
+        EXPECT_EQ(onto.host->tipsSeen, elsewhere.host->tipsSeen) << sum;
+    }
+}
 
 TEST(Evaluator, AnUndefinedNameAddedAlikeEachTime) {
     ScriptApp app;
