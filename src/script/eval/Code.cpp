@@ -92,9 +92,31 @@ inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
     return name.seenVar;
 }
 
+// Whether a name's last lookup, from the run's block, still finds what it found: neither the shape of the blocks
+// nor the variables of its name changed since (see shapeEpoch), though blockEpoch may have.
+[[gnu::always_inline]] inline bool sameShape(const Code& name, const ListVariableStack* from) {
+    return name.seenFrom == from && (name.seenShape == shapeEpoch || name.seenShape == shapeAlias) &&
+           name.seenCount == symbolCount(name.symbol);
+}
+
+// Keeps what a lookup from `from` found. A block that left its parent's items finds less than one made in its
+// place will: its lookups keep no shape.
+inline void rememberLookup(const Code& name, const ListVariableStack* from, VariableStack* var) {
+    name.seenFrom = from;
+    name.seenEpoch = blockEpoch;
+    name.seenVar = var;
+    name.seenShape = from->listed() ? shapeEpoch : 0;
+    name.seenCount = symbolCount(name.symbol);
+}
+
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
 inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
+    if (sameShape(name, from)) {
+        name.seenEpoch = blockEpoch;
+        name.seenShape = shapeEpoch;
+        return name.seenVar;
+    }
     VariableStack* var =
         name.seenHops != Code::kNoPlace ? from->variableAt(name.symbol, name.seenHops, name.seenIndex) : nullptr;
     if (!var) {
@@ -102,9 +124,7 @@ inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
         name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
         if (!var || !from->placeOf(var, name.seenHops, name.seenIndex)) name.seenHops = Code::kNoPlace;
     }
-    name.seenFrom = from;
-    name.seenEpoch = blockEpoch;
-    name.seenVar = var;
+    rememberLookup(name, from, var);
     return var;
 }
 
@@ -119,21 +139,30 @@ inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
 inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
     VariableStack* var = from->nearVariable(name.symbol, name.seenNear);
-    if (var) {
-        name.seenFrom = from;
-        name.seenEpoch = blockEpoch;
-        name.seenVar = var;
-    }
+    if (var) rememberLookup(name, from, var);
     return var;
 }
 
-// A name's variable when its cache, its call's parameters or the near check find it at once, else null.
+// The variable that a name's last lookup found, when the blocks kept their shape since (a block made anew in the
+// place of the one it started from), else what the near check finds. Out of line, keeping the caller's registers:
+// the routines that read a name at hand keep their common path as short as without it.
+[[gnu::noinline, clang::preserve_most]] VariableStack* heldVariable(const Code& name, StackTrace& trace) {
+    if (sameShape(name, trace.variableStack.get())) {
+        name.seenEpoch = blockEpoch;
+        name.seenShape = shapeEpoch;
+        return name.seenVar;
+    }
+    return name.seenNear ? nearVariable(name, trace) : nullptr;
+}
+
+// A name's variable when its cache, its call's parameters, the shape check or the near check find it at once, else
+// null.
 [[gnu::always_inline]] inline VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
     if (VariableStack* var = seenVariable(name, trace)) [[likely]]
         return var;
     if (trace.frameSize)
         if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
-    return name.seenNear ? nearVariable(name, trace) : nullptr;
+    return heldVariable(name, trace);
 }
 
 // A name whose variable is not at hand: found again, or no variable.

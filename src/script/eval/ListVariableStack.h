@@ -63,6 +63,8 @@ public:
     bool flag() const noexcept { return flag_; }
     bool isTopFunction() const noexcept { return isTopFunction_; }
     bool ended() const noexcept { return exeEnd_; }
+    // Whether its parent's items list it (a block without a parent counts as listed).
+    bool listed() const noexcept { return listed_; }
     const BlockRef& parent() const noexcept { return parent_; }
     const std::vector<Item>& items() const noexcept { return items_; }
     std::size_t length() const noexcept { return items_.size(); }
