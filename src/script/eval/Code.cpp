@@ -692,7 +692,8 @@ Value stringsPure(const Code& c, VarnAstVisitor& v) {
         }
     }
     if (text.isEmpty()) return Value(QString());
-    return Value(QString(text.constData(), text.size()));
+    // Text and holder in one block: one allocation, not two.
+    return Value(QStringView(text.constData(), text.size()));
 }
 
 Eval<Value> stringsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out);
