@@ -440,7 +440,29 @@ Value updatePlaceNow(VarnAstVisitor& v, Place& p, const Code& target, const Code
 
 Value script_eval::updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld) {
     Place p{.node = index.node, .index = true, .readHead = kIndexHead, .writeHead = kIndexHead};
-    return updatePlaceNow(v, p, *index.indexTarget(), index.index(), update, yieldOld);
+    const Code& target = *index.indexTarget();
+    const Code& key = *index.index();
+    const Value old = pureGuard(v, kIndexHead, index.node, [&] {
+        p.target = target.pure(target, v);
+        if (!p.target.isList() && !p.target.isMap()) return Value();
+        p.key = key.pure(key, v);
+        return readPlace(v, p);
+    });
+    if (p.slot) {
+        // The common updates at once, as writePlace makes them: an integer counted in place, a ??= on a value.
+        if (old.isInt()) {
+            const bool step = update.op == Tok::PlusPlus || update.op == Tok::MinusMinus;
+            const bool up = update.op == Tok::PlusPlus || update.op == Tok::PlusEq;
+            if ((step || ((up || update.op == Tok::MinusEq) && update.right.isInt()))) {
+                const std::int64_t by = step ? 1 : update.right.toInt();
+                const Value next(up ? base::wrapAdd(old.toInt(), by) : base::wrapSub(old.toInt(), by));
+                *p.slot = next;
+                return yieldOld ? old : next;
+            }
+        }
+        if (update.op == Tok::QuestionQuestionEq && !old.isNull()) return yieldOld ? old : Value();
+    }
+    return writePlace(v, p, update, old, yieldOld);
 }
 
 namespace {
