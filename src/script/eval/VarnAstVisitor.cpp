@@ -396,13 +396,24 @@ Role targetRole(const Place& p) {
     return p.index ? Role::Target : memberTargetRole(p.node);
 }
 
+// Entries a map's text look-up compares at once, faster than a key's first hash (as Map::find does).
+constexpr std::int64_t kFewEntries = 4;
+
 // The read, once the target (and the key of an index) are known.
 Value readPlace(VarnAstVisitor& v, Place& p) {
     p.found = true;
     if (!p.index) return memberValue(v, p.node, p.target, false, {});
     if (base::Map* map = p.target.asMap()) {
-        // A text key is found as a text: the same entry, without comparing values of every kind.
-        p.slot = p.key.isString() ? map->find(QStringView(p.key.toString())) : map->find(p.key);
+        if (!p.key.isString()) {
+            p.slot = map->find(p.key);
+        } else {
+            // A text key is found as a text, without comparing values of every kind: among a few entries at once,
+            // among more by the hash that the key keeps. The entry found is the script's to write.
+            const QStringView key(p.key.toString());
+            p.slot = map->size() <= kFewEntries
+                         ? map->find(key)
+                         : const_cast<Value*>(std::as_const(*map).find(key, base::hashValue(p.key)));
+        }
         return p.slot ? *p.slot : Value();
     }
     Value old = indexValue(p.target, p.key, false, {});
