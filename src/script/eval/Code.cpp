@@ -144,14 +144,21 @@ inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
 }
 
 // The variable that a name's last lookup found, when the blocks kept their shape since (a block made anew in the
-// place of the one it started from), else what the near check finds. Out of line, keeping the caller's registers:
-// the routines that read a name at hand keep their common path as short as without it.
+// place of the one it started from), else the variable where it stood or what the near check finds. Out of line,
+// keeping the caller's registers: the routines that read a name at hand keep their common path as short as without.
 [[gnu::noinline, clang::preserve_most]] VariableStack* heldVariable(const Code& name, StackTrace& trace) {
-    if (sameShape(name, trace.variableStack.get())) {
+    ListVariableStack* from = trace.variableStack.get();
+    if (sameShape(name, from)) {
         name.seenEpoch = blockEpoch;
         name.seenShape = shapeEpoch;
         return name.seenVar;
     }
+    // Where the variable stood, as a loop body's own variable stands on each pass (see findVisibleVariable).
+    if (name.seenHops != Code::kNoPlace)
+        if (VariableStack* var = from->variableAt(name.symbol, name.seenHops, name.seenIndex)) {
+            rememberLookup(name, from, var);
+            return var;
+        }
     return name.seenNear ? nearVariable(name, trace) : nullptr;
 }
 
