@@ -1188,6 +1188,42 @@ struct CountedVariable {
     }
 };
 
+// A loop body that opens a block of its own, run in the block of the last pass when that one stayed for it (see
+// ListVariableStack::emptyForNextPass): a pass then makes and ends no block. `kept` holds that block between passes.
+void bodyInOwnBlock(const Code& body, VarnAstVisitor& v, BlockRef& kept) {
+    StackTrace& trace = v.trace;
+    if (kept && kept->parent().get() == trace.variableStack.get() && kept->readyForNextPass()) {
+        ++blockEpoch;
+        trace.variableStack = std::move(kept);
+    } else {
+        if (kept) kept->exeEnd();
+        kept = nullptr;
+        openBlock(trace, blockName());
+    }
+    statementsPure(body, v);
+    if (trace.variableStack->emptyForNextPass()) {
+        kept = trace.variableStack;
+        trace.variableStack = kept->parent();
+    } else {
+        closeBlock(trace);
+    }
+}
+
+// After the loop: the block kept for a next pass ends, as the last pass's would have.
+void endKeptBlock(BlockRef& kept) {
+    if (kept && kept->readyForNextPass()) kept->exeEnd();
+    kept = nullptr;
+}
+
+// Runs a loop body; one with a block of its own in the block kept from the last pass.
+[[gnu::noinline]] void runBody(const Code& body, VarnAstVisitor& v, BlockRef& kept) {
+    if (body.pure == blockPure && body.opensBlock()) {
+        bodyInOwnBlock(body, v, kept);
+    } else {
+        body.pure(body, v);
+    }
+}
+
 // The loop of plain parts: a counted loop tests and counts an integer variable in place, anything else through
 // the condition's and the updaters' own routines.
 Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarations) {
@@ -1195,17 +1231,24 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
     const Code& body = *c.forBody();
     const bool iterations = declarations != nullptr;
     const Code* counted = iterations ? nullptr : countedName(c);
+    BlockRef kept;
     if (!counted) {
         for (;;) {
             if (!requireBool(condition.pure(condition, v))) break;
-            if (iterations) openIteration(declarations, v);
-            body.pure(body, v);
-            if (iterations) closeBlock(v.trace);
+            if (iterations) {
+                // The body's block goes with the iteration's each pass.
+                openIteration(declarations, v);
+                body.pure(body, v);
+                closeBlock(v.trace);
+            } else {
+                runBody(body, v, kept);
+            }
             if (loopEnds(v)) break;
             updatersPure(c, v);
             checkAlive(v.trace);
             if (stepDue()) co_await nextTurn(v, c.node);
         }
+        endKeptBlock(kept);
         co_return Value();
     }
     CountedVariable loopVariable{*counted};
@@ -1220,7 +1263,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
                                                   : requireBool(condition.pure(condition, v));
         if (!go) break;
         if (!single) {
-            body.pure(body, v);
+            runBody(body, v, kept);
         } else if (!v.isReturn) {
             checkAlive(v.trace);
             single->pure(*single, v);
@@ -1236,6 +1279,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
         checkAlive(v.trace);
         if (stepDue()) co_await nextTurn(v, c.node);
     }
+    endKeptBlock(kept);
     co_return Value();
 }
 

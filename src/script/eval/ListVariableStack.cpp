@@ -223,6 +223,30 @@ BlockRef ListVariableStack::exeEnd() {
     return block->shared_from_this();
 }
 
+bool ListVariableStack::emptyForNextPass() {
+    if (localUseCount() != 1 || exeEnd_ || !lastOfParent()) return false;
+    for (const Item& item : items_)
+        if (item.block) return false;
+    ++script_eval::blockEpoch;
+    // Last to first, as an ending lets them go.
+    while (!items_.empty()) {
+        script_eval::symbolChanged(items_.back().variable.symbol);
+        items_.pop_back();
+    }
+    mask_ = 0;
+    return true;
+}
+
+bool ListVariableStack::readyForNextPass() const noexcept {
+    return items_.empty() && !exeEnd_ && lastOfParent();
+}
+
+bool ListVariableStack::lastOfParent() const noexcept {
+    if (!parent_ || !listed_) return false;
+    const auto& siblings = parent_->items_;
+    return !siblings.empty() && siblings.back().block == this;
+}
+
 void ListVariableStack::remove(ListVariableStack* child) {
     ++script_eval::blockEpoch;
     script_eval::shapeChanged();

@@ -107,6 +107,12 @@ public:
     VariableStack* findVariable(script_eval::Symbol symbol, const ListVariableStack* from = nullptr);
     // Ends the block; yields the block in which evaluation goes on.
     BlockRef exeEnd();
+    // A loop body's block at the end of a pass, when only its runner holds it, it holds variables alone and it is
+    // its parent's last item: its variables go, and it stays there empty for the next pass, which a block made anew
+    // would find just so. False, changing nothing, when it cannot.
+    bool emptyForNextPass();
+    // Whether such a block still stands so, empty and its parent's last item, for the next pass to run in.
+    bool readyForNextPass() const noexcept;
     void remove(ListVariableStack* child);
     // Drops every item, so that values that hold functions of this tree no longer keep it alive.
     void clear();
@@ -114,6 +120,8 @@ public:
 
 private:
     static constexpr std::size_t kNearItems = 4;
+    // Listed, as its parent's last item.
+    bool lastOfParent() const noexcept;
     static std::uint64_t maskBit(script_eval::Symbol symbol) noexcept { return std::uint64_t(1) << (symbol & 63); }
 
     QString name_;

@@ -297,7 +297,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "[1, 2, 3, null, null, null]"},
         StatementCase{"var s = []; var i = 0; while (i < 3) { var k = i; { var j = k; listAdd(s, j + top); }"
                       " var top = 1; listAdd(s, top); i = i + 1; } return [s, top];",
-                      "[[100, 1, 101, 1, 102, 1], 100]"}));
+                      "[[100, 1, 101, 1, 102, 1], 100]"},
+        // A counted loop's body block serves the next pass while nothing else holds it: each pass starts without
+        // the variables of the last, and one that a function kept, or that holds a block, is made anew.
+        StatementCase{"var k = 'o'; var out = []; for (var i = 0; i < 3; i++) { listAdd(out, k); var k = i;"
+                      " listAdd(out, k); } return [out, k];",
+                      "[[o, 0, o, 1, o, 2], o]"},
+        StatementCase{"var out = []; var keep = []; for (var i = 0; i < 3; i++) { var k = i * 10;"
+                      " listAdd(keep, () => k); listAdd(out, k); } listAdd(out, keep[0]()); return out;",
+                      "[0, 10, 20, 0]"},
+        StatementCase{"var out = []; for (var i = 0; i < 4; i++) { var k = i; { var j = k + 1; listAdd(out, j); }"
+                      " if (k == 2) break; } return out;",
+                      "[1, 2, 3]"},
+        StatementCase{"var out = []; for (var i = 0; i < 6; i += 2) { var k = '$i'; listAdd(out, k); } return out;",
+                      "[0, 2, 4]"}));
+
+// A counted loop whose body keeps its block from pass to pass leaves the blocks as one that made them anew: none
+// of the loop's blocks stays after it, whether it ran to its end or a return left it.
+TEST(Blocks, ALoopBodyKeptFromPassToPassLeavesNoBlockBehind) {
+    ScriptApp app;
+    app.load(u"var out = [];\nfill() { for (var i = 0; i < 3; i++) { var k = i; listAdd(out, k); } return out; }\n"
+             "f() { for (var i = 0; i < 3; i++) { var k = i; if (i == 1) return k; } return -1; }\n"
+             "var filled = fill();\nvar r = f();\nvar s = f();"_s);
+    EXPECT_EQ(base::textForm(app.var(u"filled"_s)), u"[0, 1, 2]"_s);
+    EXPECT_EQ(base::textForm(app.var(u"r"_s)), u"1"_s);
+    EXPECT_EQ(base::textForm(app.var(u"s"_s)), u"1"_s);
+    EXPECT_FALSE(app.top->toString().contains(u"for外层体"_s)) << app.top->toString().toStdString();
+    EXPECT_FALSE(app.top->toString().contains(u"代码块"_s)) << app.top->toString().toStdString();
+}
 
 // A function called twice at the top level, with declarations between the calls, reads what a search finds: the
 // run-time table's entry, then a variable of the name declared between; a variable whose block's items moved to a
