@@ -184,18 +184,7 @@ BlockRef ListVariableStack::exeEnd() {
     // The caller holds this block; its parent lives through this block's reference.
     ++script_eval::blockEpoch;
     exeEnd_ = true;
-    while (!items_.empty()) {
-        const Item& last = items_.back();
-        if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
-        if (last.block) {
-            // An ended block that something still holds: lookups through it no longer find what this one holds.
-            last.block->listed_ = false;
-            script_eval::shapeChanged();
-        } else {
-            script_eval::symbolChanged(last.variable.symbol);
-        }
-        items_.pop_back();
-    }
+    if (!items_.empty()) popEndedItems();
     if (items_.empty()) {
         mask_ = 0;
         if (parent_ && !isTopFunction_) {
@@ -221,6 +210,21 @@ BlockRef ListVariableStack::exeEnd() {
     while (block->exeEnd_ && block->parent_)
         block = block->parent_.get();
     return block->shared_from_this();
+}
+
+void ListVariableStack::popEndedItems() {
+    while (!items_.empty()) {
+        const Item& last = items_.back();
+        if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
+        if (last.block) {
+            // An ended block that something still holds: lookups through it no longer find what this one holds.
+            last.block->listed_ = false;
+            script_eval::shapeChanged();
+        } else {
+            script_eval::symbolChanged(last.variable.symbol);
+        }
+        items_.pop_back();
+    }
 }
 
 bool ListVariableStack::emptyForNextPass() {

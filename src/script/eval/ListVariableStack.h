@@ -122,6 +122,9 @@ private:
     static constexpr std::size_t kNearItems = 4;
     // Listed, as its parent's last item.
     bool lastOfParent() const noexcept;
+    // An ending's part: the variables and ended, emptied blocks at the end of the items go, last first. Apart, so
+    // that the ending of an empty block, as a call's without a block of its own, stays short.
+    [[gnu::noinline]] void popEndedItems();
     static std::uint64_t maskBit(script_eval::Symbol symbol) noexcept { return std::uint64_t(1) << (symbol & 63); }
 
     QString name_;
