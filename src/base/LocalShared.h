@@ -15,6 +15,8 @@ public:
     LocalCounted& operator=(const LocalCounted&) = delete;
 
     void retainLocal() noexcept { ++refs_; }
+    // Holders now.
+    long localUseCount() const noexcept { return refs_; }
     void releaseLocal() noexcept {
         if (--refs_ == 0) delete this;
     }

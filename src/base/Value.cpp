@@ -17,6 +17,9 @@ class StringBox : public Shared {
 public:
     explicit StringBox(QString s)
         : text(std::move(s)) {}
+    // hashString(text) once taken, 0 before: a key looked up again and again is hashed once. It lies in the
+    // padding after the count of holders, so the box grows by nothing.
+    mutable std::uint32_t hash = 0;
     QString text;
 };
 
@@ -294,7 +297,9 @@ bool operator==(const Value& a, const Value& b) noexcept {
 }
 
 std::size_t hashString(QStringView s) noexcept {
-    return qHash(s, 0);
+    // Folded to 32 bits, the size a string keeps of it.
+    const std::size_t h = qHash(s, 0);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 std::size_t hashValue(const Value& v) noexcept {
@@ -310,8 +315,11 @@ std::size_t hashValue(const Value& v) noexcept {
         if (const auto whole = wholeInt(d)) return mix(static_cast<std::uint64_t>(*whole));
         return mix(std::bit_cast<std::uint64_t>(d));
     }
-    case Value::Kind::String:
-        return hashString(v.toString());
+    case Value::Kind::String: {
+        const auto* box = static_cast<const StringBox*>(v.p_);
+        if (!box->hash) box->hash = static_cast<std::uint32_t>(hashString(box->text));
+        return box->hash;
+    }
     case Value::Kind::Object:
         return v.asObject()->hash();
     case Value::Kind::Weak:

@@ -214,6 +214,7 @@ private:
     bool isShared() const noexcept { return kind_ >= Kind::String; }
     friend struct Teardown;
     friend class StringWriter;
+    friend std::size_t hashValue(const Value& v) noexcept;
     Kind weakKind() const noexcept { return static_cast<detail::WeakAnchor*>(p_)->object ? Kind::Weak : Kind::Null; }
     Value(Kind kind, Shared* payload) noexcept
         : kind_(kind)
@@ -248,9 +249,9 @@ private:
     qsizetype capacity_;
 };
 
-// Hash that agrees with the script language's equality (1 and 1.0 hash alike).
+// Hash that agrees with the script language's equality (1 and 1.0 hash alike). A string keeps its hash once taken.
 std::size_t hashValue(const Value& v) noexcept;
-// Hash of a string key, equal to hashValue(Value(s)).
+// Hash of a string key, equal to hashValue(Value(s)); it fits in 32 bits.
 std::size_t hashString(QStringView s) noexcept;
 inline std::size_t qHash(const Value& v, std::size_t seed = 0) noexcept {
     return hashValue(v) ^ seed;

@@ -82,6 +82,29 @@ TEST(Value, EqualityAndHashFollowTheScriptLanguage) {
     }
 }
 
+// A string keeps the hash it was first asked for: the same as hashString of its text, however the string was made
+// (held text, text written in place, a copy), before and after it was kept; a map with its table finds an entry by
+// a text made anew and by that hash.
+TEST(Value, AStringKeepsTheHashOfItsText) {
+    base::Map map;
+    for (int i = 0; i < 20; ++i)
+        map.insert(Value(QStringLiteral("k%1").arg(i)), i);
+    for (int i = 0; i < 20; ++i) {
+        const QString text = QStringLiteral("k%1").arg(i);
+        const Value held(text);
+        const Value written{QStringView(text)};
+        const Value copy = written;
+        for (const Value* v : {&held, &written, &copy}) {
+            EXPECT_EQ(base::hashValue(*v), base::hashString(text)) << i;
+            EXPECT_EQ(base::hashValue(*v), base::hashString(text)) << i;
+        }
+        const Value* found = std::as_const(map).find(QStringView(text), base::hashValue(written));
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, Value(i));
+        EXPECT_EQ(map.find(held), map.find(copy));
+    }
+}
+
 TEST(Value, CopiesShareListsAndMaps) {
     Value list = Value::list({1, 2});
     Value alias = list;

@@ -92,9 +92,31 @@ inline VariableStack* seenVariable(const Code& name, const StackTrace& trace) {
     return name.seenVar;
 }
 
+// Whether a name's last lookup, from the run's block, still finds what it found: neither the shape of the blocks
+// nor the variables of its name changed since (see shapeEpoch), though blockEpoch may have.
+[[gnu::always_inline]] inline bool sameShape(const Code& name, const ListVariableStack* from) {
+    return name.seenFrom == from && (name.seenShape == shapeEpoch || name.seenShape == shapeAlias) &&
+           name.seenCount == symbolCount(name.symbol);
+}
+
+// Keeps what a lookup from `from` found. A block that left its parent's items finds less than one made in its
+// place will: its lookups keep no shape.
+inline void rememberLookup(const Code& name, const ListVariableStack* from, VariableStack* var) {
+    name.seenFrom = from;
+    name.seenEpoch = blockEpoch;
+    name.seenVar = var;
+    name.seenShape = from->listed() ? shapeEpoch : 0;
+    name.seenCount = symbolCount(name.symbol);
+}
+
 // The variable that a name's code sees from the run's block, found again only when blocks changed since.
 inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
+    if (sameShape(name, from)) {
+        name.seenEpoch = blockEpoch;
+        name.seenShape = shapeEpoch;
+        return name.seenVar;
+    }
     VariableStack* var =
         name.seenHops != Code::kNoPlace ? from->variableAt(name.symbol, name.seenHops, name.seenIndex) : nullptr;
     if (!var) {
@@ -102,9 +124,7 @@ inline VariableStack* findVisibleVariable(const Code& name, StackTrace& trace) {
         name.seenNear = static_cast<std::uint32_t>(from->nearOffset(var));
         if (!var || !from->placeOf(var, name.seenHops, name.seenIndex)) name.seenHops = Code::kNoPlace;
     }
-    name.seenFrom = from;
-    name.seenEpoch = blockEpoch;
-    name.seenVar = var;
+    rememberLookup(name, from, var);
     return var;
 }
 
@@ -119,21 +139,37 @@ inline VariableStack* visibleVariable(const Code& name, StackTrace& trace) {
 inline VariableStack* nearVariable(const Code& name, StackTrace& trace) {
     ListVariableStack* from = trace.variableStack.get();
     VariableStack* var = from->nearVariable(name.symbol, name.seenNear);
-    if (var) {
-        name.seenFrom = from;
-        name.seenEpoch = blockEpoch;
-        name.seenVar = var;
-    }
+    if (var) rememberLookup(name, from, var);
     return var;
 }
 
-// A name's variable when its cache, its call's parameters or the near check find it at once, else null.
+// The variable that a name's last lookup found, when the blocks kept their shape since (a block made anew in the
+// place of the one it started from), else the variable where it stood or what the near check finds. Out of line,
+// keeping the caller's registers: the routines that read a name at hand keep their common path as short as without.
+[[gnu::noinline, clang::preserve_most]] VariableStack* heldVariable(const Code& name, StackTrace& trace) {
+    ListVariableStack* from = trace.variableStack.get();
+    if (sameShape(name, from)) {
+        name.seenEpoch = blockEpoch;
+        name.seenShape = shapeEpoch;
+        return name.seenVar;
+    }
+    // Where the variable stood, as a loop body's own variable stands on each pass (see findVisibleVariable).
+    if (name.seenHops != Code::kNoPlace)
+        if (VariableStack* var = from->variableAt(name.symbol, name.seenHops, name.seenIndex)) {
+            rememberLookup(name, from, var);
+            return var;
+        }
+    return name.seenNear ? nearVariable(name, trace) : nullptr;
+}
+
+// A name's variable when its cache, its call's parameters, the shape check or the near check find it at once, else
+// null.
 [[gnu::always_inline]] inline VariableStack* variableAtHand(const Code& name, StackTrace& trace) {
     if (VariableStack* var = seenVariable(name, trace)) [[likely]]
         return var;
     if (trace.frameSize)
         if (VariableStack* var = trace.frameVariable(name.symbol)) return var;
-    return name.seenNear ? nearVariable(name, trace) : nullptr;
+    return heldVariable(name, trace);
 }
 
 // An alias read again: the component that a name no variable ever held found last, while no table entry and no
@@ -732,7 +768,8 @@ Value stringsPure(const Code& c, VarnAstVisitor& v) {
         }
     }
     if (text.isEmpty()) return Value(QString());
-    return Value(QString(text.constData(), text.size()));
+    // Text and holder in one block: one allocation, not two.
+    return Value(QStringView(text.constData(), text.size()));
 }
 
 Eval<Value> stringsFrom(const Code& c, VarnAstVisitor& v, std::uint32_t i, QString out);
@@ -1235,6 +1272,42 @@ struct CountedVariable {
     }
 };
 
+// A loop body that opens a block of its own, run in the block of the last pass when that one stayed for it (see
+// ListVariableStack::emptyForNextPass): a pass then makes and ends no block. `kept` holds that block between passes.
+void bodyInOwnBlock(const Code& body, VarnAstVisitor& v, BlockRef& kept) {
+    StackTrace& trace = v.trace;
+    if (kept && kept->parent().get() == trace.variableStack.get() && kept->readyForNextPass()) {
+        ++blockEpoch;
+        trace.variableStack = std::move(kept);
+    } else {
+        if (kept) kept->exeEnd();
+        kept = nullptr;
+        openBlock(trace, blockName());
+    }
+    statementsPure(body, v);
+    if (trace.variableStack->emptyForNextPass()) {
+        kept = trace.variableStack;
+        trace.variableStack = kept->parent();
+    } else {
+        closeBlock(trace);
+    }
+}
+
+// After the loop: the block kept for a next pass ends, as the last pass's would have.
+void endKeptBlock(BlockRef& kept) {
+    if (kept && kept->readyForNextPass()) kept->exeEnd();
+    kept = nullptr;
+}
+
+// Runs a loop body; one with a block of its own in the block kept from the last pass.
+[[gnu::noinline]] void runBody(const Code& body, VarnAstVisitor& v, BlockRef& kept) {
+    if (body.pure == blockPure && body.opensBlock()) {
+        bodyInOwnBlock(body, v, kept);
+    } else {
+        body.pure(body, v);
+    }
+}
+
 // The loop of plain parts: a counted loop tests and counts an integer variable in place, anything else through
 // the condition's and the updaters' own routines.
 Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarations) {
@@ -1242,17 +1315,24 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
     const Code& body = *c.forBody();
     const bool iterations = declarations != nullptr;
     const Code* counted = iterations ? nullptr : countedName(c);
+    BlockRef kept;
     if (!counted) {
         for (;;) {
             if (!requireBool(condition.pure(condition, v))) break;
-            if (iterations) openIteration(declarations, v);
-            body.pure(body, v);
-            if (iterations) closeBlock(v.trace);
+            if (iterations) {
+                // The body's block goes with the iteration's each pass.
+                openIteration(declarations, v);
+                body.pure(body, v);
+                closeBlock(v.trace);
+            } else {
+                runBody(body, v, kept);
+            }
             if (loopEnds(v)) break;
             updatersPure(c, v);
             checkAlive(v.trace);
             if (stepDue()) co_await nextTurn(v, c.node);
         }
+        endKeptBlock(kept);
         co_return Value();
     }
     CountedVariable loopVariable{*counted};
@@ -1267,7 +1347,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
                                                   : requireBool(condition.pure(condition, v));
         if (!go) break;
         if (!single) {
-            body.pure(body, v);
+            runBody(body, v, kept);
         } else if (!v.isReturn) {
             checkAlive(v.trace);
             single->pure(*single, v);
@@ -1283,6 +1363,7 @@ Eval<Value> plainForLoop(const Code& c, VarnAstVisitor& v, const Code* declarati
         checkAlive(v.trace);
         if (stepDue()) co_await nextTurn(v, c.node);
     }
+    endKeptBlock(kept);
     co_return Value();
 }
 

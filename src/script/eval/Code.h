@@ -9,6 +9,7 @@
 #include "script/parser/Ast.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -21,6 +22,29 @@ namespace script_eval {
 // Counts changes to the shape of every variable block tree (blocks and variables made, ended, removed): while it
 // stands still, a name looked up from the same block finds the same variable. Scripts run on one thread only.
 inline std::uint64_t blockEpoch = 1;
+
+// The same for lookups that outlive the blocks that loop bodies and calls make anew, counted apart: shapeEpoch
+// counts the changes that can move a variable or change what lookups find but for the variables of one name, and
+// symbolCount, for each name (by its number modulo the table's size), the variables of that name made or gone. A
+// block made at the address of one that just went, in the same parent, finds what that one found; one that left its
+// parent's items and went at once leaves lookups as they were before it left: shapeAlias is then the shape before.
+inline std::uint64_t shapeEpoch = 1;
+inline std::uint64_t shapeAlias = ~std::uint64_t(0);
+inline constexpr std::size_t kSymbolCounts = 1024;
+inline std::uint64_t symbolCounts[kSymbolCounts] = {};
+
+inline void shapeChanged() noexcept {
+    ++shapeEpoch;
+    shapeAlias = ~std::uint64_t(0);
+}
+
+inline std::uint64_t symbolCount(Symbol symbol) noexcept {
+    return symbolCounts[symbol % kSymbolCounts];
+}
+
+inline void symbolChanged(Symbol symbol) noexcept {
+    ++symbolCounts[symbol % kSymbolCounts];
+}
 
 struct Code {
     using Pure = base::Value (*)(const Code&, VarnAstVisitor&);
@@ -63,6 +87,10 @@ struct Code {
     // parameter read in its call's body, whichever call it is.
     mutable std::uint32_t seenNear = 0;
     mutable VariableStack* seenVar = nullptr;
+    // The shape and the name's count then (0: not kept, as for a lookup from a block that left its parent's items):
+    // while both stand, the lookup from the same block finds the same variable, whatever blockEpoch did.
+    mutable std::uint64_t seenShape = 0;
+    mutable std::uint64_t seenCount = 0;
     // Where that variable stood from the block the lookup started from (ListVariableStack::placeOf): a lookup from
     // a block made anew, as a loop body's is on each pass, checks there first. kNoPlace: no variable found.
     static constexpr std::uint32_t kNoPlace = ~std::uint32_t(0);

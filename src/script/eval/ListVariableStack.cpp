@@ -23,6 +23,26 @@ std::vector<ItemList>& spareItems() {
     if (!tSpareItems) tSpareItems = new std::vector<ItemList>();
     return *tSpareItems;
 }
+
+// The block that left its parent's items last, as the parent's last item, and the shape before and after: when it
+// goes with the shape still the one after, lookups from any block left find what they found before it left.
+const ListVariableStack* tLeftBlock = nullptr;
+std::uint64_t tLeftBefore = 0;
+std::uint64_t tLeftAfter = 0;
+// The block that went so last, and its parent: a block made at its address in that parent finds what it found.
+const void* tGoneBlock = nullptr;
+const void* tGoneParent = nullptr;
+
+// Variables that go: lookups of their names that found them find them no longer.
+void variablesGo(const std::vector<ListVariableStack::Item>& items) {
+    for (const auto& item : items)
+        if (!item.block) script_eval::symbolChanged(item.variable.symbol);
+}
+
+// A push that moves the items to a larger list moves every variable among them.
+void beforePush(const std::vector<ListVariableStack::Item>& items) {
+    if (items.size() == items.capacity()) script_eval::shapeChanged();
+}
 } // namespace
 
 ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction, BlockRef parent)
@@ -31,6 +51,8 @@ ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction
     , isTopFunction_(isTopFunction)
     , parent_(std::move(parent)) {
     ++script_eval::blockEpoch;
+    if (this != tGoneBlock || !parent_ || parent_.get() != tGoneParent || flag_) script_eval::shapeChanged();
+    tGoneBlock = nullptr;
     if (tSpareItems && !tSpareItems->empty()) {
         items_ = std::move(tSpareItems->back());
         tSpareItems->pop_back();
@@ -39,7 +61,18 @@ ListVariableStack::ListVariableStack(QString name, bool flag, bool isTopFunction
 
 ListVariableStack::~ListVariableStack() {
     ++script_eval::blockEpoch;
+    // Left just now and nothing else since: no block left can look up from it or through it any more.
+    const bool leftAtOnce = tLeftBlock == this && script_eval::shapeEpoch == tLeftAfter && !listed_;
+    if (tLeftBlock == this) tLeftBlock = nullptr;
+    if (leftAtOnce) {
+        script_eval::shapeAlias = tLeftBefore;
+        tGoneBlock = this;
+        tGoneParent = parent_.get();
+    } else {
+        tGoneBlock = nullptr;
+    }
     if (parent_ && listed_) parent_->remove(this);
+    variablesGo(items_);
     items_.clear();
     if (items_.capacity() && items_.capacity() <= kSpareCapacity && spareItems().size() < kSpareLists)
         spareItems().push_back(std::move(items_));
@@ -59,6 +92,7 @@ BlockRef ListVariableStack::makeTop(QString name) {
 
 BlockRef ListVariableStack::pushBlock(QString name, bool isTopFunction) {
     ++script_eval::blockEpoch;
+    beforePush(items_);
     BlockRef child(new ListVariableStack(std::move(name), false, isTopFunction, shared_from_this()));
     items_.push_back(Item{{}, child.get()});
     return child;
@@ -70,6 +104,8 @@ VariableStack* ListVariableStack::pushVariable(QStringView name, base::Value val
 
 VariableStack* ListVariableStack::pushVariable(script_eval::Symbol symbol, base::Value value) {
     ++script_eval::blockEpoch;
+    beforePush(items_);
+    script_eval::symbolChanged(symbol);
     script_eval::markHeld(symbol);
     mask_ |= maskBit(symbol);
     items_.push_back(Item{{std::move(value), symbol}, nullptr});
@@ -148,17 +184,21 @@ BlockRef ListVariableStack::exeEnd() {
     // The caller holds this block; its parent lives through this block's reference.
     ++script_eval::blockEpoch;
     exeEnd_ = true;
-    while (!items_.empty()) {
-        const Item& last = items_.back();
-        if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
-        items_.pop_back();
-    }
+    if (!items_.empty()) popEndedItems();
     if (items_.empty()) {
         mask_ = 0;
         if (parent_ && !isTopFunction_) {
             ListVariableStack* parent = parent_.get();
             // A function's outer block left its parent's items at its first call's end: no search for it again.
-            if (listed_) parent->remove(this);
+            if (listed_) {
+                const bool last = parent->items_.back().block == this;
+                const std::uint64_t before = script_eval::shapeEpoch;
+                parent->remove(this);
+                // Its last item went, and no other moved: undone for lookups if this goes before anything changes.
+                tLeftBlock = last ? this : nullptr;
+                tLeftBefore = before;
+                tLeftAfter = script_eval::shapeEpoch;
+            }
             if (parent->exeEnd_) return parent->exeEnd();
         }
     }
@@ -172,8 +212,48 @@ BlockRef ListVariableStack::exeEnd() {
     return block->shared_from_this();
 }
 
+void ListVariableStack::popEndedItems() {
+    while (!items_.empty()) {
+        const Item& last = items_.back();
+        if (last.block && !(last.block->items_.empty() && last.block->exeEnd_)) break;
+        if (last.block) {
+            // An ended block that something still holds: lookups through it no longer find what this one holds.
+            last.block->listed_ = false;
+            script_eval::shapeChanged();
+        } else {
+            script_eval::symbolChanged(last.variable.symbol);
+        }
+        items_.pop_back();
+    }
+}
+
+bool ListVariableStack::emptyForNextPass() {
+    if (localUseCount() != 1 || exeEnd_ || !lastOfParent()) return false;
+    for (const Item& item : items_)
+        if (item.block) return false;
+    ++script_eval::blockEpoch;
+    // Last to first, as an ending lets them go.
+    while (!items_.empty()) {
+        script_eval::symbolChanged(items_.back().variable.symbol);
+        items_.pop_back();
+    }
+    mask_ = 0;
+    return true;
+}
+
+bool ListVariableStack::readyForNextPass() const noexcept {
+    return items_.empty() && !exeEnd_ && lastOfParent();
+}
+
+bool ListVariableStack::lastOfParent() const noexcept {
+    if (!parent_ || !listed_) return false;
+    const auto& siblings = parent_->items_;
+    return !siblings.empty() && siblings.back().block == this;
+}
+
 void ListVariableStack::remove(ListVariableStack* child) {
     ++script_eval::blockEpoch;
+    script_eval::shapeChanged();
     for (auto i = items_.size(); i-- > 0;) {
         if (items_[i].block == child) {
             child->listed_ = false;
@@ -185,6 +265,7 @@ void ListVariableStack::remove(ListVariableStack* child) {
 
 void ListVariableStack::clear() {
     ++script_eval::blockEpoch;
+    script_eval::shapeChanged();
     std::vector<BlockRef> nested;
     for (const Item& item : items_)
         if (item.block) nested.push_back(item.block->shared_from_this());

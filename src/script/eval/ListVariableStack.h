@@ -63,6 +63,8 @@ public:
     bool flag() const noexcept { return flag_; }
     bool isTopFunction() const noexcept { return isTopFunction_; }
     bool ended() const noexcept { return exeEnd_; }
+    // Whether its parent's items list it (a block without a parent counts as listed).
+    bool listed() const noexcept { return listed_; }
     const BlockRef& parent() const noexcept { return parent_; }
     const std::vector<Item>& items() const noexcept { return items_; }
     std::size_t length() const noexcept { return items_.size(); }
@@ -105,6 +107,12 @@ public:
     VariableStack* findVariable(script_eval::Symbol symbol, const ListVariableStack* from = nullptr);
     // Ends the block; yields the block in which evaluation goes on.
     BlockRef exeEnd();
+    // A loop body's block at the end of a pass, when only its runner holds it, it holds variables alone and it is
+    // its parent's last item: its variables go, and it stays there empty for the next pass, which a block made anew
+    // would find just so. False, changing nothing, when it cannot.
+    bool emptyForNextPass();
+    // Whether such a block still stands so, empty and its parent's last item, for the next pass to run in.
+    bool readyForNextPass() const noexcept;
     void remove(ListVariableStack* child);
     // Drops every item, so that values that hold functions of this tree no longer keep it alive.
     void clear();
@@ -112,6 +120,11 @@ public:
 
 private:
     static constexpr std::size_t kNearItems = 4;
+    // Listed, as its parent's last item.
+    bool lastOfParent() const noexcept;
+    // An ending's part: the variables and ended, emptied blocks at the end of the items go, last first. Apart, so
+    // that the ending of an empty block, as a call's without a block of its own, stays short.
+    [[gnu::noinline]] void popEndedItems();
     static std::uint64_t maskBit(script_eval::Symbol symbol) noexcept { return std::uint64_t(1) << (symbol & 63); }
 
     QString name_;

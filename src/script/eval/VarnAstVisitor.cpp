@@ -396,13 +396,24 @@ Role targetRole(const Place& p) {
     return p.index ? Role::Target : memberTargetRole(p.node);
 }
 
+// Entries a map's text look-up compares at once, faster than a key's first hash (as Map::find does).
+constexpr std::int64_t kFewEntries = 4;
+
 // The read, once the target (and the key of an index) are known.
 Value readPlace(VarnAstVisitor& v, Place& p) {
     p.found = true;
     if (!p.index) return memberValue(v, p.node, p.target, false, {});
     if (base::Map* map = p.target.asMap()) {
-        // A text key is found as a text: the same entry, without comparing values of every kind.
-        p.slot = p.key.isString() ? map->find(QStringView(p.key.toString())) : map->find(p.key);
+        if (!p.key.isString()) {
+            p.slot = map->find(p.key);
+        } else {
+            // A text key is found as a text, without comparing values of every kind: among a few entries at once,
+            // among more by the hash that the key keeps. The entry found is the script's to write.
+            const QStringView key(p.key.toString());
+            p.slot = map->size() <= kFewEntries
+                         ? map->find(key)
+                         : const_cast<Value*>(std::as_const(*map).find(key, base::hashValue(p.key)));
+        }
         return p.slot ? *p.slot : Value();
     }
     Value old = indexValue(p.target, p.key, false, {});
@@ -440,7 +451,29 @@ Value updatePlaceNow(VarnAstVisitor& v, Place& p, const Code& target, const Code
 
 Value script_eval::updateIndexNow(VarnAstVisitor& v, const Code& index, const TargetUpdate& update, bool yieldOld) {
     Place p{.node = index.node, .index = true, .readHead = kIndexHead, .writeHead = kIndexHead};
-    return updatePlaceNow(v, p, *index.indexTarget(), index.index(), update, yieldOld);
+    const Code& target = *index.indexTarget();
+    const Code& key = *index.index();
+    const Value old = pureGuard(v, kIndexHead, index.node, [&] {
+        p.target = target.pure(target, v);
+        if (!p.target.isList() && !p.target.isMap()) return Value();
+        p.key = key.pure(key, v);
+        return readPlace(v, p);
+    });
+    if (p.slot) {
+        // The common updates at once, as writePlace makes them: an integer counted in place, a ??= on a value.
+        if (old.isInt()) {
+            const bool step = update.op == Tok::PlusPlus || update.op == Tok::MinusMinus;
+            const bool up = update.op == Tok::PlusPlus || update.op == Tok::PlusEq;
+            if ((step || ((up || update.op == Tok::MinusEq) && update.right.isInt()))) {
+                const std::int64_t by = step ? 1 : update.right.toInt();
+                const Value next(up ? base::wrapAdd(old.toInt(), by) : base::wrapSub(old.toInt(), by));
+                *p.slot = next;
+                return yieldOld ? old : next;
+            }
+        }
+        if (update.op == Tok::QuestionQuestionEq && !old.isNull()) return yieldOld ? old : Value();
+    }
+    return writePlace(v, p, update, old, yieldOld);
 }
 
 namespace {

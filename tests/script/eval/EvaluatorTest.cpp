@@ -162,6 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
                       UpdateCase{"--l[at(1)]", "[19, [10, 19], {a: 1}, 0, 1]", 0},
                       UpdateCase{"m[at('b')] ?\?= 2", "[2, [10, 20], {a: 1, b: 2}, 0, 1]", 0},
                       UpdateCase{"m[at('a')] ?\?= 2", "[null, [10, 20], {a: 1}, 0, 1]", 0},
+                      // Parts that never wait: integers count in place, any other pair goes through the
+                      // operator's rules.
+                      UpdateCase{"m['a'] -= 3", "[-2, [10, 20], {a: -2}, 0, 0]", 0},
+                      UpdateCase{"m['a']--", "[1, [10, 20], {a: 0}, 0, 0]", 0},
+                      UpdateCase{"++l[i]", "[11, [11, 20], {a: 1}, 0, 0]", 0},
+                      UpdateCase{"l[i] += 0.5", "[10.5, [10.5, 20], {a: 1}, 0, 0]", 0},
+                      UpdateCase{"l[i + 1] -= 0.5", "[19.5, [10, 19.5], {a: 1}, 0, 0]", 0},
+                      UpdateCase{"l[i] += 'x'", "[null, [10, 20], {a: 1}, 0, 0]", 1},
+                      UpdateCase{"m['a'] ?\?= 2", "[null, [10, 20], {a: 1}, 0, 0]", 0},
+                      UpdateCase{"m['b'] ?\?= 2", "[2, [10, 20], {a: 1, b: 2}, 0, 0]", 0},
                       UpdateCase{"pick(l)[at(1)] += 1", "[21, [10, 21], {a: 1}, 0, 2]", 0},
                       UpdateCase{"pick(m).a += 1", "[null, [10, 20], {a: 2}, 0, 1]", 0},
                       UpdateCase{"pick(m).a++", "[1, [10, 20], {a: 2}, 0, 1]", 0},

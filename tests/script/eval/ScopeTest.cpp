@@ -262,6 +262,97 @@ INSTANTIATE_TEST_SUITE_P(
                       " return t;",
                       "0,1,2,"}));
 
+// Blocks made anew where one just went, as loop bodies and calls make them, find every name as a search would: the
+// outer variables, a variable of the body from its declaration on, and what a block that a function kept sees.
+class BlocksMadeAnew : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(BlocksMadeAnew, FindWhatASearchFinds) {
+    const StatementCase& c = GetParam();
+    ScriptApp app;
+    app.load(QStringLiteral("var top = 100;\nf(n) { var m = n + 1; return m + top; }\nmain() { %1 }")
+                 .arg(QString::fromUtf8(c.body)));
+    // Twice: the second run meets every site warm, and reports what the first reported.
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(c.result)) << c.body;
+    const QStringList firstTips = app.host->tipsSeen;
+    app.host->tipsSeen.clear();
+    EXPECT_EQ(base::textForm(app.call(QStringLiteral("main"))), QString::fromUtf8(c.result)) << c.body;
+    EXPECT_EQ(app.host->tipsSeen, firstTips) << c.body;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlocksMadeAnew,
+    ::testing::Values(
+        StatementCase{"var s = 0; var t = 10; for (var i = 0; i < 5; i++) { var k = i * 2; s = s + k + t; } return s;",
+                      "70"},
+        StatementCase{"var x = 1; var s = 0; for (var i = 0; i < 3; i++) { s = s + x; var x = 10; s = s + x; }"
+                      " return [s, x];",
+                      "[33, 1]"},
+        StatementCase{"var s = 0; for (var i = 0; i < 4; i++) { { var i = 7; s = s + i; } s = s + i; } return s;",
+                      "34"},
+        StatementCase{"var s = 0; for (var i = 0; i < 3; i++) { s = s + f(i); } return s;", "306"},
+        // A closure sees its creation block in its first call only: the others fail to add null.
+        StatementCase{"var fs = []; var x = 1; for (var i = 0; i < 3; i++) { var k = i; listAdd(fs, () => k + x); }"
+                      " var s = []; for (var g in fs) { listAdd(s, g()); } x = 5;"
+                      " for (var g in fs) { listAdd(s, g()); } return s;",
+                      "[1, 2, 3, null, null, null]"},
+        StatementCase{"var s = []; var i = 0; while (i < 3) { var k = i; { var j = k; listAdd(s, j + top); }"
+                      " var top = 1; listAdd(s, top); i = i + 1; } return [s, top];",
+                      "[[100, 1, 101, 1, 102, 1], 100]"},
+        // A counted loop's body block serves the next pass while nothing else holds it: each pass starts without
+        // the variables of the last, and one that a function kept, or that holds a block, is made anew.
+        StatementCase{"var k = 'o'; var out = []; for (var i = 0; i < 3; i++) { listAdd(out, k); var k = i;"
+                      " listAdd(out, k); } return [out, k];",
+                      "[[o, 0, o, 1, o, 2], o]"},
+        StatementCase{"var out = []; var keep = []; for (var i = 0; i < 3; i++) { var k = i * 10;"
+                      " listAdd(keep, () => k); listAdd(out, k); } listAdd(out, keep[0]()); return out;",
+                      "[0, 10, 20, 0]"},
+        StatementCase{"var out = []; for (var i = 0; i < 4; i++) { var k = i; { var j = k + 1; listAdd(out, j); }"
+                      " if (k == 2) break; } return out;",
+                      "[1, 2, 3]"},
+        StatementCase{"var out = []; for (var i = 0; i < 6; i += 2) { var k = '$i'; listAdd(out, k); } return out;",
+                      "[0, 2, 4]"}));
+
+// A counted loop whose body keeps its block from pass to pass leaves the blocks as one that made them anew: none
+// of the loop's blocks stays after it, whether it ran to its end or a return left it.
+TEST(Blocks, ALoopBodyKeptFromPassToPassLeavesNoBlockBehind) {
+    ScriptApp app;
+    app.load(u"var out = [];\nfill() { for (var i = 0; i < 3; i++) { var k = i; listAdd(out, k); } return out; }\n"
+             "f() { for (var i = 0; i < 3; i++) { var k = i; if (i == 1) return k; } return -1; }\n"
+             "var filled = fill();\nvar r = f();\nvar s = f();"_s);
+    EXPECT_EQ(base::textForm(app.var(u"filled"_s)), u"[0, 1, 2]"_s);
+    EXPECT_EQ(base::textForm(app.var(u"r"_s)), u"1"_s);
+    EXPECT_EQ(base::textForm(app.var(u"s"_s)), u"1"_s);
+    EXPECT_FALSE(app.top->toString().contains(u"for外层体"_s)) << app.top->toString().toStdString();
+    EXPECT_FALSE(app.top->toString().contains(u"代码块"_s)) << app.top->toString().toStdString();
+}
+
+// A function called twice at the top level, with declarations between the calls, reads what a search finds: the
+// run-time table's entry, then a variable of the name declared between; a variable whose block's items moved to a
+// larger list, where it stands now. Its call's block is made where the last one went, and the top-level block's
+// items reach their list's end at some count of the declarations before.
+TEST(Blocks, AFunctionCalledAgainAtTheTopLevelReadsWhatTheDeclarationsBetweenLeft) {
+    for (int before = 0; before < 6; ++before) {
+        QString fill;
+        for (int i = 0; i < before; ++i)
+            fill += u"var fill%1 = %1;\n"_s.arg(i);
+        ScriptApp app;
+        app.load(u"hold() { var lateName = 0; return lateName; }\nvar held = hold();\n"
+                 "lateName() { return 1; }\npeek() { var d = 0; return lateName; }\n"_s +
+                 fill + u"var first = peek();\nvar lateName = 5;\nvar second = peek();"_s);
+        EXPECT_TRUE(app.var(u"first"_s).isFunction()) << before;
+        EXPECT_EQ(base::textForm(app.var(u"second"_s)), u"5"_s) << before;
+        QString many;
+        for (int i = 0; i < 3 * before; ++i)
+            many += u"var many%1 = %1;\n"_s.arg(i);
+        ScriptApp moved;
+        moved.load(u"var a = 'A';\nh() { var d = 0; return a; }\n"_s + fill + u"var first = h();\n"_s + many +
+                   u"var second = h();"_s);
+        EXPECT_EQ(base::textForm(moved.var(u"first"_s)), u"A"_s) << before;
+        EXPECT_EQ(base::textForm(moved.var(u"second"_s)), u"A"_s) << before;
+        EXPECT_TRUE(app.host->toasts.isEmpty() && moved.host->toasts.isEmpty()) << before;
+    }
+}
+
 // Each program runs with a counted loop (`i < 3`, `i++`) and with the same loop in another shape: results and
 // reports agree.
 TEST(Statements, ACountedLoopRunsAndReportsAsTheSameLoopInAnotherShape) {
