@@ -881,8 +881,11 @@ inline bool readKeyAtSite(const Code& c, const Value& target, StackTrace& trace,
 // A plain name's variable or alias at hand, where a member's target is read in place; null otherwise.
 inline const Value* targetAtHand(const Code& on, StackTrace& trace) {
     if (on.pure != namePure) return nullptr;
-    if (const VariableStack* var = variableAtHand(on, trace)) return &var->value;
-    return aliasAtHand(on, trace);
+    // A name that no variable ever held (an alias, as a page's components are read) has no variable to look for,
+    // and one that a variable held is no alias.
+    if (!everHeld(on.symbol)) return aliasAtHand(on, trace);
+    const VariableStack* var = variableAtHand(on, trace);
+    return var ? &var->value : nullptr;
 }
 
 // a is the target; the flag tells a plain name's member, `named` a null-safe access.
