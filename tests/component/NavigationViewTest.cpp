@@ -417,6 +417,38 @@ TEST(SwiperView, TapsAndSwipesReportThePosition) {
     EXPECT_EQ(dots(s.host)[1], kit::ThemeData::light().primaryColor);
 }
 
+// The keyboard reaches a tappable carousel as one stop around it, whichever page shows, and the pages hold still
+// while it has the focus: a stop per page rode a sliding page off the window.
+TEST(SwiperView, TheKeyboardHasOneStillStopAndEnterTapsThePageShown) {
+    AppScene s(swiperDoc(3, uR"(,"autoplay":true)"_s));
+    auto* tapped = s.lib->define(u"__banner_onTap"_s);
+    auto* changed = s.lib->define(u"__banner_onIndexChange"_s);
+    s.show();
+    kit::FocusManager& focus = s.host.services().focusManager();
+    const auto focusedRect = [&]() -> std::optional<kit::Rect> {
+        kit::FocusNode* node = focus.primaryFocus();
+        return node && node->rectOf ? node->rectOf() : std::nullopt;
+    };
+    s.host.pump(std::chrono::milliseconds(3000));
+    s.host.pump(std::chrono::milliseconds(150)); // halfway through the slide to the second page
+    ASSERT_TRUE(s.host.sendKey(Qt::Key_Tab));
+    ASSERT_TRUE(focusedRect());
+    EXPECT_EQ(focusedRect(), std::optional<kit::Rect>(s.rect(10)));
+    settle(s);
+    s.host.pump(std::chrono::milliseconds(9000));
+    settle(s);
+    EXPECT_EQ(intArgs(*changed), std::vector<std::int64_t>{1}) << "paged on under the focus";
+    EXPECT_EQ(focusedRect(), std::optional<kit::Rect>(s.rect(10)));
+    ASSERT_TRUE(s.host.sendKey(Qt::Key_Return));
+    EXPECT_EQ(intArgs(*tapped), std::vector<std::int64_t>{1});
+
+    // The focus gone, it pages on.
+    focus.setPrimaryFocus(nullptr);
+    s.host.pump(std::chrono::milliseconds(3000));
+    settle(s);
+    EXPECT_EQ(intArgs(*changed), (std::vector<std::int64_t>{1, 2}));
+}
+
 TEST(SwiperView, CardLayoutsAreThreeHundredWideByDefault) {
     struct Case {
         QString layout;

@@ -8,6 +8,7 @@
 #include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Builders.h"
+#include "kit/widgets/FocusWidgets.h"
 #include "kit/widgets/GestureDetector.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Layout.h"
@@ -67,6 +68,15 @@ public:
                                     .onPointerCancel = [this](const PointerEvent&) { startTimer(); },
                                     .child = std::move(pages)});
 
+        // One stop for Tab that stays where the carousel is, with Enter on the page shown: a stop per page would
+        // ride a sliding page off the window, or be left on one that slid away.
+        if (p.onTap)
+            pages = make<TapFocus>({.onActivate =
+                                        [this] {
+                                            if (const auto& tap = widget().props.onTap) tap(current_);
+                                        },
+                                    .child = std::move(pages)});
+
         WidgetList layers{Positioned::fill(std::move(pages))};
         if (p.showArrows) appendArrows(layers, theme);
         WidgetRef dots = p.showPagination ? pagination(theme) : WidgetRef{};
@@ -89,7 +99,17 @@ public:
         }
         if (p.containerHeight || p.containerWidth)
             body = make<SizedBox>({.width = p.containerWidth, .height = p.containerHeight, .child = std::move(body)});
-        return body;
+        // It holds still while the focus is in it, so that what Enter opens is what the user saw.
+        return make<Focus>({.focusNode = within_,
+                            .onFocusChange =
+                                [this](bool has) {
+                                    if (!mounted()) return;
+                                    if (has)
+                                        timer_.cancel();
+                                    else
+                                        startTimer();
+                                },
+                            .child = std::move(body)});
     }
 
 private:
@@ -109,7 +129,7 @@ private:
     void startTimer() {
         timer_.cancel();
         const SwiperProps& p = widget().props;
-        if (!p.autoplay || count() < 2) return;
+        if (!p.autoplay || count() < 2 || within_->hasFocus()) return;
         timer_ = base::currentClock().periodic(std::max(p.autoplayDelay, std::chrono::milliseconds(1)),
                                                [this](const base::TimerHandle&) { step(1); });
     }
@@ -147,9 +167,10 @@ private:
                                              },
                                          .child = view});
         }
-        if (p.onTap) {
-            view = make<TapTarget>({.onActivate = [f = p.onTap, real] { f(real); }, .child = view});
-        }
+        // A pointer taps the page it lands on; the keyboard's stop is the whole carousel (see build).
+        if (p.onTap)
+            view = make<GestureDetector>(
+                {.behavior = HitTestBehavior::opaque, .onTap = [f = p.onTap, real] { f(real); }, .child = view});
         return view;
     }
 
@@ -276,6 +297,13 @@ private:
         }
     }
 
+    // Only listens: the stops are the pages' area and the arrows inside it.
+    std::shared_ptr<FocusNode> within_ = [] {
+        auto node = std::make_shared<FocusNode>();
+        node->canRequestFocus = false;
+        node->skipTraversal = true;
+        return node;
+    }();
     std::shared_ptr<PageController> controller_;
     std::shared_ptr<AnimationController> cards_;
     base::ScopedTimer timer_;
