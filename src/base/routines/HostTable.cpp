@@ -197,12 +197,17 @@ const RoutineDef* findRoutine(const char* name) {
     return nullptr;
 }
 
+// A row the table cannot make is a fault of the build itself: stop at start, in every build type, naming the row.
+[[noreturn]] void refuseRow(const Row& row, const char* why) {
+    qFatal("host routine table: row \"%s\" %s", row.name, why);
+}
+
 Value makeFunction(const Row& row) {
     const QString name = QString::fromLatin1(row.name);
     if (row.later)
         return Value(base::Ref<base::Function>(new HostFunction(name, Signature(row.later), nullptr, nullptr)));
     const RoutineDef* def = findRoutine(row.name);
-    Q_ASSERT(def);
+    if (!def) refuseRow(row, "has neither a routine nor a declaration");
     return Value(base::Ref<base::Function>(new HostFunction(name, Signature(def->signature), def->sync, def->async)));
 }
 
@@ -217,9 +222,11 @@ HostTable::HostTable() {
             value = 17.0;
         else if (name == u"pi")
             value = 3.141592653589793;
-        else if (row.sameAs)
-            value = *find(QString::fromLatin1(row.sameAs));
-        else
+        else if (row.sameAs) {
+            const Value* target = find(QString::fromLatin1(row.sameAs));
+            if (!target) refuseRow(row, "names as its routine a row that does not come before it");
+            value = *target;
+        } else
             value = makeFunction(row);
         index_.insert(name, static_cast<long long>(entries_.size()));
         entries_.push_back({name, std::move(value)});

@@ -537,7 +537,7 @@ Eval<Value> unaryStep(const Code& c, VarnAstVisitor& v) {
     return bind(c.operand()->run(v), [&c, &v](Value old) { return ready(unaryRest(c, v, old)); });
 }
 
-// Assignments: a is the right-hand side, b the target.
+// Assignments: rightSide() is the value written, leftSide() the target.
 Value assignNamePure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kAssignmentHead, c.node, [&] {
         Value right = pureOf(*c.rightSide(), v);
@@ -803,7 +803,7 @@ Value listPure(const Code& c, VarnAstVisitor& v) {
     return Value(list);
 }
 
-// An entry alone makes a map of its one entry; in its literal it is added in place. a is the key, b the value.
+// An entry alone makes a map of its one entry; in its literal it is added in place (entryKey(), entryValue()).
 Value mapEntryPure(const Code& c, VarnAstVisitor& v) {
     Value key = pureOf(*c.entryKey(), v);
     Value value = pureOf(*c.entryValue(), v);
@@ -850,7 +850,7 @@ Value indexKeyPure(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-// a is the target, b the index; the index is evaluated only on a list or a map.
+// indexTarget() is the list or map, index() the index; the index is evaluated only on a list or a map.
 Value indexPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, kIndexHead, c.node, [&] {
         const Value target = pureOf(*c.indexTarget(), v);
@@ -888,7 +888,7 @@ inline const Value* targetAtHand(const Code& on, StackTrace& trace) {
     return var ? &var->value : nullptr;
 }
 
-// a is the target; the flag tells a plain name's member, `named` a null-safe access.
+// memberTarget() is the target, onPlainName() tells a plain name's member, `named` a null-safe access.
 Value memberPure(const Code& c, VarnAstVisitor& v) {
     return pureGuard(v, memberHead(false, c.onPlainName()), c.node, [&] {
         // A target at hand is read where it lies by a key read at the site, which runs no script; the general
@@ -906,7 +906,7 @@ Value memberPure(const Code& c, VarnAstVisitor& v) {
     });
 }
 
-// ---- calls: the list holds the arguments, a is the target or the function, ref the method's name.
+// ---- calls: the list holds the arguments, callTarget() is the target or the function, ref the method's name.
 
 struct Arguments {
     std::vector<Value> positional;
@@ -1194,8 +1194,8 @@ Eval<Value> whileStep(const Code& c, VarnAstVisitor& v) {
     co_return Value();
 }
 
-// ---- for loops: a is the declarations or the initialiser, b the condition, c the body, the list the updaters;
-// the flag tells that every updater never waits.
+// ---- for loops: forStart() is the declarations or the initialiser, forCondition() the condition, forBody() the
+// body, the list the updaters; updatersNeverWait() tells that every updater never waits.
 
 const QString& forOuterName() {
     static const QString name = u"for外层体"_s;
@@ -1413,7 +1413,7 @@ Eval<Value> forExpressionStep(const Code& c, VarnAstVisitor& v) {
     co_return Value();
 }
 
-// Declarations: each list entry has its initializer as a, its name's number, and the flag when named.
+// Declarations: each list entry has its initializer(), its name's number, and declaresName() when named.
 void declare(const Code& d, VarnAstVisitor& v, Value value) {
     if (d.declaresName()) v.trace.variableStack->pushVariable(d.symbol, std::move(value));
 }
