@@ -161,6 +161,8 @@ private:
     }
     KeyTable&& add(KeySpec<Self> k) {
         k.hash = base::hashString(k.key);
+        // A key named twice reads through the slower path in release builds; every family's table names each once.
+        Q_ASSERT_X(!index_.contains(k.key), "KeyTable", "a key named twice in a family's key table");
         duplicates_ = duplicates_ || index_.contains(k.key);
         index_.insert(k.key, keys_.size());
         keys_.push_back(std::move(k));

@@ -207,6 +207,29 @@ TEST(ComponentFamilies, EveryTypeOfTheTableIsBuilt) {
     EXPECT_EQ(ComponentTypeTable::rows().size(), 127u);
 }
 
+// The type table and each family's constructor both name a type's title and default slot, and a family's key table
+// must name each key once (reads by position and the scripts' key list rely on it): all 127 agree.
+TEST(ComponentFamilies, EveryFamilyAgreesWithTheTypeTableAndNamesEachKeyOnce) {
+    registerComponentFamilies();
+    QStringList differences;
+    for (const ComponentTypeRow& row : ComponentTypeTable::rows()) {
+        const QString type = QString::fromUtf16(row.componentType);
+        const ComponentRef c = ComponentTypeTable::create(type);
+        if (c->componentType != type) differences << type + u": made as "_s + c->componentType;
+        if (c->componentName != QString::fromUtf16(row.componentName))
+            differences << type + u": title "_s + c->componentName;
+        QStringList keys;
+        for (const auto& [key, typeName] : c->getKeyValueType(ComponentKeyType::all))
+            keys << key;
+        // A note block without a slot of its own drops into its sub-blocks.
+        const QString tableSlot = QString::fromUtf16(row.defaultChildKey);
+        const QString slot = tableSlot.isEmpty() && keys.contains(u"outlineBlock"_s) ? u"outlineBlock"_s : tableSlot;
+        if (c->defaultChildKey() != slot) differences << type + u": default slot "_s + c->defaultChildKey();
+        if (keys.removeDuplicates() > 0) differences << type + u": a key named twice"_s;
+    }
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(u"\n"_s).toStdString();
+}
+
 namespace {
 
 // The same value, lists and maps compared element by element (the script language compares them by identity) and

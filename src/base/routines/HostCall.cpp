@@ -217,10 +217,11 @@ HostFunction::HostFunction(QString name, Signature signature, SyncRoutine sync, 
     , async_(async) {}
 
 CallResult HostFunction::invoke(CallContext& context, std::span<const Value> positional, const base::Map* named) const {
+    // A routine not provided yet has no declaration here to check the arguments against.
+    if (!isAvailable()) failCall(QStringLiteral("'%1' is not available yet").arg(name_));
     Args args;
     signature_.bind(name_, positional, named, args);
     if (async_) return CallResult(async_(context, std::move(args)));
-    if (!sync_) failCall(QStringLiteral("'%1' is not available yet").arg(name_));
     return CallResult(sync_(context, args));
 }
 

@@ -11,16 +11,16 @@ using base::Value;
 
 namespace {
 
-// One row of the table: an alias names the first name of its routine; a routine of a later service carries its
-// declaration here and fails as "not available yet" until that service provides it.
+// One row of the table: its name and place. An alias names the first name of its routine; a routine of a later
+// service fails as "not available yet" until that service provides it, with the declaration it has there: each
+// routine is declared once, where it is provided.
 struct Row {
     const char* name;
     const char* sameAs = nullptr;
-    const char* later = nullptr;
+    bool later = false;
 };
 
-constexpr const char* kNone = "";
-constexpr const char* kBrowser = "[dynamic first = null, dynamic second = null, dynamic third = null]";
+constexpr bool kLater = true;
 
 constexpr Row kRows[] = {
     {"varnVersion"},
@@ -28,8 +28,8 @@ constexpr Row kRows[] = {
     {"cos"},
     {"sin"},
     {"abs"},
-    {"async", nullptr, "dynamic function, dynamic callback, [dynamic arguments = null]"},
-    {"print", nullptr, "dynamic value, [dynamic colour = null]"},
+    {"async", nullptr, kLater},
+    {"print", nullptr, kLater},
     {"p", "print"},
     {"splitString"},
     {"stringSplit", "splitString"},
@@ -46,7 +46,7 @@ constexpr Row kRows[] = {
     {"stringReplaceFirst"},
     {"stringReplaceRange"},
     {"stringCompareTo"},
-    {"stringTranslate", nullptr, "dynamic component, dynamic text"},
+    {"stringTranslate", nullptr, kLater},
     {"tr", "stringTranslate"},
     {"fS", "findString"},
     {"intCompareTo"},
@@ -56,12 +56,12 @@ constexpr Row kRows[] = {
     {"isMap"},
     {"isList"},
     {"isBool"},
-    {"environment", nullptr, kNone},
-    {"environmentIsApp", nullptr, kNone},
-    {"environmentIsDesktop", nullptr, kNone},
-    {"environmentIsWeb", nullptr, kNone},
-    {"environmentIsWebMobile", nullptr, kNone},
-    {"deviceInfoGet", nullptr, "[dynamic platformSpecific = false]"},
+    {"environment", nullptr, kLater},
+    {"environmentIsApp", nullptr, kLater},
+    {"environmentIsDesktop", nullptr, kLater},
+    {"environmentIsWeb", nullptr, kLater},
+    {"environmentIsWebMobile", nullptr, kLater},
+    {"deviceInfoGet", nullptr, kLater},
     {"toString"},
     {"tS", "toString"},
     {"toInt"},
@@ -99,18 +99,18 @@ constexpr Row kRows[] = {
     {"listJoin"},
     {"lJ", "listJoin"},
     {"listSort"},
-    {"tipsBox", nullptr, "dynamic content, [dynamic buttons = null, dynamic title = '塔默生意']"},
+    {"tipsBox", nullptr, kLater},
     {"tB", "tipsBox"},
-    {"tips", nullptr, "dynamic value, [dynamic colour = null]"},
+    {"tips", nullptr, kLater},
     {"t", "tips"},
-    {"loadingShow", nullptr, "[dynamic text = '请稍候']"},
-    {"loadingClose", nullptr, "dynamic handle"},
-    {"loadingUpdate", nullptr, "dynamic handle, dynamic progress"},
-    {"wait", nullptr, "dynamic milliseconds"},
-    {"icon", nullptr, "dynamic name"},
-    {"sendHostListen", nullptr, "dynamic data"},
-    {"hasHostListen", nullptr, kNone},
-    {"openUrl", nullptr, "dynamic url"},
+    {"loadingShow", nullptr, kLater},
+    {"loadingClose", nullptr, kLater},
+    {"loadingUpdate", nullptr, kLater},
+    {"wait", nullptr, kLater},
+    {"icon", nullptr, kLater},
+    {"sendHostListen", nullptr, kLater},
+    {"hasHostListen", nullptr, kLater},
+    {"openUrl", nullptr, kLater},
     {"color"},
     {"mapKeyWhere"},
     {"listIndexWhere"},
@@ -137,57 +137,51 @@ constexpr Row kRows[] = {
     {"base64Decode"},
     {"jsonEncode"},
     {"jsonDecode"},
-    {"storage", nullptr, "[dynamic name = 'VarnDB']"},
-    {"storageGet", nullptr, "dynamic box, dynamic key"},
-    {"storageSet", nullptr, "dynamic box, dynamic key, dynamic value"},
-    {"storageRemove", nullptr, "dynamic box, dynamic key"},
-    {"storageClear", nullptr, "dynamic box"},
-    {"scanCode", nullptr, kNone},
-    {"copyText", nullptr, "dynamic text"},
-    {"getCopyText", nullptr, kNone},
-    {"showPrintLog", nullptr, "[dynamic entries = null]"},
-    {"showLeadMask", nullptr,
-     "dynamic component, dynamic text, dynamic placement, [dynamic rectangle = true, dynamic unused = null]"},
-    {"showArrowBubble", nullptr, "dynamic component, dynamic content, [dynamic background = 4292143860]"},
-    {"getUrlParams", nullptr, "[dynamic url = null]"},
-    {"getUrlHref", nullptr, kNone},
-    {"getWebUserAgent", nullptr, kNone},
-    {"jumpWebUrl", nullptr, kBrowser},
+    {"storage", nullptr, kLater},
+    {"storageGet", nullptr, kLater},
+    {"storageSet", nullptr, kLater},
+    {"storageRemove", nullptr, kLater},
+    {"storageClear", nullptr, kLater},
+    {"scanCode", nullptr, kLater},
+    {"copyText", nullptr, kLater},
+    {"getCopyText", nullptr, kLater},
+    {"showPrintLog", nullptr, kLater},
+    {"showLeadMask", nullptr, kLater},
+    {"showArrowBubble", nullptr, kLater},
+    {"getUrlParams", nullptr, kLater},
+    {"getUrlHref", nullptr, kLater},
+    {"getWebUserAgent", nullptr, kLater},
+    {"jumpWebUrl", nullptr, kLater},
     {"stringRegExpHasMatch"},
-    {"ensureVisible", nullptr, "dynamic component, [dynamic duration = 300, dynamic alignment = 0]"},
-    {"unFocus", nullptr, kNone},
+    {"ensureVisible", nullptr, kLater},
+    {"unFocus", nullptr, kLater},
     {"md5"},
-    {"filePick", nullptr,
-     "[dynamic type = 'image', dynamic setting2 = null, dynamic setting3 = null, dynamic setting4 = null, "
-     "dynamic setting5 = null, dynamic setting6 = null, dynamic setting7 = null, dynamic title = '塔默生意']"},
+    {"filePick", nullptr, kLater},
     {"fileSizeFormat"},
-    {"fileDown", nullptr, "dynamic url, dynamic fileName, [dynamic folder = null]"},
-    {"fileOpen", nullptr, "dynamic path"},
-    {"isVarnAppLink", nullptr, "dynamic text"},
-    {"exitApp", nullptr, "[dynamic code = 0]"},
-    {"screenBrightnessGet", nullptr, kNone},
-    {"screenBrightnessSet", nullptr, "dynamic brightness"},
-    {"badgeCountIsSupported", nullptr, kNone},
-    {"badgeCountUpdate", nullptr, "dynamic count"},
-    {"badgeCountRemove", nullptr, kNone},
-    {"weChatAppSDKInstalled", nullptr, kNone},
-    {"weChatAppSDKSubscribeMsg", nullptr,
-     "dynamic appId, dynamic scene, dynamic templateId, [dynamic reserved = null]"},
-    {"weChatAppSDKPay", nullptr,
-     "dynamic appId, dynamic partnerId, dynamic prepayId, dynamic packageValue, dynamic nonceStr, dynamic timeStamp, "
-     "dynamic sign, [dynamic signType = null, dynamic extData = null]"},
-    {"weChatAppSDKAuth", nullptr, "dynamic appId, dynamic appSecret"},
+    {"fileDown", nullptr, kLater},
+    {"fileOpen", nullptr, kLater},
+    {"isVarnAppLink", nullptr, kLater},
+    {"exitApp", nullptr, kLater},
+    {"screenBrightnessGet", nullptr, kLater},
+    {"screenBrightnessSet", nullptr, kLater},
+    {"badgeCountIsSupported", nullptr, kLater},
+    {"badgeCountUpdate", nullptr, kLater},
+    {"badgeCountRemove", nullptr, kLater},
+    {"weChatAppSDKInstalled", nullptr, kLater},
+    {"weChatAppSDKSubscribeMsg", nullptr, kLater},
+    {"weChatAppSDKPay", nullptr, kLater},
+    {"weChatAppSDKAuth", nullptr, kLater},
     {"getElementIndex"},
     {"getElementIndexList"},
     {"moneyToInt"},
     {"moneyToStr"},
-    {"weChatCGoldPlanInit", nullptr, kBrowser},
-    {"weChatCGoldPlanJump", nullptr, kBrowser},
-    {"tqGetAccessToken", nullptr, kNone},
-    {"tqGetUserInfo", nullptr, kNone},
-    {"tqGetAppId", nullptr, kNone},
-    {"tqGetLocalOrganizeInfo", nullptr, kNone},
-    {"oauthToken", nullptr, "dynamic first, dynamic second, dynamic third, dynamic fourth, [dynamic appId = null]"},
+    {"weChatCGoldPlanInit", nullptr, kLater},
+    {"weChatCGoldPlanJump", nullptr, kLater},
+    {"tqGetAccessToken", nullptr, kLater},
+    {"tqGetUserInfo", nullptr, kLater},
+    {"tqGetAppId", nullptr, kLater},
+    {"tqGetLocalOrganizeInfo", nullptr, kLater},
+    {"oauthToken", nullptr, kLater},
 };
 
 const RoutineDef* findRoutine(const char* name) {
@@ -204,8 +198,7 @@ const RoutineDef* findRoutine(const char* name) {
 
 Value makeFunction(const Row& row) {
     const QString name = QString::fromLatin1(row.name);
-    if (row.later)
-        return Value(base::Ref<base::Function>(new HostFunction(name, Signature(row.later), nullptr, nullptr)));
+    if (row.later) return Value(base::Ref<base::Function>(new HostFunction(name, Signature(""), nullptr, nullptr)));
     const RoutineDef* def = findRoutine(row.name);
     if (!def) refuseRow(row, "has neither a routine nor a declaration");
     return Value(base::Ref<base::Function>(new HostFunction(name, Signature(def->signature), def->sync, def->async)));

@@ -1,5 +1,6 @@
 #include "kit/rendering/RenderObject.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QThreadPool>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
@@ -107,6 +108,8 @@ void PaintingContext::paintConfined(RenderObject* child, Offset offset) {
 }
 
 void PaintingContext::paintChildNow(RenderObject* child, Offset offset) {
+    // Painting reads the size and offsets that layout sets: a child painted before its layout paints stale boxes.
+    Q_ASSERT_X(!child->needsLayout_, "PaintingContext", "a render object painted before its layout");
     if (!child->isRepaintBoundary()) {
         child->needsPaint_ = false;
         child->paint(*this, offset);
@@ -316,6 +319,7 @@ void RenderObject::scheduleInitialLayout() {
 }
 
 bool RenderObject::beginLayout(bool constraintsChanged, bool parentUsesSize, bool tight) {
+    Q_ASSERT_X(!owner_ || !owner_->painting_, "RenderObject", "a layout while the pipeline paints");
     isRelayoutBoundary_ = !parentUsesSize || sizedByParent() || tight || !parent_;
     if (!needsLayout_ && !constraintsChanged) return false;
     if (owner_) ++owner_->stats_.layouts;
@@ -806,6 +810,8 @@ void PipelineOwner::flushPaint(double dpr) {
     // Deepest boundaries first, so a repainted boundary's new pixels are ready when its ancestors redraw the
     // part it covers. The boundaries of one depth never hold one another: they paint side by side.
     auto deeper = [](RenderObject* a, RenderObject* b) { return a->depth_ < b->depth_; };
+    Q_ASSERT_X(dirtyLayout_.empty(), "PipelineOwner", "paint flushed before the layout it depends on");
+    const QScopedValueRollback painting(painting_, true);
     std::vector<RenderObject*> queue;
     queue.swap(dirtyPaint_);
     for (RenderObject* node : queue)

@@ -319,6 +319,8 @@ private:
     // The nodes flushLayout is laying out; a layout may drop others of them (a builder's new subtree).
     std::vector<RenderObject*>* layoutBatch_ = nullptr;
     std::vector<RenderObject*> dirtyPaint_{};
+    // While flushPaint runs: a layout then would move what is being painted, on other threads too.
+    bool painting_ = false;
     std::vector<QString> errors_{};
     // Layers painted on worker threads may report errors.
     std::mutex errorsMutex_{};

@@ -109,7 +109,8 @@ TEST(HostTable, RefusesBadCallsBeforeTheRoutineRuns) {
          {1, 2, 3, 4},
          nullptr,
          "Found: moneyToStr(int? cents, [bool thousands = false, bool currencySign = false])"},
-        {"tips", {}, nullptr, "Tried calling: tips()"},
+        // A routine of a later service is declared where it is provided: until then any call is refused as such.
+        {"tips", {}, nullptr, "'tips' is not available yet"},
         {"tips", {u"hi"}, nullptr, "'tips' is not available yet"},
         {"unFocus", {}, nullptr, "'unFocus' is not available yet"},
     };

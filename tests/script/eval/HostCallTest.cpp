@@ -144,3 +144,15 @@ TEST(HostCalls, ASortWhoseComparisonsWaitForTurnsStillSorts) {
 }
 
 } // namespace
+
+// The static table names every routine and its place; each is declared once, where it is provided. A row that
+// nothing provides would fail every call as not available yet.
+TEST(HostCalls, EveryRoutineOfTheStaticTableIsProvided) {
+    ScriptApp app;
+    QStringList missing;
+    for (const script::HostEntry& e : script::varnRunTimeLib()) {
+        const auto* f = dynamic_cast<const script::HostFunction*>(app.lib->read(e.name).asFunction());
+        if (f && !f->isAvailable()) missing << e.name;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", ").toStdString();
+}
