@@ -85,7 +85,8 @@ qsizetype bareEnd(QStringView text, qsizetype from, bool afterEquals, bool heade
 
 // key: value, key = value and key=value of secret keys, the key bare or quoted, the value bare or quoted.
 QString maskPairs(const QString& text) {
-    static const QString key = u"[\\w.-]*?(?:"_s + QString::fromLatin1(kSecretWords) + u")[\\w.-]*|code"_s;
+    // A key runs to its last character and no further back: a long word is read once.
+    static const QString key = u"[\\w.-]*?(?:"_s + QString::fromLatin1(kSecretWords) + u")[\\w.-]*+|code"_s;
     static const QRegularExpression pair(u"(?:([\"'])("_s + key + u")\\1|(?<![\\w.-])("_s + key + u")|("_s +
                                              QString::fromUtf16(kChineseWords) + u"))\\s*([:=：＝])[ \\t]*"_s,
                                          QRegularExpression::CaseInsensitiveOption);
