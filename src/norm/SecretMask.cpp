@@ -5,16 +5,29 @@
 
 #include <QtCore/QRegularExpression>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace secretMask {
 
 namespace {
 
-// Key names that hold secrets wherever they appear.
-const char kSecretWords[] = "password|passwd|pwd|secret|token|authorization|credential";
+// A key holds a secret when it contains one of these words: tokens, keys and passwords as teams name them, and the
+// headers that carry a session.
+const char kSecretWords[] = "password|passwd|pwd|secret|token|authori[sz]ation|credential|cookie|sess(?:ion)?[_-]?id|"
+                            "api[_-]?key";
+const char16_t kChineseWords[] = u"密码|口令|令牌";
 
 bool isSecretKey(QStringView key) {
-    static const QRegularExpression words(QString::fromLatin1(kSecretWords), QRegularExpression::CaseInsensitiveOption);
-    return key.compare(u"code", Qt::CaseInsensitive) == 0 || words.match(key).hasMatch();
+    static const QRegularExpression words(QString::fromLatin1(kSecretWords) + u'|' + QString::fromUtf16(kChineseWords),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return key.compare(u"code", Qt::CaseInsensitive) == 0 || words.match(key.toString()).hasMatch();
+}
+
+// Headers whose value runs to the end of the line, parts separated by ";" included.
+bool isHeaderKey(QStringView key) {
+    static const QRegularExpression header(u"^(?:set-)?cookie$|authori[sz]ation$"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    return header.match(key.toString()).hasMatch();
 }
 
 base::Value maskValueAt(const base::Value& value, int depth) {
@@ -37,6 +50,97 @@ base::Value maskValueAt(const base::Value& value, int depth) {
     return out;
 }
 
+// The end of a quoted value that starts at `from`, its closing quote included; the line's end when it is not closed.
+qsizetype quotedEnd(QStringView text, qsizetype from) {
+    const QChar quote = text[from];
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        if (text[i] == u'\\') {
+            ++i;
+        } else if (text[i] == quote) {
+            return i + 1;
+        } else if (text[i] == u'\n' || text[i] == u'\r') {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The end of a bare value. After "=" (query, form and cookie text, where spaces are escaped) it ends at a space;
+// after ":" (text forms of maps, named arguments, headers) it runs on to the next separator, spaces included;
+// a header's value runs to the end of its line.
+qsizetype bareEnd(QStringView text, qsizetype from, bool afterEquals, bool header) {
+    static const QString always = u"\r\n\"',})]，；。）】」"_s;
+    qsizetype i = from;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (always.contains(c)) break;
+        if (!header && c == u';') break;
+        if (afterEquals && !header && (c.isSpace() || c == u'&' || c == u'(' || c == u'<' || c == u'>')) break;
+    }
+    // A value written before more text ends at its last visible character.
+    while (i > from && text[i - 1].isSpace())
+        --i;
+    return i;
+}
+
+// key: value, key = value and key=value of secret keys, the key bare or quoted, the value bare or quoted.
+QString maskPairs(const QString& text) {
+    // A key runs to its last character and no further back: a long word is read once.
+    static const QString key = u"[\\w.-]*?(?:"_s + QString::fromLatin1(kSecretWords) + u")[\\w.-]*+|code"_s;
+    static const QRegularExpression pair(u"(?:([\"'])("_s + key + u")\\1|(?<![\\w.-])("_s + key + u")|("_s +
+                                             QString::fromUtf16(kChineseWords) + u"))\\s*([:=：＝])[ \\t]*"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    qsizetype at = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = pair.match(text, at);
+        if (!m.hasMatch()) break;
+        at = m.capturedEnd();
+        const bool quotedKey = m.capturedLength(2) > 0;
+        const QString name = quotedKey ? m.captured(2) : m.capturedLength(3) > 0 ? m.captured(3) : m.captured(4);
+        const QChar separator = m.captured(5)[0];
+        const bool afterEquals = separator == u'=' || separator == u'＝';
+        const qsizetype from = m.capturedEnd();
+        // A comparison (token == x) or an address (secret://) names no value.
+        if (from < text.size() && afterEquals && text[from] == u'=') continue;
+        if (!afterEquals && QStringView(text).mid(from).startsWith(u"//")) continue;
+        const bool quotedValue = from < text.size() && (text[from] == u'"' || text[from] == u'\'');
+        // A bare code after ":" is a result code; a verification code is sent as code=... or "code": "...".
+        if (name.compare(u"code", Qt::CaseInsensitive) == 0 && !afterEquals && !(quotedKey && quotedValue)) continue;
+        const qsizetype end =
+            quotedValue ? quotedEnd(text, from) : bareEnd(text, from, afterEquals, !quotedKey && isHeaderKey(name));
+        if (end <= from) continue;
+        out += QStringView(text).mid(copied, from - copied);
+        out += quotedKey ? u"\"***\""_s : QString::fromUtf16(kMask);
+        copied = end;
+        at = end;
+    }
+    if (copied == 0) return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+// scheme://user:password@host keeps the user name; scheme://token@host keeps nothing of it.
+QString maskUserInfo(QString text) {
+    static const QRegularExpression userInfo(u"\\b([A-Za-z][A-Za-z0-9+.-]*://)([^\\s/?#@\"'<>]+)@"_s);
+    QString out;
+    qsizetype copied = 0;
+    auto it = userInfo.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString info = m.captured(2);
+        const qsizetype colon = info.indexOf(u':');
+        out += QStringView(text).mid(copied, m.capturedStart(2) - copied);
+        out += colon < 0 ? QString::fromUtf16(kMask) : info.left(colon + 1) + QString::fromUtf16(kMask);
+        out += u'@';
+        copied = m.capturedEnd();
+    }
+    if (copied == 0) return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 } // namespace
 
 bool isSecretEntry(QStringView key, const base::Value& value) {
@@ -49,35 +153,11 @@ base::Value maskValue(const base::Value& value) {
 }
 
 QString maskText(QString text) {
-    const QString words =
-        QStringLiteral("[A-Za-z_]*(?:") + QString::fromLatin1(kSecretWords) + QStringLiteral(")[A-Za-z_]*");
-    // A quoted value in either quote, as JSON, a script's source and the text forms of its maps write it.
-    const QString quoted = QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"|'(?:[^'\\\\]|\\\\.)*'");
-    // key=value in query and form text.
-    static const QRegularExpression pair(QStringLiteral("(^|[?&\\s;])(code|") + words + QStringLiteral(")=([^&\\s;]*)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    // "key": value and 'key': value in JSON text and source; an integer "code" is a result code and stays.
-    static const QRegularExpression json(QStringLiteral("((?:\"(?:") + words + QStringLiteral(")\"|'(?:") + words +
-                                             QStringLiteral(")')\\s*:\\s*)(") + quoted +
-                                             QStringLiteral("|[^,}\\]\\s]+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression jsonCode(QStringLiteral("((?:\"code\"|'code')\\s*:\\s*)(") + quoted +
-                                                 QStringLiteral(")"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    // key: value in text forms of maps and named arguments, where a "code" cannot be told from a result code.
-    static const QRegularExpression form(QStringLiteral("([{,(]\\s*)(") + words + QStringLiteral("): ([^,})\\]]*)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    // An HTTP authorization header as written in a message, and a bearer token anywhere.
-    static const QRegularExpression header(QStringLiteral("\\b((?:proxy-)?authorization\\s*[:=]\\s*)[^\\r\\n\"',}]+"),
+    static const QRegularExpression bearer(u"\\b(bearer)\\s+[A-Za-z0-9._~+/=-]+"_s,
                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression bearer(QStringLiteral("\\b(bearer)\\s+[A-Za-z0-9._~+/=-]+"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    text.replace(pair, QStringLiteral("\\1\\2=***"));
-    text.replace(json, QStringLiteral("\\1\"***\""));
-    text.replace(jsonCode, QStringLiteral("\\1\"***\""));
-    text.replace(form, QStringLiteral("\\1\\2: ***"));
-    text.replace(header, QStringLiteral("\\1***"));
-    text.replace(bearer, QStringLiteral("\\1 ***"));
+    text = maskPairs(text);
+    text.replace(bearer, u"\\1 ***"_s);
+    text = maskUserInfo(std::move(text));
     return platform::settings().maskSecrets(std::move(text));
 }
 

@@ -295,7 +295,7 @@ QCoro::Task<std::optional<base::Value>> applyTable(std::int64_t code, const base
         co_return std::nullopt;
     default:
         if (p.showErrTips && !p.noInjection)
-            ui.toast(u'(' + QString::number(code) + u')' + message, logColor::red, kToastMs);
+            ui.toast(secretMask::maskText(u'(' + QString::number(code) + u')' + message), logColor::red, kToastMs);
         co_return std::nullopt;
     }
 }
@@ -383,7 +383,7 @@ base::Value statusFailure(const platform::http::Response& response, const HttpRe
         QString text = u'(' + QString::number(response.status) + u')' + response.statusMessage;
         if (!response.data.isNull()) text += base::textForm(response.data);
         TqNorm::print(text);
-        ui.toast(text, logColor::red, kToastMs);
+        ui.toast(secretMask::maskText(text), logColor::red, kToastMs);
     }
     if (!p.autoParse) return HttpResponse::wrap(response);
     if (p.safeMode) return failureRecord(response.status, u"发起网络请求失败。"_s);

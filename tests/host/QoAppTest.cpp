@@ -3,6 +3,7 @@
 #include "host/qoapplication/QoApp.h"
 #include "ArchiveMaker.h"
 #include "DevServer.h"
+#include "StandIn.h"
 #include "host/qoapplication/QoAppCallback.h"
 #include "platform/Settings.h"
 #include "support/RunTask.h"
@@ -16,6 +17,8 @@
 #include <QtTest/QTest>
 
 #include <httplib.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -35,12 +38,8 @@ protected:
         QoApp::reset();
         kQoAppCallback = {};
         qoapp::QoPlatform::setDocDir(docs.path());
-        server = std::make_unique<devserver::DevServer>(
-            devserver::Config{.root = bucket.path(), .accessKeyId = {}, .accessKeySecret = {}});
-        ASSERT_TRUE(server->start());
-        platform::Settings s;
-        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
-        platform::installSettings(s);
+        server = hosttest::serveBucket(bucket.path());
+        ASSERT_TRUE(server);
         publish(u"1.0.0"_s, "<html>v1</html>");
         for (const QoAppFont& font : kQoAppFonts)
             testsupport::writeZip(remote(QString::fromLatin1(font.archive)),
@@ -180,9 +179,21 @@ TEST_F(QoAppPackages, LinksAreParsedAndIdsValidated) {
     EXPECT_TRUE(upper.url.endsWith(u"/Shop/Index.html?x=1#Top"_s));
     // A host that is no URI host makes no web-application link: it opens as a plain address, without packages.
     EXPECT_FALSE(QoAppController(u"qoapp://%2E%2E/x"_s).isQoApp);
-    for (const char16_t* bad : {u"qoapp://assets/x.html", u"qoapp:///x.html"})
+    // An id that ends as a manifest would make its folder where that application's manifest belongs.
+    for (const char16_t* bad : {u"qoapp://assets/x.html", u"qoapp:///x.html", u"qoapp://mall.json/index.html",
+                                u"qoapp://Mall.JSON/x", u"qoapp://Assets/x"})
         EXPECT_THROW(QoAppController{QString::fromUtf16(bad)}, std::runtime_error)
             << QString::fromUtf16(bad).toStdString();
+}
+
+TEST_F(QoAppPackages, AnIdNamedAsAnotherManifestIsRefusedAndThatApplicationStillInstalls) {
+    EXPECT_THROW(runTask(QoApp::openApp(u"qoapp://demo.json/index.html"_s)), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(local(u"demo.json"_s)));
+    auto c = open();
+    ASSERT_TRUE(c);
+    runTask(c->initApp({}, {}));
+    EXPECT_EQ(readAll(local(u"demo/index.html"_s)), "<html>v1</html>");
+    EXPECT_TRUE(QFileInfo(local(u"demo.json"_s)).isFile());
 }
 
 TEST_F(QoAppPackages, SecondLinkOfAnApplicationReusesItsController) {
@@ -244,6 +255,47 @@ TEST_F(QoAppServer, ServesPackageFoldersAndFontsOnlyWithGzip) {
     ASSERT_TRUE(gz);
     EXPECT_EQ(gz->get_header_value("Content-Encoding"), "gzip");
     EXPECT_LT(gz->body.size(), 20000u);
+}
+
+// A page elsewhere reaches the server only under its own name (DNS rebinding sends that name); a control byte
+// cuts a path short in the file system; a hard link planted in a package is another file of the machine.
+TEST_F(QoAppServer, AnswersOnlyItsOwnHostAndPlainFilesOfOneName) {
+    auto c = open();
+    runTask(c->initApp({}, {}));
+    testsupport::writeFile(docs.filePath(u"outside/secret.txt"_s), "secret");
+    std::filesystem::create_hard_link(QFile::encodeName(docs.filePath(u"outside/secret.txt"_s)).toStdString(),
+                                      QFile::encodeName(local(u"demo/hard.txt"_s)).toStdString());
+    const int port = *QoApp::it().port;
+    const std::string own = "127.0.0.1:" + std::to_string(port);
+    const std::string named = "localhost:" + std::to_string(port);
+    struct Case {
+        const char* path;
+        std::string host;
+        int status;
+    };
+    const Case cases[] = {
+        {"/demo/index.html", own, 200},
+        {"/demo/index.html", named, 200},
+        {"/demo/index.html", "LOCALHOST:" + std::to_string(port), 200},
+        {"/demo/index.html", "evil.example", 403},
+        {"/demo/index.html", "evil.example:" + std::to_string(port), 403},
+        {"/demo/index.html", "127.0.0.1:" + std::to_string(port + 1), 403},
+        {"/demo/index.html", "localhost", 403},
+        {"/demo/index.html%00.txt", own, 404},
+        {"/demo/index.html%0a", own, 404},
+        {"/demo/hard.txt", own, 404},
+    };
+    httplib::Client http("127.0.0.1", port);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + " for " + k.host);
+        const auto r = http.Get(k.path, {{"Host", k.host}});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status);
+        if (k.status != 200) {
+            EXPECT_EQ(r->body.find("v1"), std::string::npos);
+            EXPECT_EQ(r->body.find("secret"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(QoAppServer, BindsLoopbackOnlyAndKeepsItsPortAcrossRestarts) {

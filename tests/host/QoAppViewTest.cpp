@@ -3,6 +3,7 @@
 // dialog that replaces the package.
 #include "ArchiveMaker.h"
 #include "DevServer.h"
+#include "StandIn.h"
 #include "base/Json.h"
 #include "host/qoapplication/QoApp.h"
 #include "host/qoapplication/QoAppCallback.h"
@@ -50,12 +51,8 @@ protected:
         QoApp::reset();
         qoapp::QoPlatform::setDocDir(docs.path());
         // The stand-in's bucket holds the demo package, version 1.0.1.
-        server = std::make_unique<devserver::DevServer>(devserver::Config{
-            .root = testsupport::fixturesDir() + u"/devserver"_s, .accessKeyId = {}, .accessKeySecret = {}});
-        ASSERT_TRUE(server->start());
-        platform::Settings s;
-        s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + u'/');
-        platform::installSettings(s);
+        server = hosttest::serveBucket(testsupport::fixturesDir() + u"/devserver"_s);
+        ASSERT_TRUE(server);
         for (const QoAppFont& font : kQoAppFonts)
             testsupport::writeFile(root() + u"/assets/"_s + QString::fromLatin1(font.marker), "font");
         fakeHost();
@@ -497,6 +494,39 @@ TEST_F(QoAppView, PlainPageShowsItsAppBar) {
     ASSERT_EQ(buttons.size(), 2u) << "the back arrow and the refresh action, no close button";
     tapElement(buttons.back());
     EXPECT_TRUE(pageShows(u"window.marker === undefined && document.readyState === 'complete'"_s, base::Value(true)));
+}
+
+// A package that is refused leaves nothing to load: the page's place says why in the client's words, with the
+// details, and a way back, instead of the server's 404 under a loading ring.
+TEST_F(QoAppView, ARefusedPackageSaysWhyAndLeadsBack) {
+    QTemporaryDir bucket;
+    testsupport::writeFile(bucket.filePath(u"app/qoapp/evil/evil.json"_s), R"({"version":"1","file":"evil-1.zip"})");
+    testsupport::writeZip(bucket.filePath(u"app/qoapp/evil/evil-1.zip"_s),
+                          {{u"index.html"_s, "<html>evil</html>"}, {u"../escape.html"_s, "x"}});
+    server = hosttest::serveBucket(bucket.path());
+    ASSERT_TRUE(server);
+    open(u"qoapp://evil/index.html"_s);
+    const auto said = [this] {
+        for (const QString& t : texts())
+            if (t.startsWith(u"应用无法打开：应用包不安全或已损坏，已拒绝安装\n"_s) &&
+                t.contains(u"outside the destination"_s))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(pumpUntil(said)) << texts().join(u", "_s).toStdString();
+    EXPECT_TRUE(host.findElementsOfType<WebViewSurface>().empty());
+    EXPECT_TRUE(host.findElementsOfType<WLoading>().empty());
+    EXPECT_FALSE(QFile::exists(root() + u"/evil/index.html"_s));
+    ASSERT_EQ(routeCount(), 2u);
+    // A page takes taps once it has come in.
+    const auto settled = [this] {
+        const auto* page = dynamic_cast<const kit::ModalRoute*>(navigatorKey->currentState()->routes().back().get());
+        return page && page->controller() && page->controller()->isCompleted();
+    };
+    ASSERT_TRUE(pumpUntil(settled));
+    shoot(u"qoapp_package_refused.png"_s);
+    host.tapKey(kit::valueKey(u"webViewFailureBack"_s));
+    EXPECT_TRUE(pumpUntil([&] { return routeCount() == 1; }));
 }
 
 // A page whose process ends (here killed) leaves the client running and says why in the page's place.

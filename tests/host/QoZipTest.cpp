@@ -12,7 +12,7 @@ using testsupport::ArchiveEntry;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray unpackedFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -28,8 +28,8 @@ protected:
         testsupport::writeFile(dest() + u"/keep.txt"_s, "keep");
     }
     void expectOldWhole() {
-        EXPECT_EQ(readAll(dest() + u"/index.html"_s), "old");
-        EXPECT_EQ(readAll(dest() + u"/keep.txt"_s), "keep");
+        EXPECT_EQ(unpackedFile(dest() + u"/index.html"_s), "old");
+        EXPECT_EQ(unpackedFile(dest() + u"/keep.txt"_s), "keep");
         // No staging folder is left behind.
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
     }
@@ -40,10 +40,10 @@ TEST_F(QoZipTest, UnpacksOverTheInstalledFilesAndKeepsOthers) {
     testsupport::writeZip(zip(),
                           {{u"index.html"_s, "new"}, {u"js/"_s}, {u"js/app.js"_s, "x()"}, {u"./css/a.css"_s, "a{}"}});
     qoapp::extractFileToDisk(zip(), dest());
-    EXPECT_EQ(readAll(dest() + u"/index.html"_s), "new");
-    EXPECT_EQ(readAll(dest() + u"/js/app.js"_s), "x()");
-    EXPECT_EQ(readAll(dest() + u"/css/a.css"_s), "a{}");
-    EXPECT_EQ(readAll(dest() + u"/keep.txt"_s), "keep");
+    EXPECT_EQ(unpackedFile(dest() + u"/index.html"_s), "new");
+    EXPECT_EQ(unpackedFile(dest() + u"/js/app.js"_s), "x()");
+    EXPECT_EQ(unpackedFile(dest() + u"/css/a.css"_s), "a{}");
+    EXPECT_EQ(unpackedFile(dest() + u"/keep.txt"_s), "keep");
 }
 
 TEST_F(QoZipTest, RefusesHostileAndBrokenArchivesAndLeavesThePackageWhole) {

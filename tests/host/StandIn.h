@@ -33,4 +33,19 @@ inline platform::Settings standInSettings(const devserver::DevServer& server,
     return s;
 }
 
+// A stand-in that serves `root` as the open bucket, its address installed as the bucket's base; null, with a test
+// failure, when it cannot listen.
+inline std::unique_ptr<devserver::DevServer> serveBucket(const QString& root) {
+    auto server = std::make_unique<devserver::DevServer>(
+        devserver::Config{.root = root, .accessKeyId = {}, .accessKeySecret = {}});
+    if (!server->start()) {
+        ADD_FAILURE() << "the stand-in cannot listen";
+        return nullptr;
+    }
+    platform::Settings s;
+    s.set(QString::fromLatin1(platform::keys::bucketBaseUrl), server->baseUrl() + QLatin1Char('/'));
+    platform::installSettings(s);
+    return server;
+}
+
 } // namespace hosttest

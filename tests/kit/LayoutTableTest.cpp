@@ -359,26 +359,29 @@ TEST_P(LayoutError, isReportedAndTheFrameCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flex, LayoutError,
-    testing::Values(ErrorCase{"expanded in an unbounded row",
-                              [] {
-                                  return make<UnconstrainedBox>(
-                                      {.child = make<Row>({.children = {make<Expanded>({.child = tableBox(0, 0)})}})});
-                              },
-                              "non-zero flex but incoming width constraints are unbounded"},
-                    ErrorCase{"expanded in a column inside a column",
-                              [] {
-                                  return make<Column>(
-                                      {.children = {
-                                           make<Column>({.children = {make<Expanded>({.child = tableBox(0, 0)})}})}});
-                              },
-                              "height constraints are unbounded"},
-                    ErrorCase{"row wider than the view", [] { return make<Row>({.children = {tableBox(400, 10)}}); },
-                              "overflowed by 100.0 pixels on the right"},
-                    ErrorCase{"a box that wants infinite width in a row",
-                              [] { return make<Row>({.children = {SizedBox::expand()}}); }, "infinite size"},
-                    ErrorCase{"expanded outside a flex",
-                              [] { return make<Center>({.child = make<Expanded>({.child = tableBox(1, 1)})}); },
-                              "must sit directly inside a Row"}));
+    testing::Values(
+        ErrorCase{"expanded in an unbounded row",
+                  [] {
+                      return make<UnconstrainedBox>(
+                          {.child = make<Row>({.children = {make<Expanded>({.child = tableBox(0, 0)})}})});
+                  },
+                  "non-zero flex but incoming width constraints are unbounded"},
+        ErrorCase{"expanded in a column inside a column",
+                  [] {
+                      return make<Column>(
+                          {.children = {make<Column>({.children = {make<Expanded>({.child = tableBox(0, 0)})}})}});
+                  },
+                  "height constraints are unbounded"},
+        ErrorCase{"row wider than the view", [] { return make<Row>({.children = {tableBox(400, 10)}}); },
+                  "overflowed by 100.0 pixels on the right"},
+        // A number in a message is written short, never as its 309 digits.
+        ErrorCase{"row far wider than the view", [] { return make<Row>({.children = {tableBox(1e308, 10)}}); },
+                  "overflowed by 1e+308 pixels on the right"},
+        ErrorCase{"a box that wants infinite width in a row",
+                  [] { return make<Row>({.children = {SizedBox::expand()}}); }, "infinite size"},
+        ErrorCase{"expanded outside a flex",
+                  [] { return make<Center>({.child = make<Expanded>({.child = tableBox(1, 1)})}); },
+                  "must sit directly inside a Row"}));
 
 TEST(IntrinsicSizes, flexSumsMainAndMaxesCross) {
     OffscreenHost host({300, 100});

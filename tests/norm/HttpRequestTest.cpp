@@ -401,6 +401,24 @@ TEST_F(HttpRequestTest, TransportFailureIsStatusZeroWithFiveLogLines) {
         EXPECT_FALSE(line.contains(u"hunter2"_s));
 }
 
+// A failed request's report goes to the log and to a toast; neither shows the user information of its address or
+// a secret of its data.
+TEST_F(HttpRequestTest, AFailedRequestShowsNoSecretInItsLogOrToast) {
+    QString gone = url(u"/api/codes"_s);
+    gone.replace(u"http://"_s, u"http://user:up-25@"_s);
+    server.stop();
+    HttpRequestParams p = safe();
+    p.data = form({{u"note", u"password: colon-1 token:colon-2"}, {u"apiKey", u"ak-3"}});
+    runTask(TqNorm::httpRequest(gone, p));
+    QStringList shown = logTexts();
+    for (const auto& toast : ui.callsOf(u"toast"_s))
+        shown << toast.text;
+    ASSERT_FALSE(ui.callsOf(u"toast"_s).empty());
+    EXPECT_TRUE(shown.join(u'\n').contains(u"user:***@"_s)) << shown.join(u'\n').toStdString();
+    for (const char16_t* secret : {u"up-25", u"colon-1", u"colon-2", u"ak-3"})
+        EXPECT_FALSE(shown.join(u'\n').contains(QString::fromUtf16(secret))) << shown.join(u'\n').toStdString();
+}
+
 TEST_F(HttpRequestTest, TraceLines) {
     TqNorm::printHttpRequest = true;
     HttpRequestParams p;

@@ -293,6 +293,66 @@ TEST(GatedServer, OneUploadCapForAnnouncedAndChunkedBodies) {
     }
 }
 
+// Heads that never end, more than the gate has slots for, give way to new connections, oldest first: ordinary
+// requests behind them are answered without waiting for the heads' time to run out (here longer than any wait).
+// Here they give way at once; by default after a moment, so that a burst is not cut.
+TEST(GatedServer, HeadsPastTheSlotsGiveWayOldestFirst) {
+    devserver::TransportLimits limits;
+    limits.waitingHeads = 16;
+    limits.headTime = std::chrono::milliseconds(testsupport::kHangCapMs * 4);
+    limits.headGiveWay = std::chrono::milliseconds(0);
+    Served s(limits);
+    ASSERT_GT(s.port, 0);
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(s.port));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("GET /x HTTP/1.1\r\nX-Slow: 1\r\n");
+    }
+    for (int i = 0; i < 5; ++i) {
+        httplib::Client client("127.0.0.1", s.port);
+        client.set_read_timeout(std::chrono::milliseconds(testsupport::kHangCapMs));
+        const auto r = client.Get("/x");
+        ASSERT_TRUE(r) << i;
+        EXPECT_EQ(r->status, 200);
+    }
+    // The first heads were the ones turned away.
+    EXPECT_EQ(slow.front()->answer().rfind("HTTP/1.1 408", 0), 0u);
+}
+
+// Uploads held open keep only a little of their bodies each in memory, the rest in files; each body still reaches
+// its handler whole, announced or chunked.
+TEST(GatedServer, WaitingBodiesStayOutOfMemory) {
+    devserver::TransportLimits limits;
+    limits.memoryBodyBytes = 64 * 1024;
+    Served s(limits);
+    ASSERT_GT(s.port, 0);
+    constexpr int kUploads = 6;
+    constexpr std::size_t kBody = 1024 * 1024;
+    const std::string head = "POST /up HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n";
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    std::vector<std::string> rests;
+    for (int i = 0; i < kUploads; ++i) {
+        uploads.push_back(std::make_unique<RawConnection>(s.port));
+        ASSERT_TRUE(uploads.back()->connected());
+        std::string request =
+            i % 2 ? head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(kBody, 300 * 1024)
+                  : head + "Content-Length: " + std::to_string(kBody) + "\r\n\r\n" + std::string(kBody, 'a');
+        // All but the last bytes: the request stays open.
+        rests.push_back(request.substr(request.size() - 3));
+        ASSERT_TRUE(uploads.back()->send(request.substr(0, request.size() - 3)));
+    }
+    // Wait until the gate has taken in nearly all of every body.
+    ASSERT_TRUE(testsupport::spinUntil(
+        [&] { return s.server.bodyBytesOnDisk() >= kUploads * (kBody - 2 * limits.memoryBodyBytes - 300 * 1024); }));
+    EXPECT_LE(s.server.bodyBytesInMemory(), kUploads * (limits.memoryBodyBytes + 300 * 1024 + 64 * 1024));
+    for (int i = 0; i < kUploads; ++i) {
+        uploads[std::size_t(i)]->send(rests[std::size_t(i)]);
+        const std::string answer = uploads[std::size_t(i)]->answer();
+        EXPECT_NE(answer.find("got " + std::to_string(kBody)), std::string::npos) << i << ": " << answer.substr(0, 200);
+    }
+}
+
 // The head's limit holds for its lines too: one long line within it is read, the handler sees it whole.
 TEST(GatedServer, AHeaderLineAsLongAsTheHeadAllows) {
     Served s(devserver::TransportLimits{});

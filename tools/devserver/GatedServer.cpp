@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -54,16 +55,27 @@ std::pair<std::string, int> addressOf(const sockaddr_storage& address) {
 }
 
 // A connection's socket, read first from the head the gate has already taken off it.
+// A body's first part may wait in a file: the head, then the file, then the socket.
 class GatedStream final : public httplib::Stream {
 public:
-    GatedStream(int fd, std::string head)
+    GatedStream(int fd, std::string head, OwnedFd spill)
         : fd_(fd)
-        , buffer_(std::move(head)) {}
+        , buffer_(std::move(head))
+        , spill_(std::move(spill)) {}
 
-    bool is_readable() const override { return at_ < buffer_.size() || waitFor(fd_, POLLIN, kReadTimeoutMs); }
+    bool is_readable() const override {
+        return at_ < buffer_.size() || spill_.fd >= 0 || waitFor(fd_, POLLIN, kReadTimeoutMs);
+    }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, kWriteTimeoutMs); }
 
     ssize_t read(char* ptr, size_t size) override {
+        if (at_ >= buffer_.size() && spill_.fd >= 0) {
+            ssize_t n;
+            while ((n = ::read(spill_.fd, ptr, size)) < 0 && errno == EINTR) {
+            }
+            if (n != 0) return n;
+            spill_ = OwnedFd();
+        }
         if (at_ >= buffer_.size()) {
             if (!waitFor(fd_, POLLIN, kReadTimeoutMs)) return -1;
             buffer_.resize(64 * 1024);
@@ -108,9 +120,45 @@ private:
     int fd_;
     std::string buffer_;
     std::size_t at_ = 0;
+    OwnedFd spill_;
 };
 
+// A file of its own that nobody else can open: it goes when its descriptor is closed.
+int anonymousFile() {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string folder = dir && *dir ? dir : "/tmp";
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string name = folder + "/devserver-body-XXXXXX";
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0) ::unlink(name.c_str());
+    return named;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
 } // namespace
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) ::close(fd);
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+OwnedFd::~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+}
 
 // The header lines of the request a worker is reading that the gate took out of its head.
 thread_local const std::vector<std::pair<std::string, std::string>>* tLongHeaders = nullptr;
@@ -180,6 +228,7 @@ void GatedServer::refuse(int fd, int status, const std::string& text) {
     const char* reason = status == 408   ? "Request Timeout"
                          : status == 413 ? "Payload Too Large"
                          : status == 400 ? "Bad Request"
+                         : status == 503 ? "Service Unavailable"
                                          : "Request Header Fields Too Large";
     const std::string answer =
         "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -278,12 +327,25 @@ GatedServer::Progress GatedServer::startBody(Waiting& w) {
 }
 
 GatedServer::Progress GatedServer::readBody(Waiting& w) {
-    if (!w.chunked) return w.head.size() - w.headEnd >= w.bodyLength ? Progress::Whole : Progress::More;
+    if (!w.chunked) return w.spilled + (w.head.size() - w.headEnd) >= w.bodyLength ? Progress::Whole : Progress::More;
     const auto malformed = [&] {
         refuse(w.fd, 400, "a chunked body that is not chunked");
         return Progress::Refused;
     };
     for (;;) {
+        // The data of the chunk under way is taken as it comes, so that it can go to the file before it is whole.
+        if (w.chunkLeft > 2) {
+            const std::size_t take = std::min(w.head.size() - w.chunkAt, w.chunkLeft - 2);
+            w.chunkAt += take;
+            w.chunkLeft -= take;
+            if (w.chunkLeft > 2) return Progress::More;
+        }
+        if (w.chunkLeft == 2) {
+            if (w.head.size() - w.chunkAt < 2) return Progress::More;
+            if (w.head.compare(w.chunkAt, 2, "\r\n") != 0) return malformed();
+            w.chunkAt += 2;
+            w.chunkLeft = 0;
+        }
         const std::size_t lineEnd = w.head.find("\r\n", w.chunkAt);
         if (lineEnd == std::string::npos) return w.head.size() - w.chunkAt > 1024 ? malformed() : Progress::More;
         std::size_t size = 0;
@@ -301,12 +363,33 @@ GatedServer::Progress GatedServer::readBody(Waiting& w) {
             return w.head.size() - lineEnd > limits_.headBytes ? malformed() : Progress::More;
         }
         if (size > limits_.uploadBytes - w.bodyBytes) return refuseUpload(w);
-        const std::size_t next = lineEnd + 2 + size + 2;
-        if (w.head.size() < next) return Progress::More;
-        if (w.head.compare(next - 2, 2, "\r\n") != 0) return malformed();
         w.bodyBytes += size;
-        w.chunkAt = next;
+        w.chunkAt = lineEnd + 2;
+        w.chunkLeft = size + 2;
     }
+}
+
+bool GatedServer::spillBody(Waiting& w, std::size_t upTo) {
+    if (upTo <= w.headEnd) return true;
+    if (w.spill.fd < 0) w.spill.fd = anonymousFile();
+    if (w.spill.fd < 0 || !writeAll(w.spill.fd, w.head.data() + w.headEnd, upTo - w.headEnd)) return false;
+    const std::size_t moved = upTo - w.headEnd;
+    w.head.erase(w.headEnd, moved);
+    w.spilled += moved;
+    w.chunkAt -= std::min(w.chunkAt - w.headEnd, moved);
+    onDisk_ += moved;
+    return true;
+}
+
+bool GatedServer::makeRoom(std::vector<Waiting>& waiting, Clock::time_point since) {
+    // Heads that are still coming, and only those: a body under way has shown that its client means it. The list
+    // is in the order of acceptance.
+    const auto oldest = std::find_if(waiting.begin(), waiting.end(),
+                                     [since](const Waiting& w) { return w.headEnd == 0 && w.started < since; });
+    if (oldest == waiting.end()) return false;
+    turnAway(*oldest);
+    waiting.erase(oldest);
+    return true;
 }
 
 void GatedServer::gate() {
@@ -321,13 +404,22 @@ void GatedServer::gate() {
             turnAway(w);
             return true;
         });
-        // New connections are taken only while there is room for them; the rest wait in the listening queue.
-        const bool accepting = waiting.size() < limits_.waitingHeads && acceptFrom <= now;
+        // New connections are taken while there is room for them or a head still coming to give way; the rest
+        // wait in the listening queue.
+        const auto givesWay = now - limits_.headGiveWay;
+        const bool roomy = waiting.size() < limits_.waitingHeads ||
+                           std::any_of(
+                               waiting.begin(), waiting.end(),
+                               [&](const Waiting& w) { return w.headEnd == 0 && w.started < givesWay; });
+        const bool accepting = roomy && acceptFrom <= now;
         int timeoutMs = accepting || waiting.size() >= limits_.waitingHeads
                             ? -1
                             : int(std::chrono::duration_cast<std::chrono::milliseconds>(acceptFrom - now).count() + 1);
         for (const Waiting& w : waiting) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.deadline - now).count() + 1;
+            // Full, a head still coming is looked at again when it is old enough to give way.
+            const auto until =
+                !roomy && w.headEnd == 0 ? std::min(w.deadline, w.started + limits_.headGiveWay) : w.deadline;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
             timeoutMs = timeoutMs < 0 ? int(left) : std::min(timeoutMs, int(left));
         }
         polled.assign({{wake_[0], POLLIN, 0}, {listenFd_, short(accepting ? POLLIN : 0), 0}});
@@ -365,15 +457,34 @@ void GatedServer::gate() {
                 refuse(w.fd, 431);
                 progress = Progress::Refused;
             }
+            if (progress == Progress::More && w.headEnd > 0) {
+                // What is read of the body, framing included, waits in the file once there is more than a little.
+                const std::size_t done = w.chunked ? w.chunkAt : w.head.size();
+                if (done - w.headEnd > limits_.memoryBodyBytes && !spillBody(w, done)) {
+                    refuse(w.fd, 503, "the upload cannot be held");
+                    progress = Progress::Refused;
+                }
+            }
             if (progress == Progress::Whole)
                 hand(std::move(w));
             else if (progress == Progress::More)
                 still.push_back(std::move(w));
         }
         waiting = std::move(still);
+        std::size_t inMemory = 0;
+        for (const Waiting& w : waiting)
+            if (w.headEnd > 0) inMemory += w.head.size() - w.headEnd;
+        inMemory_ = inMemory;
 
         if (polled[1].revents) {
-            while (waiting.size() < limits_.waitingHeads) {
+            const auto givesWayNow = Clock::now() - limits_.headGiveWay;
+            for (;;) {
+                if (waiting.size() >= limits_.waitingHeads) {
+                    // Full: a connection that waits to be accepted takes the place of the oldest head still
+                    // coming, so that clients that never finish their heads cannot keep out those that do.
+                    pollfd queued{listenFd_, POLLIN, 0};
+                    if (::poll(&queued, 1, 0) <= 0 || !makeRoom(waiting, givesWayNow)) break;
+                }
                 const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (fd < 0) {
                     // Out of descriptors: the queue keeps the connection; try again once some may have been closed.
@@ -383,7 +494,8 @@ void GatedServer::gate() {
                 }
                 Waiting w;
                 w.fd = fd;
-                w.deadline = Clock::now() + limits_.headTime;
+                w.started = Clock::now();
+                w.deadline = w.started + limits_.headTime;
                 waiting.push_back(std::move(w));
             }
         }
@@ -407,6 +519,16 @@ void GatedServer::gate() {
 }
 
 void GatedServer::hand(Waiting waiting) {
+    if (waiting.spill.fd >= 0) {
+        // The body's last part follows the file's, and the worker reads the file from its start.
+        const std::size_t rest = waiting.head.size() - waiting.headEnd;
+        if (!writeAll(waiting.spill.fd, waiting.head.data() + waiting.headEnd, rest) ||
+            ::lseek(waiting.spill.fd, 0, SEEK_SET) != 0) {
+            refuse(waiting.fd, 503, "the upload cannot be held");
+            return;
+        }
+        waiting.head.resize(waiting.headEnd);
+    }
     setBlocking(waiting.fd, true);
     {
         std::lock_guard lock(mutex_);
@@ -425,7 +547,7 @@ void GatedServer::work() {
             next = std::move(queue_.front());
             queue_.pop_front();
         }
-        GatedStream stream(next.fd, std::move(next.head));
+        GatedStream stream(next.fd, std::move(next.head), std::move(next.spill));
         bool closed = true;
         tLongHeaders = &next.longHeaders;
         process_request(stream, true, closed, nullptr);

@@ -6,6 +6,7 @@
 // listening queue until the gate has room, rather than being turned away.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -26,10 +28,28 @@ struct TransportLimits {
     std::chrono::milliseconds bodyTime{60000};
     // Clients still sending their requests at once; more wait to be accepted until one of them is done.
     std::size_t waitingHeads = 1024;
+    // With every slot taken, a head still coming after this long gives way to a connection waiting to be accepted,
+    // the oldest first; a burst that sends its heads at once is not cut.
+    std::chrono::milliseconds headGiveWay{2000};
     std::size_t workers = 8;
     std::size_t uploadBytes = 32 * 1024 * 1024;
+    // The part of a waiting body kept in memory; the rest goes to a file of its own until a worker reads it, so
+    // that a thousand uploads held open cost disk, not memory.
+    std::size_t memoryBodyBytes = 256 * 1024;
     // Answers above this size go out as they are, piece by piece: compressing them costs more than it saves.
     std::size_t plainAnswerBytes = 1024 * 1024;
+};
+
+// A file descriptor that closes with its owner.
+struct OwnedFd {
+    int fd = -1;
+    OwnedFd() = default;
+    OwnedFd(OwnedFd&& other) noexcept
+        : fd(std::exchange(other.fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept;
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd();
 };
 
 class GatedServer : public httplib::Server {
@@ -45,6 +65,10 @@ public:
     void serve();
     void stopServing();
 
+    // Body bytes of waiting requests held in memory now, and all that went to files so far: for tests.
+    std::size_t bodyBytesInMemory() const { return inMemory_.load(); }
+    std::size_t bodyBytesOnDisk() const { return onDisk_.load(); }
+
     // `handler` with its large answers sent uncompressed, as they are written out.
     Handler sendingLargeAnswersPlain(Handler handler) const;
 
@@ -57,6 +81,13 @@ public:
 private:
     struct Waiting {
         int fd = -1;
+        // When it was accepted: of the heads still coming, the oldest gives way to a new connection first.
+        std::chrono::steady_clock::time_point started;
+        // The body's bytes before those in `head`, written to a file; the bytes there.
+        OwnedFd spill;
+        std::size_t spilled = 0;
+        // Data left of the chunk being read, its closing line end included.
+        std::size_t chunkLeft = 0;
         // The head and as much of the body as has come.
         std::string head;
         std::chrono::steady_clock::time_point deadline;
@@ -77,6 +108,11 @@ private:
     Progress startBody(Waiting& w);
     Progress readBody(Waiting& w);
     Progress refuseUpload(const Waiting& w) const;
+    // Moves the body bytes of `w.head` before `upTo` to its file; false when no file can be had.
+    bool spillBody(Waiting& w, std::size_t upTo);
+    // Frees a slot for a new connection by turning away the oldest head that has been coming since before
+    // `since`; false if there is none.
+    bool makeRoom(std::vector<Waiting>& waiting, std::chrono::steady_clock::time_point since);
     void work();
     void hand(Waiting waiting);
     static void refuse(int fd, int status, const std::string& text = {});
@@ -89,6 +125,8 @@ private:
     std::condition_variable ready_;
     std::deque<Waiting> queue_;
     bool stopping_ = false;
+    std::atomic<std::size_t> inMemory_{0};
+    std::atomic<std::size_t> onDisk_{0};
 };
 
 } // namespace devserver

@@ -16,6 +16,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -46,6 +48,16 @@ QString manifestText(const base::Value& manifest, const char16_t* key) {
     const base::Value v = manifest.get(key);
     if (!v.isString()) failWith(u"manifest without a text \""_s + QString::fromUtf16(key) + u'"');
     return v.toString();
+}
+
+std::string describeCurrent() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
 }
 
 QCoro::Task<void> downloadTo(QString url, QString path, ProgressFn onProgress) {
@@ -79,19 +91,46 @@ bool isPlainName(const QString& name) {
     return plain.match(name).hasMatch() && !name.contains(u".."_s);
 }
 
+bool isAppId(const QString& id) {
+    return isPlainName(id) && id.compare(u"assets"_s, Qt::CaseInsensitive) != 0 &&
+           !id.endsWith(u".json"_s, Qt::CaseInsensitive);
+}
+
 } // namespace qoapp
 
 namespace {
 
 // True when the real path of `file`, links followed, lies inside the real folder `folder`, which must itself be
-// no link; a file that does not exist is left for the server to answer as missing.
+// no link, and is a regular file of one name: a hard link planted in a package may be another file of the
+// machine. A folder is left for the server to answer with its index or as missing, and so is a file that does not
+// exist.
 bool liesInside(const QString& file, const QString& folder) {
     const QFileInfo dir(folder);
     if (!dir.isDir() || dir.isSymLink()) return false;
     const QString realFolder = dir.canonicalFilePath();
     const QFileInfo info(file);
     if (!info.exists()) return !info.isSymLink();
-    return info.canonicalFilePath().startsWith(realFolder + u'/');
+    if (!info.canonicalFilePath().startsWith(realFolder + u'/')) return false;
+    if (info.isDir()) return true;
+    std::error_code error;
+    const std::filesystem::path real(QFile::encodeName(info.canonicalFilePath()).toStdString());
+    return std::filesystem::is_regular_file(real, error) && std::filesystem::hard_link_count(real, error) == 1;
+}
+
+// A request names this server as its host: a page elsewhere that made its own name point here (DNS rebinding)
+// sends its own name.
+bool namesThisServer(const std::string& host, int port) {
+    const QString given = QString::fromStdString(host).toLower();
+    const QString suffix = u':' + QString::number(port);
+    return given == u"127.0.0.1"_s + suffix || given == u"localhost"_s + suffix;
+}
+
+// A path with a NUL or other control byte names no file: the file system would read a shorter name.
+bool hasControlByte(const std::string& path) {
+    return std::any_of(path.begin(), path.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7f;
+    });
 }
 
 } // namespace
@@ -108,13 +147,17 @@ public:
     std::optional<int> start(std::optional<int> port) {
         server_.set_mount_point("/", QFile::encodeName(root_).toStdString());
         const QString root = root_;
-        server_.set_pre_routing_handler([root](const httplib::Request& req, httplib::Response& res) {
+        server_.set_pre_routing_handler([this, root](const httplib::Request& req, httplib::Response& res) {
+            if (!namesThisServer(req.get_header_value("Host"), port_)) {
+                res.status = 403;
+                return httplib::Server::HandlerResponse::Handled;
+            }
             const QString path = QString::fromStdString(req.path);
             const QStringList parts = path.split(u'/');
             const QString first = parts.value(1);
-            const bool climbs = parts.contains(u".."_s) || path.contains(u'\\');
+            const bool climbs = parts.contains(u".."_s) || path.contains(u'\\') || hasControlByte(req.path);
             const bool allowed =
-                !climbs && (first == u"assets"_s || qoapp::isPlainName(first)) &&
+                !climbs && (first == u"assets"_s || qoapp::isAppId(first)) &&
                 liesInside(root + path + (path.endsWith(u'/') ? u"index.html"_s : QString()), root + u'/' + first);
             if (allowed) return httplib::Server::HandlerResponse::Unhandled;
             res.status = 404;
@@ -129,6 +172,7 @@ public:
         if (port && server_.bind_to_port("127.0.0.1", *port)) bound = *port;
         if (bound < 0) bound = server_.bind_to_any_port("127.0.0.1");
         if (bound < 0) return std::nullopt;
+        port_ = bound;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop before the accept loop runs would be lost and leave the thread listening for good.
         for (int waited = 0; !server_.is_running() && waited < 2000; ++waited)
@@ -144,6 +188,8 @@ public:
 
 private:
     QString root_;
+    // Set before the accept loop starts, read by its handlers.
+    int port_ = 0;
     httplib::Server server_;
     std::thread thread_;
 };
@@ -221,7 +267,7 @@ QoAppController::QoAppController(QString from)
         return;
     }
     appId = uri.host();
-    if (!qoapp::isPlainName(appId) || appId == u"assets"_s) failWith(u"not a web-application id: "_s + link);
+    if (!qoapp::isAppId(appId)) failWith(u"not a web-application id: "_s + link);
     url = QoApp::localhost() + u'/' + link.mid(int(qstrlen("qoapp://")));
     if (!QUrl(url, QUrl::StrictMode).isValid()) failWith(u"not a web-application address: "_s + link);
 }
@@ -290,7 +336,11 @@ QCoro::Task<void> QoAppController::initApp(ProgressFn onProgress, UpdateFn onUpd
             }
         }(alive_, this, name, manifestPath, *localVersion, onUpdate));
     } else {
-        co_await downloadApp(manifestPath, name, onProgress);
+        try {
+            co_await downloadApp(manifestPath, name, onProgress);
+        } catch (const std::exception& e) {
+            throw PackageFailure(u"应用包下载失败"_s, e.what());
+        }
     }
     if (!pendingZip.isEmpty()) {
         const QString archive = pendingZip;
@@ -301,7 +351,7 @@ QCoro::Task<void> QoAppController::initApp(ProgressFn onProgress, UpdateFn onUpd
             // A broken archive is fetched again at the next opening.
             QFile::remove(archive);
             pendingZip.clear();
-            throw;
+            throw PackageFailure(u"应用包不安全或已损坏，已拒绝安装"_s, describeCurrent());
         }
         QFile::remove(archive);
         pendingZip.clear();

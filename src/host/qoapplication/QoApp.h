@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class QoAppServer;
 
@@ -31,10 +32,23 @@ public:
 
 // Application ids and manifest file names come from links and downloads: only plain names are accepted.
 bool isPlainName(const QString& name);
+// An application id names the folder <root>/<id> beside the manifests <root>/<id>.json and the shared fonts: a plain
+// name that is not "assets" and does not end as a manifest, so that no id lands on another application's manifest.
+bool isAppId(const QString& id);
 } // namespace qoapp
 
 using ProgressFn = std::function<void(qint64 received, qint64 total)>;
 using UpdateFn = std::function<void(base::Value manifest, QString manifestPath, QString manifestName)>;
+
+// A package that could not be made ready: `reason` says why in the application's language, what() gives the
+// details for the log.
+class PackageFailure : public std::runtime_error {
+public:
+    PackageFailure(QString why, const std::string& detail)
+        : std::runtime_error(detail)
+        , reason(std::move(why)) {}
+    QString reason;
+};
 
 class QoAppController {
 public:

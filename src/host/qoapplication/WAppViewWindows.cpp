@@ -17,8 +17,10 @@
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/MediaQuery.h"
 #include "kit/widgets/Text.h"
+#include "norm/SecretMask.h"
 #include "norm/TqNorm.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,16 +64,21 @@ public:
         insets_ = QMarginsF(pad.left, pad.top, pad.right, pad.bottom);
         WidgetRef body;
         if (ready_ && failure_) {
-            // The page's place says why it is empty; the close and reload buttons still work.
+            // The page's place says why it is empty, with a way back beside the bar's back arrow and reload action.
+            const QString headline = packageRefused_ ? u"应用无法打开："_s : u"网页无法显示："_s;
             body = make<Center>(
                 {.key = valueKey(u"webViewFailure"_s),
                  .child = make<Padding>(
                      {.padding = EdgeInsets::all(24),
-                      .child = make<Column>({.mainAxisSize = MainAxisSize::min,
-                                             .children = {make<Icon>({.icon = IconData::material(0xe000), .size = 48}),
-                                                          make<SizedBox>({.height = 16}),
-                                                          make<Text>({.data = u"网页无法显示："_s + *failure_,
-                                                                      .textAlign = TextAlign::center})}})})});
+                      .child = make<Column>(
+                          {.mainAxisSize = MainAxisSize::min,
+                           .children = {make<Icon>({.icon = IconData::material(0xe000), .size = 48}),
+                                        make<SizedBox>({.height = 16}),
+                                        make<Text>({.data = headline + *failure_, .textAlign = TextAlign::center}),
+                                        make<SizedBox>({.height = 16}),
+                                        make<TextButton>({.key = valueKey(u"webViewFailureBack"_s),
+                                                          .onPressed = [this] { close(); },
+                                                          .child = make<Text>({.data = u"返回"_s})})}})})});
         } else if (ready_) {
             WidgetList layers{make<WebViewSurface>({.view = webview_})};
             if (showLoading_)
@@ -121,6 +128,18 @@ private:
     }
 
     void reload() {
+        if (packageRefused_) {
+            // Tried again from the start: the package may come whole this time.
+            change([this] {
+                failure_.reset();
+                packageRefused_ = false;
+            });
+            TqNorm::spawn([](WAppViewState* self, std::shared_ptr<bool> alive) -> QCoro::Task<void> {
+                co_await self->appInit(alive);
+                if (*alive && !self->packageRefused_) self->reload();
+            }(this, alive_));
+            return;
+        }
         if (failure_) change([this] { failure_.reset(); });
         if (webview_) webview_->load(QUrl(controller_->url));
     }
@@ -155,7 +174,7 @@ private:
         webview_->setUserAgent(u"Mozilla/5.0 (Windows NT 10.0; Win64; x64) Varn/QoApplication"_s);
         webview_->addScriptAtDocumentCreation(QoAppJSBridge::injectedScript(QoApp::localhost()));
         co_await appInit(alive);
-        if (*alive) reload();
+        if (*alive && !packageRefused_) reload();
     }
 
     QCoro::Task<void> answer(std::shared_ptr<bool> alive, QString message, QUrl source) {
@@ -184,13 +203,25 @@ private:
                                            if (*alive) close();
                                        }});
         };
+        std::optional<QString> refused;
         try {
             co_await controller_->initApp(std::move(onProgress), std::move(onUpdate));
         } catch (const std::exception& e) {
-            // The page shows whatever the package folder holds.
             TqNorm::print(u"qoapp prepare: "_s + QString::fromUtf8(e.what()));
+            // An installed package still shows (a failed update or fonts leave it whole); without one the server
+            // could only answer its 404, so the page's place says why instead.
+            if (*alive && !QFileInfo::exists(controller_->appPath() + u"/index.html"_s)) {
+                const auto* failure = dynamic_cast<const PackageFailure*>(&e);
+                refused = (failure ? failure->reason : u"应用包未能安装"_s) + u"\n"_s +
+                          secretMask::maskText(QString::fromUtf8(e.what()));
+            }
         }
-        if (*alive) change([this] { ready_ = true; });
+        if (!*alive) co_return;
+        change([&] {
+            ready_ = true;
+            packageRefused_ = refused.has_value();
+            if (refused) failure_ = refused;
+        });
     }
 
     std::shared_ptr<QoAppController> controller_;
@@ -204,6 +235,8 @@ private:
     std::optional<double> progress_;
     QString title_;
     std::optional<QString> failure_;
+    // The package could not be made ready and none is installed: nothing is loaded.
+    bool packageRefused_ = false;
     bool ready_ = true;
     bool showClose_ = true;
     bool lightBar_ = true;

@@ -11,7 +11,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <memory>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,75 +22,22 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-
-// The entry's path relative to the destination, or a refusal.
-QString safeRelativePath(archive_entry* entry) {
-    const char* utf8 = archive_entry_pathname_utf8(entry);
-    QString path = utf8 ? QString::fromUtf8(utf8) : QString::fromLocal8Bit(archive_entry_pathname(entry));
-    path.replace(u'\\', u'/');
-    if (path.isEmpty()) fail(u"archive entry without a name"_s);
-    if (path.startsWith(u'/') || (path.size() > 1 && path[1] == u':'))
-        fail(u"archive entry with an absolute path refused: "_s + path);
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    for (const QString& part : parts)
-        if (part == u".."_s) fail(u"archive entry outside the destination refused: "_s + path);
-    QStringList kept;
-    for (const QString& part : parts)
-        if (part != u"."_s) kept << part;
-    return kept.join(u'/');
-}
-
-void writeEntryData(archive* a, const QString& target, std::int64_t& total, const ExtractLimits& limits) {
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(u"cannot write "_s + target);
-    std::int64_t entryBytes = 0;
-    char buffer[64 * 1024];
-    for (;;) {
-        const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) fail(u"broken archive: "_s + QString::fromUtf8(archive_error_string(a)));
-        entryBytes += n;
-        total += n;
-        if (entryBytes > limits.maxEntryBytes || total > limits.maxTotalBytes) fail(u"archive too large to unpack"_s);
-        if (out.write(buffer, n) != n) fail(u"cannot write "_s + target);
-    }
-}
-
 void unpackInto(const QString& archivePath, const QString& staging, const ExtractLimits& limits) {
-    std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
-    if (archivePath.endsWith(u".zip"_s, Qt::CaseInsensitive)) {
-        archive_read_support_format_zip(a.get());
-    } else {
-        archive_read_support_format_all(a.get());
-        archive_read_support_filter_all(a.get());
-    }
-    if (archive_read_open_filename(a.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
-        fail(u"broken archive "_s + archivePath + u": "_s + QString::fromUtf8(archive_error_string(a.get())));
     const QDir root(staging);
-    std::int64_t total = 0;
-    int entries = 0;
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int r = archive_read_next_header(a.get(), &entry);
-        if (r == ARCHIVE_EOF) break;
-        if (r < ARCHIVE_WARN) fail(u"broken archive: "_s + QString::fromUtf8(archive_error_string(a.get())));
-        if (++entries > limits.maxEntries) fail(u"archive has too many entries"_s);
-        const QString relative = safeRelativePath(entry);
-        const auto type = archive_entry_filetype(entry);
-        if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || (type != AE_IFREG && type != AE_IFDIR))
-            fail(u"archive entry that is not a plain file refused: "_s + relative);
-        if (relative.isEmpty()) continue;
+    walkEntries(archivePath, limits, [&root](archive_entry* entry, const QString& relative, const auto& read) {
+        if (relative.isEmpty()) return;
         const QString target = root.filePath(relative);
-        if (type == AE_IFDIR) {
+        if (archive_entry_filetype(entry) == AE_IFDIR) {
             if (!root.mkpath(relative)) fail(u"cannot create folder "_s + target);
-            continue;
+            return;
         }
         if (!root.mkpath(QFileInfo(relative).path())) fail(u"cannot create folder for "_s + target);
-        writeEntryData(a.get(), target, total, limits);
-    }
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail(u"cannot write "_s + target);
+        read([&](const char* data, std::size_t size) {
+            if (out.write(data, qint64(size)) != qint64(size)) fail(u"cannot write "_s + target);
+        });
+    });
 }
 
 // Moves every file of `from` to the same place below `to`, replacing what is there.
@@ -117,6 +63,8 @@ void mergeInto(const QString& from, const QString& to) {
 } // namespace
 
 void extractFileToDisk(const QString& archive, const QString& destination, const ExtractLimits& limits) {
+    // Refused by what its entries announce before anything is written.
+    checkEntries(archive, limits);
     const QFileInfo dest(destination);
     const QString staging =
         dest.absolutePath() + u"/."_s + dest.fileName() + u".unpack-"_s + QUuid::createUuid().toString(QUuid::Id128);

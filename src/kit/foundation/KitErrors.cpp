@@ -2,6 +2,7 @@
 
 #include "base/Uncaught.h"
 
+#include <cmath>
 #include <map>
 
 namespace kit {
@@ -44,6 +45,13 @@ void KitErrors::report(const KitErrorDetails& details) {
 
 QString KitErrors::describe(std::exception_ptr error) {
     return error ? base::describeError(error) : QStringLiteral("unknown error");
+}
+
+QString messageNumber(double value, int decimals) {
+    if (std::isnan(value)) return QStringLiteral("NaN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("infinity") : QStringLiteral("-infinity");
+    if (std::abs(value) < 1e9) return QString::number(value, 'f', decimals);
+    return QString::number(value, 'g', 6);
 }
 
 } // namespace kit

@@ -24,4 +24,8 @@ public:
     static QString describe(std::exception_ptr error);
 };
 
+// A number as a message writes it: `decimals` places while it is of a size a person reads at a glance, else six
+// significant digits with an exponent (1e+308), so that no message grows by hundreds of digits.
+QString messageNumber(double value, int decimals = 1);
+
 } // namespace kit

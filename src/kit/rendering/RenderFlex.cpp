@@ -1,5 +1,7 @@
 #include "kit/rendering/RenderFlex.h"
 
+#include "kit/foundation/KitErrors.h"
+
 #include <typeinfo>
 
 namespace kit {
@@ -131,7 +133,7 @@ void RenderFlex::performLayout() {
         const bool flip = !startIsTopLeft(dir, config_.textDirection, config_.verticalDirection);
         const QString side = dir == Axis::horizontal ? (flip ? QStringLiteral("left") : QStringLiteral("right"))
                                                      : (flip ? QStringLiteral("top") : QStringLiteral("bottom"));
-        reportError(QStringLiteral("overflowed by %1 pixels on the %2").arg(QString::number(overflow_, 'f', 1), side));
+        reportError(QStringLiteral("overflowed by %1 pixels on the %2").arg(messageNumber(overflow_), side));
     }
     const double remaining = std::max(0.0, delta);
     const size_t n = children_.size();

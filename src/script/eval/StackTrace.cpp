@@ -14,15 +14,15 @@ ScriptHost& StackTrace::host() const {
     return app->host();
 }
 
-QString StackTrace::getErrInfo(const dart::Node* node) const {
+QString StackTrace::getErrInfo(const dart::Node* node, std::optional<std::uint32_t> at) const {
     const ScriptHost& h = host();
     if (auto url = h.dataSourceUrl(codeFile))
         return u"数据源["_s + h.showName(triggerComponent) + u"]中的url代码执行出错。\ncode:"_s + *url;
-    return ErrInfo(h, codeFile, triggerComponent, triggerMethod, node).toString();
+    return ErrInfo(h, codeFile, triggerComponent, triggerMethod, node, at).toString();
 }
 
 ErrInfo::ErrInfo(const ScriptHost& host, base::Value codeFile, base::Value triggerComponent, QString triggerMethod,
-                 const dart::Node* node)
+                 const dart::Node* node, std::optional<std::uint32_t> at)
     : codeFile(std::move(codeFile))
     , triggerComponent(std::move(triggerComponent))
     , triggerMethod(std::move(triggerMethod))
@@ -30,7 +30,7 @@ ErrInfo::ErrInfo(const ScriptHost& host, base::Value codeFile, base::Value trigg
     , host_(host) {
     if (!node) return;
     const QString source = host_.sourceCode(this->codeFile);
-    const qsizetype end = std::min<qsizetype>(node->end, source.size());
+    const qsizetype end = std::min<qsizetype>(at.value_or(node->end), source.size());
     line = static_cast<int>(QStringView(source).left(end).count(u'\n')) + 1;
 }
 

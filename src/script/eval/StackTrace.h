@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace dart {
 struct Node;
@@ -37,13 +38,15 @@ struct StackTrace {
     }
 
     ScriptHost& host() const;
-    QString getErrInfo(const dart::Node* node) const;
+    // The error position of the node; `at`, an offset in its source, names the place within it that a report
+    // speaks of, so that the report and its position give one line.
+    QString getErrInfo(const dart::Node* node, std::optional<std::uint32_t> at = std::nullopt) const;
 };
 
 class ErrInfo {
 public:
     ErrInfo(const ScriptHost& host, base::Value codeFile, base::Value triggerComponent, QString triggerMethod,
-            const dart::Node* node);
+            const dart::Node* node, std::optional<std::uint32_t> at = std::nullopt);
     // {"codeFileName", "componentTriggers", "componentMethodTriggers", "line"}.
     QString toString() const;
 

@@ -113,7 +113,8 @@ void reportUnsupported(StackTrace& trace, const Node* node, const Node* parent) 
     if (!node) {
         if (const dart::ParseError* error = syntaxErrorIn(parent)) {
             const int line = dart::Unit::of(parent)->lineColumn(error->offset).line;
-            reportFailure(trace, u"代码有语法错误\n", parent, error->message + u"（第%1行）"_s.arg(line));
+            reportFailure(trace, u"代码有语法错误\n", parent, error->message + u"（第%1行）"_s.arg(line),
+                          error->offset);
             return;
         }
     }
@@ -820,14 +821,16 @@ Value getOrSetTargetIdentifierValue(const Value& target, const QString& name, St
     return {};
 }
 
-void reportFailure(StackTrace& trace, QStringView head, const Node* node, const QString& failure) {
-    trace.host().tips(head.toString() + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node), u"e"_s);
+void reportFailure(StackTrace& trace, QStringView head, const Node* node, const QString& failure,
+                   std::optional<std::uint32_t> at) {
+    trace.host().tips(head.toString() + src(node) + u'\n' + failure + u'\n' + trace.getErrInfo(node, at), u"e"_s);
 }
 
 void reportTooDeep(StackTrace& trace, const Node* node, const dart::TooDeep& at) {
     const dart::Unit* unit = dart::Unit::of(node);
     const int line = unit ? unit->lineColumn(at.offset).line : 1;
-    reportFailure(trace, u"代码嵌套过深，未执行\n", node, u"嵌套超过%1层（第%2行）"_s.arg(at.depth).arg(line));
+    reportFailure(trace, u"代码嵌套过深，未执行\n", node, u"嵌套超过%1层（第%2行）"_s.arg(at.depth).arg(line),
+                  at.offset);
 }
 
 CallDepth::CallDepth(StackTrace& trace, const Node* node) {

@@ -67,7 +67,9 @@ base::Value getOrSetTargetIdentifierValue(const base::Value& target, const QStri
                                           bool nullSafe = false, script_eval::Symbol symbol = 0);
 
 // The red failure report of a handler: head, source, failure text and error position.
-void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure);
+// `at`: the offset of the place that the failure's text names by its line, which the error position then gives too.
+void reportFailure(StackTrace& trace, QStringView head, const dart::Node* node, const QString& failure,
+                   std::optional<std::uint32_t> at = std::nullopt);
 // Code that nests deeper than the parser follows (`at`, the place in its source): it is not run, and this red report
 // names the bound and the line instead.
 void reportTooDeep(StackTrace& trace, const dart::Node* node, const dart::TooDeep& at);

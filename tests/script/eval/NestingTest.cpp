@@ -275,7 +275,7 @@ TEST_P(BeyondTheBound, RunNothingOfTheFunctionAndReport) {
     EXPECT_TRUE(tip.startsWith(QStringLiteral("e|代码嵌套过深，未执行\nmain() {\n  mark(); return ")))
         << tip.left(80).toStdString();
     EXPECT_TRUE(tip.contains(u'\n' + tooDeepReportLine() + u'\n')) << tip.right(200).toStdString();
-    EXPECT_TRUE(tip.endsWith(QStringLiteral("\"line\":5}"))) << tip.right(100).toStdString();
+    EXPECT_TRUE(tip.endsWith(QStringLiteral("\"line\":4}"))) << tip.right(100).toStdString();
     EXPECT_TRUE(app.host->toasts.isEmpty()) << app.host->toasts.join(u'\n').left(300).toStdString();
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("before"))), QStringLiteral("1"));
     EXPECT_EQ(base::textForm(app.var(QStringLiteral("after"))), QStringLiteral("2"));
