@@ -17,6 +17,7 @@
 #include "kit/scroll/RenderViewport.h"
 #include "kit/widgets/AutoSizeText.h"
 #include "kit/widgets/EditableText.h"
+#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "norm/SecretMask.h"
@@ -237,7 +238,8 @@ std::vector<const kit::RenderBox*> iconBoxes(const kit::OffscreenHost& host, con
     const std::optional<kit::IconData> wanted = iconDataFromJson(base::Value(name));
     if (!wanted) return {};
     return shownBoxes(host, [&wanted](const kit::Widget& w) {
-        return typeid(w) == typeid(kit::Icon) && static_cast<const kit::Icon&>(w).props.icon == *wanted;
+        if (typeid(w) == typeid(kit::Icon)) return static_cast<const kit::Icon&>(w).props.icon == *wanted;
+        return typeid(w) == typeid(kit::GlyphIcon) && static_cast<const kit::GlyphIcon&>(w).props.icon == *wanted;
     });
 }
 
