@@ -105,7 +105,8 @@ QCoro::Task<std::optional<int>> showChoices(const QString& message, const base::
         [message, entries](const prompt::Answer<std::optional<int>>& done) {
             return choiceDialog(message, entries, done);
         };
-    return prompt::show<std::optional<int>>(std::move(content), std::nullopt);
+    // No cancel: only a pick (or the close button of an empty one) ends it.
+    return prompt::show<std::optional<int>>(std::move(content), std::nullopt, false);
 }
 
 } // namespace
@@ -149,7 +150,8 @@ QCoro::Task<QString> TqNorm::showPasswordDialog(bool allowCancel, int pwdLengthM
                                                       make<Row>({.mainAxisAlignment = MainAxisAlignment::end,
                                                                  .children = std::move(buttons)})}}));
     };
-    auto shown = prompt::show<QString>(std::move(content), QString());
+    // The back key cancels it only where it has a cancel button.
+    auto shown = prompt::show<QString>(std::move(content), QString(), allowCancel);
     co_return co_await std::move(shown);
 }
 

@@ -20,6 +20,7 @@
 #include "kit/material/Buttons.h"
 #include "kit/material/Expansion.h"
 #include "kit/material/Tabs.h"
+#include "kit/material/TextField.h"
 #include "kit/navigation/BottomSheet.h"
 #include "kit/rendering/RenderObject.h"
 #include "kit/text/TextEditing.h"
@@ -386,6 +387,39 @@ TEST(AdminDialogTextFieldView, EnterConfirmsOnlyTheDialogThatHoldsTheFieldDirect
     }
 }
 
+// The box is as high as `height` says; without one (absent or null) as high as its content, not the dialog's
+// whole body.
+TEST(AdminDialogTextFieldView, WithoutAHeightTheBoxIsAsHighAsItsContent) {
+    struct Case {
+        const char* name;
+        QString height;
+        std::optional<double> boxHeight; // none: the text field's own
+    };
+    const Case cases[] = {
+        {"34", uR"("height":34.0)"_s, 34},
+        {"60", uR"("height":60.0)"_s, 60},
+        {"null", uR"("height":null)"_s, std::nullopt},
+        {"absent", uR"("hintText":"数量")"_s, std::nullopt},
+    };
+    std::optional<double> width;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString field = dialogField(uR"(,"data":"12")"_s);
+        field.replace(uR"("height":34.0)"_s, c.height);
+        AppScene scene(inDialog(field), {400, 640});
+        scene.show();
+        const auto fields = scene.host.findElementsOfType<kit::TextField>();
+        ASSERT_EQ(fields.size(), 1u);
+        const kit::Rect content = adminBoxRect(fields[0]);
+        const kit::Rect box = scene.rect(5);
+        // The dialog's margin of 8 above the box is the component's too.
+        EXPECT_EQ(box.height() - 8, c.boxHeight.value_or(content.height()));
+        EXPECT_LT(content.height(), 40) << "one line of text";
+        if (!width) width = box.width();
+        EXPECT_EQ(box.width(), *width) << "as wide whatever its height";
+    }
+}
+
 TEST(AdminDialogTextFieldView, TheClearIconEmptiesTheBoxAndData) {
     struct Case {
         QString extra;
@@ -539,13 +573,29 @@ TEST(AdminBottomSelectView, MultipleChoiceReportsTapOrderAndListOrder) {
     }
 }
 
+// The close icon fires nothing and writes nothing; in multiple choice the rows toggled before it stay toggled in the
+// list that `selectedId` held, which the sheet toggles itself.
 TEST(AdminBottomSelectView, TheCloseIconReportsAndWritesNothing) {
-    for (const bool multi : {false, true}) {
-        AppScene scene(sheetDoc(multi ? uR"(,"isMulti":true,"selectedId":[1])"_s : uR"(,"isMulti":false)"_s),
-                       {400, 640});
+    struct Case {
+        QString extra;
+        QStringList taps; // rows toggled before the close icon
+        QString ids;      // selectedId after it
+    };
+    const Case cases[] = {
+        {uR"(,"isMulti":false)"_s, {}, u"null"_s},
+        {uR"(,"isMulti":true,"selectedId":[1])"_s, {u"B"_s}, u"[1,2]"_s},
+        {uR"(,"isMulti":true)"_s, {u"B"_s}, u"null"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.toStdString());
+        AppScene scene(sheetDoc(c.extra), {400, 640});
         auto* fn = scene.lib->define(u"__pick_onSelected"_s);
+        const Value given = scene.byId(3)->getValue(u"selectedId"_s);
         auto run = openSheet(scene);
-        if (multi) tapLoginText(scene, u"B"_s);
+        for (const QString& t : c.taps)
+            tapLoginText(scene, t);
+        // A list given in advance shows each toggle at once.
+        if (given.asList()) EXPECT_EQ(jsonOf(given), c.ids);
         std::vector<kit::Element*> icons;
         for (kit::Element* e : scene.host.findElementsOfType<kit::Icon>())
             if (static_cast<const kit::Icon&>(e->widget()).props.size == 24) icons.push_back(e);
@@ -555,8 +605,8 @@ TEST(AdminBottomSelectView, TheCloseIconReportsAndWritesNothing) {
         EXPECT_TRUE(fn->calls.empty());
         EXPECT_TRUE(run->closed);
         EXPECT_TRUE(run->result.isNull());
-        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), multi ? u"[1]"_s : u"null"_s)
-            << "a cancelled sheet leaves the selection as it was";
+        EXPECT_EQ(jsonOf(scene.byId(3)->getValue(u"selectedId"_s)), c.ids);
+        EXPECT_TRUE(scene.byId(3)->getValue(u"selectedMap"_s).isNull());
     }
 }
 

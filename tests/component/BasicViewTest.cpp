@@ -13,6 +13,7 @@
 #include "kit/gestures/Recognizers.h"
 #include "kit/material/Buttons.h"
 #include "kit/navigation/Localizations.h"
+#include "kit/rendering/RenderObject.h"
 #include "kit/rendering/Semantics.h"
 #include "kit/scroll/ScrollView.h"
 #include "kit/text/TextEditing.h"
@@ -403,6 +404,32 @@ TEST(IconView, NameOutsideTheTablesGivesAnEmptySquare) {
     EXPECT_EQ(r.width(), 30.0);
     EXPECT_EQ(r.height(), 30.0);
     EXPECT_TRUE(scene.host.findElementsOfType<kit::RichText>().empty()) << "no glyph drawn";
+}
+
+// The box is the glyph's width by the height of its line, not a square of the size: a narrow glyph gives a narrow
+// box, a wide one a wide box.
+TEST(IconView, TheBoxIsTheGlyphsWidthByTheLineHeight) {
+    struct Case {
+        const char* icon;
+        int widthAgainstSize; // below, equal to or above the size
+    };
+    const Case cases[] = {{"fa_exclamation", -1}, {"fa_solidAddressCard", 1}, {"search", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        AppScene scene(uR"({"componentType":"IconT","componentId":3,"icon":")"_s + QString::fromLatin1(c.icon) +
+                       uR"(","size":32.0})"_s);
+        scene.show();
+        const auto glyphs = scene.host.findElementsOfType<kit::RichText>();
+        ASSERT_EQ(glyphs.size(), 1u);
+        const auto* glyph = dynamic_cast<kit::RenderBox*>(glyphs[0]->findRenderObject());
+        ASSERT_TRUE(glyph);
+        const kit::Rect r = scene.rect(3);
+        EXPECT_EQ(r.width(), glyph->size().width);
+        EXPECT_EQ(r.height(), glyph->size().height);
+        EXPECT_EQ(r.height(), 32.0) << "a line of the size";
+        const int against = r.width() < 31.5 ? -1 : r.width() > 32.5 ? 1 : 0;
+        EXPECT_EQ(against, c.widthAgainstSize) << r.width();
+    }
 }
 
 // What a screen reader meets: the label, once, over the icon's box; the glyph's own character never.

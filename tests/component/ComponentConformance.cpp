@@ -263,10 +263,12 @@ QString shown(const Value& v) {
 }
 
 // What a script may hand a key of a value type: the document's form first, then the values that host functions
-// make for it (color, duration, icon, the date-time routines).
+// make for it (color, duration, icon, the date-time routines); and what every such key refuses (an icon's name:
+// scripts make the icon with `icon`).
 struct ScriptForms {
     QString typeName;
     std::vector<Value> forms;
+    std::vector<Value> refused{};
 };
 
 std::vector<ScriptForms> scriptForms() {
@@ -295,7 +297,7 @@ std::vector<ScriptForms> scriptForms() {
         {u"Border"_s, {border, Value(scriptBorder)}},
         {u"BoxBorder"_s, {border, Value(scriptBorder)}},
         {u"SystemUiOverlayStyle"_s, {style, Value(scriptStyle)}},
-        {u"IconData"_s, {Value(u"home"_s), IconValue::make(*icon)}},
+        {u"IconData"_s, {IconValue::make(*icon)}, {Value(u"home"_s), Value(u"no_such_icon"_s)}},
         {u"DateTime"_s, {script::DateTime::make(1'700'000'000'000'000, false)}},
     };
 }
@@ -375,6 +377,18 @@ TEST(ComponentKeyValues, ScriptValuesCrossIntoEveryKeyOfEveryType) {
                         failures << where + u": "_s + shown(form) + u" reads "_s + shown(now) + u", not "_s +
                                         shown(*first);
                     roundTrip(u" after "_s + shown(form));
+                }
+                for (const Value& form : it->refused) {
+                    const Value before = c->getValue(key);
+                    bool thrown = false;
+                    try {
+                        c->setValue(key, form);
+                    } catch (const ComponentTypeError&) {
+                        thrown = true;
+                    }
+                    if (!thrown) failures << where + u": "_s + shown(form) + u" was taken"_s;
+                    if (!sameValue(c->getValue(key), before))
+                        failures << where + u": the refused "_s + shown(form) + u" changed the value"_s;
                 }
             }
         }

@@ -162,7 +162,8 @@ TEST(IconKeyCodec, DocumentsCarryNamesAndScriptsTheIcons) {
     EXPECT_EQ(scripted.asObject()->textForm(), u"IconData(U+0E88A)"_s);
     EXPECT_EQ(scripted.asObject()->jsonForm(), Value("home"));
     EXPECT_EQ(Codec::set(scripted), kit::IconData::material(0xE88A));
-    EXPECT_EQ(Codec::set(Value("fa_lock")), kit::IconData::fontAwesomeSolid(0xF023));
+    // A name is the document's form: a script makes the icon of one with `icon`.
+    EXPECT_THROW(Codec::set(Value("fa_lock")), ComponentTypeError);
     EXPECT_THROW(Codec::set(Value("fa_Lock")), ComponentTypeError);
     // A copy through the document loses an icon that has no name.
     EXPECT_FALSE(Codec::read(Codec::write(kit::IconData::material(0x10FFFD))));

@@ -465,6 +465,42 @@ TEST(SwiperView, CardLayoutsAreThreeHundredWideByDefault) {
     }
 }
 
+// With the dots below the pages, a container size gives the page area its height and the dots sit under it; without
+// one the area takes what the dots leave. Either way the first page shows.
+TEST(SwiperView, OuterDotsLieBelowPagesThatShowWithOrWithoutAContainerSize) {
+    struct Case {
+        const char* name;
+        QString sizes;
+        double width;
+        double areaHeight; // the page area's; the window is 400x300, the dot row 36 high
+    };
+    const Case cases[] = {
+        {"height and width", uR"("containerHeight":150.0,"containerWidth":300.0)"_s, 300, 150},
+        {"height", uR"("containerHeight":150.0,"containerWidth":null)"_s, 400, 150},
+        {"width", uR"("containerHeight":null,"containerWidth":300.0)"_s, 300, 264},
+        {"neither", uR"("containerHeight":null,"containerWidth":null)"_s, 400, 264},
+    };
+    const QColor firstPage = QColor::fromRgba(0xFFF44336);
+    const QColor primary = kit::ThemeData::light().primaryColor.toQColor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString doc = swiperDoc(3, uR"(,"outer":true)"_s);
+        doc.replace(uR"("containerHeight":150.0,
+        "containerWidth":300.0)"_s,
+                    c.sizes);
+        ASSERT_TRUE(doc.contains(c.sizes));
+        AppScene s(doc);
+        s.show();
+        s.host.image().save(QDir::temp().filePath(u"swiper_outer_%1.png"_s.arg(QString::fromUtf8(c.name))));
+        EXPECT_TRUE(s.host.errors().empty()) << s.host.errors().front().toStdString();
+        EXPECT_EQ(s.host.pixel(c.width / 2, c.areaHeight / 2), firstPage) << "the page shows";
+        EXPECT_EQ(s.host.pixel(c.width / 2, c.areaHeight - 1), firstPage) << "down to the dots";
+        // The current page's dot: the middle one of three 16 wide, in the row's middle 18 below the area.
+        EXPECT_EQ(s.host.pixel(c.width / 2 - 16, c.areaHeight + 18), primary) << "the first dot under the pages";
+        EXPECT_EQ(s.rect(10).height(), c.areaHeight + 36);
+    }
+}
+
 namespace {
 
 QString iconAction(int id, const QString& alias, const QString& extra) {

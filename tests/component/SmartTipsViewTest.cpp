@@ -5,6 +5,7 @@
 #include "component/middleWidget/SmartTipsM.h"
 #include "engine/EditingEnvironmentType.h"
 #include "kit/popup/ToastService.h"
+#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/Icon.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,7 +21,10 @@ QString tipsDoc(const QString& keys = {}) {
            keys + u"}"_s;
 }
 
+// The colour of the child's icon (an icon component's glyph), else of the tip's own icon.
 std::optional<kit::Color> iconColour(kit::OffscreenHost& host) {
+    if (auto glyphs = host.findElementsOfType<kit::GlyphIcon>(); !glyphs.empty())
+        return static_cast<const kit::GlyphIcon&>(glyphs[0]->widget()).props.color;
     auto icons = host.findElementsOfType<kit::Icon>();
     if (icons.empty()) return std::nullopt;
     return static_cast<const kit::Icon&>(icons[0]->widget()).props.color;

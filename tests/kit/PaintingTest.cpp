@@ -1,4 +1,5 @@
 #include "kit/host/OffscreenHost.h"
+#include "kit/painting/Canvas.h"
 #include "kit/widgets/Builders.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
@@ -122,6 +123,108 @@ TEST(Painting, unevenBorderSides) {
     EXPECT_TRUE(near(host.pixel(21, 50), blue));
     EXPECT_TRUE(near(host.pixel(78, 50), white)) << "no right side";
     EXPECT_TRUE(near(host.pixel(50, 32), white));
+}
+
+namespace {
+
+// How much of one pixel's worth of black the column at `x` holds between `top` and `bottom` on white.
+double inkOf(const QImage& image, int x, int top, int bottom) {
+    double ink = 0;
+    for (int y = top; y < bottom; ++y)
+        ink += (255 - qRed(image.pixel(x, y))) / 255.0;
+    return ink;
+}
+
+} // namespace
+
+// A line thinner than a pixel is drawn with its coverage wherever it falls: it neither vanishes between two pixel
+// centres nor fills a whole pixel row. Each kind of line lies at offsets that put it across a centre, short of one
+// and beyond one.
+TEST(Painting, aLineThinnerThanAPixelKeepsItsInkWhereverItFalls) {
+    struct Kind {
+        const char* name;
+        std::function<WidgetRef()> box; // 20 wide, 10 high, its line of 0.6 ending at its bottom edge
+    };
+    const BorderSide line{Colors::black, 0.6};
+    const std::vector<Kind> kinds{
+        {"bottom side",
+         [&] {
+             return make<Container>(
+                 {.width = 20, .height = 10, .decoration = BoxDecoration{.border = Border{.bottom = line}}});
+         }},
+        {"bottom and right sides of two colours",
+         [&] {
+             return make<Container>(
+                 {.width = 20,
+                  .height = 10,
+                  .decoration = BoxDecoration{.border = Border{.right = {Color(0xFF00FF00), 0.6}, .bottom = line}}});
+         }},
+        {"even border",
+         [&] {
+             return make<Container>(
+                 {.width = 20, .height = 10, .decoration = BoxDecoration{.border = Border::all(Colors::black, 0.6)}});
+         }},
+        {"coloured box",
+         [] {
+             return make<SizedBox>(
+                 {.width = 20,
+                  .height = 10,
+                  .child = make<Align>(
+                      {.alignment = Alignment::bottomCenter(),
+                       .child = make<SizedBox>(
+                           {.width = 20, .height = 0.6, .child = make<ColoredBox>({.color = Colors::black})})})});
+         }},
+    };
+    const double offsets[] = {0, 0.2, 0.45, 0.7, 0.9};
+    for (const Kind& k : kinds) {
+        WidgetList placed;
+        for (std::size_t i = 0; i < std::size(offsets); ++i)
+            placed.push_back(make<Positioned>({.left = 10.0, .top = 20.0 * i + offsets[i], .child = k.box()}));
+        OffscreenHost host({40, 110});
+        host.setRoot(make<ColoredBox>({.color = Colors::white, .child = make<Stack>({.children = std::move(placed)})}));
+        const QImage image = host.image();
+        for (std::size_t i = 0; i < std::size(offsets); ++i) {
+            SCOPED_TRACE(testing::Message() << k.name << " at +" << offsets[i]);
+            // Down the middle of the box, over its bottom edge and the pixel rows on either side of it.
+            const double ink = inkOf(image, 20, int(20 * i) + 8, int(20 * i) + 13);
+            EXPECT_NEAR(ink, 0.6, 0.25) << "neither gone nor a whole pixel row";
+        }
+    }
+}
+
+// A plain rectangle thinner than a pixel is antialiased whatever was drawn before it; a paint that asks for no
+// antialiasing gets none.
+TEST(Canvas, aPlainRectangleFollowsItsPaintsAntialiasing) {
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&, const Rect&)> draw;
+        bool antiAlias;
+    };
+    const Case cases[] = {
+        {"filled after an aliased shape", [](Canvas& c, const Rect& r) { c.fillRect(r, Colors::black); }, true},
+        {"antialiased paint", [](Canvas& c, const Rect& r) { c.drawRect(r, Paint{.color = Colors::black}); }, true},
+        {"aliased paint",
+         [](Canvas& c, const Rect& r) { c.drawRect(r, Paint{.color = Colors::black, .isAntiAlias = false}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            Canvas canvas(&painter);
+            Path dot;
+            dot.addRect(Rect::fromLTWH(0, 0, 1, 1));
+            canvas.drawPath(dot, Paint{.color = Colors::white, .isAntiAlias = false});
+            // Between the centres of rows 10 and 11.
+            c.draw(canvas, Rect::fromLTWH(2, 10.6, 16, 0.6));
+        }
+        const double ink = inkOf(image, 10, 8, 13);
+        if (c.antiAlias)
+            EXPECT_NEAR(ink, 0.6, 0.25) << "neither gone nor a whole pixel row";
+        else
+            EXPECT_NEAR(ink, std::round(ink), 0.02) << "whole pixels or none";
+    }
 }
 
 TEST(Painting, clipsChild) {

@@ -2,6 +2,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/TextField.h"
+#include "kit/navigation/BackKey.h"
 #include "kit/navigation/Navigator.h"
 #include "kit/navigation/Routes.h"
 #include "kit/popup/ToastService.h"
@@ -226,6 +227,41 @@ TEST_F(PromptTest, AChoiceDialogWithNothingToPickStillCloses) {
     tapText(u"关闭"_s);
     ASSERT_TRUE(settle([&] { return run->done; }));
     EXPECT_TRUE(run->result->isNull());
+}
+
+// The window's back keys close a prompt as its cancel would; a prompt without one (the password asked without
+// cancel, the choice dialog, the message box) takes the key and stays until one of its buttons answers.
+TEST_F(PromptTest, TheBackKeyClosesOnlyAPromptThatHasACancel) {
+    struct Case {
+        const char* name;
+        std::function<std::function<bool()>()> open;
+        bool closes;
+    };
+    const auto doneOf = [](auto run) { return [run] { return run->done; }; };
+    const base::Value choices = base::Value::map(
+        {{u"message"_s, u"选"_s}, {u"data"_s, base::Value::list({base::Value::map({{u"name"_s, u"甲"_s}})})}});
+    const std::vector<Case> cases{
+        {"password with cancel", [&] { return doneOf(start(TqNorm::showPasswordDialog(true, 30, u"t"_s))); }, true},
+        {"password without cancel", [&] { return doneOf(start(TqNorm::showPasswordDialog(false, 30, u"t"_s))); },
+         false},
+        {"PIN", [&] { return doneOf(start(TqNorm::showPasswordNumDialog())); }, true},
+        {"choice", [&] { return doneOf(start(TqNorm::showNetDialog(choices))); }, false},
+        {"message box", [&] { return doneOf(start(TqNorm::showDialog(u"删?"_s, QStringList{u"取消"_s, u"删除"_s}))); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<bool()> done = c.open();
+        frames();
+        ASSERT_EQ(ToastService::instance().entryCount(), 1);
+        EXPECT_TRUE(ToastService::instance().closeTopmost()) << "the key is taken either way";
+        frames();
+        EXPECT_EQ(done(), c.closes);
+        EXPECT_EQ(ToastService::instance().entryCount(), c.closes ? 0 : 1);
+        ToastService::instance().closeAll();
+        host.pumpAndSettle();
+        EXPECT_TRUE(done()) << "closed unanswered, it answers cancelled";
+    }
 }
 
 TEST_F(PromptTest, APromptWhoseViewGoesAwayAnswersCancelled) {
@@ -459,6 +495,30 @@ TEST_F(InputDialogTest, CancelGivesNothingAndWithoutCancelTheBarrierDoesNothing)
     host.sendKey(Qt::Key_Return, u"\r"_s);
     frames();
     EXPECT_TRUE(result->done);
+}
+
+// Escape cancels a dialog that can be cancelled; without cancel it does nothing, as a tap outside does nothing.
+TEST_F(InputDialogTest, TheBackKeysCancelOnlyADialogThatCanBeCancelled) {
+    const BackKeyDispatcher back(host.binding(), nav, [] { return ToastService::instance().closeTopmost(); });
+    for (const bool allowCancel : {true, false}) {
+        for (const int qtKey : {int(Qt::Key_Escape), int(Qt::Key_Back)}) {
+            SCOPED_TRACE(testing::Message() << "allowCancel " << allowCancel << " key " << qtKey);
+            open(base::Value(), {.allowCancel = allowCancel});
+            EXPECT_TRUE(host.sendKey(qtKey));
+            frames();
+            EXPECT_EQ(result->done, allowCancel);
+            if (allowCancel) {
+                EXPECT_FALSE(result->result->has_value());
+                continue;
+            }
+            EXPECT_TRUE(shows(u"标签"_s));
+            // Enter still closes it, with the field's text.
+            host.sendKey(Qt::Key_Return, u"\r"_s);
+            frames();
+            ASSERT_TRUE(result->done);
+            EXPECT_EQ(*result->result, std::optional<QString>(QString()));
+        }
+    }
 }
 
 TEST(DialogTransition, SlidesInElasticallyFromThirtyPercentBelow) {

@@ -305,6 +305,32 @@ TEST(VarnRun, TapsFindLegendEntriesChevronsAndEmbeddedComponents) {
     EXPECT_TRUE(inner.has(u"log: 打开第二页 1"_s)) << inner.lines.join(u'\n').toStdString();
 }
 
+// A run of a rich text is found by its words and pressed where it shows: a Markdown link (text: and label:), a
+// Markdown table cell, a tip's links; and a chart's legend entry is found by what it says aloud although texts that
+// read the same lie on the page under the charts.
+TEST(VarnRun, TapsFindRunsOfRichTextAndLegendsOverHiddenTexts) {
+    const RunOutput notes = varnRun({app("display-markdown.json"), u"--tap"_s, u"text:打开订单应用"_s, u"--tap"_s,
+                                     u"label:打开订单应用"_s, u"--tap"_s, u"text:苹果"_s, u"--wait"_s, u"50"_s});
+    const std::string all = notes.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(notes.hasPrefix(u"tap: text:打开订单应用 at ("_s)) << all;
+    EXPECT_TRUE(notes.hasPrefix(u"tap: label:打开订单应用 at ("_s)) << all;
+    EXPECT_EQ(notes.lines.filter(u"log: 链接 打开订单应用 varn://1234/home 订单"_s).size(), 2) << all;
+    EXPECT_TRUE(notes.hasPrefix(u"tap: text:苹果 at ("_s)) << all;
+
+    const RunOutput tips = varnRun({app("display-tips.json"), u"--tap"_s, u"label:去补货"_s, u"--tap"_s,
+                                    u"text:不再提示"_s, u"--layout"_s, u"--wait"_s, u"50"_s});
+    const std::string tipLines = tips.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(tips.hasPrefix(u"tap: label:去补货 at ("_s)) << tipLines;
+    EXPECT_TRUE(tips.hasPrefix(u"tap: text:不再提示 at ("_s)) << tipLines;
+
+    const RunOutput charts = varnRun({testsupport::fixturesDir() + u"/devserver/TqCPEAPP/salesReport"_s,
+                                      u"--stand-in"_s, testsupport::fixturesDir() + u"/devserver"_s, u"--route"_s,
+                                      u"/charts/"_s, u"--tap"_s, u"text:西湖店"_s, u"--wait"_s, u"50"_s});
+    const std::string chartLines = charts.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(charts.hasPrefix(u"tap: text:西湖店 matches "_s)) << chartLines;
+    EXPECT_FALSE(charts.has(u"tap: text:西湖店 is not shown"_s)) << chartLines;
+}
+
 // A drag presses its target, moves at an even pace and lets go after a rest: a list pulled down refreshes, a row
 // slid to the left shows its actions, which then take taps, and a zoomed chart pans.
 TEST(VarnRun, DragsPullSlideAndPan) {

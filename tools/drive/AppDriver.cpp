@@ -15,8 +15,11 @@
 #include "kit/rendering/RenderProxyBox.h"
 #include "kit/rendering/Semantics.h"
 #include "kit/scroll/RenderViewport.h"
+#include "kit/text/RenderEditable.h"
+#include "kit/text/RenderParagraph.h"
 #include "kit/widgets/AutoSizeText.h"
 #include "kit/widgets/EditableText.h"
+#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "norm/SecretMask.h"
@@ -147,9 +150,9 @@ bool pressReaches(kit::OffscreenHost& host, const kit::RenderBox& box, kit::Offs
 
 } // namespace
 
-PressPoint pressPointOf(kit::OffscreenHost& host, const kit::RenderBox& box) {
+PressPoint pressPointOf(kit::OffscreenHost& host, const kit::RenderBox& box, std::optional<kit::Rect> part) {
     PressPoint out;
-    out.rect = globalBox(box);
+    out.rect = part ? box.getTransformTo(nullptr).transformRect(*part) : globalBox(box);
     if (!box.attached() || out.rect.isEmpty()) {
         out.failure = u"is not shown"_s;
         return out;
@@ -233,11 +236,77 @@ std::vector<const kit::RenderBox*> textBoxes(const kit::OffscreenHost& host, con
     });
 }
 
+// The runs of `span` (at `at` in its paragraph's text) that read `label` with what they hold, as [start, end);
+// `links`: only those that take a tap.
+void spanRanges(const kit::InlineSpan& span, int& at, const QString& label, bool links,
+                std::vector<std::pair<int, int>>& out) {
+    const kit::TextSpan* text = span.textSpan();
+    if (!text) {
+        ++at;
+        return;
+    }
+    const int start = at;
+    at += static_cast<int>(text->text.size());
+    for (const kit::InlineSpan& child : text->children)
+        spanRanges(child, at, label, links, out);
+    if ((!links || text->onTap) && at - start == label.size() && span.toPlainText() == label)
+        out.emplace_back(start, at);
+}
+
+// A box to press and the part of it that reads the label (none: all of it).
+struct Found {
+    const kit::RenderBox* box;
+    std::optional<kit::Rect> part{};
+};
+
+// What reads `label` inside rich text, in tree order: a paragraph that reads it as a whole (a rich text that is no
+// plain text), else each run of one that does (a Markdown link, a tip's link, a table cell's text). `links`: only
+// runs that take a tap, which a screen reader names by their words.
+std::vector<Found> richTextMatches(const kit::OffscreenHost& host, const QString& label, bool links) {
+    std::vector<Found> found;
+    std::set<const kit::RenderObject*> seen;
+    host.visitAll([&](kit::Element& e) {
+        const auto* box = dynamic_cast<const kit::RenderBox*>(e.findRenderObject());
+        if (!box || !seen.insert(box).second || !box->attached() || box->size().isEmpty()) return true;
+        // A paragraph, or a selectable text showing styled text (a Markdown view's blocks), scrolled by `shift`.
+        const kit::InlineSpan* text = nullptr;
+        const kit::TextPainter* painter = nullptr;
+        kit::Offset shift{};
+        if (const auto* paragraph = dynamic_cast<const kit::RenderParagraph*>(box)) {
+            text = &paragraph->text();
+            painter = &paragraph->textPainter();
+        } else if (const auto* editable = dynamic_cast<const kit::RenderEditable*>(box);
+                   editable && editable->config().span && !editable->config().obscureText) {
+            text = editable->config().span.get();
+            painter = &editable->textPainter();
+            shift = editable->scrollOffset();
+        }
+        if (!text) return true;
+        if (!links && text->toPlainText() == label) {
+            found.push_back({box});
+            return true;
+        }
+        int at = 0;
+        std::vector<std::pair<int, int>> ranges;
+        spanRanges(*text, at, label, links, ranges);
+        for (const auto& [start, end] : ranges) {
+            // A paragraph that is one link is named by its own label already.
+            if (start == 0 && end == at) continue;
+            const std::vector<kit::TextBox> boxes = painter->getBoxesForRange(start, end);
+            // Its first line: a run broken over two lines is pressed where it begins.
+            if (!boxes.empty()) found.push_back({box, boxes.front().rect.shift(kit::Offset{} - shift)});
+        }
+        return true;
+    });
+    return found;
+}
+
 std::vector<const kit::RenderBox*> iconBoxes(const kit::OffscreenHost& host, const QString& name) {
     const std::optional<kit::IconData> wanted = iconDataFromJson(base::Value(name));
     if (!wanted) return {};
     return shownBoxes(host, [&wanted](const kit::Widget& w) {
-        return typeid(w) == typeid(kit::Icon) && static_cast<const kit::Icon&>(w).props.icon == *wanted;
+        if (typeid(w) == typeid(kit::Icon)) return static_cast<const kit::Icon&>(w).props.icon == *wanted;
+        return typeid(w) == typeid(kit::GlyphIcon) && static_cast<const kit::GlyphIcon&>(w).props.icon == *wanted;
     });
 }
 
@@ -245,16 +314,35 @@ std::vector<const kit::RenderBox*> iconBoxes(const kit::OffscreenHost& host, con
 
 Matches findShown(kit::OffscreenHost& host, const QString& name) {
     Matches out;
-    std::vector<const kit::RenderBox*> boxes;
+    std::vector<Found> boxes;
+    const auto whole = [](const std::vector<const kit::RenderBox*>& all) {
+        std::vector<Found> out;
+        for (const kit::RenderBox* box : all)
+            out.push_back({box});
+        return out;
+    };
+    // Those of `more` that are not inside one of `into` already (a text is a paragraph of its own too).
+    const auto add = [](std::vector<Found>& into, const std::vector<Found>& more) {
+        for (const Found& f : more)
+            if (f.part ||
+                std::none_of(into.begin(), into.end(), [&f](const Found& g) { return isAncestorOf(g.box, f.box); }))
+                into.push_back(f);
+    };
     const auto lookUp = [&](const QString& key) {
         if (name.startsWith(kTextPrefix)) {
-            boxes = textBoxes(host, key);
-            // Text that is drawn rather than laid out as a text (a chart's legend) is found by what it says aloud.
-            if (boxes.empty()) boxes = labelledBoxes(host, key);
+            boxes = whole(textBoxes(host, key));
+            add(boxes, richTextMatches(host, key, false));
+            // Text that is drawn rather than laid out as a text (a chart's legend) is found by what it says aloud,
+            // also where every text that reads so is out of reach (on the page under the one shown).
+            const bool pressable = std::any_of(boxes.begin(), boxes.end(), [&host](const Found& f) {
+                return pressPointOf(host, *f.box, f.part).at.has_value();
+            });
+            if (!pressable) add(boxes, whole(labelledBoxes(host, key)));
         } else if (name.startsWith(kIconPrefix)) {
-            boxes = iconBoxes(host, key);
+            boxes = whole(iconBoxes(host, key));
         } else {
-            boxes = labelledBoxes(host, key);
+            boxes = whole(labelledBoxes(host, key));
+            add(boxes, richTextMatches(host, key, true));
         }
     };
     const QString wanted = name.mid(name.indexOf(u':') + 1);
@@ -268,8 +356,8 @@ Matches findShown(kit::OffscreenHost& host, const QString& name) {
             out.picked = n - 1;
         }
     }
-    for (const kit::RenderBox* box : boxes)
-        out.all.push_back(pressPointOf(host, *box));
+    for (const Found& f : boxes)
+        out.all.push_back(pressPointOf(host, *f.box, f.part));
     return out;
 }
 

@@ -60,7 +60,8 @@ struct PressPoint {
     std::optional<kit::Offset> at{};
     QString failure{};
 };
-PressPoint pressPointOf(kit::OffscreenHost& host, const kit::RenderBox& box);
+// `part`: the piece of the box to press (a run of a rich text), in the box's own coordinates.
+PressPoint pressPointOf(kit::OffscreenHost& host, const kit::RenderBox& box, std::optional<kit::Rect> part = {});
 // Whether a tap names what it presses by what shows ("text:", "icon:", "label:") rather than a component.
 bool isShownName(const QString& name);
 // What shows under such a name, in tree order (later is drawn over earlier), and the one to press.

@@ -25,10 +25,9 @@ public:
         entries_ = form_family::entries(p.listData);
         keyed_ = p.idKey && !p.idKey->isEmpty();
         if (p.isMulti) {
-            // Toggles work on a copy: the close icon leaves the descriptor's selection as it was.
-            auto list = base::Ref<base::List>(new base::List);
-            if (const base::List* given = p.selectedId.asList()) *list = *given;
-            selection_ = Value(list);
+            // Toggles work on the very list the descriptor holds, so that they show in `selectedId` at once and stay
+            // after the close icon; without one the sheet toggles a list of its own, handed over by 完成.
+            selection_ = p.selectedId.asList() ? p.selectedId : Value(base::Ref<base::List>(new base::List));
         } else {
             selection_ = p.selectedId;
         }

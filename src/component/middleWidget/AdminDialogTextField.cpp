@@ -50,10 +50,12 @@ public:
         }
         std::optional<kit::Border> border;
         if (p.isBorder) border = kit::Border::all(kit::Color(0xFFE0E0E0), 1);
+        // Centred in a box of its height; without one the box is as high as its content (an alignment would
+        // stretch it over all the height it is offered).
         return kit::make<kit::Container>(
             {.height = p.height,
              .margin = p.isDialog ? kit::EdgeInsets::only(16, 8, 16, 0) : kit::EdgeInsets{},
-             .alignment = kit::Alignment::center(),
+             .alignment = p.height ? std::optional(kit::Alignment::center()) : std::nullopt,
              .decoration = kit::BoxDecoration{.color = kit::Color(0xFFF5F5F5),
                                               .border = border,
                                               .borderRadius = kit::BorderRadius::circular(2)},

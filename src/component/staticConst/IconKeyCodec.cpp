@@ -40,8 +40,7 @@ std::optional<kit::IconData> KeyCodec<std::optional<kit::IconData>>::read(const 
 
 std::optional<kit::IconData> KeyCodec<std::optional<kit::IconData>>::set(const base::Value& v) {
     if (v.isNull()) return std::nullopt;
+    // A name is the document's form: scripts make the icon from it with `icon`.
     if (const IconValue* value = IconValue::from(v)) return value->icon;
-    if (v.isString())
-        if (std::optional<kit::IconData> named = iconDataFromJson(v)) return named;
     throwValueTypeError(v, typeName());
 }

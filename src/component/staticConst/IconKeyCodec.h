@@ -21,7 +21,7 @@ public:
 };
 
 // A document value that is not a text is a type error of the component read; an unknown name reads as null, and
-// an icon without a name is written as null. Scripts pass an icon or a name.
+// an icon without a name is written as null. Scripts pass an icon (the host function `icon` makes one of a name).
 template <> struct KeyCodec<std::optional<kit::IconData>> {
     static QString typeName();
     static std::optional<kit::IconData> read(const base::Value& v);

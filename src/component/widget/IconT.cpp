@@ -1,6 +1,6 @@
 #include "component/widget/IconT.h"
 
-#include "kit/widgets/Icon.h"
+#include "kit/widgets/GlyphIcon.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,7 +19,7 @@ KeyTable<IconT> IconT::describe() {
 }
 
 kit::WidgetRef IconT::build() {
-    // An icon the tables lack draws nothing in a box of the icon's size.
-    return kit::make<kit::Icon>(
+    // The glyph's width by its line; an icon the tables lack draws nothing in a square of the icon's size.
+    return kit::make<kit::GlyphIcon>(
         {.icon = icon, .size = size, .color = color, .semanticLabel = semanticLabel, .textDirection = textDirection});
 }

@@ -83,11 +83,16 @@ public:
         WidgetRef body;
         if (dots && p.outer) {
             WidgetRef area = make<Stack>({.children = std::move(layers)});
-            // Without a size of its own the page area takes what the dots leave.
-            if (!p.containerHeight && !p.containerWidth) area = make<Expanded>({.child = std::move(area)});
+            // The container's height is the page area's, with the dots below it; without one the area takes what
+            // the dots leave (a column hands its other children an unbounded height, where pages cannot lie).
+            const bool ownHeight = p.containerHeight.has_value();
+            area = ownHeight ? make<SizedBox>({.height = p.containerHeight, .child = std::move(area)})
+                             : make<Expanded>({.child = std::move(area)});
             body =
-                make<Column>({.children = {std::move(area),
+                make<Column>({.mainAxisSize = ownHeight ? MainAxisSize::min : MainAxisSize::max,
+                              .children = {std::move(area),
                                            make<Padding>({.padding = EdgeInsets::all(10), .child = std::move(dots)})}});
+            if (p.containerWidth) body = make<SizedBox>({.width = p.containerWidth, .child = std::move(body)});
         } else {
             if (dots) {
                 if (p.scrollDirection == Axis::horizontal)
@@ -96,9 +101,10 @@ public:
                     layers.push_back(make<Positioned>({.top = 0.0, .right = 10.0, .bottom = 0.0, .child = dots}));
             }
             body = make<Stack>({.children = std::move(layers)});
+            if (p.containerHeight || p.containerWidth)
+                body =
+                    make<SizedBox>({.width = p.containerWidth, .height = p.containerHeight, .child = std::move(body)});
         }
-        if (p.containerHeight || p.containerWidth)
-            body = make<SizedBox>({.width = p.containerWidth, .height = p.containerHeight, .child = std::move(body)});
         // It holds still while the focus is in it, so that what Enter opens is what the user saw.
         return make<Focus>({.focusNode = within_,
                             .onFocusChange =

@@ -16,8 +16,8 @@ inline bool isBackKey(int key) {
 // Turns the window's back keys (Escape, and the back key that a mouse's back button sends) into back requests when
 // nothing focused took them: first `dismissPopup` may close the topmost pop-up; otherwise the navigator goes back as
 // its back button does (the innermost navigator of its current route first, each route's guards asked), which closes
-// a dialog, sheet or menu that is the current route. The navigator is looked up at each key, so the dispatcher may be
-// made before it is built.
+// a dialog, sheet or menu that is the current route, unless a tap on its barrier would not close it either. The
+// navigator is looked up at each key, so the dispatcher may be made before it is built.
 class BackKeyDispatcher {
 public:
     BackKeyDispatcher(ViewBinding& binding, std::shared_ptr<const GlobalKey<NavigatorState>> navigator,

@@ -377,6 +377,10 @@ QCoro::Task<bool> NavigatorState::handleBack() {
         const bool handled = co_await child->handleBack();
         if (handled || !*alive) co_return true;
     }
+    // A dialog or sheet whose barrier ignores taps closes only by its own controls: the request is taken and it stays.
+    if (const auto* modal = dynamic_cast<const ModalRoute*>(currentRoute().get());
+        modal && modal->options().barrier && !modal->options().barrierDismissible)
+        co_return true;
     const bool handled = co_await maybePop();
     co_return handled;
 }

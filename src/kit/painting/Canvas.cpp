@@ -502,6 +502,23 @@ struct Canvas::Impl {
         extent |= p->deviceTransform().mapRect(local);
     }
     void drewAnywhere() { extentLost = true; }
+    void fillRect(const Rect& r, Color color, bool antiAlias) {
+        const QRectF box = r.toQRectF();
+        drew(box);
+        // Gathered as the bounds-gathering engine would keep it, without the painter's pen and brush swaps of a fill.
+        if (boundsOnly && gatherBounds(r, Paint{.color = color})) return;
+        QPainter* p = current();
+        // A rectangle thinner than a pixel (a hairline) is drawn with its coverage whatever was drawn before: snapped
+        // to pixel centres it vanishes or fills a whole row by where it falls. A wider one keeps the painter's mode,
+        // which a layer composited at a fraction of a pixel matches.
+        const QTransform& t = p->deviceTransform();
+        const QRectF device = t.type() <= QTransform::TxTranslate ? box : t.mapRect(box);
+        const bool want = antiAlias && (std::abs(device.width()) < 1 || std::abs(device.height()) < 1);
+        if (!antiAlias || want) {
+            if (p->testRenderHint(QPainter::Antialiasing) != want) p->setRenderHint(QPainter::Antialiasing, want);
+        }
+        p->fillRect(box, color.toQColor());
+    }
     // Hands a plain filled shape over `bounds` to a bounds-gathering painter; false where it must be drawn.
     bool gatherBounds(const Rect& bounds, const Paint& paint) {
         if (!boundsOnly || paint.style != PaintingStyle::fill || paint.maskFilter || paint.colorFilter ||
@@ -780,7 +797,7 @@ void Canvas::drawPaint(const Paint& paint) {
 
 void Canvas::drawRect(const Rect& r, const Paint& paint) {
     // The hot path of every coloured box: no path, no pen.
-    if (isPlainFill(paint)) return fillRect(r, paint.color);
+    if (isPlainFill(paint)) return d_->fillRect(r, paint.color, paint.isAntiAlias);
     d_->drewAnywhere();
     QPainterPath shape;
     shape.addRect(r.toQRectF());
@@ -788,11 +805,7 @@ void Canvas::drawRect(const Rect& r, const Paint& paint) {
 }
 
 void Canvas::fillRect(const Rect& r, Color color) {
-    const QRectF box = r.toQRectF();
-    d_->drew(box);
-    // Gathered as the bounds-gathering engine would keep it, without the painter's pen and brush swaps of a fill.
-    if (d_->boundsOnly && d_->gatherBounds(r, Paint{.color = color})) return;
-    d_->current()->fillRect(box, color.toQColor());
+    d_->fillRect(r, color, true);
 }
 
 void Canvas::drawRRect(const RRect& r, const Paint& paint) {

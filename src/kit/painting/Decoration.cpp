@@ -1,7 +1,10 @@
 #include "kit/painting/Decoration.h"
+
 #include "kit/foundation/FunctionRef.h"
 
 #include <QtGui/QPainter>
+
+#include <cmath>
 
 namespace kit {
 
@@ -85,15 +88,18 @@ void paintShadows(Canvas& canvas, const std::vector<BoxShadow>& shadows, Functio
     }
 }
 
-// Four sides of unequal colour: each side is the trapezoid between the outer and inner edges.
+// Four sides of unequal colour: each side is the trapezoid between the outer and inner edges, in whole pixels so
+// that neighbouring sides leave no seam; a side thinner than a pixel is antialiased, since snapped to pixel centres
+// it vanishes or fills a whole row by where it falls.
 void paintUnevenSides(Canvas& canvas, const Rect& r, const Border& b) {
     const EdgeInsets w = b.dimensions();
     const Rect in = w.deflateRect(r);
-    auto side = [&canvas](const BorderSide& s, std::vector<Offset> pts) {
+    const double scale = std::sqrt(std::abs(canvas.deviceTransform().determinant()));
+    auto side = [&canvas, scale](const BorderSide& s, std::vector<Offset> pts) {
         if (s.paintedWidth() <= 0) return;
         Path p;
         p.addPolygon(pts, true);
-        canvas.drawPath(p, Paint{.color = s.color, .isAntiAlias = false});
+        canvas.drawPath(p, Paint{.color = s.color, .isAntiAlias = s.paintedWidth() * scale < 1});
     };
     side(b.top, {r.topLeft(), r.topRight(), in.topRight(), in.topLeft()});
     side(b.right, {r.topRight(), r.bottomRight(), in.bottomRight(), in.topRight()});

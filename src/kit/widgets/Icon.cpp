@@ -1,6 +1,7 @@
 #include "kit/widgets/Icon.h"
 
 #include "kit/widgets/Basic.h"
+#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 
@@ -20,11 +21,14 @@ IconThemeData IconTheme::of(BuildContext& context) {
     return base;
 }
 
-WidgetRef Icon::build(BuildContext& context) const {
+namespace {
+
+// The glyph in a square of its size, or in a box of its own width by its line.
+WidgetRef iconView(BuildContext& context, const IconProps& props, bool square) {
     const IconThemeData theme = IconTheme::of(context);
     const double size = props.size.value_or(*theme.size);
     // One node with the label stands for the whole icon.
-    const auto labelled = [this](WidgetRef child) {
+    const auto labelled = [&props](WidgetRef child) {
         return make<Semantics>(
             {.properties = {.label = props.semanticLabel}, .excludeSemantics = true, .child = std::move(child)});
     };
@@ -46,7 +50,18 @@ WidgetRef Icon::build(BuildContext& context) const {
     if (icon.matchTextDirection && dir == TextDirection::rtl)
         glyph = make<Transform>(
             {.transform = Matrix4::diagonal3Values(-1, 1), .alignment = Alignment::center(), .child = glyph});
+    if (!square) return labelled(std::move(glyph));
     return labelled(make<SizedBox>({.width = size, .height = size, .child = make<Center>({.child = glyph})}));
+}
+
+} // namespace
+
+WidgetRef Icon::build(BuildContext& context) const {
+    return iconView(context, props, true);
+}
+
+WidgetRef GlyphIcon::build(BuildContext& context) const {
+    return iconView(context, props, false);
 }
 
 } // namespace kit

@@ -1,5 +1,6 @@
-// The window's back keys: Escape (and the back key) closes the topmost dialog, sheet, menu or pop-up, else goes
-// back a page where the page lets it; a key that something focused takes never reaches it.
+// The window's back keys: Escape (and the back key) closes the topmost dialog, sheet, menu or pop-up that a tap
+// outside would close, else goes back a page where the page lets it; a key that something focused takes never
+// reaches it.
 #include "NavHarness.h"
 
 #include "kit/material/Dialogs.h"
@@ -34,11 +35,14 @@ WidgetRef box() {
     return make<SizedBox>({.width = 60, .height = 40, .child = make<ColoredBox>({.color = Colors::white})});
 }
 
+// A dialog or sheet that a tap outside leaves open closes only by its own controls: the key leaves it, and the page
+// under it, where they are.
 TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
     struct Case {
         const char* name;
         std::function<void(BackScene&)> open;
         std::pair<size_t, int> opened;
+        bool stays = false;
     };
     const std::vector<Case> cases{
         {"dialog",
@@ -49,12 +53,27 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
              showDialog(s.nav().context(),
                         {.builder = [](BuildContext&) { return box(); }, .barrierDismissible = false});
          },
-         {3, 0}},
+         {3, 0},
+         true},
+        {"general dialog",
+         [](BackScene& s) {
+             showGeneralDialog(s.nav().context(),
+                               {.pageBuilder = [](BuildContext&, const AnimationRef<double>&) { return box(); }});
+         },
+         {3, 0},
+         true},
         {"sheet",
          [](BackScene& s) {
              showModalBottomSheet(s.nav().context(), {.builder = [](BuildContext&) { return box(); }});
          },
          {3, 0}},
+        {"undismissible sheet",
+         [](BackScene& s) {
+             showModalBottomSheet(s.nav().context(),
+                                  {.builder = [](BuildContext&) { return box(); }, .isDismissible = false});
+         },
+         {3, 0},
+         true},
         {"menu",
          [](BackScene& s) {
              showMenuAt(s.nav().context(), {{.child = box()}, {.child = box()}},
@@ -89,8 +108,17 @@ TEST(BackKey, ClosesTheTopmostOverlayThenGoesBackAPage) {
             c.open(s);
             s.host.pumpAndSettle();
             ASSERT_EQ(s.shown(), c.opened);
-            // One press takes away one layer, the newest first.
             std::pair<size_t, int> expected = c.opened;
+            if (c.stays) {
+                s.press(qtKey);
+                EXPECT_EQ(s.shown(), c.opened);
+                // Its own controls still close it.
+                s.nav().pop();
+                s.host.pumpAndSettle();
+                --expected.first;
+                EXPECT_EQ(s.shown(), expected);
+            }
+            // One press takes away one layer, the newest first.
             while (expected != std::pair<size_t, int>{2, 0}) {
                 if (expected.second > 0)
                     --expected.second;
