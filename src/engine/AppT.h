@@ -73,6 +73,8 @@ public:
     QHash<std::int64_t, std::weak_ptr<Component>> componentMap;
     AliasRegistry aliasMap;
     std::vector<std::weak_ptr<Component>> selectComponent;
+    // Components a script took out of their slot, still registered: held here until put back or deleted.
+    QHash<const Component*, ComponentRef> takenOut;
     std::weak_ptr<Component> dropTarget;
     std::weak_ptr<Component> hoverComponent;
     std::optional<DragWork> dragWork;

@@ -9,6 +9,10 @@
 #include "engine/EditingEnvironmentType.h"
 #include "engine/PendingValue.h"
 
+#include <QtCore/QSet>
+
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 
@@ -207,20 +211,101 @@ Value listHandles(const std::optional<ComponentList>& list) {
     return Value(out);
 }
 
-ComponentRef childFromValue(const Value& v) {
-    if (v.isNull()) return nullptr;
-    auto* c = v.asWeak<Component>();
-    if (!c) throwValueTypeError(v, ValueType::component);
-    return c->shared_from_this();
+namespace {
+
+QString shownAs(const Component& c) {
+    return u"'"_s + componentGetShowName(&c) + u"' ("_s + c.componentType + u')';
 }
 
-std::optional<ComponentList> listFromValue(const Value& v) {
-    if (v.isNull()) return std::nullopt;
-    if (!v.isList()) throwValueTypeError(v, ValueType::componentList);
+// Whether `candidate` in a slot of `owner` would close a loop: it is the owner or above it (a repeating list's rows
+// name the list as parent), or it holds the owner somewhere below. Walked with explicit stacks, so that a deep tree
+// does not run out of stack here.
+bool closesLoop(Component& owner, Component& candidate) {
+    QSet<const Component*> seen;
+    for (auto c = owner.weak_from_this().lock(); c && !seen.contains(c.get()); c = c->parent.lock()) {
+        if (c.get() == &candidate) return true;
+        seen.insert(c.get());
+    }
+    seen.clear();
+    std::vector<Component*> pending{&candidate};
+    while (!pending.empty()) {
+        Component* c = pending.back();
+        pending.pop_back();
+        if (c == &owner) return true;
+        if (seen.contains(c)) continue;
+        seen.insert(c);
+        for (const auto& [key, type] : c->getKeyValueType(ComponentKeyType::widget)) {
+            if (auto child = c->slotChild(key)) pending.push_back(child.get());
+            if (const ComponentList* list = c->slotList(key))
+                for (const auto& item : *list)
+                    pending.push_back(item.get());
+        }
+    }
+    return false;
+}
+
+// A component taken out of a slot stays registered, as a deletion alone unregisters: its application keeps it, so
+// that its alias still finds it and a script can put it back. One put back belongs to its slot again.
+void keepTakenOut(Component& owner, const ComponentList& before, const ComponentList& after) {
+    const auto holds = [](const ComponentList& list, const Component* c) {
+        return std::any_of(list.begin(), list.end(), [c](const ComponentRef& item) { return item.get() == c; });
+    };
+    AppT* app = componentGetApp(&owner);
+    for (const auto& c : after) {
+        if (AppT* held = componentGetApp(c.get())) held->takenOut.remove(c.get());
+        if (app) app->takenOut.remove(c.get());
+    }
+    if (!app) return;
+    for (const auto& c : before)
+        if (c && !holds(after, c.get()) && c->componentId && app->componentById(*c->componentId) == c.get())
+            app->takenOut.insert(c.get(), c);
+}
+
+[[noreturn]] void throwCastError(const Value& value, const QString& expected) {
+    throw ComponentTypeError(u"type '"_s + value.typeName() + u"' is not a subtype of type '"_s + expected + u"'"_s);
+}
+
+} // namespace
+
+void refuseAsChild(Component& owner, const QString& key, Component& candidate) {
+    const auto refuse = [&](const QString& why) {
+        throw ComponentTypeError(shownAs(candidate) + u" cannot go into \""_s + key + u"\" of "_s + shownAs(owner) +
+                                 u": "_s + why);
+    };
+    if (closesLoop(owner, candidate)) refuse(u"a component cannot hold itself or a component that holds it"_s);
+    AppT* mine = componentGetApp(&owner);
+    AppT* theirs = componentGetApp(&candidate);
+    if (mine && theirs && mine != theirs) refuse(u"it belongs to another application"_s);
+}
+
+void setChild(Component& owner, const QString& key, ComponentRef& field, const Value& v) {
+    ComponentRef child;
+    if (!v.isNull()) {
+        auto* c = v.asWeak<Component>();
+        if (!c) throwValueTypeError(v, ValueType::component);
+        refuseAsChild(owner, key, *c);
+        child = c->shared_from_this();
+    }
+    ComponentList before{field};
+    ComponentList after{child};
+    keepTakenOut(owner, before, after);
+    field = std::move(child);
+}
+
+void setChildren(Component& owner, const QString& key, std::optional<ComponentList>& field, const Value& v,
+                 const ChildKind& kind) {
+    const base::List* list = v.asList();
+    if (!list) throwCastError(v, kind.listType);
     ComponentList out;
-    for (const auto& item : *v.asList())
-        out.push_back(childFromValue(item));
-    return out;
+    out.reserve(static_cast<std::size_t>(list->size()));
+    for (const auto& item : *list) {
+        auto* c = item.asWeak<Component>();
+        if (!c || (kind.accepts && !kind.accepts(*c))) throwCastError(item, kind.elementType);
+        refuseAsChild(owner, key, *c);
+        out.push_back(c->shared_from_this());
+    }
+    keepTakenOut(owner, field.value_or(ComponentList{}), out);
+    field = std::move(out);
 }
 
 } // namespace descriptor_detail

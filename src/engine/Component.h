@@ -3,9 +3,10 @@
 // configuration of its node, builds the node's view, answers scripts by property key, writes itself back to JSON
 // and copies itself. Families implement the operations through Descriptor (engine/Descriptor.h).
 //
-// Ownership: a component is owned by the slot that holds it (and the root by whoever parsed the document);
-// parents, clone sources and the application registries refer to components weakly, so a deleted subtree goes at
-// once and script values that held it read as null.
+// Ownership: a component is owned by the slot that holds it (and the root by whoever parsed the document), or by its
+// application while a script has taken it out of its slot (it stays registered until deleted); parents, clone
+// sources and the application registries refer to components weakly, so a deleted subtree goes at once and script
+// values that held it read as null.
 #include "base/Value.h"
 #include "engine/ComponentStatus.h"
 #include "engine/KitFwd.h"

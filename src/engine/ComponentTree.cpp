@@ -59,6 +59,7 @@ void unregister(AppT& app, Component* c) {
         auto s = w.lock();
         return !s || s.get() == c;
     });
+    app.takenOut.remove(c);
 }
 
 // idProcessing, registerId, resolveAlias and registerAlias of one component, with one look-up for its id where it

@@ -198,8 +198,21 @@ void recordClone(Component& source, const ComponentRef& copy, CloneMap& cloneMap
 base::Value childJson(const ComponentRef& child);
 base::Value listJson(const std::optional<ComponentList>& list, bool emptyAsNull);
 base::Value listHandles(const std::optional<ComponentList>& list);
-ComponentRef childFromValue(const base::Value& v);
-std::optional<ComponentList> listFromValue(const base::Value& v);
+// The one way a script's value gets into a child slot `key` of `owner`. A single slot takes a component or null; a
+// list slot a list of components, stored as a fresh list. Refused with a type error, the slot left as it was: a
+// value of another type, a null element, the owner itself or a component that holds it (a loop), and a component
+// of another application.
+struct ChildKind {
+    QString listType = ValueType::componentList;
+    QString elementType = ValueType::component;
+    // Narrows the elements to one kind; any component when null.
+    bool (*accepts)(const Component&) = nullptr;
+};
+void setChild(Component& owner, const QString& key, ComponentRef& field, const base::Value& v);
+void setChildren(Component& owner, const QString& key, std::optional<ComponentList>& field, const base::Value& v,
+                 const ChildKind& kind = {});
+// The refusals of a candidate for a slot of `owner`, for views that a script hands a component otherwise.
+void refuseAsChild(Component& owner, const QString& key, Component& candidate);
 const base::Map& nodeMap(const base::Value& json);
 } // namespace descriptor_detail
 
@@ -265,10 +278,10 @@ public:
                 k->set(s, value);
                 break;
             case KeyRole::slot:
-                s.*(k->child) = descriptor_detail::childFromValue(value);
+                descriptor_detail::setChild(s, k->key, s.*(k->child), value);
                 break;
             case KeyRole::listSlot:
-                s.*(k->list) = descriptor_detail::listFromValue(value);
+                descriptor_detail::setChildren(s, k->key, s.*(k->list), value);
                 break;
             case KeyRole::event:
             case KeyRole::alias:

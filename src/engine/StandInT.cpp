@@ -141,9 +141,9 @@ Value StandInT::getValue(const QString& key, Component*) {
 void StandInT::setValue(const QString& key, const Value& value, Component*) {
     if (Slot* s = findSlot(key)) {
         if (s->list)
-            s->children = descriptor_detail::listFromValue(value);
+            descriptor_detail::setChildren(*this, key, s->children, value);
         else
-            s->child = descriptor_detail::childFromValue(value);
+            descriptor_detail::setChild(*this, key, s->child, value);
     } else if (node_->contains(QStringView(key)) && !isIdentityKey(key)) {
         node_->insert(key, value);
     }

@@ -6,12 +6,16 @@
 #include "base/routines/DateTime.h"
 #include "component/ComponentFamilies.h"
 #include "component/staticConst/IconKeyCodec.h"
+#include "engine/AppT.h"
+#include "engine/ComponentTree.h"
 #include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
+#include "kit/host/OffscreenHost.h"
 
 #include <QtCore/QSet>
 
 #include <iostream>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -304,14 +308,12 @@ std::vector<ScriptForms> scriptForms() {
 
 // Keys whose setValue refuses null although getValue gives null until the key is first filled: their families
 // take a real value only there.
-bool refusesNull(const QString& type, const QString& key) {
-    // The form group's size is parsed from the value's text form, where null is no number; these child lists take
-    // only a list of components; the dialog field's text is never null once set.
-    static const QSet<QString> keys = {u"FormT.height"_s,         u"FormT.width"_s,
-                                       u"FormT.itemWidget"_s,     u"FormM2T.itemWidget"_s,
-                                       u"WCardGroupT.children"_s, u"AdminDialogTextFieldT.data"_s};
-    // Sub-blocks of a note take only a list of blocks.
-    return keys.contains(type + u'.' + key) || key == u"outlineBlock"_s;
+bool refusesNull(const QString& type, const QString& key, const QString& typeName) {
+    // The form group's size is parsed from the value's text form, where null is no number; the dialog field's text
+    // is never null once set.
+    static const QSet<QString> keys = {u"FormT.height"_s, u"FormT.width"_s, u"AdminDialogTextFieldT.data"_s};
+    // A child list takes only a list of components (of blocks, for the sub-blocks of a note).
+    return typeName == ValueType::componentList || keys.contains(type + u'.' + key);
 }
 
 } // namespace
@@ -353,7 +355,7 @@ TEST(ComponentKeyValues, ScriptValuesCrossIntoEveryKeyOfEveryType) {
                 const QString where = type + u'.' + key;
                 const auto roundTrip = [&](const QString& step) {
                     const Value given = c->getValue(key);
-                    if (given.isNull() && refusesNull(type, key)) return;
+                    if (given.isNull() && refusesNull(type, key, typeName)) return;
                     if (!attempt(where + step + u" getValue -> setValue "_s + shown(given),
                                  [&] { c->setValue(key, given); }))
                         return;
@@ -398,5 +400,194 @@ TEST(ComponentKeyValues, ScriptValuesCrossIntoEveryKeyOfEveryType) {
     ::testing::Test::RecordProperty("types", types);
     ::testing::Test::RecordProperty("keys", keys);
     EXPECT_EQ(types, 127);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures:\n" << failures.join(u'\n').toStdString();
+}
+
+namespace {
+
+// One child slot of one type inside a running application's tree, with what a script may hand it.
+struct SlotScene {
+    std::shared_ptr<AppT> app;
+    std::shared_ptr<AppT> other;
+    ComponentRef owner;
+    ComponentRef parent;
+    // In the slot before the value is given.
+    ComponentRef original;
+    // One on the second page, and one on a page of another application.
+    ComponentRef elsewhere;
+    ComponentRef foreign;
+    // Put into the slot and taken out again by a script; what its alias reads now.
+    Value takenOut;
+};
+
+std::shared_ptr<AppT> slotApp() {
+    return std::dynamic_pointer_cast<AppT>(read(uR"({"componentType":"AppT","pageList":[
+        {"componentType":"PageT","routerPath":"/","child":{"componentType":"ColumnT","componentAlias":"holder"}},
+        {"componentType":"PageT","routerPath":"/two/","child":{"componentType":"ColumnT","componentAlias":"two"}}]})"_s));
+}
+
+SlotScene slotScene(const QString& type, const QString& key) {
+    SlotScene s;
+    s.app = slotApp();
+    s.other = slotApp();
+    if (type == u"AppT"_s) {
+        s.owner = s.app;
+    } else if (type == u"PageT"_s) {
+        s.owner = ComponentTypeTable::create(type);
+        s.parent = s.app;
+        addComponent(s.app.get(), s.app.get(), u"pageList"_s, s.owner, -1);
+    } else {
+        s.owner = ComponentTypeTable::create(type);
+        s.parent = s.app->componentByAlias(u"holder"_s)->shared_from_this();
+        addComponent(s.app.get(), s.parent.get(), u"children"_s, s.owner, -1);
+    }
+    // The sub-blocks of a note take blocks only: a block of the owner's own kind.
+    const QString childType = key == u"outlineBlock"_s ? type : u"TextT"_s;
+    for (auto& [app, held] : {std::pair{s.app.get(), &s.elsewhere}, std::pair{s.other.get(), &s.foreign}}) {
+        *held = ComponentTypeTable::create(childType);
+        addComponent(app, app->componentByAlias(u"two"_s), u"children"_s, *held, -1);
+    }
+    const bool single = s.owner->getValueType(key) == ValueType::component;
+    auto taken = ComponentTypeTable::create(childType);
+    taken->componentAlias = u"taken"_s;
+    addComponent(s.app.get(), s.owner.get(), key, taken, -1);
+    s.owner->setValue(key, single ? Value() : Value::list());
+    taken.reset();
+    Component* alias = s.app->componentByAlias(u"taken"_s);
+    s.takenOut = alias ? Value::weak(*alias) : Value();
+    s.original = ComponentTypeTable::create(childType);
+    addComponent(s.app.get(), s.owner.get(), key, s.original, -1);
+    return s;
+}
+
+// What a slot holds, by identity.
+std::vector<const Component*> slotContent(Component& c, const QString& key) {
+    if (c.getValueType(key) == ValueType::component) return {c.slotChild(key).get()};
+    std::vector<const Component*> out;
+    if (const ComponentList* list = c.slotList(key))
+        for (const auto& item : *list)
+            out.push_back(item.get());
+    return out;
+}
+
+// A tree with a null child or a loop below `root`, named; empty when there is none.
+QString treeFault(Component& root) {
+    std::vector<std::pair<Component*, std::vector<Component*>>> pending{{&root, {}}};
+    while (!pending.empty()) {
+        auto [c, above] = std::move(pending.back());
+        pending.pop_back();
+        if (std::find(above.begin(), above.end(), c) != above.end())
+            return u"a loop through "_s + componentGetShowName(c);
+        above.push_back(c);
+        for (const auto& [key, type] : c->getKeyValueType(ComponentKeyType::widget)) {
+            if (auto child = c->slotChild(key)) pending.push_back({child.get(), above});
+            if (const ComponentList* list = c->slotList(key))
+                for (const auto& item : *list) {
+                    if (!item) return u"a null child in "_s + c->componentType + u'.' + key;
+                    pending.push_back({item.get(), above});
+                }
+        }
+    }
+    return {};
+}
+
+struct SlotValue {
+    const char* name;
+    std::function<Value(const SlotScene&)> make;
+    // Whether a single slot and a child list store it.
+    bool singleStores;
+    bool listStores;
+    // A component taken out of its slot is still there to be given.
+    bool takenOut = false;
+};
+
+std::vector<SlotValue> slotValues() {
+    const auto one = [](const ComponentRef& c) { return c ? Value::weak(*c) : Value(); };
+    const auto listOf = [](Value v) { return Value::list({std::move(v)}); };
+    return {
+        {"null", [](const SlotScene&) { return Value(); }, true, false},
+        {"5", [](const SlotScene&) { return Value(5); }, false, false},
+        {"[null]", [listOf](const SlotScene&) { return listOf(Value()); }, false, false},
+        {"[5]", [listOf](const SlotScene&) { return listOf(Value(5)); }, false, false},
+        {"itself", [one](const SlotScene& s) { return one(s.owner); }, false, false},
+        {"[itself]", [=](const SlotScene& s) { return listOf(one(s.owner)); }, false, false},
+        {"its parent", [one](const SlotScene& s) { return one(s.parent); }, false, false},
+        {"[its parent]", [=](const SlotScene& s) { return listOf(one(s.parent)); }, false, false},
+        {"its application", [one](const SlotScene& s) { return one(s.app); }, false, false},
+        {"[a component of another application]", [=](const SlotScene& s) { return listOf(one(s.foreign)); }, false,
+         false},
+        {"a component of another application", [one](const SlotScene& s) { return one(s.foreign); }, false, false},
+        {"a component of another page", [one](const SlotScene& s) { return one(s.elsewhere); }, true, false},
+        {"[a component of another page]", [=](const SlotScene& s) { return listOf(one(s.elsewhere)); }, false, true},
+        {"one taken out before", [](const SlotScene& s) { return s.takenOut; }, true, false, true},
+        {"[one taken out before]", [listOf](const SlotScene& s) { return listOf(s.takenOut); }, false, true, true},
+    };
+}
+
+} // namespace
+
+// Every child slot of every type takes what a script gives it through one checked path: a value of another type, a
+// null element, the component itself, a component above it and one of another application are refused with a
+// type error (the slot as it was, no update); what is stored leaves a tree without nulls or loops that shows.
+TEST(ComponentSlots, EverySlotOfEveryTypeRefusesWhatWouldBreakTheTree) {
+    registerComponentFamilies();
+    QStringList failures;
+    int slots = 0;
+    for (const ComponentTypeRow& row : ComponentTypeTable::rows()) {
+        const QString type = QString::fromUtf16(row.componentType);
+        for (const auto& [key, typeName] :
+             ComponentTypeTable::create(type)->getKeyValueType(ComponentKeyType::widget)) {
+            // A slot of host views holds no component.
+            if (typeName != ValueType::component && typeName != ValueType::componentList) {
+                std::cout << type.toStdString() << "." << key.toStdString() << " holds " << typeName.toStdString()
+                          << "\n";
+                continue;
+            }
+            ++slots;
+            const bool single = typeName == ValueType::component;
+            for (const SlotValue& value : slotValues()) {
+                SlotScene s = slotScene(type, key);
+                const QString where = type + u'.' + key + u" = "_s + QString::fromUtf8(value.name);
+                if (value.name == std::string_view("its parent") || value.name == std::string_view("[its parent]"))
+                    if (!s.parent) continue;
+                const Value given = value.make(s);
+                if (value.takenOut && s.takenOut.isNull()) failures << where + u": its alias reads null"_s;
+                const bool stores = single ? value.singleStores : value.listStores;
+                const std::vector<const Component*> before = slotContent(*s.owner, key);
+                QString refusal;
+                int updates = -1;
+                try {
+                    updates = updatesOf(*s.owner, [&] { s.owner->setValue(key, given); });
+                } catch (const ComponentTypeError& e) {
+                    refusal = e.message();
+                    updates = 0;
+                }
+                if (!stores) {
+                    if (refusal.isEmpty()) failures << where + u": stored"_s;
+                    if (slotContent(*s.owner, key) != before) failures << where + u": the slot changed"_s;
+                    if (updates != 0) failures << where + u": updated"_s;
+                    continue;
+                }
+                if (!refusal.isEmpty()) failures << where + u": refused with "_s + refusal;
+                const Component* expected =
+                    given.isList() ? (*given.asList())[0].asWeak<Component>() : given.asWeak<Component>();
+                const std::vector<const Component*> now = slotContent(*s.owner, key);
+                if (given.isNull() ? now != std::vector<const Component*>{nullptr}
+                                   : now != std::vector<const Component*>{expected})
+                    failures << where + u": the slot does not hold what was given"_s;
+                if (const QString fault = treeFault(*s.app); !fault.isEmpty()) {
+                    failures << where + u": "_s + fault;
+                    continue;
+                }
+                s.app->toJson();
+                if (type != u"AppT"_s) {
+                    kit::OffscreenHost host({400, 300});
+                    host.setRoot(s.owner->builder());
+                }
+            }
+        }
+    }
+    std::cout << "child slots: " << slots << "\n";
+    EXPECT_EQ(slots, 129);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures:\n" << failures.join(u'\n').toStdString();
 }

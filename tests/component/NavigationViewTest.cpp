@@ -5,6 +5,7 @@
 #include "base/TextForm.h"
 
 #include "component/widget/BottomNavigationT.h"
+#include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/HostWidgetT.h"
@@ -756,4 +757,21 @@ TEST(TabDivView, AZeroOrMissingIndicatorWeightDrawsTwo) {
         EXPECT_EQ(static_cast<const kit::TabBar&>(bars[0]->widget()).props.indicatorWeight, c.drawn)
             << c.weight.toStdString();
     }
+}
+
+// A script's view for an item may be a component, but not the bar itself or what holds it: the bar would show itself
+// without end. Refused with a type error, the item keeps its glyph and the bar goes on showing.
+TEST(BottomNavigationView, AnItemViewCannotBeTheBarOrWhatHoldsIt) {
+    AppScene s(barDoc());
+    s.show();
+    BottomNavigationT& bar = barOf(s);
+    const auto setItemWidget = bar.getExtendedMethodList().value(u"setItemWidget"_s).fun;
+    ASSERT_TRUE(setItemWidget);
+    for (Component* refused : {static_cast<Component*>(&bar), static_cast<Component*>(s.app->pages().at(0))}) {
+        const Value args[] = {Value(0), Value::weak(*refused), Value(false)};
+        EXPECT_THROW(setItemWidget->call(args), ComponentTypeError) << refused->componentType.toStdString();
+        settle(s);
+        EXPECT_FALSE((*bar.items)[0]->iconsWidget);
+    }
+    EXPECT_TRUE(shows(s.host, u"首页"_s));
 }

@@ -249,8 +249,29 @@ TEST(ComponentModel, ComponentValuesReadAsNullOnceDeleted) {
     Value handle = app->componentByAlias(u"home"_s)->getValue(u"child"_s);
     EXPECT_EQ(handle.asWeak<Component>(), app->componentByAlias(u"box"_s));
     auto* page = app->componentByAlias(u"home"_s);
+    // Taken out by a script it is still registered, so it stays with its application to be put back.
     page->setValue(u"child"_s, Value());
+    ASSERT_EQ(handle.asWeak<Component>(), app->componentByAlias(u"box"_s));
+    delComponent(app.get(), handle.asWeak<Component>());
     EXPECT_TRUE(handle.isNull());
+    EXPECT_EQ(app->componentByAlias(u"box"_s), nullptr);
+}
+
+// What a script takes out of a slot is held by the application, not leaked: put back, the slot holds it again;
+// left out, it goes with its application.
+TEST(ComponentModel, AComponentTakenOutOfItsSlotLivesWithItsApplication) {
+    auto app = appWithPage();
+    auto* page = app->componentByAlias(u"home"_s);
+    const std::weak_ptr<Component> box = app->componentByAlias(u"box"_s)->weak_from_this();
+    page->setValue(u"child"_s, Value());
+    ASSERT_FALSE(box.expired());
+    page->setValue(u"child"_s, Value::weak(*box.lock()));
+    EXPECT_EQ(page->slotChild(u"child"_s), box.lock());
+    EXPECT_TRUE(app->takenOut.isEmpty());
+    page->setValue(u"child"_s, Value());
+    EXPECT_EQ(app->takenOut.size(), 1);
+    app.reset();
+    EXPECT_TRUE(box.expired());
 }
 
 TEST(ComponentModel, EditTipsOutsideDesignModeIsNull) {

@@ -4,6 +4,7 @@
 #include "kit/material/Progress.h"
 
 #include "base/Json.h"
+#include "engine/ComponentTypeError.h"
 #include "kit/scroll/PullToRefresh.h"
 #include "kit/scroll/ScrollController.h"
 #include "kit/scroll/ScrollPosition.h"
@@ -281,6 +282,24 @@ TEST_F(RepeatingList, RowsAreCopiesReachedByNexusAndRowKeys) {
     settle();
     EXPECT_TRUE(textShown(u"喔!空空如也..."_s));
     EXPECT_EQ(list->keptRowCount(), 0u) << "rows beyond the data are released";
+}
+
+// A row is a copy outside the list's slots; its parent is the list, so the list and what holds it are above the row
+// and a row's slot refuses them as it refuses any component that holds it.
+TEST_F(RepeatingList, ARowsSlotRefusesItsListAndItsPage) {
+    load(R"(,"data":[{"id":1},{"id":2}])");
+    lib->define(u"__list_onItemBuild"_s);
+    show();
+    settle();
+    ASSERT_EQ(list->keptRowCount(), 2u);
+    Component* cell = list->indexGetNexus(0).get(u"cell").asWeak<Component>();
+    ASSERT_TRUE(cell);
+    for (Component* above : {static_cast<Component*>(list.get()), static_cast<Component*>(app->pages().at(0))})
+        EXPECT_THROW(cell->setValue(u"child"_s, Value::weak(*above)), ComponentTypeError)
+            << above->componentType.toStdString();
+    settle();
+    EXPECT_FALSE(cell->slotChild(u"child"_s));
+    EXPECT_EQ(list->keptRowCount(), 2u);
 }
 
 TEST_F(RepeatingList, EveryLayoutShowsTheEmptyViewWithoutRecords) {

@@ -63,6 +63,28 @@ TEST(VarnRun, AColourReadBackFromAComponentColoursATip) {
     EXPECT_TRUE(r.has(u"toast[e]: 应付金额有误"_s)) << all;
 }
 
+// Scripts that hand a child slot a null, the component itself or a component above it get a red error each and the
+// application runs on with its tree as it was; bodies taken out of their tabs are put back and shown.
+TEST(VarnRun, ScriptsCannotBreakTheComponentTree) {
+    const RunOutput r = varnRun({app("slot-casts.json"), u"--layout"_s});
+    const std::string all = r.lines.join(u'\n').toStdString();
+    EXPECT_EQ(r.exitCode, 0) << all;
+    const QString bodies = u"[Instance of 'TextT', Instance of 'TextT', Instance of 'TextT']"_s;
+    EXPECT_TRUE(r.has(u"log: tabBody put back: "_s + bodies)) << all;
+    EXPECT_EQ(r.lines.filter(u"toast[e]: "_s).size(), 11) << all;
+    EXPECT_EQ(r.lines.count(u"type 'Null' is not a subtype of type 'Component'"_s), 7) << all;
+    EXPECT_TRUE(r.has(u"'w' (WrapT) cannot go into \"children\" of 'w' (WrapT): a component cannot hold itself or a "
+                      u"component that holds it"_s))
+        << all;
+    EXPECT_TRUE(r.has(u"'col' (ColumnT) cannot go into \"child\" of 'box' (ContainerT): a component cannot hold itself "
+                      u"or a component that holds it"_s))
+        << all;
+    EXPECT_TRUE(r.has(u"type 'Null' is not a subtype of type 'List<Component>'"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: wrap keeps: [Instance of 'TextT']"_s)) << all;
+    EXPECT_TRUE(r.has(u"log: tab keeps: "_s + bodies)) << all;
+    EXPECT_EQ(r.lines.filter(u"TextT id=104 alias=b0 rect="_s).size(), 1) << all;
+}
+
 TEST(VarnRun, ARouteStacksItsPageAboveHome) {
     const RunOutput r = varnRun({app("two-pages.json"), u"--route"_s, u"/second/"_s, u"--layout"_s});
     EXPECT_EQ(r.exitCode, 0);

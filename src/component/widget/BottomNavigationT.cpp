@@ -182,8 +182,11 @@ ExtendedMethodList BottomNavigationT::getExtendedMethodList() {
             kit::WidgetRef widget;
             if (const auto* handle = dynamic_cast<const WidgetHandle*>(view.asObject()))
                 widget = handle->widget;
-            else if (ComponentRef c = fromHandle(view))
+            else if (ComponentRef c = fromHandle(view)) {
+                // Shown inside the bar: the bar itself or what holds it would show itself without end.
+                descriptor_detail::refuseAsChild(b, u"setItemWidget"_s, *c);
                 widget = c->builder();
+            }
             const Value active = arg(args, 2);
             b.setItemWidget(arg(args, 0), std::move(widget), active.isBool() && active.toBool());
             return Value();

@@ -65,11 +65,6 @@ KeyValueTypes FormM2T::getKeyValueType(ComponentKeyType which) const {
     return out;
 }
 
-void FormM2T::setValue(const QString& key, const base::Value& value, Component* trigger) {
-    if (key == u"itemWidget"_s && value.isNull()) throwValueTypeError(value, ValueType::componentList);
-    Descriptor::setValue(key, value, trigger);
-}
-
 kit::WidgetRef FormM2T::build() {
     std::vector<kit::WidgetRef> children;
     if (itemWidget)

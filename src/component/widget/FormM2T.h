@@ -51,6 +51,5 @@ public:
 
     static KeyTable<FormM2T> describe();
     KeyValueTypes getKeyValueType(ComponentKeyType which) const override;
-    void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) override;
     kit::WidgetRef build() override;
 };

@@ -46,12 +46,6 @@ KeyTable<FormT> FormT::describe() {
         .prop(u"remarkTextAlign"_s, &FormT::remarkTextAlign);
 }
 
-void FormT::setValue(const QString& key, const base::Value& value, Component* trigger) {
-    // The content slot takes a list of components only; null would leave the group without its list.
-    if (key == u"itemWidget"_s && value.isNull()) throwValueTypeError(value, ValueType::componentList);
-    Descriptor::setValue(key, value, trigger);
-}
-
 kit::WidgetRef FormT::build() {
     std::vector<kit::WidgetRef> children;
     if (itemWidget)

@@ -42,6 +42,5 @@ public:
     std::optional<kit::TextAlign> remarkTextAlign;
 
     static KeyTable<FormT> describe();
-    void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) override;
     kit::WidgetRef build() override;
 };

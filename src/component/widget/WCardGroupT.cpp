@@ -34,11 +34,6 @@ KeyTable<WCardGroupT> WCardGroupT::describe() {
         .event(u"onTap"_s);
 }
 
-void WCardGroupT::setValue(const QString& key, const base::Value& value, Component* trigger) {
-    if (key == u"children"_s && value.isNull()) throwValueTypeError(value, ValueType::componentList);
-    Descriptor::setValue(key, value, trigger);
-}
-
 kit::WidgetRef WCardGroupT::build() {
     return kit::make<WCardGroup>({.title = title.value_or(QString()),
                                   .children = layout_family::childViewsOrNone(children, this),

@@ -26,7 +26,5 @@ public:
     std::optional<kit::CrossAxisAlignment> crossAxisAlignment = kit::CrossAxisAlignment::center;
 
     static KeyTable<WCardGroupT> describe();
-    // The children must be a list of components; null is refused like any other wrong value.
-    void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) override;
     kit::WidgetRef build() override;
 };

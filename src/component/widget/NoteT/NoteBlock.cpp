@@ -21,17 +21,12 @@ NoteTBlock* enclosingNote(Component* component) {
 
 namespace note_detail {
 
-ComponentList noteBlocksFromValue(const Value& value) {
-    const base::List* list = value.asList();
-    if (!list) throwValueTypeError(value, u"List<NoteBlock>"_s);
-    ComponentList out;
-    out.reserve(static_cast<std::size_t>(list->size()));
-    for (const auto& item : *list) {
-        auto* c = item.asWeak<Component>();
-        if (!c || !asNoteBlock(c)) throwValueTypeError(item, u"NoteBlock"_s);
-        out.push_back(c->shared_from_this());
-    }
-    return out;
+void setNoteBlocks(Component& block, std::optional<ComponentList>& field, const Value& value) {
+    static const descriptor_detail::ChildKind blocks{
+        .listType = u"List<NoteBlock>"_s, .elementType = u"NoteBlock"_s, .accepts = [](const Component& c) {
+            return dynamic_cast<const NoteBlockBase*>(&c) != nullptr;
+        }};
+    descriptor_detail::setChildren(block, note_keys::outlineBlock, field, value, blocks);
 }
 
 void countIntoNote(Component& block, std::optional<int> textLength) {

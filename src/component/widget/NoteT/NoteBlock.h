@@ -40,8 +40,8 @@ NoteBlockBase* asNoteBlock(Component* component);
 NoteTBlock* enclosingNote(Component* component);
 
 namespace note_detail {
-// Raises ComponentTypeError unless the value is a list of note blocks.
-ComponentList noteBlocksFromValue(const base::Value& value);
+// Stores a list of note blocks into the sub-blocks of `block` through the checked slot path.
+void setNoteBlocks(Component& block, std::optional<ComponentList>& field, const base::Value& value);
 // Counts a block (and its text length) into the note that holds it; a block outside any note counts nowhere.
 void countIntoNote(Component& block, std::optional<int> textLength);
 // The removal rule of the list, to-do and quote blocks: "" allows.
@@ -78,7 +78,7 @@ public:
     // Sub-blocks are set without a rebuild, unlike every other key.
     void setValue(const QString& key, const base::Value& value, Component* trigger = nullptr) override {
         if (key == note_keys::outlineBlock) {
-            outlineBlock = note_detail::noteBlocksFromValue(value);
+            note_detail::setNoteBlocks(*this, outlineBlock, value);
             return;
         }
         Descriptor<Self>::setValue(key, value, trigger);
