@@ -722,6 +722,29 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
         << "a process the client started outlived it";
 }
 
+// The display destroys the window over the web application without asking, as a crashed window manager or a logout
+// does: the program ends with every process it started, and a new start on the same data folder is not refused.
+TEST_F(WindowedRun, AWindowDestroyedFromOutsideEndsTheClient) {
+    ASSERT_TRUE(signInAsAdministrator()) << "signing in did not reach the home page";
+    ASSERT_TRUE(openWebApplication()) << "the web application did not open";
+    ASSERT_TRUE(waitFor([&] { return inkIn(windowShot(), QRect(100, 90, 800, 200)) > 150 || !clientRunning(); }) &&
+                clientRunning())
+        << "the web page did not draw";
+    const std::set<qint64> started = descendants(client.processId());
+    EXPECT_FALSE(started.empty()) << "the web view runs its pages in processes of its own";
+    xdotool({u"windowclose"_s, window});
+    ASSERT_TRUE(client.waitForFinished(kLongWaitMs)) << "the client kept running after its window was destroyed";
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }))
+        << "a process the client started outlived it";
+    // The data folder is free again: the next start opens its window (a refused one ends with code 3).
+    QFile::remove(dir.filePath(u"layout.txt"_s));
+    startClient();
+    ASSERT_TRUE(waitFor([&] { return layoutHas(u"^window: "_s) || !clientRunning(); }) && clientRunning())
+        << "a new start on the data folder was refused";
+}
+
 // Keys alone, no mouse event at all: sign in, pick an identity, open an entry and go back, open the sign-out confirm
 // and cancel it, open it again and sign out.
 TEST_F(WindowedRun, KeyboardOnlyJourney) {
