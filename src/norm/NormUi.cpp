@@ -42,10 +42,12 @@ QCoro::Task<std::optional<QString>> NormUi::showPasswordNumDialog() {
     co_return std::nullopt;
 }
 
-int RecordingNormUi::showLoading() {
+int RecordingNormUi::showLoading(std::function<void()> stop) {
     auto call = callOf("loading");
     call.number = ++lastTicket_;
+    call.flag = bool(stop);
     calls.push_back(call);
+    if (stop) stopWaiting[lastTicket_] = std::move(stop);
     return lastTicket_;
 }
 

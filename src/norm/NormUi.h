@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,8 +21,12 @@ class NormUi {
 public:
     virtual ~NormUi() = default;
 
-    // Shows a loading indicator and gives the ticket that closes it; every request closes only its own.
-    virtual int showLoading() { return 0; }
+    // Shows a loading indicator and gives the ticket that closes it; every request closes only its own. A wait that
+    // goes on for long offers `stopWaiting`, when given.
+    virtual int showLoading(std::function<void()> stopWaiting) {
+        (void)stopWaiting;
+        return 0;
+    }
     virtual void closeLoading(int ticket) { (void)ticket; }
     // A text toast on a background colour (ARGB) for the duration.
     virtual void toast(const QString& text, std::uint32_t background, int durationMs) {
@@ -56,7 +61,7 @@ public:
     };
 
     // Tickets count from 1; the calls carry them in `number`.
-    int showLoading() override;
+    int showLoading(std::function<void()> stopWaiting) override;
     void closeLoading(int ticket) override;
     void toast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
@@ -74,6 +79,8 @@ public:
     std::deque<std::optional<QString>> dialogAnswers;
     // Answers of the password and PIN dialogs, shared in the order they open.
     std::deque<std::optional<QString>> passwordAnswers;
+    // What each loading indicator offers to stop its wait, by ticket.
+    std::map<int, std::function<void()>> stopWaiting;
 
 private:
     int lastTicket_ = 0;
@@ -83,7 +90,9 @@ private:
 // answers every prompt as not shown.
 class ViewNormUi : public NormUi {
 public:
-    int showLoading() override;
+    // A wait that has had no answer for this long says so and offers to stop it.
+    static constexpr std::chrono::milliseconds kPatience{5000};
+    int showLoading(std::function<void()> stopWaiting) override;
     void closeLoading(int ticket) override;
     void toast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;

@@ -195,9 +195,24 @@ QCoro::Task<QString> TqNorm::showDialog(std::optional<QString> message, std::opt
     co_return co_await std::move(shown);
 }
 
-int ViewNormUi::showLoading() {
+int ViewNormUi::showLoading(std::function<void()> stopWaiting) {
     if (!ToastService::instance().hasLayer()) return 0;
-    loading_[++lastTicket_] = [handle = ToastService::instance().showLoading()] { handle.close(); };
+    LoadingOptions options;
+    if (stopWaiting) {
+        options.patience = kPatience;
+        options.overdue = [stop = std::move(stopWaiting)] {
+            const TextStyle white{.color = Colors::white, .fontSize = 14};
+            return make<Column>(
+                {.mainAxisSize = MainAxisSize::min,
+                 .children = {make<Text>({.data = u"平台尚未应答"_s, .style = white}), make<SizedBox>({.height = 8}),
+                              make<OutlinedButton>({.style = ButtonLook{.foregroundColor = Colors::white,
+                                                                        .side = BorderSide{.color = Colors::white}}
+                                                                 .toStyle(),
+                                                    .onPressed = stop,
+                                                    .child = make<Text>({.data = u"停止等待"_s, .style = white})})}});
+        };
+    }
+    loading_[++lastTicket_] = [handle = ToastService::instance().showLoading(std::move(options))] { handle.close(); };
     return lastTicket_;
 }
 

@@ -379,12 +379,11 @@ platform::http::Request requestOf(const Sent& sent, const HttpRequestParams& p, 
 
 // What a call whose answer's status is not 200 yields, after its tip when the call shows them.
 base::Value statusFailure(const platform::http::Response& response, const HttpRequestParams& p, NormUi& ui) {
-    if (p.showErrTips) {
-        QString text = u'(' + QString::number(response.status) + u')' + response.statusMessage;
-        if (!response.data.isNull()) text += base::textForm(response.data);
-        TqNorm::print(text);
-        ui.toast(secretMask::maskText(text), logColor::red, kToastMs);
-    }
+    QString text = u'(' + QString::number(response.status) + u')' + response.statusMessage;
+    if (!response.data.isNull()) text += base::textForm(response.data);
+    // A call that shows no tip (a request the person did not make) still leaves its failure in the log.
+    TqNorm::print(text);
+    if (p.showErrTips) ui.toast(secretMask::maskText(text), logColor::red, kToastMs);
     if (!p.autoParse) return HttpResponse::wrap(response);
     if (p.safeMode) return failureRecord(response.status, u"发起网络请求失败。"_s);
     return base::Value();
@@ -426,7 +425,10 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     namespace http = platform::http;
     if (loadingSuppressed()) p.showLoading = false;
     NormUi* const shownOn = &normUi();
-    const int loadingTicket = p.showLoading ? shownOn->showLoading() : 0;
+    // A wait that the person sees may be given up: the request then ends as cancelled, without a tip.
+    if (p.showLoading && !p.cancelToken) p.cancelToken = platform::http::CancelToken();
+    const int loadingTicket =
+        p.showLoading ? shownOn->showLoading([token = p.cancelToken]() mutable { token->cancel(); }) : 0;
     http::Client& client = p.client ? *p.client : defaultClient();
     prepareClient(client, p);
     Sent sent;

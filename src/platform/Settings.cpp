@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -156,6 +157,23 @@ Settings Settings::load(const QString& file, const Environment& environment) {
             const QString v = environment(name);
             if (!v.isNull()) s.entries_[key] = {v, name};
         }
+    }
+    // A stand-in on another port is named by the API address of local development alone: the stand-in's other
+    // addresses (its bucket with the applications and the icons, its update folder, the account hosts) are on the
+    // same server, and those left at their defaults go there with it.
+    const Entry local = s.entries_.value(QLatin1String(keys::apiLocal));
+    const QUrl url(local.value);
+    if (local.source == u"default"_s || !url.isValid() || !url.scheme().startsWith(u"http"_s) || url.host().isEmpty())
+        return s;
+    const QString origin = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                        QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
+                               .toString();
+    const QString standIn = QString::fromLatin1(kStandIn);
+    if (origin == standIn) return s;
+    for (const auto& d : defaults()) {
+        auto it = s.entries_.find(QLatin1String(d.key));
+        if (it == s.entries_.end() || it->source != u"default"_s || !d.value.startsWith(standIn)) continue;
+        *it = {origin + d.value.mid(standIn.size()), local.source};
     }
     return s;
 }

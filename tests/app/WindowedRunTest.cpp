@@ -722,6 +722,98 @@ TEST_F(WindowedRun, TheStandInGoesAndComesBackThenTheWindowClosesOverTheWebAppli
         << "a process the client started outlived it";
 }
 
+// The display destroys the window over the web application without asking, as a crashed window manager or a logout
+// does: the program ends with every process it started, and a new start on the same data folder is not refused.
+TEST_F(WindowedRun, AWindowDestroyedFromOutsideEndsTheClient) {
+    ASSERT_TRUE(signInAsAdministrator()) << "signing in did not reach the home page";
+    ASSERT_TRUE(openWebApplication()) << "the web application did not open";
+    ASSERT_TRUE(waitFor([&] { return inkIn(windowShot(), QRect(100, 90, 800, 200)) > 150 || !clientRunning(); }) &&
+                clientRunning())
+        << "the web page did not draw";
+    const std::set<qint64> started = descendants(client.processId());
+    EXPECT_FALSE(started.empty()) << "the web view runs its pages in processes of its own";
+    xdotool({u"windowclose"_s, window});
+    ASSERT_TRUE(client.waitForFinished(kLongWaitMs)) << "the client kept running after its window was destroyed";
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return std::none_of(started.begin(), started.end(), alive); }))
+        << "a process the client started outlived it";
+    // The data folder is free again: the next start opens its window (a refused one ends with code 3).
+    QFile::remove(dir.filePath(u"layout.txt"_s));
+    startClient();
+    ASSERT_TRUE(waitFor([&] { return layoutHas(u"^window: "_s) || !clientRunning(); }) && clientRunning())
+        << "a new start on the data folder was refused";
+}
+
+// One notch of the wheel over 销售报表's bar chart and over its line chart zooms each; over the line chart, with the
+// page scrolled so that it could move, the page holds still: the chart's title, above its plot, stays where it was
+// while the plot changes.
+TEST_F(WindowedRun, TheWheelZoomsTheReportsChartsAndThePageHoldsStill) {
+    ASSERT_TRUE(signInAsAdministrator()) << "signing in did not reach the home page";
+    ASSERT_TRUE(clickUntil([&] { return labelled(u"销售报表"_s); }, [&] { return shownApp() == u"salesReport"_s; }))
+        << "the report did not open";
+    const auto shown = [&] {
+        return layoutHas(u"route=/charts/ rect="_s) && !layoutHas(u"route=/charts/ rect=[^\\n]*covered"_s);
+    };
+    ASSERT_TRUE(clickUntil([&] { return rectOf(u"alias=charts "_s); }, shown)) << "图表 did not open the charts";
+    const auto pointAt = [&](QPoint at) {
+        xdotool({u"mousemove"_s, QString::number(origin.x() + at.x()), QString::number(origin.y() + at.y())});
+    };
+    // The picture of `area` once it has held still for a while (a tip that the pointer brought up has drawn).
+    const auto still = [&](const QRect& area) {
+        QImage last;
+        QElapsedTimer held;
+        waitFor([&] {
+            const QImage now = windowShot().copy(area);
+            if (now != last) {
+                last = now;
+                held.start();
+            }
+            return held.elapsed() >= 600 || !clientRunning();
+        });
+        return last;
+    };
+    const auto zoomWithTheWheel = [&](const QString& alias) {
+        const auto chart = waitForRect([&] { return rectOf(u"alias="_s + alias + u" "_s); });
+        ASSERT_TRUE(chart) << alias.toStdString() << " did not settle inside the window";
+        const QRect title(chart->left(), chart->top(), chart->width(), 30);
+        const QRect plot = chart->adjusted(0, 40, 0, -60);
+        pointAt(plot.center());
+        const QImage before = still(*chart);
+        bool zoomed = false;
+        QImage after;
+        for (int notch = 0; notch < 3 && !zoomed && clientRunning(); ++notch) {
+            xdotool({u"click"_s, u"4"_s});
+            zoomed = waitFor(
+                [&] {
+                    after = windowShot().copy(*chart);
+                    return after.copy(plot.translated(-chart->topLeft())) !=
+                               before.copy(plot.translated(-chart->topLeft())) ||
+                           !clientRunning();
+                },
+                20000);
+        }
+        keep(readXwd(dir.filePath(u"Xvfb_screen0"_s)), u"wheel-"_s + alias);
+        EXPECT_TRUE(zoomed && clientRunning()) << "the wheel did not zoom " << alias.toStdString();
+        EXPECT_TRUE(after.copy(title.translated(-chart->topLeft())) == before.copy(title.translated(-chart->topLeft())))
+            << "the page moved under " << alias.toStdString();
+    };
+    zoomWithTheWheel(u"bars"_s);
+    if (HasFatalFailure()) return;
+    // The wheel over the pie chart below, which does not zoom, scrolls the page down.
+    const auto lines = rectOf(u"alias=lines "_s);
+    ASSERT_TRUE(lines);
+    pointAt({lines->center().x(), std::min(lines->bottom() + 40, kWindowSize.height() - 20)});
+    bool scrolled = false;
+    for (int notch = 0; notch < 3 && !scrolled && clientRunning(); ++notch) {
+        xdotool({u"click"_s, u"5"_s});
+        scrolled =
+            waitFor([&] { return rectOf(u"alias=lines "_s) != lines || !clientRunning(); }, 20000) && clientRunning();
+    }
+    ASSERT_TRUE(scrolled) << "the wheel did not scroll the page";
+    zoomWithTheWheel(u"lines"_s);
+}
+
 // Keys alone, no mouse event at all: sign in, pick an identity, open an entry and go back, open the sign-out confirm
 // and cancel it, open it again and sign out.
 TEST_F(WindowedRun, KeyboardOnlyJourney) {

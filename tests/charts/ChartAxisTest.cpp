@@ -150,6 +150,34 @@ TEST(AxisRange, zoomWindow) {
     EXPECT_EQ(chart.yAxis().zoomFactor, 1) << "stored clamped";
 }
 
+// A zoomed value axis labels round steps: the multiples of its interval inside the window, however oddly the window
+// begins, the first within one step of its start.
+TEST(AxisRange, aZoomedAxisLabelsRoundSteps) {
+    struct Case {
+        double factor, position;
+    } cases[] = {{0.5, 0.0}, {0.37, 0.13}, {0.8, 0.0925}, {0.123, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        LineChart chart(valuesRows({0, 9000}), {400, 300}, {.maximum = 9000, .minimum = 0});
+        auto zoomed = std::make_shared<NumericAxis>();
+        zoomed->name = u"primaryYAxis"_s;
+        zoomed->zoomFactor = c.factor;
+        zoomed->zoomPosition = c.position;
+        chart.state->zoomedAxes = {zoomed};
+        chart.state->redraw();
+        chart.host.pump();
+        const ChartAxis& y = chart.yAxis();
+        const double interval = y.visibleRange->interval->toDouble();
+        ASSERT_GE(y.visibleLabels.size(), 2u);
+        EXPECT_LT(y.visibleLabels.front().value.toDouble(), y.visibleRange->minimum.toDouble() + interval);
+        for (const AxisLabel& l : y.visibleLabels) {
+            const double steps = l.value.toDouble() / interval;
+            EXPECT_NEAR(steps, std::round(steps), 1e-9) << l.text.toStdString();
+            EXPECT_FALSE(l.text.contains(u'.')) << l.text.toStdString();
+        }
+    }
+}
+
 TEST(AxisRange, remainders) {
     EXPECT_EQ(numRem(Num(-7), Num(5)), Num(-2));
     EXPECT_EQ(numRem(Num(7), Num(5)), Num(2));

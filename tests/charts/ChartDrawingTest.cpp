@@ -8,6 +8,8 @@
 #include "charts/common/utils/ChartText.h"
 #include "kit/animation/Animation.h"
 #include "kit/painting/Canvas.h"
+#include "kit/scroll/ScrollView.h"
+#include "kit/widgets/Basic.h"
 
 #include <QtGui/QPainter>
 
@@ -583,6 +585,41 @@ TEST(EndToEnd, zoomRedraws) {
     EXPECT_EQ(s.zoomedState, true);
     EXPECT_LT(drawnChartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble(), before);
     EXPECT_TRUE(host.errors().empty());
+}
+
+// A chart in a page that scrolls: a wheel turn that zooms the chart leaves the page where it is, one that cannot
+// zoom (out, at the whole view already) scrolls the page.
+TEST(EndToEnd, aWheelTurnThatZoomsLeavesThePageStill) {
+    auto zoom = std::make_shared<ZoomPanBehavior>();
+    zoom->enableMouseWheelZooming = true;
+    auto page = std::make_shared<kit::ScrollController>(50);
+    kit::OffscreenHost host({420, 320});
+    host.setRoot(kit::make<kit::SingleChildScrollView>(
+        {.controller = page,
+         .child = kit::make<kit::Column>(
+             {.children = {
+                  kit::make<kit::SizedBox>({.height = 100}),
+                  kit::make<kit::SizedBox>({.height = 300,
+                                            .child = kit::make<KuCartesianChart>(
+                                                {.zoomPanBehavior = zoom, .series = {spline(threeMonths())}})}),
+                  kit::make<kit::SizedBox>({.height = 600})}})}));
+    host.pumpAndSettle();
+    const auto delta = [&] { return drawnChartRef(host)->props.primaryXAxis->visibleRange->delta->toDouble(); };
+    const double whole = delta();
+    const kit::Offset over{210, 200};
+    struct Turn {
+        const char* what;
+        double dy;
+        bool zoomed;
+        double pageAfter;
+    } turns[] = {{"in", -20, true, 50}, {"out to the whole view", 20, false, 50}, {"out past it", 20, false, 70}};
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.what);
+        host.scroll(over, {0, t.dy});
+        host.pumpAndSettle();
+        EXPECT_EQ(delta() < whole, t.zoomed);
+        EXPECT_DOUBLE_EQ(page->offset(), t.pageAfter);
+    }
 }
 
 TEST(ChartScreenshot, barsWithLabelsAndLegendAndSplineWithMarkers) {

@@ -1,6 +1,7 @@
 #include "host/services/QoMenu.h"
 #include "StandIn.h"
 #include "base/Json.h"
+#include "base/TextForm.h"
 #include "component/staticConst/IconKeyCodec.h"
 #include "engine/HostWidgetT.h"
 #include "engine/TqConfig.h"
@@ -19,6 +20,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
 #include "norm/NormUi.h"
+#include "norm/TqNorm.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
 #include "support/Fixtures.h"
@@ -240,6 +242,25 @@ TEST_F(Menu, HistoryLoadedTrimmedAndSaved) {
     settle();
     EXPECT_TRUE(menu->recentMenus.empty());
     EXPECT_EQ(storageWrites().size(), 3u);
+}
+
+// The saves and reads of the recent entries are requests the person did not make: with the platform gone they
+// fail in the log, with no red toast over what the person opened.
+TEST_F(Menu, RecentEntriesFailInTheLogNotInAToast) {
+    init();
+    RecordingNormUi ui;
+    NormUiOverride installed(ui);
+    TqNorm::clearPrintLog();
+    server->stop();
+    runTask(menu->menuSelect(entry(11)));
+    settle();
+    init();
+    EXPECT_EQ(ui.countOf(u"toast"_s), 0);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u", "_s).toStdString();
+    int failures = 0;
+    for (const auto& line : *TqNorm::printLogList())
+        failures += base::textForm(line.log).endsWith(u"] -> catch!"_s);
+    EXPECT_EQ(failures, 2) << "the save and the read, each once";
 }
 
 TEST_F(Menu, FirstSaveTakesTheNewRecordId) {

@@ -3,8 +3,12 @@
 #include "norm/HttpRequestData.h"
 #include "support/RunTask.h"
 
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace Qt::Literals::StringLiterals;
@@ -360,6 +364,48 @@ TEST_F(HttpRequestTest, HttpFailures) {
     const auto response = code("404", raw);
     ASSERT_NE(response.asObject<HttpResponse>(), nullptr);
     EXPECT_EQ(response.asObject<HttpResponse>()->response.status, 404);
+}
+
+// A call that shows no tip (a request the person did not make) leaves its failure in the log alone.
+TEST_F(HttpRequestTest, AFailureWithoutTipGoesToTheLog) {
+    HttpRequestParams quiet;
+    quiet.showErrTips = false;
+    EXPECT_TRUE(code("404", quiet).isNull());
+    EXPECT_EQ(ui.countOf(u"toast"_s), 0);
+    EXPECT_TRUE(logTexts().contains(u"(404)Not Foundmissing page"_s)) << logTexts().join(u'\n').toStdString();
+}
+
+// A wait that the person sees offers to stop it: stopping ends a request that the server never answers at once, as
+// given up, without a tip. A request that shows no wait offers nothing.
+TEST_F(HttpRequestTest, AWaitThePersonSeesCanBeStopped) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection())
+            held.emplace_back(s);
+    });
+    std::optional<base::Value> result;
+    const auto call = [&]() -> QCoro::Task<void> {
+        const QString address = u"http://127.0.0.1:%1/api/ok"_s.arg(silent.serverPort());
+        result = co_await TqNorm::httpRequest(address);
+    };
+    QCoro::Task<void> running = call();
+    ASSERT_TRUE(normtest::spinUntil([&] { return !held.empty(); })) << "the request did not reach the server";
+    const auto shown = ui.callsOf(u"loading"_s);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].flag) << "the wait offers no way out";
+    ui.stopWaiting.at(shown[0].number)();
+    ASSERT_TRUE(normtest::spinUntil([&] { return result.has_value(); })) << "stopping did not end the wait";
+    EXPECT_TRUE(result->isNull());
+    EXPECT_EQ(ui.countOf(u"toast"_s), 0);
+    EXPECT_EQ(ui.countOf(u"closeLoading"_s), 1);
+
+    HttpRequestParams unseen;
+    unseen.showLoading = false;
+    request(u"/api/ok"_s, unseen);
+    EXPECT_EQ(ui.countOf(u"loading"_s), 1);
+    EXPECT_EQ(ui.stopWaiting.size(), 1u);
 }
 
 TEST_F(HttpRequestTest, UnreadableAnswers) {

@@ -70,6 +70,34 @@ TEST(Settings, FileThenEnvironment) {
     EXPECT_EQ(Settings::environmentName(u"bucket.baseUrl"_s), u"VARN_BUCKET_BASEURL"_s);
 }
 
+// A stand-in on another port, named by the API address of local development alone: every stand-in address left at
+// its default goes with it (the bucket, where the applications and the icons are, the update folder, the account
+// hosts); an address set on its own stays, and the default stand-in moves nothing.
+TEST(Settings, TheLocalApiAddressAloneMovesTheStandInsAddresses) {
+    const Settings moved =
+        Settings::load(QString(), envOf({{u"VARN_API_LOCAL"_s, u"http://127.0.0.1:18870/api"_s},
+                                         {u"VARN_MERCHANT_PRODUCTION"_s, u"https://merchant.example/api"_s}}));
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {platform::keys::apiLocal, "http://127.0.0.1:18870/api"},
+        {platform::keys::bucketBaseUrl, "http://127.0.0.1:18870/"},
+        {platform::keys::updateBaseUrl, "http://127.0.0.1:18870/update/"},
+        {platform::keys::accountProduction, "http://127.0.0.1:18870/api"},
+        {platform::keys::agencyLocal, "http://127.0.0.1:18870/api"},
+        {platform::keys::wechatApiHost, "http://127.0.0.1:18870"},
+        {platform::keys::merchantProduction, "https://merchant.example/api"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(moved.value(QLatin1String(c.key)), QString::fromLatin1(c.value)) << c.key;
+    EXPECT_EQ(moved.source(QLatin1String(platform::keys::bucketBaseUrl)), u"VARN_API_LOCAL"_s);
+    EXPECT_EQ(moved.value(QLatin1String(platform::keys::platformDomain)), u"127.0.0.1"_s);
+
+    const Settings same = Settings::load(QString(), envOf({{u"VARN_API_LOCAL"_s, u"http://127.0.0.1:8848/api"_s}}));
+    EXPECT_EQ(same.source(QLatin1String(platform::keys::bucketBaseUrl)), u"default"_s);
+}
+
 TEST(Settings, BadFilesKeepDefaultsAndSayWhy) {
     const struct {
         const char* name;

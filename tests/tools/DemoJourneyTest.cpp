@@ -429,7 +429,8 @@ TEST(DemoJourney, QuickTapsAllCount) {
     EXPECT_TRUE(todos.clean()) << todos.text().toStdString();
 }
 
-// A count whose save the stand-in refuses goes back to the figure the stand-in holds, and the page says so.
+// A count whose save the stand-in refuses goes back to the figure the stand-in holds, read back from it, and the
+// page says so.
 TEST(DemoJourney, StockTakePutsBackACountThatWasNotSaved) {
     QTemporaryDir dir;
     const QString standIn = dir.filePath(u"devserver"_s);
@@ -442,7 +443,7 @@ TEST(DemoJourney, StockTakePutsBackACountThatWasNotSaved) {
     }));
     const Journey j = journeyIn(standIn, u"stockTake"_s, {u"3*plus:0:2"_s, u"plus:0:0"_s});
     ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
-    EXPECT_STAGE(j, 1, toasted(u"康师傅冰红茶 的盘点未能保存，实盘已恢复为 44"_s));
+    EXPECT_STAGE(j, 1, toasted(u"康师傅冰红茶 的盘点未能保存，实盘以服务器所存为准：44"_s));
     EXPECT_STAGE(j, 1, shows(u"stockCount"_s, u"账面 45 · 实盘 44"_s));
     EXPECT_STAGE(j, 1, shows(u"totals"_s, u"实盘 589 件"_s));
     EXPECT_STAGE(j, 1, logged(u"盘点 康师傅冰红茶"_s) == false);
@@ -450,6 +451,30 @@ TEST(DemoJourney, StockTakePutsBackACountThatWasNotSaved) {
     EXPECT_STAGE(j, 2, logged(u"盘点 农夫山泉 550ml 实盘 119"_s));
     EXPECT_STAGE(j, 2, shows(u"stockCount"_s, u"账面 45 · 实盘 44"_s));
     EXPECT_FALSE(j.text().contains(u"view error"_s)) << j.text().toStdString();
+}
+
+// A save that fails after the stand-in has carried it out (as one that a stalled stand-in reads late, after the
+// client gave up waiting): the page shows the figure the stand-in holds, not the one before the taps, and says that
+// it stands; what the page shows is what a fresh read gives.
+TEST(DemoJourney, StockTakeShowsTheStoredCountAfterASaveThatFailedButLanded) {
+    QTemporaryDir dir;
+    const QString standIn = dir.filePath(u"devserver"_s);
+    ASSERT_TRUE(copyFolder(testsupport::fixturesDir() + u"/devserver"_s, standIn));
+    ASSERT_TRUE(changeCases(standIn, u"stock"_s, [](QJsonArray& cases) {
+        cases.prepend(QJsonObject{{u"method"_s, u"POST"_s},
+                                  {u"when"_s, QJsonObject{{u"id"_s, 1}, {u"counted"_s, 119}}},
+                                  {u"table"_s, u"save"_s},
+                                  {u"ignore"_s, QJsonArray{u"access_token"_s, u"token"_s, u"date"_s}},
+                                  {u"status"_s, 504}});
+    }));
+    const Journey j =
+        journeyIn(standIn, u"stockTake"_s, {u"plus:0:0"_s, u"text:2026-12-16"_s, u"text:15"_s, u"text:确定"_s});
+    ASSERT_EQ(j.run.exitCode, 0) << j.text().toStdString();
+    EXPECT_STAGE(j, 1, toasted(u"农夫山泉 550ml 的盘点未能保存，实盘以服务器所存为准：119"_s));
+    EXPECT_STAGE(j, 1, shows(u"stockCount"_s, u"账面 120 · 实盘 119"_s));
+    EXPECT_STAGE(j, 1, shows(u"totals"_s, u"实盘 590 件"_s));
+    EXPECT_STAGE(j, 4, logged(u"2026-12-15 实盘590 账面595"_s));
+    EXPECT_STAGE(j, 4, shows(u"stockCount"_s, u"账面 120 · 实盘 119"_s));
 }
 
 TEST(DemoJourney, SalesReportQueriesExportsAndCharts) {

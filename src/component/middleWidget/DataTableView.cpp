@@ -3,6 +3,7 @@
 #include "base/TextForm.h"
 #include "component/middleWidget/DataTableM.h"
 #include "component/middleWidget/SmartTipsM.h"
+#include "kit/gestures/PointerSignal.h"
 #include "kit/material/Buttons.h"
 #include "kit/material/Menus.h"
 #include "kit/material/Tooltip.h"
@@ -156,7 +157,8 @@ public:
                       },
                   .onPointerSignal =
                       [weak](const kit::PointerEvent& e) {
-                          if (auto t = weak.lock()) wheel(*t, e.scrollDelta);
+                          if (auto t = weak.lock(); t && !kit::pointerSignal::taken() && wheel(*t, e.scrollDelta))
+                              kit::pointerSignal::take();
                       },
                   .child = make<kit::LayoutBuilder>(
                       {.builder = [weak, layers](kit::BuildContext&, const kit::BoxConstraints& c) -> WidgetRef {
@@ -175,13 +177,18 @@ private:
         std::optional<BuildBodyResult> bottom;
     };
 
-    static void wheel(DataTableM& t, kit::Offset delta) {
+    // True when the table moved; a table at its end leaves the turn to the page around it.
+    static bool wheel(DataTableM& t, kit::Offset delta) {
         const auto move = [](const std::shared_ptr<kit::ScrollController>& c, double d) {
             kit::ScrollPosition* p = c->position();
-            if (p && d != 0) c->jumpTo(std::clamp(p->pixels() + d, 0.0, p->maxScrollExtent()));
+            if (!p || d == 0) return false;
+            const double before = p->pixels();
+            c->jumpTo(std::clamp(p->pixels() + d, 0.0, p->maxScrollExtent()));
+            return p->pixels() != before;
         };
-        move(t.verticalController, delta.dy);
-        move(t.controlTopHeadX, delta.dx);
+        const bool down = move(t.verticalController, delta.dy);
+        const bool across = move(t.controlTopHeadX, delta.dx);
+        return down || across;
     }
 
     std::int64_t rowCount() const {

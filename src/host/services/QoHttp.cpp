@@ -40,7 +40,7 @@ QoHttp& QoHttp::it() {
     return ServiceLocator::get<QoHttp>();
 }
 
-QCoro::Task<base::Value> QoHttp::send(QString method, QString url, base::Map data, bool showLoading) {
+QCoro::Task<base::Value> QoHttp::send(QString method, QString url, base::Map data, bool showLoading, bool background) {
     if (!data.contains(u"token"_s)) {
         const QoUser* user = ServiceLocator::find<QoUser>();
         if (user && !user->token.isEmpty()) data.insert(u"token"_s, user->token);
@@ -49,7 +49,7 @@ QCoro::Task<base::Value> QoHttp::send(QString method, QString url, base::Map dat
     p.type = method;
     p.data = mapValue(std::move(data));
     p.autoParse = true;
-    p.showErrTips = true;
+    p.showErrTips = !background;
     p.showLoading = showLoading;
     p.connectTimeout = 30000;
     if (method != u"get"_s) p.contentType = u"application/json"_s;
@@ -64,14 +64,14 @@ QCoro::Task<base::Value> QoHttp::get(QString path, base::Value data, QoHttpGetOp
     if (o.perPage && !m.contains(u"per_page"_s)) m.insert(u"per_page"_s, *o.perPage);
     const QString method = u"get"_s;
     const QString url = getApi(path, o.host, o.router, o.version);
-    co_return co_await send(method, url, std::move(m), o.showLoading);
+    co_return co_await send(method, url, std::move(m), o.showLoading, o.background);
 }
 
 QCoro::Task<base::Value> QoHttp::post(QString path, base::Value data, QoHttpOptions o) {
     const QString method = u"post"_s;
     const QString url = getApi(path, o.host, o.router, o.version);
     const base::Map body = copyOf(data, false);
-    co_return co_await send(method, url, body, o.showLoading);
+    co_return co_await send(method, url, body, o.showLoading, o.background);
 }
 
 QCoro::Task<base::Value> QoHttp::put(QString path, base::Value id, base::Value data, bool showLoading,
@@ -79,7 +79,7 @@ QCoro::Task<base::Value> QoHttp::put(QString path, base::Value id, base::Value d
     const QString method = u"put"_s;
     const QString url = getApi(path + u'/' + idText(id), o.host, o.router, o.version);
     const base::Map body = copyOf(data, false);
-    co_return co_await send(method, url, body, showLoading);
+    co_return co_await send(method, url, body, showLoading, o.background);
 }
 
 QCoro::Task<base::Value> QoHttp::del(QString path, base::Value id, base::Value data, bool showLoading) {

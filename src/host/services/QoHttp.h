@@ -14,6 +14,8 @@ struct QoHttpGetOptions {
     std::optional<QString> router{};
     bool showLoading = false;
     std::optional<QString> version{};
+    // A request the person did not make: its failure goes to the log, not into a red toast over their work.
+    bool background = false;
 };
 
 struct QoHttpOptions {
@@ -21,6 +23,8 @@ struct QoHttpOptions {
     std::optional<QString> router{};
     bool showLoading = false;
     std::optional<QString> version{};
+    // As QoHttpGetOptions::background.
+    bool background = false;
 };
 
 class QoHttp : public IService, public VarnMixin {
@@ -39,7 +43,8 @@ public:
     void registerVarnCallback(VarnTable& table) override;
 
 private:
-    QCoro::Task<base::Value> send(QString method, QString url, base::Map data, bool showLoading);
+    QCoro::Task<base::Value> send(QString method, QString url, base::Map data, bool showLoading,
+                                  bool background = false);
 };
 
 // Puts addresses given as a path on the API host, and adds the user's token to every request for the API host

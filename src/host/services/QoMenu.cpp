@@ -316,6 +316,7 @@ QCoro::Task<MUserHistory> QoMenu::getUserHistory() {
         options.host = account.host;
         options.router = account.router;
         options.version = account.version;
+        options.background = true;
         const QString path = u"app_storage"_s;
         const base::Value query = kManageQueryParams();
         const base::Value answer = co_await QoHttp::it().get(path, query, options);
@@ -347,7 +348,8 @@ QCoro::Task<void> QoMenu::updateUserConfig(MUserHistory* history, std::vector<Me
         body.asMap()->insert(u"app_storage_value"_s, base::jsonEncode(history->toJson()));
         if (!history->id || *history->id < 1) {
             const QString path = u"app_storage"_s;
-            const QoHttpOptions account = accountHostOptions();
+            QoHttpOptions account = accountHostOptions();
+            account.background = true;
             const base::Value answer = co_await QoHttp::it().post(path, body, account);
             if (alive.expired()) co_return;
             // Later saves update the record made here instead of making one per save.
@@ -355,7 +357,8 @@ QCoro::Task<void> QoMenu::updateUserConfig(MUserHistory* history, std::vector<Me
         } else {
             const QString path = u"app_storage"_s;
             const base::Value id(*history->id);
-            const QoHttpOptions account = accountHostOptions();
+            QoHttpOptions account = accountHostOptions();
+            account.background = true;
             (void)co_await QoHttp::it().put(path, id, body, false, account);
         }
     } catch (const std::exception& e) {

@@ -5,8 +5,13 @@
 #include "kit/host/Accessibility.h"
 #include "kit/rendering/RenderProxyBox.h"
 
+#include <QtCore/QAbstractNativeEventFilter>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QBackingStore>
 #include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QInputMethodEvent>
 #include <QtGui/QInputMethodQueryEvent>
 #include <QtGui/QKeyEvent>
@@ -14,6 +19,41 @@
 #include <QtGui/QPointingDevice>
 
 namespace kit {
+
+namespace {
+
+// An X display that destroys a window tells its owner with a DestroyNotify event (the window's owner selects
+// structure events), which Qt's xcb platform lets pass without a word: the window is gone but the program goes on.
+// The event's wire layout is the X protocol's; it is read here rather than through the xcb headers, which the
+// program does not otherwise need.
+class DestroyWatch : public QAbstractNativeEventFilter {
+public:
+    explicit DestroyWatch(WindowHost& window)
+        : window_(&window) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_) return false;
+        struct DestroyNotify {
+            quint8 responseType, pad0;
+            quint16 sequence;
+            quint32 event, window;
+        };
+        constexpr quint8 kDestroyNotify = 17;
+        const auto* e = static_cast<const DestroyNotify*>(message);
+        // The top bit marks an event sent by another client: a destruction is the server's word alone.
+        if (e->responseType != kDestroyNotify || e->window != window_->winId()) return false;
+        // Out of the platform's event handling: what the window's owner does then may tear the window down.
+        QTimer::singleShot(0, window_, [window = window_] {
+            if (window && window->onClose) window->onClose();
+        });
+        return false;
+    }
+
+private:
+    QPointer<WindowHost> window_;
+};
+
+} // namespace
 
 WindowHost::WindowHost(QWindow* parent)
     : QWindow(parent)
@@ -24,9 +64,14 @@ WindowHost::WindowHost(QWindow* parent)
     services_.mouseTracker().onCursorChange = [this](Qt::CursorShape shape) { setCursor(QCursor(shape)); };
     configure();
     AppLifecycle::followApplicationState();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        destroyWatch_ = std::make_unique<DestroyWatch>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(destroyWatch_.get());
+    }
 }
 
 WindowHost::~WindowHost() {
+    if (destroyWatch_) QCoreApplication::instance()->removeNativeEventFilter(destroyWatch_.get());
     // The tree's recognisers and focus nodes refer to the view's services: it goes first.
     if (binding_.rootElement()) binding_.setRootWidget(make<SizedBox>({}));
     delete store_;

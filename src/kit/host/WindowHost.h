@@ -4,9 +4,11 @@
 #include "kit/widgets/Binding.h"
 
 #include <map>
+#include <memory>
 
 #include <QtGui/QWindow>
 
+class QAbstractNativeEventFilter;
 class QBackingStore;
 
 namespace kit {
@@ -19,7 +21,8 @@ public:
     explicit WindowHost(QWindow* parent = nullptr);
     ~WindowHost() override;
 
-    // Runs when the window is closed from the desktop (its close button, the window manager).
+    // Runs when the window is closed from the desktop (its close button, the window manager), and when the display
+    // destroys it without asking (a crashed window manager, a logout, `xdotool windowclose`).
     std::function<void()> onClose;
 
     ViewBinding& binding() { return binding_; }
@@ -51,6 +54,8 @@ private:
     int mousePointer_ = 0;
     std::map<int, int> touchPointers_{}; // Qt's point id to ours
     std::map<int, Offset> lastPositions_{};
+    // Watches the display's events for this window's destruction, which Qt does not report.
+    std::unique_ptr<QAbstractNativeEventFilter> destroyWatch_;
 };
 
 } // namespace kit

@@ -37,6 +37,9 @@ struct LoadingHandle::Model {
     int id = 0;
     QString text{};
     std::optional<double> progress{};
+    std::function<WidgetRef()> overdue{};
+    bool isOverdue = false;
+    base::ScopedTimer patience{};
     std::shared_ptr<ChangeNotifier> changes = std::make_shared<ChangeNotifier>();
     bool open() const {
         auto a = alive.lock();
@@ -141,6 +144,10 @@ WidgetRef loadingContent(const std::shared_ptr<LoadingHandle::Model>& model) {
              if (model->progress)
                  column.push_back(
                      make<Text>({.data = QString::number(*model->progress * 100, 'f', 0) + u'%', .style = white}));
+             if (model->isOverdue && model->overdue) {
+                 column.push_back(make<SizedBox>({.height = 12}));
+                 column.push_back(model->overdue());
+             }
              return make<Center>(
                  {.child = make<Container>(
                       {.padding = EdgeInsets::all(16),
@@ -511,6 +518,15 @@ LoadingHandle ToastService::showLoading(LoadingOptions o) {
     model->service = this;
     model->text = o.text;
     model->progress = o.progress;
+    if (o.patience && o.overdue) {
+        model->overdue = std::move(o.overdue);
+        model->patience = base::currentClock().singleShot(*o.patience, [weak = std::weak_ptr(model)] {
+            const auto m = weak.lock();
+            if (!m || !m->open()) return;
+            m->isOverdue = true;
+            m->changes->notifyListeners();
+        });
+    }
     model->id = show({.contentBuilder = [model](const CloseFunc&) { return loadingContent(model); },
                       .animationDuration = o.animationDuration,
                       .duration = o.duration,

@@ -79,6 +79,10 @@ struct LoadingOptions {
     Color backgroundColor{0x26000000};
     Duration animationDuration = std::chrono::milliseconds(256);
     std::optional<std::chrono::milliseconds> duration{};
+    // Once the indicator has been shown this long, `overdue` is shown under it: what the wait is for and a way out
+    // of it, for a wait that may never end by itself.
+    std::optional<std::chrono::milliseconds> patience{};
+    std::function<WidgetRef()> overdue{};
     std::function<void()> onClose{};
 };
 

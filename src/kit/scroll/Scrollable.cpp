@@ -1,5 +1,7 @@
 #include "kit/scroll/Scrollable.h"
 
+#include "kit/gestures/PointerSignal.h"
+
 #include "kit/scroll/PageView.h"
 #include "kit/scroll/RenderViewport.h"
 #include "kit/widgets/Basic.h"
@@ -256,12 +258,16 @@ WidgetRef ScrollableState::build(BuildContext& context) {
     canDrag_ = canDrag();
     WidgetRef viewport = p.viewportBuilder ? p.viewportBuilder(context, *position_) : WidgetRef{};
     auto wheel = [this](const PointerEvent& e) {
-        if (e.type != PointerEventType::scroll || !position_->physics()->shouldAcceptUserOffset(position_->metrics()))
+        if (e.type != PointerEventType::scroll || pointerSignal::taken() ||
+            !position_->physics()->shouldAcceptUserOffset(position_->metrics()))
             return;
         const bool vertical = axisDirectionToAxis(axisDirection()) == Axis::vertical;
         double delta = vertical ? e.scrollDelta.dy : (e.scrollDelta.dx != 0 ? e.scrollDelta.dx : e.scrollDelta.dy);
         if (axisDirectionIsReversed(axisDirection())) delta = -delta;
+        const double before = position_->pixels();
         position_->pointerScroll(delta);
+        // A view at its end leaves the turn to the one around it.
+        if (position_->pixels() != before) pointerSignal::take();
     };
     WidgetRef content = make<Focus>(
         {.focusNode = keyNode_,

@@ -1,5 +1,7 @@
 #include "kit/widgets/Binding.h"
 
+#include "kit/gestures/PointerSignal.h"
+
 namespace kit {
 
 namespace {
@@ -126,6 +128,7 @@ void ViewBinding::dispatchPointerEvent(PointerEvent event) {
     std::vector<RoutedEntry> path;
     const bool starts = event.type == PointerEventType::down || event.type == PointerEventType::hover ||
                         event.type == PointerEventType::scroll || event.type == PointerEventType::added;
+    if (event.type == PointerEventType::scroll) pointerSignal::begin();
     if (starts) {
         path = route(hitTest(event.position));
         if (event.type == PointerEventType::down) pointerPaths_[event.pointer] = path;

@@ -1,5 +1,6 @@
 #include "kit/widgets/EditableText.h"
 
+#include "kit/gestures/PointerSignal.h"
 #include "kit/scheduler/Scheduler.h"
 #include "kit/scroll/Scrollable.h"
 #include "kit/widgets/Basic.h"
@@ -448,18 +449,19 @@ WidgetRef EditableTextState::build(BuildContext& context) {
                                   .cursorHeight = p.cursorHeight,
                                   .expands = p.expands,
                                   .span = p.textSpan};
-    WidgetRef box = make<Listener>({.behavior = HitTestBehavior::opaque,
-                                    .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
-                                    .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },
-                                    .onPointerUp = [this](const PointerEvent& e) { pointerUp(e); },
-                                    .onPointerSignal =
-                                        [this](const PointerEvent& e) {
-                                            // Lines past `maxLines` come up with the wheel as in a scroll view.
-                                            if (e.type != PointerEventType::scroll) return;
-                                            if (RenderEditable* box = renderEditable())
-                                                box->scrollLinesBy(e.scrollDelta.dy);
-                                        },
-                                    .child = std::make_shared<const EditableBox>(config)});
+    WidgetRef box =
+        make<Listener>({.behavior = HitTestBehavior::opaque,
+                        .onPointerDown = [this](const PointerEvent& e) { pointerDown(e); },
+                        .onPointerMove = [this](const PointerEvent& e) { pointerMove(e); },
+                        .onPointerUp = [this](const PointerEvent& e) { pointerUp(e); },
+                        .onPointerSignal =
+                            [this](const PointerEvent& e) {
+                                // Lines past `maxLines` come up with the wheel as in a scroll view.
+                                if (e.type != PointerEventType::scroll || pointerSignal::taken()) return;
+                                if (RenderEditable* box = renderEditable(); box && box->scrollLinesBy(e.scrollDelta.dy))
+                                    pointerSignal::take();
+                            },
+                        .child = std::make_shared<const EditableBox>(config)});
     box = make<GestureDetector>(
         {.behavior = HitTestBehavior::opaque, .onTap = [this] { tapped(); }, .child = std::move(box)});
     box = make<MouseRegion>(

@@ -194,6 +194,25 @@ TEST(Toast, LoadingBlocksInputFromTheMomentItIsShown) {
     EXPECT_EQ(taps, 3);
 }
 
+// A wait that goes on shows what its caller gives for it (what is awaited, a way out) once its patience has run out,
+// not before; one that ends in time never shows it.
+TEST(Toast, ALongWaitShowsWhatItsCallerGivesForItAfterItsPatience) {
+    for (const bool endsInTime : {false, true}) {
+        SCOPED_TRACE(endsInTime);
+        ToastScene s;
+        s.open();
+        LoadingHandle loading = s.service.showLoading(
+            {.patience = 5000ms, .overdue = [] { return make<Text>({.data = u"not answered yet"_s}); }});
+        s.host.pump(4900ms);
+        EXPECT_TRUE(s.texts().empty());
+        if (endsInTime) loading.close();
+        s.host.pump(200ms);
+        s.host.pump();
+        EXPECT_EQ(s.texts(), endsInTime ? std::vector<QString>{} : std::vector<QString>{u"not answered yet"_s});
+        EXPECT_EQ(loading.isOpen(), !endsInTime);
+    }
+}
+
 TEST(Toast, RouteChangeClosesWhatDoesNotCrossPages) {
     ToastScene s;
     s.open();

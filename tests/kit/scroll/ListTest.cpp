@@ -166,6 +166,26 @@ TEST(ListView, WheelScrollsWithinTheExtent) {
     EXPECT_EQ(c->offset(), 0);
 }
 
+// A list inside a scrolling page takes the wheel alone while it can move; at its end the page moves.
+TEST(ListView, AWheelTurnMovesTheInnermostViewThatCanMove) {
+    Scene s;
+    auto inner = controller(), outer = controller();
+    s.show(make<SingleChildScrollView>(
+        {.controller = outer,
+         .child = make<Column>({.children = {make<SizedBox>({.height = 300, .child = list(s, inner, 10)}),
+                                             make<SizedBox>({.height = 2000})}})}));
+    struct Turn {
+        double dy, inner, outer;
+    } turns[] = {{120, 120, 0}, {1000, 200, 0}, {120, 200, 120}, {-50, 150, 120}};
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.dy);
+        s.host.scroll({100, 100}, {0, t.dy});
+        s.host.pump();
+        EXPECT_EQ(inner->offset(), t.inner);
+        EXPECT_EQ(outer->offset(), t.outer);
+    }
+}
+
 TEST(ScrollController, AnimatesListensAndFollowsSeveralViews) {
     Scene s;
     auto c = controller(100);

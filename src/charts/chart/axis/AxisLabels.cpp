@@ -63,11 +63,21 @@ void NumericAxis::generateVisibleLabels() {
     const VisibleRange& r = *visibleRange;
     Num interval = r.interval.value_or(Num(1));
     if (fractionOf(interval.textForm()) == u"0"_s) interval = Num(static_cast<std::int64_t>(interval.toDouble()));
-    const QString minimumText = r.minimum.textForm();
     // An interval of no width, or one lost against large values, would never reach the maximum.
     const double step = interval.toDouble();
     if (!(step > 0)) return calculateMaximumLabelSize();
-    for (Num v = r.minimum; v <= r.maximum && v >= r.minimum;) {
+    // A zoomed range begins anywhere: its labels stand on the multiples of the interval inside it, round steps
+    // evenly apart, rather than counting from wherever the zoom began.
+    Num first = r.minimum;
+    if (zoomFactor < 1 || zoomPosition > 0) {
+        const double multiple = std::ceil(r.minimum.toDouble() / step - 1e-9) * step;
+        if (std::isfinite(multiple) && multiple <= r.maximum.toDouble())
+            first = std::abs(multiple) < 1e15 && multiple == std::floor(multiple)
+                        ? Num(static_cast<std::int64_t>(multiple))
+                        : Num(multiple);
+    }
+    const QString minimumText = first.textForm();
+    for (Num v = first; v <= r.maximum && v >= first;) {
         const QString own = v.textForm();
         const int decimals =
             static_cast<int>(minimumText.contains(u'.') ? fractionOf(minimumText).size() : fractionOf(own).size());

@@ -4,6 +4,7 @@
 #include "charts/chart/base/ContainerArea.h"
 #include "charts/chart/chart_series/CartesianSeriesRenderer.h"
 #include "charts/chart/chart_series/ChartSeriesCollection.h"
+#include "kit/gestures/PointerSignal.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,9 +28,19 @@ void PlotAreaDispatch::performMouseExit(const kit::PointerEvent&) {
 
 void PlotAreaDispatch::performPointerSignal(const kit::PointerEvent& event) {
     ZoomPanBehavior& zoom = *chart_->zoomPanBehavior();
-    if (!zoom.enableMouseWheelZooming) return;
-    if (chart_->chartAxis->seriesClipRect.contains(event.localPosition))
-        zoom.performMouseWheelZooming(event, event.localPosition.dx, event.localPosition.dy);
+    if (!zoom.enableMouseWheelZooming || kit::pointerSignal::taken()) return;
+    if (!chart_->chartAxis->seriesClipRect.contains(event.localPosition)) return;
+    const auto window = [this] {
+        std::vector<std::pair<double, double>> out;
+        for (const AxisRef& axis : chart_->chartAxis->allAxes)
+            out.emplace_back(axis->zoomFactor, axis->zoomPosition);
+        return out;
+    };
+    const auto before = window();
+    zoom.performMouseWheelZooming(event, event.localPosition.dx, event.localPosition.dy);
+    // A turn that zoomed is the chart's: the page around it stays where it is. One that could not (out at the whole
+    // view already) scrolls the page.
+    if (window() != before) kit::pointerSignal::take();
 }
 
 void PlotAreaDispatch::performPointerDown(const kit::PointerEvent& event) {
