@@ -65,15 +65,20 @@ public:
 class TimerCall {
 public:
     TimerCall(ScriptTimer& timer, script_eval::RunState& run)
-        : timer_(timer) {
+        : timer_(timer)
+        , run_(run) {
         timer_.call = &run;
     }
     TimerCall(const TimerCall&) = delete;
     TimerCall& operator=(const TimerCall&) = delete;
-    ~TimerCall() { timer_.call = nullptr; }
+    // A call that waited may end after a later tick's call began.
+    ~TimerCall() {
+        if (timer_.call == &run_) timer_.call = nullptr;
+    }
 
 private:
     ScriptTimer& timer_;
+    script_eval::RunState& run_;
 };
 
 Value fnValue(base::Ref<BoundFunction> f) {
