@@ -6,6 +6,7 @@
 // Every in-app log line is also written to standard output. --layout-file keeps PATH saying what the window shows (the
 // newest application's components and the view's labelled boxes with their rectangles), for tests that drive a window.
 #include "AppDriver.h"
+#include "base/Clock.h"
 #include "base/TextForm.h"
 #include "engine/AppT.h"
 #include "engine/VarnAppBuild.h"
@@ -207,6 +208,10 @@ void ensureRuntimeFolder() {
 
 int runOffscreen(const Options& o, kit::WidgetRef root) {
     kit::OffscreenHost host(o.size);
+    // Frames and timers on the host's clock; a script's spans and its processor time on the machine's, which go on
+    // while it computes, so that a long script turns the loop and one that never ends is stopped.
+    base::MachineSpanClock spans(host.clock());
+    const base::ClockOverride useSpans(spans);
     const auto back = shellBackKeys(host.binding());
     // The host's frame clock starts at a fixed date; set it to now and keep it with the real time, so that dates
     // (request signatures, time stamps) and timers are those of a windowed run.

@@ -9,6 +9,7 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace base {
@@ -85,6 +86,12 @@ std::int64_t QtClock::nowUs() const {
 std::int64_t QtClock::steadyUs() const {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t QtClock::threadCpuUs() const {
+    timespec t{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return steadyUs();
+    return std::int64_t(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
 }
 
 TimerHandle QtClock::singleShot(milliseconds delay, Task task) {

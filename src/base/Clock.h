@@ -72,6 +72,9 @@ public:
     virtual std::int64_t nowUs() const = 0;
     // Monotonic microseconds from an arbitrary start, for measuring spans: never jumps when the wall clock is set.
     virtual std::int64_t steadyUs() const = 0;
+    // Processor time the calling thread has used, in microseconds: what a computation itself cost, whatever else
+    // the machine ran meanwhile. Reading it costs a system call, so it is read once a frame's time, not per step.
+    virtual std::int64_t threadCpuUs() const = 0;
 
     // Runs the task once after the delay (a negative delay counts as 0).
     virtual TimerHandle singleShot(std::chrono::milliseconds delay, Task task) = 0;
@@ -87,6 +90,7 @@ public:
     std::int64_t nowMs() const override;
     std::int64_t nowUs() const override;
     std::int64_t steadyUs() const override;
+    std::int64_t threadCpuUs() const override;
     TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override;
     TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override;
 };
@@ -104,6 +108,8 @@ public:
     std::int64_t nowMs() const override;
     std::int64_t nowUs() const override;
     std::int64_t steadyUs() const override { return nowUs(); }
+    // Held as time is: a computation costs nothing until the clock is advanced.
+    std::int64_t threadCpuUs() const override { return nowUs(); }
     TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override;
     TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override;
 
@@ -119,6 +125,28 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
+};
+
+// Time and timers of a manual clock, spans and processor time of the machine: a headless run whose frames a manual
+// clock drives still lets a long script turn the loop and stops one that never ends, as a window does.
+class MachineSpanClock final : public Clock {
+public:
+    explicit MachineSpanClock(ManualClock& manual)
+        : manual_(manual) {}
+    std::int64_t nowMs() const override { return manual_.nowMs(); }
+    std::int64_t nowUs() const override { return manual_.nowUs(); }
+    std::int64_t steadyUs() const override { return machine_.steadyUs(); }
+    std::int64_t threadCpuUs() const override { return machine_.threadCpuUs(); }
+    TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
+        return manual_.singleShot(delay, std::move(task));
+    }
+    TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override {
+        return manual_.periodic(interval, std::move(task));
+    }
+
+private:
+    ManualClock& manual_;
+    QtClock machine_;
 };
 
 // The process-wide clock; a QtClock unless replaced.

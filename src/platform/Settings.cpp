@@ -64,6 +64,7 @@ const std::vector<Default>& defaults() {
             {keys::httpMaxBodyBytes, u"67108864"_s},
             {keys::scriptRunLimitMs, u"5000"_s},
             {keys::scriptMemoryLimitMb, u"384"_s},
+            {keys::scriptKeptMemoryLimitMb, u"768"_s},
             {keys::developerMenu, u"false"_s},
         };
     }();

@@ -45,10 +45,12 @@ inline constexpr const char* platformDomain = "platform.domain";
 inline constexpr const char* complaintPhone = "platform.complaintPhone";
 inline constexpr const char* dataFolder = "data.folder";
 inline constexpr const char* httpMaxBodyBytes = "http.maxBodyBytes";
-// How long a script may run without waiting for anything (milliseconds), and how much memory one run may take
-// (MiB), before it is stopped with a report.
+// How much processor time an application's scripts may compute without waiting for anything (milliseconds), how
+// much memory one run may take (MiB), before it is stopped with a report, and how much an application may keep from
+// run to run (MiB) before its scripts stop for good.
 inline constexpr const char* scriptRunLimitMs = "script.runLimitMs";
 inline constexpr const char* scriptMemoryLimitMb = "script.memoryLimitMb";
+inline constexpr const char* scriptKeptMemoryLimitMb = "script.keptMemoryLimitMb";
 // "true" lets the hidden gesture open the developer menu.
 inline constexpr const char* developerMenu = "developer.menu";
 } // namespace keys

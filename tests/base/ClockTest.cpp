@@ -180,3 +180,27 @@ TEST(Clock, ATimerThatThrowsIsReportedAndTheOthersStillFire) {
     EXPECT_EQ(reports[1], "a timer: tick failed");
     EXPECT_EQ(reports[2], "a timer: unknown error");
 }
+
+// A headless run's clock: frames and timers on the manual clock, which stands still while a computation runs; the
+// thread's processor time goes on, so that a script that never ends is stopped there as in a window. The wait is on
+// the processor clock moving, however long the machine takes for it.
+TEST(MachineSpanClock, KeepsTheManualTimeAndTimersAndTheThreadsProcessorTime) {
+    ManualClock manual;
+    base::MachineSpanClock clock(manual);
+    EXPECT_EQ(clock.nowUs(), manual.nowUs());
+    bool fired = false;
+    clock.singleShot(10ms, [&fired] { fired = true; });
+    const std::int64_t startCpu = clock.threadCpuUs();
+    const std::int64_t startNow = clock.nowUs();
+    volatile std::uint64_t spin = 0;
+    while (clock.threadCpuUs() == startCpu)
+        spin = spin + 1;
+    EXPECT_GT(clock.threadCpuUs(), startCpu);
+    EXPECT_EQ(clock.nowUs(), startNow);
+    EXPECT_FALSE(fired);
+    manual.advance(10ms);
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(clock.nowUs(), startNow + 10'000);
+    // A manual clock alone holds processor time still, as it holds time.
+    EXPECT_EQ(manual.threadCpuUs(), manual.nowUs());
+}

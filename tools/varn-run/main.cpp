@@ -213,27 +213,6 @@ public:
     }
 };
 
-// The host's manual clock for time and timers; spans measured on the machine's own steady clock, so that a
-// script that never ends is stopped after its bound as in the client, instead of running in time that stands
-// still.
-class RealSpanClock final : public base::Clock {
-public:
-    explicit RealSpanClock(base::ManualClock& manual)
-        : manual_(manual) {}
-    std::int64_t nowMs() const override { return manual_.nowMs(); }
-    std::int64_t nowUs() const override { return manual_.nowUs(); }
-    std::int64_t steadyUs() const override { return base::QtClock().steadyUs(); }
-    base::TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
-        return manual_.singleShot(delay, std::move(task));
-    }
-    base::TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override {
-        return manual_.periodic(interval, std::move(task));
-    }
-
-private:
-    base::ManualClock& manual_;
-};
-
 class Runner {
 public:
     explicit Runner(const Options& o)
@@ -416,7 +395,9 @@ private:
 
     Options options_;
     kit::OffscreenHost host_;
-    RealSpanClock spans_{host_.clock()};
+    // Spans and processor time of the machine, so that a script that never ends is stopped after its bound as in
+    // the client, instead of running in time that stands still.
+    base::MachineSpanClock spans_{host_.clock()};
     base::ClockOverride useSpans_{spans_};
     std::optional<AppLoadOutcome> outcome_;
     // Every application that loaded, embedded ones too, whose components steps find.

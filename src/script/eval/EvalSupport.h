@@ -39,8 +39,12 @@ inline ScriptHost& hostOf(const StackTrace& trace) {
     return trace.app->host();
 }
 
+// Stops a run of an application that closed, or whose scripts stop for the rest of this turn of the event loop.
+[[noreturn]] void haltRun(const ScriptRunTimeLib& lib);
+
 inline void checkAlive(const StackTrace& trace) {
-    if (trace.app->closed()) throw RunCancelled();
+    if (trace.app->halted()) [[unlikely]]
+        haltRun(*trace.app);
 }
 
 // Loop iterations and calls since the clock was last read.
@@ -54,6 +58,8 @@ inline bool stepDue() noexcept {
 }
 // Starts the time a run may take before it lets the event loop turn: at an entry point and after each turn.
 void startTurn() noexcept;
+// Memory the process holds: what the sanitizer's heap has handed out, else the resident pages.
+std::int64_t memoryInUse() noexcept;
 // After a host call, which may cost any time: when the run's time is up, the next step lets the event loop turn.
 void afterHostCall() noexcept;
 // The lowest stack address that evaluation may reach on this thread: steps that finish at once nest on the

@@ -326,19 +326,37 @@ std::optional<Value> tryOnStack(FunPack& f, ScriptRunTimeLib* lib, std::span<Val
     return std::nullopt;
 }
 
-// A run that waited for a host call has returned to the event loop: its time starts afresh.
+// A run that waits for a host call steps aside, and has returned to the event loop when it goes on: its time
+// starts afresh.
 Eval<Value> awaitTask(base::Ref<base::Function>, QCoro::Task<Value> task) {
-    Value result = co_await std::move(task);
+    script_eval::RunState* const run = script_eval::stepAside(true);
+    std::optional<Value> result;
+    std::exception_ptr failure;
+    try {
+        result.emplace(co_await std::move(task));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    script_eval::stepBack(run);
     script_eval::startTurn();
-    co_return result;
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*result);
 }
 
 Eval<Value> awaitPending(base::Ref<base::Function>, Value result) {
-    while (auto* pending = result.asObject<PendingValue>()) {
-        base::Completer<Value> completer = pending->completer;
-        result = co_await completer;
+    script_eval::RunState* const run = script_eval::stepAside(true);
+    std::exception_ptr failure;
+    try {
+        while (auto* pending = result.asObject<PendingValue>()) {
+            base::Completer<Value> completer = pending->completer;
+            result = co_await completer;
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
+    script_eval::stepBack(run);
     script_eval::startTurn();
+    if (failure) std::rethrow_exception(failure);
     co_return result;
 }
 
@@ -406,7 +424,8 @@ QCoro::Task<Value> FunPack::invoke(ScriptArgs args, std::shared_ptr<Component> b
     if (bound) component = Value::weak(*bound);
     std::vector<Value> given(args.begin(), args.end());
     // A run the engine starts: its time starts here, not at the last run's.
-    script_eval::startTurn();
+    if (const auto lib = app.lock(); !lib || lib->keepsTooMuch()) co_return Value();
+    const script_eval::RunScope run(appObject_);
     try {
         co_return co_await invoke(given, std::move(component));
     } catch (const RunCancelled&) {
@@ -515,6 +534,6 @@ Value callOnStack(const Code& call, VarnAstVisitor& v) {
 } // namespace script_eval
 
 QCoro::Task<Value> callFunction(Value callee, std::vector<Value> positional) {
-    script_eval::startTurn();
+    const script_eval::RunScope run;
     co_return co_await callValue(callee, positional, nullptr, nullptr);
 }

@@ -124,6 +124,11 @@ Value numberOperator(Tok op, const Value& a, const Value& b) {
     }
 }
 
+// A large text is weighed against the run's memory bound before it is made.
+void reserveText(std::int64_t length) {
+    if (length >= (std::int64_t(1) << 19)) script_eval::reserveMemory(length * std::int64_t(sizeof(QChar)));
+}
+
 // "ab" * 3: the text repeated; no text for a count of zero or less.
 Value repeatText(const QString& text, const Value& times) {
     if (!times.isInt()) wrongOperand(times, u"int"_s);
@@ -132,6 +137,7 @@ Value repeatText(const QString& text, const Value& times) {
     // Beyond what a text can hold the script language runs out of memory.
     constexpr std::int64_t kMaxLength = std::int64_t(1) << 30;
     if (n > kMaxLength / text.size()) throw ScriptFailure(u"Out of Memory"_s);
+    reserveText(n * text.size());
     return Value(text.repeated(static_cast<qsizetype>(n)));
 }
 
@@ -217,6 +223,7 @@ Value binaryOperator(Tok op, const Value& a, const Value& b) {
     if (a.isNum()) return numberOperator(op, a, b);
     if (a.isString() && op == Tok::Plus) {
         if (!b.isString()) wrongOperand(b, u"String"_s);
+        reserveText(std::int64_t(a.toString().size()) + b.toString().size());
         QString joined = a.toString() + b.toString();
         const qsizetype size = joined.size();
         return counted(Value(std::move(joined)), size);

@@ -79,6 +79,24 @@ QCoro::Task<Value> wait(script::CallContext& context, script::Args a) {
     co_return Value();
 }
 
+// A failure that nobody waits for, in the in-app log as uncaught errors are: a run stopped for its bound with its
+// report.
+void logUncaught(const std::exception& e) {
+    const auto* stopped = dynamic_cast<const DepthExceeded*>(&e);
+    const QString text = stopped ? stopped->report() : failureText(e);
+    TqNorm::printLog(Value(u"拦截到错误\r\n"_s + text + u"\r\n"_s), logColor::red);
+}
+
+// The callback's own result is not waited for; its failure is logged all the same.
+QCoro::Task<void> answerLater(Value callback, std::vector<Value> answer) {
+    try {
+        co_await callFunction(std::move(callback), std::move(answer));
+    } catch (const RunCancelled&) {
+    } catch (const std::exception& e) {
+        logUncaught(e);
+    }
+}
+
 // The function runs in a later event; failures go to the in-app log as uncaught errors do.
 QCoro::Task<void> runLater(Value function, Value callback, Value arguments) {
     try {
@@ -90,13 +108,12 @@ QCoro::Task<void> runLater(Value function, Value callback, Value arguments) {
         Value result = co_await callFunction(function, std::move(args));
         if (!callback.isNull()) {
             std::vector<Value> answer{std::move(result)};
-            // The callback's own result is not waited for.
-            callFunction(callback, std::move(answer));
+            answerLater(callback, std::move(answer));
         }
     } catch (const RunCancelled&) {
         // The application closed before the function ran or while it waited: nothing failed.
     } catch (const std::exception& e) {
-        TqNorm::printLog(Value(u"拦截到错误\r\n"_s + failureText(e) + u"\r\n"_s), logColor::red);
+        logUncaught(e);
     }
 }
 

@@ -42,12 +42,12 @@ QCoro::Task<std::optional<Value>> entry(ScriptRunTimeLib& lib, script_eval::Eval
 
 // Entry points start at once, on the caller's stack: their time starts here.
 script_eval::Eval<Value> evaluate(VarnAstVisitor& run, const dart::Node* node) {
-    script_eval::startTurn();
+    const script_eval::RunScope scope(run.trace.app);
     co_return co_await getAstTypeValue(run, node);
 }
 
 script_eval::Eval<Value> call(Value function, std::vector<Value> args, ScriptRunTimeLib* lib) {
-    script_eval::startTurn();
+    const script_eval::RunScope scope(lib);
     co_return co_await callValue(function, args, nullptr, lib);
 }
 
@@ -170,6 +170,7 @@ Value eventFunction(ScriptRunTimeLib& lib, const QString& alias, std::int64_t id
 }
 
 QCoro::Task<Value> runEvent(std::shared_ptr<ScriptRunTimeLib> lib, Value function, std::vector<Value> args) {
+    if (lib->keepsTooMuch()) co_return Value();
     args.resize(kMaxScriptArgs, NoValue::blank());
     script_eval::Eval<Value> step = call(std::move(function), std::move(args), lib.get());
     const std::optional<Value> result = co_await entry(*lib, std::move(step));

@@ -52,6 +52,33 @@ public:
     QString typeName() const override { return u"Timer"_s; }
     base::TimerHandle handle;
     ScriptHost::ReportMemo reports;
+    // The tick last called with: a tick is called once, however late the clock fires.
+    std::int64_t lastTick = 0;
+    // The run of its call under way, while there is one.
+    script_eval::RunState* call = nullptr;
+    // Whether its call under way computes, without waiting, past a turn of the event loop: the next tick then
+    // waits for the call to end, as a late periodic timer skips ticks, so that other timers and input get turns.
+    bool computing() const noexcept { return call && call->spellId; }
+};
+
+// Marks the call of a timer under way for its life.
+class TimerCall {
+public:
+    TimerCall(ScriptTimer& timer, script_eval::RunState& run)
+        : timer_(timer)
+        , run_(run) {
+        timer_.call = &run;
+    }
+    TimerCall(const TimerCall&) = delete;
+    TimerCall& operator=(const TimerCall&) = delete;
+    // A call that waited may end after a later tick's call began.
+    ~TimerCall() {
+        if (timer_.call == &run_) timer_.call = nullptr;
+    }
+
+private:
+    ScriptTimer& timer_;
+    script_eval::RunState& run_;
 };
 
 Value fnValue(base::Ref<BoundFunction> f) {
@@ -63,11 +90,18 @@ void checkCount(const QString& name, std::span<const Value> args, std::size_t re
         throw ScriptFailure(u"NoSuchMethodError: "_s + name + u" was called with %1 arguments"_s.arg(args.size()));
 }
 
-// A failure that left a timer's callback; cancellation is quiet.
-void reportTimerFailure(ScriptHost& host, std::exception_ptr failure) {
+// A failure that left a timer's callback; cancellation is quiet. A callback stopped for computing past the bound
+// would be stuck again at the next tick: its timer stops for good, and the report says so.
+void reportTimerFailure(ScriptRunTimeLib& lib, const Value& timer, std::exception_ptr failure) {
+    ScriptHost& host = lib.host();
     try {
         std::rethrow_exception(failure);
+    } catch (const StoppedAlong&) {
+        lib.killTimer(timer);
     } catch (const RunCancelled&) {
+    } catch (const RunawayStopped& e) {
+        lib.killTimer(timer);
+        host.tips(e.report() + u"\n定时器已停止，不再触发"_s, u"e"_s);
     } catch (const DepthExceeded& e) {
         host.tips(e.report(), u"e"_s);
     } catch (const std::bad_alloc&) {
@@ -82,17 +116,20 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
     auto lib = weakLib.lock();
     auto* own = timer.asObject<ScriptTimer>();
     if (!lib || !own) co_return;
+    if (lib->keepsTooMuch()) co_return;
+    // Before the call's steps, so that they go while it is still the run they count in.
+    script_eval::RunScope scope(lib.get());
+    const TimerCall marked(*own, scope.state);
     std::vector<Value> args{timer, Value(tick)};
     std::optional<script_eval::Eval<Value>> run;
     {
         // What the callback reports up to its first wait is measured against what its earlier ticks reported.
         ScriptHost::MemoScope memo(lib->host(), own->reports);
-        script_eval::startTurn();
         try {
             run.emplace(callValue(callback, args, nullptr, lib.get()));
             if (run->done()) run->await_resume();
         } catch (...) {
-            reportTimerFailure(lib->host(), std::current_exception());
+            reportTimerFailure(*lib, timer, std::current_exception());
             run.reset();
         }
     }
@@ -103,19 +140,36 @@ QCoro::Task<void> runTimerCallback(std::weak_ptr<ScriptRunTimeLib> weakLib, Valu
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportTimerFailure(lib->host(), failure);
+    if (failure) reportTimerFailure(*lib, timer, failure);
 }
 
 } // namespace
 
 ScriptRunTimeLib::ScriptRunTimeLib(std::shared_ptr<ScriptHost> host)
-    : host_(std::move(host)) {
+    : host_(std::move(host))
+    , startBytes_(script_eval::memoryInUse()) {
     const platform::Settings& settings = platform::settings();
     bool ok = false;
     const qlonglong ms = settings.value(QLatin1String(platform::keys::scriptRunLimitMs)).toLongLong(&ok);
     if (ok && ms > 0) limits_.timeUs = ms * 1000;
     const qlonglong mb = settings.value(QLatin1String(platform::keys::scriptMemoryLimitMb)).toLongLong(&ok);
     if (ok && mb > 0) limits_.memoryBytes = std::int64_t(mb) << 20;
+    const qlonglong kept = settings.value(QLatin1String(platform::keys::scriptKeptMemoryLimitMb)).toLongLong(&ok);
+    if (ok && kept > 0) limits_.keptBytes = std::int64_t(kept) << 20;
+}
+
+bool ScriptRunTimeLib::keepsTooMuch() {
+    if (closed_) return true;
+    const std::int64_t nowUs = base::currentClock().steadyUs();
+    if (startBytes_ >= 0 && nowUs - keptLookedAtUs_ < std::int64_t(kTurnAfterMs) * 1000) return false;
+    keptLookedAtUs_ = nowUs;
+    const std::int64_t inUse = script_eval::memoryInUse();
+    if (startBytes_ < 0) startBytes_ = inUse;
+    if (inUse - startBytes_ <= limits_.keptBytes) return false;
+    // What the scripts keep stays theirs until the application closes, but it grows no more.
+    host().tips(u"应用的脚本占用内存超过%1 MB，脚本已全部停止"_s.arg(limits_.keptBytes >> 20), u"e"_s);
+    close();
+    return true;
 }
 
 // A top-level variable that holds a closure keeps the closure's blocks, and with them itself, alive: nothing runs
@@ -221,10 +275,11 @@ Value ScriptRunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
     // The timer refers to itself weakly so that a killed timer can go.
     base::HostObject* raw = timer.get();
     // Ticks closer than a frame come once a frame, as a periodic timer that is late skips ticks: a thousand 1 ms
-    // timers cannot fill the event loop. The tick still counts the intervals gone by since the start.
+    // timers cannot fill the event loop. The tick still counts the intervals gone by since the start, in the time
+    // the timers themselves keep.
     constexpr std::int64_t kShortestMs = 16;
     const std::int64_t asked = std::max<std::int64_t>(milliseconds, 1);
-    const std::int64_t startUs = base::currentClock().steadyUs();
+    const std::int64_t startUs = base::currentClock().nowUs();
     timer->handle =
         base::currentClock().periodic(std::chrono::milliseconds(std::max(asked, kShortestMs)),
                                       [weak, callback, raw, asked, startUs](const base::TimerHandle& handle) {
@@ -234,13 +289,29 @@ Value ScriptRunTimeLib::startTimer(std::int64_t milliseconds, Value callback) {
                                               return;
                                           }
                                           const std::int64_t gone =
-                                              (base::currentClock().steadyUs() - startUs) / 1000 / asked;
-                                          for (const Value& t : self->timers_)
-                                              if (t.asObject() == raw)
-                                                  runTimerCallback(weak, callback, t, std::max(handle.tick(), gone));
+                                              (base::currentClock().nowUs() - startUs) / 1000 / asked;
+                                          for (const Value& t : self->timers_) {
+                                              if (t.asObject() != raw) continue;
+                                              auto* own = static_cast<ScriptTimer*>(raw);
+                                              const std::int64_t tick = std::max(handle.tick(), gone);
+                                              if (own->computing() || tick <= own->lastTick) return;
+                                              own->lastTick = tick;
+                                              runTimerCallback(weak, callback, t, tick);
+                                              return;
+                                          }
                                       });
     timers_.push_back(timerValue);
     return timerValue;
+}
+
+void ScriptRunTimeLib::stopSpell() {
+    endSpell();
+    if (stopping_) return;
+    stopping_ = true;
+    std::weak_ptr<ScriptRunTimeLib> weak = weak_from_this();
+    base::currentClock().post([weak] {
+        if (auto self = weak.lock()) self->stopping_ = false;
+    });
 }
 
 void ScriptRunTimeLib::killTimer(const Value& timer) {

@@ -93,13 +93,39 @@ public:
     QCoro::Task<QString> evalUrlTemplate(Component* dataSource, QString url) override;
     bool closed() const noexcept { return closed_; }
 
-    // The bounds of one run, from the settings: its own time without a wait, and the memory it may take.
+    // The bounds of runs, from the settings: the processor time that runs computing side by side may take without
+    // a wait, the memory one run may take, and the memory the application may keep from run to run.
     struct RunLimits {
         std::int64_t timeUs = 5'000'000;
         std::int64_t memoryBytes = 384ll << 20;
+        std::int64_t keptBytes = 768ll << 20;
     };
     const RunLimits& runLimits() const noexcept { return limits_; }
     void setRunLimits(RunLimits limits) noexcept { limits_ = limits; }
+
+    // Runs of this application that compute side by side, none of them waiting, share one bound: a spell of
+    // computing lasts while any of them computes, and the processor time of all of them counts against it.
+    struct Spell {
+        std::uint64_t id = 1;
+        int members = 0;
+        std::int64_t usedUs = 0;
+    };
+    Spell& spell() noexcept { return spell_; }
+    // The spell is over: its members, when it was stopped, stop at their next turn.
+    void endSpell() noexcept {
+        ++spell_.id;
+        spell_.members = 0;
+        spell_.usedUs = 0;
+    }
+    // The spell ran past the bound: its members stop at their next turn, and every run of the application stops
+    // at its next step until the event loop has turned, so that the timers and rows stuck alike that fire in the
+    // same turn stop at once with the one report, instead of each computing its first slice.
+    void stopSpell();
+    // Closed, or stopping what computes until the event loop turns.
+    bool halted() const noexcept { return closed_ || stopping_; }
+    // Before a run: whether the application keeps more memory than its bound since it started. Then its scripts
+    // stop for good with one report, and what they kept goes. Looked at once a frame's time.
+    bool keepsTooMuch();
 
 private:
     class Context final : public script::CallContext {
@@ -134,5 +160,10 @@ private:
     std::vector<std::shared_ptr<const dart::Unit>> units_;
     std::vector<BlockRef> blocks_;
     bool closed_ = false;
+    bool stopping_ = false;
     RunLimits limits_;
+    Spell spell_;
+    // Memory in use when the application started, and when that was last looked at.
+    std::int64_t startBytes_ = -1;
+    std::int64_t keptLookedAtUs_ = 0;
 };

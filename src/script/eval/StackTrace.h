@@ -94,6 +94,18 @@ private:
     QString report_;
 };
 
+// A run stopped for computing past its bound without waiting: reported at its entry, as a depth failure is.
+class RunawayStopped final : public DepthExceeded {
+public:
+    using DepthExceeded::DepthExceeded;
+};
+
+// A run that computed beside one stopped past the bound, stopped with it: that run's one report says it for all.
+class StoppedAlong final : public RunCancelled {
+public:
+    const char* what() const noexcept override { return "run stopped along with a runaway"; }
+};
+
 // A call run on the native stack met what it cannot do there: a wait, a turn of the event loop, a report, a host
 // call. Such a run changes nothing outside its own calls, so the call where it began drops it and runs again by
 // steps. Not a std::exception: no handler reports it.

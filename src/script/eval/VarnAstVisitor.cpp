@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <vector>
 
 #if VARN_ASAN
 #include <sanitizer/allocator_interface.h>
@@ -40,11 +42,11 @@ namespace script_eval {
 namespace {
 
 thread_local std::int64_t tTurnStartedUs = 0;
-// The running run's own time before its current turn, and the memory in use at its first turn (-1 before).
-thread_local std::int64_t tRunUs = 0;
-thread_local std::int64_t tRunBaseBytes = -1;
+// The thread's processor time when the current turn began.
+thread_local std::int64_t tTurnCpuUs = 0;
 
-// Memory the process holds: what the sanitizer's heap has handed out, else the resident pages.
+} // namespace
+
 std::int64_t memoryInUse() noexcept {
 #if VARN_ASAN
     return std::int64_t(__sanitizer_get_current_allocated_bytes());
@@ -61,6 +63,8 @@ std::int64_t memoryInUse() noexcept {
     return std::int64_t(resident) * std::int64_t(::sysconf(_SC_PAGESIZE));
 #endif
 }
+
+namespace {
 
 // Resumes the run in a later turn of the event loop.
 struct NextTurn {
@@ -138,9 +142,106 @@ void notBool(const Value& v) {
 
 void startTurn() noexcept {
     tSteps = 0;
-    tTurnStartedUs = base::currentClock().steadyUs();
-    tRunUs = 0;
-    tRunBaseBytes = -1;
+    const base::Clock& clock = base::currentClock();
+    tTurnStartedUs = clock.steadyUs();
+    tTurnCpuUs = clock.threadCpuUs();
+}
+
+namespace {
+
+void leaveSpell(RunState& run) noexcept {
+    if (!run.spellId) return;
+    if (const std::shared_ptr<ScriptRunTimeLib> lib = run.lib.lock()) {
+        ScriptRunTimeLib::Spell& spell = lib->spell();
+        if (spell.id == run.spellId && --spell.members <= 0) lib->endSpell();
+    }
+    run.spellId = 0;
+}
+
+struct RunPool {
+    std::vector<std::unique_ptr<RunState>> all;
+    std::vector<RunState*> free;
+    std::uint64_t serial = 0;
+};
+
+// Runs happen on the UI thread only. Never freed: a call let go of late reads its run's serial.
+RunPool& runPool() {
+    static auto* pool = new RunPool;
+    return *pool;
+}
+
+RunState& takeRun() {
+    RunPool& pool = runPool();
+    RunState* run = nullptr;
+    if (pool.free.empty()) {
+        pool.all.push_back(std::make_unique<RunState>());
+        run = pool.all.back().get();
+    } else {
+        run = pool.free.back();
+        pool.free.pop_back();
+    }
+    *run = RunState{};
+    run->serial = ++pool.serial;
+    return *run;
+}
+
+} // namespace
+
+RunScope::RunScope(const ScriptRunTimeLib* lib)
+    : state(takeRun()) {
+    if (lib) state.memoryBytes = lib->runLimits().memoryBytes;
+    state.outer = tRun;
+    state.depthBase = tCallDepth;
+    tRun = &state;
+    startTurn();
+}
+
+RunScope::~RunScope() {
+    leaveSpell(state);
+    // Calls of the run that a host routine has not let go of yet are over: their count goes with the run.
+    if (tRun == &state) {
+        tCallDepth = state.depthBase;
+        tRun = state.outer;
+    }
+    state.serial = 0;
+    state.lib.reset();
+    runPool().free.push_back(&state);
+}
+
+RunState* stepAside(bool waits) noexcept {
+    RunState* run = tRun;
+    if (!run) return nullptr;
+    if (waits) {
+        leaveSpell(*run);
+        run->baseBytes = -1;
+    }
+    run->ownDepth = tCallDepth - run->depthBase;
+    tCallDepth = run->depthBase;
+    tRun = run->outer;
+    return run;
+}
+
+void reserveMemory(std::int64_t bytes) {
+    RunState* const run = tRun;
+    if (!run || run->memoryBytes <= 0) return;
+    const std::int64_t inUse = memoryInUse();
+    if (run->baseBytes < 0) run->baseBytes = inUse;
+    if (inUse + bytes - run->baseBytes > run->memoryBytes)
+        throw DepthExceeded(u"脚本占用内存超过%1 MB，已停止"_s.arg(run->memoryBytes >> 20));
+}
+
+void stepBack(RunState* run) noexcept {
+    if (!run) return;
+    run->outer = tRun;
+    run->depthBase = tCallDepth;
+    tCallDepth += run->ownDepth;
+    run->ownDepth = 0;
+    tRun = run;
+}
+
+void haltRun(const ScriptRunTimeLib& lib) {
+    if (lib.closed()) throw RunCancelled();
+    throw StoppedAlong();
 }
 
 void afterHostCall() noexcept {
@@ -164,30 +265,53 @@ namespace {
     throw DepthExceeded(why + u"\n"_s + src(node) + u"\n"_s + v.trace.getErrInfo(node));
 }
 
-Eval<Value> turnThenGoOn(VarnAstVisitor& v, std::int64_t ranUs, std::int64_t baseBytes) {
+Eval<Value> turnThenGoOn(VarnAstVisitor& v) {
     constexpr NextTurn turn;
+    RunState* const run = stepAside(false);
     co_await turn;
-    // The run goes on: its own time and its memory's start stay its own, whatever ran in the turn.
+    stepBack(run);
     startTurn();
-    tRunUs = ranUs;
-    tRunBaseBytes = baseBytes;
     checkAlive(v.trace);
+    // A run that computed beside one stopped past the bound stops with it.
+    if (run && run->spellId && run->spellId != v.trace.app->spell().id) {
+        run->spellId = 0;
+        throw StoppedAlong();
+    }
     co_return Value();
 }
 
 } // namespace
 
 Eval<Value> nextTurn(VarnAstVisitor& v, const Node* node) {
-    const ScriptRunTimeLib::RunLimits& limits = v.trace.app->runLimits();
+    ScriptRunTimeLib& lib = *v.trace.app;
+    const ScriptRunTimeLib::RunLimits& limits = lib.runLimits();
+    RunState* const run = tRun;
     // Memory is read at each turn, a few microseconds a frame's time.
-    const std::int64_t inUse = memoryInUse();
-    if (tRunBaseBytes < 0) tRunBaseBytes = inUse;
-    if (inUse - tRunBaseBytes > limits.memoryBytes)
-        stopRun(v, node, u"脚本占用内存超过%1 MB，已停止"_s.arg(limits.memoryBytes >> 20));
-    // A run that has not waited for anything for the bound is stopped, as a browser stops a page that hangs.
-    const std::int64_t ranUs = tRunUs + (base::currentClock().steadyUs() - tTurnStartedUs);
-    if (ranUs >= limits.timeUs) stopRun(v, node, u"脚本运行超过%1秒未返回，已停止"_s.arg(double(limits.timeUs) / 1e6));
-    return turnThenGoOn(v, ranUs, tRunBaseBytes);
+    if (run) {
+        const std::int64_t inUse = memoryInUse();
+        if (run->baseBytes < 0) run->baseBytes = inUse;
+        if (inUse - run->baseBytes > limits.memoryBytes)
+            stopRun(v, node, u"脚本占用内存超过%1 MB，已停止"_s.arg(limits.memoryBytes >> 20));
+    }
+    // Runs that compute side by side without waiting for anything share the bound, counted in the processor time
+    // the thread spent on them, however loaded the machine: a thousand stuck timers or a list's stuck rows stop
+    // together once their time adds up to it, as one stuck run would, and one report says it.
+    ScriptRunTimeLib::Spell& spell = lib.spell();
+    if (run) run->memoryBytes = limits.memoryBytes;
+    if (run && run->spellId != spell.id) {
+        leaveSpell(*run);
+        run->lib = lib.weak_from_this();
+        run->spellId = spell.id;
+        ++spell.members;
+    }
+    spell.usedUs += std::max<std::int64_t>(base::currentClock().threadCpuUs() - tTurnCpuUs, 0);
+    if (spell.usedUs >= limits.timeUs) {
+        lib.stopSpell();
+        if (run) run->spellId = 0;
+        throw RunawayStopped(u"脚本运行超过%1秒未返回，已停止"_s.arg(double(limits.timeUs) / 1e6) + u"\n"_s +
+                             src(node) + u"\n"_s + v.trace.getErrInfo(node));
+    }
+    return turnThenGoOn(v);
 }
 
 void reportCaught(VarnAstVisitor& v, const char16_t* head, const Node* node, std::exception_ptr failure) {
@@ -833,13 +957,19 @@ void reportTooDeep(StackTrace& trace, const Node* node, const dart::TooDeep& at)
                   at.offset);
 }
 
-CallDepth::CallDepth(StackTrace& trace, const Node* node) {
+CallDepth::CallDepth(StackTrace& trace, const Node* node)
+    : run_(script_eval::tRun)
+    , serial_(run_ ? run_->serial : 0) {
     if (script_eval::tCallDepth >= kMaxEvalDepth) stackOverflow(trace, node);
     ++script_eval::tCallDepth;
 }
 
 CallDepth::~CallDepth() {
-    --script_eval::tCallDepth;
+    if (run_ && run_->serial != serial_) return;
+    if (!run_ || run_ == script_eval::tRun)
+        --script_eval::tCallDepth;
+    else
+        --run_->ownDepth;
 }
 
 int evalDepth() noexcept {

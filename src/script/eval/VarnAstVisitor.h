@@ -4,6 +4,9 @@
 #include "script/eval/Eval.h"
 #include "script/eval/StackTrace.h"
 
+#include <cstdint>
+#include <memory>
+
 namespace dart {
 struct Node;
 struct TooDeep;
@@ -31,8 +34,52 @@ public:
 inline constexpr int kMaxEvalDepth = 400;
 
 namespace script_eval {
-// Script calls now under way on this thread.
+// Script calls under way in the run that computes now (and the runs it was started from, on the native stack).
 inline thread_local int tCallDepth = 0;
+
+// One run of scripts: what an entry point (an event, a timer's call, a script's top level) started, until it ends,
+// across its turns of the event loop and its waits. A run that steps aside takes its calls with it, so that runs
+// side by side never add up to a depth that none of them has.
+struct RunState {
+    // The run that computed when this one's stretch began, current again when it steps aside.
+    RunState* outer = nullptr;
+    // tCallDepth when this run's stretch began, and its own calls under way while it stands aside.
+    int depthBase = 0;
+    int ownDepth = 0;
+    // The spell of computing it has joined (ScriptRunTimeLib::Spell), 0 while it has not computed for a turn since
+    // it last waited.
+    std::weak_ptr<ScriptRunTimeLib> lib;
+    std::uint64_t spellId = 0;
+    // Memory in use at its first turn since it last waited, -1 before, and what it may take beyond that.
+    std::int64_t baseBytes = -1;
+    std::int64_t memoryBytes = 0;
+    // Tells this run from a later one in the same place: a host routine may let go of a call of the run after
+    // the run has ended.
+    std::uint64_t serial = 0;
+};
+// The run that computes now; null outside every run.
+inline thread_local RunState* tRun = nullptr;
+
+// An entry point's run, current for the scope's life: its time starts here.
+class RunScope {
+public:
+    // `lib`, when known, gives the run its memory bound before its first turn.
+    explicit RunScope(const ScriptRunTimeLib* lib = nullptr);
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    ~RunScope();
+    // Kept in a pool, so that a call let go of after its run ended can still tell.
+    RunState& state;
+};
+
+// Before a turn of the event loop or a wait: the current run steps aside, its calls with it, and the run it
+// started from computes again. A wait ends its spell of computing. Yields the run, null outside every run.
+RunState* stepAside(bool waits) noexcept;
+// After the turn or the wait: the run computes again on top of whatever resumed it.
+void stepBack(RunState* run) noexcept;
+// Before the current run makes a value of `bytes`: stops it when that would take it past its memory bound, so that
+// a text doubled again and again stops at the bound instead of at twice it.
+void reserveMemory(std::int64_t bytes);
 } // namespace script_eval
 
 // Counts one script call under way for its lifetime; throws DepthExceeded at the bound.
@@ -42,6 +89,12 @@ public:
     CallDepth(const CallDepth&) = delete;
     CallDepth& operator=(const CallDepth&) = delete;
     ~CallDepth();
+
+private:
+    // The run it counts in: a call ended while its run stands aside leaves that run's own count, and one ended
+    // after its run leaves nothing, since its run took its count along.
+    script_eval::RunState* run_;
+    std::uint64_t serial_;
 };
 // A long script lets the event loop turn once it has run for a frame's time, so that it never freezes the client;
 // the clock is read every few loop iterations and calls, and after every host call, which may cost any time.

@@ -1,10 +1,13 @@
 #include "ScriptFixture.h"
 #include "base/Clock.h"
+#include "norm/TqNorm.h"
+#include "support/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -176,6 +179,195 @@ answer() => 'here';
     EXPECT_TRUE(app.host->tipsSeen[0].startsWith(u"e|脚本占用内存超过64 MB，已停止\nwhile ("_s))
         << app.host->tipsSeen[0].toStdString();
     EXPECT_EQ(app.call(u"answer"_s).toString(), u"here"_s);
+}
+
+} // namespace
+
+namespace {
+
+// The held time a run computes for, at every read of the clock.
+constexpr std::chrono::microseconds kPerRead(500);
+
+QString tipsText(const ScriptApp& app) {
+    return app.host->tipsSeen.join(u'|');
+}
+
+// A periodic timer whose callback never ends is stopped once, with its timer: the next tick would be stuck again.
+// The timer beside it keeps its ticks, one call each.
+TEST(RunBounds, APeriodicTimerStoppedAsARunawayStopsForGoodWithOneReport) {
+    ManualSpanClock clock(kPerRead);
+    ScriptApp app;
+    app.load(u"var beside = 0; var lastTick = 0;\nmain() {\n  timer(1000, (t, n) {\n    while (true) {}\n  });\n"
+             u"  timer(500, (t, n) { beside = beside + 1; lastTick = n; });\n}"_s);
+    app.call(u"main"_s);
+    clock.advance(std::chrono::seconds(20));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << tipsText(app).toStdString();
+    const QString report = app.host->tipsSeen[0];
+    EXPECT_TRUE(report.startsWith(u"e|脚本运行超过5秒未返回，已停止\nwhile (true)"_s)) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(u"\n定时器已停止，不再触发"_s)) << report.toStdString();
+    EXPECT_EQ(app.lib->timerCount(), 1u);
+    EXPECT_EQ(app.var(u"beside"_s).toInt(), 40);
+    EXPECT_EQ(app.var(u"lastTick"_s).toInt(), 40);
+}
+
+// Runs stuck side by side share the one bound however many they are: a thousand stuck 1 ms timers, or the row
+// events of one list build, stop together with one report once their processor time adds up to it, and the
+// application answers the next event. Each run counts only its own calls, so that none fails with a depth report.
+struct SideBySide {
+    const char* name;
+    const char16_t* source;
+    // Starts the runs, which go on as the clock is advanced.
+    std::function<std::vector<QCoro::Task<base::Value>>(ScriptApp&)> start;
+};
+
+TEST(RunBounds, RunsStuckSideBySideShareTheBoundAndStopWithOneReport) {
+    const SideBySide cases[] = {
+        {"a thousand 1 ms timers",
+         u"main() { var i = 0; while (i < 1000) { timer(1, (t, n) { while (true) {} }); i = i + 1; } }\n"
+         u"answer() => 'here';",
+         [](ScriptApp& app) {
+             std::vector<QCoro::Task<base::Value>> runs;
+             runs.push_back(runEvent(app.lib, app.lib->read(u"main"_s), {}));
+             return runs;
+         }},
+        {"the row events of a 50-row build", u"onRow(i) { while (true) {} }\nanswer() => 'here';",
+         [](ScriptApp& app) {
+             std::vector<QCoro::Task<base::Value>> runs;
+             for (int i = 0; i < 50; ++i)
+                 runs.push_back(runEvent(app.lib, app.lib->read(u"onRow"_s), {base::Value(i)}));
+             return runs;
+         }},
+    };
+    for (const SideBySide& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualSpanClock clock(kPerRead);
+        ScriptApp app;
+        app.load(QString::fromUtf16(c.source));
+        const std::int64_t startUs = clock.spentUs();
+        const std::vector<QCoro::Task<base::Value>> runs = c.start(app);
+        clock.advance(std::chrono::milliseconds(100));
+        for (const QCoro::Task<base::Value>& run : runs)
+            EXPECT_TRUE(run.isReady());
+        ASSERT_EQ(app.host->tipsSeen.size(), 1) << tipsText(app).left(2000).toStdString();
+        EXPECT_TRUE(app.host->tipsSeen[0].startsWith(u"e|脚本运行超过5秒未返回，已停止\nwhile (true)"_s))
+            << app.host->tipsSeen[0].toStdString();
+        // The bound and a little, not a slice for each stuck run besides (a thousand slices are 16 s).
+        EXPECT_LT(clock.spentUs() - startUs, 8'000'000);
+        EXPECT_EQ(app.lib->timerCount(), 0u);
+        EXPECT_EQ(app.call(u"answer"_s).toString(), u"here"_s);
+        EXPECT_EQ(evalDepth(), 0);
+    }
+}
+
+// A timer whose call computes on across turns of the event loop is not called again until that call ends: other
+// timers and input get their turns instead of a pile of calls of the one timer.
+TEST(RunBounds, ATimerWhoseCallComputesIsNotCalledAgainUntilItEnds) {
+    HeldTimeClock clock;
+    clock.advanceOnEveryRead(std::chrono::microseconds(10));
+    ScriptApp app;
+    app.lib->setRunLimits({.timeUs = 600'000'000});
+    app.load(u"var calls = 0; var beside = 0; var callsMeanwhile = 0;\nmain() {\n"
+             u"  timer(0, (t, n) { calls = calls + 1; while (beside < 3) {} });\n"
+             u"  timer(30, (t, n) { beside = beside + 1; if (beside == 3) { callsMeanwhile = calls; } });\n}"_s);
+    Backstop backstop(clock, app);
+    app.call(u"main"_s);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return app.var(u"beside"_s).toInt() >= 3 || backstop.fired(); }));
+    EXPECT_FALSE(backstop.fired());
+    // While the first call computed, until the third tick beside it let it end.
+    EXPECT_EQ(app.var(u"callsMeanwhile"_s).toInt(), 1);
+    app.lib->close();
+}
+
+// A sound script that computes for less than the bound is not stopped however long the machine takes for it: the
+// bound counts the processor time the thread spends, not the time that passes.
+TEST(RunBounds, TheBoundCountsTheScriptsProcessorTimeNotTheTimeThatPasses) {
+    ManualSpanClock clock(kPerRead);
+    ScriptApp app;
+    app.load(u"var done = false;\nwork() { var i = 0; while (i < 80000) { i = i + 1; } done = true; }"_s);
+    // Half of what passes is the machine's other work: the run itself computes for less than its bound.
+    struct HalfBusy final : base::Clock {
+        explicit HalfBusy(ManualSpanClock& held)
+            : held(held) {}
+        ManualSpanClock& held;
+        mutable std::int64_t extra = 0;
+        std::int64_t nowMs() const override { return held.nowMs(); }
+        std::int64_t nowUs() const override { return held.nowUs(); }
+        std::int64_t steadyUs() const override { return held.steadyUs() + (extra += kPerRead.count()); }
+        std::int64_t threadCpuUs() const override { return held.threadCpuUs(); }
+        base::TimerHandle singleShot(std::chrono::milliseconds d, Task t) override { return held.singleShot(d, t); }
+        base::TimerHandle periodic(std::chrono::milliseconds i, PeriodicTask t) override { return held.periodic(i, t); }
+    } halfBusy(clock);
+    const base::ClockOverride use(halfBusy);
+    app.lib->setRunLimits({.timeUs = 4'000'000});
+    const QCoro::Task<base::Value> run = runEvent(app.lib, app.lib->read(u"work"_s), {});
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_TRUE(run.isReady());
+    EXPECT_TRUE(app.host->tipsSeen.isEmpty()) << tipsText(app).toStdString();
+    EXPECT_TRUE(app.var(u"done"_s).toBool());
+}
+
+// A text doubled again and again stops before it passes the run's memory bound, not once it has.
+TEST(RunBounds, ATextDoubledAgainAndAgainStopsBeforeItPassesTheBound) {
+    ManualSpanClock clock(kPerRead);
+    ScriptApp app;
+    app.lib->setRunLimits({.timeUs = 600'000'000, .memoryBytes = 64ll << 20});
+    app.load(u"var s = 'x';\ngrow() { while (true) { s = s + s; } }"_s);
+    const QCoro::Task<base::Value> run = runEvent(app.lib, app.lib->read(u"grow"_s), {});
+    clock.advance(std::chrono::milliseconds(0));
+    EXPECT_TRUE(run.isReady());
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << tipsText(app).toStdString();
+    EXPECT_TRUE(app.host->tipsSeen[0].startsWith(u"e|脚本占用内存超过64 MB，已停止"_s)) << tipsText(app).toStdString();
+    // The last text made, two bytes a character, and the one refused would have been twice it.
+    EXPECT_LE(app.var(u"s"_s).toString().size() * 2, 64ll << 20);
+}
+
+// What an application keeps from run to run has a bound too: a 1 ms timer that keeps a text of a million
+// characters at every tick stops, with the application's scripts, once it keeps more than the bound.
+TEST(RunBounds, AnApplicationThatKeepsMoreThanItsBoundHasItsScriptsStopped) {
+    ManualSpanClock clock(kPerRead);
+    ScriptApp app;
+    app.lib->setRunLimits({.keptBytes = 64ll << 20});
+    app.load(
+        u"var kept = []; var ticks = 0;\nmain() { timer(1, (t, n) { ticks = ticks + 1; listAdd(kept, 'x' * 1000000); }); }"_s);
+    app.call(u"main"_s);
+    clock.advance(std::chrono::seconds(4));
+    ASSERT_EQ(app.host->tipsSeen.size(), 1) << tipsText(app).toStdString();
+    EXPECT_EQ(app.host->tipsSeen[0], u"e|应用的脚本占用内存超过64 MB，脚本已全部停止"_s);
+    EXPECT_EQ(app.lib->timerCount(), 0u);
+    // 2 MB a tick: past 64 MB after about 32 ticks, far below the 250 of 4 s.
+    EXPECT_LT(app.var(u"ticks"_s).toInt(), 64);
+}
+
+} // namespace
+
+namespace {
+
+// An async function, or its callback, stopped for its bound leaves its report in the in-app log, as every failure
+// that nobody waits for does; neither is silent.
+TEST(RunBounds, AnAsyncFunctionOrCallbackStoppedForItsBoundIsReportedInTheInAppLog) {
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"the function", u"main() { async(() { while (true) {} }, null, null); }"},
+        {"its callback", u"main() { async(() => 1, (r) { while (true) {} }, null); }"},
+    };
+    for (const auto& [name, source] : cases) {
+        SCOPED_TRACE(name);
+        TqNorm::clearPrintLog();
+        HeldTimeClock clock;
+        clock.advanceOnEveryRead(kPerRead);
+        ScriptApp app;
+        app.load(QString::fromUtf16(source));
+        Backstop backstop(clock, app);
+        app.call(u"main"_s);
+        const auto newest = [] {
+            const TqNorm::LogList log = TqNorm::printLogList();
+            return log->empty() ? QString() : base::textForm(log->front().log);
+        };
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !newest().isEmpty() || backstop.fired(); }));
+        EXPECT_FALSE(backstop.fired());
+        EXPECT_TRUE(newest().startsWith(u"拦截到错误\r\n脚本运行超过5秒未返回，已停止\nwhile (true)"_s))
+            << newest().toStdString();
+        EXPECT_EQ(TqNorm::printLogList()->front().color, logColor::red);
+    }
 }
 
 } // namespace

@@ -185,6 +185,8 @@ public:
     std::int64_t nowMs() const override { return us_ / 1000; }
     std::int64_t nowUs() const override { return us_; }
     std::int64_t steadyUs() const override { return us_ += perRead_; }
+    // The run's processor time moves with its spans: all the held time is the script's own.
+    std::int64_t threadCpuUs() const override { return us_ += perRead_; }
     base::TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
         return timers_.singleShot(delay, std::move(task));
     }
@@ -197,6 +199,34 @@ private:
     mutable std::int64_t us_ = base::ManualClock::kDefaultStartMs * 1000;
     std::int64_t perRead_ = 0;
     base::ClockOverride override_;
+};
+
+// Timers of a manual clock that fire as the test advances it; spans and processor time that move by a fixed step at
+// every read, so that a script computes for as long as its reads say while the timers' time stands still.
+class ManualSpanClock final : public base::Clock {
+public:
+    explicit ManualSpanClock(std::chrono::microseconds perRead)
+        : perRead_(perRead.count()) {}
+    void advance(std::chrono::microseconds by) { manual_.advance(by); }
+    // Held time read so far.
+    std::int64_t spentUs() const { return us_; }
+
+    std::int64_t nowMs() const override { return manual_.nowMs(); }
+    std::int64_t nowUs() const override { return manual_.nowUs(); }
+    std::int64_t steadyUs() const override { return us_ += perRead_; }
+    std::int64_t threadCpuUs() const override { return us_ += perRead_; }
+    base::TimerHandle singleShot(std::chrono::milliseconds delay, Task task) override {
+        return manual_.singleShot(delay, std::move(task));
+    }
+    base::TimerHandle periodic(std::chrono::milliseconds interval, PeriodicTask task) override {
+        return manual_.periodic(interval, std::move(task));
+    }
+
+private:
+    base::ManualClock manual_;
+    mutable std::int64_t us_ = 0;
+    std::int64_t perRead_;
+    base::ClockOverride override_{*this};
 };
 
 inline void PrintTo(const QString& s, std::ostream* os) {
