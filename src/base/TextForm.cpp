@@ -8,19 +8,65 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace base {
 
 namespace {
 
-// Lists and maps being written, so a container that holds itself prints as [...] or {...}.
+// Writes with a stack of its own instead of a call per level, so a value nested as deep as memory allows is
+// written whole; a container met again inside itself is written as [...] or {...}.
 class TextWriter {
 public:
     explicit TextWriter(QString& out)
         : out_(out) {}
 
     void write(const Value& v) {
+        writeOne(v);
+        while (!open_.empty()) {
+            Frame& f = open_.back();
+            if (f.list) {
+                if (f.next == f.list->size()) {
+                    close(u']');
+                    continue;
+                }
+                if (f.next) out_ += u", ";
+                // The frame may move once the item opens a frame of its own.
+                writeOne((*f.list)[f.next++]);
+                continue;
+            }
+            const auto& entries = f.map->entries();
+            if (f.next == static_cast<std::int64_t>(entries.size())) {
+                close(u'}');
+                continue;
+            }
+            const Map::Entry& e = entries[static_cast<std::size_t>(f.next)];
+            if (!f.atValue) {
+                if (f.next) out_ += u", ";
+                f.atValue = true;
+                writeOne(e.key);
+                continue;
+            }
+            out_ += u": ";
+            f.atValue = false;
+            ++f.next;
+            writeOne(e.value);
+        }
+    }
+
+private:
+    struct Frame {
+        const List* list;
+        const Map* map;
+        const Shared* container;
+        std::int64_t next = 0;
+        // A map's entry whose key is written and whose value comes next.
+        bool atValue = false;
+    };
+
+    // Writes a value that holds no other, or opens a list or map.
+    void writeOne(const Value& v) {
         switch (v.kind()) {
         case Value::Kind::Null:
             out_ += u"null";
@@ -51,56 +97,51 @@ public:
             out_ += v.asWeak()->textForm();
             return;
         case Value::Kind::List:
-            writeList(*v.asList());
+            open(Frame{v.asList(), nullptr, v.asList()}, u'[', u']');
             return;
         case Value::Kind::Map:
-            writeMap(*v.asMap());
+            open(Frame{nullptr, v.asMap(), v.asMap()}, u'{', u'}');
             return;
         }
     }
 
-private:
-    bool enter(const Shared* container) {
-        for (const Shared* s : visiting_) {
-            if (s == container) return false;
-        }
-        visiting_.push_back(container);
-        return true;
-    }
-
-    void writeList(const List& list) {
-        writeContainer(list, u'[', u']', [this](const Value& item) { write(item); });
-    }
-
-    void writeMap(const Map& map) {
-        writeContainer(map, u'{', u'}', [this](const auto& e) {
-            write(e.key);
-            out_ += u": ";
-            write(e.value);
-        });
-    }
-
-    // The elements between `open` and `close`, comma-separated; a container met again inside itself as "...".
-    template <typename C, typename Each>
-    void writeContainer(const C& container, char16_t open, char16_t close, Each each) {
-        out_ += open;
-        if (!enter(&container)) {
+    void open(Frame frame, char16_t openMark, char16_t closeMark) {
+        out_ += openMark;
+        if (isOpen(frame.container)) {
             out_ += u"...";
-            out_ += close;
+            out_ += closeMark;
             return;
         }
-        bool first = true;
-        for (const auto& e : container) {
-            if (!first) out_ += u", ";
-            first = false;
-            each(e);
-        }
-        out_ += close;
-        visiting_.pop_back();
+        open_.push_back(frame);
+        if (!openSet_.empty()) openSet_.insert(frame.container);
     }
 
+    void close(char16_t closeMark) {
+        out_ += closeMark;
+        if (!openSet_.empty()) {
+            openSet_.erase(open_.back().container);
+            if (open_.size() <= kLinearDepth) openSet_.clear();
+        }
+        open_.pop_back();
+    }
+
+    // Whether the container is being written: a look along the stack while it is short, a set once it is deep.
+    bool isOpen(const Shared* container) {
+        if (open_.size() < kLinearDepth) {
+            for (const Frame& f : open_)
+                if (f.container == container) return true;
+            return false;
+        }
+        if (openSet_.empty())
+            for (const Frame& f : open_)
+                openSet_.insert(f.container);
+        return openSet_.contains(container);
+    }
+
+    static constexpr std::size_t kLinearDepth = 32;
     QString& out_;
-    std::vector<const Shared*> visiting_;
+    std::vector<Frame> open_;
+    std::unordered_set<const Shared*> openSet_;
 };
 
 int digitValue(char16_t c, int radix) {

@@ -93,6 +93,9 @@ public:
     std::optional<ComponentList> dataSourceList;
     std::optional<QString> appId;
     std::optional<QString> appName;
+    // The application ids from the outermost application shown down to this one, this one last: an embedded
+    // application whose link names one of them would show itself inside itself without end.
+    std::vector<QString> embeddingChain;
     // The application's own navigator; set by a run.
     std::shared_ptr<const kit::GlobalKey<kit::NavigatorState>> navigatorKey;
     std::shared_ptr<RunTimeLib> runTimeLib;

@@ -1,5 +1,6 @@
 #include "engine/ComponentTree.h"
 
+#include "base/ValueTree.h"
 #include "engine/AppT.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/ForLaYouT.h"
@@ -245,19 +246,7 @@ bool delComponent(AppT* app, Component* component) {
 }
 
 Value appTrim(const Value& value) {
-    if (const auto* map = value.asMap()) {
-        auto out = base::Ref<base::Map>(new base::Map);
-        for (const auto& e : *map)
-            if (!e.value.isNull()) out->insert(e.key, appTrim(e.value));
-        return Value(out);
-    }
-    if (const auto* list = value.asList()) {
-        auto out = base::Ref<base::List>(new base::List);
-        for (const auto& item : *list)
-            out->append(appTrim(item));
-        return Value(out);
-    }
-    return value;
+    return base::copyTree(value, {.keepEntry = [](const Value& v) { return !v.isNull(); }});
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "engine/StandInT.h"
 
+#include "base/ValueTree.h"
 #include "engine/ComponentTree.h"
 #include "engine/Descriptor.h"
 #include "kit/widgets/Basic.h"
@@ -32,21 +33,7 @@ bool isNodeList(const Value& v) {
 }
 
 Value copyJson(const Value& v) {
-    if (const auto* map = v.asMap()) {
-        auto out = base::Ref<base::Map>(new base::Map);
-        out->reserve(map->size());
-        for (const auto& e : *map)
-            out->insert(e.key, copyJson(e.value));
-        return Value(out);
-    }
-    if (const auto* list = v.asList()) {
-        auto out = base::Ref<base::List>(new base::List);
-        out->reserve(list->size());
-        for (const auto& item : *list)
-            out->append(copyJson(item));
-        return Value(out);
-    }
-    return v;
+    return base::copyTree(v);
 }
 
 // The table's texts are static: a stand-in refers to them instead of copying them.

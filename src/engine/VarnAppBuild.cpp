@@ -7,6 +7,7 @@
 #include "engine/VarnAppLink.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
+#include "engine/VarnToast.h"
 #include "engine/view/FullTipsWidget.h"
 #include "kit/material/Buttons.h"
 #include "kit/navigation/Navigator.h"
@@ -21,6 +22,8 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QUrl>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
@@ -254,11 +257,26 @@ private:
     }
 
     void startLoad() {
+        std::vector<QString> chain = widget().props.options.embeddingChain;
+        if (const QString cycle = embeddingCycle(chain, link_->appId); !cycle.isEmpty()) {
+            // Refused before any load: it would show itself inside itself, a level deeper each time, until the
+            // stack or the memory runs out. The reload button stays and refuses again.
+            phase_ = Phase::failed;
+            failure_ = cycle;
+            VarnToast::showError(cycle);
+            AppLoadOutcome refused;
+            refused.link = widget().props.link;
+            refused.failure = cycle;
+            if (auto listener = loadListener()) listener(refused);
+            return;
+        }
+        chain.push_back(link_->appId);
         if (phase_ == Phase::failed) setState([this] { phase_ = Phase::loading; });
-        run(loader(), alive_, widget().props.link);
+        run(loader(), alive_, widget().props.link, std::move(chain));
     }
 
-    kit::detail::Detached run(QCoro::Task<AppLoadOutcome> load, std::shared_ptr<bool> alive, QString link) {
+    kit::detail::Detached run(QCoro::Task<AppLoadOutcome> load, std::shared_ptr<bool> alive, QString link,
+                              std::vector<QString> chain) {
         AppLoadOutcome outcome;
         try {
             outcome = co_await std::move(load);
@@ -266,6 +284,8 @@ private:
             outcome.failure = failureText(std::current_exception());
         }
         outcome.link = link;
+        // Before the application's root is built, which builds the applications it embeds.
+        if (outcome.app) outcome.app->embeddingChain = std::move(chain);
         if (auto listener = loadListener()) listener(outcome);
         if (!*alive) co_return;
         if (!outcome.app) {
@@ -321,6 +341,13 @@ std::unique_ptr<kit::State> VarnAppView::createState() const {
 
 kit::WidgetRef varnAppBuild(const QString& link, VarnAppBuildOptions options) {
     return kit::make<VarnAppView>({.link = link, .options = std::move(options)});
+}
+
+QString embeddingCycle(const std::vector<QString>& chain, const QString& appId) {
+    if (std::find(chain.begin(), chain.end(), appId) == chain.end()) return {};
+    QStringList names(chain.begin(), chain.end());
+    names << appId;
+    return u"应用嵌套成环，已停止加载：%1"_s.arg(names.join(u" → "_s));
 }
 
 AppLoadListener setAppLoadListener(AppLoadListener listener) {

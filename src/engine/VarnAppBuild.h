@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppT;
 
@@ -31,9 +32,16 @@ struct VarnAppBuildOptions {
     std::function<void(const std::shared_ptr<AppT>&)> onLoadFinish{};
     // true: always download; false: the run cache when it holds the application; unset: the always-reload switch.
     std::optional<bool> reLoad{};
+    // The embedding chain of the application that shows this view (AppT::embeddingChain); a link to one of its
+    // applications is refused.
+    std::vector<QString> embeddingChain{};
 };
 
 kit::WidgetRef varnAppBuild(const QString& link, VarnAppBuildOptions options = {});
+
+// Why a link to `appId` may not be shown inside the applications of `chain` (outermost first): the chain to its
+// first repeat; empty when it may.
+QString embeddingCycle(const std::vector<QString>& chain, const QString& appId);
 
 // The outcome of one load, for tools that watch applications start.
 struct AppLoadOutcome {

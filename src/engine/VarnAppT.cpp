@@ -1,6 +1,7 @@
 #include "engine/VarnAppT.h"
 
 #include "engine/AppT.h"
+#include "engine/ComponentTree.h"
 #include "engine/ConfigData.h"
 #include "engine/EditingEnvironmentType.h"
 #include "engine/VarnAppBuild.h"
@@ -55,6 +56,11 @@ kit::WidgetRef VarnAppT::build() {
         if (!arguments.isNull()) options.arguments = arguments;
         options.initialRoute = initialRoute;
         options.reLoad = reLoad;
+        if (AppT* app = componentGetApp(this)) {
+            options.embeddingChain = app->embeddingChain;
+            // An application run without a link's view (a test's, a tool's) is the outermost one.
+            if (options.embeddingChain.empty() && app->appId) options.embeddingChain.push_back(*app->appId);
+        }
         // A document without these keys still builds: the invalid-link view, the reload button.
         options.loadFailAllowBack = loadFailAllowBack.value_or(false);
         if (auto fn = componentGetEventMethod(this, u"onLoadFinish"_s))

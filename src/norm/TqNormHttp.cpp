@@ -1,6 +1,7 @@
 #include "norm/TqNorm.h"
 
 #include "base/Clock.h"
+#include "base/Json.h"
 #include "base/TextForm.h"
 #include "norm/HttpRequestData.h"
 #include "norm/NormUi.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QUrl>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -447,8 +449,15 @@ QCoro::Task<base::Value> TqNorm::httpRequest(QString url, HttpRequestParams p) {
     if (lengthOf(data) == 0) data = base::Value();
     sent.data = data;
 
-    http::Request request = requestOf(sent, p, client.options().listFormat);
-    http::Response response = co_await client.send(std::move(request));
+    http::Response response;
+    std::optional<http::Request> request;
+    try {
+        request = requestOf(sent, p, client.options().listFormat);
+    } catch (const base::JsonError& e) {
+        // Data nested past the JSON depth cannot be fields of a form: the call fails as an unsent request does.
+        response.fail(http::ErrorKind::Other, u"the request data cannot be sent as a form: "_s + e.message());
+    }
+    if (request) response = co_await client.send(std::move(*request));
     // The UI may have been replaced while the request was out: what follows goes to the one installed now, and the
     // loading sign is closed only on the one that showed it.
     auto& ui = normUi();

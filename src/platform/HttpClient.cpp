@@ -148,7 +148,11 @@ Body makeBody(const Request& r, const QString& contentType, ListFormat format) {
     } else if (!r.data.isNull()) {
         body.present = true;
         if (r.data.isMap() && contentType.contains(u"x-www-form-urlencoded"_s, Qt::CaseInsensitive)) {
-            body.bytes = encodeQuery(*r.data.asMap(), format);
+            try {
+                body.bytes = encodeQuery(*r.data.asMap(), format);
+            } catch (const base::JsonError& e) {
+                body.error = u"the request data cannot be sent as a form: "_s + e.message();
+            }
         } else {
             try {
                 body.bytes = base::jsonEncodeUtf8(r.data);
@@ -587,7 +591,16 @@ QCoro::Task<Response> Client::send(Request request) {
         }
         break;
     }
-    const QString address = answered || refused ? QString() : resolveUrl(request);
+    QString address;
+    if (!answered && !refused) {
+        try {
+            address = resolveUrl(request);
+        } catch (const base::JsonError& e) {
+            response.request = request;
+            response.fail(ErrorKind::Other, u"the request query cannot be sent: "_s + e.message());
+            refused = true;
+        }
+    }
     if (!answered && !refused) response = co_await perform(impl, request, address);
 
     if (response.ok()) {

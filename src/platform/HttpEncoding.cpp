@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 
+#include "base/Json.h"
 #include "base/TextForm.h"
 
 #include <QtCore/QUrl>
@@ -30,11 +31,15 @@ QString joiner(ListFormat format) {
     }
 }
 
+// A field's name holds every level above it, so a value nested without end cannot be fields: past the JSON depth it
+// is refused as the JSON encoder refuses it.
 void flattenInto(std::vector<std::pair<QString, base::Value>>& out, const QString& name, const base::Value& value,
-                 ListFormat format) {
+                 ListFormat format, int depth = 1) {
+    if ((value.isMap() || value.isList()) && depth > base::kJsonMaxDepth)
+        throw base::JsonError(u"JSON nesting deeper than %1 levels"_s.arg(base::kJsonMaxDepth));
     if (const base::Map* map = value.asMap()) {
         for (const auto& e : *map)
-            flattenInto(out, name + u'[' + keyText(e.key) + u']', e.value, format);
+            flattenInto(out, name + u'[' + keyText(e.key) + u']', e.value, format, depth + 1);
     } else if (const base::List* list = value.asList()) {
         if (const QString sep = joiner(format); !sep.isEmpty()) {
             QStringList parts;
@@ -47,7 +52,7 @@ void flattenInto(std::vector<std::pair<QString, base::Value>>& out, const QStrin
         for (std::int64_t i = 0; i < list->size(); ++i) {
             const base::Value& item = (*list)[i];
             if (item.isMap() || item.isList())
-                flattenInto(out, name + u'[' + QString::number(i) + u']', item, format);
+                flattenInto(out, name + u'[' + QString::number(i) + u']', item, format, depth + 1);
             else
                 out.emplace_back(itemName, item);
         }

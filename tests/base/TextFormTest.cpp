@@ -120,6 +120,51 @@ TEST(TextForm, ContainersThatHoldThemselves) {
     map.asMap()->clear();
 }
 
+// As deep as a script can nest them: written whole, with no call per level, and a container met again inside
+// itself still written as [...] however deep it sits.
+TEST(TextForm, ValuesNestedDeeperThanAnyStackAreWrittenWhole) {
+    constexpr int kDepth = 200000;
+    Value list = Value::list();
+    Value map = Value::map();
+    Value mixed = Value::list();
+    for (int i = 0; i < kDepth; ++i) {
+        list = Value::list({list});
+        map = Value::map({{"a", map}});
+        mixed = i % 2 ? Value::list({1, mixed}) : Value::map({{mixed, 2}});
+    }
+    EXPECT_EQ(base::textForm(list),
+              QStringLiteral("[").repeated(kDepth + 1) + QStringLiteral("]").repeated(kDepth + 1));
+    EXPECT_EQ(base::textForm(map),
+              QStringLiteral("{a: ").repeated(kDepth) + QStringLiteral("{}") + QStringLiteral("}").repeated(kDepth));
+    QString expected;
+    for (int i = kDepth - 1; i >= 0; --i)
+        expected += i % 2 ? QStringLiteral("[1, ") : QStringLiteral("{");
+    expected += QStringLiteral("[]");
+    for (int i = 0; i < kDepth; ++i)
+        expected += i % 2 ? QStringLiteral("]") : QStringLiteral(": 2}");
+    EXPECT_EQ(base::textForm(mixed), expected);
+}
+
+TEST(TextForm, ADeepContainerThatHoldsItselfOrTheSameListTwice) {
+    for (const int depth : {1, 31, 32, 33, 100, 5000}) {
+        Value root = Value::list();
+        Value innermost = root;
+        for (int i = 0; i < depth; ++i) {
+            Value next = Value::list();
+            innermost.asList()->append(next);
+            innermost = next;
+        }
+        const Value shared = Value::list({7});
+        innermost.asList()->append(shared);
+        innermost.asList()->append(shared);
+        innermost.asList()->append(root);
+        const QString opens = QStringLiteral("[").repeated(depth + 1);
+        const QString closes = QStringLiteral("]").repeated(depth + 1);
+        EXPECT_EQ(base::textForm(root), opens + QStringLiteral("[7], [7], [...]") + closes) << depth;
+        innermost.asList()->clear();
+    }
+}
+
 TEST(TextForm, IntTryParse) {
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
         {"12", 12},

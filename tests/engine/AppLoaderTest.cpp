@@ -28,6 +28,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace engine_test;
 using base::Value;
@@ -385,6 +387,45 @@ TEST_F(AppLoader, LoadNowStartsTheFetchThatTheViewThenReuses) {
     host.pumpAndSettle();
     EXPECT_EQ(requestsFor(u"TqCPEAPP/twoPages"_s), 1);
     EXPECT_EQ(loads.size(), 1u);
+}
+
+struct EmbeddingCycle {
+    const char* link;
+    // The chain the refusal names, up to its first repeat.
+    const char* chain;
+};
+
+class AnEmbeddingCycle : public AppLoader, public ::testing::WithParamInterface<EmbeddingCycle> {};
+
+// An application that embeds itself, or one that embeds another that embeds it again, from the bucket: the
+// embedded view at the first repeat fails with the chain and loads nothing more; no recursion without end.
+TEST_P(AnEmbeddingCycle, IsRefusedAtItsFirstRepeatWithTheChain) {
+    const QString refusal = u"应用嵌套成环，已停止加载："_s + QString::fromUtf8(GetParam().chain);
+    show(QString::fromUtf8(GetParam().link));
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::any_of(loads.begin(), loads.end(), [](const AppLoadOutcome& o) { return !o.failure.isEmpty(); });
+    }));
+    host.pumpAndSettle();
+    QStringList failures;
+    for (const auto& o : loads)
+        if (!o.failure.isEmpty()) failures << o.failure;
+    EXPECT_EQ(failures, QStringList{refusal});
+    const qsizetype applications = QString::fromUtf8(GetParam().chain).count(u"→"_s);
+    EXPECT_EQ(static_cast<qsizetype>(loads.size()), applications + 1);
+    EXPECT_TRUE(texts().contains(refusal)) << texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(toasts.texts(), QStringList{refusal});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bucket, AnEmbeddingCycle,
+    ::testing::Values(EmbeddingCycle{"varn://embedSelf", "embedSelf → embedSelf"},
+                      EmbeddingCycle{"varn://embedCycleA", "embedCycleA → embedCycleB → embedCycleA"},
+                      EmbeddingCycle{"varn://embedCycleB", "embedCycleB → embedCycleA → embedCycleB"}));
+
+TEST(EmbeddingCycleText, NamesTheChainOnlyWhenTheLinkRepeatsIt) {
+    EXPECT_EQ(embeddingCycle({}, u"a"_s), QString());
+    EXPECT_EQ(embeddingCycle({u"a"_s, u"b"_s}, u"c"_s), QString());
+    EXPECT_EQ(embeddingCycle({u"a"_s, u"b"_s}, u"a"_s), u"应用嵌套成环，已停止加载：a → b → a"_s);
 }
 
 TEST(EmbeddedApplication, TheDesignerShowsTheLinkAndFetchesNothing) {

@@ -1,5 +1,6 @@
 #include "platform/HeadGate.h"
 #include "platform/HttpClient.h"
+#include "platform/HttpEncoding.h"
 
 #include "LoopbackServer.h"
 #include "support/RunTask.h"
@@ -89,6 +90,48 @@ TEST(HttpEncoding, ListFormatsAndNesting) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(encodeQuery(map, c.format), QByteArray(c.expected)) << static_cast<int>(c.format);
+}
+
+// A name holds every level above its field: a map nested past the JSON depth is refused with the JSON encoder's
+// message, as a query, as a form body and as the fields of a multipart form, and nothing is sent.
+TEST(HttpEncoding, DataNestedPastTheJsonDepthIsRefused) {
+    Value deep = Value::map();
+    for (int i = 0; i < 200000; ++i)
+        deep = i % 2 ? Value::list({deep}) : Value::map({{u"k"_s, deep}});
+    const QString tooDeep = u"JSON nesting deeper than %1 levels"_s.arg(base::kJsonMaxDepth);
+    base::Map map;
+    map.insert(u"a"_s, deep);
+    for (const ListFormat format : {ListFormat::Multi, ListFormat::Brackets}) {
+        try {
+            (void)flattenFields(map, format);
+            ADD_FAILURE() << "flattened " << static_cast<int>(format);
+        } catch (const base::JsonError& e) {
+            EXPECT_EQ(e.message(), tooDeep);
+        }
+    }
+    LoopbackServer server;
+    Client client;
+    Request query;
+    query.url = server.url("/echo");
+    query.query = Value(base::makeRef<base::Map>(map));
+    const Response asQuery = runTask(client.send(query));
+    EXPECT_EQ(asQuery.status, 0);
+    EXPECT_EQ(asQuery.errorMessage, u"the request query cannot be sent: "_s + tooDeep);
+    Request form;
+    form.method = u"POST"_s;
+    form.url = server.url("/echo");
+    form.contentType = u"application/x-www-form-urlencoded"_s;
+    form.data = query.query;
+    const Response asForm = runTask(client.send(form));
+    EXPECT_EQ(asForm.status, 0);
+    EXPECT_EQ(asForm.errorMessage, u"the request data cannot be sent as a form: "_s + tooDeep);
+    // Ten levels are fields as before.
+    base::Map shallow;
+    Value ten = Value(1);
+    for (int i = 0; i < 10; ++i)
+        ten = Value::map({{u"k"_s, ten}});
+    shallow.insert(u"a"_s, ten);
+    EXPECT_EQ(flattenFields(shallow, ListFormat::Brackets).size(), 1u);
 }
 
 TEST(HttpEncoding, PathsLandOnTheServerOfTheGivenAddress) {

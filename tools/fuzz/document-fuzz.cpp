@@ -3,74 +3,26 @@
 // bounded time of its manual clock (timers, animations, row builds and scripts run as they would on screen), a few
 // of its components are tapped, and its tree rebuilds; nothing may crash, leak or touch freed memory.
 #include "AppDriver.h"
+#include "FuzzApp.h"
 #include "base/Json.h"
-#include "component/ComponentFamilies.h"
-#include "engine/AppT.h"
 #include "engine/ForLaYouT.h"
-#include "engine/VarnInit.h"
-#include "engine/VarnToast.h"
-#include "kit/host/OffscreenHost.h"
-#include "kit/painting/ImageProvider.h"
-#include "kit/widgets/Basic.h"
-#include "norm/TqNorm.h"
-#include "platform/Box.h"
-#include "platform/HttpClient.h"
-#include "script/eval/EngineScripts.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
-#include <QtGui/QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
+using fuzz_app::runFor;
 
 namespace {
 
-// Application time per frame, and how long each phase of a run may take of it.
-constexpr auto kFrame = 50ms;
+// How long each phase of a run may take of the application's time.
 constexpr auto kLoadTime = 5s;
 constexpr auto kRunTime = 3s;
 constexpr auto kAfterTap = 1s;
 constexpr int kTaps = 4;
-
-// Nothing leaves the process: every request fails as an offline one does.
-class Offline final : public platform::http::Interceptor {
-public:
-    QCoro::Task<platform::http::Next> onRequest(platform::http::Request&, platform::http::Response&) override {
-        co_return platform::http::Next::Reject;
-    }
-};
-
-void setUp() {
-    static int argc = 1;
-    static char name[] = "document-fuzz";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Left to the end of the process: Qt's own statics go at exit, before a static application would.
-    new QGuiApplication(argc, argv);
-    TqNorm::httpInterceptor = std::make_shared<Offline>();
-    TqNorm::run([] {
-        // The harness's own engine box, so that nothing a document stores touches the user's.
-        static QTemporaryDir data;
-        auto* store = new platform::BoxStore(data.path());
-        QCoro::waitFor(varnInit(base::Completer<void>(), {}, {}, store));
-        installAppScriptPreparer();
-        registerComponentFamilies();
-    });
-    kit::ImageNetworkLoader::setCurrent(nullptr);
-    VarnToast::setSink([](const ToastRequest&) {});
-}
-
-// Lets `span` of application time pass, a frame at a time.
-void runFor(kit::OffscreenHost& host, std::chrono::milliseconds span) {
-    for (auto t = 0ms; t < span; t += kFrame) {
-        QCoreApplication::processEvents();
-        host.pump(kFrame);
-    }
-}
 
 // The components of the tree under `c` (rows of repeating lists included), in the order of the document.
 void collect(Component& c, std::vector<std::weak_ptr<Component>>& out) {
@@ -118,48 +70,20 @@ void rebuild(AppT& app) {
     }
 }
 
-// What a load left; shared with the load, which may still be waiting when the run gives up on it.
-struct Loaded {
-    std::shared_ptr<AppT> app;
-    bool done = false;
-};
-
-QCoro::Task<void> load(base::Value document, std::shared_ptr<Loaded> loaded) {
-    try {
-        const base::Value arguments;
-        loaded->app = co_await Component::runApp(std::move(document), arguments);
-    } catch (...) {
-        // A document the engine refuses to run is one more refusal.
-    }
-    loaded->done = true;
-}
-
 void runApplication(const base::Value& document) {
     kit::OffscreenHost host({414, 736});
-    auto loaded = std::make_shared<Loaded>();
-    {
-        QCoro::Task<void> loading = load(document, loaded);
-        for (auto t = 0ms; !loaded->done && t < kLoadTime; t += kFrame) {
-            QCoreApplication::processEvents();
-            host.pump(kFrame);
-        }
-    }
-    if (const std::shared_ptr<AppT> app = std::exchange(loaded->app, nullptr)) {
-        host.setRoot(app->builder());
+    fuzz_app::runApplication(host, document, kLoadTime, [&host](AppT& app) {
         runFor(host, kRunTime);
-        tapSome(host, *app);
-        rebuild(*app);
+        tapSome(host, app);
+        rebuild(app);
         runFor(host, kAfterTap);
-        // The view goes first, which closes the application, then what it left posted runs out.
-        host.setRoot(kit::make<kit::SizedBox>());
-    }
-    runFor(host, kAfterTap);
+    });
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (setUp(), true);
+    static const bool ready = (fuzz_app::setUp("document-fuzz"), true);
     (void)ready;
     const auto decoded =
         base::jsonDecodeTry(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

@@ -1,6 +1,7 @@
 #include "component/middleWidget/SearchFields.h"
 
 #include "base/TextForm.h"
+#include "base/ValueTree.h"
 #include "base/routines/DateTime.h"
 
 #include <cmath>
@@ -65,22 +66,11 @@ Value dateTimeValue(const QDateTime& at) {
 }
 
 Value withDateTexts(const Value& v) {
-    if (const auto* d = dynamic_cast<const script::DateTime*>(v.asObject()))
-        return Value(qtDateTimeOf(*d).toString(Qt::ISODateWithMs));
-    if (const base::List* list = v.asList()) {
-        std::vector<Value> items;
-        items.reserve(static_cast<std::size_t>(list->size()));
-        for (const Value& item : *list)
-            items.push_back(withDateTexts(item));
-        return Value::list(std::move(items));
-    }
-    if (const base::Map* map = v.asMap()) {
-        Value out = Value::map();
-        for (const auto& e : *map)
-            out.asMap()->insert(e.key, withDateTexts(e.value));
-        return out;
-    }
-    return v;
+    return base::copyTree(v, {.leaf = [](const Value& leaf) {
+                              if (const auto* d = dynamic_cast<const script::DateTime*>(leaf.asObject()))
+                                  return Value(qtDateTimeOf(*d).toString(Qt::ISODateWithMs));
+                              return leaf;
+                          }});
 }
 
 QStringList optionTexts(const Value& options) {
