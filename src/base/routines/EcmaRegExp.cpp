@@ -1001,10 +1001,20 @@ public:
         const int slots = 2 * (c_.groups + 1);
         loopBase_ = slots;
         std::vector<int> regs;
+        // A pattern that starts with one plain character looks for it as a text search does.
+        const Inst& first = c_.program.front();
+        const bool literal = first.op == Op::character && !ignoreCase_ && first.character < 0xD800;
+        const QStringView text(t_, n_);
         for (int start = 0; start <= n_;) {
-            regs.assign(slots + 2 * c_.loops, -1);
-            stack_.clear();
-            if (run(0, start, regs)) return true;
+            if (literal && !c_.anchored) {
+                start = static_cast<int>(text.indexOf(QChar(static_cast<char16_t>(first.character)), start));
+                if (start < 0) break;
+            }
+            if (mayStartAt(start)) {
+                regs.assign(slots + 2 * c_.loops, -1);
+                stack_.clear();
+                if (run(0, start, regs)) return true;
+            }
             if (c_.anchored) break;
             start += unicode_ && start + 1 < n_ && isHigh(t_[start]) && isLow(t_[start + 1]) ? 2 : 1;
         }
@@ -1070,6 +1080,19 @@ private:
         default:
             return false;
         }
+    }
+
+    // Whether the pattern's first character can be at start: a search through a long text skips the other starts
+    // without running the machine.
+    bool mayStartAt(int start) const {
+        const Inst* first = &c_.program.front();
+        if (first->op == Op::star) {
+            if (first->b == 0) return true;
+            ++first;
+        }
+        if (first->op != Op::character && first->op != Op::set && first->op != Op::dot) return true;
+        int next = 0;
+        return single(*first, start, next);
     }
 
     bool isWord(int at) const {

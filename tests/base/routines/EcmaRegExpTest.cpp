@@ -42,8 +42,7 @@ void runTable(std::initializer_list<RegExpCase> cases) {
         const std::optional<bool> got = matchOf(c);
         EXPECT_EQ(got, c.matches) << "/" << QString::fromUtf16(c.pattern).toStdString() << "/ on \""
                                   << QString::fromUtf16(c.text).toStdString() << "\" (m" << c.flags.multiLine << " cs"
-                                  << c.flags.caseSensitive << " u" << c.flags.unicode << " s" << c.flags.dotAll
-                                  << ")";
+                                  << c.flags.caseSensitive << " u" << c.flags.unicode << " s" << c.flags.dotAll << ")";
     }
 }
 
@@ -252,6 +251,9 @@ TEST(EcmaRegExp, CodeUnitsAndCodePoints) {
         {u"\\ude00", u"😀", kUnicode, false},
         {u"^😀+$", u"😀😀", kUnicode, true},
         {u"^😀+$", u"😀😀", kPlain, false},
+        {u"x😀", u"😀x😀", kUnicode, true},
+        {u"b\\d", u"ab ab3", kPlain, true},
+        {u"b\\d", u"ab ab", kPlain, false},
     });
 }
 
