@@ -56,6 +56,34 @@ void BM_RegExpHasMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RegExpHasMatch);
 
+// Patterns of other kinds: a mail address, names ignoring case, a lookbehind, a property class, a search through
+// a long text.
+void BM_RegExpMail(benchmark::State& state) {
+    runCall(state, u"stringRegExpHasMatch", {u"^[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+$", u"zhang.san+shop@example.com.cn"});
+}
+BENCHMARK(BM_RegExpMail);
+
+void BM_RegExpIgnoringCase(benchmark::State& state) {
+    runCall(state, u"stringRegExpHasMatch", {u"(apple|banana|cherry)", u"A BASKET OF CHERRIES", false, false});
+}
+BENCHMARK(BM_RegExpIgnoringCase);
+
+void BM_RegExpLookbehind(benchmark::State& state) {
+    runCall(state, u"stringRegExpHasMatch", {u"(?<=￥)\\d+(\\.\\d{2})?", u"合计：￥1234.50 元"});
+}
+BENCHMARK(BM_RegExpLookbehind);
+
+void BM_RegExpProperty(benchmark::State& state) {
+    runCall(state, u"stringRegExpHasMatch", {u"^\\p{Script=Han}{2,4}$", u"张三丰", false, true, true});
+}
+BENCHMARK(BM_RegExpProperty);
+
+void BM_RegExpLongText(benchmark::State& state) {
+    const QString text = QString(10'000, u'x') + QStringLiteral("13812345678");
+    runCall(state, u"stringRegExpHasMatch", {u"1[3-9]\\d{9}", text});
+}
+BENCHMARK(BM_RegExpLongText);
+
 void BM_DateTimeFormat(benchmark::State& state) {
     runCall(state, u"dateTimeFormat", {script::DateTime::make(1'709'202'030'000'000, false), u"dateTime"});
 }

@@ -1,8 +1,6 @@
 #include "engine/AppRun.h"
 
 #include "engine/AppT.h"
-#include "engine/ComponentTypeError.h"
-#include "engine/ComponentTypeTable.h"
 #include "engine/PageT.h"
 #include "engine/RunTimeLib.h"
 #include "engine/VarnToast.h"
@@ -27,20 +25,6 @@ AppScriptPreparer& preparer() {
     return p;
 }
 
-// Why a document whose root is an application was refused: the type error of one of its own keys, which names the
-// key and what it takes. Empty when the root is something else.
-QString rootRefusal(const base::Value& document) {
-    const base::Value type = document.get(u"componentType");
-    const ComponentRef probe = type.isString() ? ComponentTypeTable::create(type.toString()) : nullptr;
-    if (!dynamic_cast<AppT*>(probe.get())) return {};
-    try {
-        probe->fromJson(document);
-    } catch (const ComponentTypeError& e) {
-        return e.message();
-    }
-    return {};
-}
-
 } // namespace
 
 AppScriptPreparer setAppScriptPreparer(AppScriptPreparer p) {
@@ -60,11 +44,7 @@ PageT* routerPathGetPage(AppT* app, const std::optional<QString>& route) {
 QCoro::Task<std::shared_ptr<AppT>> Component::runApp(base::Value document, base::Value arguments,
                                                      std::optional<QString> initialRoute, bool isDebug) {
     auto app = std::dynamic_pointer_cast<AppT>(parseJson(nullptr, document, nullptr, {}));
-    if (!app) {
-        if (const QString why = rootRefusal(document); !why.isEmpty())
-            throw AppRunError((u"文档的根不是应用："_s + why).toStdString());
-        co_return std::shared_ptr<AppT>();
-    }
+    if (!app) co_return std::shared_ptr<AppT>();
     app->isDebug = isDebug;
     app->navigatorKey = kit::GlobalKey<kit::NavigatorState>::create();
     if (!app->pageList) throw AppRunError("应用没有页面");

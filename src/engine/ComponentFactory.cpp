@@ -1,5 +1,6 @@
 #include "engine/AppT.h"
 #include "engine/ComponentTree.h"
+#include "engine/ComponentTypeError.h"
 #include "engine/ComponentTypeTable.h"
 #include "engine/PageT.h"
 #include "engine/VarnToast.h"
@@ -28,11 +29,11 @@ struct ParseDepth {
     ParseDepth& operator=(const ParseDepth&) = delete;
 };
 
-// A node whose data does not fit its type is left out with its siblings still built: one bad value must not cost
-// the user the whole document.
-void reportBadNode(const Value& json, const QString& error) {
-    VarnToast::showError(u"组件数据有误->"_s + base::textForm(json.get(u"componentType")) + u"(componentId:"_s +
-                         base::textForm(json.get(u"componentId")) + u")："_s + error + u"，已跳过该组件！"_s);
+// A value of the wrong JSON type ends the whole build, named by its node and key: the load fails with it, so that
+// the document's author meets the mistake instead of an application with a part missing.
+[[noreturn]] void badNode(const Value& json, const QString& error) {
+    throw ComponentTypeError(u"组件数据有误->"_s + base::textForm(json.get(u"componentType")) + u"(componentId:"_s +
+                             base::textForm(json.get(u"componentId")) + u")："_s + error);
 }
 
 ComponentRef parseNode(AppT* app, const Value& json, Component* parent, const QString& key, bool& parentRegistered);
@@ -40,11 +41,8 @@ ComponentRef parseNode(AppT* app, const Value& json, Component* parent, const QS
 // `parentRegistered` says that `parent` holds its id and alias in the application: set once a child has been put
 // into it (which registers the parent too), or when its own placing found them free.
 void buildChild(AppT* app, const Value& node, Component* parent, const QString& key, bool& parentRegistered) {
-    if (!node.isMap()) {
-        VarnToast::showError(u"组件数据有误->"_s + parent->componentType + u"."_s + key + u"："_s +
-                             u"不是组件节点，已跳过！"_s);
-        return;
-    }
+    if (!node.isMap())
+        throw ComponentTypeError(u"组件数据有误->"_s + parent->componentType + u"."_s + key + u"：不是组件节点"_s);
     parseNode(app, node, parent, key, parentRegistered);
 }
 
@@ -53,8 +51,7 @@ void buildChildren(AppT* app, const Value& value, Component* parent, const QStri
     if (parent->getValueType(key) == ValueType::component) return buildChild(app, value, parent, key, parentRegistered);
     if (value.isMap()) {
         // One node where a list belongs: taking it as the only child would hide the mistake from the author.
-        reportBadNode(value, parent->componentType + u'.' + key + u" 应为组件列表(List<Component>)，却是单个组件"_s);
-        return;
+        badNode(value, parent->componentType + u'.' + key + u" 应为组件列表(List<Component>)，却是单个组件"_s);
     }
     if (!value.isList()) return buildChild(app, value, parent, key, parentRegistered);
     // Children appended while the document's list is walked must not disturb the walk.
@@ -91,8 +88,7 @@ ComponentRef parseNode(AppT* app, const Value& json, Component* parent, const QS
     try {
         component->fromJson(json);
     } catch (const ComponentTypeError& e) {
-        reportBadNode(json, e.message());
-        return nullptr;
+        badNode(json, e.message());
     }
 
     auto* newApp = dynamic_cast<AppT*>(component.get());

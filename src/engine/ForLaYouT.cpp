@@ -103,11 +103,7 @@ struct ForRowKeyCodec {
 };
 
 Value defaultKeyNexus() {
-    return Value::map({{u"dataList"_s, u"data"_s},
-                       {u"currentPage"_s, u"current_page"_s},
-                       {u"maxPage"_s, u"last_page"_s},
-                       {u"pageRowNum"_s, u"per_page"_s},
-                       {u"total"_s, u"total"_s}});
+    return Value(base::makeRef<base::Map>(defaultPageNexus()));
 }
 
 Value forOptInt(const std::optional<std::int64_t>& v) {
@@ -279,9 +275,7 @@ std::int64_t ForLaYouT::recordCount() const {
 }
 
 QString ForLaYouT::nexusName(const QString& key) const {
-    const Value name = keyNexus.isMap() ? keyNexus.asMap()->value(key) : Value();
-    if (name.isString() && !name.toString().isEmpty()) return name.toString();
-    return defaultKeyNexus().asMap()->value(key).toString();
+    return pageNexusName(keyNexus, key);
 }
 
 AppT* ForLaYouT::application() {
@@ -471,24 +465,19 @@ QCoro::Task<void> ForLaYouT::loadPage(std::shared_ptr<ForLaYouT> self, Value par
         if (pageRows.isList()) joined.insert(joined.end(), pageRows.asList()->begin(), pageRows.asList()->end());
         next = Value::list(std::move(joined));
     }
-    // A figure the answer lacks keeps its previous value, except the current page: that is the page that came in,
-    // so that the next load-more asks for the page after it.
-    auto figure = [&answer, &self](const QString& name, std::optional<std::int64_t>& field) {
-        const Value v = answer.isMap() ? answer.asMap()->value(self->nexusName(name)) : Value();
-        const auto n = v.isNull() ? std::nullopt : base::intTryParse(base::textForm(v));
-        if (n) field = *n;
-        return n.has_value();
-    };
-    if (!figure(u"currentPage"_s, self->currentPage)) self->currentPage = std::max<std::int64_t>(pageNumber, 1);
+    const PageFigures figures =
+        readPageFigures(answer, self->keyNexus, {self->currentPage, self->maxPage, self->pageRowNum, self->total},
+                        pageNumber, AbsentFigure::keepsPrevious);
     // Setting the data forgets the pages; the pages in are those before and this one.
     std::set<std::int64_t> pages;
     if (pageNumber > 1) {
         pages = self->pagesIn_;
         pages.insert(pageNumber);
     }
-    figure(u"maxPage"_s, self->maxPage);
-    figure(u"pageRowNum"_s, self->pageRowNum);
-    figure(u"total"_s, self->total);
+    self->currentPage = figures.currentPage;
+    self->maxPage = figures.maxPage;
+    self->pageRowNum = figures.pageRowNum;
+    self->total = figures.total;
     if (next.isNull()) {
         self->data = Value();
         self->releaseRowsFrom(0);

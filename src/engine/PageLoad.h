@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DataSourceT;
@@ -29,6 +30,32 @@ private:
 
 // The names the owner's request and answer give the paging figures ("currentPage", "pageRowNum" ...).
 using PageNexus = std::function<QString(const QString& figure)>;
+
+// The paging names by default: rows under "data", figures under "current_page", "last_page", "per_page", "total".
+const base::Map& defaultPageNexus();
+// The name that an owner's keyNexus map gives a paging entry, else its default name.
+QString pageNexusName(const base::Value& keyNexus, const QString& figure);
+
+// The figures of a page answer.
+struct PageFigures {
+    std::optional<std::int64_t> currentPage;
+    std::optional<std::int64_t> maxPage;
+    std::optional<std::int64_t> pageRowNum;
+    std::optional<std::int64_t> total;
+};
+
+// How an owner reads a figure that its answer lacks (or gives as no whole number).
+enum class AbsentFigure {
+    // 1, as the report table counts pages.
+    becomesOne,
+    // The repeating list keeps what it had, and the page that came in is the current page: an answer without
+    // figures must not make load-more ask for (and append) a page twice.
+    keepsPrevious,
+};
+
+// The figures after an answer (the data source's data) to the page `page` asked for.
+PageFigures readPageFigures(const base::Value& answer, const base::Value& keyNexus, const PageFigures& previous,
+                            std::int64_t page, AbsentFigure rule);
 
 // Puts the page asked for and its size into a request under their nexus names.
 void insertPageFigures(base::Map& sent, const PageNexus& nexus, std::int64_t page, std::int64_t rows);

@@ -52,8 +52,9 @@ bool Opener::isProgramFile(const QString& path) {
 
 Status Opener::openUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
-    if (!isAllowedUrl(url)) return Status::failure(u"当前平台并不支持打开该url->"_s + text);
-    if (!launcher_->launch(url)) return Status::failure(u"当前平台并不支持打开该url->"_s + text);
+    // Asked first: a launcher without a handler may still answer that it started one.
+    if (!isAllowedUrl(url) || !launcher_->canLaunch(url) || !launcher_->launch(url))
+        return Status::failure(u"当前平台并不支持打开该url->"_s + text);
     return Status::success();
 }
 

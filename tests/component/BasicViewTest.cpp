@@ -370,15 +370,19 @@ TEST(TextView, LinkOpensThroughTheOpenerAndReportsFailures) {
     struct Case {
         QString link;
         bool accept;
+        bool handlesWeb;
         bool reported;
     };
     const Case cases[] = {
-        {u"https://example.com/privacy"_s, true, false},
-        {u"https://example.com/privacy"_s, false, true},
-        {u"file:///etc/passwd"_s, true, true},
+        {u"https://example.com/privacy"_s, true, true, false},
+        {u"https://example.com/privacy"_s, false, true, true},
+        // A desktop without a browser: the address is not handed over, and the link says it failed.
+        {u"https://example.com/privacy"_s, true, false, true},
+        {u"file:///etc/passwd"_s, true, true, true},
     };
     for (const auto& c : cases) {
         launcher->accept = c.accept;
+        launcher->handlesWeb = c.handlesWeb;
         launcher->launched.clear();
         AppScene scene(uR"({"componentType":"TextT","componentId":3,"componentAlias":"policy","data":"隐私政策",
             "isLink":true,"linkData":")"_s +
@@ -391,7 +395,7 @@ TEST(TextView, LinkOpensThroughTheOpenerAndReportsFailures) {
         if (c.reported) {
             EXPECT_EQ(err->calls[0].args[0].toString(), c.link);
         }
-        EXPECT_EQ(launcher->launched.size(), c.link.startsWith(u"https"_s) ? 1u : 0u);
+        EXPECT_EQ(launcher->launched.size(), c.link.startsWith(u"https"_s) && c.handlesWeb ? 1u : 0u);
     }
     platform::installServices(saved);
 }

@@ -106,8 +106,8 @@ TEST(ChartDocuments, NumbersAndEnumerationsReadFromTheirJsonForms) {
         const Value json = base::jsonDecode(bad);
         const ComponentRef c = ComponentTypeTable::create(json.asMap()->value(u"componentType").toString());
         EXPECT_THROW(c->fromJson(json), ComponentTypeError) << bad.toStdString();
-        // The engine's reader reports the node and loads nothing in its place.
-        EXPECT_FALSE(readChart(bad)) << bad.toStdString();
+        // The engine's reader ends the whole build with it.
+        EXPECT_THROW(readChart(bad), ComponentTypeError) << bad.toStdString();
     }
 }
 

@@ -174,9 +174,9 @@ TEST(DisplayDocuments, KeysReadFromTheirJsonForms) {
     ASSERT_TRUE(ticker);
     EXPECT_EQ(base::jsonEncode(ticker->toJson().get(u"startAfter"_s)),
               uR"({"hours":0,"minutes":0,"seconds":1,"milliseconds":500,"microseconds":0})"_s);
-    EXPECT_FALSE(readDisplayNode(uR"({"componentType":"MarqueeT","startAfter":1500})"_s));
+    EXPECT_THROW(readDisplayNode(uR"({"componentType":"MarqueeT","startAfter":1500})"_s), ComponentTypeError);
     // A boolean of another JSON kind ends the reading.
-    EXPECT_FALSE(readDisplayNode(uR"({"componentType":"ImageT","allowEditing":"no"})"_s));
+    EXPECT_THROW(readDisplayNode(uR"({"componentType":"ImageT","allowEditing":"no"})"_s), ComponentTypeError);
 }
 
 TEST(DisplayDocuments, ImageEventIsListedAmongAllKeysOnly) {

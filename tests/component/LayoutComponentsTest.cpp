@@ -257,22 +257,18 @@ TEST(LayoutDocuments, WrongJsonTypesFailTheRead) {
         EXPECT_THROW(readNode(type, members), ComponentTypeError) << type.toStdString() << " " << members.toStdString();
 }
 
-// A child list given as one node takes no child and says so, as for a node whose data is wrong.
-TEST(LayoutDocuments, AChildListGivenAsOneNodeIsSkippedWithAToast) {
+// A child list given as one node is a type error, named by the node and the slot.
+TEST(LayoutDocuments, AChildListGivenAsOneNodeIsATypeError) {
     registerComponentFamilies();
-    std::vector<ToastRequest> toasts;
-    const VarnToast::Sink previous = VarnToast::setSink([&toasts](const ToastRequest& r) { toasts.push_back(r); });
-    const ComponentRef column =
-        Component::parseJson(nullptr, base::jsonDecode(uR"({"componentType":"ColumnT","componentId":3,
+    try {
+        (void)Component::parseJson(nullptr, base::jsonDecode(uR"({"componentType":"ColumnT","componentId":3,
             "children":{"componentType":"TextT","componentId":4,"data":"x"}})"_s),
-                             nullptr, {});
-    VarnToast::setSink(previous);
-    ASSERT_TRUE(column);
-    EXPECT_FALSE(column->slotList(u"children"_s)) << "the node is no child";
-    ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_TRUE(toasts[0].text.startsWith(u"组件数据有误->TextT(componentId:4)：ColumnT.children"_s))
-        << toasts[0].text.toStdString();
-    EXPECT_TRUE(toasts[0].text.endsWith(u"已跳过该组件！"_s)) << toasts[0].text.toStdString();
+                                   nullptr, {});
+        ADD_FAILURE() << "built";
+    } catch (const ComponentTypeError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"组件数据有误->TextT(componentId:4)：ColumnT.children"_s))
+            << e.message().toStdString();
+    }
 }
 
 TEST(LayoutDocuments, ExpandedCopyReadsTheShareFromItsTextForm) {

@@ -86,8 +86,12 @@ ComponentRef readNode(const QString& doc) {
 }
 
 QString itemsOf(const QString& items) {
-    const ComponentRef bar = readNode(uR"({"componentType":"BottomNavigationT","items":)"_s + items + u"}"_s);
-    if (!bar) return u"unread"_s;
+    ComponentRef bar;
+    try {
+        bar = readNode(uR"({"componentType":"BottomNavigationT","items":)"_s + items + u"}"_s);
+    } catch (const ComponentTypeError&) {
+        return u"unread"_s;
+    }
     return base::jsonEncode(bar->toJson().get(u"items"));
 }
 
@@ -164,7 +168,7 @@ TEST(NavigationDocuments, CarouselNamesAndNumbers) {
     // A truth value or a name of the wrong kind ends the reading.
     for (const QString& bad :
          {uR"({"componentType":"SwiperT","loop":"yes"})"_s, uR"({"componentType":"SwiperT","layout":1})"_s})
-        EXPECT_FALSE(readNode(bad)) << bad.toStdString();
+        EXPECT_THROW(readNode(bad), ComponentTypeError) << bad.toStdString();
 
     const ComponentRef swiper = readNode(uR"({"componentType":"SwiperT"})"_s);
     KeyValueTypes events = swiper->getKeyValueType(ComponentKeyType::function);

@@ -137,10 +137,10 @@ TEST_F(AppRun, ARefusedRootNamesItsKey) {
     try {
         run(R"({"componentType":"AppT","componentId":1,"initialRoute":5,"pageList":[
           {"componentType":"PageT","componentId":2,"routerPath":"/"}]})");
-    } catch (const AppRunError& e) {
+    } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    EXPECT_TRUE(failure.startsWith(u"文档的根不是应用"_s)) << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith(u"组件数据有误->AppT(componentId:1)："_s)) << failure.toStdString();
     EXPECT_TRUE(failure.contains(u"\"initialRoute\""_s)) << failure.toStdString();
     EXPECT_TRUE(failure.contains(u"String"_s)) << failure.toStdString();
 }

@@ -122,44 +122,53 @@ TEST(ComponentFactory, RefusedNodeLeavesSiblingsBuilt) {
     EXPECT_EQ(order, (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d1"_s, u"d2"_s}));
 }
 
-TEST(ComponentFactory, TypeErrorInOneComponentSkipsOnlyThatComponent) {
-    ToastRecorder toasts;
-    auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,"pageList":[
-        {"componentType":"PageT","componentId":2,"routerPath":"/","allowBack":"yes"},
-        {"componentType":"PageT","componentId":3,"routerPath":"/b/","child":
-          {"componentType":"ContainerT","componentId":"4"}},
-        {"componentType":"PageT","componentId":5,"routerPath":"/c/","child":[1]}]})"));
-    ASSERT_TRUE(app);
-    ASSERT_EQ(app->pageList->size(), 2u);
-    EXPECT_EQ(app->pageList->at(0)->componentId, 3);
-    EXPECT_EQ(app->pageList->at(0)->slotChild(u"child"_s), nullptr);
-    EXPECT_EQ(app->pageList->at(1)->slotChild(u"child"_s), nullptr);
-    const QStringList texts = toasts.texts();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_TRUE(texts[0].startsWith(u"组件数据有误->PageT(componentId:2)"_s)) << texts[0].toStdString();
-    EXPECT_TRUE(texts[1].startsWith(u"组件数据有误->ContainerT(componentId:4)"_s)) << texts[1].toStdString();
-    EXPECT_TRUE(texts[2].startsWith(u"组件数据有误->PageT.child"_s)) << texts[2].toStdString();
+// A value of the wrong JSON type ends the whole build: the document's author learns of the mistake from the failed
+// load, whose reason names the node and the key, instead of meeting an application with a part missing.
+TEST(ComponentFactory, AValueOfTheWrongTypeEndsTheWholeBuild) {
+    const struct {
+        const char* page;
+        const char* reason;
+    } cases[] = {
+        {R"({"componentType":"PageT","componentId":2,"routerPath":"/","allowBack":"yes"})",
+         "组件数据有误->PageT(componentId:2)："},
+        {R"({"componentType":"PageT","componentId":3,"child":{"componentType":"ContainerT","componentId":"4"}})",
+         "组件数据有误->ContainerT(componentId:4)："},
+        {R"({"componentType":"PageT","componentId":5,"child":[1]})", "组件数据有误->PageT.child：不是组件节点"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ToastRecorder toasts;
+        const std::string text = std::string(R"({"componentType":"AppT","componentId":1,"pageList":[
+            {"componentType":"PageT","componentId":9,"routerPath":"/ok/"},)") +
+                                 c.page + "]}";
+        const Value doc = json(text.c_str());
+        try {
+            (void)Component::parseJson(nullptr, doc, nullptr, {});
+            ADD_FAILURE() << "built";
+        } catch (const ComponentTypeError& e) {
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.reason))) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(u"已跳过"_s)) << "nothing is skipped";
+        }
+        EXPECT_TRUE(toasts.toasts.empty()) << toasts.texts().join(u'\n').toStdString();
+    }
 }
 
-// A node given where a list of nodes belongs is skipped with the same report as a node whose data is wrong, in the
-// application's pages and data sources alike.
-TEST(ComponentFactory, ANodeWhereAListBelongsIsSkippedWithAToast) {
-    ToastRecorder toasts;
-    auto app = parseApp(json(R"({"componentType":"AppT","componentId":1,
-        "pageList":{"componentType":"PageT","componentId":2,"routerPath":"/"},
-        "dataSourceList":{"componentType":"DataSourceT","componentId":5}})"));
-    ASSERT_TRUE(app);
-    EXPECT_TRUE(!app->pageList || app->pageList->empty()) << "no page taken from the node";
-    EXPECT_TRUE(!app->dataSourceList || app->dataSourceList->empty());
-    EXPECT_FALSE(app->componentById(2));
-    EXPECT_FALSE(app->componentById(5));
-    const QStringList texts = toasts.texts();
-    ASSERT_EQ(texts.size(), 2) << texts.join(u'\n').toStdString();
-    EXPECT_TRUE(texts[0].startsWith(u"组件数据有误->PageT(componentId:2)"_s)) << texts[0].toStdString();
-    EXPECT_TRUE(texts[0].contains(u"AppT.pageList"_s)) << texts[0].toStdString();
-    EXPECT_TRUE(texts[1].startsWith(u"组件数据有误->DataSourceT(componentId:5)"_s)) << texts[1].toStdString();
-    for (const QString& t : texts)
-        EXPECT_TRUE(t.endsWith(u"已跳过该组件！"_s)) << t.toStdString();
+// A node given where a list of nodes belongs ends the build too, in the application's pages and data sources alike.
+TEST(ComponentFactory, ANodeWhereAListBelongsEndsTheBuild) {
+    for (const char* doc : {R"({"componentType":"AppT","componentId":1,
+             "pageList":{"componentType":"PageT","componentId":2,"routerPath":"/"}})",
+                            R"({"componentType":"AppT","componentId":1,
+             "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/"}],
+             "dataSourceList":{"componentType":"DataSourceT","componentId":5}})"}) {
+        SCOPED_TRACE(doc);
+        try {
+            (void)Component::parseJson(nullptr, json(doc), nullptr, {});
+            ADD_FAILURE() << "built";
+        } catch (const ComponentTypeError& e) {
+            EXPECT_TRUE(e.message().startsWith(u"组件数据有误->"_s)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(u"AppT."_s)) << e.message().toStdString();
+        }
+    }
 }
 
 TEST(ComponentFactory, ATreeBuiltInCodeDeeperThanTheReaderAllowsStopsWithOneToast) {
@@ -177,10 +186,10 @@ TEST(ComponentFactory, ATreeBuiltInCodeDeeperThanTheReaderAllowsStopsWithOneToas
     EXPECT_EQ(depth, base::kJsonMaxDepth);
 }
 
-TEST(ComponentFactory, BadRootYieldsNull) {
+TEST(ComponentFactory, BadRootEndsTheBuild) {
     ToastRecorder toasts;
-    EXPECT_EQ(parseApp(json(R"({"componentType":"AppT","componentId":"x"})")), nullptr);
-    EXPECT_EQ(toasts.toasts.size(), 1u);
+    EXPECT_THROW(parseApp(json(R"({"componentType":"AppT","componentId":"x"})")), ComponentTypeError);
+    EXPECT_TRUE(toasts.toasts.empty());
 }
 
 TEST(ComponentFactory, NullChildLeavesSlotEmptyWithoutMessage) {

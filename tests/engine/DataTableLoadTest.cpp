@@ -106,8 +106,9 @@ TEST_F(ReportTable, RepliesOfOtherShapes) {
     };
     const Case cases[] = {
         {"columns from waen", uR"({"shape":"waen"})"_s, u"w"_s, u"1/1/30 '' ''"_s, false},
-        {"no columns: merged header cells are dropped", uR"({"shape":"bare"})"_s, u""_s, u"1/1/30 '' ''"_s, false},
-        {"no page size: the size asked for stays", uR"({"shape":"noperpage"})"_s, u"a"_s, u"2/4/30 '' ''"_s, false},
+        {"no columns: merged header cells are dropped", uR"({"shape":"bare"})"_s, u""_s, u"1/1/1 '' ''"_s, false},
+        {"no page size: one row a page, as the platform counts", uR"({"shape":"noperpage"})"_s, u"a"_s,
+         u"2/4/1 '' ''"_s, false},
     };
     for (const auto& c : cases) {
         open();

@@ -120,6 +120,11 @@ TEST_F(HostServices, OwnMessagesAndStorage) {
     EXPECT_EQ(send(Value::map({{u"msg"_s, u"wm_config_get_string"_s}, {u"key"_s, u"token"_s}})), Value(u""_s));
     send(Value::map({{u"msg"_s, u"wm_config_set_string"_s}, {u"key"_s, u"token"_s}, {u"value"_s, u"evil"_s}}));
     EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"secret-token"_s);
+    // So does the language, which only the "i18n" message sets.
+    QoStorage::it().setString(u"i18n"_s, u"zh_CN"_s);
+    EXPECT_EQ(send(Value::map({{u"msg"_s, u"wm_config_get_string"_s}, {u"key"_s, u"i18n"_s}})), Value(u""_s));
+    send(Value::map({{u"msg"_s, u"wm_config_set_string"_s}, {u"key"_s, u"i18n"_s}, {u"value"_s, u"xx"_s}}));
+    EXPECT_EQ(QoStorage::it().getString(u"i18n"_s), u"zh_CN"_s);
 
     int switches = 0;
     const int listener = VarnSetting::localeChanges().addListener([&switches] { ++switches; });

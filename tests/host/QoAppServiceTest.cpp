@@ -1,9 +1,10 @@
 // The host's callbacks for web applications: the application token exchanged once and only with the platform's
-// hosts, saved images, the per-application store, errors, configuration and the loading view.
+// hosts, saved images, the store shared with varn applications, errors, configuration and the loading view.
 #include "host/services/QoAppService.h"
 #include "ArchiveMaker.h"
 #include "DevServer.h"
 #include "base/Json.h"
+#include "base/TextForm.h"
 #include "engine/VarnInit.h"
 #include "engine/VarnSetting.h"
 #include "engine/VarnToast.h"
@@ -18,6 +19,7 @@
 #include "kit/host/OffscreenHost.h"
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
 #include "norm/WaterRipple.h"
 #include "platform/Box.h"
 #include "platform/Settings.h"
@@ -158,17 +160,46 @@ TEST_F(QoAppServiceCallbacks, SavesImagesAsJpegAndRefusesOtherBytes) {
     EXPECT_THROW(runTask(kQoAppCallback.onSaveImage("not an image")), std::exception);
 }
 
-TEST_F(QoAppServiceCallbacks, StoreKeepsEachApplicationApartFromTheHost) {
+TEST_F(QoAppServiceCallbacks, StoreSharesEntriesWithVarnApplicationsButNotTheHostsOwn) {
     ASSERT_TRUE(QoStorage::it().setString(u"token"_s, Value(u"user-token"_s)));
-    EXPECT_TRUE(runTask(kQoAppCallback.storeSetString(u"a"_s, u"token"_s, u"forged"_s)));
+    ASSERT_TRUE(QoStorage::it().setString(u"i18n"_s, Value(u"zh_CN"_s)));
+    ASSERT_TRUE(QoStorage::it().setString(u"shop"_s, Value(u"7号店"_s))) << "as a varn application stores it";
+    EXPECT_EQ(kQoAppCallback.storeGetString(u"a"_s, u"shop"_s), u"7号店"_s);
     EXPECT_TRUE(runTask(kQoAppCallback.storeSetInt(u"a"_s, u"count"_s, 3)));
-    EXPECT_EQ(kQoAppCallback.storeGetString(u"a"_s, u"token"_s), u"forged"_s);
-    EXPECT_EQ(kQoAppCallback.storeGetInt(u"a"_s, u"count"_s), 3);
-    EXPECT_EQ(kQoAppCallback.storeGetString(u"b"_s, u"token"_s), QString()) << "another application's key";
+    EXPECT_EQ(kQoAppCallback.storeGetInt(u"b"_s, u"count"_s), 3) << "every application sees the same entries";
+    EXPECT_EQ(QoStorage::it().getInt(u"count"_s), 3);
     EXPECT_EQ(kQoAppCallback.storeGetInt(u"b"_s, u"never"_s), 0);
-    EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"user-token"_s) << "the user's token is untouched";
+    // The host's own entries are neither read nor replaced by a page, and each refusal is logged.
+    for (const QString& key : {u"token"_s, u"i18n"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(runTask(kQoAppCallback.storeSetString(u"a"_s, key, u"forged"_s)));
+        EXPECT_FALSE(runTask(kQoAppCallback.storeSetInt(u"a"_s, key, 1)));
+        EXPECT_EQ(kQoAppCallback.storeGetString(u"a"_s, key), QString());
+        EXPECT_EQ(kQoAppCallback.storeGetInt(u"a"_s, key), 0);
+        EXPECT_EQ(base::textForm(TqNorm::printLogList()->front().log),
+                  u"QoAppService: a web application may not read or write the host's "_s + key);
+    }
+    EXPECT_EQ(QoStorage::it().getString(u"token"_s), u"user-token"_s);
+    EXPECT_EQ(QoStorage::it().getString(u"i18n"_s), u"zh_CN"_s);
     // The value is stored unconverted: the getter of the other kind fails.
     EXPECT_THROW(kQoAppCallback.storeGetString(u"a"_s, u"count"_s), std::exception);
+}
+
+// Entries that a page stored while each application kept its own are still read by that page until it writes
+// the key again; another application's old entry is never seen by it.
+TEST_F(QoAppServiceCallbacks, StoreReadsEntriesKeptPerApplicationBefore) {
+    ASSERT_TRUE(EngineStatics::appCache->put(u"windows_qoapp/a/theme"_s, Value(u"dark"_s)));
+    ASSERT_TRUE(EngineStatics::appCache->put(u"windows_qoapp/a/visits"_s, Value(4)));
+    EXPECT_EQ(kQoAppCallback.storeGetString(u"a"_s, u"theme"_s), u"dark"_s);
+    EXPECT_EQ(kQoAppCallback.storeGetInt(u"a"_s, u"visits"_s), 4);
+    EXPECT_EQ(kQoAppCallback.storeGetString(u"b"_s, u"theme"_s), QString());
+    EXPECT_TRUE(runTask(kQoAppCallback.storeSetString(u"a"_s, u"theme"_s, u"light"_s)));
+    EXPECT_EQ(kQoAppCallback.storeGetString(u"a"_s, u"theme"_s), u"light"_s);
+    EXPECT_EQ(kQoAppCallback.storeGetString(u"b"_s, u"theme"_s), u"light"_s);
+    EXPECT_TRUE(EngineStatics::appCache->get(u"windows_qoapp/a/theme"_s).isNull()) << "the old entry made way";
+    // A shared entry, once there, comes before an old one of the application's own.
+    ASSERT_TRUE(QoStorage::it().setString(u"visits"_s, Value(9)));
+    EXPECT_EQ(kQoAppCallback.storeGetInt(u"a"_s, u"visits"_s), 9);
 }
 
 TEST_F(QoAppServiceCallbacks, HostMessageOpensTheLinkInTheContainer) {

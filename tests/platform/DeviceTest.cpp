@@ -71,6 +71,15 @@ TEST(Opener, ReportsALauncherThatCannotOpen) {
     EXPECT_FALSE(platform::Opener(launcher).openUrl(u"https://example.com"_s).ok);
 }
 
+TEST(Opener, AsksTheLauncherFirstAndHandsNothingToADesktopWithoutAHandler) {
+    auto launcher = std::make_shared<platform::RecordingLauncher>();
+    launcher->handlesWeb = false;
+    const platform::Status status = platform::Opener(launcher).openUrl(u"https://example.com"_s);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message, u"当前平台并不支持打开该url->https://example.com"_s);
+    EXPECT_TRUE(launcher->launched.empty());
+}
+
 TEST(Opener, OpensDocumentsButNoProgramsOrMissingFiles) {
     QTemporaryDir dir;
     const QString text = makeFile(dir, u"report.xlsx"_s);

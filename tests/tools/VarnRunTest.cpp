@@ -428,6 +428,12 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
     w.write(R"({"componentType":"AppT","componentId":1,"initialRoute":5,
                 "pageList":[{"componentType":"PageT","componentId":2,"routerPath":"/"}]})");
     w.close();
+    const QString wrongChild = dir.filePath(u"wrong-child.json"_s);
+    QFile wc(wrongChild);
+    ASSERT_TRUE(wc.open(QIODevice::WriteOnly));
+    wc.write(R"({"componentType":"AppT","componentId":1,"pageList":[{"componentType":"PageT","componentId":2,
+                "routerPath":"/","child":{"componentType":"ContainerT","componentId":3,"color":"red"}}]})");
+    wc.close();
     struct Case {
         QStringList args;
         QString failure;
@@ -436,7 +442,10 @@ TEST(VarnRun, DocumentsThatCannotRunExitWithTwo) {
         {{broken}, u"failure: 加载应用失败... 文档不是完整的 JSON 对象："_s},
         {{page}, u"failure: 加载应用失败... 文档的根不是应用"_s},
         {{wrongRoot},
-         u"failure: 加载应用失败... 文档的根不是应用：\"initialRoute\": type 'int' is not a subtype of type 'String?'"_s},
+         u"failure: 加载应用失败... 组件数据有误->AppT(componentId:1)：\"initialRoute\": type 'int' is not a subtype "
+         u"of "
+         u"type 'String?'"_s},
+        {{wrongChild}, u"failure: 加载应用失败... 组件数据有误->ContainerT(componentId:3)："_s},
         {{dir.filePath(u"absent.json"_s)}, u"failure: 无法读取文档"_s},
     };
     for (const Case& c : cases) {

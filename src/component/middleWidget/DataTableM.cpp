@@ -16,7 +16,9 @@
 using namespace Qt::Literals::StringLiterals;
 using base::Value;
 
+// The table's own names, with the paging names that every paged component shares.
 Value defaultTableKeyNexus() {
+    const base::Map& paging = defaultPageNexus();
     return Value::map({{u"headerKey"_s, u"key"_s},
                        {u"headerTitle"_s, u"title"_s},
                        {u"headerOrder"_s, u"order"_s},
@@ -26,9 +28,9 @@ Value defaultTableKeyNexus() {
                        {u"groupXEnd"_s, u"xEnd"_s},
                        {u"groupYEnd"_s, u"yEnd"_s},
                        {u"groupTitle"_s, u"title"_s},
-                       {u"currentPage"_s, u"current_page"_s},
-                       {u"maxPage"_s, u"last_page"_s},
-                       {u"pageRowNum"_s, u"per_page"_s},
+                       {u"currentPage"_s, paging.value(u"currentPage")},
+                       {u"maxPage"_s, paging.value(u"maxPage")},
+                       {u"pageRowNum"_s, paging.value(u"pageRowNum")},
                        {u"orderKey"_s, u"sort_field"_s},
                        {u"orderType"_s, u"sort_type"_s}});
 }
@@ -62,10 +64,6 @@ QString tableNexusName(const Value& keyNexus, const QString& name) {
     const Value v = keyNexus.isMap() ? keyNexus.asMap()->value(name) : Value();
     if (v.isString()) return v.toString();
     return defaultTableKeyNexus().asMap()->value(name).toString();
-}
-
-std::optional<std::int64_t> replyInteger(const Value& v) {
-    return v.isNull() ? std::nullopt : base::intTryParse(base::textForm(v));
 }
 
 std::optional<std::int64_t> replyCount(const base::Map& attach, const QString& name) {
@@ -147,28 +145,23 @@ struct TableReply {
     std::optional<HeaderGroupList> bodyGroups;
     TableZoneCounts counts;
     Value rows;
-    std::int64_t page = 1;
-    std::int64_t maxPage = 1;
-    std::int64_t rowsPerPage = 0;
+    PageFigures figures;
 };
 
-// Throws on a reply without its "attach" map; a reply silent on its page size keeps the size asked for.
-TableReply readTableReply(const Value& keyNexus, const Value& reply, std::int64_t rowCount) {
+// Throws on a reply without its "attach" map.
+TableReply readTableReply(const Value& keyNexus, const Value& reply) {
     const base::Map* data = reply.asMap();
     const base::Map* attach = data ? data->value(u"attach"_s).asMap() : nullptr;
     if (!attach) throw std::runtime_error("the report reply has no \"attach\" map");
     Value columnList = attach->value(u"varn"_s);
     if (columnList.isNull()) columnList = attach->value(u"waen"_s);
-    const auto member = [&](const QString& name) { return replyInteger(data->value(tableNexusName(keyNexus, name))); };
     return {.columns = tableColumnsOf(keyNexus, columnList),
             .headerGroups = tableGroupsOf(keyNexus, attach->value(u"tableHeaderGroupData"_s)),
             .bodyGroups = tableGroupsOf(keyNexus, attach->value(u"tableBodyGroupData"_s)),
             .counts = {replyCount(*attach, u"headerRowNumTop"_s), replyCount(*attach, u"headerColNumLeft"_s),
                        replyCount(*attach, u"headerColNumRight"_s), replyCount(*attach, u"headerRowNumBottom"_s)},
             .rows = data->value(u"data"_s),
-            .page = member(u"currentPage"_s).value_or(1),
-            .maxPage = member(u"maxPage"_s).value_or(1),
-            .rowsPerPage = member(u"pageRowNum"_s).value_or(rowCount)};
+            .figures = readPageFigures(reply, keyNexus, {}, 1, AbsentFigure::becomesOne)};
 }
 
 } // namespace
@@ -197,7 +190,7 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
             sent->insert(e.key, e.value);
     const Value keyNexus = self->keyNexus;
     insertPageFigures(
-        *sent, [&keyNexus](const QString& figure) { return tableNexusName(keyNexus, figure); }, pageNumber, rowCount);
+        *sent, [&keyNexus](const QString& figure) { return pageNexusName(keyNexus, figure); }, pageNumber, rowCount);
     sent->insert(tableNexusName(self->keyNexus, u"orderKey"_s), text(key));
     sent->insert(tableNexusName(self->keyNexus, u"orderType"_s), text(type));
     const std::uint64_t ticket = self->pageLoads.start();
@@ -209,7 +202,7 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
     if (!ok || !self || !self->pageLoads.isNewest(ticket)) co_return;
 
     // The whole reply is read before anything changes, so that a bad reply leaves the table as it was.
-    TableReply read = readTableReply(self->keyNexus, source->data, rowCount);
+    TableReply read = readTableReply(self->keyNexus, source->data);
 
     self->tableHeader = std::move(read.columns);
     self->tableHeaderGroupData = std::move(read.headerGroups);
@@ -218,9 +211,9 @@ QCoro::Task<void> DataTableM::loadPage(std::shared_ptr<DataTableM> self, std::op
     self->headerRowHeights.clear();
     self->measuredHeaderRowHeights.clear();
     self->tableData = read.rows.isList() ? read.rows : Value::list({});
-    self->currentPage = read.page;
-    self->maxPage = read.maxPage;
-    self->pageRowNum = read.rowsPerPage;
+    self->currentPage = read.figures.currentPage;
+    self->maxPage = read.figures.maxPage;
+    self->pageRowNum = read.figures.pageRowNum;
     self->orderKey = key;
     self->orderType = type;
     const bool sortable = std::any_of(self->tableHeader.begin(), self->tableHeader.end(),

@@ -14,6 +14,7 @@
 #include "kit/widgets/Basic.h"
 #include "kit/widgets/Layout.h"
 #include "kit/widgets/Text.h"
+#include "norm/TqNorm.h"
 #include "norm/WaterRipple.h"
 #include "platform/Settings.h"
 
@@ -119,9 +120,32 @@ void QoAppService::registerVarnCallback(VarnTable& table) {
     };
 }
 
-QString QoAppService::storeKey(const QString& appId, const QString& key) {
+QString QoAppService::ownStoreKey(const QString& appId, const QString& key) {
     return u"qoapp/"_s + appId + u'/' + key;
 }
+
+namespace {
+
+bool refusedToPage(const QString& key) {
+    if (!QoStorage::isHostKey(key)) return false;
+    TqNorm::printLog(u"QoAppService: a web application may not read or write the host's "_s + key, logColor::red);
+    return true;
+}
+
+// The shared entry, else the one the application kept for itself before the entries were shared.
+QString readableKey(const QString& appId, const QString& key) {
+    const QString own = QoAppService::ownStoreKey(appId, key);
+    return !QoStorage::it().contains(key) && QoStorage::it().contains(own) ? own : key;
+}
+
+QCoro::Task<bool> storeForPage(QString appId, QString key, base::Value value) {
+    if (refusedToPage(key)) co_return false;
+    if (!QoStorage::it().setString(key, value)) throw std::runtime_error("store refused the value");
+    QoStorage::it().remove(QoAppService::ownStoreKey(appId, key));
+    co_return true;
+}
+
+} // namespace
 
 void QoAppService::onInit() {
     IService::onInit();
@@ -137,17 +161,17 @@ void QoAppService::onInit() {
         if (link.startsWith(u"varn://"_s)) co_return co_await QoVarn::it().openApp(link);
         co_return co_await QoApp::openApp(link);
     };
-    c.storeGetInt = [](QString appId, QString key) { return QoStorage::it().getInt(storeKey(appId, key)); };
-    c.storeGetString = [](QString appId, QString key) { return QoStorage::it().getString(storeKey(appId, key)); };
-    c.storeSetInt = [](QString appId, QString key, std::int64_t value) -> QCoro::Task<bool> {
-        if (!QoStorage::it().setString(storeKey(appId, key), base::Value(value)))
-            throw std::runtime_error("store refused the value");
-        co_return true;
+    c.storeGetInt = [](QString appId, QString key) {
+        return refusedToPage(key) ? 0 : QoStorage::it().getInt(readableKey(appId, key));
     };
-    c.storeSetString = [](QString appId, QString key, QString value) -> QCoro::Task<bool> {
-        if (!QoStorage::it().setString(storeKey(appId, key), base::Value(value)))
-            throw std::runtime_error("store refused the value");
-        co_return true;
+    c.storeGetString = [](QString appId, QString key) {
+        return refusedToPage(key) ? QString() : QoStorage::it().getString(readableKey(appId, key));
+    };
+    c.storeSetInt = [](QString appId, QString key, std::int64_t value) {
+        return storeForPage(std::move(appId), std::move(key), base::Value(value));
+    };
+    c.storeSetString = [](QString appId, QString key, QString value) {
+        return storeForPage(std::move(appId), std::move(key), base::Value(std::move(value)));
     };
     c.onGetLocale = []() -> std::optional<VarnLocale> { return VarnSetting::varnSetting().locale; };
     c.onGetConfig = []() -> std::optional<base::Value> {

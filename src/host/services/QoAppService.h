@@ -1,6 +1,7 @@
 #pragma once
 // Connects the web-application container to the host: fills its callback record at start-up with the page route,
-// the loading view, locale and configuration, a key-value store per web application, further links and errors.
+// the loading view, locale and configuration, the key-value store shared with varn applications, further links and
+// errors.
 #include "host/services/IService.h"
 
 #include <QCoro/QCoroTask>
@@ -26,9 +27,9 @@ public:
     // Where saved images go; tests point it elsewhere.
     QString picturesFolder;
 
-    // The stored key of a web application's entry: each package has a namespace of its own, apart from the
-    // host's settings and from other packages.
-    static QString storeKey(const QString& appId, const QString& key);
+    // Where a web application's entry was kept while each package had a namespace of its own: still read, until
+    // the package writes the key again.
+    static QString ownStoreKey(const QString& appId, const QString& key);
 
     std::map<QString, QString> webAppTokens;
     // The user access token the cached application tokens were issued under: another user starts afresh.

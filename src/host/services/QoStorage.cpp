@@ -14,11 +14,6 @@ base::Value storedValue(const QString& key) {
     return box && box->isOpen() ? box->get(key) : base::Value();
 }
 
-// The token belongs to the host alone: a downloaded application must neither read nor replace it.
-bool reservedForHost(const QString& key) {
-    return key == u"token"_s;
-}
-
 QString keyOf(const base::Value& message) {
     const base::Value key = message.get(u"key");
     if (!key.isString()) throw std::runtime_error("key is not a String");
@@ -57,6 +52,20 @@ bool QoStorage::setString(const QString& key, const base::Value& value) {
     return s.ok;
 }
 
+bool QoStorage::contains(const QString& key) const {
+    return !storedValue(k(key)).isNull();
+}
+
+bool QoStorage::remove(const QString& key) {
+    const auto& box = EngineStatics::appCache;
+    return box && box->remove(k(key)).ok;
+}
+
+// A downloaded application must neither read the user's token nor set the language past the "i18n" message.
+bool QoStorage::isHostKey(const QString& key) {
+    return key == u"token"_s || key == u"i18n"_s;
+}
+
 void QoStorage::removeKey() {
     if (const auto& box = EngineStatics::appCache) (void)box->remove(k(u"token"_s));
 }
@@ -64,7 +73,7 @@ void QoStorage::removeKey() {
 void QoStorage::registerVarnCallback(VarnTable& table) {
     table[u"wm_config_get_string"_s] = [this](base::Value m) -> QCoro::Task<base::Value> {
         const QString key = keyOf(m);
-        co_return reservedForHost(key) ? QString() : getString(key);
+        co_return isHostKey(key) ? QString() : getString(key);
     };
     const auto setter = [this](bool integer) {
         return [this, integer](base::Value m) -> QCoro::Task<base::Value> {
@@ -72,7 +81,7 @@ void QoStorage::registerVarnCallback(VarnTable& table) {
             const base::Value value = m.get(u"value");
             if (!value.isNull() && (integer ? !value.isInt() : !value.isString()))
                 throw std::runtime_error("value has the wrong type");
-            if (reservedForHost(key)) {
+            if (isHostKey(key)) {
                 TqNorm::printLog(u"QoStorage: refused to store the host's "_s + key, logColor::red);
                 co_return base::Value();
             }
@@ -83,7 +92,7 @@ void QoStorage::registerVarnCallback(VarnTable& table) {
     table[u"wm_config_set_string"_s] = setter(false);
     table[u"wm_config_get_int"_s] = [this](base::Value m) -> QCoro::Task<base::Value> {
         const QString key = keyOf(m);
-        co_return reservedForHost(key) ? std::int64_t(0) : getInt(key);
+        co_return isHostKey(key) ? std::int64_t(0) : getInt(key);
     };
     table[u"wm_config_set_int"_s] = setter(true);
 }

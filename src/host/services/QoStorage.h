@@ -13,10 +13,16 @@ public:
     std::int64_t getInt(const QString& key) const;
     // Stores any value unchanged; false when the box refused it.
     bool setString(const QString& key, const base::Value& value);
+    // Whether anything is stored under the key.
+    bool contains(const QString& key) const;
+    // Deletes the entry; false when the box refused.
+    bool remove(const QString& key);
     // Deletes the stored token.
     void removeKey();
     QString k(const QString& key) const;
+    // The entries the host keeps for itself (the user's token, the language), out of every application's reach.
+    static bool isHostKey(const QString& key);
 
-    // Applications may read and write the host's settings except the user's token.
+    // Applications may read and write the host's settings except its own entries.
     void registerVarnCallback(VarnTable& table) override;
 };

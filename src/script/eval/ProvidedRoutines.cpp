@@ -418,7 +418,7 @@ QCoro::Task<Value> openUrl(script::CallContext&, script::Args a) {
     const QString text = a[0].toString();
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid()) script::failCall(u"FormatException: "_s + url.errorString() + u'\n' + text);
-    if (platform::Opener::isAllowedUrl(url) && platform::services().opener->openUrl(text)) co_return Value(true);
+    if (platform::services().opener->openUrl(text)) co_return Value(true);
     TqNorm::printLog(Value(u"当前平台并不支持打开该url->"_s + text));
     co_return Value(false);
 }

@@ -12,9 +12,6 @@ using script::Duration;
 
 namespace {
 
-const std::nullopt_t fails = std::nullopt;
-const Value null;
-
 Value call(script::CallContext& context, const char* name, std::vector<Value> args) {
     Outcome out = callHost(context, name, std::move(args));
     EXPECT_TRUE(out.value) << name << ": " << out.error.toStdString();

@@ -11,9 +11,6 @@ using namespace script_test;
 
 namespace {
 
-const std::nullopt_t fails = std::nullopt;
-const Value null;
-
 Value entryMap(std::initializer_list<std::pair<const char16_t*, Value>> entries) {
     auto m = base::makeRef<base::Map>();
     for (const auto& [k, v] : entries)

@@ -71,6 +71,10 @@ inline std::string describe(const base::Value& v) {
     return (v.typeName() + QStringLiteral(" ") + base::textForm(v)).toStdString();
 }
 
+// The expected value of a call that fails, and the null argument, as the tables write them.
+inline const std::nullopt_t fails = std::nullopt;
+inline const base::Value null;
+
 // One row of a table: the routine, its arguments, and the value it yields or nothing when the call fails.
 struct Case {
     const char* routine;

@@ -10,9 +10,6 @@ using namespace script_test;
 
 namespace {
 
-const std::nullopt_t fails = std::nullopt;
-const Value null;
-
 Value texts(std::initializer_list<const char16_t*> items) {
     std::vector<Value> values;
     for (const char16_t* s : items)

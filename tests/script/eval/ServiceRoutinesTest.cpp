@@ -84,6 +84,15 @@ TEST_F(ServiceRoutines, AddressesAndFilesOpenOnlyWhereThePlatformAllows) {
     EXPECT_EQ(newestLog(), QStringLiteral("当前平台并不支持打开该url->file:///etc/passwd"));
     EXPECT_EQ(run("return openUrl('http://[bad');"), QStringLiteral("null"));
     EXPECT_EQ(app.host->tipsSeen.size(), 1);
+    // A desktop that has nothing to open web addresses with answers false, so that the script can say so.
+    platform::Services noBrowser = platform::services();
+    auto launcher = std::make_shared<platform::RecordingLauncher>();
+    launcher->handlesWeb = false;
+    noBrowser.opener = std::make_shared<platform::Opener>(launcher);
+    platform::installServices(noBrowser);
+    EXPECT_EQ(run("return openUrl('https://a.test/y');"), QStringLiteral("false"));
+    EXPECT_EQ(newestLog(), QStringLiteral("当前平台并不支持打开该url->https://a.test/y"));
+    EXPECT_TRUE(launcher->launched.empty());
     const QString opened = run("return fileOpen('/no/such/setup.exe');");
     EXPECT_TRUE(opened.startsWith(QStringLiteral("there are some errors when open /no/such/setup.exe   HINSTANCE=")))
         << opened.toStdString();
