@@ -5,7 +5,6 @@
 #include "component/middleWidget/SmartTipsM.h"
 #include "engine/EditingEnvironmentType.h"
 #include "kit/popup/ToastService.h"
-#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/Icon.h"
 
 using namespace Qt::Literals::StringLiterals;

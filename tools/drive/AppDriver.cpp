@@ -19,7 +19,6 @@
 #include "kit/text/RenderParagraph.h"
 #include "kit/widgets/AutoSizeText.h"
 #include "kit/widgets/EditableText.h"
-#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/Icon.h"
 #include "kit/widgets/Text.h"
 #include "norm/SecretMask.h"

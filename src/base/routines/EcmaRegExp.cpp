@@ -1131,6 +1131,63 @@ private:
         if (++steps_ > kMaxSteps) failCall(QStringLiteral("RegExp: the match takes too many steps"));
     }
 
+    // A back reference to a group not set matches the empty text.
+    bool backReference(const Inst& in, int& pos, const std::vector<int>& regs) {
+        const int from = regs[2 * in.a];
+        const int to = regs[2 * in.a + 1];
+        if (from < 0 || to < 0) return true;
+        const int length = to - from;
+        if (in.backward) {
+            const bool ok = pos - length >= 0 && sameText(from, pos - length, length);
+            pos -= length;
+            return ok;
+        }
+        const bool ok = pos + length <= n_ && sameText(from, pos, length);
+        pos += length;
+        return ok;
+    }
+
+    // A lookaround runs to its end on its own; a positive one keeps the groups it set.
+    bool look(const Inst& in, int pc, int pos, std::vector<int>& regs) {
+        std::vector<int> inner = regs;
+        const bool found = run(pc + 1, pos, inner);
+        if (in.flag) return !found;
+        if (!found) return false;
+        for (std::size_t k = 0; k < regs.size(); ++k)
+            set(regs, static_cast<int>(k), inner[k]);
+        return true;
+    }
+
+    // Where a counted loop goes from its head: out past its most, in below its least, else both ways, greedy first
+    // unless lazy. Yields the next instruction.
+    int loopHead(const Inst& in, int pc, int pos, const std::vector<int>& regs) {
+        const int count = regs[loopBase_ + 2 * in.a];
+        if (in.c != kUnbounded && count >= in.c) return in.d;
+        if (count < in.b) return pc + 1;
+        if (in.flag) {
+            push({Entry::choice, in.d, pos, 0});
+            return pc + 1;
+        }
+        push({Entry::choice, pc + 1, pos, 0});
+        return in.d;
+    }
+
+    // A repeated single atom takes as many as it may at once and backtracks one at a time.
+    bool star(const Inst& in, int pc, int& pos) {
+        const Inst& atom = c_.program[pc + 1];
+        int count = 0;
+        int next = 0;
+        const int wanted = in.flag ? in.c : in.b;
+        while ((wanted == kUnbounded || count < wanted) && single(atom, pos, next)) {
+            step();
+            pos = next;
+            ++count;
+        }
+        const bool ok = count >= in.b;
+        if (ok && (in.flag ? count > in.b : (in.c == kUnbounded || count < in.c))) push({Entry::star, pc, pos, count});
+        return ok;
+    }
+
     bool run(int pc, int pos, std::vector<int>& regs) {
         const std::size_t base = stack_.size();
         for (;;) {
@@ -1171,35 +1228,14 @@ private:
                 ok = (isWord(pos - 1) != isWord(pos)) == (in.op == Op::wordBoundary);
                 ++pc;
                 break;
-            case Op::backReference: {
-                const int from = regs[2 * in.a];
-                const int to = regs[2 * in.a + 1];
+            case Op::backReference:
+                ok = backReference(in, pos, regs);
                 ++pc;
-                if (from < 0 || to < 0) break;
-                const int length = to - from;
-                if (in.backward) {
-                    ok = pos - length >= 0 && sameText(from, pos - length, length);
-                    pos -= length;
-                } else {
-                    ok = pos + length <= n_ && sameText(from, pos, length);
-                    pos += length;
-                }
                 break;
-            }
-            case Op::look: {
-                std::vector<int> inner = regs;
-                const bool found = run(pc + 1, pos, inner);
-                if (in.flag) {
-                    ok = !found;
-                } else if (found) {
-                    for (std::size_t k = 0; k < regs.size(); ++k)
-                        set(regs, static_cast<int>(k), inner[k]);
-                } else {
-                    ok = false;
-                }
+            case Op::look:
+                ok = look(in, pc, pos, regs);
                 pc = in.a;
                 break;
-            }
             case Op::lookEnd:
                 stack_.resize(base);
                 return true;
@@ -1209,21 +1245,9 @@ private:
                 set(regs, loopBase_ + 2 * in.a, 0);
                 ++pc;
                 break;
-            case Op::loopHead: {
-                const int count = regs[loopBase_ + 2 * in.a];
-                if (in.c != kUnbounded && count >= in.c) {
-                    pc = in.d;
-                } else if (count < in.b) {
-                    ++pc;
-                } else if (in.flag) {
-                    push({Entry::choice, in.d, pos, 0});
-                    ++pc;
-                } else {
-                    push({Entry::choice, pc + 1, pos, 0});
-                    pc = in.d;
-                }
+            case Op::loopHead:
+                pc = loopHead(in, pc, pos, regs);
                 break;
-            }
             case Op::loopBody:
                 // Each round starts with the groups inside unset.
                 for (int slot = in.b; slot < in.c; ++slot)
@@ -1239,22 +1263,10 @@ private:
                 pc = in.b;
                 break;
             }
-            case Op::star: {
-                const Inst& atom = c_.program[pc + 1];
-                int count = 0;
-                int next = 0;
-                const int wanted = in.flag ? in.c : in.b;
-                while ((wanted == kUnbounded || count < wanted) && single(atom, pos, next)) {
-                    step();
-                    pos = next;
-                    ++count;
-                }
-                ok = count >= in.b;
-                if (ok && (in.flag ? count > in.b : (in.c == kUnbounded || count < in.c)))
-                    push({Entry::star, pc, pos, count});
+            case Op::star:
+                ok = star(in, pc, pos);
                 pc += 2;
                 break;
-            }
             }
             if (ok) continue;
             if (!backtrack(base, pc, pos, regs)) return false;

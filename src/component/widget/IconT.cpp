@@ -1,6 +1,6 @@
 #include "component/widget/IconT.h"
 
-#include "kit/widgets/GlyphIcon.h"
+#include "kit/widgets/Icon.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,6 @@
 #include "kit/widgets/Icon.h"
 
 #include "kit/widgets/Basic.h"
-#include "kit/widgets/GlyphIcon.h"
 #include "kit/widgets/SemanticsWidgets.h"
 #include "kit/widgets/Text.h"
 

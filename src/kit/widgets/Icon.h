@@ -64,4 +64,12 @@ public:
     WidgetRef build(BuildContext& context) const override;
 };
 
+// An icon whose box is its glyph's own width by the height of its line, not the square of an Icon (an icon without
+// a glyph keeps the square of its size).
+class GlyphIcon : public PropsWidget<StatelessWidget, IconProps> {
+public:
+    using PropsWidget::PropsWidget;
+    WidgetRef build(BuildContext& context) const override;
+};
+
 } // namespace kit
