@@ -183,27 +183,33 @@ void ScriptRunTimeLib::keepBlock(const BlockRef& block) {
     if (block && std::find(blocks_.begin(), blocks_.end(), block) == blocks_.end()) blocks_.push_back(block);
 }
 
+// The script timers, bound to the application's table: `timer(period, callback)` and `timerKill(timer)`.
+StaticTable ScriptRunTimeLib::timerRoutines(const std::weak_ptr<ScriptRunTimeLib>& weak) {
+    StaticTable out;
+    out.emplace_back(u"timer"_s, fnValue(base::makeRef<BoundFunction>(u"timer"_s, [weak](std::span<const Value> a) {
+                         checkCount(u"timer"_s, a, 2, 2);
+                         auto self = weak.lock();
+                         if (!self) throw RunCancelled();
+                         if (!a[0].isInt())
+                             throw ScriptFailure(u"type '"_s + a[0].typeName() + u"' is not a subtype of type 'int'"_s);
+                         return self->startTimer(a[0].toInt(), a[1]);
+                     })));
+    out.emplace_back(u"timerKill"_s,
+                     fnValue(base::makeRef<BoundFunction>(u"timerKill"_s, [weak](std::span<const Value> a) {
+                         checkCount(u"timerKill"_s, a, 1, 1);
+                         if (auto self = weak.lock()) self->killTimer(a[0]);
+                         return Value();
+                     })));
+    return out;
+}
+
 std::shared_ptr<ScriptRunTimeLib> ScriptRunTimeLib::create(std::shared_ptr<ScriptHost> host, const StaticTable& extra) {
     std::shared_ptr<ScriptRunTimeLib> lib(new ScriptRunTimeLib(std::move(host)));
     std::weak_ptr<ScriptRunTimeLib> weak = lib;
     for (const auto& [name, routine] : appBoundRoutines())
         lib->registerBound(name, routine);
-    lib->registerBound(u"timer"_s, fnValue(base::makeRef<BoundFunction>(u"timer"_s, [weak](std::span<const Value> a) {
-                           checkCount(u"timer"_s, a, 2, 2);
-                           auto self = weak.lock();
-                           if (!self) throw RunCancelled();
-                           return self->startTimer(a[0].isInt()
-                                                       ? a[0].toInt()
-                                                       : throw ScriptFailure(u"type '"_s + a[0].typeName() +
-                                                                             u"' is not a subtype of type 'int'"_s),
-                                                   a[1]);
-                       })));
-    lib->registerBound(u"timerKill"_s,
-                       fnValue(base::makeRef<BoundFunction>(u"timerKill"_s, [weak](std::span<const Value> a) {
-                           checkCount(u"timerKill"_s, a, 1, 1);
-                           if (auto self = weak.lock()) self->killTimer(a[0]);
-                           return Value();
-                       })));
+    for (const auto& [name, routine] : timerRoutines(weak))
+        lib->registerBound(name, routine);
     for (const auto& [name, routine] : appRequestRoutines(RoutinePlace::BeforeStaticTable, weak))
         lib->registerBound(name, routine);
     for (const script::HostEntry& e : script::varnRunTimeLib())

@@ -142,6 +142,7 @@ private:
     };
 
     explicit ScriptRunTimeLib(std::shared_ptr<ScriptHost> host);
+    static StaticTable timerRoutines(const std::weak_ptr<ScriptRunTimeLib>& weak);
     void registerBound(const QString& name, base::Value fun);
 
     std::shared_ptr<ScriptHost> host_;
