@@ -1,5 +1,6 @@
 #include "norm/NormUi.h"
 
+#include "norm/SecretMask.h"
 #include "platform/Services.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,6 +43,10 @@ QCoro::Task<std::optional<QString>> NormUi::showPasswordNumDialog() {
     co_return std::nullopt;
 }
 
+void NormUi::toast(const QString& text, std::uint32_t background, int durationMs) {
+    showToast(secretMask::maskText(text), background, durationMs);
+}
+
 int RecordingNormUi::showLoading(std::function<void()> stop) {
     auto call = callOf("loading");
     call.number = ++lastTicket_;
@@ -57,7 +62,7 @@ void RecordingNormUi::closeLoading(int ticket) {
     calls.push_back(call);
 }
 
-void RecordingNormUi::toast(const QString& text, std::uint32_t background, int durationMs) {
+void RecordingNormUi::showToast(const QString& text, std::uint32_t background, int durationMs) {
     auto call = callOf("toast", text);
     call.color = background;
     call.number = durationMs;

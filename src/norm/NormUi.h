@@ -28,10 +28,9 @@ public:
         return 0;
     }
     virtual void closeLoading(int ticket) { (void)ticket; }
-    // A text toast on a background colour (ARGB) for the duration.
-    virtual void toast(const QString& text, std::uint32_t background, int durationMs) {
-        (void)text, (void)background, (void)durationMs;
-    }
+    // A text toast on a background colour (ARGB) for the duration, its secrets masked: a failure's text can quote
+    // what failed, and a toast is read over the user's shoulder.
+    void toast(const QString& text, std::uint32_t background, int durationMs);
 
     // The choice dialog: one button per entry of `entries` (maps with "name", "color", "api", "method"). Completes
     // with the picked entry's index, or nothing when the dialog closes without a pick.
@@ -44,6 +43,12 @@ public:
     virtual QCoro::Task<std::optional<QString>> showPasswordDialog(QString title, int maxLength, bool allowCancel);
     // The six-digit PIN dialog; as showPasswordDialog.
     virtual QCoro::Task<std::optional<QString>> showPasswordNumDialog();
+
+protected:
+    // Shows a toast whose text is already masked.
+    virtual void showToast(const QString& text, std::uint32_t background, int durationMs) {
+        (void)text, (void)background, (void)durationMs;
+    }
 };
 
 // Records every call and answers prompts from scripted queues; an empty queue answers as the default does.
@@ -63,7 +68,7 @@ public:
     // Tickets count from 1; the calls carry them in `number`.
     int showLoading(std::function<void()> stopWaiting) override;
     void closeLoading(int ticket) override;
-    void toast(const QString& text, std::uint32_t background, int durationMs) override;
+    void showToast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
     QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
                                                    QString title) override;
@@ -94,7 +99,7 @@ public:
     static constexpr std::chrono::milliseconds kPatience{5000};
     int showLoading(std::function<void()> stopWaiting) override;
     void closeLoading(int ticket) override;
-    void toast(const QString& text, std::uint32_t background, int durationMs) override;
+    void showToast(const QString& text, std::uint32_t background, int durationMs) override;
     QCoro::Task<std::optional<int>> showChoiceDialog(QString message, base::Value entries) override;
     QCoro::Task<std::optional<QString>> showDialog(QString message, QStringList actions, std::vector<int> disabledTime,
                                                    QString title) override;

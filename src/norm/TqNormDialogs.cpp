@@ -224,7 +224,7 @@ void ViewNormUi::closeLoading(int ticket) {
     close();
 }
 
-void ViewNormUi::toast(const QString& text, std::uint32_t background, int durationMs) {
+void ViewNormUi::showToast(const QString& text, std::uint32_t background, int durationMs) {
     if (text.isEmpty() || !ToastService::instance().hasLayer()) return;
     ToastService::instance().showText(
         {.text = text, .backgroundColor = Color(background), .duration = std::chrono::milliseconds(durationMs)});

@@ -297,7 +297,7 @@ QCoro::Task<std::optional<base::Value>> applyTable(std::int64_t code, const base
         co_return std::nullopt;
     default:
         if (p.showErrTips && !p.noInjection)
-            ui.toast(secretMask::maskText(u'(' + QString::number(code) + u')' + message), logColor::red, kToastMs);
+            ui.toast(u'(' + QString::number(code) + u')' + message, logColor::red, kToastMs);
         co_return std::nullopt;
     }
 }
@@ -385,7 +385,7 @@ base::Value statusFailure(const platform::http::Response& response, const HttpRe
     if (!response.data.isNull()) text += base::textForm(response.data);
     // A call that shows no tip (a request the person did not make) still leaves its failure in the log.
     TqNorm::print(text);
-    if (p.showErrTips) ui.toast(secretMask::maskText(text), logColor::red, kToastMs);
+    if (p.showErrTips) ui.toast(text, logColor::red, kToastMs);
     if (!p.autoParse) return HttpResponse::wrap(response);
     if (p.safeMode) return failureRecord(response.status, u"发起网络请求失败。"_s);
     return base::Value();

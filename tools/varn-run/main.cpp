@@ -206,10 +206,10 @@ QString kindOf(std::uint32_t color) {
 // The request wrapper's toasts (a failed request's own) are printed as the engine's are, and still shown.
 class PrintingNormUi final : public ViewNormUi {
 public:
-    void toast(const QString& text, std::uint32_t background, int durationMs) override {
+    void showToast(const QString& text, std::uint32_t background, int durationMs) override {
         const QString kind = kindOf(background);
         out(u"toast"_s + (kind.isEmpty() ? QString() : u"["_s + kind + u"]"_s) + u": "_s + text);
-        ViewNormUi::toast(text, background, durationMs);
+        ViewNormUi::showToast(text, background, durationMs);
     }
 };
 
